@@ -1,0 +1,71 @@
+#include "qtx2gui/platform/registry/RegValue.h"
+
+#include <utility>
+
+RegValue::RegValue(std::uint32_t type, std::string data) : type_(type), data_(std::move(data)) {}
+
+RegValue RegValue::fromDword(std::uint32_t value) {
+    std::string data(4, '\0');
+    for (int i = 0; i < 4; ++i) {
+        data[i] = static_cast<char>((value >> (8 * i)) & 0xFFu);
+    }
+    return RegValue(e_regtypeDword, std::move(data));
+}
+
+RegValue RegValue::fromString(std::string text) { return RegValue(e_regtypeSz, std::move(text)); }
+
+RegValue RegValue::fromBinary(const std::vector<std::uint8_t>& bytes) {
+    return RegValue(e_regtypeBinary, std::string(bytes.begin(), bytes.end()));
+}
+
+RegValue RegValue::fromMultiString(const std::vector<std::string>& texts) {
+    std::string data;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (i > 0) {
+            data.push_back('\0');
+        }
+        data += texts[i];
+    }
+    return RegValue(e_regtypeMultiSz, std::move(data));
+}
+
+bool RegValue::isText() const {
+    return type_ == e_regtypeSz || type_ == e_regtypeExpandSz || type_ == e_regtypeMultiSz;
+}
+
+std::optional<std::uint32_t> RegValue::asDword() const {
+    if (type_ != e_regtypeDword || data_.size() != 4) {
+        return std::nullopt;
+    }
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) {
+        value = (value << 8) | static_cast<std::uint8_t>(data_[i]);
+    }
+    return value;
+}
+
+std::optional<std::string> RegValue::asString() const {
+    if (type_ != e_regtypeSz && type_ != e_regtypeExpandSz) {
+        return std::nullopt;
+    }
+    return data_;
+}
+
+std::vector<std::string> RegValue::asMultiString() const {
+    std::vector<std::string> texts;
+    if (type_ != e_regtypeMultiSz || data_.empty()) {
+        return texts;
+    }
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = data_.find('\0', start);
+        texts.push_back(data_.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    return texts;
+}
+
+std::vector<std::uint8_t> RegValue::bytes() const { return std::vector<std::uint8_t>(data_.begin(), data_.end()); }

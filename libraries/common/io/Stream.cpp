@@ -1,0 +1,36 @@
+#include "common/io/Stream.h"
+
+#include <cassert>
+
+StreamSource::~StreamSource() = default;
+
+Stream::~Stream() = default;
+
+void Stream::setSource(StreamSource* src)
+{
+    assert(p_src_ == nullptr);
+    if (p_src_ == nullptr)
+        p_src_ = src;
+}
+
+InputStream::~InputStream() = default;
+
+void InputStream::close()
+{
+    if (p_src_ != nullptr)
+        p_src_->close();
+}
+
+OutputStream::~OutputStream() = default;
+
+void OutputStream::close()
+{
+    if (p_src_ != nullptr)
+        p_src_->close();
+}
+
+ASCIIInputStream::~ASCIIInputStream() = default;
+
+ASCIIOutputStream::~ASCIIOutputStream() = default;
+
+IOStream::~IOStream() = default;

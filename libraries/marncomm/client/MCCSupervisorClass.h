@@ -1,0 +1,45 @@
+// The host's supervisor (class id 3): class-level attributes (run mode, running flag, status,
+// warning, error) kept in one record for the process, and the functions start, stop and clear
+// status. Every service asked at instance level is refused with 20.
+#pragma once
+
+#include <cstdint>
+
+#include "marncomm/client/MCCClass.h"
+
+// The class attribute record of MCCSupervisorClass (one for the process).
+struct MCT_SupervisorClassAttrs {
+    uint8_t runMode;   // e_mccsupRunMode (get and set)
+    uint8_t isRunning; // e_mccsupIsRunning
+    uint32_t status;   // e_mccsupStatus
+    uint32_t warning;  // e_mccsupWarning
+    uint32_t error;    // e_mccsupError
+};
+
+class MCCSupervisorClass : public MCCClass {
+public:
+    // Class id 3 (e_mcclsSupervisor), no data object; clears the class attribute record.
+    MCCSupervisorClass();
+
+    // Attributes 1 to 5 are built; 6 to 9: 21; else 9.
+    uint8_t cmdGetAttrib(MCPacket& cmd, uint8_t attr, bool inst) override;
+    // Attribute 1 (one byte, kept in the record); 2 to 9: 21; else 9.
+    uint8_t cmdSetAttrib(MCPacket& cmd, uint8_t attr, const void* value, int len, bool inst) override;
+    // Functions 6, 7, 9 without parameter, 8 with one byte (15 when missing); 1 to 5: 21; else 9.
+    uint8_t cmdExecute(MCPacket& cmd, uint8_t fn, const void* param, int len, bool inst) override;
+    // Always class-addressed.
+    uint8_t cmdReset(MCPacket& cmd, bool inst) override;
+    // 4 refused type, 6 not service 1, 9 instance byte not 0; attributes 1 to 5 into the record.
+    uint8_t respGetAttrib(MCPacket& resp, uint8_t attr, void* dst, int dstLen) override;
+    // An acknowledgement (type 1) is required, else 4.
+    uint8_t respSetAttrib(MCPacket& resp, uint8_t attr) override;
+    // A reply with data (type 3) is required, else 4.
+    uint8_t respExecute(MCPacket& resp, uint8_t fn, void* dst, int dstLen) override;
+
+    virtual void setClassRecord(const MCT_SupervisorClassAttrs& rec);
+    virtual MCT_SupervisorClassAttrs& getClassRecord(MCT_SupervisorClassAttrs& rec);
+    virtual MCT_SupervisorClassAttrs* getClassRecordPtr();
+
+private:
+    static MCT_SupervisorClassAttrs s_classAttrs_;
+};

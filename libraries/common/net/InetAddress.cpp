@@ -74,7 +74,7 @@ void InetAddress::setHostName(const char* text)
         return;
     }
     std::memset(hostName_, 0, sizeof hostName_);
-    std::strncpy(hostName_, text, HOST_NAME_SIZE - 1);
+    std::memcpy(hostName_, text, strnlen(text, HOST_NAME_SIZE - 1));
 }
 
 void InetAddress::setAddress(const unsigned char* bytes, int length)

@@ -43,7 +43,9 @@ std::string dateLine()
     if (getLocalTimeOfDay(&now, &tv) != 0) {
         return {};
     }
-    return "#" + asctime24(now);
+    std::string line("#");
+    line += asctime24(now);
+    return line;
 }
 
 void writeTextLine(OutputStream* out, const std::string& line)

@@ -5,6 +5,12 @@ target_compile_options(qtx_options INTERFACE -Wall -Wextra)
 if(QTX_WERROR)
   target_compile_options(qtx_options INTERFACE -Werror)
 endif()
+# gcc 12 reports impossible overlaps in inlined std::string concatenation at -O2 and above
+# (a known false positive of that release); the warning stays on for every other compiler.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(qtx_options INTERFACE -Wno-restrict)
+endif()
 find_package(Threads REQUIRED)
 target_link_libraries(qtx_options INTERFACE Threads::Threads ${CMAKE_DL_LIBS})
 

@@ -1,0 +1,741 @@
+#include "qtx2host/lib/StandInHost.h"
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <condition_variable>
+#include <deque>
+#include <list>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "common/util/Exc.h"
+#include "marncomm/source/MCPacket.h"
+#include "marncomm/source/MCPacketAsm.h"
+#include "marncomm/source/MCTypes.h"
+#include "marncomm/source/MCWire.h"
+#include "qtx2host/lib/HostCall.h"
+#include "qtx2host/lib/HostClass.h"
+#include "qtx2host/lib/HostClasses.h"
+#include "qtx2host/lib/HostCues.h"
+#include "qtx2host/lib/HostDispatcher.h"
+#include "qtx2host/lib/HostLinkIo.h"
+#include "qtx2host/lib/HostNet.h"
+#include "qtx2host/lib/HostSession.h"
+#include "qtx2host/lib/HostState.h"
+
+namespace {
+
+int makeEventFd()
+{
+    const int fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (fd < 0) {
+        const std::string text = "qtx2host: cannot create an event: " + std::system_category().message(errno);
+        throw Exc(text.c_str());
+    }
+    return fd;
+}
+
+void signalFd(int fd)
+{
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(fd, &one, sizeof(one));
+}
+
+void drainFd(int fd)
+{
+    uint64_t value = 0;
+    [[maybe_unused]] const ssize_t n = ::read(fd, &value, sizeof(value));
+}
+
+void closeFd(int& fd)
+{
+    if (fd >= 0) {
+        ::close(fd);
+        fd = -1;
+    }
+}
+
+// How a link's serving ended.
+enum class LinkEnd {
+    Closed,   // the peer closed or the descriptor failed
+    Stopped,  // the host stops
+    Dropped   // dropNow, or a cue closed it
+};
+
+LinkEnd endFromIo(int result)
+{
+    switch (result) {
+    case HostLinkIo::e_ioStopped:
+        return LinkEnd::Stopped;
+    case HostLinkIo::e_ioDropped:
+        return LinkEnd::Dropped;
+    default:
+        return LinkEnd::Closed;
+    }
+}
+
+}  // namespace
+
+// One link: a TCP connection, or the pseudo-terminal (which outlives its clients).
+struct HostLink {
+    HostLink(uint32_t id, bool pty) : session(id, pty) {}
+
+    HostSession session;  // under the host's lock
+    int fd = -1;          // TCP: the socket, owned; the pseudo-terminal: unused
+    int dropFd = -1;      // owned
+    std::string peer;
+    bool announced = false;  // its log-in was reported (link thread only)
+    bool dropRequested = false;  // dropNow waits for it to be handled (under linksMutex_)
+    std::thread thread;
+    std::atomic<bool> finished{false};
+};
+
+class StandInHost::Impl {
+public:
+    explicit Impl(StandInHostOptions options) : opts_(std::move(options))
+    {
+        registerHostClasses(classes_, state_);
+    }
+
+    ~Impl() { stop(); }
+
+    void start();
+    void stop();
+
+    StandInHostOptions opts_;
+    HostState state_;
+    HostClassRegistry classes_;
+    HostDispatcher dispatcher_{classes_, state_};
+    HostCueQueue cues_;
+
+    mutable std::mutex lifeMutex_;  // start and stop
+    std::atomic<bool> running_{false};
+    std::atomic<int> port_{0};
+    int stopFd_ = -1;
+    int reapFd_ = -1;
+    int listenFd_ = -1;
+    std::thread serviceThread_;
+
+    mutable std::mutex linksMutex_;
+    mutable std::condition_variable linksCv_;
+    std::list<std::unique_ptr<HostLink>> links_;
+    int tcpCount_ = 0;
+    uint32_t nextLinkId_ = 1;
+
+    mutable std::mutex ptyMutex_;
+    PtyPair pty_;
+    std::string comLink_;
+
+    mutable std::mutex recordMutex_;
+    mutable std::condition_variable recordCv_;
+    std::deque<HostPacketRecord> record_;
+    uint64_t packetCount_ = 0;
+
+    std::mutex eventMutex_;
+
+    void emit(const std::string& line);
+    void record(uint32_t link, const uint8_t* bytes, int n);
+
+    void serviceLoop();
+    void acceptAll();
+    void reapFinished(bool all);
+    HostLink* addLink(bool pty, int fd);
+
+    void runTcpLink(HostLink* link);
+    void runPtyLink(HostLink* link);
+    // Serves one descriptor until it ends.
+    LinkEnd serve(HostLink& link, int fd, bool socket);
+    // One whole received packet; false with *end set when the link must end.
+    bool process(HostLink& link, HostLinkIo& io, HostReply& reply, const uint8_t* frame, int n, LinkEnd* end);
+    void announceLogin(HostLink& link);
+    // Replaces the pseudo-terminal by a new one (the old one is hung up); false when that fails.
+    bool reopenPty();
+    void cleanupDescriptors();
+};
+
+void StandInHost::Impl::emit(const std::string& line)
+{
+    if (opts_.onEvent) {
+        std::lock_guard<std::mutex> guard(eventMutex_);
+        opts_.onEvent(line);
+    }
+}
+
+void StandInHost::Impl::record(uint32_t link, const uint8_t* bytes, int n)
+{
+    {
+        std::lock_guard<std::mutex> guard(recordMutex_);
+        HostPacketRecord rec;
+        rec.link = link;
+        rec.bytes.assign(bytes, bytes + n);
+        record_.push_back(std::move(rec));
+        const size_t keep = static_cast<size_t>(opts_.recordSize < 1 ? 1 : opts_.recordSize);
+        while (record_.size() > keep) {
+            record_.pop_front();
+        }
+        ++packetCount_;
+    }
+    recordCv_.notify_all();
+}
+
+void StandInHost::Impl::start()
+{
+    std::lock_guard<std::mutex> life(lifeMutex_);
+    if (running_) {
+        throw Exc("qtx2host: the host is already running");
+    }
+    if (!opts_.serveTcp && !opts_.servePty) {
+        throw Exc("qtx2host: nothing to serve (neither TCP nor a pseudo-terminal)");
+    }
+    if (!opts_.comName.empty() && !opts_.servePty) {
+        throw Exc("qtx2host: a COM port link needs the pseudo-terminal");
+    }
+    if (!opts_.comName.empty() && !isComName(opts_.comName)) {
+        const std::string text = "qtx2host: invalid COM port name '" + opts_.comName + "' (COM1 to COM255)";
+        throw Exc(text.c_str());
+    }
+    try {
+        stopFd_ = makeEventFd();
+        reapFd_ = makeEventFd();
+        if (opts_.serveTcp) {
+            listenFd_ = openListener(opts_.address, opts_.port);
+            port_ = boundPort(listenFd_);
+        }
+        if (opts_.servePty) {
+            std::lock_guard<std::mutex> guard(ptyMutex_);
+            pty_ = openPty();
+            if (!opts_.comName.empty()) {
+                comLink_ = makeComLink(opts_.comName, pty_.path);
+            }
+        }
+        running_ = true;
+        if (opts_.servePty) {
+            HostLink* link = addLink(true, -1);
+            link->thread = std::thread([this, link] { runPtyLink(link); });
+        }
+        serviceThread_ = std::thread([this] { serviceLoop(); });
+    } catch (...) {
+        if (running_) {
+            signalFd(stopFd_);
+            if (serviceThread_.joinable()) {
+                serviceThread_.join();
+            }
+            reapFinished(true);
+            running_ = false;
+        }
+        cleanupDescriptors();
+        throw;
+    }
+}
+
+void StandInHost::Impl::stop()
+{
+    std::lock_guard<std::mutex> life(lifeMutex_);
+    if (!running_) {
+        return;
+    }
+    signalFd(stopFd_);
+    if (serviceThread_.joinable()) {
+        serviceThread_.join();
+    }
+    reapFinished(true);
+    running_ = false;
+    cleanupDescriptors();
+}
+
+void StandInHost::Impl::cleanupDescriptors()
+{
+    closeFd(listenFd_);
+    closeFd(reapFd_);
+    closeFd(stopFd_);
+    std::lock_guard<std::mutex> guard(ptyMutex_);
+    removeComLink(comLink_, pty_.path);
+    comLink_.clear();
+    closePty(pty_);
+}
+
+HostLink* StandInHost::Impl::addLink(bool pty, int fd)
+{
+    std::lock_guard<std::mutex> guard(linksMutex_);
+    auto link = std::make_unique<HostLink>(pty ? 0 : nextLinkId_++, pty);
+    link->fd = fd;
+    link->dropFd = makeEventFd();
+    HostLink* raw = link.get();
+    links_.push_back(std::move(link));
+    if (!pty) {
+        ++tcpCount_;
+    }
+    linksCv_.notify_all();
+    return raw;
+}
+
+void StandInHost::Impl::serviceLoop()
+{
+    for (;;) {
+        pollfd fds[3] = {{stopFd_, POLLIN, 0}, {reapFd_, POLLIN, 0}, {listenFd_, POLLIN, 0}};
+        const int rc = ::poll(fds, listenFd_ >= 0 ? 3 : 2, -1);
+        if (rc < 0 && errno != EINTR) {
+            return;
+        }
+        if (fds[0].revents != 0) {
+            return;
+        }
+        if (fds[1].revents != 0) {
+            drainFd(reapFd_);
+            reapFinished(false);
+        }
+        if (listenFd_ >= 0 && fds[2].revents != 0) {
+            acceptAll();
+        }
+    }
+}
+
+void StandInHost::Impl::acceptAll()
+{
+    for (;;) {
+        const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            return;  // EAGAIN: all taken; anything else: the next poll tells again
+        }
+        const int on = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+        HostLink* link = nullptr;
+        try {
+            link = addLink(false, fd);
+        } catch (const Exc& e) {
+            ::close(fd);
+            emit(e.getMessage());
+            continue;
+        }
+        link->peer = peerName(fd);
+        emit("client " + std::to_string(link->session.link()) + " connected from " + link->peer);
+        link->thread = std::thread([this, link] { runTcpLink(link); });
+    }
+}
+
+void StandInHost::Impl::reapFinished(bool all)
+{
+    std::list<std::unique_ptr<HostLink>> done;
+    {
+        std::lock_guard<std::mutex> guard(linksMutex_);
+        for (auto it = links_.begin(); it != links_.end();) {
+            if (all || (*it)->finished) {
+                done.push_back(std::move(*it));
+                it = links_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (auto& link : done) {
+        if (link->thread.joinable()) {
+            link->thread.join();
+        }
+        closeFd(link->dropFd);
+    }
+}
+
+void StandInHost::Impl::runTcpLink(HostLink* link)
+{
+    serve(*link, link->fd, true);
+    dispatcher_.endSession(link->session);
+    closeFd(link->fd);
+    {
+        std::lock_guard<std::mutex> guard(linksMutex_);
+        --tcpCount_;
+        link->finished = true;
+    }
+    linksCv_.notify_all();
+    emit("client " + std::to_string(link->session.link()) + " left");
+    signalFd(reapFd_);
+}
+
+void StandInHost::Impl::runPtyLink(HostLink* link)
+{
+    for (;;) {
+        int master = -1;
+        {
+            std::lock_guard<std::mutex> guard(ptyMutex_);
+            master = pty_.master;
+        }
+        const LinkEnd end = master >= 0 ? serve(*link, master, false) : LinkEnd::Stopped;
+        dispatcher_.endSession(link->session);
+        link->announced = false;
+        if (end == LinkEnd::Stopped) {
+            break;
+        }
+        // Dropped, or the terminal failed: hang it up and serve a fresh one.
+        drainFd(link->dropFd);
+        const bool reopened = reopenPty();
+        {
+            std::lock_guard<std::mutex> guard(linksMutex_);
+            link->dropRequested = false;
+        }
+        linksCv_.notify_all();
+        if (!reopened) {
+            break;
+        }
+    }
+    {
+        std::lock_guard<std::mutex> guard(linksMutex_);
+        link->finished = true;
+    }
+    linksCv_.notify_all();
+}
+
+bool StandInHost::Impl::reopenPty()
+{
+    std::string path;
+    {
+        std::lock_guard<std::mutex> guard(ptyMutex_);
+        const std::string oldPath = pty_.path;
+        closePty(pty_);
+        try {
+            pty_ = openPty();
+            if (!comLink_.empty()) {
+                removeComLink(comLink_, oldPath);
+                comLink_ = makeComLink(opts_.comName, pty_.path);
+            }
+        } catch (const Exc& e) {
+            emit(e.getMessage());
+            return pty_.master >= 0;
+        }
+        path = pty_.path;
+    }
+    emit("serial line reopened on " + path);
+    return true;
+}
+
+LinkEnd StandInHost::Impl::serve(HostLink& link, int fd, bool socket)
+{
+    HostLinkIo io(fd, socket, stopFd_, link.dropFd);
+    HostReply reply;
+    std::vector<uint8_t> in;
+    std::vector<uint8_t> chunk(8192);
+    for (;;) {
+        const int got = io.readSome(chunk.data(), static_cast<int>(chunk.size()));
+        if (got <= 0) {
+            return endFromIo(got);
+        }
+        in.insert(in.end(), chunk.begin(), chunk.begin() + got);
+        size_t pos = 0;
+        while (in.size() - pos >= static_cast<size_t>(MC_LENGTH_SIZE)) {
+            const int length = getBE16(in.data() + pos);
+            // The peer's frame: the length field counts itself, the header and the payload; the
+            // check word follows. A length below 2 cannot count even itself: two bytes are taken.
+            const size_t need = static_cast<size_t>(length < MC_LENGTH_SIZE ? MC_LENGTH_SIZE : length + MC_CHECKWORD_SIZE);
+            if (in.size() - pos < need) {
+                break;
+            }
+            LinkEnd end = LinkEnd::Closed;
+            if (!process(link, io, reply, in.data() + pos, static_cast<int>(need), &end)) {
+                return end;
+            }
+            pos += need;
+        }
+        in.erase(in.begin(), in.begin() + static_cast<std::ptrdiff_t>(pos));
+    }
+}
+
+bool StandInHost::Impl::process(HostLink& link, HostLinkIo& io, HostReply& reply, const uint8_t* frame, int n,
+                                LinkEnd* end)
+{
+    record(link.session.link(), frame, n);
+    const HostCue cue = HostDispatcher::isCommand(frame, n) ? cues_.take() : HostCue{};
+    if (cue.kind == HostCue::Kind::Stall) {
+        return true;
+    }
+    MCPacket* packet = nullptr;
+    if (cue.kind == HostCue::Kind::Nak) {
+        HostCommand cmd;
+        std::memcpy(cmd.header, frame + MC_LENGTH_SIZE, MC_HEADER_SIZE);
+        packet = &reply.assembleNAK(cmd, static_cast<uint8_t>(cue.value));
+    } else {
+        packet = dispatcher_.handle(link.session, frame, n, reply);
+        announceLogin(link);
+    }
+    if (packet == nullptr) {
+        return true;
+    }
+    auto send = [&](const uint8_t* data, int len) {
+        const int rc = io.writeAll(data, len);
+        if (rc != len) {
+            *end = endFromIo(rc);
+            return false;
+        }
+        return true;
+    };
+    if (cue.kind == HostCue::Kind::ExtraPacket) {
+        std::vector<uint8_t> extra = cue.bytes;
+        if (extra.empty()) {
+            MCPacket heartbeat(MC_MIN_PACKET_SIZE);
+            uint8_t connInst = 0;
+            {
+                CriticalSectionGuard guard(state_.lock());
+                connInst = link.session.connInst();
+            }
+            MCPacketAsm::assembleHeartbeat(heartbeat, connInst, nullptr);
+            extra.assign(heartbeat.getBuffer(), heartbeat.getBuffer() + heartbeat.getWireLength());
+        }
+        if (!send(extra.data(), static_cast<int>(extra.size()))) {
+            return false;
+        }
+    }
+    const std::vector<uint8_t> bytes = applyCueToReply(cue, packet->getBuffer(), packet->getWireLength());
+    if (!send(bytes.data(), static_cast<int>(bytes.size()))) {
+        return false;
+    }
+    if (cue.kind == HostCue::Kind::CloseMidReply) {
+        *end = LinkEnd::Dropped;
+        return false;
+    }
+    return true;
+}
+
+void StandInHost::Impl::announceLogin(HostLink& link)
+{
+    std::string line;
+    {
+        CriticalSectionGuard guard(state_.lock());
+        const bool identified = link.session.isIdentified();
+        if (identified && !link.announced) {
+            const MCT_Identity& id = link.session.clientIdentity().getAttr();
+            line = "client " + std::to_string(link.session.link()) + " logged in: " + id.name + " v" +
+                   std::to_string(id.versionMajor) + "." + std::to_string(id.versionMinor) + " " +
+                   std::to_string(id.build) + ", connection instance " +
+                   std::to_string(link.session.connInst());
+        }
+        link.announced = identified;
+    }
+    if (!line.empty()) {
+        emit(line);
+    }
+}
+
+StandInHost::StandInHost(StandInHostOptions options) : p_impl_(std::make_unique<Impl>(std::move(options))) {}
+
+StandInHost::~StandInHost()
+{
+    stop();
+}
+
+void StandInHost::start()
+{
+    p_impl_->start();
+}
+
+void StandInHost::stop()
+{
+    p_impl_->stop();
+}
+
+bool StandInHost::isRunning() const
+{
+    return p_impl_->running_;
+}
+
+int StandInHost::port() const
+{
+    return p_impl_->port_;
+}
+
+std::string StandInHost::ptyPath() const
+{
+    std::lock_guard<std::mutex> guard(p_impl_->ptyMutex_);
+    return p_impl_->pty_.path;
+}
+
+std::string StandInHost::comLinkPath() const
+{
+    std::lock_guard<std::mutex> guard(p_impl_->ptyMutex_);
+    return p_impl_->comLink_;
+}
+
+HostClassRegistry& StandInHost::classes()
+{
+    return p_impl_->classes_;
+}
+
+HostState& StandInHost::state()
+{
+    return p_impl_->state_;
+}
+
+void StandInHost::setHostIdentity(const MCT_Identity& identity)
+{
+    CriticalSectionGuard guard(p_impl_->state_.lock());
+    p_impl_->state_.hostIdentity().setAttr(identity);
+}
+
+void StandInHost::passNext(int n)
+{
+    HostCue cue;
+    cue.kind = HostCue::Kind::Pass;
+    cue.count = n;
+    p_impl_->cues_.push(std::move(cue));
+}
+
+void StandInHost::stallNext(int n)
+{
+    HostCue cue;
+    cue.kind = HostCue::Kind::Stall;
+    cue.count = n;
+    p_impl_->cues_.push(std::move(cue));
+}
+
+void StandInHost::closeMidReplyNext(int bytesSent)
+{
+    HostCue cue;
+    cue.kind = HostCue::Kind::CloseMidReply;
+    cue.count = bytesSent;
+    p_impl_->cues_.push(std::move(cue));
+}
+
+void StandInHost::nakNext(uint8_t code)
+{
+    HostCue cue;
+    cue.kind = HostCue::Kind::Nak;
+    cue.value = code;
+    p_impl_->cues_.push(std::move(cue));
+}
+
+void StandInHost::wrongLengthNext(uint16_t announced)
+{
+    HostCue cue;
+    cue.kind = HostCue::Kind::WrongLength;
+    cue.value = announced;
+    p_impl_->cues_.push(std::move(cue));
+}
+
+void StandInHost::badCheckWordNext(uint16_t checkWord)
+{
+    HostCue cue;
+    cue.kind = HostCue::Kind::BadCheckWord;
+    cue.value = checkWord;
+    p_impl_->cues_.push(std::move(cue));
+}
+
+void StandInHost::truncateNext(int bytesSent)
+{
+    HostCue cue;
+    cue.kind = HostCue::Kind::Truncate;
+    cue.count = bytesSent;
+    p_impl_->cues_.push(std::move(cue));
+}
+
+void StandInHost::oversizeNext(uint16_t length)
+{
+    HostCue cue;
+    cue.kind = HostCue::Kind::Oversize;
+    cue.value = length;
+    p_impl_->cues_.push(std::move(cue));
+}
+
+void StandInHost::extraPacketNext(std::vector<uint8_t> wireBytes)
+{
+    HostCue cue;
+    cue.kind = HostCue::Kind::ExtraPacket;
+    cue.bytes = std::move(wireBytes);
+    p_impl_->cues_.push(std::move(cue));
+}
+
+void StandInHost::dropNow()
+{
+    std::unique_lock<std::mutex> lock(p_impl_->linksMutex_);
+    for (const auto& link : p_impl_->links_) {
+        if (!link->finished) {
+            link->dropRequested = true;
+            signalFd(link->dropFd);
+        }
+    }
+    // Bounded so that a link stuck elsewhere cannot hang the caller.
+    p_impl_->linksCv_.wait_for(lock, std::chrono::seconds(10), [&] {
+        for (const auto& link : p_impl_->links_) {
+            if (link->dropRequested && !link->finished) {
+                return false;
+            }
+        }
+        return true;
+    });
+}
+
+void StandInHost::clearCues()
+{
+    p_impl_->cues_.clear();
+}
+
+int StandInHost::pendingCues() const
+{
+    return p_impl_->cues_.pending();
+}
+
+std::vector<HostPacketRecord> StandInHost::received() const
+{
+    std::lock_guard<std::mutex> guard(p_impl_->recordMutex_);
+    return {p_impl_->record_.begin(), p_impl_->record_.end()};
+}
+
+void StandInHost::clearReceived()
+{
+    std::lock_guard<std::mutex> guard(p_impl_->recordMutex_);
+    p_impl_->record_.clear();
+}
+
+uint64_t StandInHost::packetCount() const
+{
+    std::lock_guard<std::mutex> guard(p_impl_->recordMutex_);
+    return p_impl_->packetCount_;
+}
+
+bool StandInHost::waitForPacketCount(uint64_t count, int timeoutMs) const
+{
+    std::unique_lock<std::mutex> lock(p_impl_->recordMutex_);
+    return p_impl_->recordCv_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                       [&] { return p_impl_->packetCount_ >= count; });
+}
+
+int StandInHost::connectionCount() const
+{
+    std::lock_guard<std::mutex> guard(p_impl_->linksMutex_);
+    return p_impl_->tcpCount_;
+}
+
+bool StandInHost::waitForConnectionCount(int count, int timeoutMs) const
+{
+    std::unique_lock<std::mutex> lock(p_impl_->linksMutex_);
+    return p_impl_->linksCv_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                      [&] { return p_impl_->tcpCount_ == count; });
+}
+
+std::vector<HostSessionInfo> StandInHost::sessions() const
+{
+    std::vector<HostSessionInfo> out;
+    std::lock_guard<std::mutex> guard(p_impl_->linksMutex_);
+    CriticalSectionGuard state(p_impl_->state_.lock());
+    for (const auto& link : p_impl_->links_) {
+        if (link->finished) {
+            continue;
+        }
+        HostSession& s = link->session;
+        HostSessionInfo info;
+        info.link = s.link();
+        info.pty = s.isPty();
+        info.connInst = s.connInst();
+        info.hasConnParams = s.hasConnParams();
+        info.connParams = s.connParams().getAttr();
+        info.identified = s.isIdentified();
+        info.identity = s.clientIdentity().getAttr();
+        out.push_back(info);
+    }
+    return out;
+}

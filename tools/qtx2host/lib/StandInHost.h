@@ -1,0 +1,166 @@
+// The stand-in host: serves the MarnComm protocol for real over TCP (and optionally over a
+// pseudo-terminal, the serial path) in place of QTX2Host beside the receiver. Tests start it
+// in-process on an ephemeral port; the qtx2host program wraps it.
+//
+// What a client may rely on:
+// - every command (packet type 2) gets exactly one reply, in order, on its own link; heartbeats
+//   (type 4) and the client's own acknowledges and NAKs are never answered; nothing is sent
+//   unasked (unless a test cue says so);
+// - every reply carries the check word 0; a command whose check word is not 0 gets NAK 12;
+// - log-in: create instance of class 1 answers a new non-zero connection instance in header
+//   byte 4 (one per log-in, unique among live links); set object copy of the connection object
+//   and of the client's identity (identity instance 2) are acknowledged (type 1); get object copy
+//   of identity instance 1 gives the host's identity ("QTX2Host"); destroy instance logs out;
+// - what is not served is refused cleanly: NAK 7 unknown class, 9 unknown attribute or function,
+//   20 service not implemented; a link that closes without logging out is simply gone.
+//
+// Threads: one acceptor thread, one thread per TCP link, one for the pseudo-terminal. Commands of
+// all links are handled one at a time under the host's lock; replies are written outside it.
+// Every public operation may be called from any thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "marncomm/client/MCConnectionObj.h"
+#include "marncomm/client/MCIdentityObj.h"
+
+class HostClassRegistry;
+class HostState;
+
+struct StandInHostOptions {
+    // Address to listen on (numeric or a name); loopback by default.
+    std::string address = "127.0.0.1";
+    // TCP port; 0 picks a free (ephemeral) port, read back with StandInHost::port().
+    int port = 10050;
+    // Serve TCP at all (false: pseudo-terminal only).
+    bool serveTcp = true;
+    // Also serve on a pseudo-terminal (the serial path); its slave is StandInHost::ptyPath().
+    bool servePty = false;
+    // With servePty: "COMn" (n 1 to 255) makes the symbolic link COMn in
+    // ${XDG_CONFIG_HOME:-$HOME/.config}/qtx2gui/ports/ point at the slave (replacing an older
+    // link of that name; removed again by stop()). Empty: no link.
+    std::string comName;
+    // How many received packets the record keeps (the newest ones).
+    int recordSize = 256;
+    // One line per link event ("client 1 connected from 127.0.0.1:40522", "client 1 left").
+    // Called on the host's threads; null: silent.
+    std::function<void(const std::string&)> onEvent;
+};
+
+// A packet as the host received it: every byte from the length field to the check word.
+struct HostPacketRecord {
+    uint32_t link = 0;  // the link: 0 the pseudo-terminal, TCP connections 1, 2, ... in order
+    std::vector<uint8_t> bytes;
+};
+
+// What the host knows of one live link.
+struct HostSessionInfo {
+    uint32_t link = 0;
+    bool pty = false;
+    uint8_t connInst = 0;      // 0 before create instance and after log-out
+    bool hasConnParams = false;
+    MCT_Connection connParams{};
+    bool identified = false;   // the client's identity was received
+    MCT_Identity identity{};
+};
+
+class StandInHost {
+public:
+    // The host's own identity (identity instance 1).
+    static constexpr const char* HOST_NAME = "QTX2Host";
+    static constexpr uint16_t HOST_VERSION_MAJOR = 2;
+    static constexpr uint16_t HOST_VERSION_MINOR = 0;
+    static constexpr uint32_t HOST_BUILD = 20240101;
+
+    explicit StandInHost(StandInHostOptions options = {});
+    // stop()
+    ~StandInHost();
+    StandInHost(const StandInHost&) = delete;
+    StandInHost& operator=(const StandInHost&) = delete;
+
+    // Opens the listening socket and the pseudo-terminal and starts serving. Throws Exc with a
+    // message naming what failed and why (for instance "qtx2host: cannot listen on
+    // 127.0.0.1:10050: Address already in use"); nothing is left running then. A second start
+    // while running throws as well.
+    void start();
+    // Closes every link and the listener, removes the COM link, joins every thread. Returns
+    // promptly also with clients connected; idempotent. The host may be started again.
+    void stop();
+    bool isRunning() const;
+
+    // The TCP port served (the chosen one when the options said 0); 0 before start.
+    int port() const;
+    // The pseudo-terminal's slave path; empty without one. After dropNow() or closeMidReplyNext()
+    // on the pseudo-terminal a new one is opened (and the COM link moved to it).
+    std::string ptyPath() const;
+    // The COM link's full path; empty without one.
+    std::string comLinkPath() const;
+
+    // The classes served; a later class is added by registerHostClasses (HostClasses.cpp).
+    HostClassRegistry& classes();
+    // State shared by every link (host identity, object copies).
+    HostState& state();
+
+    // Replaces the host's identity (before or while serving).
+    void setHostIdentity(const MCT_Identity& identity);
+
+    // --- misbehaviour on cue, for the client's failure paths ---
+    // Cues queue up; each command (packet type 2, on any link) takes the cue at the front, so a
+    // cue applies to the next command only unless said otherwise. Heartbeats take no cue.
+    //
+    // The next n commands are served as usual: queued before another cue, it makes that cue
+    // reach a later command (passNext(2); nakNext(3) refuses the third command).
+    void passNext(int n);
+    // No reply to the next n commands (they are read and dropped unhandled).
+    void stallNext(int n = 1);
+    // Handles the next command, sends the first bytesSent bytes of its reply (-1: half of it)
+    // and closes the link.
+    void closeMidReplyNext(int bytesSent = -1);
+    // Answers the next command with a NAK of this code (the command is not handled).
+    void nakNext(uint8_t code);
+    // Handles the next command and sends its reply with this value in the length field; the
+    // reply's real bytes follow unchanged.
+    void wrongLengthNext(uint16_t announced = 7);
+    // Handles the next command and sends its reply with this (non-zero) check word.
+    void badCheckWordNext(uint16_t checkWord = 0xBEEF);
+    // Handles the next command and sends only the first bytesSent bytes of its reply (-1: half
+    // of it); the length field announces the whole reply. Then silence; the link stays open.
+    void truncateNext(int bytesSent = -1);
+    // Handles the next command and answers with a reply of this length field (8 to 65535): the
+    // real reply's header and payload, padded with zero bytes, check word 0.
+    void oversizeNext(uint16_t length = 0xFFFF);
+    // Sends these bytes (a whole unasked packet; empty: a heartbeat packet of the host carrying
+    // the link's connection instance) before the next command's reply.
+    void extraPacketNext(std::vector<uint8_t> wireBytes = {});
+    // Drops every live link at once (TCP: closed; pseudo-terminal: hung up and a new one opened)
+    // and returns when that is done: connectionCount() is then 0 and ptyPath() the new terminal.
+    // Not to be called from onEvent.
+    void dropNow();
+    // Forgets every queued cue.
+    void clearCues();
+    // Queued cues not yet taken (a pass or stall of n counts n).
+    int pendingCues() const;
+
+    // --- what the host saw ---
+    // The newest packets received (at most recordSize), oldest first.
+    std::vector<HostPacketRecord> received() const;
+    void clearReceived();
+    // Packets received since start (not reduced by clearReceived or the record's size).
+    uint64_t packetCount() const;
+    // Waits until packetCount() >= count; false after timeoutMs.
+    bool waitForPacketCount(uint64_t count, int timeoutMs) const;
+    // Live TCP links (the pseudo-terminal is not counted).
+    int connectionCount() const;
+    // Waits until connectionCount() == count; false after timeoutMs.
+    bool waitForConnectionCount(int count, int timeoutMs) const;
+    // One entry per live link, the pseudo-terminal included.
+    std::vector<HostSessionInfo> sessions() const;
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> p_impl_;
+};

@@ -51,7 +51,8 @@ public:
     static bool strToBool(const char* text);
     static bool strToBool(const String& text) { return strToBool(text.c_str()); }
     // atoi rules: leading blanks, an optional sign, digits up to the first other character; none gives 0.
-    // A value beyond the 32-bit range saturates.
+    // Read as a 64-bit value (saturating at the 64-bit limits) of which the low 32 bits are kept, so
+    // the decimal text of an unsigned 32-bit value reads back whole.
     static int32_t strToInt(const char* text);
     static int32_t strToInt(const String& text) { return strToInt(text.c_str()); }
     // strtod rules: the longest leading part that reads as a number; none gives 0.0.

@@ -1,0 +1,179 @@
+#include "qtx2gui/qtxcomm/GUIArcCfgObj.h"
+
+#include <cassert>
+
+#include "common/util/Properties.h"
+#include "qtx/source/QTXProperties.h"
+#include "qtx2gui/source/regopts/Persistent.h"
+
+namespace {
+const char* const KEY_BASE_DIR = "Arc.BaseDir";
+const char* const KEY_SAVE_DATA = "Arc.SaveDataEn";
+const char* const KEY_POP_UP = "Arc.PopUpWindowEn";
+const char* const DEFAULT_BASE_DIR = "";
+const char* const DEFAULT_SAVE_DATA = "0";
+const char* const DEFAULT_POP_UP = "1";
+}  // namespace
+
+GUIArcCfgObj::GUIArcCfgObj() = default;
+
+GUIArcCfgObj::GUIArcCfgObj(const ArcCfgObj& other) : ArcCfgObj(other) {}
+
+GUIArcCfgObj::GUIArcCfgObj(const GUIArcCfgObj& other) : ArcCfgObj()
+{
+    *this = other;
+}
+
+GUIArcCfgObj::~GUIArcCfgObj() = default;
+
+int GUIArcCfgObj::deserialize(const uint8_t* buf, int len)
+{
+    const int read = ArcCfgObj::deserialize(buf, len);
+    loadGuiSettings();
+    return read;
+}
+
+void GUIArcCfgObj::loadGuiSettings()
+{
+    // The registry is read without the lock; only the assignment holds it.
+    Persistent reg;
+    reg.loadProperties(SECTION);
+    guiFromProps(reg.getProperties());
+}
+
+void GUIArcCfgObj::setDefaults()
+{
+    CriticalSectionGuard guard(cs_);
+    ArcCfgObj::setDefaults();
+    baseDir_ = DEFAULT_BASE_DIR;
+    saveDataEn_ = 0;
+    popUpWindowEn_ = 1;
+}
+
+void GUIArcCfgObj::copy(const MCObject& other)
+{
+    if (const auto* p_gui = dynamic_cast<const GUIArcCfgObj*>(&other)) {
+        *this = *p_gui;
+    } else if (const auto* p_arc = dynamic_cast<const ArcCfgObj*>(&other)) {
+        ArcCfgObj::operator=(*p_arc);
+    }
+}
+
+bool GUIArcCfgObj::equals(const MCObject& other)
+{
+    const auto* p_gui = dynamic_cast<const GUIArcCfgObj*>(&other);
+    return p_gui != nullptr && *this == *p_gui;
+}
+
+void GUIArcCfgObj::setDefaultProps(Properties* p_props)
+{
+    assert(p_props != 0 && "p_props != 0");
+    if (p_props == nullptr) {
+        return;
+    }
+    CriticalSectionGuard guard(cs_);
+    ArcCfgObj::setDefaultProps(p_props);
+    p_props->setProperty(KEY_BASE_DIR, DEFAULT_BASE_DIR);
+    p_props->setProperty(KEY_SAVE_DATA, DEFAULT_SAVE_DATA);
+    p_props->setProperty(KEY_POP_UP, DEFAULT_POP_UP);
+}
+
+void GUIArcCfgObj::toProps(Properties* p_props)
+{
+    assert(p_props != 0 && "p_props != 0");
+    if (p_props == nullptr) {
+        return;
+    }
+    CriticalSectionGuard guard(cs_);
+    ArcCfgObj::toProps(p_props);
+    p_props->setProperty(KEY_BASE_DIR, baseDir_.c_str());
+    p_props->setProperty(KEY_SAVE_DATA, QTXProperties::intToStr(saveDataEn_).c_str());
+    p_props->setProperty(KEY_POP_UP, QTXProperties::intToStr(popUpWindowEn_).c_str());
+}
+
+void GUIArcCfgObj::fromProps(Properties* p_props)
+{
+    assert(p_props != 0 && "p_props != 0");
+    if (p_props == nullptr) {
+        return;
+    }
+    ArcCfgObj::fromProps(p_props);
+    guiFromProps(p_props);
+}
+
+void GUIArcCfgObj::guiFromProps(Properties* p_props)
+{
+    const String baseDir = p_props->getProperty(KEY_BASE_DIR, DEFAULT_BASE_DIR);
+    const int32_t saveData = QTXProperties::strToInt(p_props->getProperty(KEY_SAVE_DATA, DEFAULT_SAVE_DATA));
+    const int32_t popUp = QTXProperties::strToInt(p_props->getProperty(KEY_POP_UP, DEFAULT_POP_UP));
+    CriticalSectionGuard guard(cs_);
+    baseDir_ = baseDir.c_str();
+    saveDataEn_ = saveData;
+    popUpWindowEn_ = popUp;
+}
+
+GUIArcCfgObj& GUIArcCfgObj::operator=(const GUIArcCfgObj& other)
+{
+    if (&other == this) {
+        return *this;
+    }
+    CriticalSectionGuard guard(cs_);
+    ArcCfgObj::operator=(other);
+    baseDir_ = other.baseDir_;
+    saveDataEn_ = other.saveDataEn_;
+    popUpWindowEn_ = other.popUpWindowEn_;
+    return *this;
+}
+
+void GUIArcCfgObj::assign(const GUIArcCfgObj* p_other)
+{
+    if (p_other != nullptr) {
+        *this = *p_other;
+    }
+}
+
+bool GUIArcCfgObj::operator==(const GUIArcCfgObj& other) const
+{
+    if (&other == this) {
+        return true;
+    }
+    CriticalSectionGuard guard(cs_);
+    return ArcCfgObj::operator==(other) && baseDir_ == other.baseDir_ && saveDataEn_ == other.saveDataEn_ &&
+           popUpWindowEn_ == other.popUpWindowEn_;
+}
+
+std::string GUIArcCfgObj::getBaseDir() const
+{
+    CriticalSectionGuard guard(cs_);
+    return baseDir_;
+}
+
+void GUIArcCfgObj::setBaseDir(const std::string& folder)
+{
+    CriticalSectionGuard guard(cs_);
+    baseDir_ = folder;
+}
+
+bool GUIArcCfgObj::isSaveDataEn() const
+{
+    CriticalSectionGuard guard(cs_);
+    return saveDataEn_ != 0;
+}
+
+void GUIArcCfgObj::setSaveDataEn(bool enabled)
+{
+    CriticalSectionGuard guard(cs_);
+    saveDataEn_ = enabled ? 1 : 0;
+}
+
+bool GUIArcCfgObj::isPopUpWindowEn() const
+{
+    CriticalSectionGuard guard(cs_);
+    return popUpWindowEn_ != 0;
+}
+
+void GUIArcCfgObj::setPopUpWindowEn(bool enabled)
+{
+    CriticalSectionGuard guard(cs_);
+    popUpWindowEn_ = enabled ? 1 : 0;
+}

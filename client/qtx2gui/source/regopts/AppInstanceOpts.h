@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+
+#include "qtx2gui/source/regopts/Persistent.h"
+
+// The table of running instances, shared by every instance on the machine: one bit per instance slot in the
+// unprefixed section "AppInstanceOpts". Read afresh each time a slot is taken or released.
+class AppInstanceOpts : public Persistent {
+public:
+    static constexpr int MAX_INSTANCES = 8;
+
+    AppInstanceOpts();
+
+    // Reads "AppInstancesCode" (default 0) into the record and returns it.
+    int32_t getAppInstancesCode();
+    // Sets the record and writes "AppInstancesCode" at once; false when the store refused.
+    bool setAppInstancesCode(int32_t mask);
+
+    void load();
+    bool save();
+
+private:
+    int32_t AppInstancesCode_ = 0;
+};

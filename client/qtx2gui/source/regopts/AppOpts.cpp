@@ -1,0 +1,15 @@
+#include "qtx2gui/source/regopts/AppOpts.h"
+
+AppOpts::AppOpts() : Persistent("AppOpts") {}
+
+int AppOpts::loadIsTL()
+{
+    const int value = getProfileInt("IsTL", 0);
+    IsTL_ = value != 0;
+    return value;
+}
+
+bool AppOpts::saveIsTL()
+{
+    return writeProfileBool("IsTL", IsTL_);
+}

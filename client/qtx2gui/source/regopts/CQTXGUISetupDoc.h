@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+
+#include "qtx2gui/source/regopts/Persistent.h"
+
+// Asks the user for a setup file. The setup dialog implements it; tests answer it themselves.
+class SetupFilePrompt {
+public:
+    virtual ~SetupFilePrompt() = default;
+    // A file to write a setup into (overwriting asked about, ".reg" appended when missing); false when the
+    // user cancelled.
+    virtual bool promptSaveFile(std::string& path) = 0;
+    // An existing setup file to recall; false when the user cancelled.
+    virtual bool promptRecallFile(std::string& path) = 0;
+};
+
+// What a setup command came to.
+enum SetupResult {
+    e_setupCancelled = 0,  // the user cancelled the prompt; nothing ran
+    e_setupDone = 1,       // the setup was written or recalled
+    e_setupFailed = 2      // the export or import failed; getLastError tells why
+};
+
+// A setup: the program's whole profile key ("HKEY_CURRENT_USER\Software\Marn\QTX2_GUI", every instance's
+// options and the shared sections) in one registry file. A save writes what the records last stored; a
+// recall imports every value the file holds in one transaction, or nothing when the file cannot be read
+// as a whole. Paths may be of any length and hold blanks; no command line is run.
+class CQTXGUISetupDoc : public Persistent {
+public:
+    explicit CQTXGUISetupDoc(SetupFilePrompt& prompt);
+
+    SetupResult saveSetup();
+    // After e_setupDone the caller reloads the options it holds.
+    SetupResult recallSetup();
+
+    // The cause of the last e_setupFailed; empty otherwise.
+    const std::string& getLastError() const { return lastError_; }
+
+private:
+    SetupFilePrompt& prompt_;
+    std::string lastError_;
+};

@@ -1,0 +1,99 @@
+#include "qtx2gui/source/regopts/ConnectionOpts.h"
+
+#include "common/net/InetAddress.h"
+#include "common/util/Exc.h"
+
+#include <atomic>
+#include <exception>
+
+namespace {
+
+const char* const LOOPBACK = "127.0.0.1";
+
+std::string systemLoopbackName()
+{
+    const InetAddress local = InetAddress::getLocalHost();
+    const char* name = local.getHostName();
+    return name != nullptr ? name : "";
+}
+
+std::atomic<ConnectionOpts::HostResolver> g_resolver{nullptr};
+
+}  // namespace
+
+void ConnectionOpts::setHostResolver(HostResolver resolver)
+{
+    g_resolver.store(resolver);
+}
+
+ConnectionOpts::ConnectionOpts() : Persistent("ConnOpts") {}
+
+ConnectionOpts::ConnectionOpts(const ConnectionOpts& other) : Persistent("ConnOpts")
+{
+    copy(other);
+}
+
+void ConnectionOpts::copy(const ConnectionOpts& other)
+{
+    if (&other == this) {
+        return;
+    }
+    ConnType_ = other.ConnType_;
+    TCPIPHost_ = other.TCPIPHost_;
+    TCPIPPort_ = other.TCPIPPort_;
+    CommPort_ = other.CommPort_;
+    Reconnect_ = other.Reconnect_;
+    TimeInterval_ = other.TimeInterval_;
+}
+
+std::string ConnectionOpts::defaultHost()
+{
+    const HostResolver resolver = g_resolver.load();
+    try {
+        std::string name = resolver != nullptr ? resolver() : systemLoopbackName();
+        if (!name.empty()) {
+            return name;
+        }
+    } catch (const Exc&) {
+        // The resolver failed: the loopback address serves.
+    } catch (const std::exception&) {
+    }
+    return LOOPBACK;
+}
+
+void ConnectionOpts::load()
+{
+    ReadScope scope(*this);
+    ConnType_ = getProfileInt("ConnType", 0);
+    // A stored host is always kept; the resolver is asked only when there is none.
+    if (!findProfileString("TCPIPHost", TCPIPHost_)) {
+        TCPIPHost_ = defaultHost();
+    }
+    TCPIPPort_ = getProfileInt("TCPIPPort", DEFAULT_TCPIP_PORT);
+    CommPort_ = getProfileInt("CommPort", 1);
+    Reconnect_ = getProfileInt("Reconnect", 1);
+    TimeInterval_ = getProfileInt("TimeInterval", 10);
+}
+
+bool ConnectionOpts::save()
+{
+    WriteScope scope(*this);
+    writeProfileInt("ConnType", ConnType_);
+    writeProfileString("TCPIPHost", TCPIPHost_);
+    writeProfileInt("TCPIPPort", TCPIPPort_);
+    writeProfileInt("CommPort", CommPort_);
+    writeProfileInt("Reconnect", Reconnect_);
+    writeProfileInt("TimeInterval", TimeInterval_);
+    return scope.commit();
+}
+
+std::string ConnectionOpts::getCommPortName() const
+{
+    return "COM" + std::to_string(CommPort_);
+}
+
+void ConnectionOpts::setTCPIP(const std::string& host, int port)
+{
+    TCPIPHost_ = host;
+    TCPIPPort_ = port;
+}

@@ -1,0 +1,75 @@
+#include "qtx2gui/source/regopts/FreeRunOpts.h"
+
+namespace {
+const char* const SECTION = "FreeRunOpts";
+}  // namespace
+
+FreeRunOpts::FreeRunOpts() : ScanOpts(SECTION)
+{
+    setDefaults();
+    FreeRunOpts::load();
+}
+
+FreeRunOpts::FreeRunOpts(const FreeRunOpts& other) : ScanOpts(SECTION)
+{
+    copy(other);
+}
+
+void FreeRunOpts::setDefaults()
+{
+    NumSamples_ = 1000;
+    AvgPowerTime_ = 10;
+    DisplayDataRate_ = 50;
+    NumDSPerPoll_ = 0;
+    trkDataViaRS232En_ = 0;
+}
+
+void FreeRunOpts::load()
+{
+    ReadScope scope(*this);
+    ScanOpts::load();
+    NumSamples_ = getProfileInt("NumSamples", 1000);
+    AvgPowerTime_ = getProfileInt("AvgPowerTime", 10);
+    DisplayDataRate_ = getProfileInt("DisplayDataRate", 50);
+    NumDSPerPoll_ = getProfileInt("NumDSPerPoll", 0);
+    trkDataViaRS232En_ = getProfileInt("trkDataViaRS232En", 0);
+}
+
+bool FreeRunOpts::save()
+{
+    WriteScope scope(*this);
+    ScanOpts::save();
+    writeProfileInt("NumSamples", NumSamples_);
+    writeProfileInt("AvgPowerTime", AvgPowerTime_);
+    writeProfileInt("DisplayDataRate", DisplayDataRate_);
+    writeProfileInt("NumDSPerPoll", NumDSPerPoll_);
+    writeProfileInt("trkDataViaRS232En", trkDataViaRS232En_);
+    return scope.commit();
+}
+
+void FreeRunOpts::copy(const FreeRunOpts& other)
+{
+    if (&other == this) {
+        return;
+    }
+    IsContinuousScan_ = other.IsContinuousScan_;
+    NumSamples_ = other.NumSamples_;
+    AvgPowerTime_ = other.AvgPowerTime_;
+    DisplayDataRate_ = other.DisplayDataRate_;
+    NumDSPerPoll_ = other.NumDSPerPoll_;
+    trkDataViaRS232En_ = other.trkDataViaRS232En_;
+}
+
+uint32_t FreeRunOpts::getScanSampleCount() const
+{
+    return IsContinuousScan_ ? CONTINUOUS_SAMPLE_COUNT : static_cast<uint32_t>(NumSamples_);
+}
+
+std::string FreeRunOpts::readAutoSave(bool& autoSave)
+{
+    setSection("SaveFileOpts");
+    autoSave = getProfileBool("IsAsEn", false);
+    std::string root = getProfileString("RootDir");
+    setSection(SECTION);
+    return root;
+}

@@ -1,0 +1,77 @@
+#include "qtx2gui/source/regopts/GraphOpts.h"
+
+GraphOpts::GraphOpts() : Persistent("") {}
+
+GraphOpts::GraphOpts(const GraphOpts& other) : Persistent("")
+{
+    copy(other);
+}
+
+void GraphOpts::copy(const GraphOpts& other)
+{
+    if (&other == this) {
+        return;
+    }
+    NumPts_ = other.NumPts_;
+    NumCycles_ = other.NumCycles_;
+    PtsPerCycle_ = other.PtsPerCycle_;
+    IsScroll_ = other.IsScroll_;
+    Normalize_ = other.Normalize_;
+    yManual_ = other.yManual_;
+    yMin_ = other.yMin_;
+    yMax_ = other.yMax_;
+    R_yMin_ = other.R_yMin_;
+    R_yMax_ = other.R_yMax_;
+    timeScale_ = other.timeScale_;
+}
+
+void GraphOpts::load()
+{
+    ReadScope scope(*this);
+    NumPts_ = getProfileInt("NumPts", 200);
+    NumCycles_ = getProfileInt("NumCycles", 3);
+    PtsPerCycle_ = getProfileInt("PtsPerCycle", 100);
+    IsScroll_ = getProfileBool("IsScroll", false);
+    Normalize_ = getProfileDouble("Normalize", 50.0);
+    yManual_ = getProfileInt("yManual", 0);
+    yMin_ = getProfileDouble("yMin", 0.0);
+    yMax_ = getProfileDouble("yMax", 10.0);
+    R_yMin_ = getProfileDouble("R_yMin", 0.0);
+    R_yMax_ = getProfileDouble("R_yMax", 10.0);
+    timeScale_ = getProfileInt("timeScale", 200);
+}
+
+bool GraphOpts::save()
+{
+    WriteScope scope(*this);
+    writeProfileInt("NumPts", NumPts_);
+    writeProfileInt("NumCycles", NumCycles_);
+    writeProfileInt("PtsPerCycle", PtsPerCycle_);
+    writeProfileBool("IsScroll", IsScroll_);
+    writeProfileDouble("Normalize", Normalize_);
+    writeProfileInt("yManual", yManual_);
+    writeProfileDouble("yMin", yMin_);
+    writeProfileDouble("yMax", yMax_);
+    writeProfileDouble("R_yMin", R_yMin_);
+    writeProfileDouble("R_yMax", R_yMax_);
+    writeProfileInt("timeScale", timeScale_);
+    return scope.commit();
+}
+
+void GraphOpts::getYRange(int& manual, double& yMin, double& yMax, double& rYMin, double& rYMax) const
+{
+    manual = yManual_;
+    yMin = yMin_;
+    yMax = yMax_;
+    rYMin = R_yMin_;
+    rYMax = R_yMax_;
+}
+
+void GraphOpts::setYRange(int manual, double yMin, double yMax, double rYMin, double rYMax)
+{
+    yManual_ = manual;
+    yMin_ = yMin;
+    yMax_ = yMax;
+    R_yMin_ = rYMin;
+    R_yMax_ = rYMax;
+}

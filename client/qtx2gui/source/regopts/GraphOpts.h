@@ -1,0 +1,50 @@
+#pragma once
+
+#include "qtx2gui/source/regopts/Persistent.h"
+
+// The view options of one graph: point counts, scrolling, the Smith chart's reference impedance, the y
+// ranges and the time scale. The owner names the section ("TimeGraphOpts", "SmithChartOpts",
+// "TimeDomainMeasGraphOpts", "TimeDomainTrigGraphOpts"); until then it is the instance key itself.
+class GraphOpts : public Persistent {
+public:
+    // The defaults; the profile is not read.
+    GraphOpts();
+    // The values of other; the section stays empty.
+    GraphOpts(const GraphOpts& other);
+
+    // The eleven values (not the section). Nothing for the record itself.
+    void copy(const GraphOpts& other);
+    virtual void load();
+    // False when the store refused.
+    virtual bool save();
+
+    int getNumPts() const { return NumPts_; }
+    void setNumPts(int n) { NumPts_ = n; }
+    int getNumCycles() const { return NumCycles_; }
+    void setNumCycles(int n) { NumCycles_ = n; }
+    int getPtsPerCycle() const { return PtsPerCycle_; }
+    void setPtsPerCycle(int n) { PtsPerCycle_ = n; }
+    bool isScroll() const { return IsScroll_; }
+    void setScroll(bool scroll) { IsScroll_ = scroll; }
+    double getNormalize() const { return Normalize_; }
+    void setNormalize(double ohms) { Normalize_ = ohms; }
+    int getTimeScale() const { return timeScale_; }
+    void setTimeScale(int scale) { timeScale_ = scale; }
+    // The manual flag and the ends of both y ranges.
+    void getYRange(int& manual, double& yMin, double& yMax, double& rYMin, double& rYMax) const;
+    void setYRange(int manual, double yMin, double yMax, double rYMin, double rYMax);
+    bool isYManual() const { return yManual_ != 0; }
+
+private:
+    int NumPts_ = 200;
+    int NumCycles_ = 3;
+    int PtsPerCycle_ = 100;
+    bool IsScroll_ = false;
+    double Normalize_ = 50.0;
+    int yManual_ = 0;
+    double yMin_ = 0.0;
+    double yMax_ = 10.0;
+    double R_yMin_ = 0.0;
+    double R_yMax_ = 10.0;
+    int timeScale_ = 200;
+};

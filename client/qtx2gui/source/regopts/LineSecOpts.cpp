@@ -1,0 +1,32 @@
+#include "qtx2gui/source/regopts/LineSecOpts.h"
+
+LineSecOpts::LineSecOpts() : Persistent("LineSec") {}
+
+LineSecOpts::LineSecOpts(const LineSecOpts& other) : Persistent("LineSec")
+{
+    copy(other);
+}
+
+void LineSecOpts::copy(const LineSecOpts& other)
+{
+    if (&other == this) {
+        return;
+    }
+    PhaseVel_ = other.PhaseVel_;
+    Z0_ = other.Z0_;
+}
+
+void LineSecOpts::load()
+{
+    ReadScope scope(*this);
+    Z0_ = getProfileDouble("Z0", 50.0);
+    PhaseVel_ = getProfileDouble("PhaseVel", 1.0);
+}
+
+bool LineSecOpts::save()
+{
+    WriteScope scope(*this);
+    writeProfileDouble("Z0", Z0_);
+    writeProfileDouble("PhaseVel", PhaseVel_);
+    return scope.commit();
+}

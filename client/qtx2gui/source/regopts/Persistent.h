@@ -1,0 +1,141 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qtx2gui/platform/registry/RegKey.h"
+#include "qtx2gui/platform/registry/RegValue.h"
+
+class AppProfile;
+class Properties;
+
+// The application instance number (0 to 7; 0 until set). The connection manager sets it once when it takes
+// its instance slot; every record section formed afterwards is prefixed with it.
+int getInstanceNum();
+void setInstanceNum(int instance);
+
+// The base of every registry-backed option record. A record keeps its values in one section of the
+// application profile: "<instance>\<name>" for the records of one running instance, a plain name for the
+// few shared ones. Integers are profile integers, flags the integers 0 and 1 (read as non-zero), strings
+// profile strings and doubles "%f" texts in the "C" locale. A record may also hold a property bag, stored as
+// "NumProps" and the lines "P1" to "Pn", each "name=value".
+//
+// Reads never fail: an absent value, a value of another type or a store that cannot be read gives the
+// caller's default. A write the store refuses is reported on standard error and answered with false.
+//
+// Records load with one copy of their section (ReadScope) and save in one store transaction (WriteScope),
+// so a record of thirty values reads the store once and writes the file once.
+//
+// No lock: each record object is used by one thread; other users build and load their own copy.
+class Persistent {
+public:
+    // An empty section: the record names it later (setSection, loadProperties, saveProperties).
+    Persistent();
+    // The instance-prefixed section of the name.
+    explicit Persistent(const char* name);
+    virtual ~Persistent();
+    Persistent(const Persistent&) = delete;
+    Persistent& operator=(const Persistent&) = delete;
+
+    // Sets the section to the instance-prefixed name and merges the stored bag lines into the bag (created
+    // when absent). The bag is not cleared first. A line is split at its first and second "=": the name
+    // before the first, the value up to the second; both trimmed as property values are; a line whose name
+    // is empty is skipped.
+    virtual void loadProperties(const char* name);
+    // Sets the section to the instance-prefixed name and writes "NumProps" and one "P<i>" line per bag
+    // entry. Lines numbered above the count stay in the store unread. False when the store refused.
+    virtual bool saveProperties(const char* name);
+
+    // The instance-prefixed section ("N\name"; the instance key "N" itself for an empty name), taken with the
+    // instance number of this moment.
+    void setSection(const char* name);
+    // The name unchanged, without instance prefix.
+    void setPlainSection(const char* name);
+    const std::string& getSection() const { return section_; }
+
+    int getProfileInt(const char* key, int defaultValue);
+    bool writeProfileInt(const char* key, int value);
+    std::string getProfileString(const char* key, const char* defaultValue = "");
+    bool writeProfileString(const char* key, std::string_view text);
+    // strtod of the stored text ("12.5abc" reads 12.5, "abc" 0.0); the default when absent or empty.
+    double getProfileDouble(const char* key, double defaultValue);
+    // "%f" in the "C" locale.
+    bool writeProfileDouble(const char* key, double value);
+    // The stored text into out; false (out unchanged) when the section holds no string of that name.
+    bool findProfileString(const char* key, std::string& out);
+    bool getProfileBool(const char* key, bool defaultValue) { return getProfileInt(key, defaultValue ? 1 : 0) != 0; }
+    bool writeProfileBool(const char* key, bool value) { return writeProfileInt(key, value ? 1 : 0); }
+
+    // The names of the values the section holds, as stored.
+    std::vector<std::string> getProfileValueNames();
+
+    // The bag, created empty on first use.
+    Properties* getProperties();
+    // The bag, or null before first use.
+    Properties* peekProperties() const { return p_props_.get(); }
+
+    // The profile every record uses: the one given to setProfile, else AppProfile::application().
+    static AppProfile& profile();
+    // Null returns to the application's profile. Tests give a profile on a file of their own.
+    static void setProfile(AppProfile* p_profile);
+
+    // "%d\%s" of the current instance number; the instance key alone for an empty name.
+    static std::string instanceSection(const char* name);
+
+protected:
+    // Serves the reads of one record load from one copy of each section read, taken when the scope opens
+    // (and for any other section on its first read). Scopes nest; the copies go with the outermost one.
+    class ReadScope {
+    public:
+        explicit ReadScope(Persistent& record);
+        ~ReadScope();
+        ReadScope(const ReadScope&) = delete;
+        ReadScope& operator=(const ReadScope&) = delete;
+
+    private:
+        Persistent& record_;
+    };
+
+    // Gathers the writes of one record save into one store transaction. Scopes nest; only the outermost
+    // commits. commit() answers whether the store took the writes (true for an inner scope); a scope left
+    // without commit() commits then, and a failure is reported on standard error only.
+    class WriteScope {
+    public:
+        explicit WriteScope(Persistent& record);
+        ~WriteScope();
+        WriteScope(const WriteScope&) = delete;
+        WriteScope& operator=(const WriteScope&) = delete;
+        bool commit();
+
+    private:
+        Persistent& record_;
+        bool done_ = false;
+    };
+
+private:
+    struct Snapshot {
+        std::string section;
+        std::unique_ptr<RegKey> key;  // null: the section does not exist (or the store could not be read)
+    };
+    struct PendingWrite {
+        std::string section;
+        std::string key;
+        RegValue value;
+    };
+
+    // The value as the record sees it: a pending write, the section copy of an open read scope, else the
+    // store. False when there is none.
+    bool findValue(const char* key, RegValue& out);
+    const Snapshot& snapshotOf(const std::string& section);
+    bool putValue(const char* key, RegValue value);
+    bool flushWrites();
+
+    std::string section_;
+    std::unique_ptr<Properties> p_props_;
+    int readDepth_ = 0;
+    std::vector<Snapshot> snapshots_;
+    int writeDepth_ = 0;
+    std::vector<PendingWrite> pending_;
+};

@@ -1,0 +1,25 @@
+#include "qtx2gui/source/regopts/RemoteDbgOpts.h"
+
+RemoteDbgOpts::RemoteDbgOpts() : Persistent("RemoteDbg") {}
+
+RemoteDbgOpts::RemoteDbgOpts(const RemoteDbgOpts& other)
+    : Persistent("RemoteDbg"), IsEnabled_(other.IsEnabled_), Level_(other.Level_), LogFilename_(other.LogFilename_)
+{
+}
+
+void RemoteDbgOpts::load()
+{
+    ReadScope scope(*this);
+    IsEnabled_ = getProfileBool("IsEnabled", false);
+    Level_ = getProfileInt("Level", 2);
+    LogFilename_ = getProfileString("LogFilename");
+}
+
+bool RemoteDbgOpts::save()
+{
+    WriteScope scope(*this);
+    writeProfileBool("IsEnabled", IsEnabled_);
+    writeProfileInt("Level", Level_);
+    writeProfileString("LogFilename", LogFilename_);
+    return scope.commit();
+}

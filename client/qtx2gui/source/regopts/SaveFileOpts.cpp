@@ -1,0 +1,204 @@
+#include "qtx2gui/source/regopts/SaveFileOpts.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdio>
+#include <cstdlib>
+#include <pwd.h>
+#include <string_view>
+#include <unistd.h>
+#include <vector>
+
+#include "qtx/source/QTXProperties.h"
+
+namespace {
+
+const char* const FOLDER_KEYS[SaveFileOpts::NUM_FOLDER_NAMES] = {"Tool", "Oper", "Recipe", "Batch"};
+constexpr int TOOL = 0;
+constexpr int OPER = 1;
+constexpr int RECIPE = 2;
+constexpr int BATCH = 3;
+// Characters of an option item that count.
+constexpr std::size_t OPTION_ITEM_CHARS = 9;
+
+void appendFolder(std::string& path, const char* name)
+{
+    if (name != nullptr && *name != '\0') {
+        path += name;
+        path += '/';
+    }
+}
+
+}  // namespace
+
+std::string userHomeFolder()
+{
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+        return home;
+    }
+    struct passwd pw {};
+    struct passwd* found = nullptr;
+    std::vector<char> buf(16384);
+    if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found != nullptr &&
+        found->pw_dir != nullptr && *found->pw_dir != '\0') {
+        return found->pw_dir;
+    }
+    return "/";
+}
+
+SaveFileOpts::SaveFileOpts() : Persistent("SaveFileOpts") {}
+
+void SaveFileOpts::load()
+{
+    ReadScope scope(*this);
+    IsAsEn_ = getProfileBool("IsAsEn", false);
+    const int fmt = getProfileInt("FileFmt", 0);
+    FileFmt_ = fmt == 0 || fmt == 1 ? fmt : 0;
+    IsHeaderEn_ = getProfileBool("IsHeaderEn", false);
+    TriggersToSeparateFiles_ = getProfileBool("TriggersToSeparateFiles", true);
+    Run_ = getProfileInt("Run", 0);
+    RootDir_ = getProfileString("RootDir");
+    for (int i = 0; i < NUM_FOLDER_NAMES; ++i) {
+        loadFolderName(i);
+    }
+    CustomTrackingOutputIsEnabled_ = getProfileBool("CustomTrackingOutput.IsEnabled", false);
+    loadOptions();
+}
+
+bool SaveFileOpts::save()
+{
+    WriteScope scope(*this);
+    writeProfileBool("IsAsEn", IsAsEn_);
+    writeProfileInt("FileFmt", FileFmt_);
+    writeProfileBool("IsHeaderEn", IsHeaderEn_);
+    writeProfileBool("TriggersToSeparateFiles", TriggersToSeparateFiles_);
+    writeProfileInt("Run", Run_);
+    writeProfileString("RootDir", RootDir_);
+    for (int i = 0; i < NUM_FOLDER_NAMES; ++i) {
+        saveFolderName(i);
+    }
+    writeProfileBool("CustomTrackingOutput.IsEnabled", CustomTrackingOutputIsEnabled_);
+    writeProfileString("CustomTrackingOutput.Options", formatOptions());
+    return scope.commit();
+}
+
+void SaveFileOpts::loadFolderName(int index)
+{
+    if (index >= 0 && index < NUM_FOLDER_NAMES) {
+        folderNames_[static_cast<std::size_t>(index)] = getProfileString(FOLDER_KEYS[index]);
+    }
+}
+
+bool SaveFileOpts::saveFolderName(int index)
+{
+    if (index < 0 || index >= NUM_FOLDER_NAMES) {
+        return false;
+    }
+    return writeProfileString(FOLDER_KEYS[index], folderNames_[static_cast<std::size_t>(index)]);
+}
+
+std::string SaveFileOpts::getFolderName(int index) const
+{
+    return index >= 0 && index < NUM_FOLDER_NAMES ? folderNames_[static_cast<std::size_t>(index)] : std::string();
+}
+
+void SaveFileOpts::setFolderName(int index, const std::string& name)
+{
+    if (index >= 0 && index < NUM_FOLDER_NAMES) {
+        folderNames_[static_cast<std::size_t>(index)] = name;
+    }
+}
+
+bool SaveFileOpts::loadIsAsEn()
+{
+    return getProfileBool("IsAsEn", false);
+}
+
+void SaveFileOpts::loadOptions()
+{
+    const std::string text = getProfileString("CustomTrackingOutput.Options");
+    numOptions_ = 0;
+    std::size_t pos = 0;
+    // An item is the text before the next ";"; what follows the last ";" is no item.
+    for (int examined = 0; examined < MAX_OUTPUT_OPTIONS; ++examined) {
+        const std::size_t end = text.find(';', pos);
+        if (end == std::string::npos) {
+            break;
+        }
+        const std::string item = text.substr(pos, std::min(end - pos, OPTION_ITEM_CHARS));
+        pos = end + 1;
+        if (item.empty()) {
+            continue;
+        }
+        const int32_t code = QTXProperties::strToInt(item.c_str());
+        if (code >= 0 && code <= MAX_OUTPUT_CODE) {
+            options_[static_cast<std::size_t>(numOptions_++)] = code;
+        }
+    }
+}
+
+std::string SaveFileOpts::formatOptions() const
+{
+    std::string text;
+    for (int i = 0; i < numOptions_; ++i) {
+        text += std::to_string(static_cast<unsigned>(options_[static_cast<std::size_t>(i)]));
+        text += ';';
+    }
+    return text;
+}
+
+int SaveFileOpts::getCustomOutputOptions(int* p_selectedOptions, int capacity) const
+{
+    assert(p_selectedOptions != 0 && "p_selectedOptions != 0");
+    if (p_selectedOptions == nullptr || numOptions_ < 1) {
+        return 0;
+    }
+    const int n = std::max(0, std::min({numOptions_, MAX_OUTPUT_OPTIONS, capacity}));
+    std::copy_n(options_.begin(), n, p_selectedOptions);
+    return n;
+}
+
+void SaveFileOpts::setCustomOutputOptions(const int* p_selectedOptions, int count)
+{
+    assert(p_selectedOptions != 0 && "p_selectedOptions != 0");
+    if (p_selectedOptions == nullptr) {
+        return;
+    }
+    numOptions_ = std::clamp(count, 0, MAX_OUTPUT_OPTIONS);
+    std::copy_n(p_selectedOptions, numOptions_, options_.begin());
+}
+
+std::string SaveFileOpts::makeDataFileName(std::time_t time, bool sweep, bool timeDomain) const
+{
+    std::string timePart;
+    std::tm local{};
+    if (::localtime_r(&time, &local) != nullptr) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%d-%.2d-%.2d_%.2d%.2d%.2d", local.tm_year + 1900, local.tm_mon + 1,
+                      local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+        timePart = text;
+    }
+    std::string batchPart;
+    if (!folderNames_[BATCH].empty()) {
+        batchPart = "_" + folderNames_[BATCH];
+    }
+    const char* prefix = sweep ? "SP_" : timeDomain ? "TD_" : "TRK_";
+    return prefix + timePart + batchPart + "_Run" + std::to_string(Run_);
+}
+
+std::string SaveFileOpts::makeDataFolder(const char* middle, const char* fallback) const
+{
+    std::string path = RootDir_.empty() ? userHomeFolder() : RootDir_;
+    if (path.back() != '/') {
+        path += '/';
+    }
+    appendFolder(path, folderNames_[TOOL].c_str());
+    appendFolder(path, folderNames_[OPER].c_str());
+    appendFolder(path, middle);
+    if (!folderNames_[RECIPE].empty()) {
+        appendFolder(path, folderNames_[RECIPE].c_str());
+    } else {
+        appendFolder(path, fallback);
+    }
+    return path;
+}

@@ -1,0 +1,138 @@
+#include "qtx2gui/source/regopts/SpectralOpts.h"
+
+#include <algorithm>
+
+SpectralOpts::SpectralOpts(const char* name) : Persistent(name) {}
+
+void SpectralOpts::load() {}
+
+bool SpectralOpts::save()
+{
+    return true;
+}
+
+PeakLocatorOpts::PeakLocatorOpts() : SpectralOpts("PeakLocatorOpts")
+{
+    PeakLocatorOpts::setDefaults();
+}
+
+PeakLocatorOpts::PeakLocatorOpts(const PeakLocatorOpts& other) : SpectralOpts("PeakLocatorOpts")
+{
+    copy(other);
+}
+
+void PeakLocatorOpts::setDefaults()
+{
+    NumPeaks_ = 10;
+    PeakThreshold_ = 3.0;
+}
+
+void PeakLocatorOpts::load()
+{
+    ReadScope scope(*this);
+    NumPeaks_ = getProfileInt("NumPeaks", 10);
+    PeakThreshold_ = getProfileDouble("PeakThreshold", 3.0);
+}
+
+bool PeakLocatorOpts::save()
+{
+    WriteScope scope(*this);
+    writeProfileInt("NumPeaks", NumPeaks_);
+    writeProfileDouble("PeakThreshold", PeakThreshold_);
+    return scope.commit();
+}
+
+void PeakLocatorOpts::copy(const PeakLocatorOpts& other)
+{
+    if (&other != this) {
+        NumPeaks_ = other.NumPeaks_;
+        PeakThreshold_ = other.PeakThreshold_;
+    }
+}
+
+SmoothingOpts::SmoothingOpts() : SpectralOpts("SmoothingOpts")
+{
+    SmoothingOpts::setDefaults();
+}
+
+SmoothingOpts::SmoothingOpts(const SmoothingOpts& other) : SpectralOpts("SmoothingOpts")
+{
+    copy(other);
+}
+
+void SmoothingOpts::setDefaults()
+{
+    IsEnabled_ = true;
+    WinSize_ = 1;
+    NumPasses_ = 1;
+}
+
+void SmoothingOpts::load()
+{
+    ReadScope scope(*this);
+    IsEnabled_ = getProfileBool("IsEnabled", true);
+    WinSize_ = getProfileInt("WinSize", 1);
+    NumPasses_ = getProfileInt("NumPasses", 1);
+}
+
+bool SmoothingOpts::save()
+{
+    WriteScope scope(*this);
+    writeProfileBool("IsEnabled", IsEnabled_);
+    writeProfileInt("WinSize", WinSize_);
+    writeProfileInt("NumPasses", NumPasses_);
+    return scope.commit();
+}
+
+void SmoothingOpts::copy(const SmoothingOpts& other)
+{
+    if (&other != this) {
+        IsEnabled_ = other.IsEnabled_;
+        WinSize_ = other.WinSize_;
+        NumPasses_ = other.NumPasses_;
+    }
+}
+
+SweepAvgOpts::SweepAvgOpts() : SpectralOpts("SweepAvgOpts")
+{
+    SweepAvgOpts::setDefaults();
+}
+
+SweepAvgOpts::SweepAvgOpts(const SweepAvgOpts& other) : SpectralOpts("SweepAvgOpts")
+{
+    copy(other);
+}
+
+void SweepAvgOpts::setDefaults()
+{
+    IsEnabled_ = false;
+    WinSize_ = 0;
+}
+
+void SweepAvgOpts::load()
+{
+    ReadScope scope(*this);
+    IsEnabled_ = getProfileBool("IsEnabled", false);
+    WinSize_ = getProfileInt("WinSize", 0);
+}
+
+bool SweepAvgOpts::save()
+{
+    WriteScope scope(*this);
+    writeProfileBool("IsEnabled", IsEnabled_);
+    writeProfileInt("WinSize", WinSize_);
+    return scope.commit();
+}
+
+void SweepAvgOpts::copy(const SweepAvgOpts& other)
+{
+    if (&other != this) {
+        IsEnabled_ = other.IsEnabled_;
+        WinSize_ = other.WinSize_;
+    }
+}
+
+void SweepAvgOpts::setWinSize(int sweeps)
+{
+    WinSize_ = std::min(sweeps, MAX_WIN_SIZE);
+}

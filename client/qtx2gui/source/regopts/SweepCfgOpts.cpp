@@ -1,0 +1,77 @@
+#include "qtx2gui/source/regopts/SweepCfgOpts.h"
+
+#include <string>
+
+namespace {
+const char* const SECTION = "SweepCfgOpts";
+
+std::string unitsKey(int index)
+{
+    return "Units" + std::to_string(index + 1);
+}
+}  // namespace
+
+SweepCfgOpts::SweepCfgOpts() : SpectralOpts(SECTION)
+{
+    SweepCfgOpts::setDefaults();
+}
+
+void SweepCfgOpts::setDefaults()
+{
+    sweepCfg_.setDefaults();
+    sweepCfg_.setCont(1);
+    sweepCfg_.setStartFreq(DEFAULT_START_FREQ);
+    sweepCfg_.setStopFreq(DEFAULT_STOP_FREQ);
+    sweepCfg_.setStepFreq(calcStepFreq(DEFAULT_START_FREQ, DEFAULT_STOP_FREQ, DEFAULT_NUM_PTS));
+    IsNumPtsFixed_ = true;
+    IsResEqualToStep_ = true;
+    units_.fill(0);
+}
+
+void SweepCfgOpts::load()
+{
+    ReadScope scope(*this);
+    IsNumPtsFixed_ = getProfileBool("IsNumPtsFixed", true);
+    IsResEqualToStep_ = getProfileBool("IsResEqualToStep", true);
+    for (int i = 0; i < NUM_UNITS; ++i) {
+        units_[static_cast<std::size_t>(i)] = getProfileInt(unitsKey(i).c_str(), 0);
+    }
+    loadProperties(SECTION);
+    sweepCfg_.fromProps(getProperties());
+}
+
+bool SweepCfgOpts::save()
+{
+    WriteScope scope(*this);
+    writeProfileBool("IsNumPtsFixed", IsNumPtsFixed_);
+    writeProfileBool("IsResEqualToStep", IsResEqualToStep_);
+    for (int i = 0; i < NUM_UNITS; ++i) {
+        writeProfileInt(unitsKey(i).c_str(), units_[static_cast<std::size_t>(i)]);
+    }
+    sweepCfg_.toProps(getProperties());
+    saveProperties(SECTION);
+    return scope.commit();
+}
+
+void SweepCfgOpts::copy(const SweepCfgOpts& other)
+{
+    if (&other == this) {
+        return;
+    }
+    sweepCfg_ = other.sweepCfg_;
+    IsNumPtsFixed_ = other.IsNumPtsFixed_;
+    IsResEqualToStep_ = other.IsResEqualToStep_;
+    units_ = other.units_;
+}
+
+int SweepCfgOpts::getUnits(int index) const
+{
+    return index >= 0 && index < NUM_UNITS ? units_[static_cast<std::size_t>(index)] : 0;
+}
+
+void SweepCfgOpts::setUnits(int index, int choice)
+{
+    if (index >= 0 && index < NUM_UNITS && choice >= 0 && choice <= MAX_UNIT_CHOICE) {
+        units_[static_cast<std::size_t>(index)] = choice;
+    }
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "qtx/source/SweepCfgObj.h"
+#include "qtx2gui/source/regopts/SpectralOpts.h"
+
+// The sweep configuration with the sweep page's display choices (section "SweepCfgOpts"): "IsNumPtsFixed"
+// and "IsResEqualToStep" (default 1 each), the unit choices 0 to 2 of the page's five frequency fields
+// ("Units1" to "Units5", default 0) and the SweepCfgObj as a property bag.
+//
+// Defaults: the SweepCfgObj's own, then a continuous sweep from 1000000 Hz to 100000000 Hz with the step
+// of 2100 points (47165 Hz); both flags on, every unit choice 0.
+class SweepCfgOpts : public SpectralOpts {
+public:
+    static constexpr int NUM_UNITS = 5;
+    static constexpr int MAX_UNIT_CHOICE = 2;
+    static constexpr uint32_t DEFAULT_START_FREQ = 1000000;
+    static constexpr uint32_t DEFAULT_STOP_FREQ = 100000000;
+    static constexpr int DEFAULT_NUM_PTS = 2100;
+
+    SweepCfgOpts();
+
+    void setDefaults() override;
+    void load() override;
+    bool save() override;
+    // The configuration, both flags and the unit choices. Nothing for the record itself.
+    virtual void copy(const SweepCfgOpts& other);
+
+    SweepCfgObj& getSweepCfg() { return sweepCfg_; }
+    bool isNumPtsFixed() const { return IsNumPtsFixed_; }
+    void setNumPtsFixed(bool fixed) { IsNumPtsFixed_ = fixed; }
+    bool isResEqualToStep() const { return IsResEqualToStep_; }
+    void setResEqualToStep(bool equal) { IsResEqualToStep_ = equal; }
+    // 0 for an index outside 0 to 4.
+    int getUnits(int index) const;
+    // Ignored for an index outside 0 to 4 or a choice outside 0 to 2.
+    void setUnits(int index, int choice);
+
+private:
+    SweepCfgObj sweepCfg_;
+    bool IsNumPtsFixed_ = true;
+    bool IsResEqualToStep_ = true;
+    std::array<int, NUM_UNITS> units_{};
+};

@@ -1,0 +1,40 @@
+#include "qtx2gui/source/regopts/SweepGraphOpts.h"
+
+SweepGraphOpts::SweepGraphOpts() : SpectralOpts("SweepGraphOpts")
+{
+    SweepGraphOpts::setDefaults();
+}
+
+void SweepGraphOpts::setDefaults()
+{
+    DispUnits_ = DEFAULT_DISP_UNITS;
+    IsAnnotatePeaksEn_ = false;
+    IsAnnotateStdCfgEn_ = false;
+}
+
+void SweepGraphOpts::load()
+{
+    ReadScope scope(*this);
+    DispUnits_ = DEFAULT_DISP_UNITS;
+    IsAnnotatePeaksEn_ = getProfileBool("IsAnnotatePeaksEn", false);
+    IsAnnotateStdCfgEn_ = getProfileBool("IsAnnotateStdCfgEn", false);
+}
+
+bool SweepGraphOpts::save()
+{
+    WriteScope scope(*this);
+    DispUnits_ = DEFAULT_DISP_UNITS;
+    writeProfileInt("DispUnits", DispUnits_);
+    writeProfileBool("IsAnnotatePeaksEn", IsAnnotatePeaksEn_);
+    writeProfileBool("IsAnnotateStdCfgEn", IsAnnotateStdCfgEn_);
+    return scope.commit();
+}
+
+void SweepGraphOpts::copy(const SweepGraphOpts& other)
+{
+    if (&other != this) {
+        DispUnits_ = other.DispUnits_;
+        IsAnnotatePeaksEn_ = other.IsAnnotatePeaksEn_;
+        IsAnnotateStdCfgEn_ = other.IsAnnotateStdCfgEn_;
+    }
+}

@@ -1,0 +1,274 @@
+#include "qtx/client/QTXClient.h"
+
+#include <chrono>
+
+#include "marncomm/source/MCDataIntegrity.h"
+#include "marncomm/source/MCPacket.h"
+#include "marncomm/source/MCPacketAsm.h"
+#include "marncomm/source/MCTypes.h"
+#include "qtx/io/QTXCInt.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Packet buffers of the log-in steps.
+constexpr int kLoginCommandSize = 110;
+constexpr int kLoginResponseSize = 20;
+constexpr int kSmallPacketSize = 20;
+// Room for the largest identity form (a 255-character name: 273 payload bytes) and its frame.
+constexpr int kIdentityResponseSize = 300;
+
+int timeLeft(int timeoutMs, Clock::time_point deadline)
+{
+    if (timeoutMs < 0)
+        return -1;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+}  // namespace
+
+QTXClient::QTXClient(QTXCInt* link) : p_qtx_(link), conn_(), identity_() {}
+
+QTXClient::QTXClient(QTXCInt* link, const MCT_Identity& identity) : QTXClient(link)
+{
+    setIdentity(identity);
+}
+
+QTXClient::~QTXClient() = default;
+
+void QTXClient::setIdentity(const MCT_Identity& identity)
+{
+    identity_.getIdentityObj().setAttr(identity);
+}
+
+void QTXClient::getIdentity(MCT_Identity& out)
+{
+    out = identity_.getIdentityObj().getAttr();
+}
+
+uint8_t QTXClient::connect(const MCT_Connection& params)
+{
+    conn_.getConnectionObj().setAttr(params);
+    return logIn();
+}
+
+void QTXClient::getConnParams(MCT_Connection& out)
+{
+    out = conn_.getConnectionObj().getAttr();
+}
+
+uint8_t QTXClient::getConnInstance()
+{
+    return conn_.getConnInst();
+}
+
+bool QTXClient::isConnected()
+{
+    return p_qtx_ != nullptr && p_qtx_->isOpen() && conn_.getConnInst() != 0 && identity_.getConnInst() != 0;
+}
+
+uint8_t QTXClient::logIn()
+{
+    uint8_t cmdBuf[kLoginCommandSize] = {};
+    uint8_t respBuf[kLoginResponseSize] = {};
+    MCPacket cmd(cmdBuf, sizeof cmdBuf);
+    MCPacket resp(respBuf, sizeof respBuf);
+    uint8_t nak = 0;
+
+    // A new log-in starts from no connection instance, so that finishPacket fills in the new one.
+    conn_.setConnInst(0);
+    identity_.setConnInst(0);
+
+    uint8_t result = conn_.cmdCreateInst(cmd, 0, 0);
+    if (result != e_mcerrSuccess)
+        return result;
+    result = transact(cmd, resp, LOGIN_TIMEOUT_MS, &nak);
+    if (result != e_mcerrSuccess)
+        return result;
+    if (nak != e_mcerrSuccess)
+        return nak;
+    uint8_t inst = 0;
+    result = conn_.respCreateInst(resp, &inst);
+    if (result != e_mcerrSuccess)
+        return result;
+    // Instance 0 stands for "not logged in": a host that hands it out has not logged us in.
+    if (inst == 0)
+        return e_mcerrInvalidData;
+    conn_.setInstID(inst);
+    conn_.setConnInst(inst);
+
+    result = conn_.cmdSetObjCopy(cmd);
+    if (result != e_mcerrSuccess)
+        return result;
+    result = transact(cmd, resp, LOGIN_TIMEOUT_MS, &nak);
+    if (result != e_mcerrSuccess)
+        return result;
+    if (nak != e_mcerrSuccess)
+        return nak;
+    result = conn_.respSetObjCopy(resp);
+    if (result != e_mcerrSuccess)
+        return result;
+
+    identity_.setInstID(CLIENT_IDENTITY_INST);
+    result = identity_.cmdSetObjCopy(cmd);
+    if (result != e_mcerrSuccess)
+        return result;
+    result = transact(cmd, resp, LOGIN_TIMEOUT_MS, &nak);
+    if (result != e_mcerrSuccess)
+        return result;
+    if (nak != e_mcerrSuccess) {
+        if (nak == e_mcerrConnRejected) {
+            conn_.setConnInst(0);
+            identity_.setConnInst(0);
+        }
+        return nak;
+    }
+    result = identity_.respSetObjCopy(resp);
+    if (result != e_mcerrSuccess)
+        return result;
+    identity_.setConnInst(inst);
+    return e_mcerrSuccess;
+}
+
+uint8_t QTXClient::getHostIdentity(MCT_Identity& out)
+{
+    MCCIdentityClass host(HOST_IDENTITY_INST);
+    host.setConnInst(getConnInstance());
+    uint8_t cmdBuf[kSmallPacketSize] = {};
+    uint8_t respBuf[kIdentityResponseSize] = {};
+    MCPacket cmd(cmdBuf, sizeof cmdBuf);
+    MCPacket resp(respBuf, sizeof respBuf);
+    uint8_t nak = 0;
+
+    uint8_t result = host.cmdGetObjCopy(cmd);
+    if (result != e_mcerrSuccess)
+        return result;
+    result = transact(cmd, resp, LOGIN_TIMEOUT_MS, &nak);
+    if (result != e_mcerrSuccess)
+        return result;
+    if (nak != e_mcerrSuccess)
+        return nak;
+    result = host.respGetObjCopy(resp);
+    if (result != e_mcerrSuccess)
+        return result;
+    if (!host.getIdentityObj().isValid())
+        return e_mcerrInvalidData;
+    out = host.getIdentityObj().getAttr();
+    return e_mcerrSuccess;
+}
+
+uint8_t QTXClient::disconnect()
+{
+    uint8_t result = e_mcerrSuccess;
+    try {
+        const uint8_t inst = conn_.getConnInst();
+        if (inst != 0) {
+            uint8_t cmdBuf[kSmallPacketSize] = {};
+            uint8_t respBuf[kSmallPacketSize] = {};
+            MCPacket cmd(cmdBuf, sizeof cmdBuf);
+            MCPacket resp(respBuf, sizeof respBuf);
+            uint8_t nak = 0;
+            if (conn_.cmdDestroyInst(cmd, inst) == e_mcerrSuccess)
+                transact(cmd, resp, LOGIN_TIMEOUT_MS, &nak);
+            result = conn_.respDestroyInst(resp);
+        }
+    } catch (...) {
+        result = e_mcerrUnknownMsgID;
+    }
+    conn_.setConnInst(0);
+    identity_.setConnInst(0);
+    return result;
+}
+
+uint8_t QTXClient::finishPacket(MCPacket& command)
+{
+    uint8_t header[MC_HEADER_SIZE];
+    command.getHeader(header);
+    if (header[e_mchdrConnInst] != 0)
+        return e_mcerrSuccess;
+    header[e_mchdrConnInst] = getConnInstance();
+    command.writeHeader(header);
+    MCDataIntegrity* integrity = p_qtx_ != nullptr ? p_qtx_->getDataIntegrity() : nullptr;
+    command.setIntegrity(integrity != nullptr ? static_cast<uint16_t>(
+                                                    integrity->calculate(command.getBody(), command.getBodyLength()))
+                                              : 0);
+    return command.assemble();
+}
+
+uint8_t QTXClient::verifyResponse(int n, MCPacket& response, uint8_t* nakCode)
+{
+    uint8_t ignored = 0;
+    if (nakCode == nullptr)
+        nakCode = &ignored;
+    *nakCode = 0;
+    const uint8_t accepted = response.setLength(n);
+    if (accepted != e_mcerrSuccess)
+        return accepted;
+    MCDataIntegrity* integrity = p_qtx_ != nullptr ? p_qtx_->getDataIntegrity() : nullptr;
+    const uint16_t expected = integrity != nullptr ? static_cast<uint16_t>(integrity->calculate(
+                                                         response.getBody(), response.getBodyLength()))
+                                                   : 0;
+    if (expected != response.getIntegrity())
+        return e_mcerrCorruptData;
+    if (response.getBody()[e_mchdrType] != e_mcpktNAK) {
+        *nakCode = e_mcerrSuccess;
+        return e_mcerrSuccess;
+    }
+    uint8_t code = 0;
+    if (MCPacketAsm::getNAKCode(response, &code) != e_mcerrSuccess)
+        return e_mcerrInvalidLength;
+    *nakCode = code;
+    return e_mcerrSuccess;
+}
+
+bool QTXClient::isStray(const MCPacket& response, const uint8_t commandHeader[6]) const
+{
+    uint8_t header[MC_HEADER_SIZE];
+    response.getHeader(header);
+    const uint8_t type = header[e_mchdrType];
+    if (type == e_mcpktCommand || type == e_mcpktHeartbeat || type == e_mcpktDataPush)
+        return true;
+    // After a failed transaction a late reply to an earlier command may still come in.
+    return p_qtx_->needsResync() && (header[e_mchdrService] != commandHeader[e_mchdrService] ||
+                                     header[e_mchdrClass] != commandHeader[e_mchdrClass]);
+}
+
+uint8_t QTXClient::transact(MCPacket& command, MCPacket& response, int timeoutMs, uint8_t* nakCode)
+{
+    uint8_t ignored = 0;
+    if (nakCode == nullptr)
+        nakCode = &ignored;
+    *nakCode = 0;
+    if (p_qtx_ == nullptr)
+        return e_mcerrUnknown;
+    try {
+        response.clear();
+        const uint8_t finished = finishPacket(command);
+        if (finished != e_mcerrSuccess)
+            return finished;
+        uint8_t commandHeader[MC_HEADER_SIZE];
+        command.getHeader(commandHeader);
+        // Nothing that came before the command can be its reply; a closed link throws here.
+        p_qtx_->clearInput();
+        if (p_qtx_->sendPacket(command, SEND_TIMEOUT_MS, SEND_TRIES) < 1) {
+            p_qtx_->setResync(true);
+            return e_mcerrUnknown;
+        }
+        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0);
+        for (;;) {
+            const int n = p_qtx_->receivePacket(response, timeLeft(timeoutMs, deadline));
+            // A whole packet was read (its excess dropped): one that is no reply is passed over,
+            // whatever its size or check word.
+            if (n >= MC_MIN_LENGTH && isStray(response, commandHeader))
+                continue;
+            const uint8_t result = verifyResponse(n, response, nakCode);
+            p_qtx_->setResync(result != e_mcerrSuccess);
+            return result;
+        }
+    } catch (...) {
+        *nakCode = 0;
+        return e_mcerrUnknown;
+    }
+}

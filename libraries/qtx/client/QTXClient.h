@@ -1,0 +1,72 @@
+// One logged-in connection to the host: the connection and identity classes of the protocol, the
+// log-in, the host's identity, and the one synchronous transaction (finish the command, send it,
+// take its reply, verify it) that every class client runs.
+//
+// Result codes are the protocol's (MCResult): 1 success, 0 a local failure without a code
+// (time-out, closed link, a command that could not be sent), other values as the protocol
+// decoders give them. A refusal by the host is a transaction result 1 with a NAK code other than
+// 1; the log-in steps and getHostIdentity return the host's refusal code itself. Nothing throws.
+#pragma once
+
+#include <cstdint>
+
+#include "marncomm/client/MCCConnectionClass.h"
+#include "marncomm/client/MCCIdentityClass.h"
+
+class MCPacket;
+class QTXCInt;
+
+class QTXClient {
+public:
+    static constexpr int LOGIN_TIMEOUT_MS = 3000;
+    static constexpr int SEND_TIMEOUT_MS = 2000;
+    static constexpr int SEND_TRIES = 3;
+    // Identity instances: the host's, and the one the client announces itself as.
+    static constexpr uint8_t HOST_IDENTITY_INST = 1;
+    static constexpr uint8_t CLIENT_IDENTITY_INST = 2;
+
+    // link is not owned.
+    explicit QTXClient(QTXCInt* link);
+    QTXClient(QTXCInt* link, const MCT_Identity& identity);
+    virtual ~QTXClient();
+    QTXClient(const QTXClient&) = delete;
+    QTXClient& operator=(const QTXClient&) = delete;
+
+    virtual void setIdentity(const MCT_Identity& identity);
+    virtual void getIdentity(MCT_Identity& out);
+    // Takes the connection parameters, then logIn().
+    virtual uint8_t connect(const MCT_Connection& params);
+    // Create a connection instance, send the connection parameters, announce the identity
+    // (instance 2); 3000 ms each.
+    virtual uint8_t logIn();
+    virtual void getConnParams(MCT_Connection& out);
+    // The link is open and a log-in completed.
+    virtual bool isConnected();
+    // Logs out (destroy instance) when logged in; the connection instances are 0 afterwards.
+    virtual uint8_t disconnect();
+    // Reads identity instance 1 into out; 1 only for a reply that decodes into a valid identity
+    // (11 for one that decodes but is not valid, the decoder's code when it does not decode).
+    virtual uint8_t getHostIdentity(MCT_Identity& out);
+    virtual uint8_t getConnInstance();
+    // One transaction: the command is finished (connection instance and check word), input left
+    // over from earlier traffic is discarded, the command is sent and its reply taken within
+    // timeoutMs (negative: no limit). Packets that cannot be a reply to it (commands, heartbeats,
+    // pushed data; after a failed transaction also replies to another service or class) are
+    // dropped while waiting. *nakCode: 1 for an accepted reply, the host's code for a NAK.
+    virtual uint8_t transact(MCPacket& command, MCPacket& response, int timeoutMs, uint8_t* nakCode);
+    // Fills in the connection instance when the command carries 0 and assembles it again.
+    virtual uint8_t finishPacket(MCPacket& command);
+    // Accepts n bytes after the length field (MCPacket::setLength), checks the check word (12) and
+    // reads the NAK code.
+    virtual uint8_t verifyResponse(int n, MCPacket& response, uint8_t* nakCode);
+
+    QTXCInt* getCInt() { return p_qtx_; }
+
+protected:
+    // True for a packet that is no reply to the command with this header.
+    bool isStray(const MCPacket& response, const uint8_t commandHeader[6]) const;
+
+    QTXCInt* p_qtx_;
+    MCCConnectionClass conn_;
+    MCCIdentityClass identity_;
+};

@@ -1,0 +1,3 @@
+#include "qtx/io/CommRsc.h"
+
+CommRsc::~CommRsc() = default;

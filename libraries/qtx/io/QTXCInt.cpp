@@ -1,0 +1,224 @@
+#include "qtx/io/QTXCInt.h"
+
+#include <algorithm>
+#include <cassert>
+#include <chrono>
+#include <cstring>
+
+#include "common/io/IOExc.h"
+#include "common/sys/Thread.h"
+#include "marncomm/source/MCDataIntegrity.h"
+#include "marncomm/source/MCPacket.h"
+#include "marncomm/source/MCPacketAsm.h"
+#include "marncomm/source/MCTypes.h"
+#include "qtx/io/CommRsc.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRawTries = 3;
+constexpr int kControlTries = 3;
+constexpr int kHeartbeatTimeoutMs = 2000;
+constexpr int kSkipChunk = 512;
+
+// The time-out left for the next read of a packet: negative stays without limit; an expired
+// deadline leaves 0, which times out at once unless the bytes are there.
+int timeLeft(int timeoutMs, Clock::time_point deadline)
+{
+    if (timeoutMs < 0)
+        return -1;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+}  // namespace
+
+QTXCInt::QTXCInt(CommRsc* rsc) : p_commRsc_(rsc) {}
+
+QTXCInt::~QTXCInt() = default;
+
+bool QTXCInt::open()
+{
+    assert(p_commRsc_ != nullptr);
+    if (p_commRsc_->isOpen())
+        return true;
+    p_commRsc_->open();
+    return true;
+}
+
+void QTXCInt::close()
+{
+    assert(p_commRsc_ != nullptr);
+    try {
+        p_commRsc_->close();
+    } catch (...) {
+        // Closing is best effort: the link is gone either way.
+    }
+}
+
+bool QTXCInt::isOpen()
+{
+    assert(p_commRsc_ != nullptr);
+    return p_commRsc_->isOpen();
+}
+
+int QTXCInt::sendPacket(MCPacket& packet, int timeoutMs, int tries)
+{
+    assert(p_commRsc_ != nullptr);
+    CriticalSectionGuard guard(lock_);
+    const int wireLength = packet.getWireLength();
+    for (int attempt = 0; attempt < tries; ++attempt) {
+        try {
+            if (p_commRsc_->write(packet.getBuffer(), wireLength, timeoutMs) == wireLength)
+                return wireLength;
+        } catch (const Exc&) {
+            // A failed try.
+        }
+        if (tries <= 1 || !p_commRsc_->isOpen())
+            return 0;
+        Thread::sleepMs(RETRY_PAUSE_MS);
+    }
+    return 0;
+}
+
+void QTXCInt::skip(int n, int timeoutMs)
+{
+    const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+    unsigned char scrap[kSkipChunk];
+    while (n > 0) {
+        const int chunk = std::min(n, kSkipChunk);
+        const int got = p_commRsc_->read(scrap, chunk, timeLeft(timeoutMs, deadline));
+        if (got <= 0)
+            throw TimeoutIOExc("Communication timeout.", newDebugInfo(__FILE__, __LINE__));
+        n -= got;
+    }
+}
+
+int QTXCInt::receivePacket(MCPacket& packet, int timeoutMs)
+{
+    assert(p_commRsc_ != nullptr);
+    packet.clear();
+    const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+    try {
+        uint8_t* buf = packet.getBuffer();
+        if (p_commRsc_->read(buf, MC_LENGTH_SIZE, timeoutMs) < MC_LENGTH_SIZE) {
+            resync_.store(true);
+            return 0;
+        }
+        const int length = (buf[0] << 8) | buf[1];
+        // The length field stays 0 in the buffer; MCPacket::setLength takes L from the result.
+        buf[0] = 0;
+        buf[1] = 0;
+        if (length < MC_MIN_LENGTH)
+            resync_.store(true);
+        const int room = std::max(packet.getCapacity() - MC_LENGTH_SIZE, 0);
+        const int fits = std::min(length, room);
+        if (fits > 0 && p_commRsc_->read(buf + MC_LENGTH_SIZE, fits, timeLeft(timeoutMs, deadline)) < fits) {
+            resync_.store(true);
+            return 0;
+        }
+        if (length > fits)
+            skip(length - fits, timeLeft(timeoutMs, deadline));
+        return length;
+    } catch (...) {
+        resync_.store(true);
+        throw;
+    }
+}
+
+int QTXCInt::sendHeartbeat(uint8_t connInst, int timeoutMs)
+{
+    uint8_t bytes[MC_MIN_PACKET_SIZE] = {};
+    MCPacket heartbeat(bytes, sizeof bytes);
+    const uint8_t result = MCPacketAsm::assembleHeartbeat(heartbeat, connInst, getDataIntegrity());
+    assert(result == e_mcerrSuccess);
+    (void)result;
+    return sendPacket(heartbeat, timeoutMs, kControlTries);
+}
+
+int QTXCInt::write(const unsigned char* bytes, int count, int timeoutMs)
+{
+    assert(p_commRsc_ != nullptr);
+    CriticalSectionGuard guard(lock_);
+    for (int attempt = 0; attempt < kRawTries; ++attempt) {
+        try {
+            if (p_commRsc_->writeNoThrow(bytes, count, timeoutMs) == count)
+                return count;
+        } catch (...) {
+            // A failed try.
+        }
+        if (!p_commRsc_->isOpen())
+            return 0;
+        Thread::sleepMs(RETRY_PAUSE_MS);
+    }
+    return 0;
+}
+
+int QTXCInt::read(unsigned char* buf, int count, int timeoutMs)
+{
+    assert(p_commRsc_ != nullptr);
+    CriticalSectionGuard guard(lock_);
+    if (buf != nullptr && count > 0)
+        buf[0] = 0;
+    for (int attempt = 0; attempt < kRawTries; ++attempt) {
+        try {
+            const int n = p_commRsc_->readNoThrow(buf, count, timeoutMs);
+            if (n > 0)
+                return n;
+        } catch (...) {
+            // A failed try.
+        }
+        Thread::sleepMs(1);
+    }
+    return 0;
+}
+
+int QTXCInt::sendACK(const uint8_t header[6], uint8_t connInst, int timeoutMs)
+{
+    uint8_t bytes[MC_MIN_PACKET_SIZE] = {};
+    MCPacket ack(bytes, sizeof bytes);
+    uint8_t h[MC_HEADER_SIZE];
+    std::memcpy(h, header, sizeof h);
+    h[e_mchdrType] = e_mcpktACK;
+    h[e_mchdrConnInst] = connInst;
+    ack.writeHeader(h);
+    ack.setPayloadLength(0);
+    MCDataIntegrity* integrity = getDataIntegrity();
+    ack.setIntegrity(integrity != nullptr
+                         ? static_cast<uint16_t>(integrity->calculate(ack.getBody(), ack.getBodyLength()))
+                         : 0);
+    const uint8_t result = ack.assemble();
+    assert(result == e_mcerrSuccess);
+    (void)result;
+    return sendPacket(ack, timeoutMs, kControlTries);
+}
+
+int QTXCInt::sendNAK(const uint8_t header[6], uint8_t errorCode, int, int timeoutMs)
+{
+    uint8_t bytes[20] = {};
+    MCPacket nak(bytes, sizeof bytes);
+    const uint8_t result = MCPacketAsm::assembleNAK(nak, header, errorCode, getDataIntegrity());
+    assert(result == e_mcerrSuccess);
+    (void)result;
+    return sendPacket(nak, timeoutMs, kControlTries);
+}
+
+MCDataIntegrity* QTXCInt::getDataIntegrity()
+{
+    assert(p_commRsc_ != nullptr);
+    return p_commRsc_->getDataIntegrity();
+}
+
+void QTXCInt::clearInput()
+{
+    if (p_commRsc_ != nullptr)
+        p_commRsc_->clearInput();
+}
+
+bool QTXCInt::heartbeatIfListening(uint8_t connInst)
+{
+    if (p_commRsc_ != nullptr && p_commRsc_->isListening())
+        sendHeartbeat(connInst, kHeartbeatTimeoutMs);
+    return true;
+}

@@ -30,6 +30,7 @@ uint8_t MCCDAQClass::cmdGetAttrib(MCPacket& cmd, uint8_t attr, bool inst)
 
 uint8_t MCCDAQClass::cmdSetAttrib(MCPacket& cmd, uint8_t attr, const void* value, int len, bool inst)
 {
+    CriticalSectionGuard guard(getClassRecordLock());
     if (inst)
         return attr >= 1 && attr <= e_mcidaqLast ? e_mcerrNotAllowed : e_mcerrUnknownAttrib;
     switch (attr) {
@@ -93,6 +94,7 @@ uint8_t MCCDAQClass::cmdReset(MCPacket& cmd, bool inst)
 
 uint8_t MCCDAQClass::respGetAttrib(MCPacket& resp, uint8_t attr, void* dst, int dstLen)
 {
+    CriticalSectionGuard guard(getClassRecordLock());
     if (isRefusedType(resp))
         return e_mcerrUnknownMsgID;
     if (headerByte(resp, e_mchdrService) != e_mcsvcGetAttrib)
@@ -148,11 +150,13 @@ uint8_t MCCDAQClass::respExecute(MCPacket& resp, uint8_t fn, void* dst, int dstL
 
 void MCCDAQClass::setClassRecord(const MCT_DAQClassAttrs& rec)
 {
+    CriticalSectionGuard guard(getClassRecordLock());
     s_classAttrs_ = rec;
 }
 
 MCT_DAQClassAttrs& MCCDAQClass::getClassRecord(MCT_DAQClassAttrs& rec)
 {
+    CriticalSectionGuard guard(getClassRecordLock());
     rec = s_classAttrs_;
     return rec;
 }
@@ -195,4 +199,10 @@ uint8_t MCCDAQClass::respExecGetNext(MCPacket&, void*, int)
 uint8_t MCCDAQClass::respExecGetLast(MCPacket&, void*, int)
 {
     return e_mcerrNotImplemented;
+}
+
+CriticalSection& MCCDAQClass::getClassRecordLock()
+{
+    static CriticalSection s_lock;
+    return s_lock;
 }

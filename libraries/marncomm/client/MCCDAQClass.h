@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "common/sys/CriticalSection.h"
 #include "marncomm/client/MCCClass.h"
 
 // The class attribute record of MCCDAQClass (one for the process).
@@ -46,6 +47,11 @@ public:
     virtual void setClassRecord(const MCT_DAQClassAttrs& rec);
     virtual MCT_DAQClassAttrs& getClassRecord(MCT_DAQClassAttrs& rec);
     virtual MCT_DAQClassAttrs* getClassRecordPtr();
+
+    // The lock over the process-wide class attribute record (re-entrant). Every operation of this
+    // class that reads or writes the record holds it; a caller that must keep the record still across
+    // several calls (a build, a decode and a record copy) holds it around them.
+    static CriticalSection& getClassRecordLock();
 
     // Handlers of the functions that return data; 20 (not implemented) in this class.
     virtual uint8_t respExecFn3(MCPacket& resp, void* dst, int dstLen);

@@ -6,6 +6,7 @@ MCT_SupervisorClassAttrs MCCSupervisorClass::s_classAttrs_ = {};
 
 MCCSupervisorClass::MCCSupervisorClass() : MCCClass(e_mcclsSupervisor, nullptr)
 {
+    CriticalSectionGuard guard(getClassRecordLock());
     s_classAttrs_ = MCT_SupervisorClassAttrs{};
 }
 
@@ -22,6 +23,7 @@ uint8_t MCCSupervisorClass::cmdGetAttrib(MCPacket& cmd, uint8_t attr, bool inst)
 
 uint8_t MCCSupervisorClass::cmdSetAttrib(MCPacket& cmd, uint8_t attr, const void* value, int len, bool inst)
 {
+    CriticalSectionGuard guard(getClassRecordLock());
     if (inst)
         return e_mcerrNotImplemented;
     if (attr == e_mccsupRunMode)
@@ -57,6 +59,7 @@ uint8_t MCCSupervisorClass::cmdReset(MCPacket& cmd, bool)
 
 uint8_t MCCSupervisorClass::respGetAttrib(MCPacket& resp, uint8_t attr, void* dst, int dstLen)
 {
+    CriticalSectionGuard guard(getClassRecordLock());
     if (isRefusedType(resp))
         return e_mcerrUnknownMsgID;
     if (headerByte(resp, e_mchdrService) != e_mcsvcGetAttrib)
@@ -91,11 +94,13 @@ uint8_t MCCSupervisorClass::respExecute(MCPacket& resp, uint8_t, void*, int)
 
 void MCCSupervisorClass::setClassRecord(const MCT_SupervisorClassAttrs& rec)
 {
+    CriticalSectionGuard guard(getClassRecordLock());
     s_classAttrs_ = rec;
 }
 
 MCT_SupervisorClassAttrs& MCCSupervisorClass::getClassRecord(MCT_SupervisorClassAttrs& rec)
 {
+    CriticalSectionGuard guard(getClassRecordLock());
     rec = s_classAttrs_;
     return rec;
 }
@@ -103,4 +108,10 @@ MCT_SupervisorClassAttrs& MCCSupervisorClass::getClassRecord(MCT_SupervisorClass
 MCT_SupervisorClassAttrs* MCCSupervisorClass::getClassRecordPtr()
 {
     return &s_classAttrs_;
+}
+
+CriticalSection& MCCSupervisorClass::getClassRecordLock()
+{
+    static CriticalSection s_lock;
+    return s_lock;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "common/sys/CriticalSection.h"
 #include "marncomm/client/MCCClass.h"
 
 // The class attribute record of MCCSupervisorClass (one for the process).
@@ -39,6 +40,11 @@ public:
     virtual void setClassRecord(const MCT_SupervisorClassAttrs& rec);
     virtual MCT_SupervisorClassAttrs& getClassRecord(MCT_SupervisorClassAttrs& rec);
     virtual MCT_SupervisorClassAttrs* getClassRecordPtr();
+
+    // The lock over the process-wide class attribute record (re-entrant). Every operation of this
+    // class that reads or writes the record holds it; a caller that must keep the record still across
+    // several calls (a build, a decode and a record copy) holds it around them.
+    static CriticalSection& getClassRecordLock();
 
 private:
     static MCT_SupervisorClassAttrs s_classAttrs_;

@@ -1,0 +1,162 @@
+#include "qtx2gui/source/graph/PESubsetList.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+
+std::string PESubsetList::key(int index, const char* suffix)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%s%d%s", "SS", index, suffix);
+    return buf;
+}
+
+PESubset* PESubsetList::addSubset(const std::string& title, int capacity, int units, int fund, int harm, int state)
+{
+    removeSubset(title);
+    subsets_.push_back(std::make_unique<PESubset>(title, capacity, units, fund, harm, state));
+    return subsets_.back().get();
+}
+
+PESubset* PESubsetList::addSubset(const std::string& title, int capacity, int units, int id)
+{
+    if (!removeSubset(title))
+        removeById(id);
+    subsets_.push_back(std::make_unique<PESubset>(title, capacity, units, id));
+    return subsets_.back().get();
+}
+
+PESubset* PESubsetList::addSubset(const std::string& title, int capacity, int units, int fund, int state)
+{
+    removeSubset(title);
+    subsets_.push_back(std::make_unique<PESubset>(title, capacity, units, fund, state));
+    return subsets_.back().get();
+}
+
+bool PESubsetList::removeSubset(const std::string& title)
+{
+    auto it = std::find_if(subsets_.begin(), subsets_.end(), [&](const auto& s) { return s->getTitle() == title; });
+    if (it == subsets_.end())
+        return false;
+    subsets_.erase(it);
+    return true;
+}
+
+bool PESubsetList::removeById(int id)
+{
+    auto it = std::find_if(subsets_.begin(), subsets_.end(), [&](const auto& s) { return s->getId() == id; });
+    if (it == subsets_.end())
+        return false;
+    subsets_.erase(it);
+    return true;
+}
+
+bool PESubsetList::removeAt(int index)
+{
+    if (index < 0 || index >= getNumSubsets())
+        return false;
+    subsets_.erase(subsets_.begin() + index);
+    return true;
+}
+
+PESubset* PESubsetList::getSubset(int index) const
+{
+    if (index < 0 || index >= getNumSubsets())
+        return nullptr;
+    return subsets_[static_cast<std::size_t>(index)].get();
+}
+
+PESubset* PESubsetList::findByTitle(const std::string& title) const
+{
+    for (const auto& s : subsets_)
+        if (s->getTitle() == title)
+            return s.get();
+    return nullptr;
+}
+
+PESubset* PESubsetList::findById(int id) const
+{
+    if (id == 0)
+        return nullptr;
+    for (const auto& s : subsets_)
+        if (s->getId() == id)
+            return s.get();
+    return nullptr;
+}
+
+int PESubsetList::getMaxCount() const
+{
+    int n = 0;
+    for (const auto& s : subsets_)
+        n = std::max(n, s->getPoints().getCount());
+    return n;
+}
+
+int PESubsetList::getMinCapacity() const
+{
+    if (subsets_.empty())
+        return 0;
+    int n = INT_MAX;
+    for (const auto& s : subsets_)
+        n = std::min(n, s->getPoints().getCapacity());
+    return n;
+}
+
+int PESubsetList::getMinFree() const
+{
+    if (subsets_.empty())
+        return 0;
+    int n = INT_MAX;
+    for (const auto& s : subsets_)
+        n = std::min(n, s->getPoints().getFree());
+    return n;
+}
+
+int PESubsetList::getNumUnitRuns() const
+{
+    int runs = 0;
+    int last = NUM_UNITS;
+    for (const auto& s : subsets_) {
+        if (s->getUnits() != last) {
+            ++runs;
+            last = s->getUnits();
+        }
+    }
+    return runs;
+}
+
+void PESubsetList::load()
+{
+    ReadScope scope(*this);
+    clear();
+    const int n = std::clamp(getProfileInt("NumSubsets", 0), 0, MAX_STORED_SUBSETS);
+    int units = 0;
+    for (int i = 0; i < n; ++i) {
+        const std::string title = getProfileString(key(i, ".Title").c_str(), "");
+        const int capacity = getProfileInt(key(i, ".Capacity").c_str(), 0);
+        const int storedUnits = getProfileInt(key(i, ".Units").c_str(), 0);
+        const int fund = getProfileInt(key(i, ".Fund").c_str(), 0);
+        const int harm = getProfileInt(key(i, ".Harm").c_str(), 0);
+        const int state = getProfileInt(key(i, ".State").c_str(), 0);
+        if (storedUnits >= 0 && storedUnits < NUM_UNITS)
+            units = storedUnits;
+        addSubset(title, std::clamp(capacity, 0, MAX_STORED_CAPACITY), units, fund, harm, state);
+    }
+}
+
+bool PESubsetList::save()
+{
+    WriteScope scope(*this);
+    writeProfileInt("NumSubsets", getNumSubsets());
+    for (int i = 0; i < getNumSubsets(); ++i) {
+        const PESubset& s = *subsets_[static_cast<std::size_t>(i)];
+        writeProfileString(key(i, ".Title").c_str(), s.getTitle());
+        writeProfileInt(key(i, ".Capacity").c_str(), s.getPoints().getCapacity());
+        writeProfileInt(key(i, ".Units").c_str(), s.getUnits());
+        writeProfileInt(key(i, ".Fund").c_str(), s.getFund());
+        writeProfileInt(key(i, ".Harm").c_str(), s.getHarm());
+        writeProfileInt(key(i, ".State").c_str(), s.getState());
+    }
+    return scope.commit();
+}
+

@@ -70,57 +70,9 @@ std::string portLinkFolder()
 
 }  // namespace
 
-SerialStreamSource::SerialStreamSource() = default;
-
-SerialStreamSource::SerialStreamSource(int handle)
+void SerialStreamSource::releaseDevice(int fd)
 {
-    setHandle(handle);
-}
-
-SerialStreamSource::SerialStreamSource(SerialStreamSource& other)
-{
-    CriticalSectionGuard guard(other.lock_);
-    handle_ = std::move(other.handle_);
-    other.handle_.reset();
-}
-
-SerialStreamSource::~SerialStreamSource() = default;
-
-void SerialStreamSource::close()
-{
-    CriticalSectionGuard guard(lock_);
-    if (!handle_) {
-        return;
-    }
-    ::ioctl(handle_->get(), TIOCNXCL);
-    handle_->markClosed();
-    handle_.reset();
-}
-
-bool SerialStreamSource::isOpen() const
-{
-    CriticalSectionGuard guard(lock_);
-    return handle_ != nullptr;
-}
-
-void SerialStreamSource::setHandle(int handle)
-{
-    CriticalSectionGuard guard(lock_);
-    if (!handle_ && handle >= 0) {
-        handle_ = std::make_shared<SharedDescriptor>(handle);
-    }
-}
-
-int SerialStreamSource::getHandle() const
-{
-    CriticalSectionGuard guard(lock_);
-    return handle_ ? handle_->get() : -1;
-}
-
-std::shared_ptr<SharedDescriptor> SerialStreamSource::acquire() const
-{
-    CriticalSectionGuard guard(lock_);
-    return handle_;
+    ::ioctl(fd, TIOCNXCL);
 }
 
 SerialPort::SerialPort(const char* portName, int receiveQueueSize, int transmitQueueSize)

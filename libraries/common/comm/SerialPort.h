@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "common/io/DescriptorStreamSource.h"
 #include "common/io/Stream.h"
-#include "common/net/SharedDescriptor.h"
 #include "common/sys/CriticalSection.h"
 #include "common/sys/Event.h"
 
@@ -20,28 +20,22 @@ constexpr int SERIAL_WRITE_TIMEOUT_MS = 6000;
 // The open end of a serial port: one terminal descriptor (none = closed) and the lock that guards
 // its changes. Transfers hold the descriptor through acquire() for the length of one call; the
 // descriptor is closed when the source is closed and the last transfer has let go of it.
-class SerialStreamSource : public StreamSource {
+class SerialStreamSource : public DescriptorStreamSource {
 public:
-    SerialStreamSource();
+    SerialStreamSource() = default;
     // handle: a terminal descriptor in non-blocking mode (the streams wait with poll).
-    explicit SerialStreamSource(int handle);
+    explicit SerialStreamSource(int handle) : DescriptorStreamSource(handle) {}
     // Takes over other's descriptor; other is left without one.
-    explicit SerialStreamSource(SerialStreamSource& other);
-    // Does not close the descriptor.
-    ~SerialStreamSource() override;
+    explicit SerialStreamSource(SerialStreamSource& other) : DescriptorStreamSource(other) {}
 
-    // Gives up exclusive use of the terminal and closes it; nothing when none is held.
-    void close() override;
-    bool isOpen() const override;
     // Stores the descriptor only when none is held.
-    void setHandle(int handle);
+    void setHandle(int handle) { store(handle); }
     // The descriptor, -1 when none is held.
-    int getHandle() const;
-    std::shared_ptr<SharedDescriptor> acquire() const;
+    int getHandle() const { return descriptor(); }
 
-private:
-    std::shared_ptr<SharedDescriptor> handle_;
-    mutable CriticalSection lock_;
+protected:
+    // Gives up exclusive use of the terminal; it is closed once the last transfer lets go of it.
+    void releaseDevice(int fd) override;
 };
 
 // The receiving half of a serial port. One thread reads at a time (the link's listener); close,

@@ -42,57 +42,9 @@ int finishInterruptedConnect(int fd)
 
 }  // namespace
 
-SocketStreamSource::SocketStreamSource() = default;
-
-SocketStreamSource::SocketStreamSource(int handle)
+void SocketStreamSource::releaseDevice(int fd)
 {
-    setSocket(handle);
-}
-
-SocketStreamSource::SocketStreamSource(SocketStreamSource& other)
-{
-    CriticalSectionGuard guard(other.lock_);
-    handle_ = std::move(other.handle_);
-    other.handle_.reset();
-}
-
-SocketStreamSource::~SocketStreamSource() = default;
-
-void SocketStreamSource::close()
-{
-    CriticalSectionGuard guard(lock_);
-    if (!handle_) {
-        return;
-    }
-    handle_->markClosed();
-    ::shutdown(handle_->get(), SHUT_RDWR);
-    handle_.reset();
-}
-
-bool SocketStreamSource::isOpen() const
-{
-    CriticalSectionGuard guard(lock_);
-    return handle_ != nullptr;
-}
-
-void SocketStreamSource::setSocket(int handle)
-{
-    CriticalSectionGuard guard(lock_);
-    if (!handle_ && handle >= 0) {
-        handle_ = std::make_shared<SharedDescriptor>(handle);
-    }
-}
-
-int SocketStreamSource::getSocket() const
-{
-    CriticalSectionGuard guard(lock_);
-    return handle_ ? handle_->get() : -1;
-}
-
-std::shared_ptr<SharedDescriptor> SocketStreamSource::acquire() const
-{
-    CriticalSectionGuard guard(lock_);
-    return handle_;
+    ::shutdown(fd, SHUT_RDWR);
 }
 
 SocketInputStream::~SocketInputStream() = default;

@@ -2,37 +2,30 @@
 
 #include <memory>
 
+#include "common/io/DescriptorStreamSource.h"
 #include "common/io/Stream.h"
 #include "common/net/InetAddress.h"
-#include "common/net/SharedDescriptor.h"
 #include "common/sys/CriticalSection.h"
 
 // The open end of a TCP connection: one socket descriptor (none = closed) and the lock that
 // guards its changes. Reads and writes run without the lock; they hold the descriptor through
 // acquire() for the length of one call, so that close() from another thread is safe.
-class SocketStreamSource : public StreamSource {
+class SocketStreamSource : public DescriptorStreamSource {
 public:
-    SocketStreamSource();
-    explicit SocketStreamSource(int handle);
+    SocketStreamSource() = default;
+    explicit SocketStreamSource(int handle) : DescriptorStreamSource(handle) {}
     // Takes over other's socket; other is left without one.
-    explicit SocketStreamSource(SocketStreamSource& other);
-    // Does not close the socket.
-    ~SocketStreamSource() override;
+    explicit SocketStreamSource(SocketStreamSource& other) : DescriptorStreamSource(other) {}
 
-    // Shuts the socket down in both directions (which releases a receive blocked in another
-    // thread) and closes it; nothing when none is held.
-    void close() override;
-    bool isOpen() const override;
     // Stores the descriptor only when none is held.
-    void setSocket(int handle);
+    void setSocket(int handle) { store(handle); }
     // The descriptor, -1 when none is held.
-    int getSocket() const;
-    // The descriptor for one transfer; null when none is held.
-    std::shared_ptr<SharedDescriptor> acquire() const;
+    int getSocket() const { return descriptor(); }
 
-private:
-    std::shared_ptr<SharedDescriptor> handle_;
-    mutable CriticalSection lock_;
+protected:
+    // Shuts the socket down in both directions, which releases a receive blocked in another
+    // thread; the descriptor is closed once the last transfer lets go of it.
+    void releaseDevice(int fd) override;
 };
 
 class SocketInputStream : public InputStream {

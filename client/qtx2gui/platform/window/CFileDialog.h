@@ -1,0 +1,62 @@
+#pragma once
+
+#include "qtx2gui/platform/window/WinTypes.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class CWnd;
+
+inline constexpr DWORD OFN_READONLY = 0x00000001;
+inline constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002;
+inline constexpr DWORD OFN_HIDEREADONLY = 0x00000004;
+inline constexpr DWORD OFN_NOCHANGEDIR = 0x00000008;
+inline constexpr DWORD OFN_PATHMUSTEXIST = 0x00000800;
+inline constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000;
+
+// What a file dialog asks; the hook answers with a path or nothing (cancelled).
+struct FileDialogRequest {
+    bool open = true;            // Open or Save As
+    std::string title;
+    std::string initialDir;
+    std::string fileName;        // proposed name
+    std::string defaultExt;      // without the dot
+    // (description, patterns separated by ';') from a "desc|*.a;*.b|desc|*.*||" filter.
+    std::vector<std::pair<std::string, std::string>> filters;
+    CWnd* owner = nullptr;
+};
+using FileDialogHook = std::function<std::optional<std::string>(const FileDialogRequest&)>;
+// Installs a hook (an empty one restores the Qt file dialog); returns the previous one.
+FileDialogHook setFileDialogHook(FileDialogHook hook);
+
+// The Open / Save As dialog. After the user chose a path: the default extension is added to a
+// name without one; with OFN_FILEMUSTEXIST (Open) a missing file, and with OFN_PATHMUSTEXIST
+// a missing folder, is refused with a message and the dialog is asked again; with
+// OFN_OVERWRITEPROMPT (Save) an existing file needs a Yes to "... already exists. Do you want
+// to replace it?", else the dialog is asked again.
+class CFileDialog {
+public:
+    CFileDialog(BOOL openFileDialog, const std::string& defaultExt = std::string(),
+                const std::string& fileName = std::string(), DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                const std::string& filter = std::string(), CWnd* parent = nullptr);
+
+    INT_PTR DoModal();  // IDOK or IDCANCEL
+    std::string GetPathName() const { return path_; }
+    std::string GetFileName() const;  // name with extension
+    std::string GetFileExt() const;   // without the dot
+    std::string GetFileTitle() const; // name without extension
+    std::string GetFolderPath() const;
+
+    void setTitle(const std::string& title) { request_.title = title; }
+    void setInitialDir(const std::string& dir) { request_.initialDir = dir; }
+    DWORD flags() const { return flags_; }
+
+    static std::vector<std::pair<std::string, std::string>> parseFilter(const std::string& filter);
+
+private:
+    FileDialogRequest request_;
+    DWORD flags_;
+    std::string path_;
+};

@@ -1,0 +1,143 @@
+#include "qtx2gui/platform/window/MessageBox.h"
+
+#include "qtx2gui/platform/window/CWnd.h"
+#include "qtx2gui/platform/window/QtText.h"
+#include "qtx2gui/platform/window/StringTable.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <mutex>
+#include <vector>
+
+namespace {
+
+std::mutex& hookMutex() {
+    static std::mutex m;
+    return m;
+}
+MessageBoxHook& boxHook() {
+    static MessageBoxHook h;
+    return h;
+}
+MessageBeepHook& beepHook() {
+    static MessageBeepHook h;
+    return h;
+}
+std::string& appName() {
+    static std::string name = "QTX2_GUI";
+    return name;
+}
+CWnd*& mainWnd() {
+    static CWnd* wnd = nullptr;
+    return wnd;
+}
+
+int showQtBox(const MessageBoxRequest& r) {
+    QWidget* parent = r.owner != nullptr ? r.owner->widget() : nullptr;
+    QMessageBox box(parent);
+    box.setWindowTitle(toQ(r.caption));
+    box.setText(toQ(r.text));
+    box.setTextFormat(Qt::PlainText);
+    switch (r.type & MB_ICONMASK) {
+    case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
+    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+    default: break;
+    }
+    struct Choice {
+        const char* label;
+        QMessageBox::ButtonRole role;
+        int result;
+    };
+    std::vector<Choice> choices;
+    switch (r.type & MB_TYPEMASK) {
+    case MB_OKCANCEL: choices = {{"OK", QMessageBox::AcceptRole, IDOK}, {"Cancel", QMessageBox::RejectRole, IDCANCEL}}; break;
+    case MB_ABORTRETRYIGNORE:
+        choices = {{"&Abort", QMessageBox::RejectRole, IDABORT}, {"&Retry", QMessageBox::AcceptRole, IDRETRY},
+                   {"&Ignore", QMessageBox::AcceptRole, IDIGNORE}};
+        break;
+    case MB_YESNOCANCEL:
+        choices = {{"&Yes", QMessageBox::YesRole, IDYES}, {"&No", QMessageBox::NoRole, IDNO},
+                   {"Cancel", QMessageBox::RejectRole, IDCANCEL}};
+        break;
+    case MB_YESNO: choices = {{"&Yes", QMessageBox::YesRole, IDYES}, {"&No", QMessageBox::NoRole, IDNO}}; break;
+    case MB_RETRYCANCEL: choices = {{"&Retry", QMessageBox::AcceptRole, IDRETRY}, {"Cancel", QMessageBox::RejectRole, IDCANCEL}}; break;
+    default: choices = {{"OK", QMessageBox::AcceptRole, IDOK}}; break;
+    }
+    std::vector<QPushButton*> buttons;
+    for (const Choice& c : choices)
+        buttons.push_back(box.addButton(QString::fromLatin1(c.label), c.role));
+    const std::size_t def = (r.type & MB_DEFMASK) == MB_DEFBUTTON2 ? 1 : (r.type & MB_DEFMASK) == MB_DEFBUTTON3 ? 2 : 0;
+    box.setDefaultButton(buttons[std::min(def, buttons.size() - 1)]);
+    // Closing the box: Cancel where there is one, else the only button.
+    for (std::size_t i = 0; i < choices.size(); ++i)
+        if (choices[i].result == IDCANCEL || choices.size() == 1)
+            box.setEscapeButton(buttons[i]);
+    box.exec();
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        if (box.clickedButton() == buttons[i])
+            return choices[i].result;
+    for (const Choice& c : choices)
+        if (c.result == IDCANCEL)
+            return IDCANCEL;
+    return choices.front().result;
+}
+
+}  // namespace
+
+MessageBoxHook setMessageBoxHook(MessageBoxHook hook) {
+    std::lock_guard<std::mutex> lock(hookMutex());
+    std::swap(boxHook(), hook);
+    return hook;
+}
+
+MessageBeepHook setMessageBeepHook(MessageBeepHook hook) {
+    std::lock_guard<std::mutex> lock(hookMutex());
+    std::swap(beepHook(), hook);
+    return hook;
+}
+
+void AfxSetAppName(const std::string& name) { appName() = name; }
+std::string AfxGetAppName() { return appName(); }
+
+void AfxSetMainWnd(CWnd* wnd) { mainWnd() = wnd; }
+CWnd* AfxGetMainWnd() { return mainWnd(); }
+
+int MessageBox(CWnd* owner, const std::string& text, const std::string& caption, UINT type) {
+    MessageBoxRequest request{owner, text, caption, type};
+    MessageBoxHook hook;
+    {
+        std::lock_guard<std::mutex> lock(hookMutex());
+        hook = boxHook();
+    }
+    return hook ? hook(request) : showQtBox(request);
+}
+
+int AfxMessageBox(const std::string& text, UINT type) {
+    CWnd* owner = AfxGetMainWnd();
+    if (owner != nullptr && owner->GetSafeHwnd() == nullptr)
+        owner = nullptr;
+    return MessageBox(owner, text, AfxGetAppName(), type);
+}
+
+int AfxMessageBox(UINT stringId, UINT type) {
+    std::string text;
+    LoadString(stringId, text);
+    return AfxMessageBox(text, type);
+}
+
+BOOL MessageBeep(UINT type) {
+    MessageBeepHook hook;
+    {
+        std::lock_guard<std::mutex> lock(hookMutex());
+        hook = beepHook();
+    }
+    if (hook)
+        hook(type);
+    else
+        QApplication::beep();
+    return TRUE;
+}

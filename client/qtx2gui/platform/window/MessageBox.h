@@ -1,0 +1,43 @@
+#pragma once
+
+#include "qtx2gui/platform/window/WinTypes.h"
+
+#include <functional>
+#include <string>
+
+class CWnd;
+
+// Every message box of the program and every beep pass through one replaceable function each,
+// so that tests answer the boxes and record their texts.
+
+struct MessageBoxRequest {
+    CWnd* owner = nullptr;  // null: no owner window
+    std::string text;
+    std::string caption;
+    UINT type = MB_OK;  // buttons | icon | default button
+};
+
+// Answers a box with IDOK, IDCANCEL, IDYES, IDNO, IDRETRY, IDABORT or IDIGNORE.
+using MessageBoxHook = std::function<int(const MessageBoxRequest&)>;
+// Installs a hook (an empty one restores the modal Qt message box); returns the previous one.
+MessageBoxHook setMessageBoxHook(MessageBoxHook hook);
+
+using MessageBeepHook = std::function<void(UINT type)>;
+MessageBeepHook setMessageBeepHook(MessageBeepHook hook);
+
+// The application's name: the caption of AfxMessageBox and of the program's own boxes.
+void AfxSetAppName(const std::string& name);
+std::string AfxGetAppName();  // "QTX2_GUI" until set
+
+// A modal message box; the result is the button pressed (closing the box counts as Cancel
+// where there is one, else as the only button).
+int MessageBox(CWnd* owner, const std::string& text, const std::string& caption, UINT type = MB_OK);
+// The same with the application's name as caption and the main window as owner.
+int AfxMessageBox(const std::string& text, UINT type = MB_OK);
+// The text of a string-table entry ("" when there is none).
+int AfxMessageBox(UINT stringId, UINT type = MB_OK);
+BOOL MessageBeep(UINT type);
+
+// The window that owns boxes shown without an explicit owner (the main frame once it exists).
+void AfxSetMainWnd(CWnd* wnd);
+CWnd* AfxGetMainWnd();

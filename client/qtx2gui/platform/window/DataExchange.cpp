@@ -64,6 +64,22 @@ std::string replaceArgs(std::string text, const std::string& a1, const std::stri
     dx->Fail();
 }
 
+// A whole number shown in, or read back from, the control of that id.
+template <typename T>
+void exchangeWhole(CDataExchange* dx, int id, T& value, const char* refusal) {
+    CWnd* c = dx->PrepareCtrl(id);
+    if (c == nullptr)
+        return;
+    if (!dx->m_bSaveAndValidate) {
+        c->SetWindowText(std::to_string(value));
+        return;
+    }
+    T v = 0;
+    if (!parseWhole(c->GetWindowText(), v))
+        failWith(dx, refusal);
+    value = v;
+}
+
 }  // namespace
 
 CWnd* CDataExchange::PrepareCtrl(int id) {
@@ -99,45 +115,15 @@ void DDX_Text(CDataExchange* dx, int id, std::string& value) {
 }
 
 void DDX_Text(CDataExchange* dx, int id, int& value) {
-    CWnd* c = dx->PrepareCtrl(id);
-    if (c == nullptr)
-        return;
-    if (!dx->m_bSaveAndValidate) {
-        c->SetWindowText(std::to_string(value));
-        return;
-    }
-    int v = 0;
-    if (!parseWhole(c->GetWindowText(), v))
-        failWith(dx, "Please enter an integer.");
-    value = v;
+    exchangeWhole(dx, id, value, "Please enter an integer.");
 }
 
 void DDX_Text(CDataExchange* dx, int id, long& value) {
-    CWnd* c = dx->PrepareCtrl(id);
-    if (c == nullptr)
-        return;
-    if (!dx->m_bSaveAndValidate) {
-        c->SetWindowText(std::to_string(value));
-        return;
-    }
-    long v = 0;
-    if (!parseWhole(c->GetWindowText(), v))
-        failWith(dx, "Please enter an integer.");
-    value = v;
+    exchangeWhole(dx, id, value, "Please enter an integer.");
 }
 
 void DDX_Text(CDataExchange* dx, int id, UINT& value) {
-    CWnd* c = dx->PrepareCtrl(id);
-    if (c == nullptr)
-        return;
-    if (!dx->m_bSaveAndValidate) {
-        c->SetWindowText(std::to_string(value));
-        return;
-    }
-    UINT v = 0;
-    if (!parseWhole(c->GetWindowText(), v))
-        failWith(dx, "Please enter a positive integer.");
-    value = v;
+    exchangeWhole(dx, id, value, "Please enter a positive integer.");
 }
 
 void DDX_Text(CDataExchange* dx, int id, double& value) {

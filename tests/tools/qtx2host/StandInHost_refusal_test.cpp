@@ -33,7 +33,6 @@ TEST_F(RefusalTest, RefusedCommandsGetACleanNak)
 {
     const RefusalCase cases[] = {
         {"unknown class", makePacket({2, ci, 1, 77, 1, 1}), e_mcerrUnknownClass},
-        {"instrument class not served yet", makePacket({2, ci, 4, 53, 1, 0}), e_mcerrUnknownClass},
         {"service outside 1 to 10", makePacket({2, ci, 11, 1, ci, 0}), e_mcerrUnknownService},
         {"connection attribute 9", makePacket({2, ci, 1, 1, ci, 9}), e_mcerrUnknownAttrib},
         {"class-level connection attribute", makePacket({2, ci, 1, 1, 0, 7}), e_mcerrUnknownAttrib},

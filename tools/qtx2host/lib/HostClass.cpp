@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "qtx2host/lib/HostSession.h"
+
 uint8_t HostClass::getAttrib(HostCall&)
 {
     return e_mcerrNotImplemented;
@@ -56,6 +58,9 @@ void HostClass::sessionEnded(HostSession&) {}
 
 uint8_t HostClass::dispatch(HostCall& call)
 {
+    if (needsLogIn() && call.session.connInst() == 0) {
+        return e_mcerrNotConnected;
+    }
     switch (call.command.service()) {
     case e_mcsvcGetAttrib:
         return getAttrib(call);

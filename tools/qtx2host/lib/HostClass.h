@@ -40,7 +40,12 @@ public:
     // A link closed or its client logged out: forget what the class kept for it. Under the lock.
     virtual void sessionEnded(HostSession& session);
 
-    // Calls the handler of the command's service (1 to 10); 6 for any other service.
+    // Whether the class serves logged-in links only; dispatch refuses any other link with 2
+    // (e_mcerrNotConnected). The log-in classes answer everyone; the instrument's classes do not.
+    virtual bool needsLogIn() const { return false; }
+
+    // Calls the handler of the command's service (1 to 10); 6 for any other service; 2 when the
+    // class needs a log-in that the link has not made.
     uint8_t dispatch(HostCall& call);
 
 private:

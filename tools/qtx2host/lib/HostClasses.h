@@ -4,6 +4,7 @@
 class HostClassRegistry;
 class HostState;
 
-// Registers every class the host serves: the log-in classes (connection, identity) and, as they
-// are written, the instrument's classes. Each class is one line here.
+// Registers every class the host serves: the log-in classes (connection, identity) and the
+// instrument's classes (supervisor, configurations, DAQ, triggers, component information,
+// features, debug). Each class is one line here.
 void registerHostClasses(HostClassRegistry& classes, HostState& state);

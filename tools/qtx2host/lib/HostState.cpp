@@ -1,8 +1,9 @@
 #include "qtx2host/lib/HostState.h"
 
+#include "qtx2host/lib/HostInstrument.h"
 #include "qtx2host/lib/StandInHost.h"
 
-HostState::HostState()
+HostState::HostState() : p_instrument_(std::make_unique<HostInstrument>())
 {
     MCT_Identity id{};
     id.idWord1 = 1;
@@ -16,6 +17,8 @@ HostState::HostState()
     hostIdentity_.setAttr(id);
     hostIdentity_.setName(StandInHost::HOST_NAME, MC_IDENTITY_NAME_SIZE);
 }
+
+HostState::~HostState() = default;
 
 uint8_t HostState::allocateConnInst()
 {

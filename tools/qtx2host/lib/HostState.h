@@ -1,17 +1,21 @@
 // What the host keeps for every link alike: its own identity, the connection instances in use,
-// and the lock under which every command is handled. The instrument classes keep their object
-// copies in their HostClass objects, which are per host as well.
+// the instrument (configurations, triggers, the simulated receiver) and the lock under which every
+// command is handled.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "common/sys/CriticalSection.h"
 #include "marncomm/client/MCIdentityObj.h"
 
+class HostInstrument;
+
 class HostState {
 public:
     HostState();
+    ~HostState();
     HostState(const HostState&) = delete;
     HostState& operator=(const HostState&) = delete;
 
@@ -30,9 +34,13 @@ public:
     // The instances in use, ascending.
     std::vector<uint8_t> connInstsInUse() const;
 
+    // What the instrument's classes keep, host-wide (under the lock).
+    HostInstrument& instrument() { return *p_instrument_; }
+
 private:
     CriticalSection lock_;
     MCIdentityObj hostIdentity_;
     bool inUse_[256] = {};
     uint8_t last_ = 0;
+    std::unique_ptr<HostInstrument> p_instrument_;
 };

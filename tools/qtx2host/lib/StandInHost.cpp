@@ -28,6 +28,7 @@
 #include "qtx2host/lib/HostClasses.h"
 #include "qtx2host/lib/HostCues.h"
 #include "qtx2host/lib/HostDispatcher.h"
+#include "qtx2host/lib/HostInstrument.h"
 #include "qtx2host/lib/HostLinkIo.h"
 #include "qtx2host/lib/HostNet.h"
 #include "qtx2host/lib/HostSession.h"
@@ -577,68 +578,78 @@ void StandInHost::setHostIdentity(const MCT_Identity& identity)
     p_impl_->state_.hostIdentity().setAttr(identity);
 }
 
-void StandInHost::passNext(int n)
+uint16_t StandInHost::injectArcRecord(const std::string& description)
+{
+    CriticalSectionGuard guard(p_impl_->state_.lock());
+    HostInstrument& ins = p_impl_->state_.instrument();
+    ArcCfgAttr cfg;
+    ins.arcCfg().getAttr(cfg);
+    return ins.receiver().injectArc(cfg, description);
+}
+
+void StandInHost::useManualClock()
+{
+    CriticalSectionGuard guard(p_impl_->state_.lock());
+    p_impl_->state_.instrument().clock().useManual();
+}
+
+void StandInHost::advanceClock(uint32_t ms)
+{
+    CriticalSectionGuard guard(p_impl_->state_.lock());
+    p_impl_->state_.instrument().clock().advanceUs(static_cast<int64_t>(ms) * 1000);
+}
+
+namespace {
+
+void pushCue(HostCueQueue& queue, HostCue::Kind kind, int count, uint16_t value)
 {
     HostCue cue;
-    cue.kind = HostCue::Kind::Pass;
-    cue.count = n;
-    p_impl_->cues_.push(std::move(cue));
+    cue.kind = kind;
+    cue.count = count;
+    cue.value = value;
+    queue.push(std::move(cue));
+}
+
+}  // namespace
+
+void StandInHost::passNext(int n)
+{
+    pushCue(p_impl_->cues_, HostCue::Kind::Pass, n, 0);
 }
 
 void StandInHost::stallNext(int n)
 {
-    HostCue cue;
-    cue.kind = HostCue::Kind::Stall;
-    cue.count = n;
-    p_impl_->cues_.push(std::move(cue));
+    pushCue(p_impl_->cues_, HostCue::Kind::Stall, n, 0);
 }
 
 void StandInHost::closeMidReplyNext(int bytesSent)
 {
-    HostCue cue;
-    cue.kind = HostCue::Kind::CloseMidReply;
-    cue.count = bytesSent;
-    p_impl_->cues_.push(std::move(cue));
+    pushCue(p_impl_->cues_, HostCue::Kind::CloseMidReply, bytesSent, 0);
 }
 
 void StandInHost::nakNext(uint8_t code)
 {
-    HostCue cue;
-    cue.kind = HostCue::Kind::Nak;
-    cue.value = code;
-    p_impl_->cues_.push(std::move(cue));
+    pushCue(p_impl_->cues_, HostCue::Kind::Nak, 0, code);
 }
 
 void StandInHost::wrongLengthNext(uint16_t announced)
 {
-    HostCue cue;
-    cue.kind = HostCue::Kind::WrongLength;
-    cue.value = announced;
-    p_impl_->cues_.push(std::move(cue));
+    pushCue(p_impl_->cues_, HostCue::Kind::WrongLength, 0, announced);
 }
 
 void StandInHost::badCheckWordNext(uint16_t checkWord)
 {
-    HostCue cue;
-    cue.kind = HostCue::Kind::BadCheckWord;
-    cue.value = checkWord;
-    p_impl_->cues_.push(std::move(cue));
+    pushCue(p_impl_->cues_, HostCue::Kind::BadCheckWord, 0, checkWord);
 }
 
 void StandInHost::truncateNext(int bytesSent)
 {
-    HostCue cue;
-    cue.kind = HostCue::Kind::Truncate;
-    cue.count = bytesSent;
-    p_impl_->cues_.push(std::move(cue));
+    pushCue(p_impl_->cues_, HostCue::Kind::Truncate, bytesSent, 0);
 }
 
 void StandInHost::oversizeNext(uint16_t length)
 {
-    HostCue cue;
-    cue.kind = HostCue::Kind::Oversize;
-    cue.value = length;
-    p_impl_->cues_.push(std::move(cue));
+    pushCue(p_impl_->cues_, HostCue::Kind::Oversize, 0, length);
 }
 
 void StandInHost::extraPacketNext(std::vector<uint8_t> wireBytes)

@@ -12,7 +12,11 @@
 //   and of the client's identity (identity instance 2) are acknowledged (type 1); get object copy
 //   of identity instance 1 gives the host's identity ("QTX2Host"); destroy instance logs out;
 // - what is not served is refused cleanly: NAK 7 unknown class, 9 unknown attribute or function,
-//   20 service not implemented; a link that closes without logging out is simply gone.
+//   20 service not implemented; a link that closes without logging out is simply gone;
+// - the instrument's classes (configurations, DAQ, supervisor, triggers, component information,
+//   features, debug; registered in HostClasses.cpp) answer logged-in links only (NAK 2 before the
+//   log-in); their state and the simulated receiver behind them are one per host, shared by every
+//   link, and no reply exceeds the receive buffer the client gave in its connection parameters.
 //
 // Threads: one acceptor thread, one thread per TCP link, one for the pseudo-terminal. Commands of
 // all links are handled one at a time under the host's lock; replies are written outside it.
@@ -144,6 +148,17 @@ public:
     void clearCues();
     // Queued cues not yet taken (a pass or stall of n counts n).
     int pendingCues() const;
+
+    // --- the simulated receiver ---
+    // Reports a transient now, as if the receiver had detected an arc: an arc record captured
+    // with the arc configuration in force (description as given) waits in the arc DAQ class, the
+    // datasets carry status bit 0x200000 while records wait and the next one 0x400000, and the
+    // supervisor's status keeps 0x400000 until a client clears it. Returns the record's id.
+    uint16_t injectArcRecord(const std::string& description = "Arc<?>Host");
+    // Stops the receiver's clock where it stands: datasets fall due only as advanceClock moves it
+    // (tests that must not depend on the machine's speed).
+    void useManualClock();
+    void advanceClock(uint32_t ms);
 
     // --- what the host saw ---
     // The newest packets received (at most recordSize), oldest first.

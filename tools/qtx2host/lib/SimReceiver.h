@@ -1,0 +1,185 @@
+// The simulated receiver: runs in the supervisor's run modes and produces datasets at the rate its
+// configuration asks for, paced by the host's monotonic clock.
+//
+// Nothing runs by itself: every operation first generates what has fallen due since the last one
+// (pump), so the datasets a client polls are those a receiver would have measured by then. A
+// tracking run streams datasets every DataUpdateRate milliseconds into a bounded queue (the oldest
+// are dropped when no client takes them, and the warning word says so); a sweep run measures one
+// sweep block by block, and a time-domain run one capture segment by segment, each waiting while
+// its queue is full; a new start begins the next sweep or capture. Arc records are queued when a
+// transient is reported (injectArc).
+//
+// The status word of each dataset: 0x10 the running mode's configuration was changed by another
+// client, 0x200000 an arc record waits, 0x400000 a transient was detected during this dataset.
+//
+// Not locked: the host's lock guards it with the rest of the instrument.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "qtx/source/ArcFile.h"
+#include "qtx/source/StdDataset.h"
+#include "qtx/source/StepTrigger.h"
+#include "qtx/source/SweepDataset.h"
+#include "qtx/source/TdDataset.h"
+#include "qtx/source/TriggerObj.h"
+#include "qtx2host/lib/SimSignals.h"
+
+class HostClock;
+
+// The receiver's dataset queues.
+enum class SimQueue : int {
+    Tracking,   // every tracking dataset
+    Triggered,  // the tracking datasets of trigger events, with their pre- and post-trigger datasets
+    Sweep,
+    Td,
+    Arc,
+    Count
+};
+
+// What a run measures, taken from the configurations when it starts.
+struct SimRunSetup {
+    uint8_t runMode = 0;
+    StdCfgAttr tracking{};
+    int averaged = 1;  // measurements averaged into one tracking dataset
+    SimSweepPlan sweep;
+    SimTdPlan td;
+    AttnCfgAttr attn{};
+};
+
+// The acquisition trigger: armed by the threshold trigger class's enabled attribute; fired by an
+// enabled threshold condition met by a tracking record or by an enabled step trigger's step.
+struct SimTriggerSetup {
+    bool armed = false;
+    int32_t numPreTrigDS = 0;
+    int32_t postTrigTimeMs = 0;
+    ThresholdCond conds[3]{};
+    const StepTrigger* p_step = nullptr;  // read while setTriggers runs only
+};
+
+class SimReceiver {
+public:
+    static constexpr uint8_t RUN_NONE = 0;
+    static constexpr uint8_t RUN_SWEEP = 2;
+    static constexpr uint8_t RUN_TRACKING = 5;
+    static constexpr uint8_t RUN_TD = 6;
+
+    static constexpr uint32_t STATUS_CFG_CHANGED = 0x10;
+    static constexpr uint32_t STATUS_ARC_WAITING = 0x200000;
+    static constexpr uint32_t STATUS_TRANSIENT = 0x400000;
+    static constexpr uint32_t WARNING_OVERFLOW = 0x1;  // datasets were dropped
+    static constexpr uint32_t DAQ_RUNNING = 0x1;
+    static constexpr uint32_t DAQ_CFG_CHANGED = 0x2;
+
+    static constexpr uint32_t DEFAULT_SEED = 20240101;
+    static constexpr int64_t STEP_US = 10000000;       // the process step advances every 10 s
+    static constexpr int64_t TD_TRANSFER_US = 1000;    // per capture segment
+
+    explicit SimReceiver(HostClock& clock);
+    SimReceiver(const SimReceiver&) = delete;
+    SimReceiver& operator=(const SimReceiver&) = delete;
+
+    // Restarts the noise generator.
+    void setSeed(uint32_t seed);
+
+    // Starts a run of setup.runMode (2, 5 or 6): the queue of that mode is emptied (a tracking
+    // run empties the triggered queue too), the configuration-changed flag is cleared, and the
+    // first dataset falls due one period from now. starterLink: the link that started it.
+    void start(const SimRunSetup& setup, uint32_t starterLink);
+    // Generation ends; what is queued stays to be read.
+    void stop();
+    bool isRunning() const { return running_; }
+    uint8_t runMode() const { return runMode_; }
+    uint32_t starterLink() const { return starter_; }
+    const SimRunSetup& setup() const { return setup_; }
+
+    // Generates every dataset due by the clock.
+    void pump();
+
+    int count(SimQueue q) const;
+    // Bytes of the oldest dataset's packet form; -1 when none.
+    int frontSize(SimQueue q) const;
+    // Bytes of the newest dataset's packet form; -1 when none.
+    int backSize(SimQueue q) const;
+    static int capacity(SimQueue q);
+    // Moves the oldest dataset's packet form to out; false when none.
+    bool takeNext(SimQueue q, std::vector<uint8_t>& out);
+    // Copies the newest dataset's packet form to out, leaving it queued; false when none.
+    bool peekLast(SimQueue q, std::vector<uint8_t>& out) const;
+    // Appends up to maxCount of the oldest datasets back to back, as long as they fit within maxBytes
+    // in all, and removes them; returns how many.
+    int takeBatch(SimQueue q, int maxCount, int maxBytes, std::vector<uint8_t>& out);
+    void clear(SimQueue q);
+
+    // The supervisor's words: status flags (as in the datasets; the transient stays until cleared),
+    // warning and error.
+    uint32_t status() const;
+    uint32_t warning() const { return warning_; }
+    uint32_t error() const { return error_; }
+    // Clears the transient flag, the warning and the error.
+    void clearStatus();
+    // The DAQ class's status word: DAQ_RUNNING, DAQ_CFG_CHANGED.
+    uint32_t daqStatus() const;
+
+    // Another client changed the configuration of the running mode: the datasets from now on carry
+    // STATUS_CFG_CHANGED until the next start. Nothing when no run is going on.
+    void configChangedByOther();
+
+    // A transient now: an arc record as this configuration captures it is queued (the oldest is
+    // dropped when the queue is full), the next dataset carries STATUS_TRANSIENT and the status
+    // keeps it until cleared. Returns the record's id (1, 2, ...).
+    uint16_t injectArc(const ArcCfgAttr& cfg, const std::string& description);
+
+    void setTriggers(const SimTriggerSetup& setup);
+    // 1 while a trigger event lasts (fired, or within the post-trigger time), else 0.
+    uint8_t triggerState() const { return inTrigger_ ? 1 : 0; }
+    // What fired the last trigger event; empty before the first.
+    const std::string& triggerDescription() const { return trigDescription_; }
+
+private:
+    SimStamp stampAt(int64_t monoUs, uint32_t elapsedMs);
+    void push(SimQueue q, std::vector<uint8_t>&& bytes);
+    void pumpTracking(int64_t now);
+    void pumpSegments(int64_t now, SimQueue q, int total, int64_t stepUs);
+    void makeTracking(int64_t t);
+    void evaluateTrigger(int64_t t, const std::vector<uint8_t>& bytes);
+    bool fires(std::string& why);
+
+    HostClock& clock_;
+    SimRng rng_;
+    bool running_ = false;
+    uint8_t runMode_ = RUN_NONE;
+    uint32_t starter_ = 0;
+    int64_t runStartUs_ = 0;
+    SimRunSetup setup_;
+    std::vector<SimTone> tones_;
+    int64_t periodUs_ = 0;
+    int64_t nextDueUs_ = 0;
+    int segmentsDone_ = 0;
+
+    std::array<std::deque<std::vector<uint8_t>>, static_cast<size_t>(SimQueue::Count)> queues_;
+
+    bool cfgChanged_ = false;
+    bool transientPending_ = false;  // the next dataset marks the transient
+    bool transientLatched_ = false;  // the status keeps it until cleared
+    uint32_t warning_ = 0;
+    uint32_t error_ = 0;
+    uint16_t lastArcId_ = 0;
+
+    SimTriggerSetup trig_;
+    ThresholdTrigger thresholds_[3];
+    StepTrigger step_;
+    bool inTrigger_ = false;
+    int64_t lastFireUs_ = 0;
+    std::deque<std::vector<uint8_t>> preRing_;
+    std::string trigDescription_;
+
+    StdDataset stdDs_;
+    SweepDataset sweepDs_;
+    TdDataset tdDs_;
+    ArcFile arcRec_;
+};

@@ -52,7 +52,7 @@ const char FULL_PACKET[] =
 
 std::string headerText(const ArcHeader& h)
 {
-    return hex(reinterpret_cast<const uint8_t*>(&h), static_cast<int>(sizeof h));
+    return hex(reinterpret_cast<const uint8_t*>(&h), sizeof h);
 }
 
 // A temporary folder, removed with everything in it.

@@ -9,49 +9,17 @@
 #include <utility>
 #include <vector>
 
+#include "support/HexBytes.h"
+
 #include "common/util/Properties.h"
 
 namespace cfgtest {
 
-using Bytes = std::vector<uint8_t>;
+using testhex::Bytes;
 using Entries = std::vector<std::pair<std::string, std::string>>;
 
-// Parses "01 0C 0c 0A" (blanks and '|' separate bytes).
-inline Bytes bytes(const char* hexText)
-{
-    Bytes out;
-    std::string digit;
-    for (const char* p = hexText; *p != '\0'; ++p) {
-        if (*p == ' ' || *p == '|') {
-            continue;
-        }
-        digit += *p;
-        if (digit.size() == 2) {
-            out.push_back(static_cast<uint8_t>(std::stoul(digit, nullptr, 16)));
-            digit.clear();
-        }
-    }
-    return out;
-}
-
-inline std::string hex(const uint8_t* data, int n)
-{
-    std::string out;
-    char byteText[4];
-    for (int i = 0; i < n; ++i) {
-        std::snprintf(byteText, sizeof byteText, "%02X", data[i]);
-        if (i > 0) {
-            out += ' ';
-        }
-        out += byteText;
-    }
-    return out;
-}
-
-inline std::string hex(const Bytes& b)
-{
-    return hex(b.data(), static_cast<int>(b.size()));
-}
+using testhex::bytes;
+using testhex::hex;
 
 // Serialises obj into a buffer of `room` bytes pre-filled with 0xEE; returns the bytes written and the
 // buffer's first `written` bytes (the whole buffer when nothing was written).

@@ -8,49 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "support/HexBytes.h"
+
 #include "qtx/source/StdDataset.h"
 #include "qtx/source/SweepDataset.h"
 
 namespace dstest {
 
-using Bytes = std::vector<uint8_t>;
+using testhex::Bytes;
 
-// Parses "01 0C 0c 0A" (blanks and '|' separate bytes).
-inline Bytes bytes(const char* hexText)
-{
-    Bytes out;
-    std::string digit;
-    for (const char* p = hexText; *p != '\0'; ++p) {
-        if (*p == ' ' || *p == '|' || *p == '\n') {
-            continue;
-        }
-        digit += *p;
-        if (digit.size() == 2) {
-            out.push_back(static_cast<uint8_t>(std::stoul(digit, nullptr, 16)));
-            digit.clear();
-        }
-    }
-    return out;
-}
-
-inline std::string hex(const uint8_t* data, size_t n)
-{
-    std::string out;
-    char byteText[4];
-    for (size_t i = 0; i < n; ++i) {
-        std::snprintf(byteText, sizeof byteText, "%02X", data[i]);
-        if (i > 0) {
-            out += ' ';
-        }
-        out += byteText;
-    }
-    return out;
-}
-
-inline std::string hex(const Bytes& b)
-{
-    return hex(b.data(), b.size());
-}
+using testhex::bytes;
+using testhex::hex;
 
 // A tracking record of fundamental 1 whose fields derive from n.
 inline StdRecord makeRecord(uint8_t f, uint8_t h, int8_t m, uint8_t s, uint32_t n)

@@ -1,0 +1,70 @@
+#include "qtx2gui/qtxcomm/MCClassClient.h"
+
+#include <mutex>
+
+#include "common/sys/CriticalSection.h"
+#include "marncomm/client/MCCClass.h"
+#include "qtx/client/QTXClient.h"
+
+MCClassClient::MCClassClient(QTXClient* p_client, MCCClass* p_cls, int cmdBufSize, int respBufSize,
+                             CriticalSection* p_lock)
+    : p_client_(p_client), p_cls_(p_cls), p_lock_(p_lock), cmdBuf_(allocate(cmdBufSize)),
+      respBuf_(allocate(respBufSize))
+{
+}
+
+MCClassClient::~MCClassClient()
+{
+    delete[] cmdBuf_.p_data;
+    cmdBuf_.p_data = nullptr;
+    delete[] respBuf_.p_data;
+    respBuf_.p_data = nullptr;
+}
+
+MCBuffer MCClassClient::allocate(int size)
+{
+    MCBuffer buf;
+    buf.size = size > 0 ? size : 0;
+    // Zeroed: a packet over the buffer never shows bytes of an earlier life.
+    buf.p_data = new uint8_t[static_cast<size_t>(buf.size > 0 ? buf.size : 1)]();
+    return buf;
+}
+
+void MCClassClient::transact(MCPacket& cmd, MCPacket& resp)
+{
+    std::unique_lock<CriticalSection> hold;
+    if (p_lock_ != nullptr) {
+        hold = std::unique_lock<CriticalSection>(*p_lock_);
+    }
+    if (p_client_ == nullptr) {
+        return;
+    }
+    uint8_t nakCode = 0;
+    const uint8_t result = p_client_->transact(cmd, resp, replyTimeoutMs_, &nakCode);
+    if (result != e_mcerrSuccess) {
+        throw LocalNAKExc(result, newDebugInfo(__FILE__, __LINE__));
+    }
+    if (nakCode != e_mcerrSuccess) {
+        throw NAKExc(nakCode, newDebugInfo(__FILE__, __LINE__));
+    }
+}
+
+MCSerializable* MCClassClient::getDataObj() const
+{
+    return p_cls_ != nullptr ? p_cls_->getDataObj() : nullptr;
+}
+
+MCCClass& MCClassClient::requireCls() const
+{
+    if (p_cls_ == nullptr) {
+        throw LocalNAKExc(e_mcerrFatal, newDebugInfo(__FILE__, __LINE__));
+    }
+    return *p_cls_;
+}
+
+void MCClassClient::failUnless(uint8_t code)
+{
+    if (code != e_mcerrSuccess) {
+        throw LocalNAKExc(code, newDebugInfo(__FILE__, __LINE__));
+    }
+}

@@ -29,6 +29,31 @@ bool MCCClass::isRefusedType(const MCPacket& pk)
     return type == e_mcpktNAK || type == e_mcpktCommand || type == e_mcpktHeartbeat;
 }
 
+uint8_t MCCClass::checkService(const MCPacket& pk, uint8_t service)
+{
+    if (isRefusedType(pk))
+        return e_mcerrUnknownMsgID;
+    if (headerByte(pk, e_mchdrService) != service)
+        return e_mcerrUnknownService;
+    return e_mcerrSuccess;
+}
+
+uint8_t MCCClass::checkClassResponse(const MCPacket& pk, uint8_t service)
+{
+    const uint8_t rc = checkService(pk, service);
+    if (rc != e_mcerrSuccess)
+        return rc;
+    return headerByte(pk, e_mchdrInstance) == 0 ? e_mcerrSuccess : e_mcerrUnknownAttrib;
+}
+
+uint8_t MCCClass::checkInstanceResponse(const MCPacket& pk, uint8_t service) const
+{
+    const uint8_t rc = checkService(pk, service);
+    if (rc != e_mcerrSuccess)
+        return rc;
+    return headerByte(pk, e_mchdrInstance) == instId_ ? e_mcerrSuccess : e_mcerrUnknownInstance;
+}
+
 int MCCClass::payloadLength(const MCPacket& pk)
 {
     return pk.getPayload() != nullptr ? pk.getReadablePayloadLength() : 0;

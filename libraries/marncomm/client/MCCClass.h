@@ -95,6 +95,13 @@ protected:
     static uint8_t headerByte(const MCPacket& pk, int index);
     // Packet types 0 (NAK), 2 (command) and 4 (heartbeat) are never a response to decode.
     static bool isRefusedType(const MCPacket& pk);
+    // The checks a service decoder starts with: 4 for a refused type, 6 when the response is for
+    // another service than service, else 1.
+    static uint8_t checkService(const MCPacket& pk, uint8_t service);
+    // checkService, then 9 unless the response addresses the class (instance byte 0).
+    static uint8_t checkClassResponse(const MCPacket& pk, uint8_t service);
+    // checkService, then 8 unless the response addresses this object's instance.
+    uint8_t checkInstanceResponse(const MCPacket& pk, uint8_t service) const;
     // The payload length a decoder may read (bounded by the buffer).
     static int payloadLength(const MCPacket& pk);
     // The set-attribute command after a put: the put's refusal, or cmd() with width payload bytes.

@@ -58,12 +58,8 @@ uint8_t MCCConfigClass::cmdReset(MCPacket& cmd, bool inst)
 
 uint8_t MCCConfigClass::respGetAttrib(MCPacket& resp, uint8_t attr, void* dst, int dstLen)
 {
-    if (isRefusedType(resp))
-        return e_mcerrUnknownMsgID;
-    if (headerByte(resp, e_mchdrService) != e_mcsvcGetAttrib)
-        return e_mcerrUnknownService;
-    if (headerByte(resp, e_mchdrInstance) != 0)
-        return e_mcerrUnknownAttrib;
+    if (const uint8_t rc = checkClassResponse(resp, e_mcsvcGetAttrib); rc != e_mcerrSuccess)
+        return rc;
     switch (attr) {
     case e_mcccfgClassAttr1:
         return getU8(resp, &s_classAttrs_.classAttr1, dst, dstLen);
@@ -81,10 +77,8 @@ uint8_t MCCConfigClass::respSetAttrib(MCPacket& resp, uint8_t)
 
 uint8_t MCCConfigClass::respExecute(MCPacket& resp, uint8_t, void*, int)
 {
-    if (isRefusedType(resp))
-        return e_mcerrUnknownMsgID;
-    if (headerByte(resp, e_mchdrService) != e_mcsvcExecute)
-        return e_mcerrUnknownService;
+    if (const uint8_t rc = checkService(resp, e_mcsvcExecute); rc != e_mcerrSuccess)
+        return rc;
     if (headerByte(resp, e_mchdrType) != e_mcpktReply)
         return e_mcerrUnknownAttrib;
     return e_mcerrSuccess;

@@ -57,10 +57,8 @@ uint8_t MCCConnectionClass::cmdReset(MCPacket& cmd, bool inst)
 
 uint8_t MCCConnectionClass::respGetAttrib(MCPacket& resp, uint8_t attr, void* dst, int dstLen)
 {
-    if (isRefusedType(resp))
-        return e_mcerrUnknownMsgID;
-    if (headerByte(resp, e_mchdrService) != e_mcsvcGetAttrib)
-        return e_mcerrUnknownService;
+    if (const uint8_t rc = checkService(resp, e_mcsvcGetAttrib); rc != e_mcerrSuccess)
+        return rc;
     MCT_Connection& rec = obj_.record();
     switch (attr) {
     case e_mcconnAttr1:

@@ -95,10 +95,8 @@ uint8_t MCCDAQClass::cmdReset(MCPacket& cmd, bool inst)
 uint8_t MCCDAQClass::respGetAttrib(MCPacket& resp, uint8_t attr, void* dst, int dstLen)
 {
     CriticalSectionGuard guard(getClassRecordLock());
-    if (isRefusedType(resp))
-        return e_mcerrUnknownMsgID;
-    if (headerByte(resp, e_mchdrService) != e_mcsvcGetAttrib)
-        return e_mcerrUnknownService;
+    if (const uint8_t rc = checkService(resp, e_mcsvcGetAttrib); rc != e_mcerrSuccess)
+        return rc;
     if (headerByte(resp, e_mchdrInstance) != 0) {
         if (attr == e_mcidaqNumDatasets || attr == e_mcidaqInstAttr2)
             return getU16(resp, nullptr, dst, dstLen);
@@ -127,10 +125,8 @@ uint8_t MCCDAQClass::respSetAttrib(MCPacket& resp, uint8_t)
 
 uint8_t MCCDAQClass::respExecute(MCPacket& resp, uint8_t fn, void* dst, int dstLen)
 {
-    if (isRefusedType(resp))
-        return e_mcerrUnknownMsgID;
-    if (headerByte(resp, e_mchdrService) != e_mcsvcExecute)
-        return e_mcerrUnknownService;
+    if (const uint8_t rc = checkService(resp, e_mcsvcExecute); rc != e_mcerrSuccess)
+        return rc;
     switch (fn) {
     case e_mcidaqFn3:
         return respExecFn3(resp, dst, dstLen);

@@ -85,12 +85,8 @@ uint8_t MCCIdentityClass::cmdReset(MCPacket& cmd, bool inst)
 
 uint8_t MCCIdentityClass::respGetAttrib(MCPacket& resp, uint8_t attr, void* dst, int dstLen)
 {
-    if (isRefusedType(resp))
-        return e_mcerrUnknownMsgID;
-    if (headerByte(resp, e_mchdrService) != e_mcsvcGetAttrib)
-        return e_mcerrUnknownService;
-    if (headerByte(resp, e_mchdrInstance) != instId_)
-        return e_mcerrUnknownInstance;
+    if (const uint8_t rc = checkInstanceResponse(resp, e_mcsvcGetAttrib); rc != e_mcerrSuccess)
+        return rc;
     MCT_Identity& rec = obj_.attr_;
     const uint8_t* payload = resp.getPayload();
     const int len = payloadLength(resp);

@@ -60,12 +60,8 @@ uint8_t MCCSupervisorClass::cmdReset(MCPacket& cmd, bool)
 uint8_t MCCSupervisorClass::respGetAttrib(MCPacket& resp, uint8_t attr, void* dst, int dstLen)
 {
     CriticalSectionGuard guard(getClassRecordLock());
-    if (isRefusedType(resp))
-        return e_mcerrUnknownMsgID;
-    if (headerByte(resp, e_mchdrService) != e_mcsvcGetAttrib)
-        return e_mcerrUnknownService;
-    if (headerByte(resp, e_mchdrInstance) != 0)
-        return e_mcerrUnknownAttrib;
+    if (const uint8_t rc = checkClassResponse(resp, e_mcsvcGetAttrib); rc != e_mcerrSuccess)
+        return rc;
     switch (attr) {
     case e_mccsupRunMode:
         return getU8(resp, &s_classAttrs_.runMode, dst, dstLen);

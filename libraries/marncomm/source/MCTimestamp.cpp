@@ -17,6 +17,17 @@ int readNumber(const char* text)
 // Days in 48 consecutive months: every run of four years holds one 29-day February.
 constexpr long long k_daysPer48Months = 4 * 365 + 1;
 
+// Adds n (nothing when n <= 0) to a field that wraps at base; returns what carries into the next
+// larger unit, 0 when nothing does.
+long long addWrapping(int32_t& field, long long n, long long base)
+{
+    if (n <= 0)
+        return 0;
+    const long long t = field + n;
+    field = static_cast<int32_t>(t % base);
+    return t / base;
+}
+
 } // namespace
 
 MCTimestamp::MCTimestamp()
@@ -260,47 +271,27 @@ void MCTimestamp::carryDays(long long n)
 
 void MCTimestamp::carryHours(long long n)
 {
-    if (n <= 0)
-        return;
-    const long long t = hour_ + n;
-    hour_ = static_cast<int32_t>(t % 24);
-    carryDays(t / 24);
+    carryDays(addWrapping(hour_, n, 24));
 }
 
 void MCTimestamp::carryMinutes(long long n)
 {
-    if (n <= 0)
-        return;
-    const long long t = minute_ + n;
-    minute_ = static_cast<int32_t>(t % 60);
-    carryHours(t / 60);
+    carryHours(addWrapping(minute_, n, 60));
 }
 
 void MCTimestamp::carrySeconds(long long n)
 {
-    if (n <= 0)
-        return;
-    const long long t = second_ + n;
-    second_ = static_cast<int32_t>(t % 60);
-    carryMinutes(t / 60);
+    carryMinutes(addWrapping(second_, n, 60));
 }
 
 void MCTimestamp::carryMilliseconds(long long n)
 {
-    if (n <= 0)
-        return;
-    const long long t = ms_ + n;
-    ms_ = static_cast<int32_t>(t % 1000);
-    carrySeconds(t / 1000);
+    carrySeconds(addWrapping(ms_, n, 1000));
 }
 
 void MCTimestamp::carryMicroseconds(long long n)
 {
-    if (n <= 0)
-        return;
-    const long long t = us_ + n;
-    us_ = static_cast<int32_t>(t % 1000);
-    carryMilliseconds(t / 1000);
+    carryMilliseconds(addWrapping(us_, n, 1000));
 }
 
 int MCTimestamp::serialize(uint8_t* buf, int max)

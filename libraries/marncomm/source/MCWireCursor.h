@@ -9,13 +9,49 @@
 
 #include "marncomm/source/MCWire.h"
 
-class MCWireReader {
+// What the reader and the writer share: the range, the position and the sticky failure. Byte is
+// const uint8_t for the reader, uint8_t for the writer.
+template <typename Byte>
+class MCWireCursor {
 public:
-    MCWireReader(const uint8_t* buf, int len) : p_buf_(buf), len_(buf == nullptr || len < 0 ? 0 : len) {}
-
     bool ok() const { return ok_; }
+    int remaining() const { return size_ - pos_; }
+
+protected:
+    MCWireCursor(Byte* buf, int size) : p_buf_(buf), size_(buf == nullptr || size < 0 ? 0 : size) {}
+
+    Byte* here() const { return ok_ && p_buf_ != nullptr ? p_buf_ + pos_ : nullptr; }
+    bool take(int n)
+    {
+        if (!ok_ || n > size_ - pos_)
+            return fail();
+        pos_ += n;
+        return true;
+    }
+    bool advance(int n)
+    {
+        if (n <= 0)
+            return fail();
+        pos_ += n;
+        return true;
+    }
+    bool fail()
+    {
+        ok_ = false;
+        return false;
+    }
+
+    Byte* p_buf_;
+    int size_;
+    int pos_ = 0;
+    bool ok_ = true;
+};
+
+class MCWireReader : public MCWireCursor<const uint8_t> {
+public:
+    MCWireReader(const uint8_t* buf, int len) : MCWireCursor(buf, len) {}
+
     int consumed() const { return pos_; }
-    int remaining() const { return len_ - pos_; }
 
     bool u8(uint8_t& v)
     {
@@ -74,42 +110,13 @@ public:
     bool dateAndTime(MCT_DateAndTime& v) { return advance(readDateAndTime(here(), remaining(), &v)); }
     // A NUL-terminated text, cut to dstSize - 1 characters (see readString).
     bool string(char* dst, int dstSize) { return advance(readString(here(), remaining(), dst, dstSize)); }
-
-private:
-    const uint8_t* here() const { return ok_ && p_buf_ != nullptr ? p_buf_ + pos_ : nullptr; }
-    bool take(int n)
-    {
-        if (!ok_ || n > len_ - pos_)
-            return fail();
-        pos_ += n;
-        return true;
-    }
-    bool advance(int n)
-    {
-        if (n <= 0)
-            return fail();
-        pos_ += n;
-        return true;
-    }
-    bool fail()
-    {
-        ok_ = false;
-        return false;
-    }
-
-    const uint8_t* p_buf_;
-    int len_;
-    int pos_ = 0;
-    bool ok_ = true;
 };
 
-class MCWireWriter {
+class MCWireWriter : public MCWireCursor<uint8_t> {
 public:
-    MCWireWriter(uint8_t* buf, int max) : p_buf_(buf), max_(buf == nullptr || max < 0 ? 0 : max) {}
+    MCWireWriter(uint8_t* buf, int max) : MCWireCursor(buf, max) {}
 
-    bool ok() const { return ok_; }
     int written() const { return pos_; }
-    int remaining() const { return max_ - pos_; }
 
     bool u8(uint8_t v)
     {
@@ -160,31 +167,4 @@ public:
     bool timestamp(const MCT_Timestamp& v) { return advance(writeTimestamp(here(), remaining(), &v)); }
     bool dateAndTime(const MCT_DateAndTime& v) { return advance(writeDateAndTime(here(), remaining(), &v)); }
     bool string(const char* s) { return advance(writeString(here(), remaining(), s)); }
-
-private:
-    uint8_t* here() const { return ok_ && p_buf_ != nullptr ? p_buf_ + pos_ : nullptr; }
-    bool take(int n)
-    {
-        if (!ok_ || n > max_ - pos_)
-            return fail();
-        pos_ += n;
-        return true;
-    }
-    bool advance(int n)
-    {
-        if (n <= 0)
-            return fail();
-        pos_ += n;
-        return true;
-    }
-    bool fail()
-    {
-        ok_ = false;
-        return false;
-    }
-
-    uint8_t* p_buf_;
-    int max_;
-    int pos_ = 0;
-    bool ok_ = true;
 };

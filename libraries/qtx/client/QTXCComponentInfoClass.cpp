@@ -43,12 +43,8 @@ uint8_t QTXCComponentInfoClass::cmdSetObjCopy(MCPacket&)
 
 uint8_t QTXCComponentInfoClass::respGetAttrib(MCPacket& resp, uint8_t attr, void* dst, int dstLen)
 {
-    if (isRefusedType(resp))
-        return e_mcerrUnknownMsgID;
-    if (headerByte(resp, e_mchdrService) != e_mcsvcGetAttrib)
-        return e_mcerrUnknownService;
-    if (headerByte(resp, e_mchdrInstance) != instId_)
-        return e_mcerrUnknownInstance;
+    if (const uint8_t rc = checkInstanceResponse(resp, e_mcsvcGetAttrib); rc != e_mcerrSuccess)
+        return rc;
 
     switch (attr) {
     case e_qtxCompInfoName:

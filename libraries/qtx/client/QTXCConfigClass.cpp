@@ -45,9 +45,5 @@ MCT_ConfigClassAttrs& QTXCConfigClass::getClassRecord(MCT_ConfigClassAttrs& rec)
 
 uint8_t QTXCConfigClass::checkGetAttribReply(const MCPacket& resp)
 {
-    if (isRefusedType(resp))
-        return e_mcerrUnknownMsgID;
-    if (headerByte(resp, e_mchdrService) != e_mcsvcGetAttrib)
-        return e_mcerrUnknownService;
-    return e_mcerrSuccess;
+    return checkService(resp, e_mcsvcGetAttrib);
 }

@@ -58,13 +58,7 @@ uint8_t QTXCDAQClass::respClear(MCPacket& resp)
 
 uint8_t QTXCDAQClass::checkDatasetReply(const MCPacket& resp) const
 {
-    if (isRefusedType(resp))
-        return e_mcerrUnknownMsgID;
-    if (headerByte(resp, e_mchdrService) != e_mcsvcExecute)
-        return e_mcerrUnknownService;
-    if (headerByte(resp, e_mchdrInstance) != instId_)
-        return e_mcerrUnknownInstance;
-    return e_mcerrSuccess;
+    return checkInstanceResponse(resp, e_mcsvcExecute);
 }
 
 uint8_t QTXCDAQClass::decodeOne(MCPacket& resp, QTXDataset* p_ds)

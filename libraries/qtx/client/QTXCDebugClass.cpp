@@ -43,12 +43,8 @@ uint8_t QTXCDebugClass::cmdReset(MCPacket& cmd, bool inst)
 
 uint8_t QTXCDebugClass::respGetAttrib(MCPacket& resp, uint8_t attr, void* dst, int dstLen)
 {
-    if (isRefusedType(resp))
-        return e_mcerrUnknownMsgID;
-    if (headerByte(resp, e_mchdrService) != e_mcsvcGetAttrib)
-        return e_mcerrUnknownService;
-    if (headerByte(resp, e_mchdrInstance) != 0)
-        return e_mcerrUnknownAttrib;
+    if (const uint8_t rc = checkClassResponse(resp, e_mcsvcGetAttrib); rc != e_mcerrSuccess)
+        return rc;
     if (attr != e_qtxDbgClsAttr1 && attr != e_qtxDbgClsLevel)
         return e_mcerrUnknownAttrib;
     return getU8(resp, nullptr, dst, dstLen);

@@ -57,12 +57,8 @@ uint8_t QTXCTriggerClass::cmdReset(MCPacket& cmd, bool inst)
 
 uint8_t QTXCTriggerClass::respGetAttrib(MCPacket& resp, uint8_t attr, void* dst, int dstLen)
 {
-    if (isRefusedType(resp))
-        return e_mcerrUnknownMsgID;
-    if (headerByte(resp, e_mchdrService) != e_mcsvcGetAttrib)
-        return e_mcerrUnknownService;
-    if (headerByte(resp, e_mchdrInstance) != 0)
-        return e_mcerrUnknownAttrib;
+    if (const uint8_t rc = checkClassResponse(resp, e_mcsvcGetAttrib); rc != e_mcerrSuccess)
+        return rc;
     switch (attr) {
     case e_qtxTrigClsEnabled:
     case e_qtxTrigClsState:

@@ -1,16 +1,13 @@
 #include "qtx/client/QTXClient.h"
 
-#include <chrono>
-
 #include "marncomm/source/MCDataIntegrity.h"
 #include "marncomm/source/MCPacket.h"
 #include "marncomm/source/MCPacketAsm.h"
 #include "marncomm/source/MCTypes.h"
+#include "qtx/io/LinkDeadline.h"
 #include "qtx/io/QTXCInt.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // Packet buffers of the log-in steps.
 constexpr int kLoginCommandSize = 110;
@@ -18,14 +15,6 @@ constexpr int kLoginResponseSize = 20;
 constexpr int kSmallPacketSize = 20;
 // Room for the largest identity form (a 255-character name: 273 payload bytes) and its frame.
 constexpr int kIdentityResponseSize = 300;
-
-int timeLeft(int timeoutMs, Clock::time_point deadline)
-{
-    if (timeoutMs < 0)
-        return -1;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left > 0 ? static_cast<int>(left) : 0;
-}
 
 }  // namespace
 
@@ -81,14 +70,9 @@ uint8_t QTXClient::logIn()
     conn_.setConnInst(0);
     identity_.setConnInst(0);
 
-    uint8_t result = conn_.cmdCreateInst(cmd, 0, 0);
+    uint8_t result = exchange(cmd, resp, conn_.cmdCreateInst(cmd, 0, 0), &nak);
     if (result != e_mcerrSuccess)
         return result;
-    result = transact(cmd, resp, LOGIN_TIMEOUT_MS, &nak);
-    if (result != e_mcerrSuccess)
-        return result;
-    if (nak != e_mcerrSuccess)
-        return nak;
     uint8_t inst = 0;
     result = conn_.respCreateInst(resp, &inst);
     if (result != e_mcerrSuccess)
@@ -99,31 +83,21 @@ uint8_t QTXClient::logIn()
     conn_.setInstID(inst);
     conn_.setConnInst(inst);
 
-    result = conn_.cmdSetObjCopy(cmd);
+    result = exchange(cmd, resp, conn_.cmdSetObjCopy(cmd), &nak);
     if (result != e_mcerrSuccess)
         return result;
-    result = transact(cmd, resp, LOGIN_TIMEOUT_MS, &nak);
-    if (result != e_mcerrSuccess)
-        return result;
-    if (nak != e_mcerrSuccess)
-        return nak;
     result = conn_.respSetObjCopy(resp);
     if (result != e_mcerrSuccess)
         return result;
 
     identity_.setInstID(CLIENT_IDENTITY_INST);
-    result = identity_.cmdSetObjCopy(cmd);
-    if (result != e_mcerrSuccess)
-        return result;
-    result = transact(cmd, resp, LOGIN_TIMEOUT_MS, &nak);
-    if (result != e_mcerrSuccess)
-        return result;
-    if (nak != e_mcerrSuccess) {
+    result = exchange(cmd, resp, identity_.cmdSetObjCopy(cmd), &nak);
+    if (result != e_mcerrSuccess) {
         if (nak == e_mcerrConnRejected) {
             conn_.setConnInst(0);
             identity_.setConnInst(0);
         }
-        return nak;
+        return result;
     }
     result = identity_.respSetObjCopy(resp);
     if (result != e_mcerrSuccess)
@@ -142,14 +116,9 @@ uint8_t QTXClient::getHostIdentity(MCT_Identity& out)
     MCPacket resp(respBuf, sizeof respBuf);
     uint8_t nak = 0;
 
-    uint8_t result = host.cmdGetObjCopy(cmd);
+    uint8_t result = exchange(cmd, resp, host.cmdGetObjCopy(cmd), &nak);
     if (result != e_mcerrSuccess)
         return result;
-    result = transact(cmd, resp, LOGIN_TIMEOUT_MS, &nak);
-    if (result != e_mcerrSuccess)
-        return result;
-    if (nak != e_mcerrSuccess)
-        return nak;
     result = host.respGetObjCopy(resp);
     if (result != e_mcerrSuccess)
         return result;
@@ -223,6 +192,19 @@ uint8_t QTXClient::verifyResponse(int n, MCPacket& response, uint8_t* nakCode)
     return e_mcerrSuccess;
 }
 
+uint8_t QTXClient::exchange(MCPacket& cmd, MCPacket& resp, uint8_t built, uint8_t* nak)
+{
+    *nak = 0;
+    if (built != e_mcerrSuccess)
+        return built;
+    const uint8_t result = transact(cmd, resp, LOGIN_TIMEOUT_MS, nak);
+    if (result != e_mcerrSuccess) {
+        *nak = 0;
+        return result;
+    }
+    return *nak;
+}
+
 bool QTXClient::isStray(const MCPacket& response, const uint8_t commandHeader[6]) const
 {
     uint8_t header[MC_HEADER_SIZE];
@@ -256,9 +238,9 @@ uint8_t QTXClient::transact(MCPacket& command, MCPacket& response, int timeoutMs
             p_qtx_->setResync(true);
             return e_mcerrUnknown;
         }
-        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0);
+        const LinkDeadline deadline(timeoutMs);
         for (;;) {
-            const int n = p_qtx_->receivePacket(response, timeLeft(timeoutMs, deadline));
+            const int n = p_qtx_->receivePacket(response, deadline.left());
             // A whole packet was read (its excess dropped): one that is no reply is passed over,
             // whatever its size or check word.
             if (n >= MC_MIN_LENGTH && isStray(response, commandHeader))

@@ -65,6 +65,10 @@ public:
 protected:
     // True for a packet that is no reply to the command with this header.
     bool isStray(const MCPacket& response, const uint8_t commandHeader[6]) const;
+    // One step of the log-in and identity exchanges, with LOGIN_TIMEOUT_MS: built (the command
+    // builder's result) when the command was not built, else transact's failure, else *nak, the
+    // host's code for a NAK (1 when it accepted). *nak is 0 unless a reply came.
+    uint8_t exchange(MCPacket& cmd, MCPacket& resp, uint8_t built, uint8_t* nak);
 
     QTXCInt* p_qtx_;
     MCCConnectionClass conn_;

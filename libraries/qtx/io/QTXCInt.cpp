@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <chrono>
 #include <cstring>
 
 #include "common/io/IOExc.h"
@@ -12,25 +11,14 @@
 #include "marncomm/source/MCPacketAsm.h"
 #include "marncomm/source/MCTypes.h"
 #include "qtx/io/CommRsc.h"
+#include "qtx/io/LinkDeadline.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr int kRawTries = 3;
 constexpr int kControlTries = 3;
 constexpr int kHeartbeatTimeoutMs = 2000;
 constexpr int kSkipChunk = 512;
-
-// The time-out left for the next read of a packet: negative stays without limit; an expired
-// deadline leaves 0, which times out at once unless the bytes are there.
-int timeLeft(int timeoutMs, Clock::time_point deadline)
-{
-    if (timeoutMs < 0)
-        return -1;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left > 0 ? static_cast<int>(left) : 0;
-}
 
 }  // namespace
 
@@ -84,11 +72,11 @@ int QTXCInt::sendPacket(MCPacket& packet, int timeoutMs, int tries)
 
 void QTXCInt::skip(int n, int timeoutMs)
 {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+    const LinkDeadline deadline(timeoutMs);
     unsigned char scrap[kSkipChunk];
     while (n > 0) {
         const int chunk = std::min(n, kSkipChunk);
-        const int got = p_commRsc_->read(scrap, chunk, timeLeft(timeoutMs, deadline));
+        const int got = p_commRsc_->read(scrap, chunk, deadline.left());
         if (got <= 0)
             throw TimeoutIOExc("Communication timeout.", newDebugInfo(__FILE__, __LINE__));
         n -= got;
@@ -99,7 +87,7 @@ int QTXCInt::receivePacket(MCPacket& packet, int timeoutMs)
 {
     assert(p_commRsc_ != nullptr);
     packet.clear();
-    const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+    const LinkDeadline deadline(timeoutMs);
     try {
         uint8_t* buf = packet.getBuffer();
         if (p_commRsc_->read(buf, MC_LENGTH_SIZE, timeoutMs) < MC_LENGTH_SIZE) {
@@ -114,12 +102,12 @@ int QTXCInt::receivePacket(MCPacket& packet, int timeoutMs)
             resync_.store(true);
         const int room = std::max(packet.getCapacity() - MC_LENGTH_SIZE, 0);
         const int fits = std::min(length, room);
-        if (fits > 0 && p_commRsc_->read(buf + MC_LENGTH_SIZE, fits, timeLeft(timeoutMs, deadline)) < fits) {
+        if (fits > 0 && p_commRsc_->read(buf + MC_LENGTH_SIZE, fits, deadline.left()) < fits) {
             resync_.store(true);
             return 0;
         }
         if (length > fits)
-            skip(length - fits, timeLeft(timeoutMs, deadline));
+            skip(length - fits, deadline.left());
         return length;
     } catch (...) {
         resync_.store(true);

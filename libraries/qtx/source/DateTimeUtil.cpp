@@ -9,6 +9,20 @@ int64_t totalUs(const TimeVal& tv)
     return static_cast<int64_t>(tv.tv_sec) * US_PER_SECOND + tv.tv_usec;
 }
 
+// The local calendar time of dt, daylight saving left to mktime.
+struct tm toCalendar(const MCT_DateAndTime& dt)
+{
+    struct tm cal {};
+    cal.tm_year = dt.year - 1900;
+    cal.tm_mon = dt.month - 1;
+    cal.tm_mday = dt.day;
+    cal.tm_hour = dt.hour;
+    cal.tm_min = dt.minute;
+    cal.tm_sec = dt.second;
+    cal.tm_isdst = -1;
+    return cal;
+}
+
 }  // namespace
 
 uint64_t elapsedUs(const TimeVal& later, const TimeVal& earlier)
@@ -77,14 +91,7 @@ TimeVal timestampToTimeVal(const MCT_Timestamp& ts)
 {
     TimeVal tv{};
     const MCT_DateAndTime dt = splitTimestamp(ts);
-    struct tm cal {};
-    cal.tm_year = dt.year - 1900;
-    cal.tm_mon = dt.month - 1;
-    cal.tm_mday = dt.day;
-    cal.tm_hour = dt.hour;
-    cal.tm_min = dt.minute;
-    cal.tm_sec = dt.second;
-    cal.tm_isdst = -1;
+    struct tm cal = toCalendar(dt);
     const Time64 seconds = lockedMktime(&cal);
     // A time that the 32-bit seconds of a TimeVal cannot hold counts as not convertible.
     if (seconds != -1 && seconds >= INT32_MIN && seconds <= INT32_MAX) {
@@ -131,14 +138,7 @@ TimeVal getTimeValNow()
 
 int setSystemDateAndTime(const MCT_DateAndTime& dt)
 {
-    struct tm cal {};
-    cal.tm_year = dt.year - 1900;
-    cal.tm_mon = dt.month - 1;
-    cal.tm_mday = dt.day;
-    cal.tm_hour = dt.hour;
-    cal.tm_min = dt.minute;
-    cal.tm_sec = dt.second;
-    cal.tm_isdst = -1;
+    struct tm cal = toCalendar(dt);
     const Time64 seconds = lockedMktime(&cal);
     if (seconds == -1) {
         return -1;

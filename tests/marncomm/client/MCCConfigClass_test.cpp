@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "marncomm/McCommandTable.h"
 #include "marncomm/McTestPackets.h"
 #include "marncomm/source/MCTimestamp.h"
 
@@ -19,17 +20,8 @@ protected:
 
 TEST_F(MCCConfigClassTest, Commands)
 {
-    enum Kind { Get, Set, Exec };
-    struct Case {
-        const char* what;
-        Kind kind;
-        uint8_t id;
-        bool inst;
-        Bytes value;
-        uint8_t code;
-        Bytes wire;
-    };
-    const Case cases[] = {
+    using enum CommandKind;
+    const CommandCase cases[] = {
         {"get class attribute 1", Get, 1, false, {}, e_mcerrSuccess, commandWire(1, 53, 0, 1)},
         {"get class attribute 2", Get, 2, false, {}, e_mcerrSuccess, commandWire(1, 53, 0, 2)},
         {"get instance attribute 1", Get, 1, true, {}, e_mcerrNotAllowed, {}},
@@ -49,22 +41,7 @@ TEST_F(MCCConfigClassTest, Commands)
         {"function 9 at class level", Exec, 9, false, {}, e_mcerrNotImplemented, {}},
         {"function 5", Exec, 5, true, {}, e_mcerrUnknownAttrib, {}},
     };
-    for (const Case& c : cases) {
-        TestCommand cmd;
-        const uint8_t spare[4] = {0, 0, 0, 0};
-        const void* value = c.value.empty() ? nullptr : c.value.data();
-        const int len = static_cast<int>(c.value.size());
-        uint8_t code = 0;
-        switch (c.kind) {
-        case Get: code = cls.cmdGetAttrib(cmd.pk(), c.id, c.inst); break;
-        case Set: code = cls.cmdSetAttrib(cmd.pk(), c.id, value == nullptr ? spare : value, len, c.inst); break;
-        case Exec: code = cls.cmdExecute(cmd.pk(), c.id, value, len, c.inst); break;
-        }
-        EXPECT_EQ(c.code, code) << c.what;
-        if (c.code == e_mcerrSuccess) {
-            EXPECT_EQ(hex(c.wire), hex(cmd.wire())) << c.what;
-        }
-    }
+    expectCommands(cls, cases);
     MCT_ConfigClassAttrs rec{};
     EXPECT_EQ(7, cls.getClassRecord(rec).classAttr1) << "the set value is kept when the command is built";
 }

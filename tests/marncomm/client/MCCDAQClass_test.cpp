@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "marncomm/McCommandTable.h"
 #include "marncomm/McTestPackets.h"
 
 namespace {
@@ -26,16 +27,7 @@ TEST_F(MCCDAQClassTest, DefaultClassId)
 
 TEST_F(MCCDAQClassTest, Commands)
 {
-    enum Kind { Get, Set, Exec };
-    struct Case {
-        const char* what;
-        Kind kind;
-        uint8_t id;
-        bool inst;
-        Bytes value; // native bytes of the value or parameter
-        uint8_t code;
-        Bytes wire;
-    };
+    using enum CommandKind;
     const uint32_t period = 1000;
     Bytes periodBytes(4);
     std::memcpy(periodBytes.data(), &period, 4);
@@ -45,7 +37,7 @@ TEST_F(MCCDAQClassTest, Commands)
     Bytes fn3Bytes = countBytes;
     fn3Bytes.push_back(0x77);
 
-    const Case cases[] = {
+    const CommandCase cases[] = {
         {"get sample period", Get, 4, false, {}, e_mcerrSuccess, commandWire(1, 5, 0, 4)},
         {"get status", Get, 5, false, {}, e_mcerrSuccess, commandWire(1, 5, 0, 5)},
         {"get class attribute 6", Get, 6, false, {}, e_mcerrUnknownAttrib, {}},
@@ -74,22 +66,7 @@ TEST_F(MCCDAQClassTest, Commands)
         {"clear", Exec, 8, true, {}, e_mcerrSuccess, commandWire(3, 5, 1, 8)},
         {"function 9", Exec, 9, true, {}, e_mcerrUnknownAttrib, {}},
     };
-    for (const Case& c : cases) {
-        TestCommand cmd;
-        const uint8_t spare[4] = {0, 0, 0, 0};
-        const void* value = c.value.empty() ? nullptr : c.value.data();
-        const int len = static_cast<int>(c.value.size());
-        uint8_t code = 0;
-        switch (c.kind) {
-        case Get: code = cls.cmdGetAttrib(cmd.pk(), c.id, c.inst); break;
-        case Set: code = cls.cmdSetAttrib(cmd.pk(), c.id, value == nullptr ? spare : value, len, c.inst); break;
-        case Exec: code = cls.cmdExecute(cmd.pk(), c.id, value, len, c.inst); break;
-        }
-        EXPECT_EQ(c.code, code) << c.what;
-        if (c.code == e_mcerrSuccess) {
-            EXPECT_EQ(hex(c.wire), hex(cmd.wire())) << c.what;
-        }
-    }
+    expectCommands(cls, cases);
     const MCT_DAQClassAttrs* rec = cls.getClassRecordPtr();
     EXPECT_EQ(1000u, rec->samplePeriod) << "kept when the command is built, before any response";
     EXPECT_EQ(3, rec->activeDataInst);

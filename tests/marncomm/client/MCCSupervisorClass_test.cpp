@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "marncomm/McCommandTable.h"
 #include "marncomm/McTestPackets.h"
 
 namespace {
@@ -24,17 +25,8 @@ TEST(MCCSupervisorClassTest, ConstructionClearsTheRecord)
 TEST(MCCSupervisorClassTest, Commands)
 {
     MCCSupervisorClass cls;
-    enum Kind { Get, Set, Exec, Reset };
-    struct Case {
-        const char* what;
-        Kind kind;
-        uint8_t id;
-        bool inst;
-        Bytes value;
-        uint8_t code;
-        Bytes wire;
-    };
-    const Case cases[] = {
+    using enum CommandKind;
+    const CommandCase cases[] = {
         {"get run mode", Get, 1, false, {}, e_mcerrSuccess, commandWire(1, 3, 0, 1)},
         {"get error", Get, 5, false, {}, e_mcerrSuccess, commandWire(1, 3, 0, 5)},
         {"get 6", Get, 6, false, {}, e_mcerrNotAllowed, {}},
@@ -58,23 +50,7 @@ TEST(MCCSupervisorClassTest, Commands)
         {"reset at instance level is class-addressed", Reset, 0, true, {}, e_mcerrSuccess, commandWire(7, 3, 0, 0)},
     };
     cls.setInstID(4);
-    for (const Case& c : cases) {
-        TestCommand cmd;
-        const uint8_t spare[4] = {0, 0, 0, 0};
-        const void* value = c.value.empty() ? nullptr : c.value.data();
-        const int len = static_cast<int>(c.value.size());
-        uint8_t code = 0;
-        switch (c.kind) {
-        case Get: code = cls.cmdGetAttrib(cmd.pk(), c.id, c.inst); break;
-        case Set: code = cls.cmdSetAttrib(cmd.pk(), c.id, value == nullptr ? spare : value, len, c.inst); break;
-        case Exec: code = cls.cmdExecute(cmd.pk(), c.id, value, len, c.inst); break;
-        case Reset: code = cls.cmdReset(cmd.pk(), c.inst); break;
-        }
-        EXPECT_EQ(c.code, code) << c.what;
-        if (c.code == e_mcerrSuccess) {
-            EXPECT_EQ(hex(c.wire), hex(cmd.wire())) << c.what;
-        }
-    }
+    expectCommands(cls, cases);
     EXPECT_EQ(2, cls.getClassRecordPtr()->runMode);
 }
 

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -29,6 +28,7 @@
 #include "qtx2host/lib/StandInHost.h"
 #include "qtx2gui/qtxcomm/NAKExc.h"
 #include "qtxcomm/regopts/RegOptsTestUtil.h"
+#include "tools/qtx2host/GuiIdentity.h"
 
 namespace cctest {
 
@@ -52,16 +52,7 @@ struct Connection {
         link = std::make_unique<QTXCInt>(rsc.get());
         link->open();
         client = std::make_unique<QTXClient>(link.get());
-        MCT_Identity id{};
-        id.idWord1 = 1;
-        id.idWord2 = 1;
-        std::strcpy(id.name, "QTX2 GUI");
-        id.versionMajor = 3;
-        id.versionMinor = 6;
-        id.build = 20210420;
-        id.idPair2 = 1;
-        id.idByte7 = 2;
-        client->setIdentity(id);
+        client->setIdentity(guiIdentity());
     }
     ~Connection()
     {

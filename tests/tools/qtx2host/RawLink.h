@@ -21,6 +21,7 @@
 #include "marncomm/source/MCPacket.h"
 #include "marncomm/source/MCTypes.h"
 #include "marncomm/source/MCWire.h"
+#include "tools/qtx2host/GuiIdentity.h"
 
 using Bytes = std::vector<uint8_t>;
 
@@ -37,22 +38,6 @@ inline Bytes makePacket(std::initializer_list<uint8_t> header, const Bytes& payl
     std::copy(header.begin(), header.end(), out.begin() + 2);
     std::copy(payload.begin(), payload.end(), out.begin() + 2 + static_cast<long>(header.size()));
     return out;
-}
-
-// The client's identity as the program announces it.
-inline MCT_Identity guiIdentity()
-{
-    MCT_Identity id{};
-    id.idWord1 = 1;
-    id.idWord2 = 1;
-    std::strcpy(id.name, "QTX2 GUI");
-    id.versionMajor = 3;
-    id.versionMinor = 6;
-    id.build = 20210420;
-    id.idPair1 = 0;
-    id.idPair2 = 1;
-    id.idByte7 = 2;
-    return id;
 }
 
 class RawLink {

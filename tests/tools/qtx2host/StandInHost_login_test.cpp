@@ -173,6 +173,52 @@ TEST_F(LoginTest, AttributesOfTheLogInClasses)
               link->transact(makePacket({e_mcpktCommand, inst, 0x0A, 0x02, 0x00, 0x00})));
 }
 
+// Each connection attribute 1 to 8 is a field of its own at its own width: the values set come back
+// unchanged after all were set, also in the object copy; a value shorter than the width is refused with
+// 10 and changes nothing; 0 and 9 are no attributes (9).
+TEST_F(LoginTest, ConnectionAttributesKeepTheirFieldsAndWidths)
+{
+    auto link = connect();
+    const uint8_t inst = link->logIn();
+    const auto command = [&](uint8_t service, uint8_t attr, const Bytes& value = {}) {
+        return link->transact(makePacket({e_mcpktCommand, inst, service, e_mcclsConnection, inst, attr}, value));
+    };
+    const auto nakCode = [](const Bytes& reply) {
+        return reply.size() == 11 && reply[2] == e_mcpktNAK ? reply[8] : 0xFF;
+    };
+    struct Case {
+        uint8_t attr;
+        Bytes value;
+    };
+    const Case cases[] = {{1, {0x12, 0x34}}, {2, {0x23, 0x45}}, {3, {0x56}}, {4, {0x67}},
+                          {5, {0x34, 0x56}}, {6, {0x78}},       {7, {0x45, 0x67}}, {8, {0x09}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.attr));
+        const Bytes reply = command(e_mcsvcSetAttrib, c.attr, c.value);
+        ASSERT_LE(3u, reply.size());
+        EXPECT_EQ(e_mcpktACK, reply[2]);
+        const Bytes shorter(c.value.begin(), c.value.end() - 1);
+        EXPECT_EQ(e_mcerrInvalidLength, nakCode(command(e_mcsvcSetAttrib, c.attr, shorter)));
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.attr));
+        EXPECT_EQ(makePacket({e_mcpktReply, inst, e_mcsvcGetAttrib, e_mcclsConnection, inst, c.attr}, c.value),
+                  command(e_mcsvcGetAttrib, c.attr));
+    }
+    // The object copy holds the same values in the record's order.
+    Bytes record;
+    for (const Case& c : cases) {
+        record.insert(record.end(), c.value.begin(), c.value.end());
+    }
+    EXPECT_EQ(makePacket({e_mcpktReply, inst, e_mcsvcGetObjCopy, e_mcclsConnection, inst, 0}, record),
+              command(e_mcsvcGetObjCopy, 0));
+    for (const uint8_t attr : {uint8_t{0}, uint8_t{9}}) {
+        SCOPED_TRACE(static_cast<int>(attr));
+        EXPECT_EQ(e_mcerrUnknownAttrib, nakCode(command(e_mcsvcGetAttrib, attr)));
+        EXPECT_EQ(e_mcerrUnknownAttrib, nakCode(command(e_mcsvcSetAttrib, attr, {0x01, 0x02})));
+    }
+}
+
 TEST_F(LoginTest, SetHostIdentityChangesWhatClientsRead)
 {
     MCT_Identity id{};

@@ -4,58 +4,6 @@
 
 #include "qtx2host/lib/HostSession.h"
 
-uint8_t HostClass::getAttrib(HostCall&)
-{
-    return e_mcerrNotImplemented;
-}
-
-uint8_t HostClass::setAttrib(HostCall&)
-{
-    return e_mcerrNotImplemented;
-}
-
-uint8_t HostClass::execute(HostCall&)
-{
-    return e_mcerrNotImplemented;
-}
-
-uint8_t HostClass::getObjCopy(HostCall&)
-{
-    return e_mcerrNotImplemented;
-}
-
-uint8_t HostClass::setObjCopy(HostCall&)
-{
-    return e_mcerrNotImplemented;
-}
-
-uint8_t HostClass::service6(HostCall&)
-{
-    return e_mcerrNotImplemented;
-}
-
-uint8_t HostClass::reset(HostCall&)
-{
-    return e_mcerrNotImplemented;
-}
-
-uint8_t HostClass::createInst(HostCall&)
-{
-    return e_mcerrNotImplemented;
-}
-
-uint8_t HostClass::destroyInst(HostCall&)
-{
-    return e_mcerrNotImplemented;
-}
-
-uint8_t HostClass::getInstList(HostCall&)
-{
-    return e_mcerrNotImplemented;
-}
-
-void HostClass::sessionEnded(HostSession&) {}
-
 uint8_t HostClass::dispatch(HostCall& call)
 {
     if (needsLogIn() && call.session.connInst() == 0) {

@@ -26,19 +26,19 @@ public:
 
     uint8_t classId() const { return classId_; }
 
-    virtual uint8_t getAttrib(HostCall& call);
-    virtual uint8_t setAttrib(HostCall& call);
-    virtual uint8_t execute(HostCall& call);
-    virtual uint8_t getObjCopy(HostCall& call);
-    virtual uint8_t setObjCopy(HostCall& call);
-    virtual uint8_t service6(HostCall& call);
-    virtual uint8_t reset(HostCall& call);
-    virtual uint8_t createInst(HostCall& call);
-    virtual uint8_t destroyInst(HostCall& call);
-    virtual uint8_t getInstList(HostCall& call);
+    virtual uint8_t getAttrib(HostCall&) { return e_mcerrNotImplemented; }
+    virtual uint8_t setAttrib(HostCall&) { return e_mcerrNotImplemented; }
+    virtual uint8_t execute(HostCall&) { return e_mcerrNotImplemented; }
+    virtual uint8_t getObjCopy(HostCall&) { return e_mcerrNotImplemented; }
+    virtual uint8_t setObjCopy(HostCall&) { return e_mcerrNotImplemented; }
+    virtual uint8_t service6(HostCall&) { return e_mcerrNotImplemented; }
+    virtual uint8_t reset(HostCall&) { return e_mcerrNotImplemented; }
+    virtual uint8_t createInst(HostCall&) { return e_mcerrNotImplemented; }
+    virtual uint8_t destroyInst(HostCall&) { return e_mcerrNotImplemented; }
+    virtual uint8_t getInstList(HostCall&) { return e_mcerrNotImplemented; }
 
     // A link closed or its client logged out: forget what the class kept for it. Under the lock.
-    virtual void sessionEnded(HostSession& session);
+    virtual void sessionEnded(HostSession&) {}
 
     // Whether the class serves logged-in links only; dispatch refuses any other link with 2
     // (e_mcerrNotConnected). The log-in classes answer everyone; the instrument's classes do not.

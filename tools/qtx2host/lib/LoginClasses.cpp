@@ -1,6 +1,7 @@
 #include "qtx2host/lib/LoginClasses.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "marncomm/source/MCWire.h"
 #include "qtx2host/lib/HostSession.h"
@@ -8,55 +9,24 @@
 
 namespace {
 
-// Width in bytes of connection attributes 1 to 8.
-int connAttrWidth(uint8_t attr)
-{
-    switch (attr) {
-    case 1:
-    case 2:
-    case 5:
-    case 7:
-        return 2;
-    case 3:
-    case 4:
-    case 6:
-    case 8:
-        return 1;
-    default:
-        return 0;
-    }
-}
+// The field of each connection attribute 1 to 8: a 16-bit or a one-byte member of MCT_Connection.
+struct ConnField {
+    uint16_t MCT_Connection::*f16;
+    uint8_t MCT_Connection::*f8;
 
-uint16_t* connField16(MCT_Connection& c, uint8_t attr)
-{
-    switch (attr) {
-    case 1:
-        return &c.attr1;
-    case 2:
-        return &c.attr2;
-    case 5:
-        return &c.attr5;
-    case 7:
-        return &c.attr7;
-    default:
-        return nullptr;
-    }
-}
+    int width() const { return f16 != nullptr ? 2 : 1; }
+};
 
-uint8_t* connField8(MCT_Connection& c, uint8_t attr)
+constexpr ConnField CONN_FIELDS[] = {
+    {&MCT_Connection::attr1, nullptr}, {&MCT_Connection::attr2, nullptr}, {nullptr, &MCT_Connection::attr3},
+    {nullptr, &MCT_Connection::attr4}, {&MCT_Connection::attr5, nullptr}, {nullptr, &MCT_Connection::attr6},
+    {&MCT_Connection::attr7, nullptr}, {nullptr, &MCT_Connection::attr8},
+};
+
+// Null for an attribute outside 1 to 8.
+const ConnField* connField(uint8_t attr)
 {
-    switch (attr) {
-    case 3:
-        return &c.attr3;
-    case 4:
-        return &c.attr4;
-    case 6:
-        return &c.attr6;
-    case 8:
-        return &c.attr8;
-    default:
-        return nullptr;
-    }
+    return attr >= 1 && std::size_t{attr} <= std::size(CONN_FIELDS) ? &CONN_FIELDS[attr - 1] : nullptr;
 }
 
 }  // namespace
@@ -126,8 +96,8 @@ uint8_t ConnectionHostClass::getObjCopy(HostCall& call)
 
 uint8_t ConnectionHostClass::getAttrib(HostCall& call)
 {
-    const uint8_t attr = call.command.id();
-    if (call.command.instance() == 0 || connAttrWidth(attr) == 0) {
+    const ConnField* field = connField(call.command.id());
+    if (call.command.instance() == 0 || field == nullptr) {
         return e_mcerrUnknownAttrib;
     }
     const uint8_t check = checkOwnInstance(call);
@@ -135,33 +105,32 @@ uint8_t ConnectionHostClass::getAttrib(HostCall& call)
         return check;
     }
     MCT_Connection& c = call.session.connParams().record();
-    if (uint16_t* f16 = connField16(c, attr)) {
-        call.reply.putU16(*f16);
+    if (field->f16 != nullptr) {
+        call.reply.putU16(c.*field->f16);
     } else {
-        call.reply.putU8(*connField8(c, attr));
+        call.reply.putU8(c.*field->f8);
     }
     return e_mcerrSuccess;
 }
 
 uint8_t ConnectionHostClass::setAttrib(HostCall& call)
 {
-    const uint8_t attr = call.command.id();
-    const int width = connAttrWidth(attr);
-    if (call.command.instance() == 0 || width == 0) {
+    const ConnField* field = connField(call.command.id());
+    if (call.command.instance() == 0 || field == nullptr) {
         return e_mcerrUnknownAttrib;
     }
     const uint8_t check = checkOwnInstance(call);
     if (check != e_mcerrSuccess) {
         return check;
     }
-    if (call.command.payloadLength < width) {
+    if (call.command.payloadLength < field->width()) {
         return e_mcerrInvalidLength;
     }
     MCT_Connection& c = call.session.connParams().record();
-    if (uint16_t* f16 = connField16(c, attr)) {
-        *f16 = getBE16(call.command.payload);
+    if (field->f16 != nullptr) {
+        c.*field->f16 = getBE16(call.command.payload);
     } else {
-        *connField8(c, attr) = call.command.payload[0];
+        c.*field->f8 = call.command.payload[0];
     }
     call.session.setHasConnParams(true);
     return e_mcerrSuccess;

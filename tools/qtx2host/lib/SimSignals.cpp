@@ -79,6 +79,31 @@ double fundamentalLevel(int i, int s)
     return (40.0 + 15.0 * i) * STATE_FACTOR[std::clamp(s, 0, StdCfgAttr::MAX_STATES - 1)];
 }
 
+// Appends a point of a sweep or a capture at x: the voltage, the current through the load z with the
+// given relative noise, the load's phase with its noise (drawn in that order), and the attenuation.
+void addLoadPoint(DsDataset& ds, uint32_t x, double volts, std::complex<double> z, double currentNoise,
+                  const AttnCfgAttr& attn, SimRng& rng)
+{
+    DsPoint pt{};
+    pt.x = x;
+    pt.value1 = static_cast<float>(volts);
+    pt.value2 = static_cast<float>(volts / std::abs(z) * (1.0 + gauss(rng, currentNoise)));
+    pt.value3 = static_cast<float>(std::arg(z) + gauss(rng, PHASE_NOISE));
+    attnFor(attn, pt.value1, pt.value2, pt.attnV, pt.attnI);
+    ds.addPoint(&pt);
+}
+
+// The header of a sweep block or a capture segment: status, time, the block's number, the units.
+void stampLoadDataset(DsDataset& ds, const SimStamp& stamp, int block)
+{
+    ds.setStatus(stamp.status);
+    ds.setTimestamp(HostClock::toTimestamp(stamp.wallUs));
+    ds.setInfoWord(static_cast<uint32_t>(block));
+    ds.setUnits(0, e_simUnitsVoltage);
+    ds.setUnits(1, e_simUnitsCurrent);
+    ds.setUnits(2, e_simUnitsPhase);
+}
+
 }  // namespace
 
 std::vector<SimTone> simTones(const StdCfgAttr& cfg)
@@ -232,21 +257,9 @@ void simSweepBlock(SweepDataset& ds, const SimSweepPlan& plan, int block, const 
             volts += p.volts / (1.0 + x * x);
         }
         volts *= 1.0 + gauss(rng, LEVEL_NOISE * 3);
-        const std::complex<double> z = simLoadImpedance(hz);
-        DsPoint pt{};
-        pt.x = hz;
-        pt.value1 = static_cast<float>(volts);
-        pt.value2 = static_cast<float>(volts / std::abs(z) * (1.0 + gauss(rng, LEVEL_NOISE * 3)));
-        pt.value3 = static_cast<float>(std::arg(z) + gauss(rng, PHASE_NOISE));
-        attnFor(plan.attn, pt.value1, pt.value2, pt.attnV, pt.attnI);
-        ds.addPoint(&pt);
+        addLoadPoint(ds, hz, volts, simLoadImpedance(hz), LEVEL_NOISE * 3, plan.attn, rng);
     }
-    ds.setStatus(stamp.status);
-    ds.setTimestamp(HostClock::toTimestamp(stamp.wallUs));
-    ds.setInfoWord(static_cast<uint32_t>(block));
-    ds.setUnits(0, e_simUnitsVoltage);
-    ds.setUnits(1, e_simUnitsCurrent);
-    ds.setUnits(2, e_simUnitsPhase);
+    stampLoadDataset(ds, stamp, block);
 }
 
 SimTdPlan simTdPlan(TdCfgObj& cfg, const AttnCfgAttr& attn)
@@ -286,20 +299,9 @@ void simTdSegment(TdDataset& ds, const SimTdPlan& plan, int segment, const SimSt
             envelope = 1.0 - std::exp(-(t - onUs) / tauUs);
         }
         const double volts = (2.0 + 58.0 * envelope) * (1.0 + gauss(rng, LEVEL_NOISE));
-        DsPoint pt{};
-        pt.x = simTdTimeUs(first + j);
-        pt.value1 = static_cast<float>(volts);
-        pt.value2 = static_cast<float>(volts / std::abs(z) * (1.0 + gauss(rng, LEVEL_NOISE)));
-        pt.value3 = static_cast<float>(std::arg(z) + gauss(rng, PHASE_NOISE));
-        attnFor(plan.attn, pt.value1, pt.value2, pt.attnV, pt.attnI);
-        ds.addPoint(&pt);
+        addLoadPoint(ds, simTdTimeUs(first + j), volts, z, LEVEL_NOISE, plan.attn, rng);
     }
-    ds.setStatus(stamp.status);
-    ds.setTimestamp(HostClock::toTimestamp(stamp.wallUs));
-    ds.setInfoWord(static_cast<uint32_t>(segment));
-    ds.setUnits(0, e_simUnitsVoltage);
-    ds.setUnits(1, e_simUnitsCurrent);
-    ds.setUnits(2, e_simUnitsPhase);
+    stampLoadDataset(ds, stamp, segment);
 }
 
 void simArcRecord(ArcFile& rec, const ArcCfgAttr& cfg, uint16_t arcId, const std::string& description,

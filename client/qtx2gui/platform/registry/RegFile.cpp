@@ -1,5 +1,7 @@
 #include "qtx2gui/platform/registry/RegFile.h"
 
+#include "common/util/Utf8.h"
+
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -15,24 +17,6 @@ constexpr std::size_t HEX_LINE_WIDTH = 76;
 
 constexpr std::array<std::string_view, 5> ROOT_KEYS = {"HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER", "HKEY_CLASSES_ROOT",
                                                        "HKEY_USERS", "HKEY_CURRENT_CONFIG"};
-
-void appendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
 
 // UTF-16 to UTF-8. On an odd byte count or an unpaired surrogate it stops there and returns false with
 // what was decoded before.

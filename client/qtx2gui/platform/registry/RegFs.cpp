@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
+#include <pwd.h>
 #include <unistd.h>
 #include <vector>
 
@@ -44,6 +46,20 @@ std::vector<std::string> pathNames(const std::string& dir) {
 }
 
 }  // namespace
+
+std::string RegFs::homeFolder() {
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+        return home;
+    }
+    struct passwd pw {};
+    struct passwd* found = nullptr;
+    std::vector<char> buf(16384);
+    if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found != nullptr &&
+        found->pw_dir != nullptr && *found->pw_dir != '\0') {
+        return found->pw_dir;
+    }
+    return {};
+}
 
 std::pair<std::string, std::string> RegFs::splitPath(const std::string& path) {
     const std::size_t slash = path.rfind('/');

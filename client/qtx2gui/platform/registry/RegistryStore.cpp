@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <pwd.h>
 #include <stdexcept>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -21,17 +20,11 @@ namespace {
 constexpr std::size_t MAX_FILE_SIZE = 64u * 1024u * 1024u;
 
 std::string homeFolder() {
-    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
-        return home;
+    std::string home = RegFs::homeFolder();
+    if (home.empty()) {
+        throw RegistryError("cannot find the registry file: neither HOME nor the user's home folder is known");
     }
-    struct passwd pw {};
-    struct passwd* found = nullptr;
-    std::vector<char> buf(16384);
-    if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found != nullptr &&
-        found->pw_dir != nullptr && *found->pw_dir != '\0') {
-        return found->pw_dir;
-    }
-    throw RegistryError("cannot find the registry file: neither HOME nor the user's home folder is known");
+    return home;
 }
 
 std::string timeStamp() {

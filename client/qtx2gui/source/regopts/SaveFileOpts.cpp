@@ -4,12 +4,10 @@
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
-#include <pwd.h>
 #include <string_view>
-#include <unistd.h>
-#include <vector>
 
 #include "qtx/source/QTXProperties.h"
+#include "qtx2gui/platform/registry/RegFs.h"
 
 namespace {
 
@@ -33,17 +31,8 @@ void appendFolder(std::string& path, const char* name)
 
 std::string userHomeFolder()
 {
-    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
-        return home;
-    }
-    struct passwd pw {};
-    struct passwd* found = nullptr;
-    std::vector<char> buf(16384);
-    if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found != nullptr &&
-        found->pw_dir != nullptr && *found->pw_dir != '\0') {
-        return found->pw_dir;
-    }
-    return "/";
+    const std::string home = RegFs::homeFolder();
+    return home.empty() ? "/" : home;
 }
 
 SaveFileOpts::SaveFileOpts() : Persistent("SaveFileOpts") {}

@@ -24,6 +24,7 @@
 #include "qtx/io/SocketCommRsc.h"
 #include "qtx/io/link_test_support.h"
 #include "qtx2host/lib/StandInHost.h"
+#include "tools/qtx2host/GuiIdentity.h"
 
 using linktest::eventually;
 using linktest::g_disconnects;
@@ -37,21 +38,6 @@ constexpr int kShortTimeoutMs = 300;
 int hostAnswers(const char*)
 {
     return 0;
-}
-
-MCT_Identity guiIdentity()
-{
-    MCT_Identity id{};
-    id.idWord1 = 1;
-    id.idWord2 = 1;
-    std::strcpy(id.name, "QTX2 GUI");
-    id.versionMajor = 3;
-    id.versionMinor = 6;
-    id.build = 20210420;
-    id.idPair1 = 0;
-    id.idPair2 = 1;
-    id.idByte7 = 2;
-    return id;
 }
 
 MCT_Connection scannerParams()

@@ -13,6 +13,7 @@
 #include "marncomm/source/MCPacket.h"
 #include "qtx/client/QTXClient.h"
 #include "qtx/client/link_scripted_peer.h"
+#include "tools/qtx2host/GuiIdentity.h"
 
 using linktest::Answer;
 using linktest::Bytes;
@@ -21,21 +22,6 @@ using linktest::ScriptedLink;
 using linktest::wirePacket;
 
 namespace {
-
-MCT_Identity guiIdentity()
-{
-    MCT_Identity id{};
-    id.idWord1 = 1;
-    id.idWord2 = 1;
-    std::strcpy(id.name, "QTX2 GUI");
-    id.versionMajor = 3;
-    id.versionMinor = 6;
-    id.build = 20210420;
-    id.idPair1 = 0;
-    id.idPair2 = 1;
-    id.idByte7 = 2;
-    return id;
-}
 
 Answer nak(uint8_t code)
 {

@@ -28,7 +28,8 @@ public:
     static std::string valueName(int v) { return "Value" + std::to_string(v); }
 
     // The folder is /tmp/<prefix>-XXXXXX.
-    explicit BenchRegistry(const std::string& prefix) {
+    explicit BenchRegistry(const std::string& prefix)
+    {
         std::string pattern = "/tmp/" + prefix + "-XXXXXX";
         if (::mkdtemp(pattern.data()) == nullptr) {
             throw std::runtime_error("mkdtemp failed");
@@ -50,7 +51,8 @@ public:
             return true;
         });
     }
-    ~BenchRegistry() {
+    ~BenchRegistry()
+    {
         profile_.reset();
         store_.reset();
         std::error_code ec;
@@ -71,11 +73,13 @@ private:
     std::unique_ptr<AppProfile> profile_;
 };
 
-inline double secondsSince(std::chrono::steady_clock::time_point start) {
+inline double secondsSince(std::chrono::steady_clock::time_point start)
+{
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-inline std::string readFile(const std::string& path) {
+inline std::string readFile(const std::string& path)
+{
     std::string data;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     char buf[65536];
@@ -87,7 +91,8 @@ inline std::string readFile(const std::string& path) {
 }
 
 // The file read once, as plain bytes.
-inline double plainReadSeconds(const std::string& path) {
+inline double plainReadSeconds(const std::string& path)
+{
     constexpr int REPEAT = 50;
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < REPEAT; ++i) {
@@ -97,7 +102,8 @@ inline double plainReadSeconds(const std::string& path) {
 }
 
 // The file written once as durably as the store writes: a temporary file, flushed, renamed.
-inline double plainWriteSeconds(const std::string& dir, const std::string& data) {
+inline double plainWriteSeconds(const std::string& dir, const std::string& data)
+{
     constexpr int REPEAT = 20;
     const std::string tmp = dir + "/plain.tmp";
     const std::string target = dir + "/plain.reg";
@@ -114,7 +120,8 @@ inline double plainWriteSeconds(const std::string& dir, const std::string& data)
 }
 
 // "x_file": the loop's time per iteration in units of the plain read or write.
-inline void report(benchmark::State& state, double loopSeconds, double baseSeconds) {
+inline void report(benchmark::State& state, double loopSeconds, double baseSeconds)
+{
     if (state.iterations() > 0 && baseSeconds > 0) {
         state.counters["x_file"] = loopSeconds / static_cast<double>(state.iterations()) / baseSeconds;
     }

@@ -122,7 +122,8 @@ void BM_ChartRedraw(benchmark::State& state)
     for (auto _ : state) {
         const auto t = std::chrono::steady_clock::now();
         // New data: the ranges are found again.
-        chart->setPointValue(e_cpYData, 0, k % POINTS, static_cast<float>(ys[0][static_cast<std::size_t>(k % POINTS)]));
+        chart->setPointValue(e_cpYData, 0, k % POINTS,
+                             static_cast<float>(ys[0][static_cast<std::size_t>(k % POINTS)]));
         ++k;
         chart->refresh();
         QPainter p(&image);

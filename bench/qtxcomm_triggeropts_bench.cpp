@@ -19,7 +19,8 @@ namespace {
 // The benchmarks' registry file with a saved TriggerOpts record (its own 30 values) among the 1,980.
 class Fixture : public BenchRegistry {
 public:
-    Fixture() : BenchRegistry("optsbench") {
+    Fixture() : BenchRegistry("optsbench")
+    {
         Persistent::setProfile(&profile());
         TriggerOpts opts;
         parseStepList(opts.getStepTrigger(), "1-5;7;20-40");
@@ -36,7 +37,8 @@ public:
 };
 
 // Loading the record while nobody changes the file.
-void BM_TriggerOptsLoad(benchmark::State& state) {
+void BM_TriggerOptsLoad(benchmark::State& state)
+{
     Fixture fixture;
     TriggerOpts opts;
     opts.load();
@@ -51,7 +53,8 @@ void BM_TriggerOptsLoad(benchmark::State& state) {
 BENCHMARK(BM_TriggerOptsLoad)->Unit(benchmark::kMicrosecond);
 
 // Loading the record after another instance changed the file: one re-read and parse of the whole file.
-void BM_TriggerOptsLoadAfterOtherWrite(benchmark::State& state) {
+void BM_TriggerOptsLoadAfterOtherWrite(benchmark::State& state)
+{
     Fixture fixture;
     RegistryStore other(fixture.path());
     AppProfile otherProfile(other);
@@ -72,7 +75,8 @@ void BM_TriggerOptsLoadAfterOtherWrite(benchmark::State& state) {
 BENCHMARK(BM_TriggerOptsLoadAfterOtherWrite)->Unit(benchmark::kMicrosecond);
 
 // Saving the record: one transaction, one durable write of the file.
-void BM_TriggerOptsSave(benchmark::State& state) {
+void BM_TriggerOptsSave(benchmark::State& state)
+{
     Fixture fixture;
     TriggerOpts opts;
     opts.load();

@@ -99,7 +99,8 @@ struct LinkRig {
 // A loopback server that answers every request of reqSize bytes with respSize bytes.
 class RawPingPong {
 public:
-    RawPingPong(int reqSize, int respSize) : req_(static_cast<size_t>(reqSize), 2), resp_(static_cast<size_t>(respSize), 3)
+    RawPingPong(int reqSize, int respSize)
+        : req_(static_cast<size_t>(reqSize), 2), resp_(static_cast<size_t>(respSize), 3)
     {
         const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in sa{};

@@ -21,13 +21,17 @@ namespace {
 constexpr int VALUES_PER_SECTION = BenchRegistry::VALUES_PER_SECTION;  // plus a few of the record's own
 const char* const RECORD = "0\\Section0";
 
-std::string valueName(int i) { return BenchRegistry::valueName(i); }
+std::string valueName(int i)
+{
+    return BenchRegistry::valueName(i);
+}
 
 class Fixture : public BenchRegistry {
 public:
     Fixture() : BenchRegistry("regbench") {}
 
-    void loadRecord() {
+    void loadRecord()
+    {
         for (int v = 0; v < VALUES_PER_SECTION; ++v) {
             if (v % 2 == 0) {
                 benchmark::DoNotOptimize(profile().getProfileInt(RECORD, valueName(v), 0));
@@ -39,7 +43,8 @@ public:
 };
 
 // Loading a record while nobody changes the file: 30 values from the parsed copy.
-void BM_LoadRecordUnchanged(benchmark::State& state) {
+void BM_LoadRecordUnchanged(benchmark::State& state)
+{
     Fixture fixture;
     fixture.loadRecord();
     const double base = plainReadSeconds(fixture.path());
@@ -52,7 +57,8 @@ void BM_LoadRecordUnchanged(benchmark::State& state) {
 BENCHMARK(BM_LoadRecordUnchanged)->Unit(benchmark::kMicrosecond);
 
 // Loading a record from one copy of its section (RegistryStore::readKey): one stat() for the 30 values.
-void BM_LoadRecordSnapshot(benchmark::State& state) {
+void BM_LoadRecordSnapshot(benchmark::State& state)
+{
     Fixture fixture;
     const std::string key = fixture.profile().sectionKey(RECORD);
     const double base = plainReadSeconds(fixture.path());
@@ -68,7 +74,8 @@ void BM_LoadRecordSnapshot(benchmark::State& state) {
 BENCHMARK(BM_LoadRecordSnapshot)->Unit(benchmark::kMicrosecond);
 
 // Loading a record after another store changed the file: one re-read and parse, then 30 values.
-void BM_LoadRecordAfterOtherWrite(benchmark::State& state) {
+void BM_LoadRecordAfterOtherWrite(benchmark::State& state)
+{
     Fixture fixture;
     RegistryStore other(fixture.path());
     AppProfile otherProfile(other);
@@ -88,7 +95,8 @@ void BM_LoadRecordAfterOtherWrite(benchmark::State& state) {
 BENCHMARK(BM_LoadRecordAfterOtherWrite)->Unit(benchmark::kMicrosecond);
 
 // Saving a record value by value, as the option records do: 30 transactions.
-void BM_SaveRecordValueByValue(benchmark::State& state) {
+void BM_SaveRecordValueByValue(benchmark::State& state)
+{
     Fixture fixture;
     const double base = plainWriteSeconds(fixture.dir(), readFile(fixture.path()));
     int round = 0;
@@ -108,7 +116,8 @@ void BM_SaveRecordValueByValue(benchmark::State& state) {
 BENCHMARK(BM_SaveRecordValueByValue)->Unit(benchmark::kMillisecond);
 
 // Saving a record in one transaction (RegistryStore::update).
-void BM_SaveRecordInOneUpdate(benchmark::State& state) {
+void BM_SaveRecordInOneUpdate(benchmark::State& state)
+{
     Fixture fixture;
     const double base = plainWriteSeconds(fixture.dir(), readFile(fixture.path()));
     const std::string key = fixture.profile().sectionKey(RECORD);
@@ -129,7 +138,8 @@ void BM_SaveRecordInOneUpdate(benchmark::State& state) {
 BENCHMARK(BM_SaveRecordInOneUpdate)->Unit(benchmark::kMillisecond);
 
 // The parse and format of the whole file, the CPU part of every re-read and every write.
-void BM_ParseFile(benchmark::State& state) {
+void BM_ParseFile(benchmark::State& state)
+{
     Fixture fixture;
     const std::string bytes = readFile(fixture.path());
     for (auto _ : state) {
@@ -142,7 +152,8 @@ void BM_ParseFile(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseFile)->Unit(benchmark::kMicrosecond);
 
-void BM_FormatFile(benchmark::State& state) {
+void BM_FormatFile(benchmark::State& state)
+{
     Fixture fixture;
     RegKey root;
     RegFile::apply(RegFile::parse(readFile(fixture.path())).entries, root);

@@ -127,7 +127,7 @@ void decoders(MCPacket& pk)
         decodeWith(*cls, pk);
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -78,7 +78,8 @@ void fuzzStd(uint8_t selector, const uint8_t* data, int len)
         const StdRecord* p_rec = ds.getRecord(i);
         require(p_rec != nullptr);
         if (p_rec->fundamental != 0) {
-            require(ds.findRecord(p_rec->fundamental, p_rec->harmonic, p_rec->intermod, p_rec->state) != nullptr);
+            require(ds.findRecord(p_rec->fundamental, p_rec->harmonic, p_rec->intermod, p_rec->state) !=
+                    nullptr);
         }
     }
     StdDataset fresh(static_cast<uint16_t>(capacity));

@@ -55,7 +55,8 @@ void checkTerminated(const uint8_t* buf, int len, uint8_t code)
 // textId: the attribute whose reply is a text (-1 for none).
 void attributeReplies(MCCClass& cls, MCPacket& pk, int textId)
 {
-    static const int k_ids[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 100};
+    static const int k_ids[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  32,
+                                33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 100};
     for (int len : k_lengths) {
         for (int id : k_ids) {
             auto dst = exactBuffer(len);
@@ -170,7 +171,7 @@ void otherClasses(MCPacket& pk)
         }
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

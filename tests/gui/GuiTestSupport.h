@@ -24,12 +24,14 @@
 
 class QtAppEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override {
+    void SetUp() override
+    {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
             const QString runtime = QDir::tempPath() + QStringLiteral("/qtx-gui-tests-runtime");
             QDir().mkpath(runtime);
-            QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            QFile::setPermissions(runtime,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
             qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
         }
         // The offscreen platform warns that it cannot pass size hints to a window system.
@@ -39,14 +41,16 @@ public:
         static char* argv[] = {arg0, nullptr};
         app_ = new QApplication(argc, argv);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         delete app_;
         app_ = nullptr;
     }
 
 private:
-    static void filter(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    static void filter(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
         if (message.contains(QLatin1String("propagateSizeHints")))
             return;
         if (previousHandler_ != nullptr)
@@ -56,10 +60,12 @@ private:
     QApplication* app_ = nullptr;
 };
 
-inline ::testing::Environment* const qtAppEnvironment = ::testing::AddGlobalTestEnvironment(new QtAppEnvironment);
+inline ::testing::Environment* const qtAppEnvironment =
+    ::testing::AddGlobalTestEnvironment(new QtAppEnvironment);
 
 // Delivers what is queued (posted messages, deferred deletes) as an idle event loop would.
-inline void pumpEvents() {
+inline void pumpEvents()
+{
     for (int i = 0; i < 3; ++i) {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -68,7 +74,8 @@ inline void pumpEvents() {
 }
 
 // Runs the event loop until `done` holds; false when it did not within a generous limit.
-inline bool pumpUntil(const std::function<bool()>& done, int limitMs = 20000) {
+inline bool pumpUntil(const std::function<bool()>& done, int limitMs = 20000)
+{
     QElapsedTimer timer;
     timer.start();
     while (!done()) {
@@ -82,7 +89,8 @@ inline bool pumpUntil(const std::function<bool()>& done, int limitMs = 20000) {
 // Answers message boxes from a queue of results (IDOK when empty) and records each request.
 class MessageBoxRecorder {
 public:
-    MessageBoxRecorder() {
+    MessageBoxRecorder()
+    {
         previous_ = setMessageBoxHook([this](const MessageBoxRequest& r) {
             requests.push_back(r);
             if (onShow)
@@ -98,7 +106,8 @@ public:
     MessageBoxRecorder(const MessageBoxRecorder&) = delete;
     MessageBoxRecorder& operator=(const MessageBoxRecorder&) = delete;
 
-    std::vector<std::string> texts() const {
+    std::vector<std::string> texts() const
+    {
         std::vector<std::string> out;
         for (const auto& r : requests)
             out.push_back(r.text);
@@ -115,7 +124,8 @@ private:
 
 class BeepRecorder {
 public:
-    BeepRecorder() {
+    BeepRecorder()
+    {
         previous_ = setMessageBeepHook([this](UINT type) { beeps.push_back(type); });
     }
     ~BeepRecorder() { setMessageBeepHook(previous_); }
@@ -129,7 +139,8 @@ private:
 };
 
 // The folder for review images: beside the test program's working folder.
-inline std::string reviewImagePath(const std::string& name) {
+inline std::string reviewImagePath(const std::string& name)
+{
     QDir().mkpath(QStringLiteral("gui-review"));
     return "gui-review/" + name;
 }

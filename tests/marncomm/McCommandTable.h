@@ -17,7 +17,7 @@ struct CommandCase {
     CommandKind kind;
     uint8_t id;
     bool inst;
-    Bytes value; // native bytes of the value or parameter
+    Bytes value;  // native bytes of the value or parameter
     uint8_t code;
     Bytes wire;
 };
@@ -32,12 +32,18 @@ inline void expectCommands(MCCClass& cls, std::span<const CommandCase> cases)
         const int len = static_cast<int>(c.value.size());
         uint8_t code = 0;
         switch (c.kind) {
-        case CommandKind::Get: code = cls.cmdGetAttrib(cmd.pk(), c.id, c.inst); break;
+        case CommandKind::Get:
+            code = cls.cmdGetAttrib(cmd.pk(), c.id, c.inst);
+            break;
         case CommandKind::Set:
             code = cls.cmdSetAttrib(cmd.pk(), c.id, value == nullptr ? spare : value, len, c.inst);
             break;
-        case CommandKind::Exec: code = cls.cmdExecute(cmd.pk(), c.id, value, len, c.inst); break;
-        case CommandKind::Reset: code = cls.cmdReset(cmd.pk(), c.inst); break;
+        case CommandKind::Exec:
+            code = cls.cmdExecute(cmd.pk(), c.id, value, len, c.inst);
+            break;
+        case CommandKind::Reset:
+            code = cls.cmdReset(cmd.pk(), c.inst);
+            break;
         }
         EXPECT_EQ(c.code, code) << c.what;
         if (c.code == e_mcerrSuccess) {

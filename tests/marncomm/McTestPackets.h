@@ -59,7 +59,9 @@ private:
 // A command buffer wrapped by a packet, filled with a marker so that stale bytes show.
 class TestCommand {
 public:
-    explicit TestCommand(int capacity = 64) : buf_(static_cast<size_t>(capacity), 0xEE), pk_(buf_.data(), capacity) {}
+    explicit TestCommand(int capacity = 64)
+        : buf_(static_cast<size_t>(capacity), 0xEE), pk_(buf_.data(), capacity)
+    {}
     TestCommand(const TestCommand&) = delete;
     TestCommand& operator=(const TestCommand&) = delete;
 
@@ -72,11 +74,13 @@ private:
 };
 
 // The wire bytes of a command with connection instance 0 and no check word.
-inline Bytes commandWire(uint8_t service, uint8_t classId, uint8_t inst, uint8_t id, const Bytes& payload = {})
+inline Bytes commandWire(uint8_t service, uint8_t classId, uint8_t inst, uint8_t id,
+                         const Bytes& payload = {})
 {
     const size_t length = 8 + payload.size();
     Bytes wire(length + 2, 0);
-    const uint8_t head[8] = {static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length), 2, 0, service, classId, inst, id};
+    const uint8_t head[8] = {
+        static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length), 2, 0, service, classId, inst, id};
     for (size_t i = 0; i < 8; ++i)
         wire[i] = head[i];
     for (size_t i = 0; i < payload.size(); ++i)

@@ -28,10 +28,26 @@ double value(int index, const StdRecord& r, const StdRecord* p_ref = nullptr)
     return p_q->accessor(r, p_ref);
 }
 
-enum : int { ATTNV = 4, ATTNI = 5, FREQ = 7, V = 8, I = 9, PH = 10, PHDEG = 11, Z = 12, R = 13, X = 14, PDEL = 15,
-             PFWD = 16, PRFL = 17, DBC = 18, PHREL = 19, PHRELDEG = 20 };
+enum : int {
+    ATTNV = 4,
+    ATTNI = 5,
+    FREQ = 7,
+    V = 8,
+    I = 9,
+    PH = 10,
+    PHDEG = 11,
+    Z = 12,
+    R = 13,
+    X = 14,
+    PDEL = 15,
+    PFWD = 16,
+    PRFL = 17,
+    DBC = 18,
+    PHREL = 19,
+    PHRELDEG = 20
+};
 
-} // namespace
+}  // namespace
 
 // The short names head the columns of the tracking exports, and the file-saving options store indices:
 // order, names and kinds are part of the file format.
@@ -115,7 +131,7 @@ TEST(MeasQuantityValues, RecordQuantities)
     EXPECT_EQ(0.0, value(X, open));
 
     const StdRecord inductive = record(100.0f, 2.0f, 0.2f);
-    const double ph = static_cast<double>(0.2f); // the record's float, widened
+    const double ph = static_cast<double>(0.2f);  // the record's float, widened
     EXPECT_NEAR(50.0 * std::cos(ph), value(R, inductive), 1e-9);
     EXPECT_NEAR(50.0 * std::sin(ph), value(X, inductive), 1e-9);
     const double p = 200.0 * std::cos(ph);

@@ -80,7 +80,7 @@ protected:
     std::unique_ptr<UserLocale> locale_;
 };
 
-} // namespace
+}  // namespace
 
 INSTANTIATE_TEST_SUITE_P(Locales, StringUtilLocale,
                          ::testing::Values(LocaleCase{"C", '.'}, LocaleCase{"de_DE.UTF-8", ','}),
@@ -133,11 +133,12 @@ TEST_P(StringUtilLocale, FormatScaled)
         bool scaled;
         const char* text;
     };
-    const Case cases[] = {{1500, true, "1.5"}, {1500, false, "1500"}, {0, true, "0"}, {999, true, "0.999"},
-                          {2000, true, "2"}};
+    const Case cases[] = {
+        {1500, true, "1.5"}, {1500, false, "1500"}, {0, true, "0"}, {999, true, "0.999"}, {2000, true, "2"}};
     for (const Case& c : cases)
         for (bool locale : {false, true})
-            EXPECT_EQ(expect(c.text, locale), StringUtil::formatScaled(c.value, c.scaled, 0, 3, locale)) << c.value;
+            EXPECT_EQ(expect(c.text, locale), StringUtil::formatScaled(c.value, c.scaled, 0, 3, locale))
+                << c.value;
 }
 
 TEST_P(StringUtilLocale, FormatDouble)
@@ -159,7 +160,7 @@ TEST_P(StringUtilLocale, FormatDouble)
         {1e-7, 0, 6, "0"},
         {100.0, 0, 0, "100"},
         {0.999, 1, 9, "0.999"},
-        {-2.5, -3, -1, "-2"}, // negative counts count as 0: printed "-2" (round half to even)
+        {-2.5, -3, -1, "-2"},  // negative counts count as 0: printed "-2" (round half to even)
         {inf, 0, 3, "NaN"},
         {-inf, 0, 3, "NaN"},
         {std::nan(""), 1, 3, "NaN"},
@@ -200,14 +201,15 @@ TEST_P(StringUtilLocale, TrimAndFixDecimals)
         const char* out;
     };
     const Case trims[] = {
-        {"2.500", 0, 6, "2.5"},   {"2.000", 0, 6, "2"},      {"2.000", 1, 6, "2.0"}, {"2", 2, 6, "2.00"},
-        {"2.5", 0, 0, "2"},       {"2.5", 1, 0, "2"},        {"1.23456", 0, 3, "1.234"},
-        {"12.50  ", 0, 6, "12.5"}, {"7.", 0, 3, "7"},        {"", 0, 3, ""},          {"   ", 2, 3, ""},
-        {"1.#INF", 0, 3, "NaN"},  {"-0.50", 0, 6, "-0.5"},   {"2.5", -1, 6, "2.5"},   {"10", 0, 3, "10"},
+        {"2.500", 0, 6, "2.5"},  {"2.000", 0, 6, "2"},  {"2.000", 1, 6, "2.0"},     {"2", 2, 6, "2.00"},
+        {"2.5", 0, 0, "2"},      {"2.5", 1, 0, "2"},    {"1.23456", 0, 3, "1.234"}, {"12.50  ", 0, 6, "12.5"},
+        {"7.", 0, 3, "7"},       {"", 0, 3, ""},        {"   ", 2, 3, ""},          {"1.#INF", 0, 3, "NaN"},
+        {"-0.50", 0, 6, "-0.5"}, {"2.5", -1, 6, "2.5"}, {"10", 0, 3, "10"},
     };
     for (const Case& c : trims)
         for (bool locale : {false, true})
-            EXPECT_EQ(expect(c.out, locale), StringUtil::trimDecimals(expect(c.in, locale), c.minD, c.maxD, locale))
+            EXPECT_EQ(expect(c.out, locale),
+                      StringUtil::trimDecimals(expect(c.in, locale), c.minD, c.maxD, locale))
                 << c.in << " " << c.minD << ".." << c.maxD << " locale " << locale;
 
     struct Fix {

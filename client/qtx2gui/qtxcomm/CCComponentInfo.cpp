@@ -4,8 +4,7 @@
 
 CCComponentInfo::CCComponentInfo(QTXClient* p_client, uint8_t inst, CriticalSection* p_lock)
     : MCClassClient(p_client, new QTXCComponentInfoClass(inst), CMD_BUF_SIZE, RESP_BUF_SIZE, p_lock)
-{
-}
+{}
 
 CCComponentInfo::~CCComponentInfo()
 {

@@ -22,10 +22,10 @@ constexpr int kDateTimeSize = 16;
 
 }  // namespace
 
-CCConfig::CCConfig(QTXClient* p_client, MCCClass* p_cls, int cmdBufSize, int respBufSize, CriticalSection* p_lock)
+CCConfig::CCConfig(QTXClient* p_client, MCCClass* p_cls, int cmdBufSize, int respBufSize,
+                   CriticalSection* p_lock)
     : MCClassClient(p_client, p_cls, cmdBufSize, respBufSize, p_lock)
-{
-}
+{}
 
 CCConfig::~CCConfig()
 {
@@ -73,8 +73,7 @@ void CCConfig::execute(uint8_t fn)
 
 CCHostConfig::CCHostConfig(QTXClient* p_client, CriticalSection* p_lock)
     : CCConfig(p_client, new QTXCHostCfgClass(kInstance), CMD_BUF_SIZE, RESP_BUF_SIZE, p_lock)
-{
-}
+{}
 
 CCHostConfig::~CCHostConfig() = default;
 
@@ -138,8 +137,7 @@ int CCHostConfig::setFpgaMode(uint8_t type)
 
 CCAttnConfig::CCAttnConfig(QTXClient* p_client, CriticalSection* p_lock)
     : CCConfig(p_client, new QTXCAttnCfgClass(kInstance), CMD_BUF_SIZE, RESP_BUF_SIZE, p_lock)
-{
-}
+{}
 
 CCAttnConfig::~CCAttnConfig() = default;
 
@@ -150,8 +148,7 @@ AttnCfgObj& CCAttnConfig::getCfg()
 
 CCSweepConfig::CCSweepConfig(QTXClient* p_client, CriticalSection* p_lock)
     : CCConfig(p_client, new QTXCSweepCfgClass(kInstance), CMD_BUF_SIZE, RESP_BUF_SIZE, p_lock)
-{
-}
+{}
 
 CCSweepConfig::~CCSweepConfig() = default;
 
@@ -175,8 +172,7 @@ CCArcConfig::~CCArcConfig()
 
 CCAvgExConfig::CCAvgExConfig(QTXClient* p_client, CriticalSection* p_lock)
     : CCConfig(p_client, new QTXCAvgExCfgClass(kInstance), CMD_BUF_SIZE, RESP_BUF_SIZE, p_lock)
-{
-}
+{}
 
 CCAvgExConfig::~CCAvgExConfig() = default;
 
@@ -187,8 +183,7 @@ AvgExObj& CCAvgExConfig::getCfg()
 
 CCStdTrkConfig::CCStdTrkConfig(QTXClient* p_client, CriticalSection* p_lock)
     : CCConfig(p_client, new QTXCStdCfgClass(kInstance, e_qtxclsStdCfg), CMD_BUF_SIZE, RESP_BUF_SIZE, p_lock)
-{
-}
+{}
 
 CCStdTrkConfig::~CCStdTrkConfig() = default;
 
@@ -199,8 +194,7 @@ StdCfgObj& CCStdTrkConfig::getCfg()
 
 CCTdConfig::CCTdConfig(QTXClient* p_client, CriticalSection* p_lock)
     : CCConfig(p_client, new QTXCTdCfgClass(kInstance), CMD_BUF_SIZE, RESP_BUF_SIZE, p_lock)
-{
-}
+{}
 
 CCTdConfig::~CCTdConfig() = default;
 

@@ -25,13 +25,11 @@ uint16_t batchParam(int most)
 
 CCDAQ::CCDAQ(QTXClient* p_client, int respBufSize, CriticalSection* p_lock)
     : MCClassClient(p_client, new MCCDAQClass(), CMD_BUF_SIZE, respBufSize, p_lock)
-{
-}
+{}
 
 CCDAQ::CCDAQ(QTXClient* p_client, MCCDAQClass* p_cls, int respBufSize, CriticalSection* p_lock)
     : MCClassClient(p_client, p_cls, CMD_BUF_SIZE, respBufSize, p_lock)
-{
-}
+{}
 
 CCDAQ::~CCDAQ()
 {
@@ -152,8 +150,7 @@ int CCDAQ::getOne(uint8_t fn, QTXDataset* p_ds)
 
 CCStdTrkDAQ::CCStdTrkDAQ(QTXClient* p_client, CriticalSection* p_lock)
     : CCDAQ(p_client, new QTXCStdDAQClass(e_qtxclsStdDAQ, kInstance), RESP_BUF_SIZE, p_lock)
-{
-}
+{}
 
 CCStdTrkDAQ::~CCStdTrkDAQ() = default;
 
@@ -214,17 +211,21 @@ int CCDAQ::pooledBatch(Cls* p_cls, QTXDataPool* p_pool, Ds* p_ds, int most)
     }
     const uint16_t param = batchParam(most);
     int count = 0;
-    exchange([&](MCPacket& cmd) { return p_cls->cmdExecute(cmd, e_mcidaqFnGetDatasets, &param, sizeof param, true); },
-             [&](MCPacket& resp) { return p_cls->respGetDatasets(resp, p_pool, p_ds, &count); });
+    exchange(
+        [&](MCPacket& cmd) {
+            return p_cls->cmdExecute(cmd, e_mcidaqFnGetDatasets, &param, sizeof param, true);
+        },
+        [&](MCPacket& resp) { return p_cls->respGetDatasets(resp, p_pool, p_ds, &count); });
     return count;
 }
 
-CCSweepDAQ::CCSweepDAQ(QTXClient* p_client, CriticalSection* p_lock) : CCSweepDAQ(p_client, RESP_BUF_SIZE, p_lock) {}
+CCSweepDAQ::CCSweepDAQ(QTXClient* p_client, CriticalSection* p_lock)
+    : CCSweepDAQ(p_client, RESP_BUF_SIZE, p_lock)
+{}
 
 CCSweepDAQ::CCSweepDAQ(QTXClient* p_client, int respBufSize, CriticalSection* p_lock)
     : CCDAQ(p_client, new QTXCSweepDAQClass(kInstance), respBufSize, p_lock)
-{
-}
+{}
 
 CCSweepDAQ::~CCSweepDAQ() = default;
 
@@ -247,8 +248,7 @@ CCTdDAQ::CCTdDAQ(QTXClient* p_client, CriticalSection* p_lock) : CCTdDAQ(p_clien
 
 CCTdDAQ::CCTdDAQ(QTXClient* p_client, int respBufSize, CriticalSection* p_lock)
     : CCDAQ(p_client, new QTXCTdDAQClass(kInstance), respBufSize, p_lock)
-{
-}
+{}
 
 CCTdDAQ::~CCTdDAQ() = default;
 
@@ -271,8 +271,7 @@ int CCTdDAQ::getDatasets(QTXDataPool* p_pool, TdDataset* p_ds, int most)
 
 CCArcDAQ::CCArcDAQ(QTXClient* p_client, CriticalSection* p_lock)
     : CCDAQ(p_client, new QTXCArcDAQClass(kInstance), RESP_BUF_SIZE, p_lock)
-{
-}
+{}
 
 CCArcDAQ::~CCArcDAQ() = default;
 

@@ -4,8 +4,7 @@
 
 CCDebug::CCDebug(QTXClient* p_client, CriticalSection* p_lock)
     : MCClassClient(p_client, &cls_, CMD_BUF_SIZE, RESP_BUF_SIZE, p_lock)
-{
-}
+{}
 
 CCDebug::~CCDebug()
 {
@@ -20,8 +19,9 @@ void CCDebug::getData(DbgData& data)
     MCPacket resp = respPacket();
     // The text is the reply's payload, read in place.
     data.p_data = reinterpret_cast<const char*>(resp.getPayload());
-    if (!request(cmd, resp,
-                 [&](MCPacket& c) { return cls_.cmdExecute(c, e_qtxDbgClsFnGetData, &limit, sizeof limit, true); })) {
+    if (!request(cmd, resp, [&](MCPacket& c) {
+            return cls_.cmdExecute(c, e_qtxDbgClsFnGetData, &limit, sizeof limit, true);
+        })) {
         return;
     }
     failUnless(cls_.respExecute(resp, e_qtxDbgClsFnGetData, nullptr, 0));

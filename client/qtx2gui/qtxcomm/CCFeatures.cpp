@@ -4,8 +4,7 @@
 
 CCFeatures::CCFeatures(QTXClient* p_client, CriticalSection* p_lock)
     : MCClassClient(p_client, &cls_, CMD_BUF_SIZE, RESP_BUF_SIZE, p_lock)
-{
-}
+{}
 
 CCFeatures::~CCFeatures()
 {
@@ -31,7 +30,9 @@ void CCFeatures::refresh()
     // A list longer than the table does not decode (15): the features are then unknown, never read
     // from the zeroed entries.
     if (!exchange([&](MCPacket& cmd) { return cls_.cmdGetInstList(cmd); },
-                  [&](MCPacket& resp) { return cls_.respGetInstList(resp, &listed, classList, instList, NUM_SLOTS); })) {
+                  [&](MCPacket& resp) {
+                      return cls_.respGetInstList(resp, &listed, classList, instList, NUM_SLOTS);
+                  })) {
         return;
     }
     const int n = std::min<int>(listed, MAX_FEATURES);

@@ -4,8 +4,7 @@
 
 CCSupervisor::CCSupervisor(QTXClient* p_client, CriticalSection* p_lock)
     : MCClassClient(p_client, &cls_, CMD_BUF_SIZE, RESP_BUF_SIZE, p_lock)
-{
-}
+{}
 
 CCSupervisor::~CCSupervisor()
 {

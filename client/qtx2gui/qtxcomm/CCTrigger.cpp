@@ -10,10 +10,10 @@ constexpr uint8_t kInstance = 1;
 
 }  // namespace
 
-CCTrigger::CCTrigger(QTXClient* p_client, MCCClass* p_cls, int cmdBufSize, int respBufSize, CriticalSection* p_lock)
+CCTrigger::CCTrigger(QTXClient* p_client, MCCClass* p_cls, int cmdBufSize, int respBufSize,
+                     CriticalSection* p_lock)
     : MCClassClient(p_client, p_cls, cmdBufSize, respBufSize, p_lock)
-{
-}
+{}
 
 CCTrigger::~CCTrigger()
 {
@@ -115,8 +115,7 @@ char* CCTrigger::getDescription(char* p_str, int size)
 
 CCThresholdTrigger::CCThresholdTrigger(QTXClient* p_client, CriticalSection* p_lock, uint8_t inst)
     : CCTrigger(p_client, new QTXCThresholdTriggerClass(inst), CMD_BUF_SIZE, RESP_BUF_SIZE, p_lock)
-{
-}
+{}
 
 CCThresholdTrigger::~CCThresholdTrigger() = default;
 
@@ -127,8 +126,7 @@ ThresholdTrigger& CCThresholdTrigger::getTrigger()
 
 CCWaferTrigger::CCWaferTrigger(QTXClient* p_client, CriticalSection* p_lock)
     : CCTrigger(p_client, new QTXCWaferTriggerClass(kInstance), CMD_BUF_SIZE, RESP_BUF_SIZE, p_lock)
-{
-}
+{}
 
 CCWaferTrigger::~CCWaferTrigger() = default;
 
@@ -139,8 +137,7 @@ WaferTrigger& CCWaferTrigger::getTrigger()
 
 CCStepTrigger::CCStepTrigger(QTXClient* p_client, CriticalSection* p_lock)
     : CCTrigger(p_client, new QTXCStepTriggerClass(kInstance), CMD_BUF_SIZE, RESP_BUF_SIZE, p_lock)
-{
-}
+{}
 
 CCStepTrigger::~CCStepTrigger() = default;
 

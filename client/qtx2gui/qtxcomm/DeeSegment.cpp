@@ -2,8 +2,7 @@
 
 DeeSegment::DeeSegment(const DeeSegParams& params, const std::string& name, bool isProbe)
     : params_(params), name_(name), isProbe_(isProbe)
-{
-}
+{}
 
 bool DeeSegment::operator==(const DeeSegment& other) const
 {

@@ -38,7 +38,8 @@ DeeSegment* findIn(std::vector<std::unique_ptr<DeeSegment>>& list, const char* n
 
 bool removeFrom(std::vector<std::unique_ptr<DeeSegment>>& list, const char* name)
 {
-    const auto it = std::find_if(list.begin(), list.end(), [&](const auto& p_seg) { return p_seg->getName() == name; });
+    const auto it =
+        std::find_if(list.begin(), list.end(), [&](const auto& p_seg) { return p_seg->getName() == name; });
     if (it == list.end()) {
         return false;
     }

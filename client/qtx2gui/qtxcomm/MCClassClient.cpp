@@ -8,10 +8,12 @@
 
 MCClassClient::MCClassClient(QTXClient* p_client, MCCClass* p_cls, int cmdBufSize, int respBufSize,
                              CriticalSection* p_lock)
-    : p_client_(p_client), p_cls_(p_cls), p_lock_(p_lock), cmdBuf_(allocate(cmdBufSize)),
+    : p_client_(p_client),
+      p_cls_(p_cls),
+      p_lock_(p_lock),
+      cmdBuf_(allocate(cmdBufSize)),
       respBuf_(allocate(respBufSize))
-{
-}
+{}
 
 MCClassClient::~MCClassClient()
 {

@@ -41,7 +41,8 @@ public:
 
     // p_client, p_cls and p_lock are not owned (the derived families say who frees the protocol
     // class); each may be null. Both buffer sizes must be at least 10 bytes (a packet's frame).
-    MCClassClient(QTXClient* p_client, MCCClass* p_cls, int cmdBufSize, int respBufSize, CriticalSection* p_lock);
+    MCClassClient(QTXClient* p_client, MCCClass* p_cls, int cmdBufSize, int respBufSize,
+                  CriticalSection* p_lock);
     // Frees the two buffers.
     virtual ~MCClassClient();
     MCClassClient(const MCClassClient&) = delete;

@@ -117,7 +117,7 @@ double qRelPhaseDeg(const StdRecord& r, const StdRecord*)
     return phaseToDeg(static_cast<double>(r.relPhase));
 }
 
-} // namespace
+}  // namespace
 
 // clang-format off
 const MeasQuantity MEAS_QUANTITIES[NUM_MEAS_QUANTITIES] = {

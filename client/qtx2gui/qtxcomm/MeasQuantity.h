@@ -9,9 +9,9 @@
 
 // Kinds of a quantity.
 enum MeasQuantityKind : int {
-    e_mqkRecord = 0,    // computed from the record alone
-    e_mqkReference = 1, // computed from the record and the reference record (its fundamental's)
-    e_mqkDataset = 2    // a column of the dataset, written by the table's user; no accessor
+    e_mqkRecord = 0,  // computed from the record alone
+    e_mqkReference = 1,  // computed from the record and the reference record (its fundamental's)
+    e_mqkDataset = 2  // a column of the dataset, written by the table's user; no accessor
 };
 
 // The value of a quantity for record rec; p_ref is the reference record (used by kind 1 only).
@@ -21,8 +21,8 @@ struct MeasQuantity {
     const char* title;
     const char* description;
     const char* shortName;
-    MeasAccessor accessor; // null for the dataset columns
-    int kind;              // MeasQuantityKind
+    MeasAccessor accessor;  // null for the dataset columns
+    int kind;  // MeasQuantityKind
 };
 
 constexpr int NUM_MEAS_QUANTITIES = 21;

@@ -65,7 +65,8 @@ char prepareSeparator(std::string& text, bool locale)
 std::string printFixed(double x, int decimals)
 {
     std::string buf(static_cast<size_t>(decimals) + 330, '\0');
-    const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), x, std::chars_format::fixed, decimals);
+    const auto res =
+        std::to_chars(buf.data(), buf.data() + buf.size(), x, std::chars_format::fixed, decimals);
     if (res.ec != std::errc())
         return "NaN";
     buf.resize(static_cast<size_t>(res.ptr - buf.data()));
@@ -94,7 +95,8 @@ std::string unitText(uint32_t f, int k, int minDecimals, int maxDecimals, bool l
     } else {
         text = std::to_string(f);
         if (k > 0)
-            text.insert(text.size() - static_cast<size_t>(k), 1, locale ? StringUtil::getDecimalSymbol() : '.');
+            text.insert(text.size() - static_cast<size_t>(k), 1,
+                        locale ? StringUtil::getDecimalSymbol() : '.');
     }
     return StringUtil::trimDecimals(text, minDecimals, maxDecimals, locale);
 }
@@ -113,7 +115,7 @@ long long leadingInt(const std::string& text, size_t to, bool& negative)
     }
     long long v = 0;
     for (; i < to && text[i] >= '0' && text[i] <= '9'; ++i)
-        if (v < 100000000000LL) // beyond any int, and times 10^6 still within long long
+        if (v < 100000000000LL)  // beyond any int, and times 10^6 still within long long
             v = v * 10 + (text[i] - '0');
     return v;
 }
@@ -155,7 +157,7 @@ locale_t cLocale()
     return s_c;
 }
 
-} // namespace
+}  // namespace
 
 const char* StringUtil::freqUnitName(int unit)
 {
@@ -179,7 +181,8 @@ std::string StringUtil::formatFreq(uint32_t freqHz, int unit, int minDecimals, i
     return unitText(freqHz, unitDecimals(unit), minDecimals, maxDecimals, locale);
 }
 
-std::string StringUtil::formatScaled(uint32_t value, bool scaled, int minDecimals, int maxDecimals, bool locale)
+std::string StringUtil::formatScaled(uint32_t value, bool scaled, int minDecimals, int maxDecimals,
+                                     bool locale)
 {
     return unitText(value, scaled ? 3 : 0, minDecimals, maxDecimals, locale);
 }
@@ -347,7 +350,8 @@ void StringUtil::cstringToChars(const std::string& text, char* buf, int size)
 {
     if (buf == nullptr || size < 1)
         return;
-    const size_t n = text.size() < static_cast<size_t>(size - 1) ? text.size() : static_cast<size_t>(size - 1);
+    const size_t n =
+        text.size() < static_cast<size_t>(size - 1) ? text.size() : static_cast<size_t>(size - 1);
     std::memcpy(buf, text.data(), n);
     buf[n] = '\0';
 }

@@ -39,7 +39,8 @@ public:
     static std::string formatFreq(uint32_t freqHz, int unit, int minDecimals, int maxDecimals, bool locale);
     // The value as thousandths (3 decimals moved in) with the flag, else as a whole number; trimmed as
     // formatFreq.
-    static std::string formatScaled(uint32_t value, bool scaled, int minDecimals, int maxDecimals, bool locale);
+    static std::string formatScaled(uint32_t value, bool scaled, int minDecimals, int maxDecimals,
+                                    bool locale);
     // Fixed-point with maxDecimals decimals, the user's decimal symbol, trailing zeros trimmed down to
     // minDecimals. "NaN" for an infinite or not-a-number value.
     static std::string formatDouble(double x, int minDecimals, int maxDecimals);

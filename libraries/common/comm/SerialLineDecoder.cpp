@@ -6,7 +6,7 @@ constexpr unsigned char MARK = 0xFF;
 
 struct Step {
     int length = 0;  // input bytes of this item; 0: incomplete mark, wait for more input
-    int data = -1;   // the data byte, or -1
+    int data = -1;  // the data byte, or -1
     SerialLineDecoder::LineEvent event = SerialLineDecoder::e_serialLineNone;
 };
 
@@ -48,8 +48,8 @@ Step nextItem(const unsigned char* in, int left)
 
 }  // namespace
 
-SerialLineDecoder::Result SerialLineDecoder::decode(const unsigned char* in, int inLen,
-                                                    unsigned char* out, int outLen)
+SerialLineDecoder::Result SerialLineDecoder::decode(const unsigned char* in, int inLen, unsigned char* out,
+                                                    int outLen)
 {
     Result result;
     while (result.consumed < inLen && result.produced < outLen) {

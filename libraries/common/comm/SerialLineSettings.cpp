@@ -7,17 +7,28 @@ namespace {
 speed_t baudConstant(int baud)
 {
     switch (baud) {
-    case 110: return B110;
-    case 300: return B300;
-    case 600: return B600;
-    case 1200: return B1200;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 9600: return B9600;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    case 115200: return B115200;
+    case 110:
+        return B110;
+    case 300:
+        return B300;
+    case 600:
+        return B600;
+    case 1200:
+        return B1200;
+    case 2400:
+        return B2400;
+    case 4800:
+        return B4800;
+    case 9600:
+        return B9600;
+    case 19200:
+        return B19200;
+    case 38400:
+        return B38400;
+    case 57600:
+        return B57600;
+    case 115200:
+        return B115200;
     default:
         // 14400, 56000, 128000 and 256000 have no terminal speed either.
         throw InvalidParamSerialPortIOExc("Baud");
@@ -28,8 +39,8 @@ speed_t baudConstant(int baud)
 // input (see SerialLineDecoder), reads that the descriptor's non-blocking mode governs.
 void makeRaw(termios& t)
 {
-    t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | IGNPAR | ISTRIP | INLCR | IGNCR | ICRNL |
-                                        IXON | IXOFF | IXANY | IMAXBEL);
+    t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | IGNPAR | ISTRIP | INLCR | IGNCR | ICRNL | IXON |
+                                        IXOFF | IXANY | IMAXBEL);
     t.c_iflag |= PARMRK | INPCK;
     t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
@@ -46,22 +57,41 @@ void applyLine(termios& t, int baud, int dataBits, int parity, int stopBits, int
 
     tcflag_t size = 0;
     switch (dataBits) {
-    case 5: size = CS5; break;
-    case 6: size = CS6; break;
-    case 7: size = CS7; break;
-    case 8: size = CS8; break;
-    default: throw InvalidParamSerialPortIOExc("Data bits");
+    case 5:
+        size = CS5;
+        break;
+    case 6:
+        size = CS6;
+        break;
+    case 7:
+        size = CS7;
+        break;
+    case 8:
+        size = CS8;
+        break;
+    default:
+        throw InvalidParamSerialPortIOExc("Data bits");
     }
     t.c_cflag = (t.c_cflag & ~static_cast<tcflag_t>(CSIZE)) | size;
 
     tcflag_t parityBits = 0;
     switch (parity) {
-    case 0: break;
-    case 1: parityBits = PARENB | PARODD; break;
-    case 2: parityBits = PARENB; break;
-    case 3: parityBits = PARENB | CMSPAR | PARODD; break;
-    case 4: parityBits = PARENB | CMSPAR; break;
-    default: throw InvalidParamSerialPortIOExc("Parity");
+    case 0:
+        break;
+    case 1:
+        parityBits = PARENB | PARODD;
+        break;
+    case 2:
+        parityBits = PARENB;
+        break;
+    case 3:
+        parityBits = PARENB | CMSPAR | PARODD;
+        break;
+    case 4:
+        parityBits = PARENB | CMSPAR;
+        break;
+    default:
+        throw InvalidParamSerialPortIOExc("Parity");
     }
     t.c_cflag = (t.c_cflag & ~static_cast<tcflag_t>(PARENB | PARODD | CMSPAR)) | parityBits;
 
@@ -83,7 +113,8 @@ void applyLine(termios& t, int baud, int dataBits, int parity, int stopBits, int
         t.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS);
         t.c_iflag |= IXON | IXOFF;
         break;
-    default: throw InvalidParamSerialPortIOExc("Handshake (Flow Control)");
+    default:
+        throw InvalidParamSerialPortIOExc("Handshake (Flow Control)");
     }
 }
 

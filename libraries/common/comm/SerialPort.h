@@ -12,7 +12,7 @@
 
 // Comm events that checkStatus turns into exceptions (the original driver's values).
 constexpr int SERIAL_EV_BREAK = 0x0040;  // BreakSerialPortIOExc
-constexpr int SERIAL_EV_ERR = 0x0080;    // SerialPortIOExc "Hardware comm error."
+constexpr int SERIAL_EV_ERR = 0x0080;  // SerialPortIOExc "Hardware comm error."
 
 // The time a write may wait for the line before it fails with "Write timeout.".
 constexpr int SERIAL_WRITE_TIMEOUT_MS = 6000;
@@ -95,14 +95,14 @@ private:
     std::shared_ptr<SharedDescriptor> openHandle() const;
 
     AutoEvent* p_evCancelIO_ = nullptr;  // not owned
-    StickyAutoEvent wake_;                // close and purge wake the waiting read through it
+    StickyAutoEvent wake_;  // close and purge wake the waiting read through it
     std::atomic<unsigned> abortSeq_{0};
     unsigned seenAbortSeq_ = 0;
     std::atomic<bool> blockingChunks_{false};
     std::vector<unsigned char> raw_;  // bytes from the driver, still marked
     int rawBegin_ = 0;
     int rawEnd_ = 0;
-    int pendingEvent_ = 0;   // SERIAL_EV_ bits met in the input, not yet thrown
+    int pendingEvent_ = 0;  // SERIAL_EV_ bits met in the input, not yet thrown
     int pendingErrors_ = 0;  // SERIAL_ERR_ bits of a pending SERIAL_EV_ERR
     bool countersAvailable_ = true;
     int lastCounters_[5] = {};  // frame, parity, overrun, buffer overrun, break
@@ -145,7 +145,7 @@ class SerialPort : public IOStream {
 public:
     static constexpr int OPEN_SUCCESS = 1;
     static constexpr int OPEN_ALREADY_OPEN = 27;  // this port, or the device in use elsewhere
-    static constexpr int OPEN_FAILED = 28;        // no such device, or not a terminal
+    static constexpr int OPEN_FAILED = 28;  // no such device, or not a terminal
 
     // Queue sizes below 16 are raised to 16; the receive size bounds what the input stream takes
     // from the driver ahead of the reader. The port stays closed.

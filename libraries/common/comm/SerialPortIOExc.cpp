@@ -15,15 +15,13 @@ SerialPortIOExc::SerialPortIOExc(const char* text, DebugInfo* info) : IOExc(text
 
 SerialPortIOExc::SerialPortIOExc(int errorNumber, const char* text, DebugInfo* info)
     : IOExc(text, info), errorNumber_(errorNumber)
-{
-}
+{}
 
 SerialPortIOExc::~SerialPortIOExc() = default;
 
 InvalidParamSerialPortIOExc::InvalidParamSerialPortIOExc(const char* setting, DebugInfo* info)
     : SerialPortIOExc(EINVAL, setting, info)
-{
-}
+{}
 
 InvalidParamSerialPortIOExc::~InvalidParamSerialPortIOExc() = default;
 

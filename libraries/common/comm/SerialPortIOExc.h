@@ -37,7 +37,7 @@ public:
 };
 
 // The line's error flags in "Hardware comm error." (the values the original port driver used).
-constexpr int SERIAL_ERR_RXOVER = 0x0001;   // input buffer overflow
+constexpr int SERIAL_ERR_RXOVER = 0x0001;  // input buffer overflow
 constexpr int SERIAL_ERR_OVERRUN = 0x0002;  // character overrun
 constexpr int SERIAL_ERR_PARITY = 0x0004;
 constexpr int SERIAL_ERR_FRAME = 0x0008;

@@ -42,8 +42,7 @@ struct WaitResult {
 // checkState runs once the waiters are registered, so that no set between the check and the
 // poll is missed.
 template <typename Check>
-WaitResult waitPort(int fd, short events, AutoEvent* cancel, StickyAutoEvent& wake, int ms,
-                    Check checkState)
+WaitResult waitPort(int fd, short events, AutoEvent* cancel, StickyAutoEvent& wake, int ms, Check checkState)
 {
     assert(cancel != nullptr && "p_evCancelIO_ != 0");
     EventWaiter cancelWaiter(*cancel);
@@ -78,11 +77,9 @@ WaitResult waitPort(int fd, short events, AutoEvent* cancel, StickyAutoEvent& wa
 
 SerialPortInputStream::SerialPortInputStream() : raw_(4096) {}
 
-SerialPortInputStream::SerialPortInputStream(SerialStreamSource* src, AutoEvent* cancel,
-                                             int bufferSize)
+SerialPortInputStream::SerialPortInputStream(SerialStreamSource* src, AutoEvent* cancel, int bufferSize)
     : InputStream(src), p_evCancelIO_(cancel), raw_(static_cast<size_t>(std::max(bufferSize, 16)))
-{
-}
+{}
 
 SerialPortInputStream::~SerialPortInputStream() = default;
 
@@ -342,8 +339,7 @@ SerialPortOutputStream::SerialPortOutputStream() = default;
 
 SerialPortOutputStream::SerialPortOutputStream(SerialStreamSource* src, AutoEvent* cancel)
     : OutputStream(src), p_evCancelIO_(cancel)
-{
-}
+{}
 
 SerialPortOutputStream::~SerialPortOutputStream() = default;
 
@@ -408,12 +404,11 @@ void SerialPortOutputStream::write(const unsigned char* buf, int offset, int len
             throw SerialPortIOExc("::WriteFile()", err);
         }
         const auto now = std::chrono::steady_clock::now();
-        const int ms = now >= deadline ? 0
-                                       : static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(
-                                                              deadline - now)
-                                                              .count());
-        const WaitResult r = ms > 0 ? waitPort(handle->get(), POLLOUT, p_evCancelIO_, wake_, ms,
-                                               checkState)
+        const int ms =
+            now >= deadline
+                ? 0
+                : static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count());
+        const WaitResult r = ms > 0 ? waitPort(handle->get(), POLLOUT, p_evCancelIO_, wake_, ms, checkState)
                                     : WaitResult{false, true};
         checkState();
         if (r.cancelled || r.timedOut) {

@@ -25,10 +25,7 @@ IOExc::~IOExc() = default;
 EOFIOExc::EOFIOExc(const char* message, DebugInfo* info) : IOExc(message, info) {}
 EOFIOExc::~EOFIOExc() = default;
 
-IOStreamAlreadyOpenExc::IOStreamAlreadyOpenExc(DebugInfo* info)
-    : IOExc("I/O stream already open.", info)
-{
-}
+IOStreamAlreadyOpenExc::IOStreamAlreadyOpenExc(DebugInfo* info) : IOExc("I/O stream already open.", info) {}
 IOStreamAlreadyOpenExc::~IOStreamAlreadyOpenExc() = default;
 
 IOStreamClosedExc::IOStreamClosedExc(DebugInfo* info) : IOExc("I/O stream closed.", info) {}
@@ -36,8 +33,7 @@ IOStreamClosedExc::~IOStreamClosedExc() = default;
 
 InvalidFilenameIOExc::InvalidFilenameIOExc(const char* fileName, DebugInfo* info)
     : IOExc(fileName != nullptr && *fileName != '\0' ? fileName : "Empty filename", info)
-{
-}
+{}
 InvalidFilenameIOExc::~InvalidFilenameIOExc() = default;
 
 TimeoutIOExc::TimeoutIOExc(const char* message, DebugInfo* info) : IOExc(message, info) {}
@@ -45,6 +41,5 @@ TimeoutIOExc::~TimeoutIOExc() = default;
 
 FIFOOverIOExc::FIFOOverIOExc(int capacity, int bytesLost, DebugInfo* info)
     : IOExc(nullptr, info), capacity_(capacity), bytesLost_(bytesLost)
-{
-}
+{}
 FIFOOverIOExc::~FIFOOverIOExc() = default;

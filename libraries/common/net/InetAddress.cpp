@@ -44,8 +44,7 @@ const char* InetAddress::getHostName() const
 
 const char* InetAddress::getHostAddress() const
 {
-    std::snprintf(dotted_, sizeof dotted_, "%d.%d.%d.%d", address_[0], address_[1], address_[2],
-                  address_[3]);
+    std::snprintf(dotted_, sizeof dotted_, "%d.%d.%d.%d", address_[0], address_[1], address_[2], address_[3]);
     return dotted_;
 }
 
@@ -151,9 +150,7 @@ InetAddress InetAddress::getAnyAddress()
     return result;
 }
 
-SocketAddress::SocketAddress(const InetAddress& address, int port) : address_(address), port_(port)
-{
-}
+SocketAddress::SocketAddress(const InetAddress& address, int port) : address_(address), port_(port) {}
 
 SocketAddress::SocketAddress(const char* hostName, int port) : port_(port)
 {

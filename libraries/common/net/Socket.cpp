@@ -213,8 +213,7 @@ bool Socket::setTcpNoDelay(bool on)
 {
     const auto handle = source_.acquire();
     const int value = on ? 1 : 0;
-    return handle && ::setsockopt(handle->get(), IPPROTO_TCP, TCP_NODELAY, &value,
-                                  sizeof value) == 0;
+    return handle && ::setsockopt(handle->get(), IPPROTO_TCP, TCP_NODELAY, &value, sizeof value) == 0;
 }
 
 int Socket::getTcpNoDelay()
@@ -232,8 +231,7 @@ bool Socket::setOption(int option, const void* value, int length)
 {
     const auto handle = source_.acquire();
     return handle && length >= 0 &&
-           ::setsockopt(handle->get(), SOL_SOCKET, option, value,
-                        static_cast<socklen_t>(length)) == 0;
+           ::setsockopt(handle->get(), SOL_SOCKET, option, value, static_cast<socklen_t>(length)) == 0;
 }
 
 bool Socket::getOption(int option, void* value, int* length)

@@ -26,7 +26,6 @@ SocketIOExc::~SocketIOExc() = default;
 
 ServerAcceptSocketIOExc::ServerAcceptSocketIOExc(int errorCode, DebugInfo* info)
     : SocketIOExc("", errorCode, info)
-{
-}
+{}
 
 ServerAcceptSocketIOExc::~ServerAcceptSocketIOExc() = default;

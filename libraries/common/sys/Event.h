@@ -35,7 +35,7 @@ public:
 protected:
     enum class Mode {
         Manual,  // signalled until reset; waits consume nothing
-        Pulse,   // a signal reaches only threads waiting at that moment, and only one of them
+        Pulse,  // a signal reaches only threads waiting at that moment, and only one of them
         Sticky,  // signalled until exactly one wait consumes it
     };
 
@@ -60,8 +60,8 @@ private:
     bool ownEvent_ = false;  // fd_ is an eventfd created by createEvent
     Mode mode_ = Mode::Manual;
     std::mutex stateMutex_;  // guards waiters_, pending_ and every write/read of the eventfd
-    int waiters_ = 0;        // threads registered through EventWaiter
-    int pending_ = 0;        // the eventfd's counter (signals not yet consumed)
+    int waiters_ = 0;  // threads registered through EventWaiter
+    int pending_ = 0;  // the eventfd's counter (signals not yet consumed)
 };
 
 // The abstract event: a Waitable that can be set.

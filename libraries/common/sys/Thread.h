@@ -71,8 +71,8 @@ public:
     bool isAlive() const { return alive_.load(); }
 
     // Calling-thread services.
-    static void sleepMs(int ms);           // negative or 0: yields
-    static void sleepUs(unsigned us);      // us / 1000 ms; below 1000 µs it only yields
+    static void sleepMs(int ms);  // negative or 0: yields
+    static void sleepUs(unsigned us);  // us / 1000 ms; below 1000 µs it only yields
     static void yield();
     // The calling thread's priority level (-2 lowest .. 2 highest), mapped from its nice value.
     static int getPriority();

@@ -4,8 +4,14 @@
 
 namespace {
 
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+char lowerAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
+char upperAscii(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
 
 bool inSet(const String& set, char c)
 {
@@ -90,10 +96,22 @@ String& String::operator=(const String& other)
     return *this;
 }
 
-bool String::operator==(const char* text) const { return equals(text); }
-bool String::operator==(const String& other) const { return equals(other); }
-bool String::operator!=(const char* text) const { return !equals(text); }
-bool String::operator!=(const String& other) const { return !equals(other); }
+bool String::operator==(const char* text) const
+{
+    return equals(text);
+}
+bool String::operator==(const String& other) const
+{
+    return equals(other);
+}
+bool String::operator!=(const char* text) const
+{
+    return !equals(text);
+}
+bool String::operator!=(const String& other) const
+{
+    return !equals(other);
+}
 
 void String::assign(const void* chars, int count)
 {

@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <string>
 
-inline void appendUtf8(std::string& out, std::uint32_t cp) {
+inline void appendUtf8(std::string& out, std::uint32_t cp)
+{
     if (cp < 0x80) {
         out.push_back(static_cast<char>(cp));
     } else if (cp < 0x800) {

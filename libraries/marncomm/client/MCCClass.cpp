@@ -14,8 +14,7 @@ MCCClass::MCCClass(uint8_t classId, MCSerializable* obj) : MCCClass(classId, obj
 
 MCCClass::MCCClass(uint8_t classId, MCSerializable* obj, uint8_t inst)
     : p_dataObj_(obj), classId_(classId), instId_(inst), connInst_(0), p_integrity_(nullptr)
-{
-}
+{}
 
 uint8_t MCCClass::headerByte(const MCPacket& pk, int index)
 {
@@ -61,11 +60,12 @@ int MCCClass::payloadLength(const MCPacket& pk)
 
 uint8_t MCCClass::cmd(MCPacket& cmd, uint8_t service, uint8_t id, int payloadLen, bool inst)
 {
-    const uint8_t header[MC_HEADER_SIZE] = {e_mcpktCommand, connInst_, service, classId_,
-                                            static_cast<uint8_t>(inst ? instId_ : 0), id};
+    const uint8_t header[MC_HEADER_SIZE] = {
+        e_mcpktCommand, connInst_, service, classId_, static_cast<uint8_t>(inst ? instId_ : 0), id};
     cmd.writeHeader(header);
     cmd.setPayloadLength(payloadLen);
-    const int value = p_integrity_ != nullptr ? p_integrity_->calculate(cmd.getBody(), cmd.getBodyLength()) : 0;
+    const int value =
+        p_integrity_ != nullptr ? p_integrity_->calculate(cmd.getBody(), cmd.getBodyLength()) : 0;
     cmd.setIntegrity(static_cast<uint16_t>(value));
     return cmd.assemble();
 }
@@ -137,7 +137,7 @@ uint8_t MCCClass::parseResp(MCPacket& resp, void* param, int len)
             return e_mcerrInvalidParam;
         uint16_t value = 0;
         const uint8_t result = respService6(resp, &value);
-        std::memcpy(param, &value, sizeof(value)); // param need not be aligned
+        std::memcpy(param, &value, sizeof(value));  // param need not be aligned
         return result;
     }
     case e_mcsvcReset:
@@ -166,7 +166,7 @@ uint8_t MCCClass::respGetObjCopy(MCPacket& resp)
     if (isRefusedType(resp))
         return e_mcerrUnknownMsgID;
     return p_dataObj_->deserialize(resp.getPayload(), payloadLength(resp)) > 0 ? e_mcerrSuccess
-                                                                             : e_mcerrInvalidLength;
+                                                                               : e_mcerrInvalidLength;
 }
 
 uint8_t MCCClass::respSetObjCopy(MCPacket& resp)

@@ -9,7 +9,9 @@ MCCConfigClass::MCCConfigClass() : MCCClass() {}
 
 MCCConfigClass::MCCConfigClass(uint8_t classId, MCSerializable* obj) : MCCClass(classId, obj) {}
 
-MCCConfigClass::MCCConfigClass(uint8_t classId, MCSerializable* obj, uint8_t inst) : MCCClass(classId, obj, inst) {}
+MCCConfigClass::MCCConfigClass(uint8_t classId, MCSerializable* obj, uint8_t inst)
+    : MCCClass(classId, obj, inst)
+{}
 
 uint8_t MCCConfigClass::cmdGetAttrib(MCPacket& cmd, uint8_t attr, bool inst)
 {

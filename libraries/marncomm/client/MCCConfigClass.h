@@ -10,7 +10,7 @@
 // The class attribute record of MCCConfigClass (one for the process).
 struct MCT_ConfigClassAttrs {
     uint8_t classAttr1;  // class attribute 1: get and set
-    uint16_t classAttr2; // class attribute 2: get only
+    uint16_t classAttr2;  // class attribute 2: get only
 };
 
 class MCCConfigClass : public MCCClass {

@@ -63,7 +63,7 @@ uint8_t MCCDAQClass::cmdExecute(MCPacket& cmd, uint8_t fn, const void* param, in
         std::memcpy(&v, param, sizeof(v));
         uint8_t* payload = cmd.getPayload();
         putBE16(payload, v);
-        payload[2] = 0; // announced as part of the payload: never stale buffer contents
+        payload[2] = 0;  // announced as part of the payload: never stale buffer contents
         return this->cmd(cmd, e_mcsvcExecute, fn, 3, true);
     }
     case e_mcidaqFnGetNextDataset:

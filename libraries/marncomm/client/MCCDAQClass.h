@@ -11,11 +11,11 @@
 
 // The class attribute record of MCCDAQClass (one for the process).
 struct MCT_DAQClassAttrs {
-    uint8_t activeDataInst; // e_mccdaqActiveDataInst
-    uint16_t classAttr2;    // class attribute 2 (get only)
-    uint8_t method;         // e_mccdaqMethod
+    uint8_t activeDataInst;  // e_mccdaqActiveDataInst
+    uint16_t classAttr2;  // class attribute 2 (get only)
+    uint8_t method;  // e_mccdaqMethod
     uint32_t samplePeriod;  // e_mccdaqSamplePeriod, ms
-    uint32_t status;        // e_mccdaqStatus (get only)
+    uint32_t status;  // e_mccdaqStatus (get only)
 };
 
 class MCCDAQClass : public MCCClass {

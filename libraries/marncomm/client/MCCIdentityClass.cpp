@@ -21,7 +21,7 @@ bool putPair(MCPacket& cmd, uint16_t& first, uint16_t& second, const void* value
     return true;
 }
 
-} // namespace
+}  // namespace
 
 MCCIdentityClass::MCCIdentityClass() : MCCIdentityClass(0) {}
 

@@ -10,11 +10,11 @@
 
 // The class attribute record of MCCSupervisorClass (one for the process).
 struct MCT_SupervisorClassAttrs {
-    uint8_t runMode;   // e_mccsupRunMode (get and set)
-    uint8_t isRunning; // e_mccsupIsRunning
-    uint32_t status;   // e_mccsupStatus
+    uint8_t runMode;  // e_mccsupRunMode (get and set)
+    uint8_t isRunning;  // e_mccsupIsRunning
+    uint32_t status;  // e_mccsupStatus
     uint32_t warning;  // e_mccsupWarning
-    uint32_t error;    // e_mccsupError
+    uint32_t error;  // e_mccsupError
 };
 
 class MCCSupervisorClass : public MCCClass {

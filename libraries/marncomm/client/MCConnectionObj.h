@@ -14,7 +14,7 @@ struct MCT_Connection {
     uint8_t attr4;
     uint16_t attr5;
     uint8_t attr6;
-    uint16_t attr7; // heartbeat period in ms (default 10000)
+    uint16_t attr7;  // heartbeat period in ms (default 10000)
     uint8_t attr8;  // heartbeats that may go unanswered (default 3)
 };
 

@@ -10,7 +10,7 @@ namespace {
 // The fixed fields: 4 bytes before the name, 13 after it.
 constexpr int k_fixedSize = 17;
 
-} // namespace
+}  // namespace
 
 MCIdentityObj::MCIdentityObj() : attr_{}
 {

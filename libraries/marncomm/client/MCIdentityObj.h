@@ -8,20 +8,20 @@
 #include "marncomm/source/MCSerializable.h"
 
 enum : int {
-    MC_IDENTITY_NAME_SIZE = 256 // name field, NUL included: at most 255 characters
+    MC_IDENTITY_NAME_SIZE = 256  // name field, NUL included: at most 255 characters
 };
 
 // Attributes 1 to 7 of the identity class, in wire order.
 struct MCT_Identity {
-    uint16_t idWord1;                  // attribute 1
-    uint16_t idWord2;                  // attribute 2
+    uint16_t idWord1;  // attribute 1
+    uint16_t idWord2;  // attribute 2
     char name[MC_IDENTITY_NAME_SIZE];  // attribute 3, always NUL-terminated
-    uint16_t versionMajor;             // attribute 4, first half
-    uint16_t versionMinor;             // attribute 4, second half
-    uint32_t build;                    // attribute 5
-    uint16_t idPair1;                  // attribute 6, first half
-    uint16_t idPair2;                  // attribute 6, second half
-    uint8_t idByte7;                   // attribute 7
+    uint16_t versionMajor;  // attribute 4, first half
+    uint16_t versionMinor;  // attribute 4, second half
+    uint32_t build;  // attribute 5
+    uint16_t idPair1;  // attribute 6, first half
+    uint16_t idPair2;  // attribute 6, second half
+    uint8_t idByte7;  // attribute 7
 };
 
 class MCIdentityObj : public MCObject {

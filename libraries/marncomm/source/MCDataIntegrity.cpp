@@ -9,7 +9,7 @@ void Checksum16::reset()
 int Checksum16::add(uint8_t byte)
 {
     sum_ = static_cast<uint16_t>(sum_ + byte);
-    count_ = static_cast<int32_t>(static_cast<uint32_t>(count_) + 1u); // wraps, never overflows
+    count_ = static_cast<int32_t>(static_cast<uint32_t>(count_) + 1u);  // wraps, never overflows
     return count_;
 }
 

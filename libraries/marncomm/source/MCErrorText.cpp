@@ -37,7 +37,7 @@ const char* const k_texts[] = {
 constexpr int k_textCount = static_cast<int>(sizeof(k_texts) / sizeof(k_texts[0]));
 static_assert(k_textCount == e_mcerrCommFailure + 1);
 
-} // namespace
+}  // namespace
 
 const char* mcErrorText(int code)
 {

@@ -6,8 +6,7 @@
 #include "marncomm/source/MCTypes.h"
 #include "marncomm/source/MCWire.h"
 
-MCPacket::MCPacket(int capacity)
-    : p_buf_(nullptr), capacity_(0), length_(0), integrity_(0), ownsBuf_(false)
+MCPacket::MCPacket(int capacity) : p_buf_(nullptr), capacity_(0), length_(0), integrity_(0), ownsBuf_(false)
 {
     assert(capacity >= MC_MIN_PACKET_SIZE);
     if (capacity < MC_MIN_PACKET_SIZE)

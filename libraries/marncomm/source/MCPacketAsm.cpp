@@ -15,7 +15,7 @@ uint8_t closePacket(MCPacket& pk, MCDataIntegrity* integrity)
     return pk.assemble();
 }
 
-} // namespace
+}  // namespace
 
 uint8_t MCPacketAsm::assembleHeartbeat(MCPacket& hb, uint8_t connInst, MCDataIntegrity* integrity)
 {
@@ -25,7 +25,8 @@ uint8_t MCPacketAsm::assembleHeartbeat(MCPacket& hb, uint8_t connInst, MCDataInt
     return closePacket(hb, integrity);
 }
 
-uint8_t MCPacketAsm::assembleNAK(MCPacket& pk, const uint8_t header[6], uint8_t err, MCDataIntegrity* integrity)
+uint8_t MCPacketAsm::assembleNAK(MCPacket& pk, const uint8_t header[6], uint8_t err,
+                                 MCDataIntegrity* integrity)
 {
     assert(header != nullptr);
     pk.clear();

@@ -28,7 +28,7 @@ long long addWrapping(int32_t& field, long long n, long long base)
     return t / base;
 }
 
-} // namespace
+}  // namespace
 
 MCTimestamp::MCTimestamp()
 {
@@ -135,8 +135,10 @@ char* MCTimestamp::toString(char* buf, int size, bool withDate, bool withMs, boo
     char text[128];
     int n = 0;
     if (withDate)
-        n += std::snprintf(text + n, sizeof(text) - static_cast<size_t>(n), "%.4d/%.2d/%.2d ", year_, month_, day_);
-    n += std::snprintf(text + n, sizeof(text) - static_cast<size_t>(n), "%.2d:%.2d:%.2d", hour_, minute_, second_);
+        n += std::snprintf(text + n, sizeof(text) - static_cast<size_t>(n), "%.4d/%.2d/%.2d ", year_, month_,
+                           day_);
+    n += std::snprintf(text + n, sizeof(text) - static_cast<size_t>(n), "%.2d:%.2d:%.2d", hour_, minute_,
+                       second_);
     if (withMs)
         n += std::snprintf(text + n, sizeof(text) - static_cast<size_t>(n), ":%.3d", ms_);
     if (withUs)

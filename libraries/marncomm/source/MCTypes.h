@@ -12,9 +12,9 @@ enum : int {
     MC_LENGTH_SIZE = 2,
     MC_HEADER_SIZE = 6,
     MC_CHECKWORD_SIZE = 2,
-    MC_MIN_LENGTH = MC_LENGTH_SIZE + MC_HEADER_SIZE,        // L of a packet without payload
-    MC_MIN_PACKET_SIZE = MC_MIN_LENGTH + MC_CHECKWORD_SIZE, // smallest buffer a packet needs
-    MC_MAX_LENGTH = 0xFFFF                                  // the largest L the length field holds
+    MC_MIN_LENGTH = MC_LENGTH_SIZE + MC_HEADER_SIZE,  // L of a packet without payload
+    MC_MIN_PACKET_SIZE = MC_MIN_LENGTH + MC_CHECKWORD_SIZE,  // smallest buffer a packet needs
+    MC_MAX_LENGTH = 0xFFFF  // the largest L the length field holds
 };
 
 // Positions of the header bytes within the six-byte header.
@@ -34,7 +34,7 @@ enum MCPacketType : uint8_t {
     e_mcpktCommand = 2,
     e_mcpktReply = 3,
     e_mcpktHeartbeat = 4,
-    e_mcpktDataPush = 5 // pushed by the host without a request; the asynchronous client reads it
+    e_mcpktDataPush = 5  // pushed by the host without a request; the asynchronous client reads it
 };
 
 // Services (header byte 2).
@@ -103,7 +103,7 @@ enum MCConnectionAttr : uint8_t {
     e_mcconnAttr4 = 4,
     e_mcconnAttr5 = 5,
     e_mcconnAttr6 = 6,
-    e_mcconnHeartbeatPeriod = 7, // ms
+    e_mcconnHeartbeatPeriod = 7,  // ms
     e_mcconnHeartbeatCount = 8,  // heartbeats that may go unanswered
     e_mcconnLast = 8
 };
@@ -113,16 +113,16 @@ enum MCIdentityAttr : uint8_t {
     e_mcidentIdWord1 = 1,
     e_mcidentIdWord2 = 2,
     e_mcidentName = 3,
-    e_mcidentVersion = 4, // major then minor
+    e_mcidentVersion = 4,  // major then minor
     e_mcidentBuild = 5,
-    e_mcidentIdPair = 6, // idPair1 then idPair2
+    e_mcidentIdPair = 6,  // idPair1 then idPair2
     e_mcidentIdByte7 = 7,
     e_mcidentLast = 7
 };
 
 // Configuration class: class-level attributes.
 enum MCConfigClassAttr : uint8_t {
-    e_mcccfgClassAttr1 = 1, // 8 bits, settable
+    e_mcccfgClassAttr1 = 1,  // 8 bits, settable
     e_mcccfgClassAttr2 = 2  // 16 bits, read-only
 };
 
@@ -131,42 +131,42 @@ enum MCConfigInstFn : uint8_t {
     e_mcicgfFnSaveAsDefaults = 1,
     e_mcicgfFnRestore = 2,
     e_mcicgfRestoreFactory = 3,
-    e_mcicgfSetFpgaMode = 4 // one parameter byte: the FPGA type
+    e_mcicgfSetFpgaMode = 4  // one parameter byte: the FPGA type
 };
 
 // Data-acquisition class: class-level attributes.
 enum MCDAQClassAttr : uint8_t {
-    e_mccdaqActiveDataInst = 1, // 8 bits
-    e_mccdaqClassAttr2 = 2,     // 16 bits, read-only
-    e_mccdaqMethod = 3,         // 8 bits
-    e_mccdaqSamplePeriod = 4,   // 32 bits, ms
-    e_mccdaqStatus = 5,         // 32 bits, read-only
+    e_mccdaqActiveDataInst = 1,  // 8 bits
+    e_mccdaqClassAttr2 = 2,  // 16 bits, read-only
+    e_mccdaqMethod = 3,  // 8 bits
+    e_mccdaqSamplePeriod = 4,  // 32 bits, ms
+    e_mccdaqStatus = 5,  // 32 bits, read-only
     e_mccdaqLast = 5
 };
 
 // Data-acquisition class: instance-level attribute and function ids (one id space, 1 to 8).
 enum MCDAQInstId : uint8_t {
-    e_mcidaqNumDatasets = 1,      // attribute, 16 bits
-    e_mcidaqInstAttr2 = 2,        // attribute, 16 bits
-    e_mcidaqFn3 = 3,              // function, 3-byte payload
-    e_mcidaqFnGetNextDataset = 4, // function, no parameter
-    e_mcidaqFnGetLastDataset = 5, // function, no parameter
-    e_mcidaqFnGetDatasets = 6,    // function, 16-bit parameter: most datasets wanted
-    e_mcidaqFn7 = 7,              // function, 16-bit parameter
-    e_mcidaqFnClear = 8,          // function, no parameter
+    e_mcidaqNumDatasets = 1,  // attribute, 16 bits
+    e_mcidaqInstAttr2 = 2,  // attribute, 16 bits
+    e_mcidaqFn3 = 3,  // function, 3-byte payload
+    e_mcidaqFnGetNextDataset = 4,  // function, no parameter
+    e_mcidaqFnGetLastDataset = 5,  // function, no parameter
+    e_mcidaqFnGetDatasets = 6,  // function, 16-bit parameter: most datasets wanted
+    e_mcidaqFn7 = 7,  // function, 16-bit parameter
+    e_mcidaqFnClear = 8,  // function, no parameter
     e_mcidaqLast = 8
 };
 
 // Supervisor class: class-level attribute and function ids (one id space, 1 to 9).
 enum MCSupervisorId : uint8_t {
-    e_mccsupRunMode = 1,   // attribute, 8 bits, settable
-    e_mccsupIsRunning = 2, // attribute, 8 bits
-    e_mccsupStatus = 3,    // attribute, 32 bits
-    e_mccsupWarning = 4,   // attribute, 32 bits
-    e_mccsupError = 5,     // attribute, 32 bits
+    e_mccsupRunMode = 1,  // attribute, 8 bits, settable
+    e_mccsupIsRunning = 2,  // attribute, 8 bits
+    e_mccsupStatus = 3,  // attribute, 32 bits
+    e_mccsupWarning = 4,  // attribute, 32 bits
+    e_mccsupError = 5,  // attribute, 32 bits
     e_mccsupFnStart = 6,
     e_mccsupFnStop = 7,
-    e_mccsupFn8 = 8, // function, one parameter byte
+    e_mccsupFn8 = 8,  // function, one parameter byte
     e_mccsupFnClearStatus = 9,
     e_mccsupLast = 9
 };

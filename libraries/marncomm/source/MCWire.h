@@ -26,8 +26,8 @@
 struct MCT_DateAndTime {
     uint16_t year;
     uint16_t month;  // 1 to 12
-    uint16_t day;    // 1 to 31
-    uint16_t hour;   // 0 to 23
+    uint16_t day;  // 1 to 31
+    uint16_t hour;  // 0 to 23
     uint16_t minute;
     uint16_t second;
     uint16_t millisecond;
@@ -36,15 +36,12 @@ struct MCT_DateAndTime {
 
 // 12-byte packed timestamp: three 32-bit fields.
 struct MCT_Timestamp {
-    uint32_t date;      // year * 10000 + month * 100 + day
-    uint32_t time;      // hour * 10000 + minute * 100 + second
-    uint32_t subsecond; // millisecond * 1000 + microsecond
+    uint32_t date;  // year * 10000 + month * 100 + day
+    uint32_t time;  // hour * 10000 + minute * 100 + second
+    uint32_t subsecond;  // millisecond * 1000 + microsecond
 };
 
-enum : int {
-    MC_DATEANDTIME_SIZE = 16,
-    MC_TIMESTAMP_SIZE = 12
-};
+enum : int { MC_DATEANDTIME_SIZE = 16, MC_TIMESTAMP_SIZE = 12 };
 
 // Raw big-endian stores and loads; the caller has checked that the bytes are there.
 inline void putBE16(uint8_t* dst, uint16_t v)

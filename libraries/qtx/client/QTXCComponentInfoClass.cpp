@@ -57,7 +57,9 @@ uint8_t QTXCComponentInfoClass::respGetAttrib(MCPacket& resp, uint8_t attr, void
             return e_mcerrNoRoom;
         ComponentInfoAttr rec;
         info_.getInfo(rec);
-        char* field = attr == e_qtxCompInfoName ? rec.text1 : attr == e_qtxCompInfoText2 ? rec.text2 : rec.text3;
+        char* field = attr == e_qtxCompInfoName    ? rec.text1
+                      : attr == e_qtxCompInfoText2 ? rec.text2
+                                                   : rec.text3;
         qtxcCopyText(field, ComponentInfoAttr::TEXT_SIZE, text);
         info_.setInfo(rec);
         ComponentInfoObj::releaseInfo(rec);
@@ -73,7 +75,9 @@ uint8_t QTXCComponentInfoClass::respGetAttrib(MCPacket& resp, uint8_t attr, void
             return code;
         ComponentInfoAttr rec;
         info_.getInfo(rec);
-        (attr == e_qtxCompInfoValue1 ? rec.value1 : attr == e_qtxCompInfoValue2 ? rec.value2 : rec.value3) = v;
+        (attr == e_qtxCompInfoValue1   ? rec.value1
+         : attr == e_qtxCompInfoValue2 ? rec.value2
+                                       : rec.value3) = v;
         info_.setInfo(rec);
         ComponentInfoObj::releaseInfo(rec);
         return e_mcerrSuccess;

@@ -8,8 +8,7 @@ QTXCConfigClass::QTXCConfigClass(uint8_t classId, MCSerializable* obj) : MCCConf
 
 QTXCConfigClass::QTXCConfigClass(uint8_t classId, MCSerializable* obj, uint8_t inst)
     : MCCConfigClass(classId, obj, inst)
-{
-}
+{}
 
 QTXCConfigClass::~QTXCConfigClass() = default;
 

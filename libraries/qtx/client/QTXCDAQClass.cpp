@@ -68,7 +68,8 @@ uint8_t QTXCDAQClass::decodeOne(MCPacket& resp, QTXDataset* p_ds)
     const uint8_t check = checkDatasetReply(resp);
     if (check != e_mcerrSuccess)
         return check;
-    return p_ds->deserialize(resp.getPayload(), payloadLength(resp)) > 0 ? e_mcerrSuccess : e_mcerrInvalidLength;
+    return p_ds->deserialize(resp.getPayload(), payloadLength(resp)) > 0 ? e_mcerrSuccess
+                                                                         : e_mcerrInvalidLength;
 }
 
 uint8_t QTXCDAQClass::respGetNextDataset(MCPacket& resp, QTXDataset* p_ds)

@@ -20,7 +20,8 @@ bool QTXCHostCfgClass::isOwnAttr(uint8_t attr)
 
 bool QTXCHostCfgClass::isTextAttr(uint8_t attr)
 {
-    return attr == e_qtxHostDbgFile || attr == e_qtxHostIPAddr || attr == e_qtxHostAttr36 || attr == e_qtxHostAttr37;
+    return attr == e_qtxHostDbgFile || attr == e_qtxHostIPAddr || attr == e_qtxHostAttr36 ||
+           attr == e_qtxHostAttr37;
 }
 
 void QTXCHostCfgClass::storeText(uint8_t attr, const char* text)

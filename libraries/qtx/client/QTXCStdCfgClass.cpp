@@ -8,10 +8,11 @@ namespace {
 
 constexpr int FUNDS_VALUE_SIZE = static_cast<int>(sizeof(StdFundamental)) * StdCfgObj::MAX_FUNDAMENTALS;
 constexpr int SEGS_VALUE_SIZE = static_cast<int>(sizeof(StdDeembedSeg)) * StdCfgObj::MAX_DEEMBED_SEGS;
-static_assert(FUNDS_VALUE_SIZE == StdCfgObj::FUNDAMENTALS_BLOCK_SIZE, "three records make the 144-byte block");
+static_assert(FUNDS_VALUE_SIZE == StdCfgObj::FUNDAMENTALS_BLOCK_SIZE,
+              "three records make the 144-byte block");
 static_assert(SEGS_VALUE_SIZE == StdCfgObj::DEEMBED_BLOCK_SIZE, "ten segments make the 200-byte block");
 
-} // namespace
+}  // namespace
 
 QTXCStdCfgClass::QTXCStdCfgClass() : QTXCStdCfgClass(0, e_qtxclsStdCfg) {}
 
@@ -63,7 +64,7 @@ void QTXCStdCfgClass::storeValue(uint8_t attr, uint32_t v)
     case e_qtxStdCfgNumStates:
         cfg_.setNumStates(static_cast<int>(v));
         break;
-    default: // attribute 40 is not kept locally
+    default:  // attribute 40 is not kept locally
         break;
     }
 }
@@ -77,10 +78,11 @@ uint8_t QTXCStdCfgClass::cmdGetAttrib(MCPacket& cmd, uint8_t attr, bool inst)
 
 uint8_t QTXCStdCfgClass::setFundamentals(MCPacket& cmd, const void* value, int len)
 {
-    if (value == nullptr || len < FUNDS_VALUE_SIZE || cmd.getMaxPayloadSize() < StdCfgObj::FUNDAMENTALS_BLOCK_SIZE)
+    if (value == nullptr || len < FUNDS_VALUE_SIZE ||
+        cmd.getMaxPayloadSize() < StdCfgObj::FUNDAMENTALS_BLOCK_SIZE)
         return e_mcerrInvalidLength;
     StdFundamental funds[StdCfgObj::MAX_FUNDAMENTALS];
-    std::memcpy(static_cast<void*>(funds), value, sizeof(funds)); // the caller's bytes need not be aligned
+    std::memcpy(static_cast<void*>(funds), value, sizeof(funds));  // the caller's bytes need not be aligned
     cfg_.setFundamentals(funds, StdCfgObj::MAX_FUNDAMENTALS);
     const int n = cfg_.writeFundamentals(cmd.getPayload(), cmd.getMaxPayloadSize());
     if (n < 1)
@@ -132,7 +134,8 @@ uint8_t QTXCStdCfgClass::cmdSetAttrib(MCPacket& cmd, uint8_t attr, const void* v
 
 uint8_t QTXCStdCfgClass::readFundamentals(MCPacket& resp, void* dst, int dstLen)
 {
-    if (dst == nullptr || dstLen < FUNDS_VALUE_SIZE || payloadLength(resp) < StdCfgObj::FUNDAMENTALS_BLOCK_SIZE)
+    if (dst == nullptr || dstLen < FUNDS_VALUE_SIZE ||
+        payloadLength(resp) < StdCfgObj::FUNDAMENTALS_BLOCK_SIZE)
         return e_mcerrNoRoom;
     if (cfg_.readFundamentals(resp.getPayload(), payloadLength(resp)) < 1)
         return e_mcerrNoRoom;

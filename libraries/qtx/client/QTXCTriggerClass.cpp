@@ -8,9 +8,9 @@ QTXCTriggerClass::QTXCTriggerClass() : MCCClass() {}
 
 QTXCTriggerClass::QTXCTriggerClass(uint8_t classId, MCSerializable* obj) : MCCClass(classId, obj) {}
 
-QTXCTriggerClass::QTXCTriggerClass(uint8_t classId, MCSerializable* obj, uint8_t inst) : MCCClass(classId, obj, inst)
-{
-}
+QTXCTriggerClass::QTXCTriggerClass(uint8_t classId, MCSerializable* obj, uint8_t inst)
+    : MCCClass(classId, obj, inst)
+{}
 
 QTXCTriggerClass::~QTXCTriggerClass() = default;
 
@@ -92,21 +92,22 @@ QTXCThresholdTriggerClass::QTXCThresholdTriggerClass() : QTXCThresholdTriggerCla
 
 QTXCThresholdTriggerClass::QTXCThresholdTriggerClass(uint8_t inst)
     : QTXCTriggerClass(e_qtxclsThresholdTrigger, &trigger_, inst)
-{
-}
+{}
 
 QTXCThresholdTriggerClass::~QTXCThresholdTriggerClass() = default;
 
 QTXCWaferTriggerClass::QTXCWaferTriggerClass() : QTXCWaferTriggerClass(0) {}
 
-QTXCWaferTriggerClass::QTXCWaferTriggerClass(uint8_t inst) : QTXCTriggerClass(e_qtxclsWaferTrigger, &trigger_, inst)
-{
-}
+QTXCWaferTriggerClass::QTXCWaferTriggerClass(uint8_t inst)
+    : QTXCTriggerClass(e_qtxclsWaferTrigger, &trigger_, inst)
+{}
 
 QTXCWaferTriggerClass::~QTXCWaferTriggerClass() = default;
 
 QTXCStepTriggerClass::QTXCStepTriggerClass() : QTXCStepTriggerClass(0) {}
 
-QTXCStepTriggerClass::QTXCStepTriggerClass(uint8_t inst) : QTXCTriggerClass(e_qtxclsStepTrigger, &trigger_, inst) {}
+QTXCStepTriggerClass::QTXCStepTriggerClass(uint8_t inst)
+    : QTXCTriggerClass(e_qtxclsStepTrigger, &trigger_, inst)
+{}
 
 QTXCStepTriggerClass::~QTXCStepTriggerClass() = default;

@@ -160,8 +160,8 @@ uint8_t QTXClient::finishPacket(MCPacket& command)
     header[e_mchdrConnInst] = getConnInstance();
     command.writeHeader(header);
     MCDataIntegrity* integrity = p_qtx_ != nullptr ? p_qtx_->getDataIntegrity() : nullptr;
-    command.setIntegrity(integrity != nullptr ? static_cast<uint16_t>(
-                                                    integrity->calculate(command.getBody(), command.getBodyLength()))
+    command.setIntegrity(integrity != nullptr ? static_cast<uint16_t>(integrity->calculate(
+                                                    command.getBody(), command.getBodyLength()))
                                               : 0);
     return command.assemble();
 }
@@ -176,9 +176,10 @@ uint8_t QTXClient::verifyResponse(int n, MCPacket& response, uint8_t* nakCode)
     if (accepted != e_mcerrSuccess)
         return accepted;
     MCDataIntegrity* integrity = p_qtx_ != nullptr ? p_qtx_->getDataIntegrity() : nullptr;
-    const uint16_t expected = integrity != nullptr ? static_cast<uint16_t>(integrity->calculate(
-                                                         response.getBody(), response.getBodyLength()))
-                                                   : 0;
+    const uint16_t expected =
+        integrity != nullptr
+            ? static_cast<uint16_t>(integrity->calculate(response.getBody(), response.getBodyLength()))
+            : 0;
     if (expected != response.getIntegrity())
         return e_mcerrCorruptData;
     if (response.getBody()[e_mchdrType] != e_mcpktNAK) {

@@ -32,8 +32,7 @@ T leadingNumber(std::string_view text)
 
 FreqVariable::FreqVariable(uint32_t frequency, int32_t harmonic, int8_t imOrder, uint32_t partner)
     : frequency_(frequency), harmonic_(harmonic), imOrder_(imOrder), partner_(partner)
-{
-}
+{}
 
 FreqVariable::FreqVariable(const char* text)
 {

@@ -34,10 +34,10 @@ public:
 class FreqVariable : public Variable {
 public:
     enum Units : int {
-        e_vunitsV = 0,    // voltage
-        e_vunitsI = 1,    // current
-        e_vunitsPh = 2,   // phase
-        e_vunitsZ = 3,    // impedance
+        e_vunitsV = 0,  // voltage
+        e_vunitsI = 1,  // current
+        e_vunitsPh = 2,  // phase
+        e_vunitsZ = 3,  // impedance
         e_vunitsPwr = 4,  // delivered power
         e_vunitsDBm = 5,  // delivered power in dBm
         e_vunitsLast = 6
@@ -76,9 +76,9 @@ public:
 
 private:
     uint32_t frequency_ = 0;  // the fundamental's frequency, Hz; 0: not set
-    int32_t harmonic_ = 0;    // 0: the fundamental itself; written in names as 0-255
-    int8_t imOrder_ = 0;      // 0: none
-    uint32_t partner_ = 0;    // frequency of the product's second tone, Hz; 0: none
+    int32_t harmonic_ = 0;  // 0: the fundamental itself; written in names as 0-255
+    int8_t imOrder_ = 0;  // 0: none
+    uint32_t partner_ = 0;  // frequency of the product's second tone, Hz; 0: none
     double values_[e_vunitsLast] = {};
 };
 

@@ -51,13 +51,14 @@ void InputStreamListener::onKilled()
 
 bool InputStreamListener::waitForSpace()
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(fullFifoWaitMs_.load());
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(fullFifoWaitMs_.load());
     while (isRunning()) {
         if (p_inBuf_->getCount() < p_inBuf_->getCapacity())
             return true;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                              deadline - std::chrono::steady_clock::now())
-                              .count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+                .count();
         if (left <= 0)
             return false;
         const int slice = static_cast<int>(std::min<long long>(left, kSpaceWaitSliceMs));

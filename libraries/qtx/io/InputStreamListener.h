@@ -16,12 +16,12 @@ class InputStreamListener : public Thread {
 public:
     // Why the run loop ended.
     enum StopReason : int {
-        e_lstRunning = 0,      // not ended yet (or never started)
-        e_lstRequested = 1,    // the owner stopped it (close): no callback
-        e_lstPeerClosed = 2,   // end of stream, or the stream was closed under us
-        e_lstFIFOOverflow = 3, // the FIFO stayed full and more bytes arrived
-        e_lstIOErrors = 4,     // MAX_ERRORS failed turns in a row
-        e_lstFailure = 5       // anything else thrown by the stream
+        e_lstRunning = 0,  // not ended yet (or never started)
+        e_lstRequested = 1,  // the owner stopped it (close): no callback
+        e_lstPeerClosed = 2,  // end of stream, or the stream was closed under us
+        e_lstFIFOOverflow = 3,  // the FIFO stayed full and more bytes arrived
+        e_lstIOErrors = 4,  // MAX_ERRORS failed turns in a row
+        e_lstFailure = 5  // anything else thrown by the stream
     };
 
     static constexpr int MAX_ERRORS = 3;

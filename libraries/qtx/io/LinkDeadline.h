@@ -8,8 +8,7 @@ public:
     // timeoutMs negative: no limit.
     explicit LinkDeadline(int timeoutMs)
         : timeoutMs_(timeoutMs), end_(Clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0))
-    {
-    }
+    {}
 
     // The time-out left for the next read: negative stays without limit; an expired deadline
     // leaves 0, which times out at once unless the bytes are there.

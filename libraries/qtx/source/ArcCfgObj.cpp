@@ -24,9 +24,9 @@ enum ArcKey {
 };
 
 const char* const KEYS[k_count] = {
-    "Arc.IsEnabled",   "Arc.RefFreqIndex", "Arc.PeakSample",     "Arc.Window",
-    "Arc.TrigDelay",   "Arc.MinADCLevel",  "Arc.PwrThreshold",   "Arc.AttenArcIgnore",
-    "Arc.ArcMsgViaRS232Enabled",
+    "Arc.IsEnabled",    "Arc.RefFreqIndex",   "Arc.PeakSample",
+    "Arc.Window",       "Arc.TrigDelay",      "Arc.MinADCLevel",
+    "Arc.PwrThreshold", "Arc.AttenArcIgnore", "Arc.ArcMsgViaRS232Enabled",
 };
 
 const char* const DEFAULTS[k_count] = {"0", "0", "100", "400", "50", "5", "0", "1", "0"};
@@ -261,7 +261,8 @@ bool ArcCfgObj::isEnabled()
 void ArcCfgObj::setEnabled(bool enabled)
 {
     CriticalSectionGuard guard(cs_);
-    attr_.flags = enabled ? (attr_.flags | ARC_FLAG_ENABLED) : (attr_.flags & ~static_cast<uint32_t>(ARC_FLAG_ENABLED));
+    attr_.flags =
+        enabled ? (attr_.flags | ARC_FLAG_ENABLED) : (attr_.flags & ~static_cast<uint32_t>(ARC_FLAG_ENABLED));
 }
 
 bool ArcCfgObj::isVoltageChannel()

@@ -12,20 +12,20 @@ class Properties;
 enum : uint32_t {
     ARC_FLAG_ENABLED = 0x01,  // transient detection runs
     ARC_FLAG_VOLTAGE = 0x02,  // trigger on the voltage channel
-    ARC_FLAG_CURRENT = 0x04   // trigger on the current channel
+    ARC_FLAG_CURRENT = 0x04  // trigger on the current channel
 };
 
 // The arc detection configuration, copied whole by the record constructor, getAttr and setAttr.
 struct ArcCfgAttr {
-    uint32_t flags = 0;                    // ARC_FLAG_* bits
-    int32_t refFreqIndex = 0;              // index of the reference frequency
-    int32_t peakSample = 0;                // sample period of a transient capture, ns
-    int32_t window = 0;                    // arc length, ns
-    float trigDelay = 0.0f;                // share of the capture after the trigger, percent
-    float minADCLevel = 0.0f;              // noise threshold, percent of the ADC range
-    int32_t pwrThreshold = 0;              // power threshold choice 0 to 3 (1, 2, 3 and 6 dB)
-    int32_t attenArcIgnore = 0;            // on/off flag
-    int32_t arcMsgViaRS232Enabled = 0;     // on/off flag: transient messages over the serial port
+    uint32_t flags = 0;  // ARC_FLAG_* bits
+    int32_t refFreqIndex = 0;  // index of the reference frequency
+    int32_t peakSample = 0;  // sample period of a transient capture, ns
+    int32_t window = 0;  // arc length, ns
+    float trigDelay = 0.0f;  // share of the capture after the trigger, percent
+    float minADCLevel = 0.0f;  // noise threshold, percent of the ADC range
+    int32_t pwrThreshold = 0;  // power threshold choice 0 to 3 (1, 2, 3 and 6 dB)
+    int32_t attenArcIgnore = 0;  // on/off flag
+    int32_t arcMsgViaRS232Enabled = 0;  // on/off flag: transient messages over the serial port
 };
 
 // The receiver's arc (transient) detection configuration. Packet form: 36 bytes, nine big-endian 32-bit

@@ -8,8 +8,8 @@
 
 // A reader's place in an ArcDataFIFO. Identified by its address inside the FIFO.
 struct ArcConsumer {
-    int32_t id = -1;      // its index 0..15 while registered, -1 while free
-    int32_t next = 0;     // the slot it reads next
+    int32_t id = -1;  // its index 0..15 while registered, -1 while free
+    int32_t next = 0;  // the slot it reads next
     int32_t pending = 0;  // stored records it has not read
 };
 

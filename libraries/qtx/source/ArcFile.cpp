@@ -33,8 +33,8 @@ uint16_t getLE16(const uint8_t* p)
 
 uint32_t getLE32(const uint8_t* p)
 {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
 uint16_t limitCapacity(unsigned n)
@@ -106,7 +106,8 @@ void ArcFile::terminateDescription()
 
 int ArcFile::size()
 {
-    return PACKET_FIXED_SIZE + descriptionLength() + 1 + 2 * CHANNEL_INFO_PACKET_SIZE + SAMPLE_SIZE * header_.count;
+    return PACKET_FIXED_SIZE + descriptionLength() + 1 + 2 * CHANNEL_INFO_PACKET_SIZE +
+           SAMPLE_SIZE * header_.count;
 }
 
 int ArcFile::serialize(uint8_t* buf, int max)

@@ -21,49 +21,62 @@ static_assert(sizeof(ArcChannelInfo) == 8, "ArcChannelInfo is 8 bytes");
 // are in host byte order; the record file stores the first 140 bytes (up to and including description)
 // little-endian. The layout is the file's and the image's, so the offsets are fixed (checked below).
 struct ArcHeader {
-    uint32_t status;              // the receiver's word; carried unchanged
-    MCT_Timestamp timestamp;      // time of the event
-    uint8_t aux16;                // the receiver's byte; carried unchanged
-    uint8_t pwrThreshold;         // bits 0-1: power threshold choice 0-3 (1, 2, 3, 6 dB)
-    uint16_t minADCLevel;         // noise threshold, tenths of a percent
-    uint32_t elapsedMs;           // elapsed time, ms
-    uint16_t arcId;               // identifier of the event
-    uint8_t reportV;              // non-zero: transients reported on the voltage channel
-    uint8_t reportI;              // non-zero: transients reported on the current channel (both 0: either)
-    uint8_t aux28;                // the receiver's byte; carried unchanged
-    uint8_t aux29;                // belongs to the record object: setHeader leaves it
-    uint16_t count;               // samples held
-    uint16_t step;                // step number
-    uint16_t samplePeriod;        // units of 10 ns
-    uint16_t arcLength;           // samples
-    uint16_t trigDelay;           // share of the capture after the trigger, hundredths of a percent
-    char description[100];        // NUL-terminated, at most 99 characters
+    uint32_t status;  // the receiver's word; carried unchanged
+    MCT_Timestamp timestamp;  // time of the event
+    uint8_t aux16;  // the receiver's byte; carried unchanged
+    uint8_t pwrThreshold;  // bits 0-1: power threshold choice 0-3 (1, 2, 3, 6 dB)
+    uint16_t minADCLevel;  // noise threshold, tenths of a percent
+    uint32_t elapsedMs;  // elapsed time, ms
+    uint16_t arcId;  // identifier of the event
+    uint8_t reportV;  // non-zero: transients reported on the voltage channel
+    uint8_t reportI;  // non-zero: transients reported on the current channel (both 0: either)
+    uint8_t aux28;  // the receiver's byte; carried unchanged
+    uint8_t aux29;  // belongs to the record object: setHeader leaves it
+    uint16_t count;  // samples held
+    uint16_t step;  // step number
+    uint16_t samplePeriod;  // units of 10 ns
+    uint16_t arcLength;  // samples
+    uint16_t trigDelay;  // share of the capture after the trigger, hundredths of a percent
+    char description[100];  // NUL-terminated, at most 99 characters
     ArcChannelInfo voltageInfo;
     ArcChannelInfo currentInfo;
 };
 static_assert(sizeof(ArcHeader) == 156, "ArcHeader is the 156-byte record header");
 static_assert(std::is_trivially_copyable_v<ArcHeader> && std::is_standard_layout_v<ArcHeader>);
 static_assert(offsetof(ArcHeader, timestamp) == 4 && offsetof(ArcHeader, aux16) == 16 &&
-              offsetof(ArcHeader, minADCLevel) == 18 && offsetof(ArcHeader, elapsedMs) == 20 &&
-              offsetof(ArcHeader, arcId) == 24 && offsetof(ArcHeader, reportV) == 26 &&
-              offsetof(ArcHeader, aux28) == 28 && offsetof(ArcHeader, aux29) == 29 &&
-              offsetof(ArcHeader, count) == 30 && offsetof(ArcHeader, step) == 32 &&
-              offsetof(ArcHeader, samplePeriod) == 34 && offsetof(ArcHeader, arcLength) == 36 &&
-              offsetof(ArcHeader, trigDelay) == 38 && offsetof(ArcHeader, description) == 40 &&
-              offsetof(ArcHeader, voltageInfo) == 140 && offsetof(ArcHeader, currentInfo) == 148,
+                  offsetof(ArcHeader, minADCLevel) == 18 && offsetof(ArcHeader, elapsedMs) == 20 &&
+                  offsetof(ArcHeader, arcId) == 24 && offsetof(ArcHeader, reportV) == 26 &&
+                  offsetof(ArcHeader, aux28) == 28 && offsetof(ArcHeader, aux29) == 29 &&
+                  offsetof(ArcHeader, count) == 30 && offsetof(ArcHeader, step) == 32 &&
+                  offsetof(ArcHeader, samplePeriod) == 34 && offsetof(ArcHeader, arcLength) == 36 &&
+                  offsetof(ArcHeader, trigDelay) == 38 && offsetof(ArcHeader, description) == 40 &&
+                  offsetof(ArcHeader, voltageInfo) == 140 && offsetof(ArcHeader, currentInfo) == 148,
               "ArcHeader field offsets are the record layout");
 
 // A sample word: bits 0-11 current-channel ADC reading, 12-15 its attenuation (steps of 6 dB), 16-27
 // voltage-channel ADC reading, 28-31 its attenuation.
-inline uint32_t makeArcSample(unsigned voltageADC, unsigned voltageAttn, unsigned currentADC, unsigned currentAttn)
+inline uint32_t makeArcSample(unsigned voltageADC, unsigned voltageAttn, unsigned currentADC,
+                              unsigned currentAttn)
 {
     return ((voltageAttn & 0xFu) << 28) | ((voltageADC & 0xFFFu) << 16) | ((currentAttn & 0xFu) << 12) |
            (currentADC & 0xFFFu);
 }
-inline unsigned arcSampleVoltageADC(uint32_t sample) { return (sample >> 16) & 0xFFFu; }
-inline unsigned arcSampleVoltageAttn(uint32_t sample) { return (sample >> 28) & 0xFu; }
-inline unsigned arcSampleCurrentADC(uint32_t sample) { return sample & 0xFFFu; }
-inline unsigned arcSampleCurrentAttn(uint32_t sample) { return (sample >> 12) & 0xFu; }
+inline unsigned arcSampleVoltageADC(uint32_t sample)
+{
+    return (sample >> 16) & 0xFFFu;
+}
+inline unsigned arcSampleVoltageAttn(uint32_t sample)
+{
+    return (sample >> 28) & 0xFu;
+}
+inline unsigned arcSampleCurrentADC(uint32_t sample)
+{
+    return sample & 0xFFFu;
+}
+inline unsigned arcSampleCurrentAttn(uint32_t sample)
+{
+    return (sample >> 12) & 0xFu;
+}
 
 // One captured arc (transient) event: the header and up to 2048 samples.
 //
@@ -131,7 +144,7 @@ public:
     int deserialize(const uint8_t* buf, int len) override;
     int size() override;
     void setDefaults() override;  // clear()
-    bool isValid() override;      // count is not 0
+    bool isValid() override;  // count is not 0
     void copy(const MCObject& other) override;  // copyFrom when other is an ArcFile
     bool equals(const MCObject& other) override;
 

@@ -9,9 +9,9 @@ class Properties;
 
 // The attenuator configuration (packet form: the four bytes in field order).
 struct AttnCfgAttr {
-    uint8_t isAuto = 0;      // automatic gain control on
-    uint8_t voltage = 0;     // voltage channel attenuation, dB
-    uint8_t current = 0;     // current channel attenuation, dB
+    uint8_t isAuto = 0;  // automatic gain control on
+    uint8_t voltage = 0;  // voltage channel attenuation, dB
+    uint8_t current = 0;  // current channel attenuation, dB
     uint8_t resetDelay = 0;  // automatic gain control reset delay, ms
 };
 
@@ -33,9 +33,9 @@ public:
     // isAuto reduced to bit 0, the attenuations limited to 30; a short form changes nothing.
     int deserialize(const uint8_t* buf, int len) override;
     int size() override;
-    void setDefaults() override;                  // automatic, 12 dB, 12 dB, 10 ms
-    bool isValid() override;                      // both attenuations at most 30 dB
-    void copy(const MCObject& other) override;    // another class: nothing happens
+    void setDefaults() override;  // automatic, 12 dB, 12 dB, 10 ms
+    bool isValid() override;  // both attenuations at most 30 dB
+    void copy(const MCObject& other) override;  // another class: nothing happens
     bool equals(const MCObject& other) override;  // another class: false
 
     void setDefaultProps(Properties* p_props) override;
@@ -46,9 +46,9 @@ public:
     virtual AttnCfgObj& operator=(const AttnCfgObj& other);
     void assign(const AttnCfgObj& other) { *this = other; }
 
-    bool isAuto() const { return attr_.isAuto != 0; }         // unlocked
-    uint8_t getVoltage() const { return attr_.voltage; }      // unlocked
-    uint8_t getCurrent() const { return attr_.current; }      // unlocked
+    bool isAuto() const { return attr_.isAuto != 0; }  // unlocked
+    uint8_t getVoltage() const { return attr_.voltage; }  // unlocked
+    uint8_t getCurrent() const { return attr_.current; }  // unlocked
     uint8_t getResetDelay() const { return attr_.resetDelay; }  // unlocked
     void getAttr(AttnCfgAttr& out);
     void setAttr(const AttnCfgAttr& attr);

@@ -9,9 +9,9 @@ class Properties;
 
 // The extended averaging configuration (packet form of five big-endian 32-bit words, in field order).
 struct AvgExAttr {
-    int32_t enabled = 0;     // non-zero: extended averaging on
-    int32_t mode = 0;        // 0 moving average, 1 fixed (simple) average
-    int32_t winSize = 0;     // window size in measurements
+    int32_t enabled = 0;  // non-zero: extended averaging on
+    int32_t mode = 0;  // 0 moving average, 1 fixed (simple) average
+    int32_t winSize = 0;  // window size in measurements
     uint32_t reservedA = 0;  // carried unchanged
     uint32_t reservedB = 0;  // carried unchanged
 };
@@ -32,9 +32,9 @@ public:
     // Refuses a form shorter than 20 bytes and then changes nothing.
     int deserialize(const uint8_t* buf, int len) override;
     int size() override;
-    void setDefaults() override;                  // every field 0
-    bool isValid() override;                      // always true
-    void copy(const MCObject& other) override;    // another class: nothing happens
+    void setDefaults() override;  // every field 0
+    bool isValid() override;  // always true
+    void copy(const MCObject& other) override;  // another class: nothing happens
     // enabled, mode and winSize; the reserved words do not count. Another class: false.
     bool equals(const MCObject& other) override;
 

@@ -58,9 +58,9 @@ public:
     // no segments; its count byte is still consumed.
     int deserialize(const uint8_t* buf, int len) override;
     int size() override;
-    void setDefaults() override;                  // no texts, values 0, no segments
-    bool isValid() override;                      // always true
-    void copy(const MCObject& other) override;    // another class: nothing happens
+    void setDefaults() override;  // no texts, values 0, no segments
+    bool isValid() override;  // always true
+    void copy(const MCObject& other) override;  // another class: nothing happens
     bool equals(const MCObject& other) override;  // another class: false
     bool operator!=(const ComponentInfoObj& other) { return !equals(other); }
 

@@ -79,9 +79,7 @@ int FeatureObj::size()
     return nameLength(name_) + MIN_SIZE;
 }
 
-void FeatureObj::setDefaults()
-{
-}
+void FeatureObj::setDefaults() {}
 
 bool FeatureObj::isValid()
 {

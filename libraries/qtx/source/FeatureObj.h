@@ -38,8 +38,8 @@ public:
     int deserialize(const uint8_t* buf, int len) override;
     int size() override;
     void setDefaults() override;  // nothing: the constructors and deserialize clear the fields
-    bool isValid() override;      // the name is not empty
-    void copy(const MCObject& other) override;    // another class: nothing happens
+    bool isValid() override;  // the name is not empty
+    void copy(const MCObject& other) override;  // another class: nothing happens
     bool equals(const MCObject& other) override;  // another class: false
     bool operator!=(const FeatureObj& other) { return !equals(other); }
 

@@ -119,8 +119,8 @@ int HostCfgObj::deserialize(const uint8_t* buf, int len)
 int HostCfgObj::size()
 {
     CriticalSectionGuard guard(cs_);
-    return FIXED_SIZE + fieldLength(attr_.dbgFile) + fieldLength(attr_.ipAddr) + fieldLength(attr_.attr36Text) +
-           fieldLength(attr_.attr37Text);
+    return FIXED_SIZE + fieldLength(attr_.dbgFile) + fieldLength(attr_.ipAddr) +
+           fieldLength(attr_.attr36Text) + fieldLength(attr_.attr37Text);
 }
 
 void HostCfgObj::setDefaults()
@@ -187,8 +187,8 @@ void HostCfgObj::fromProps(Properties* p_props)
         return;
     }
     CriticalSectionGuard guard(cs_);
-    attr_.dbgLevel =
-        static_cast<uint8_t>(QTXProperties::strToInt(p_props->getProperty(QTXProperties::DBG_LEVEL_KEY, DEF_LEVEL)));
+    attr_.dbgLevel = static_cast<uint8_t>(
+        QTXProperties::strToInt(p_props->getProperty(QTXProperties::DBG_LEVEL_KEY, DEF_LEVEL)));
     storeText(attr_.dbgFile, p_props->getProperty(QTXProperties::DBG_FILE_KEY, DEF_FILE).c_str());
     storeText(attr_.ipAddr, p_props->getProperty(KEY_IP, DEF_IP).c_str());
     attr_.port = static_cast<uint16_t>(QTXProperties::strToInt(p_props->getProperty(KEY_PORT, DEF_PORT)));

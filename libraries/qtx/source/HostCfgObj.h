@@ -13,7 +13,7 @@ struct HostCfgAttr {
     static constexpr int TEXT_SIZE = 255;
 
     uint8_t dbgLevel = 0;
-    char dbgFile[TEXT_SIZE] = {};     // a file name or a debug stream name of QTXProperties
+    char dbgFile[TEXT_SIZE] = {};  // a file name or a debug stream name of QTXProperties
     char ipAddr[TEXT_SIZE] = {};
     uint16_t port = 0;
     char attr36Text[TEXT_SIZE] = {};  // stored and sent unchanged
@@ -39,7 +39,7 @@ struct HostCfgAttr {
 class HostCfgObj : public QTXConfigObj {
 public:
     static constexpr int MAX_TEXT = HostCfgAttr::TEXT_SIZE - 1;  // characters a text field keeps
-    static constexpr int FIXED_SIZE = 23;                          // the form with four empty texts
+    static constexpr int FIXED_SIZE = 23;  // the form with four empty texts
 
     HostCfgObj();
     explicit HostCfgObj(const HostCfgAttr& attr);
@@ -54,8 +54,8 @@ public:
     int size() override;
     // Level 1, "stdout", no address, port 10050, no further texts, a zero date.
     void setDefaults() override;
-    bool isValid() override;                      // always true
-    void copy(const MCObject& other) override;    // another class: nothing happens
+    bool isValid() override;  // always true
+    void copy(const MCObject& other) override;  // another class: nothing happens
     // dbgLevel and dbgFile only; another class: false.
     bool equals(const MCObject& other) override;
 

@@ -29,13 +29,13 @@ public:
     QTXDataPool& operator=(const QTXDataPool&) = delete;
 
     // The pool has no packet form.
-    int serialize(uint8_t* buf, int max) override;      // 0
+    int serialize(uint8_t* buf, int max) override;  // 0
     int deserialize(const uint8_t* buf, int len) override;  // 0
-    int size() override;                                // 0
-    void setDefaults() override;                        // locked: clear
-    bool isValid() override;                            // buffer size >= 1 and record size >= 1
-    void copy(const MCObject& other) override;          // not supported: nothing
-    bool equals(const MCObject& other) override;        // not supported: false
+    int size() override;  // 0
+    void setDefaults() override;  // locked: clear
+    bool isValid() override;  // buffer size >= 1 and record size >= 1
+    void copy(const MCObject& other) override;  // not supported: nothing
+    bool equals(const MCObject& other) override;  // not supported: false
 
     // Locked. allocBuffer(n x recordSize), then on success setRecordSize(recordSize). False for a
     // negative n or record size, or a product beyond the int range.

@@ -6,16 +6,16 @@
 
 // One tracked fundamental (48 bytes in the packet form).
 struct StdFundamental {
-    uint32_t Freq = 0;           // Hz
-    uint16_t HarmSel = 1;        // bit n selects harmonic n + 1 (bit 0 the fundamental); bits 0 to 4 count
-    uint8_t IMF2 = 0;            // 1-based partner fundamental of the intermodulation products; 0 none
-    uint8_t IMSel = 0;           // intermodulation order 0 to 3
-    int32_t DetFilter = 1;       // detection filter code
-    float vNoiseLevel = 2.5f;    // V
-    float iNoiseLevel = 0.03f;   // A
-    int32_t viTrackSel = 1;      // tracking source 0 to 2
-    int32_t MeasMode = 0;        // 0 CW, 1 pulsed, 2 multi-level states
-    int32_t TrackingMode = 1;    // 0 fixed, 1 tracked
+    uint32_t Freq = 0;  // Hz
+    uint16_t HarmSel = 1;  // bit n selects harmonic n + 1 (bit 0 the fundamental); bits 0 to 4 count
+    uint8_t IMF2 = 0;  // 1-based partner fundamental of the intermodulation products; 0 none
+    uint8_t IMSel = 0;  // intermodulation order 0 to 3
+    int32_t DetFilter = 1;  // detection filter code
+    float vNoiseLevel = 2.5f;  // V
+    float iNoiseLevel = 0.03f;  // A
+    int32_t viTrackSel = 1;  // tracking source 0 to 2
+    int32_t MeasMode = 0;  // 0 CW, 1 pulsed, 2 multi-level states
+    int32_t TrackingMode = 1;  // 0 fixed, 1 tracked
     uint32_t StateFreq[4] = {};  // the fundamental's frequency in pulse states 1 to 4, Hz
 };
 
@@ -25,7 +25,7 @@ struct StdDeembedSeg {
     float Resv = 0.0f;
     float Len = 0.0f;
     float Z0 = 50.0f;  // line impedance
-    float Vp = 1.0f;   // phase velocity
+    float Vp = 1.0f;  // phase velocity
 };
 
 // The whole standard tracking configuration. A value-initialised record (StdCfgAttr{}) holds the defaults that
@@ -38,13 +38,13 @@ struct StdCfgAttr {
     uint8_t NumFundamentals = 0;  // 0 to 3; records beyond the count stay in place and take no part
     StdFundamental Fundamentals[MAX_FUNDAMENTALS];
     int32_t PulseSyncDelay = 1000;
-    int32_t DataUpdateRate = 2;    // ms
-    uint8_t AvgWindow = 0;         // code 0 to 7
+    int32_t DataUpdateRate = 2;  // ms
+    uint8_t AvgWindow = 0;  // code 0 to 7
     uint16_t AvgChangePerc = 20;
-    uint8_t DeembedOpts = 0;       // bit 0 enabled, bit 7 direction of the segment list
-    uint8_t NumDeembedSegs = 0;    // 0 to 10
+    uint8_t DeembedOpts = 0;  // bit 0 enabled, bit 7 direction of the segment list
+    uint8_t NumDeembedSegs = 0;  // 0 to 10
     StdDeembedSeg DeembedSegs[MAX_DEEMBED_SEGS];
-    uint8_t NumStates = 1;         // 0 to 4
+    uint8_t NumStates = 1;  // 0 to 4
     int32_t PulsePeriod = 10000;
     int32_t TrkStateDelay[MAX_STATES] = {1000, 1000, 1000, 1000};
     int32_t TrkStateDur[MAX_STATES] = {1000, 1000, 1000, 1000};

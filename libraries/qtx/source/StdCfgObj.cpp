@@ -217,10 +217,11 @@ bool StdCfgObj::equals(const MCObject& other)
     CriticalSectionGuard guard(lock_);
     const StdCfgAttr& a = attr_;
     const StdCfgAttr& b = p_other->attr_;
-    if (a.AvgWindow != b.AvgWindow || a.AvgChangePerc != b.AvgChangePerc || a.PulseSyncDelay != b.PulseSyncDelay ||
-        a.NumFundamentals != b.NumFundamentals || a.DataUpdateRate != b.DataUpdateRate ||
-        a.DeembedOpts != b.DeembedOpts || a.NumDeembedSegs != b.NumDeembedSegs ||
-        a.trkDataViaRS232En != b.trkDataViaRS232En || a.ToneGroupNum != b.ToneGroupNum) {
+    if (a.AvgWindow != b.AvgWindow || a.AvgChangePerc != b.AvgChangePerc ||
+        a.PulseSyncDelay != b.PulseSyncDelay || a.NumFundamentals != b.NumFundamentals ||
+        a.DataUpdateRate != b.DataUpdateRate || a.DeembedOpts != b.DeembedOpts ||
+        a.NumDeembedSegs != b.NumDeembedSegs || a.trkDataViaRS232En != b.trkDataViaRS232En ||
+        a.ToneGroupNum != b.ToneGroupNum) {
         return false;
     }
     for (int i = 0; i < a.NumFundamentals && i < MAX_FUNDAMENTALS; ++i) {
@@ -464,13 +465,15 @@ void StdCfgObj::setDeembedOpts(uint8_t opts)
 void StdCfgObj::setDeembedEnabled(bool enabled)
 {
     CriticalSectionGuard guard(lock_);
-    attr_.DeembedOpts = static_cast<uint8_t>(enabled ? (attr_.DeembedOpts | 0x01) : (attr_.DeembedOpts & ~0x01));
+    attr_.DeembedOpts =
+        static_cast<uint8_t>(enabled ? (attr_.DeembedOpts | 0x01) : (attr_.DeembedOpts & ~0x01));
 }
 
 void StdCfgObj::setDeembedDirection(bool direction)
 {
     CriticalSectionGuard guard(lock_);
-    attr_.DeembedOpts = static_cast<uint8_t>(direction ? (attr_.DeembedOpts | 0x80) : (attr_.DeembedOpts & ~0x80));
+    attr_.DeembedOpts =
+        static_cast<uint8_t>(direction ? (attr_.DeembedOpts | 0x80) : (attr_.DeembedOpts & ~0x80));
 }
 
 void StdCfgObj::resetDeembed()

@@ -25,12 +25,12 @@ public:
     static constexpr int MAX_IM_SEL = 3;
     static constexpr int MAX_IMF2 = 3;
 
-    static constexpr int PACKET_SIZE = 460;       // what serialize writes and deserialize needs
-    static constexpr int PACKET_CONSUMED = 451;   // what deserialize reports: the reserved tail is not read
+    static constexpr int PACKET_SIZE = 460;  // what serialize writes and deserialize needs
+    static constexpr int PACKET_CONSUMED = 451;  // what deserialize reports: the reserved tail is not read
     static constexpr int FUNDAMENTAL_SIZE = 48;
     static constexpr int FUNDAMENTALS_BLOCK_SIZE = MAX_FUNDAMENTALS * FUNDAMENTAL_SIZE;  // 144
     static constexpr int DEEMBED_SEG_SIZE = 20;
-    static constexpr int DEEMBED_BLOCK_SIZE = MAX_DEEMBED_SEGS * DEEMBED_SEG_SIZE;       // 200
+    static constexpr int DEEMBED_BLOCK_SIZE = MAX_DEEMBED_SEGS * DEEMBED_SEG_SIZE;  // 200
     static constexpr int STATE_SIZE = 20;
 
     StdCfgObj();
@@ -44,7 +44,7 @@ public:
     int size() override;
     void setDefaults() override;
     bool isValid() override;  // at least one fundamental
-    void copy(const MCObject& other) override;    // another class: nothing happens
+    void copy(const MCObject& other) override;  // another class: nothing happens
     bool equals(const MCObject& other) override;  // another class: false
 
     // QTXConfigObj: the property form.
@@ -66,7 +66,7 @@ public:
 
     // Fundamentals.
     uint8_t getNumFundamentals() const { return attr_.NumFundamentals; }  // unlocked
-    void setNumFundamentals(int n);                                      // 0 to 3; the records stay
+    void setNumFundamentals(int n);  // 0 to 3; the records stay
     bool getFundamental(StdFundamental& out, int index);
     bool setFundamental(const StdFundamental& fund, int index);
     int getFundamentals(StdFundamental* p_out, int maxCount);
@@ -74,19 +74,19 @@ public:
     bool addFundamental(const StdFundamental& fund);
     void clearFundamentals();
     StdFundamental* getFundamentalPtr(int index);  // unlocked; null outside the count
-    uint32_t getFundamentalFreq(int index);        // 0 outside the count
-    int findFundamental(uint32_t freq);            // -1 when none, or for 0 Hz
+    uint32_t getFundamentalFreq(int index);  // 0 outside the count
+    int findFundamental(uint32_t freq);  // -1 when none, or for 0 Hz
 
     // De-embedding.
     uint8_t getNumDeembedSegs() const { return attr_.NumDeembedSegs; }  // unlocked
-    void setNumDeembedSegs(int n);                                     // 0 to 10
-    bool getDeembedSeg(StdDeembedSeg& out, int index);                 // 0 to 9, whatever the count
+    void setNumDeembedSegs(int n);  // 0 to 10
+    bool getDeembedSeg(StdDeembedSeg& out, int index);  // 0 to 9, whatever the count
     bool setDeembedSeg(const StdDeembedSeg& seg, int index);
     int getDeembedSegs(StdDeembedSeg* p_out, int maxCount);
     int setDeembedSegs(const StdDeembedSeg* p_segs, int n);  // returns n limited to 0..10
     uint8_t getDeembedOpts() const { return attr_.DeembedOpts; }  // unlocked
     void setDeembedOpts(uint8_t opts);
-    bool isDeembedEnabled() const { return (attr_.DeembedOpts & 0x01) != 0; }     // unlocked
+    bool isDeembedEnabled() const { return (attr_.DeembedOpts & 0x01) != 0; }  // unlocked
     void setDeembedEnabled(bool enabled);
     bool getDeembedDirection() const { return (attr_.DeembedOpts & 0x80) != 0; }  // unlocked
     void setDeembedDirection(bool direction);
@@ -94,8 +94,8 @@ public:
 
     // Averaging and rates.
     uint8_t getAvgWindow() const { return attr_.AvgWindow; }  // unlocked
-    void setAvgWindow(int code);                             // 0 to 7
-    int getAvgWindowSize() const;                            // unlocked; 0 for code 0, else 2^code
+    void setAvgWindow(int code);  // 0 to 7
+    int getAvgWindowSize() const;  // unlocked; 0 for code 0, else 2^code
     uint16_t getAvgChangePerc() const { return attr_.AvgChangePerc; }  // unlocked
     void setAvgChangePerc(uint16_t perc);
     int32_t getDataUpdateRate() const { return attr_.DataUpdateRate; }  // unlocked
@@ -106,7 +106,7 @@ public:
     // Pulse states. The getters are unlocked; a state index outside 0..3 reads 0 and is refused by the
     // setters (false, nothing stored).
     uint8_t getNumStates() const { return attr_.NumStates; }  // unlocked
-    void setNumStates(int n);                                // 0 to 4
+    void setNumStates(int n);  // 0 to 4
     int32_t getPulsePeriod() const { return attr_.PulsePeriod; }  // unlocked
     void setPulsePeriod(int32_t period);
     int32_t getTrkStateDelay(int state) const;

@@ -33,10 +33,10 @@ struct KeyDefault {
 
 // The top-level keys in the order setDefaultProps enters them.
 constexpr KeyDefault TOP_LEVEL_DEFAULTS[] = {
-    {KEY_NUM_FUNDS, "0"},         {KEY_PULSE_SYNC_DELAY, "1000"}, {KEY_DATA_UPDATE_RATE, "2"},
-    {KEY_AVG_WINDOW, "0"},        {KEY_AVG_CHANGE_PERC, "20"},    {KEY_DEEMBED_OPTS, "0"},
-    {KEY_NUM_SEGS, "0"},          {KEY_NUM_STATES, "1"},          {KEY_PULSE_PERIOD, "10000"},
-    {KEY_RS232, "0"},             {KEY_TONE_GROUP, "0"},
+    {KEY_NUM_FUNDS, "0"},  {KEY_PULSE_SYNC_DELAY, "1000"}, {KEY_DATA_UPDATE_RATE, "2"},
+    {KEY_AVG_WINDOW, "0"}, {KEY_AVG_CHANGE_PERC, "20"},    {KEY_DEEMBED_OPTS, "0"},
+    {KEY_NUM_SEGS, "0"},   {KEY_NUM_STATES, "1"},          {KEY_PULSE_PERIOD, "10000"},
+    {KEY_RS232, "0"},      {KEY_TONE_GROUP, "0"},
 };
 
 // "%s%d%s": "StdCfg.Fund" 2 ".Freq" gives "StdCfg.Fund2.Freq".
@@ -72,7 +72,10 @@ int clampInt(int value, int low, int high)
 class PropWriter {
 public:
     explicit PropWriter(Properties* p_props) : p_props_(p_props) {}
-    void text(const std::string& key, const String& value) { p_props_->setProperty(String(key.c_str()), value, true); }
+    void text(const std::string& key, const String& value)
+    {
+        p_props_->setProperty(String(key.c_str()), value, true);
+    }
     void integer(const std::string& key, int32_t value) { text(key, QTXProperties::intToStr(value)); }
     void floating(const std::string& key, double value) { text(key, QTXProperties::doubleToStr(value)); }
 
@@ -90,7 +93,10 @@ public:
         p_props_->getProperty(out, key.c_str(), dflt.c_str());
         return out;
     }
-    int32_t integer(const std::string& key, const String& dflt) { return QTXProperties::strToInt(text(key, dflt)); }
+    int32_t integer(const std::string& key, const String& dflt)
+    {
+        return QTXProperties::strToInt(text(key, dflt));
+    }
     float floating(const std::string& key, const String& dflt)
     {
         return static_cast<float>(QTXProperties::strToDouble(text(key, dflt)));
@@ -139,10 +145,12 @@ void StdCfgObj::setDefaultProps(Properties* p_props)
     }
     // The numbered state keys with the texts fromProps falls back to.
     for (int s = 1; s <= MAX_STATES; ++s) {
-        p_props->setProperty(itemKey(STATE_PREFIX, s, ".TrkStateDelay").c_str(), stateDelayDefault(s).c_str());
+        p_props->setProperty(itemKey(STATE_PREFIX, s, ".TrkStateDelay").c_str(),
+                             stateDelayDefault(s).c_str());
         p_props->setProperty(itemKey(STATE_PREFIX, s, ".TrkStateDur").c_str(), "1000");
         p_props->setProperty(itemKey(STATE_PREFIX, s, ".TrkStateNumFrames").c_str(), "0");
-        p_props->setProperty(itemKey(STATE_PREFIX, s, ".DetStateDelay").c_str(), stateDelayDefault(s).c_str());
+        p_props->setProperty(itemKey(STATE_PREFIX, s, ".DetStateDelay").c_str(),
+                             stateDelayDefault(s).c_str());
         p_props->setProperty(itemKey(STATE_PREFIX, s, ".DetStateDur").c_str(), "1000");
     }
 }
@@ -168,7 +176,8 @@ void StdCfgObj::toProps(Properties* p_props)
         w.integer(itemKey(FUND_PREFIX, n, ".MeasMode"), f.MeasMode);
         w.integer(itemKey(FUND_PREFIX, n, ".TrackingMode"), f.TrackingMode);
         for (int s = 1; s <= MAX_STATES; ++s) {
-            w.integer(stateItemKey(FUND_PREFIX, n, s, ".StateFreq"), static_cast<int32_t>(f.StateFreq[s - 1]));
+            w.integer(stateItemKey(FUND_PREFIX, n, s, ".StateFreq"),
+                      static_cast<int32_t>(f.StateFreq[s - 1]));
         }
     }
 
@@ -207,13 +216,15 @@ void StdCfgObj::fromProps(Properties* p_props)
     CriticalSectionGuard guard(lock_);
     PropReader r(p_props);
 
-    attr_.NumFundamentals = static_cast<uint8_t>(clampInt(r.integer(KEY_NUM_FUNDS, "0"), 0, MAX_FUNDAMENTALS));
+    attr_.NumFundamentals =
+        static_cast<uint8_t>(clampInt(r.integer(KEY_NUM_FUNDS, "0"), 0, MAX_FUNDAMENTALS));
     for (int n = 1; n <= attr_.NumFundamentals; ++n) {
         StdFundamental& f = attr_.Fundamentals[n - 1];
         f.Freq = static_cast<uint32_t>(r.integer(itemKey(FUND_PREFIX, n, ".Freq"), "0"));
         f.HarmSel = strToHarmSel(r.text(itemKey(FUND_PREFIX, n, ".HarmSel"), "1{0}").c_str());
         f.IMF2 = static_cast<uint8_t>(r.integer(itemKey(FUND_PREFIX, n, ".IMF2"), "0"));
-        f.IMSel = static_cast<uint8_t>(clampInt(r.integer(itemKey(FUND_PREFIX, n, ".IMSel"), "0"), 0, MAX_IM_SEL));
+        f.IMSel =
+            static_cast<uint8_t>(clampInt(r.integer(itemKey(FUND_PREFIX, n, ".IMSel"), "0"), 0, MAX_IM_SEL));
         f.DetFilter = r.integer(itemKey(FUND_PREFIX, n, ".DetFilter"), "1");
         f.vNoiseLevel = r.floating(itemKey(FUND_PREFIX, n, ".vNoiseLevel"), "2.5");
         f.iNoiseLevel = r.floating(itemKey(FUND_PREFIX, n, ".iNoiseLevel"), "0.030");
@@ -221,7 +232,8 @@ void StdCfgObj::fromProps(Properties* p_props)
         f.MeasMode = clampInt(r.integer(itemKey(FUND_PREFIX, n, ".MeasMode"), "0"), 0, 2);
         f.TrackingMode = clampInt(r.integer(itemKey(FUND_PREFIX, n, ".TrackingMode"), "1"), 0, 1);
         for (int s = 1; s <= MAX_STATES; ++s) {
-            f.StateFreq[s - 1] = static_cast<uint32_t>(r.integer(stateItemKey(FUND_PREFIX, n, s, ".StateFreq"), "0"));
+            f.StateFreq[s - 1] =
+                static_cast<uint32_t>(r.integer(stateItemKey(FUND_PREFIX, n, s, ".StateFreq"), "0"));
         }
     }
 
@@ -243,10 +255,12 @@ void StdCfgObj::fromProps(Properties* p_props)
     attr_.NumStates = static_cast<uint8_t>(clampInt(r.integer(KEY_NUM_STATES, "1"), 0, MAX_STATES));
     attr_.PulsePeriod = r.integer(KEY_PULSE_PERIOD, "10000");
     for (int s = 1; s <= MAX_STATES; ++s) {
-        attr_.TrkStateDelay[s - 1] = r.integer(itemKey(STATE_PREFIX, s, ".TrkStateDelay"), stateDelayDefault(s));
+        attr_.TrkStateDelay[s - 1] =
+            r.integer(itemKey(STATE_PREFIX, s, ".TrkStateDelay"), stateDelayDefault(s));
         attr_.TrkStateDur[s - 1] = r.integer(itemKey(STATE_PREFIX, s, ".TrkStateDur"), "1000");
         attr_.TrkStateNumFrames[s - 1] = r.integer(itemKey(STATE_PREFIX, s, ".TrkStateNumFrames"), "0");
-        attr_.DetStateDelay[s - 1] = r.integer(itemKey(STATE_PREFIX, s, ".DetStateDelay"), stateDelayDefault(s));
+        attr_.DetStateDelay[s - 1] =
+            r.integer(itemKey(STATE_PREFIX, s, ".DetStateDelay"), stateDelayDefault(s));
         attr_.DetStateDur[s - 1] = r.integer(itemKey(STATE_PREFIX, s, ".DetStateDur"), "1000");
     }
 

@@ -144,8 +144,9 @@ bool allTonesInBand(const StdCfgAttr& attr)
     return true;
 }
 
-int validateFundamentals(const StdCfgAttr& attr, uint32_t minHz, uint32_t maxHz, int maxTones, int maxIMProducts,
-                         int maxRecords, int& outTones, int& outIMProducts, int& outRecords)
+int validateFundamentals(const StdCfgAttr& attr, uint32_t minHz, uint32_t maxHz, int maxTones,
+                         int maxIMProducts, int maxRecords, int& outTones, int& outIMProducts,
+                         int& outRecords)
 {
     outTones = 0;
     outIMProducts = 0;

@@ -18,12 +18,12 @@ constexpr uint32_t QTX_BAND_MAX_HZ = 253000000;
 // Result codes of validateFundamentals.
 enum StdCfgValidation : int {
     e_stdcfgValid = 0,
-    e_stdcfgToneOutOfBand = 1,      // some tone lies outside the receiver's absolute band
-    e_stdcfgFundOutOfRange = 2,     // a fundamental lies outside [minimum, maximum]
+    e_stdcfgToneOutOfBand = 1,  // some tone lies outside the receiver's absolute band
+    e_stdcfgFundOutOfRange = 2,  // a fundamental lies outside [minimum, maximum]
     e_stdcfgTooManyTones = 3,
-    e_stdcfgHarmOutOfRange = 4,     // a selected harmonic lies outside [minimum, maximum]
+    e_stdcfgHarmOutOfRange = 4,  // a selected harmonic lies outside [minimum, maximum]
     e_stdcfgTooManyIMProducts = 5,
-    e_stdcfgIMOutOfRange = 6,       // an intermodulation product lies outside [minimum, maximum]
+    e_stdcfgIMOutOfRange = 6,  // an intermodulation product lies outside [minimum, maximum]
     e_stdcfgTooManyRecords = 7
 };
 
@@ -51,5 +51,6 @@ bool allTonesInBand(const StdCfgAttr& attr);
 // code: 1 before counting (outputs 0); else 2, 4 or 6 for the first tone out of range (the counts then
 // partial); after counting 5 (products), then 3 (tones), then 7 (records), each later failing test
 // replacing the code.
-int validateFundamentals(const StdCfgAttr& attr, uint32_t minHz, uint32_t maxHz, int maxTones, int maxIMProducts,
-                         int maxRecords, int& outTones, int& outIMProducts, int& outRecords);
+int validateFundamentals(const StdCfgAttr& attr, uint32_t minHz, uint32_t maxHz, int maxTones,
+                         int maxIMProducts, int maxRecords, int& outTones, int& outIMProducts,
+                         int& outRecords);

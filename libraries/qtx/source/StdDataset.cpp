@@ -138,7 +138,8 @@ int StdDataset::toRaw(uint8_t* buf, int len) const
         return 0;
     }
     std::memcpy(buf, &header_, HEADER_RAW_SIZE);
-    std::memcpy(buf + HEADER_RAW_SIZE, p_records_.get(), static_cast<size_t>(RECORD_RAW_SIZE) * header_.count);
+    std::memcpy(buf + HEADER_RAW_SIZE, p_records_.get(),
+                static_cast<size_t>(RECORD_RAW_SIZE) * header_.count);
     return n;
 }
 
@@ -175,7 +176,8 @@ bool StdDataset::copyFrom(const StdDataset& other)
     if (&other == this) {
         return p_records_ != nullptr;
     }
-    if (!p_records_ || !other.p_records_ || capacity_ < other.expectedCount_ || capacity_ < other.header_.count) {
+    if (!p_records_ || !other.p_records_ || capacity_ < other.expectedCount_ ||
+        capacity_ < other.header_.count) {
         return false;
     }
     clear();
@@ -395,14 +397,16 @@ uint8_t StdDataset::getHdrByte(int i) const
 void StdDataset::setWords(const uint8_t* p_block)
 {
     if (p_block != nullptr) {
-        std::memcpy(reinterpret_cast<uint8_t*>(&header_) + offsetof(StdHeader, words), p_block, WORDS_BLOCK_SIZE);
+        std::memcpy(reinterpret_cast<uint8_t*>(&header_) + offsetof(StdHeader, words), p_block,
+                    WORDS_BLOCK_SIZE);
     }
 }
 
 void StdDataset::getWords(uint8_t* p_block) const
 {
     if (p_block != nullptr) {
-        std::memcpy(p_block, reinterpret_cast<const uint8_t*>(&header_) + offsetof(StdHeader, words), WORDS_BLOCK_SIZE);
+        std::memcpy(p_block, reinterpret_cast<const uint8_t*>(&header_) + offsetof(StdHeader, words),
+                    WORDS_BLOCK_SIZE);
     }
 }
 

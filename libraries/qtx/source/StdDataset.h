@@ -12,53 +12,53 @@
 // Header of a tracking dataset: the first 68 bytes of its flat image, host byte order. The layout is the
 // image that pools store, so the field offsets are fixed (checked below).
 struct StdHeader {
-    uint32_t status;          // the receiver's status flags; 0x400000 marks a detected transient
-    uint16_t count;           // records held
+    uint32_t status;  // the receiver's status flags; 0x400000 marks a detected transient
+    uint16_t count;  // records held
     uint8_t pad0[2];
     MCT_Timestamp timestamp;  // date yyyymmdd, time hhmmss, ms x 1000 + us
-    uint32_t elapsed;         // elapsed time of the measurement, ms
-    uint8_t reserved[3];      // carried unchanged
-    uint8_t hdrBytes[3];      // byte 1: measurements averaged into the dataset
-    uint16_t step;            // process step number
-    uint16_t words[9];        // receiver words, carried unchanged
+    uint32_t elapsed;  // elapsed time of the measurement, ms
+    uint8_t reserved[3];  // carried unchanged
+    uint8_t hdrBytes[3];  // byte 1: measurements averaged into the dataset
+    uint16_t step;  // process step number
+    uint16_t words[9];  // receiver words, carried unchanged
     uint8_t pad1[2];
-    TimeVal timeVal;          // acquisition time
-    uint32_t localWord;       // kept with the dataset; never travels in the packet form
-    uint16_t tailWord;        // carried unchanged
+    TimeVal timeVal;  // acquisition time
+    uint32_t localWord;  // kept with the dataset; never travels in the packet form
+    uint16_t tailWord;  // carried unchanged
     uint8_t pad2[2];
 };
 static_assert(sizeof(StdHeader) == 68, "StdHeader is the 68-byte image header");
 static_assert(std::is_trivially_copyable_v<StdHeader> && std::is_standard_layout_v<StdHeader>);
 static_assert(offsetof(StdHeader, count) == 4 && offsetof(StdHeader, timestamp) == 8 &&
-              offsetof(StdHeader, elapsed) == 20 && offsetof(StdHeader, reserved) == 24 &&
-              offsetof(StdHeader, hdrBytes) == 27 && offsetof(StdHeader, step) == 30 &&
-              offsetof(StdHeader, words) == 32 && offsetof(StdHeader, pad1) == 50 &&
-              offsetof(StdHeader, timeVal) == 52 && offsetof(StdHeader, localWord) == 60 &&
-              offsetof(StdHeader, tailWord) == 64 && offsetof(StdHeader, pad2) == 66,
+                  offsetof(StdHeader, elapsed) == 20 && offsetof(StdHeader, reserved) == 24 &&
+                  offsetof(StdHeader, hdrBytes) == 27 && offsetof(StdHeader, step) == 30 &&
+                  offsetof(StdHeader, words) == 32 && offsetof(StdHeader, pad1) == 50 &&
+                  offsetof(StdHeader, timeVal) == 52 && offsetof(StdHeader, localWord) == 60 &&
+                  offsetof(StdHeader, tailWord) == 64 && offsetof(StdHeader, pad2) == 66,
               "StdHeader field offsets are the image layout");
 
 // One tracked tone in one pulse state: 32 bytes of the flat image. Bytes 0 to 3 are the record key.
 struct StdRecord {
     uint8_t fundamental;  // from 1; 0 marks an empty record
-    uint8_t harmonic;     // from 1 (the fundamental itself)
-    int8_t intermod;      // intermodulation order; 0 for a harmonic
-    uint8_t state;        // pulse state, from 1
-    uint8_t attnV;        // dB
-    uint8_t attnI;        // dB
+    uint8_t harmonic;  // from 1 (the fundamental itself)
+    int8_t intermod;  // intermodulation order; 0 for a harmonic
+    uint8_t state;  // pulse state, from 1
+    uint8_t attnV;  // dB
+    uint8_t attnI;  // dB
     uint8_t pad[2];
-    uint32_t frequency;   // Hz
-    float voltage;        // RMS
-    float current;        // RMS
-    float phase;          // radians
-    float relPhase;       // radians, relative to the fundamental
+    uint32_t frequency;  // Hz
+    float voltage;  // RMS
+    float current;  // RMS
+    float phase;  // radians
+    float relPhase;  // radians, relative to the fundamental
     uint8_t reserved[4];  // never travels in the packet form
 };
 static_assert(sizeof(StdRecord) == 32, "StdRecord is the 32-byte image record");
 static_assert(std::is_trivially_copyable_v<StdRecord> && std::is_standard_layout_v<StdRecord>);
 static_assert(offsetof(StdRecord, attnV) == 4 && offsetof(StdRecord, frequency) == 8 &&
-              offsetof(StdRecord, voltage) == 12 && offsetof(StdRecord, current) == 16 &&
-              offsetof(StdRecord, phase) == 20 && offsetof(StdRecord, relPhase) == 24 &&
-              offsetof(StdRecord, reserved) == 28,
+                  offsetof(StdRecord, voltage) == 12 && offsetof(StdRecord, current) == 16 &&
+                  offsetof(StdRecord, phase) == 20 && offsetof(StdRecord, relPhase) == 24 &&
+                  offsetof(StdRecord, reserved) == 28,
               "StdRecord field offsets are the image layout");
 
 // The standard tracking dataset: one measurement cycle, one record per fundamental, harmonic,
@@ -101,7 +101,7 @@ public:
     static constexpr int WORDS_PACKET_SIZE = 18;
     static constexpr int WORDS_BLOCK_SIZE = 20;  // the nine words and the two bytes after them
     static constexpr int WORDS_PACKET_OFFSET = 30;
-    static constexpr int MIN_PACKET_LENGTH = 40; // shorter buffers are refused before the count is read
+    static constexpr int MIN_PACKET_LENGTH = 40;  // shorter buffers are refused before the count is read
     static constexpr int NUM_HDR_BYTES = 3;
     static constexpr uint32_t STATUS_TRANSIENT = 0x400000;
 
@@ -148,7 +148,7 @@ public:
     virtual StdRecord* findRecord(uint8_t f, uint8_t h, int8_t m, uint8_t s);
     // Slot i for 0 <= i < capacity (the bound is the capacity, not the count), else null.
     virtual StdRecord* getRecord(int i);
-    virtual uint16_t countByKey(uint8_t f) const;      // held records of fundamental f
+    virtual uint16_t countByKey(uint8_t f) const;  // held records of fundamental f
     virtual uint16_t countHarmonics(uint8_t f) const;  // ... with intermod 0
     virtual uint16_t countIntermods(uint8_t f) const;  // ... with intermod not 0
     virtual uint16_t getCount() const;
@@ -163,11 +163,11 @@ public:
     virtual void setTimestamp(const MCT_Timestamp& ts);
     virtual MCT_Timestamp getTimestamp() const;
     virtual void setElapsedSec(int seconds);  // elapsed = seconds x 1000
-    virtual int getElapsedSec() const;        // elapsed / 1000 rounded half up
+    virtual int getElapsedSec() const;  // elapsed / 1000 rounded half up
     virtual void setElapsedMs(uint32_t ms);
     virtual uint32_t getElapsedMs() const;
     virtual void setHdrByte(int i, uint8_t value);  // 0 <= i <= 2, else nothing
-    virtual uint8_t getHdrByte(int i) const;        // 0 <= i <= 2, else 0
+    virtual uint8_t getHdrByte(int i) const;  // 0 <= i <= 2, else 0
     virtual void setWords(const uint8_t* p_block);  // the 20 bytes at image offset 32; null: nothing
     virtual void getWords(uint8_t* p_block) const;
     virtual void setStep(uint16_t step);

@@ -11,10 +11,10 @@ constexpr int32_t MAX_TRIG_STEPS = 1000;
 
 // The step trigger's settings.
 struct StepTrigAttr {
-    uint8_t enabled = 0;                  // non-zero: armed
-    int32_t numSteps = 0;                 // entries of p_steps, 0 to MAX_TRIG_STEPS
-    std::unique_ptr<int32_t[]> p_steps;   // the tool's step numbers, -1 unset; null while numSteps is 0
-    uint8_t isWAC = 0;                    // non-zero: set up with WAC data
+    uint8_t enabled = 0;  // non-zero: armed
+    int32_t numSteps = 0;  // entries of p_steps, 0 to MAX_TRIG_STEPS
+    std::unique_ptr<int32_t[]> p_steps;  // the tool's step numbers, -1 unset; null while numSteps is 0
+    uint8_t isWAC = 0;  // non-zero: set up with WAC data
 };
 
 // The step trigger of the tool link: triggers on the listed step numbers. Packet form, 6 + 4 x numSteps
@@ -34,7 +34,7 @@ public:
     int deserialize(const uint8_t* buf, int len) override;
     int size() override;
     void setDefaults() override;  // disabled, no steps, no WAC
-    bool isValid() override;      // numSteps <= 1000
+    bool isValid() override;  // numSteps <= 1000
     // *this = other when other is a StepTrigger; else nothing.
     void copy(const MCObject& other) override;
     // *this == other when other is a StepTrigger; else false.

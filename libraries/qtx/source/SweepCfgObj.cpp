@@ -112,7 +112,8 @@ uint32_t calcCenterFreq(uint32_t start, uint32_t step, int n)
 
 uint32_t calcStartFreq(uint32_t center, uint32_t step, int n)
 {
-    const double f = static_cast<double>(center) - static_cast<double>(n / 2) * static_cast<double>(step) + 0.5;
+    const double f =
+        static_cast<double>(center) - static_cast<double>(n / 2) * static_cast<double>(step) + 0.5;
     if (!(f > 0.0)) {
         return 0;
     }

@@ -8,22 +8,19 @@
 class Properties;
 
 // Step modes of a sweep.
-enum : uint16_t {
-    e_qtxStepModeLinear = 0,
-    e_qtxStepModeLog = 1
-};
+enum : uint16_t { e_qtxStepModeLinear = 0, e_qtxStepModeLog = 1 };
 
 // The whole sweep configuration (packet form of 28 bytes, layout in SweepCfgObj.cpp).
 struct SweepCfgAttr {
-    uint32_t start = 0;       // Hz
-    uint32_t stop = 0;        // Hz
-    uint32_t step = 0;        // Hz
+    uint32_t start = 0;  // Hz
+    uint32_t stop = 0;  // Hz
+    uint32_t step = 0;  // Hz
     uint32_t resolution = 0;  // Hz
-    uint8_t isCont = 0;       // non-zero: the sweep repeats
-    uint8_t fmt[3] = {};      // format codes, kept, sent and loaded only
-    uint16_t stepMode = 0;    // e_qtxStepModeLinear or e_qtxStepModeLog
-    uint32_t numPts = 0;      // point count of a logarithmic sweep
-    uint16_t detFilter = 0;   // detector filter index ("1 MHz", "100 kHz", "10 kHz", "1 kHz")
+    uint8_t isCont = 0;  // non-zero: the sweep repeats
+    uint8_t fmt[3] = {};  // format codes, kept, sent and loaded only
+    uint16_t stepMode = 0;  // e_qtxStepModeLinear or e_qtxStepModeLog
+    uint32_t numPts = 0;  // point count of a logarithmic sweep
+    uint16_t detFilter = 0;  // detector filter index ("1 MHz", "100 kHz", "10 kHz", "1 kHz")
 };
 
 // Limits of the receiver's sweep.
@@ -72,8 +69,8 @@ public:
     int deserialize(const uint8_t* buf, int len) override;
     int size() override;
     void setDefaults() override;
-    bool isValid() override;                      // always true
-    void copy(const MCObject& other) override;    // another class: nothing happens
+    bool isValid() override;  // always true
+    void copy(const MCObject& other) override;  // another class: nothing happens
     bool equals(const MCObject& other) override;  // another class: false
 
     void setDefaultProps(Properties* p_props) override;

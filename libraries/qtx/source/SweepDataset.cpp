@@ -236,14 +236,16 @@ MCT_Timestamp DsDataset::getTimestamp() const
 void DsDataset::setWords(const uint8_t* p_block)
 {
     if (p_block != nullptr) {
-        std::memcpy(reinterpret_cast<uint8_t*>(&header_) + offsetof(DsHeader, words), p_block, WORDS_BLOCK_SIZE);
+        std::memcpy(reinterpret_cast<uint8_t*>(&header_) + offsetof(DsHeader, words), p_block,
+                    WORDS_BLOCK_SIZE);
     }
 }
 
 void DsDataset::getWords(uint8_t* p_block) const
 {
     if (p_block != nullptr) {
-        std::memcpy(p_block, reinterpret_cast<const uint8_t*>(&header_) + offsetof(DsHeader, words), WORDS_BLOCK_SIZE);
+        std::memcpy(p_block, reinterpret_cast<const uint8_t*>(&header_) + offsetof(DsHeader, words),
+                    WORDS_BLOCK_SIZE);
     }
 }
 
@@ -341,7 +343,8 @@ bool DsDataset::copyPointsFrom(const DsDataset& other)
     if (&other == this) {
         return p_points_ != nullptr;
     }
-    if (!p_points_ || !other.p_points_ || capacity_ < other.expectedCount_ || capacity_ < other.header_.count) {
+    if (!p_points_ || !other.p_points_ || capacity_ < other.expectedCount_ ||
+        capacity_ < other.header_.count) {
         return false;
     }
     clear();

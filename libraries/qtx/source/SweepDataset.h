@@ -10,42 +10,42 @@
 
 // Header of a sweep or time-domain dataset: the first 56 bytes of its flat image, host byte order.
 struct DsHeader {
-    uint32_t status;           // the receiver's status flags
+    uint32_t status;  // the receiver's status flags
     MCT_Timestamp timestamp;
-    uint32_t reservedWord;     // carried unchanged
-    uint32_t infoWord;         // carried unchanged
-    uint8_t infoByteA;         // carried unchanged
-    uint8_t infoByteB;         // carried unchanged
-    uint16_t count;            // points held
-    uint8_t units[3];          // units codes of values 1 to 3 (0 to 14)
+    uint32_t reservedWord;  // carried unchanged
+    uint32_t infoWord;  // carried unchanged
+    uint8_t infoByteA;  // carried unchanged
+    uint8_t infoByteB;  // carried unchanged
+    uint16_t count;  // points held
+    uint8_t units[3];  // units codes of values 1 to 3 (0 to 14)
     uint8_t pad0;
-    uint16_t words[9];         // receiver words, carried unchanged
-    uint8_t endByte;           // carried unchanged; last byte of the packet form
+    uint16_t words[9];  // receiver words, carried unchanged
+    uint8_t endByte;  // carried unchanged; last byte of the packet form
     uint8_t reservedBytes[5];  // carried unchanged
 };
 static_assert(sizeof(DsHeader) == 56, "DsHeader is the 56-byte image header");
 static_assert(std::is_trivially_copyable_v<DsHeader> && std::is_standard_layout_v<DsHeader>);
 static_assert(offsetof(DsHeader, timestamp) == 4 && offsetof(DsHeader, reservedWord) == 16 &&
-              offsetof(DsHeader, infoWord) == 20 && offsetof(DsHeader, infoByteA) == 24 &&
-              offsetof(DsHeader, infoByteB) == 25 && offsetof(DsHeader, count) == 26 &&
-              offsetof(DsHeader, units) == 28 && offsetof(DsHeader, words) == 32 &&
-              offsetof(DsHeader, endByte) == 50 && offsetof(DsHeader, reservedBytes) == 51,
+                  offsetof(DsHeader, infoWord) == 20 && offsetof(DsHeader, infoByteA) == 24 &&
+                  offsetof(DsHeader, infoByteB) == 25 && offsetof(DsHeader, count) == 26 &&
+                  offsetof(DsHeader, units) == 28 && offsetof(DsHeader, words) == 32 &&
+                  offsetof(DsHeader, endByte) == 50 && offsetof(DsHeader, reservedBytes) == 51,
               "DsHeader field offsets are the image layout");
 
 // One point: 20 bytes of the flat image.
 struct DsPoint {
-    uint32_t x;     // sweep: frequency in Hz; time domain: time in microseconds
+    uint32_t x;  // sweep: frequency in Hz; time domain: time in microseconds
     uint8_t attnV;  // dB
     uint8_t attnI;  // dB
     uint8_t pad[2];
-    float value1;   // sweep: RMS voltage
-    float value2;   // sweep: RMS current
-    float value3;   // sweep: phase in radians
+    float value1;  // sweep: RMS voltage
+    float value2;  // sweep: RMS current
+    float value3;  // sweep: phase in radians
 };
 static_assert(sizeof(DsPoint) == 20, "DsPoint is the 20-byte image point");
 static_assert(std::is_trivially_copyable_v<DsPoint> && std::is_standard_layout_v<DsPoint>);
-static_assert(offsetof(DsPoint, attnV) == 4 && offsetof(DsPoint, value1) == 8 && offsetof(DsPoint, value2) == 12 &&
-              offsetof(DsPoint, value3) == 16,
+static_assert(offsetof(DsPoint, attnV) == 4 && offsetof(DsPoint, value1) == 8 &&
+                  offsetof(DsPoint, value2) == 12 && offsetof(DsPoint, value3) == 16,
               "DsPoint field offsets are the image layout");
 
 // What the sweep and the time-domain datasets share: up to 300 points, one header, one packet form and
@@ -79,7 +79,7 @@ public:
     static constexpr int WORDS_PACKET_SIZE = 18;
     static constexpr int WORDS_PACKET_OFFSET = 31;
     static constexpr int WORDS_BLOCK_SIZE = 20;  // the nine words, the end byte and the first reserved byte
-    static constexpr int MIN_PACKET_LENGTH = 40; // shorter buffers are refused before the count is read
+    static constexpr int MIN_PACKET_LENGTH = 40;  // shorter buffers are refused before the count is read
     static constexpr int NUM_UNITS = 3;
     static constexpr uint8_t MAX_UNITS_CODE = 14;
 
@@ -130,8 +130,8 @@ public:
     virtual uint8_t getInfoByteB() const;
     virtual void setEndByte(uint8_t value);
     virtual uint8_t getEndByte() const;
-    virtual uint8_t getUnits(int i) const;         // 0 <= i <= 2, else 0
-    virtual void setUnits(int i, uint8_t code);    // 0 <= i <= 2 and code <= 14, else nothing
+    virtual uint8_t getUnits(int i) const;  // 0 <= i <= 2, else 0
+    virtual void setUnits(int i, uint8_t code);  // 0 <= i <= 2 and code <= 14, else nothing
     virtual uint16_t getCount() const;
     virtual uint16_t getCapacity() const;
     virtual uint16_t getExpectedCount() const;

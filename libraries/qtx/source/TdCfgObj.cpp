@@ -73,7 +73,10 @@ const char DEF_FUND_HOLDOFF[] = "0";
 struct Key {
     char text[48];
     Key(const char* prefix, int i) { std::snprintf(text, sizeof text, "%s%d", prefix, i); }
-    Key(const char* prefix, int i, const char* suffix) { std::snprintf(text, sizeof text, "%s%d%s", prefix, i, suffix); }
+    Key(const char* prefix, int i, const char* suffix)
+    {
+        std::snprintf(text, sizeof text, "%s%d%s", prefix, i, suffix);
+    }
 };
 
 int32_t getInt(Properties* p_props, const char* key, const char* def)
@@ -296,8 +299,9 @@ bool TdCfgObj::equals(const MCObject& other)
     const TdCfgAttr& a = attr_;
     const TdCfgAttr& b = p_other->attr_;
     if (a.timeScale != b.timeScale || a.triggerDelay != b.triggerDelay || a.triggerType != b.triggerType ||
-        a.isCont != b.isCont || a.isAvg != b.isAvg || a.avgFactor != b.avgFactor || a.numFunds != b.numFunds ||
-        a.numPts != b.numPts || a.fmt[0] != b.fmt[0] || a.fmt[1] != b.fmt[1] || a.fmt[2] != b.fmt[2]) {
+        a.isCont != b.isCont || a.isAvg != b.isAvg || a.avgFactor != b.avgFactor ||
+        a.numFunds != b.numFunds || a.numPts != b.numPts || a.fmt[0] != b.fmt[0] || a.fmt[1] != b.fmt[1] ||
+        a.fmt[2] != b.fmt[2]) {
         return false;
     }
     return a.numFunds < 1 || fundamentalsEqual(a.fund, b.fund);
@@ -365,12 +369,14 @@ void TdCfgObj::fromProps(Properties* p_props)
     for (int i = 0; i < attr_.numFunds; ++i) {
         TdFundamental& f = attr_.fund;
         f.freq = static_cast<uint32_t>(getInt(p_props, Key(KEY_FUND, i + 1, SUF_FREQ).text, DEF_FUND_FREQ));
-        f.polarity = static_cast<uint16_t>(getInt(p_props, Key(KEY_FUND, i + 1, SUF_POLARITY).text, DEF_FUND_POLARITY));
+        f.polarity = static_cast<uint16_t>(
+            getInt(p_props, Key(KEY_FUND, i + 1, SUF_POLARITY).text, DEF_FUND_POLARITY));
         f.upperThreshold = getFloat(p_props, Key(KEY_FUND, i + 1, SUF_UPPER).text, DEF_FUND_UPPER);
         f.lowerThreshold = getFloat(p_props, Key(KEY_FUND, i + 1, SUF_LOWER).text, DEF_FUND_LOWER);
-        f.settlingTime =
-            static_cast<uint32_t>(getInt(p_props, Key(KEY_FUND, i + 1, SUF_SETTLING).text, DEF_FUND_SETTLING));
-        f.expireTime = static_cast<uint32_t>(getInt(p_props, Key(KEY_FUND, i + 1, SUF_EXPIRE).text, DEF_FUND_EXPIRE));
+        f.settlingTime = static_cast<uint32_t>(
+            getInt(p_props, Key(KEY_FUND, i + 1, SUF_SETTLING).text, DEF_FUND_SETTLING));
+        f.expireTime =
+            static_cast<uint32_t>(getInt(p_props, Key(KEY_FUND, i + 1, SUF_EXPIRE).text, DEF_FUND_EXPIRE));
         f.holdoffTime =
             static_cast<uint32_t>(getInt(p_props, Key(KEY_FUND, i + 1, SUF_HOLDOFF).text, DEF_FUND_HOLDOFF));
     }

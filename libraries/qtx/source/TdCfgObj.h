@@ -9,27 +9,27 @@ class Properties;
 
 // One time-domain fundamental and its trigger conditions. A default-built record holds the reset values.
 struct TdFundamental {
-    uint32_t freq = 0;               // Hz
-    uint16_t polarity = 0;           // trigger polarity code
+    uint32_t freq = 0;  // Hz
+    uint16_t polarity = 0;  // trigger polarity code
     float upperThreshold = 100.0f;
     float lowerThreshold = 50.0f;
-    uint32_t settlingTime = 0;       // us
-    uint32_t expireTime = 1000000;   // us
-    uint32_t holdoffTime = 0;        // us
+    uint32_t settlingTime = 0;  // us
+    uint32_t expireTime = 1000000;  // us
+    uint32_t holdoffTime = 0;  // us
 };
 
 // The whole time-domain configuration (packet form of 46 bytes, layout in TdCfgObj.cpp).
 struct TdCfgAttr {
-    int32_t numFunds = 0;       // fundamentals in use, 0 or 1
-    TdFundamental fund;         // capacity one
-    int32_t timeScale = 0;      // capture length, us (10 to 10000)
+    int32_t numFunds = 0;  // fundamentals in use, 0 or 1
+    TdFundamental fund;  // capacity one
+    int32_t timeScale = 0;  // capture length, us (10 to 10000)
     float triggerDelay = 0.0f;  // pre-trigger delay, percent
-    uint16_t triggerType = 0;   // source + 4 * edge
-    uint8_t isCont = 0;         // captures repeat
-    uint8_t isAvg = 0;          // captures are averaged
-    float avgFactor = 0.0f;     // share of the current capture in the running average, percent
-    uint8_t fmt[3] = {};        // format codes, kept, sent and loaded only
-    int32_t numPts = 0;         // points of one capture (20 to 20000)
+    uint16_t triggerType = 0;  // source + 4 * edge
+    uint8_t isCont = 0;  // captures repeat
+    uint8_t isAvg = 0;  // captures are averaged
+    float avgFactor = 0.0f;  // share of the current capture in the running average, percent
+    uint8_t fmt[3] = {};  // format codes, kept, sent and loaded only
+    int32_t numPts = 0;  // points of one capture (20 to 20000)
 };
 
 constexpr int32_t TD_MIN_TIMESCALE = 10;
@@ -73,8 +73,8 @@ public:
     int deserialize(const uint8_t* buf, int len) override;
     int size() override;
     void setDefaults() override;
-    bool isValid() override;                      // always true
-    void copy(const MCObject& other) override;    // another class: nothing happens
+    bool isValid() override;  // always true
+    void copy(const MCObject& other) override;  // another class: nothing happens
     bool equals(const MCObject& other) override;  // another class: false
 
     void setDefaultProps(Properties* p_props) override;

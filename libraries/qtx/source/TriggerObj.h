@@ -24,16 +24,16 @@ public:
 enum ThresholdComp : uint8_t {
     e_qtxCompAbove = 0,  // value > level, shown as ">"
     e_qtxCompBelow = 1,  // value < level, shown as "<"
-    e_qtxCompEqual = 2   // value = level, shown as "="
+    e_qtxCompEqual = 2  // value = level, shown as "="
 };
 
 // One threshold condition, as getCond and setCond exchange it.
 struct ThresholdCond {
     uint8_t enabled = 0;  // non-zero: the condition takes part
-    uint8_t units = 0;    // unit-name table index of level; valid 0 to 14
-    uint8_t comp = 0;     // ThresholdComp; valid 0 to 2
-    float level = 0.0f;   // the threshold
-    uint32_t freq = 0;    // Hz the condition applies to; 0: any frequency
+    uint8_t units = 0;  // unit-name table index of level; valid 0 to 14
+    uint8_t comp = 0;  // ThresholdComp; valid 0 to 2
+    float level = 0.0f;  // the threshold
+    uint32_t freq = 0;  // Hz the condition applies to; 0: any frequency
 };
 
 // A threshold condition on a measured value (the receiver has three). Packet form, 11 bytes: enabled,
@@ -53,7 +53,7 @@ public:
     int deserialize(const uint8_t* buf, int len) override;
     int size() override;
     void setDefaults() override;  // disabled, units 0, above, level 0, any frequency
-    bool isValid() override;      // comp <= 2 and units < 15
+    bool isValid() override;  // comp <= 2 and units < 15
     // *this = other when other is a ThresholdTrigger; else nothing.
     void copy(const MCObject& other) override;
     // All five fields equal (level as floats); false when other is not a ThresholdTrigger.
@@ -123,5 +123,5 @@ public:
 
 private:
     uint8_t enabled_ = 0;  // shown as "Wafer in chamber"
-    uint8_t isWAC_ = 0;    // shown as " (with WAC data)"
+    uint8_t isWAC_ = 0;  // shown as " (with WAC data)"
 };

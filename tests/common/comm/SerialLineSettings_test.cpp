@@ -25,10 +25,8 @@ TEST(SerialLineSettingsTest, FramesAsAsked)
         tcflag_t expected;  // CSIZE, PARENB, PARODD, CMSPAR, CSTOPB bits
     };
     const Case cases[] = {
-        {8, 1, 0, CS8 | PARENB | PARODD},
-        {8, 0, 0, CS8},
-        {7, 2, 2, CS7 | PARENB | CSTOPB},
-        {6, 3, 1, CS6 | PARENB | PARODD | CMSPAR | CSTOPB},
+        {8, 1, 0, CS8 | PARENB | PARODD}, {8, 0, 0, CS8},
+        {7, 2, 2, CS7 | PARENB | CSTOPB}, {6, 3, 1, CS6 | PARENB | PARODD | CMSPAR | CSTOPB},
         {5, 4, 7, CS5 | PARENB | CMSPAR},
     };
     for (const Case& c : cases) {
@@ -68,16 +66,11 @@ TEST(SerialLineSettingsTest, RefusedValuesNameTheirSetting)
         const char* setting;
     };
     const Case cases[] = {
-        {1000, 8, 0, 0, "Baud"},
-        {14400, 8, 0, 0, "Baud"},
-        {56000, 8, 0, 0, "Baud"},
-        {128000, 8, 0, 0, "Baud"},
-        {256000, 8, 0, 0, "Baud"},
-        {115200, 4, 0, 0, "Data bits"},
-        {115200, 9, 0, 0, "Data bits"},
-        {115200, 8, 5, 0, "Parity"},
-        {115200, 8, -1, 0, "Parity"},
-        {115200, 8, 0, 3, "Handshake (Flow Control)"},
+        {1000, 8, 0, 0, "Baud"},        {14400, 8, 0, 0, "Baud"},
+        {56000, 8, 0, 0, "Baud"},       {128000, 8, 0, 0, "Baud"},
+        {256000, 8, 0, 0, "Baud"},      {115200, 4, 0, 0, "Data bits"},
+        {115200, 9, 0, 0, "Data bits"}, {115200, 8, 5, 0, "Parity"},
+        {115200, 8, -1, 0, "Parity"},   {115200, 8, 0, 3, "Handshake (Flow Control)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.baud) + " " + c.setting);

@@ -122,8 +122,7 @@ public:
                   set(std::string("other: ") + e.getMessage());
               }
           })
-    {
-    }
+    {}
     ~Outcome()
     {
         if (thread_.joinable()) {
@@ -212,10 +211,8 @@ TEST_F(SerialPortTest, RefusedSettingReturnsAnErrorNumberAndClosesThePort)
         int baud, dataBits, parity, handshake;
     };
     const Refused cases[] = {
-        {"baud outside the list", 1000, 8, 1, 0},
-        {"baud without terminal speed", 14400, 8, 1, 0},
-        {"data bits", 115200, 9, 1, 0},
-        {"parity", 115200, 8, 5, 0},
+        {"baud outside the list", 1000, 8, 1, 0}, {"baud without terminal speed", 14400, 8, 1, 0},
+        {"data bits", 115200, 9, 1, 0},           {"parity", 115200, 8, 5, 0},
         {"handshake", 115200, 8, 1, 3},
     };
     SerialPort port(slave_.c_str(), 1024, 1024);
@@ -235,11 +232,7 @@ TEST_F(SerialPortTest, OpenFailuresNeverReadAsSuccess)
         int expected;
     };
     const Missing cases[] = {
-        {"/nonexistent/ttyQ0", 28},
-        {"", 28},
-        {nullptr, 28},
-        {"ttyS0", 28},
-        {"/dev/null", 28},
+        {"/nonexistent/ttyQ0", 28}, {"", 28}, {nullptr, 28}, {"ttyS0", 28}, {"/dev/null", 28},
     };
     for (const Missing& c : cases) {
         SCOPED_TRACE(c.name != nullptr ? c.name : "(null)");
@@ -252,8 +245,8 @@ TEST_F(SerialPortTest, OpenFailuresNeverReadAsSuccess)
 
 TEST(SerialPortOpenCodeTest, FailureNumbersNeverCollideWithResultCodes)
 {
-    const int cases[][2] = {{0, EIO}, {1, EIO}, {27, EIO}, {28, EIO}, {EINVAL, EINVAL},
-                            {EACCES, EACCES}, {ENOTTY, ENOTTY}};
+    const int cases[][2] = {{0, EIO},         {1, EIO},         {27, EIO},       {28, EIO},
+                            {EINVAL, EINVAL}, {EACCES, EACCES}, {ENOTTY, ENOTTY}};
     for (const auto& c : cases) {
         EXPECT_EQ(c[1], SerialPort::openFailureCode(c[0])) << c[0];
     }
@@ -303,8 +296,7 @@ TEST_F(SerialPortTest, BytesTravelBothWaysUnchanged)
     Bytes got(down.size());
     int total = 0;
     while (total < static_cast<int>(got.size())) {
-        const int n = port.getInputStream()->read(got.data(), total,
-                                                  static_cast<int>(got.size()) - total);
+        const int n = port.getInputStream()->read(got.data(), total, static_cast<int>(got.size()) - total);
         ASSERT_GT(n, 0);
         total += n;
     }
@@ -409,8 +401,7 @@ TEST_F(SerialPortTest, PurgeEndsABlockedReadAndThePortGoesOn)
     unsigned char buf[8];
     Outcome reader([&] { port.getInputStream()->read(buf, 0, 8); });
     repeatUntilDone(reader, [&] { port.purge(true, false); });
-    EXPECT_EQ("::GetOverlappedResult() (err code=" + std::to_string(ECANCELED) + ")",
-              reader.join());
+    EXPECT_EQ("::GetOverlappedResult() (err code=" + std::to_string(ECANCELED) + ")", reader.join());
 
     sendFromLine({'x', 'y', 'z'});
     EXPECT_EQ(3, port.getInputStream()->read(buf, 0, 3));
@@ -438,18 +429,16 @@ TEST_F(SerialPortTest, BlockedWriteEndedByPurgeOrCloseThrows)
     {
         SerialPort port(slave_.c_str(), 1024, 1024);
         openLink(port);
-        Outcome writer([&] {
-            port.getOutputStream()->write(block.data(), 0, static_cast<int>(block.size()));
-        });
+        Outcome writer(
+            [&] { port.getOutputStream()->write(block.data(), 0, static_cast<int>(block.size())); });
         repeatUntilDone(writer, [&] { port.purge(false, true); });
         EXPECT_EQ("::WriteFile() (err code=" + std::to_string(ECANCELED) + ")", writer.join());
     }
     {
         SerialPort port(slave_.c_str(), 1024, 1024);
         openLink(port);
-        Outcome writer([&] {
-            port.getOutputStream()->write(block.data(), 0, static_cast<int>(block.size()));
-        });
+        Outcome writer(
+            [&] { port.getOutputStream()->write(block.data(), 0, static_cast<int>(block.size())); });
         std::this_thread::sleep_for(50ms);
         port.close();
         EXPECT_EQ("closed", writer.join());

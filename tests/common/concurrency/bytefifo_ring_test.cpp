@@ -130,7 +130,7 @@ TEST(ByteFIFORingTest, FindCountsFromTheOldestAcrossTheWrap)
     EXPECT_EQ(1, fifo.find(14));
     EXPECT_EQ(4, fifo.find(16));
     EXPECT_EQ(-1, fifo.find(10));  // read already
-    EXPECT_EQ(-1, fifo.find(0));   // empty slots do not count
+    EXPECT_EQ(-1, fifo.find(0));  // empty slots do not count
 }
 
 TEST(ByteFIFORingTest, ClearDropsOldestOrAll)

@@ -49,7 +49,8 @@ protected:
         int fds[2];
         if (::pipe(fds) != 0)
             return nullptr;
-        const bool written = ::write(fds[1], bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+        const bool written =
+            ::write(fds[1], bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
         ::close(fds[1]);
         if (!written) {
             ::close(fds[0]);

@@ -101,7 +101,7 @@ TEST_F(FileSystemTest, MakeDirectoryCreatesOneLevelOnly)
 
 struct DirsCase {
     const char* name;
-    const char* rel;       // given to makeDirectories below the test folder
+    const char* rel;  // given to makeDirectories below the test folder
     const char* expected;  // a directory that must exist afterwards
 };
 

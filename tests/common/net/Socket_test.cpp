@@ -232,8 +232,7 @@ TEST_F(SocketTest, WriteToAVanishedPeerThrowsWithoutSignal)
         }
         FAIL() << "writes to a closed peer kept succeeding";
     } catch (const SocketIOExc& e) {
-        EXPECT_TRUE(e.getErrorCode() == EPIPE || e.getErrorCode() == ECONNRESET)
-            << e.getMessage();
+        EXPECT_TRUE(e.getErrorCode() == EPIPE || e.getErrorCode() == ECONNRESET) << e.getMessage();
     }
 }
 
@@ -262,8 +261,7 @@ TEST_F(SocketTest, UnreachableHostIsNotConnected)
         Socket client(loopback(), port_);
         FAIL() << "no exception";
     } catch (const SocketIOExc& e) {
-        EXPECT_EQ(0, std::string(e.getMessage()).rfind("TCP/IP Client not found", 0))
-            << e.getMessage();
+        EXPECT_EQ(0, std::string(e.getMessage()).rfind("TCP/IP Client not found", 0)) << e.getMessage();
     }
     EXPECT_EQ("127.0.0.1", g_checkedHost);
     EXPECT_FALSE(connectionPending());

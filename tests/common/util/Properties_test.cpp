@@ -372,8 +372,8 @@ TEST(PropertiesBag, CopiesAreIndependent)
 TEST(PropertiesText, TrimValue)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {" \tvalue\t ", "value"}, {"   ", "   "}, {"a # b", "a "}, {"#all", ""},
-        {"  x#", "x"},           {"", ""},       {"in ner", "in ner"},
+        {" \tvalue\t ", "value"}, {"   ", "   "}, {"a # b", "a "}, {"#all", ""}, {"  x#", "x"}, {"", ""},
+        {"in ner", "in ner"},
     };
     Properties p;
     for (const auto& [in, expected] : cases) {

@@ -81,7 +81,8 @@ TEST(ChartControl, PixelToDataAndBackAreInverse)
         int checked = 0;
         for (int y = static_cast<int>(area.top()) + 1; y < area.bottom(); y += 7) {
             for (int x = static_cast<int>(area.left()) + 1; x < area.right(); x += 7) {
-                if (c->model().isSmith() && std::hypot(x - area.center().x(), y - area.center().y()) > area.width() / 2 - 1)
+                if (c->model().isSmith() &&
+                    std::hypot(x - area.center().x(), y - area.center().y()) > area.width() / 2 - 1)
                     continue;
                 double dx = 0;
                 double dy = 0;
@@ -130,8 +131,9 @@ TEST(ChartControl, TrailingSeriesUseTheRightAxis)
     EXPECT_GE(g.yRight.max, 400.0);
     const QPointF q = g.toPixel(1.5, 400.0, true);
     const QImage image = c->renderImage();
-    EXPECT_EQ(image.pixelColor(QPoint(static_cast<int>(std::lround(q.x())), static_cast<int>(std::lround(q.y())))),
-              ChartRenderer::seriesColour(1));
+    EXPECT_EQ(
+        image.pixelColor(QPoint(static_cast<int>(std::lround(q.x())), static_cast<int>(std::lround(q.y())))),
+        ChartRenderer::seriesColour(1));
 }
 
 TEST(ChartControl, NullPointsDrawNothing)
@@ -311,8 +313,8 @@ TEST(ChartControl, NotificationsReachTheParentWithTheirCodes)
     EXPECT_EQ(pos[0], 120);
     EXPECT_EQ(pos[1], 80);
 
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(33, 44), QPointF(33, 44), Qt::RightButton, Qt::RightButton,
-                      Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(33, 44), QPointF(33, 44), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
     QCoreApplication::sendEvent(c.get(), &press);
     ASSERT_TRUE(c->getInts(e_cpCursorPos, pos));
     EXPECT_EQ(pos[0], 33);

@@ -129,8 +129,8 @@ public:
     }
     void setPointValue(ChartHandle h, int prop, int subset, int point, float value) override
     {
-        log.push_back("point " + std::to_string(prop) + " " + std::to_string(subset) + " " + std::to_string(point) +
-                      " " + num(value));
+        log.push_back("point " + std::to_string(prop) + " " + std::to_string(subset) + " " +
+                      std::to_string(point) + " " + num(value));
         if (Control* c = find(h)) {
             auto& p = c->points[{subset, point}];
             (prop == 2135 ? p.first : p.second) = value;

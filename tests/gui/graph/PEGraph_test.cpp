@@ -19,8 +19,7 @@ class TestGraph : public PEGraph {
 public:
     TestGraph(FakeChart& chart, PESubsetList* list)
         : PEGraph("Test Plot", ChartRect{0, 0, 400, 300}, ChartParent{}, list, &chart)
-    {
-    }
+    {}
 
     void appendPoints(const PESubsetList&) override {}
     void build() override
@@ -49,7 +48,8 @@ protected:
     void fill(int subset, int count)
     {
         for (int i = 0; i < count; ++i)
-            list_.getSubset(subset)->getPoints().push(PEPoint(static_cast<float>(i + 1), static_cast<float>(i * 2)));
+            list_.getSubset(subset)->getPoints().push(
+                PEPoint(static_cast<float>(i + 1), static_cast<float>(i * 2)));
     }
 
     FakeChart chart_;
@@ -87,8 +87,9 @@ TEST_F(PEGraphTest, RebuildCarriesTheCustomisationToTheNewControl)
     EXPECT_TRUE(graph_.isRebuild());
     EXPECT_EQ(graph_.getOpts().getNumPts(), 50);
     graph_.update();
-    EXPECT_EQ(chart_.log, (Log{"store", "destroy", "create 304 117", "load", "refresh", "int 2115 0",
-                               "doubles 3656 -99999", "doubles 3268 -99999", "text 2110 sub", "refresh", "store"}));
+    EXPECT_EQ(chart_.log,
+              (Log{"store", "destroy", "create 304 117", "load", "refresh", "int 2115 0",
+                   "doubles 3656 -99999", "doubles 3268 -99999", "text 2110 sub", "refresh", "store"}));
     EXPECT_NE(graph_.getChart(), first);
     EXPECT_EQ(chart_.find(first), nullptr);
     EXPECT_EQ(chart_.find(graph_.getChart())->texts[e_cpMainTitle], "User title");
@@ -191,8 +192,9 @@ TEST_F(PEGraphTest, StatusRowAndStatusTexts)
     EXPECT_EQ(chart_.log, (Log{"text 2631[0] ", "text 2631[0] " + std::string(240, 'x') + "||"}));
 
     graph_.formatElapsedStatus("12:30:05:123", 1500, 2, true, 10, 20, false);
-    EXPECT_EQ(graph_.getStatusText(), "(12:30:05:123) Elapsed (ms): 1500    Transient(s): 2  AGC: Yes     Cal: No"
-                                      "     AttnV: 10 dB     AttnI: 20 dB");
+    EXPECT_EQ(graph_.getStatusText(),
+              "(12:30:05:123) Elapsed (ms): 1500    Transient(s): 2  AGC: Yes     Cal: No"
+              "     AttnV: 10 dB     AttnI: 20 dB");
     graph_.formatSampleStatus(42, "01:02:03:004", true);
     EXPECT_EQ(graph_.getStatusText(), "(01:02:03:004) Sample: 42 Cal: Yes");
 }
@@ -224,8 +226,8 @@ TEST_F(PEGraphTest, LabelsAndTitles)
     graph_.setSubTitle(longText.c_str());
     graph_.setTitle(longText);
     graph_.applyTitle();
-    EXPECT_EQ(chart_.log, (Log{"text 3000 " + std::string(47, 'L'), "text 2110 ", "text 2110 " + std::string(47, 'L'),
-                               "text 2105 " + longText}));
+    EXPECT_EQ(chart_.log, (Log{"text 3000 " + std::string(47, 'L'), "text 2110 ",
+                               "text 2110 " + std::string(47, 'L'), "text 2105 " + longText}));
 }
 
 TEST_F(PEGraphTest, ScalesNullDataAndReads)

@@ -88,14 +88,16 @@ TEST(PEAnnotationList, ApplyWritesTheArraysInOrder)
     PEGraphAnnotationList list;
     list.setCapacity(6);
     for (int i = 0; i < 5; ++i) {
-        anns.push_back(std::make_unique<PEGraphAnnotation>(37, static_cast<float>(i), static_cast<float>(10 * i),
+        anns.push_back(std::make_unique<PEGraphAnnotation>(37, static_cast<float>(i),
+                                                           static_cast<float>(10 * i),
                                                            ("p" + std::to_string(i)).c_str(), 100 + i));
         list.add(anns.back().get());
     }
     anns[2]->setEnabled(false);
     list.apply(chart, h);
-    EXPECT_EQ(chart.log, (Log{"int 3242 294", "text 3293 p0\tp1\t \tp3\tp4", "ints 3236 100 101 102 103 104",
-                              "ints 3246 37 37 0 37 37", "doubles 3291 0 1 2 3 4", "doubles 3292 0 10 20 30 40"}));
+    EXPECT_EQ(chart.log,
+              (Log{"int 3242 294", "text 3293 p0\tp1\t \tp3\tp4", "ints 3236 100 101 102 103 104",
+                   "ints 3246 37 37 0 37 37", "doubles 3291 0 1 2 3 4", "doubles 3292 0 10 20 30 40"}));
 
     chart.log.clear();
     list.apply(chart, 0);
@@ -298,7 +300,8 @@ TEST_F(MarkerPairTest, Readout)
         pair_.getMarker(1)->setEnabled(c.on2);
         chart.log.clear();
         PEMarkerPair::writeReadout(chart, h, gphAnn, "status||");
-        EXPECT_EQ(chart.log, (Log{"text 2631[0] status||", "text 2631[1] " + c.row1, "text 2631[2] " + c.row2}))
+        EXPECT_EQ(chart.log,
+                  (Log{"text 2631[0] status||", "text 2631[1] " + c.row1, "text 2631[2] " + c.row2}))
             << c.on1 << c.on2;
     }
     pair_.getMarker(0)->setPos(PEPoint(1.23456f, 0.5f));

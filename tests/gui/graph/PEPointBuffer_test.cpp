@@ -150,7 +150,10 @@ protected:
     }
     ~SubsetListStore() override { Persistent::setProfile(nullptr); }
 
-    void put(const std::string& key, int v) { ASSERT_TRUE(profile_.writeProfileInt("0\\TimeGraphSS", key, v)); }
+    void put(const std::string& key, int v)
+    {
+        ASSERT_TRUE(profile_.writeProfileInt("0\\TimeGraphSS", key, v));
+    }
     void put(const std::string& key, const std::string& v)
     {
         ASSERT_TRUE(profile_.writeProfileString("0\\TimeGraphSS", key, v));

@@ -15,19 +15,22 @@ namespace {
 
 class MessageWindowsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         registerNotifierStrings();
         getNotifier().setFrame(&frame);
     }
     void TearDown() override { getNotifier().setFrame(nullptr); }
-    void click(CDialog& dlg, int id) {
+    void click(CDialog& dlg, int id)
+    {
         static_cast<QAbstractButton*>(dlg.GetDlgItem(id)->widget())->click();
         pumpEvents();
     }
     RecordingWindow frame;
 };
 
-TEST_F(MessageWindowsTest, TextWindowShowsTextsAndStringsAndIgnoresNull) {
+TEST_F(MessageWindowsTest, TextWindowShowsTextsAndStringsAndIgnoresNull)
+{
     CMsgBoxDlg box(&frame);
     ASSERT_TRUE(box.Create(CMsgBoxDlg::IDD, &frame));
     EXPECT_FALSE(box.IsWindowVisible());  // created hidden
@@ -46,7 +49,8 @@ TEST_F(MessageWindowsTest, TextWindowShowsTextsAndStringsAndIgnoresNull) {
     EXPECT_EQ("QTX2 Trigger Status", box.GetWindowText());
 }
 
-TEST_F(MessageWindowsTest, EscapeHidesTheTextWindowWhichComesBack) {
+TEST_F(MessageWindowsTest, EscapeHidesTheTextWindowWhichComesBack)
+{
     CMsgBoxDlg box(&frame);
     ASSERT_TRUE(box.Create(CMsgBoxDlg::IDD, &frame));
     box.ShowWindow(SW_SHOW);
@@ -58,7 +62,8 @@ TEST_F(MessageWindowsTest, EscapeHidesTheTextWindowWhichComesBack) {
     EXPECT_TRUE(box.IsWindowVisible());
 }
 
-TEST_F(MessageWindowsTest, StatusBoxReportsOkAndCancelAndHides) {
+TEST_F(MessageWindowsTest, StatusBoxReportsOkAndCancelAndHides)
+{
     CStaticMsgBoxDlg status(&frame);
     ASSERT_TRUE(status.Create(CStaticMsgBoxDlg::IDD, &frame));
     EXPECT_EQ("Dialog", status.GetWindowText());
@@ -82,7 +87,8 @@ TEST_F(MessageWindowsTest, StatusBoxReportsOkAndCancelAndHides) {
     EXPECT_EQ(expected, frame.received);  // close() reported nothing
 }
 
-TEST_F(MessageWindowsTest, StatusBoxButtonsFollowTheConnectionAttempt) {
+TEST_F(MessageWindowsTest, StatusBoxButtonsFollowTheConnectionAttempt)
+{
     CStaticMsgBoxDlg status(&frame);
     ASSERT_TRUE(status.Create(CStaticMsgBoxDlg::IDD, &frame));
     status.setButtonsEnabled(FALSE);

@@ -19,7 +19,8 @@ const UINT IDD_VALUE_PAGE = 9501;
 const int IDC_VALUE = 500;
 const UINT ID_TEST_SHEET_APPLIED = 32800;
 
-void buildValuePage(QWidget* d) {
+void buildValuePage(QWidget* d)
+{
     d->setWindowTitle(QStringLiteral("Value"));
     d->resize(260, 90);
     auto* e = new QLineEdit(d);
@@ -32,15 +33,18 @@ void buildValuePage(QWidget* d) {
 // do; a user change posts "modified". An empty edit does not validate.
 class ValuePage : public CMyPropPage {
 public:
-    explicit ValuePage(std::string value) : CMyPropPage(IDD_VALUE_PAGE, 0), value_(std::move(value)) {
+    explicit ValuePage(std::string value) : CMyPropPage(IDD_VALUE_PAGE, 0), value_(std::move(value))
+    {
         RegisterDialogTemplate(IDD_VALUE_PAGE, &buildValuePage);
         onControl(IDC_VALUE, EN_CHANGE, [this] { postSetModified(TRUE); });
     }
-    CWnd* validate() override {
+    CWnd* validate() override
+    {
         CWnd* edit = GetDlgItem(IDC_VALUE);
         return edit != nullptr && edit->GetWindowText().empty() ? edit : nullptr;
     }
-    BOOL apply() override {
+    BOOL apply() override
+    {
         ++applies;
         value_ = GetDlgItemText(IDC_VALUE);
         return TRUE;
@@ -51,7 +55,8 @@ public:
     bool clearAtEndOfInit = true;
 
 protected:
-    BOOL OnInitDialog() override {
+    BOOL OnInitDialog() override
+    {
         CMyPropPage::OnInitDialog();
         ++inits;
         SetDlgItemText(IDC_VALUE, value_);
@@ -68,14 +73,16 @@ private:
 // A sheet with the program's apply protocol.
 class TestSheet : public CPropertySheet {
 public:
-    explicit TestSheet(CWnd* owner) : CPropertySheet("Test Sheet", owner) {
+    explicit TestSheet(CWnd* owner) : CPropertySheet("Test Sheet", owner)
+    {
         onCommand(ID_APPLY_NOW, [this] { apply(); });
         onCommand(IDOK, [this] {
             if (apply())
                 EndDialog(IDCANCEL);
         });
     }
-    INT_PTR DoModal() override {
+    INT_PTR DoModal() override
+    {
         for (int i = 0; i < GetPageCount(); ++i) {
             auto* page = static_cast<CMyPropPage*>(GetPage(i));
             page->setApplyCommand(ID_TEST_SHEET_APPLIED);
@@ -84,7 +91,8 @@ public:
         }
         return CPropertySheet::DoModal();
     }
-    BOOL applyPage(CMyPropPage* page) {
+    BOOL applyPage(CMyPropPage* page)
+    {
         if (!page->isModified())
             return TRUE;
         if (CWnd* control = page->validate()) {
@@ -98,7 +106,8 @@ public:
         page->setApplied(TRUE);
         return TRUE;
     }
-    BOOL apply() {
+    BOOL apply()
+    {
         bool changed = false;
         for (int i = 0; i < GetPageCount(); ++i) {
             auto* page = static_cast<CMyPropPage*>(GetPage(i));
@@ -119,7 +128,8 @@ protected:
     ValuePage second{"2.00"};
 
     // Runs the sheet with `script` once its loop runs, then closes it with Cancel.
-    void run(const std::function<void(TestSheet&)>& script) {
+    void run(const std::function<void(TestSheet&)>& script)
+    {
         TestSheet sheet(&owner);
         sheet.AddPage(&first);
         sheet.AddPage(&second);
@@ -134,7 +144,8 @@ protected:
     static void userTypes(CWnd* page, const char* text) { page->GetDlgItem(IDC_VALUE)->SetWindowText(text); }
 };
 
-TEST_F(MyPropPageTest, FillingTheControlsLeavesThePageUnmodified) {
+TEST_F(MyPropPageTest, FillingTheControlsLeavesThePageUnmodified)
+{
     run([&](TestSheet& sheet) {
         EXPECT_TRUE(first.isInitialized());
         EXPECT_FALSE(first.isModified());
@@ -142,7 +153,8 @@ TEST_F(MyPropPageTest, FillingTheControlsLeavesThePageUnmodified) {
     });
 }
 
-TEST_F(MyPropPageTest, ModifiedMarkSetDuringInitialisationIsHandledAfterIt) {
+TEST_F(MyPropPageTest, ModifiedMarkSetDuringInitialisationIsHandledAfterIt)
+{
     first.clearAtEndOfInit = false;  // only the change while filling is posted
     run([&](TestSheet& sheet) {
         EXPECT_TRUE(first.isModified());
@@ -150,7 +162,8 @@ TEST_F(MyPropPageTest, ModifiedMarkSetDuringInitialisationIsHandledAfterIt) {
     });
 }
 
-TEST_F(MyPropPageTest, ModifiedFlagIsMirroredIntoApplyAndAppliedAfterApply) {
+TEST_F(MyPropPageTest, ModifiedFlagIsMirroredIntoApplyAndAppliedAfterApply)
+{
     std::vector<std::pair<BOOL, BOOL>> states;  // (page modified, Apply enabled)
     run([&](TestSheet& sheet) {
         userTypes(&first, "27.12");
@@ -165,13 +178,16 @@ TEST_F(MyPropPageTest, ModifiedFlagIsMirroredIntoApplyAndAppliedAfterApply) {
         EXPECT_FALSE(first.isApplied());  // a later change clears the applied mark
         states.emplace_back(first.isModified(), sheet.IsApplyEnabled());
     });
-    EXPECT_EQ((std::vector<std::pair<BOOL, BOOL>>{{FALSE, FALSE}, {TRUE, TRUE}, {FALSE, FALSE}, {TRUE, TRUE}}), states);
+    EXPECT_EQ(
+        (std::vector<std::pair<BOOL, BOOL>>{{FALSE, FALSE}, {TRUE, TRUE}, {FALSE, FALSE}, {TRUE, TRUE}}),
+        states);
     EXPECT_EQ("27.12", first.value());
     ASSERT_EQ(1u, owner.received.size());  // the sheet's owner learnt of the apply
     EXPECT_EQ((Received{WM_COMMAND, ID_TEST_SHEET_APPLIED, 0}), owner.received[0]);
 }
 
-TEST_F(MyPropPageTest, InvalidPageGetsActivatedWithItsControlFocusedAndTheSheetStaysOpen) {
+TEST_F(MyPropPageTest, InvalidPageGetsActivatedWithItsControlFocusedAndTheSheetStaysOpen)
+{
     bool openAfterOk = false;
     run([&](TestSheet& sheet) {
         sheet.SetActivePage(&second);
@@ -192,7 +208,8 @@ TEST_F(MyPropPageTest, InvalidPageGetsActivatedWithItsControlFocusedAndTheSheetS
     EXPECT_EQ(0, second.applies);
 }
 
-TEST_F(MyPropPageTest, ClosingDestroysPageWindowsAndTheObjectsServeTheNextSheet) {
+TEST_F(MyPropPageTest, ClosingDestroysPageWindowsAndTheObjectsServeTheNextSheet)
+{
     run([&](TestSheet& sheet) {
         userTypes(&first, "100.00");
         pumpEvents();
@@ -211,7 +228,8 @@ TEST_F(MyPropPageTest, ClosingDestroysPageWindowsAndTheObjectsServeTheNextSheet)
     });
 }
 
-TEST_F(MyPropPageTest, BaseOperationsHoldTheirFlags) {
+TEST_F(MyPropPageTest, BaseOperationsHoldTheirFlags)
+{
     CMyPropPage page;
     EXPECT_TRUE(page.isEditable());
     EXPECT_EQ(nullptr, page.validate());

@@ -16,7 +16,8 @@ protected:
     void TearDown() override { getNotifier().setFrame(nullptr); }
 };
 
-TEST_F(NotifierTest, EachOperationPostsItsMessage) {
+TEST_F(NotifierTest, EachOperationPostsItsMessage)
+{
     RecordingWindow frame;
     Notifier& n = getNotifier();
     n.setFrame(&frame);
@@ -40,14 +41,15 @@ TEST_F(NotifierTest, EachOperationPostsItsMessage) {
         {WM_COMMAND, (WPARAM(DN_SCAN_STOPPED) << 16) | 7, 0},
         {WM_COMMAND, (WPARAM(DN_TRK_DATA) << 16) | 7, 2},
         {UWM_SHOW_WARNING_MSG, 0, 61216},  // the lost connection: the box first,
-        {UWM_SET_STATUS_TEXT, 0, 61223},   // then the message pane
+        {UWM_SET_STATUS_TEXT, 0, 61223},  // then the message pane
     };
     EXPECT_EQ(expected, frame.received);
     EXPECT_EQ(1130u, UWM_HIDE_TRIGGER_STATUS);
     EXPECT_EQ(1144u, UWM_HIDE_WAITING_SIGNALS);
 }
 
-TEST_F(NotifierTest, PostsWithoutAFrameOrAfterItsWindowWentAreDropped) {
+TEST_F(NotifierTest, PostsWithoutAFrameOrAfterItsWindowWentAreDropped)
+{
     Notifier& n = getNotifier();
     n.postWarning(61216);  // no frame yet
     auto frame = std::make_unique<RecordingWindow>();
@@ -63,7 +65,8 @@ TEST_F(NotifierTest, PostsWithoutAFrameOrAfterItsWindowWentAreDropped) {
     pumpEvents();
 }
 
-TEST_F(NotifierTest, WorkerThreadEventsArriveInOrder) {
+TEST_F(NotifierTest, WorkerThreadEventsArriveInOrder)
+{
     RecordingWindow frame;
     getNotifier().setFrame(&frame);
     const int count = 500;

@@ -18,7 +18,10 @@
 #include <cstdlib>
 
 // Names the symbols in test output.
-void PrintTo(const NumberSymbols& s, std::ostream* os) { *os << "symbols(" << s.negativeSign << s.decimal << s.group << ")"; }
+void PrintTo(const NumberSymbols& s, std::ostream* os)
+{
+    *os << "symbols(" << s.negativeSign << s.decimal << s.group << ")";
+}
 
 namespace {
 
@@ -27,7 +30,8 @@ const NumberSymbols kComma{"-", ",", "."};
 
 // Texts are written with "." and "-"; the locale's symbols replace them. "|" marks the caret,
 // "[" and "]" a selection.
-std::u32string localize(const std::string& s, const NumberSymbols& sym) {
+std::u32string localize(const std::string& s, const NumberSymbols& sym)
+{
     std::u32string out;
     for (char32_t c : utf8ToUtf32(s)) {
         if (c == U'.')
@@ -40,7 +44,8 @@ std::u32string localize(const std::string& s, const NumberSymbols& sym) {
     return out;
 }
 
-EditBuffer bufferFrom(const std::string& marked, const NumberSymbols& sym) {
+EditBuffer bufferFrom(const std::string& marked, const NumberSymbols& sym)
+{
     std::u32string text;
     int start = -1;
     int end = -1;
@@ -57,7 +62,8 @@ EditBuffer bufferFrom(const std::string& marked, const NumberSymbols& sym) {
     return EditBuffer(text, start, end);
 }
 
-std::string marked(const EditBuffer& b) {
+std::string marked(const EditBuffer& b)
+{
     int s = 0;
     int e = 0;
     b.getSel(s, e);
@@ -102,11 +108,15 @@ const TypingCase kTyping[] = {
     {"typing_into_a_full_selection_replaces_it", 3, 2, "[123.45]", "7", "7|", 0},
 };
 
-void PrintTo(const TypingCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TypingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class NumericTyping : public ::testing::TestWithParam<std::tuple<NumberSymbols, TypingCase>> {};
 
-TEST_P(NumericTyping, KeepsTheTextValid) {
+TEST_P(NumericTyping, KeepsTheTextValid)
+{
     const auto& [sym, c] = GetParam();
     BeepRecorder beeps;
     EditBuffer buffer = bufferFrom(c.before, sym);
@@ -121,16 +131,20 @@ TEST_P(NumericTyping, KeepsTheTextValid) {
     EXPECT_EQ(static_cast<std::size_t>(c.beeps), beeps.beeps.size()) << c.name;
 }
 
-std::string typingName(const ::testing::TestParamInfo<NumericTyping::ParamType>& info) {
-    return std::string(std::get<0>(info.param).decimal == "," ? "comma_" : "C_") + std::get<1>(info.param).name;
+std::string typingName(const ::testing::TestParamInfo<NumericTyping::ParamType>& info)
+{
+    return std::string(std::get<0>(info.param).decimal == "," ? "comma_" : "C_") +
+           std::get<1>(info.param).name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Rules, NumericTyping, ::testing::Combine(::testing::Values(kC, kComma), ::testing::ValuesIn(kTyping)),
+INSTANTIATE_TEST_SUITE_P(Rules, NumericTyping,
+                         ::testing::Combine(::testing::Values(kC, kComma), ::testing::ValuesIn(kTyping)),
                          typingName);
 
 class NumericLocale : public ::testing::TestWithParam<NumberSymbols> {};
 
-TEST_P(NumericLocale, PasteKeepsOnlyTheValidNumber) {
+TEST_P(NumericLocale, PasteKeepsOnlyTheValidNumber)
+{
     const NumberSymbols sym = GetParam();
     for (const bool negatives : {true, false}) {
         EditBuffer buffer;
@@ -140,18 +154,21 @@ TEST_P(NumericLocale, PasteKeepsOnlyTheValidNumber) {
     }
 }
 
-TEST_P(NumericLocale, ValidTextFollowsTheRules) {
+TEST_P(NumericLocale, ValidTextFollowsTheRules)
+{
     const NumberSymbols sym = GetParam();
     EditBuffer buffer;
     CEditValidation::NumericBehavior numeric(&buffer, 3, 2, sym);
     const std::pair<const char*, const char*> cases[] = {
-        {"12345", "123"}, {"1-2", "-12"}, {"1.2.3", "1.23"}, {"1.234", "1.23"}, {"x", ""}, {"-", "-"}, {".5", ".5"},
+        {"12345", "123"}, {"1-2", "-12"}, {"1.2.3", "1.23"}, {"1.234", "1.23"},
+        {"x", ""},        {"-", "-"},     {".5", ".5"},
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(localize(out, sym), numeric.getValidText(localize(in, sym))) << in;
 }
 
-TEST_P(NumericLocale, ReadsTheNumberBackWithPlainSymbols) {
+TEST_P(NumericLocale, ReadsTheNumberBackWithPlainSymbols)
+{
     const NumberSymbols sym = GetParam();
     const std::pair<const char*, double> cases[] = {
         {"", 0.0}, {"-", 0.0}, {"12.5", 12.5}, {"-0.25", -0.25}, {"-.5", -0.5}, {"123", 123.0}, {".", 0.0},
@@ -167,7 +184,8 @@ TEST_P(NumericLocale, ReadsTheNumberBackWithPlainSymbols) {
     EXPECT_EQ(localize("-12.5", sym), numeric.extractNumber(localize("1x2-.5", sym), false));
 }
 
-TEST_P(NumericLocale, ValuesThatDoNotFitAreRefusedNotTruncated) {
+TEST_P(NumericLocale, ValuesThatDoNotFitAreRefusedNotTruncated)
+{
     const NumberSymbols sym = GetParam();
     EditBuffer buffer;
     CEditValidation::NumericBehavior numeric(&buffer, 3, 2, sym);
@@ -184,7 +202,8 @@ TEST_P(NumericLocale, ValuesThatDoNotFitAreRefusedNotTruncated) {
     EXPECT_FALSE(numeric.textForValue(-2.5, 1, text));
 }
 
-TEST_P(NumericLocale, ChangingTheLimitsRevalidatesTheText) {
+TEST_P(NumericLocale, ChangingTheLimitsRevalidatesTheText)
+{
     const NumberSymbols sym = GetParam();
     EditBuffer buffer(localize("-123.45", sym));
     CEditValidation::NumericBehavior numeric(&buffer, 3, 2, sym);
@@ -198,10 +217,12 @@ TEST_P(NumericLocale, ChangingTheLimitsRevalidatesTheText) {
     EXPECT_EQ(2, numeric.getMaxWholeDigits());
 }
 
-INSTANTIATE_TEST_SUITE_P(Locales, NumericLocale, ::testing::Values(kC, kComma),
-                         [](const auto& info) { return std::string(info.param.decimal == "," ? "comma" : "C"); });
+INSTANTIATE_TEST_SUITE_P(Locales, NumericLocale, ::testing::Values(kC, kComma), [](const auto& info) {
+    return std::string(info.param.decimal == "," ? "comma" : "C");
+});
 
-TEST(NumericSymbols, DecimalEqualToGroupMovesTheGroupAside) {
+TEST(NumericSymbols, DecimalEqualToGroupMovesTheGroupAside)
+{
     EditBuffer buffer;
     CEditValidation::NumericBehavior a(&buffer, 3, 2, NumberSymbols{"-", ",", ","});
     EXPECT_EQ(U'.', a.groupSeparator());
@@ -209,7 +230,8 @@ TEST(NumericSymbols, DecimalEqualToGroupMovesTheGroupAside) {
     EXPECT_EQ(U',', b.groupSeparator());
 }
 
-TEST(NumericSymbols, UserLocaleGivesTheDecimalComma) {
+TEST(NumericSymbols, UserLocaleGivesTheDecimalComma)
+{
     if (numberSymbolsOf("de_DE.UTF-8").decimal != ",")
         GTEST_SKIP() << "de_DE.UTF-8 is not installed";
     const char* old = std::getenv("LC_ALL");
@@ -232,7 +254,8 @@ const int IDC_NUMBER = 400;
 
 class NumericDialog : public CDialog {
 public:
-    explicit NumericDialog(const NumberSymbols& sym) : CDialog(IDD_NUMERIC), number(3, 2, sym) {
+    explicit NumericDialog(const NumberSymbols& sym) : CDialog(IDD_NUMERIC), number(3, 2, sym)
+    {
         RegisterDialogTemplate(IDD_NUMERIC, [](QWidget* d) {
             auto* e = new QLineEdit(d);
             e->setProperty(kCtrlIdProperty, IDC_NUMBER);
@@ -243,13 +266,15 @@ public:
     int changes = 0;
 
 protected:
-    BOOL OnInitDialog() override {
+    BOOL OnInitDialog() override
+    {
         number.SubclassDlgItem(IDC_NUMBER, this);
         return CDialog::OnInitDialog();
     }
 };
 
-void type(CWnd& control, const QString& keys) {
+void type(CWnd& control, const QString& keys)
+{
     for (QChar ch : keys) {
         const int key = ch.isDigit() ? Qt::Key_0 + ch.digitValue() : ch.unicode();
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(ch));
@@ -265,7 +290,8 @@ protected:
     NumericDialog dlg{GetParam()};
 };
 
-TEST_P(NumericControl, KeyPressesRunTheRulesAndNotify) {
+TEST_P(NumericControl, KeyPressesRunTheRulesAndNotify)
+{
     type(dlg.number, QStringLiteral("1234"));
     EXPECT_EQ(loc("123.4"), dlg.number.GetWindowText());
     EXPECT_GE(dlg.changes, 4);
@@ -276,7 +302,8 @@ TEST_P(NumericControl, KeyPressesRunTheRulesAndNotify) {
     EXPECT_EQ("123", dlg.number.GetWindowText());
 }
 
-TEST_P(NumericControl, PasteAndCodeTextAreValidated) {
+TEST_P(NumericControl, PasteAndCodeTextAreValidated)
+{
     QGuiApplication::clipboard()->setText(QString::fromStdU32String(localize("-1a2.3.4", GetParam())));
     QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
     QApplication::sendEvent(dlg.number.widget(), &paste);
@@ -285,7 +312,8 @@ TEST_P(NumericControl, PasteAndCodeTextAreValidated) {
     EXPECT_EQ("123", dlg.number.GetWindowText());
 }
 
-TEST_P(NumericControl, SetDoubleRefusesAValueItCannotShow) {
+TEST_P(NumericControl, SetDoubleRefusesAValueItCannotShow)
+{
     EXPECT_TRUE(dlg.number.setDouble(1.25, 2));
     EXPECT_EQ(loc("1.25"), dlg.number.GetWindowText());
     const int changes = dlg.changes;
@@ -299,7 +327,8 @@ TEST_P(NumericControl, SetDoubleRefusesAValueItCannotShow) {
     EXPECT_EQ(loc("0.5"), dlg.number.GetWindowText());
 }
 
-INSTANTIATE_TEST_SUITE_P(Locales, NumericControl, ::testing::Values(kC, kComma),
-                         [](const auto& info) { return std::string(info.param.decimal == "," ? "comma" : "C"); });
+INSTANTIATE_TEST_SUITE_P(Locales, NumericControl, ::testing::Values(kC, kComma), [](const auto& info) {
+    return std::string(info.param.decimal == "," ? "comma" : "C");
+});
 
 }  // namespace

@@ -21,11 +21,13 @@
 
 namespace {
 
-bool save(CWnd& wnd, const char* name) {
+bool save(CWnd& wnd, const char* name)
+{
     return wnd.widget()->grab().save(QString::fromStdString(reviewImagePath(name)));
 }
 
-TEST(ReviewImages, MessageWindows) {
+TEST(ReviewImages, MessageWindows)
+{
     registerNotifierStrings();
     RecordingWindow frame;
     CMsgBoxDlg saving(&frame);
@@ -46,8 +48,12 @@ TEST(ReviewImages, MessageWindows) {
     EXPECT_TRUE(save(status, "status-box.png"));
 }
 
-TEST(ReviewImages, StatusBar) {
-    RegisterStrings({{61247, "DISCONNECTED                       "}, {61252, "XXXXXXXXXX"}, {61249, "ALERT!"}, {61267, "ARC"}});
+TEST(ReviewImages, StatusBar)
+{
+    RegisterStrings({{61247, "DISCONNECTED                       "},
+                     {61252, "XXXXXXXXXX"},
+                     {61249, "ALERT!"},
+                     {61267, "ARC"}});
     RecordingWindow frame;
     MMStatusBar bar;
     ASSERT_TRUE(bar.Create(&frame));
@@ -59,7 +65,8 @@ TEST(ReviewImages, StatusBar) {
     frame.onUpdate(61252, [](CCmdUI* ui) { ui->SetText(""); });
     frame.onUpdate(61249, [](CCmdUI* ui) {
         ui->SetText("ALERT!");
-        static_cast<MMStatusBar*>(ui->m_pOther)->setPaneBkColor(static_cast<int>(ui->m_nIndex), RGB(255, 215, 0));
+        static_cast<MMStatusBar*>(ui->m_pOther)
+            ->setPaneBkColor(static_cast<int>(ui->m_nIndex), RGB(255, 215, 0));
     });
     frame.onUpdate(61267, [](CCmdUI* ui) {
         ui->SetText("ARC");
@@ -74,7 +81,8 @@ TEST(ReviewImages, StatusBar) {
 
 const UINT IDD_REVIEW_PAGE = 9701;
 
-void buildReviewPage(QWidget* d) {
+void buildReviewPage(QWidget* d)
+{
     d->setWindowTitle(QStringLiteral("Averaging"));
     d->resize(360, 150);
     auto* label = new QLabel(QStringLiteral("Window size:"), d);
@@ -92,12 +100,14 @@ void buildReviewPage(QWidget* d) {
 
 class ReviewPage : public CMyPropPage {
 public:
-    explicit ReviewPage(UINT captionId) : CMyPropPage(IDD_REVIEW_PAGE, captionId), number_(4, 2) {
+    explicit ReviewPage(UINT captionId) : CMyPropPage(IDD_REVIEW_PAGE, captionId), number_(4, 2)
+    {
         RegisterDialogTemplate(IDD_REVIEW_PAGE, &buildReviewPage);
     }
 
 protected:
-    BOOL OnInitDialog() override {
+    BOOL OnInitDialog() override
+    {
         CMyPropPage::OnInitDialog();
         number_.SubclassDlgItem(600, this);
         number_.setDouble(125.5, 2);
@@ -110,7 +120,8 @@ private:
     CNumericEdit number_;
 };
 
-TEST(ReviewImages, PropertySheet) {
+TEST(ReviewImages, PropertySheet)
+{
     RecordingWindow owner;
     RegisterStrings({{9702, "Averaging"}, {9703, "Free Run"}});
     ReviewPage first(9702);

@@ -14,7 +14,8 @@ const UINT kIndicators[] = {ID_SEPARATOR, 61247, 61252, 61249, 61267};
 
 class StatusBarTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         RegisterStrings({{61247, "DISCONNECTED                       "},
                          {61252, "XXXXXXXXXX"},
                          {61249, "ALERT!"},
@@ -30,7 +31,8 @@ protected:
     MMStatusBar bar;
 };
 
-TEST_F(StatusBarTest, PaneWidthsComeFromTheIndicatorStrings) {
+TEST_F(StatusBarTest, PaneWidthsComeFromTheIndicatorStrings)
+{
     EXPECT_EQ(5, bar.GetCount());
     EXPECT_EQ(3, bar.CommandToIndex(61249));
     RECT alert;
@@ -43,12 +45,14 @@ TEST_F(StatusBarTest, PaneWidthsComeFromTheIndicatorStrings) {
     EXPECT_FALSE(bar.setIndicators(missing, 2));
 }
 
-TEST_F(StatusBarTest, ColouredPaneKeepsItsColourWhenItsTextEmpties) {
+TEST_F(StatusBarTest, ColouredPaneKeepsItsColourWhenItsTextEmpties)
+{
     bool alerts = true;
     frame.onUpdate(61249, [&](CCmdUI* ui) {
         ui->SetText(alerts ? "ALERT!" : "");
         if (alerts)
-            static_cast<MMStatusBar*>(ui->m_pOther)->setPaneBkColor(static_cast<int>(ui->m_nIndex), RGB(255, 215, 0));
+            static_cast<MMStatusBar*>(ui->m_pOther)
+                ->setPaneBkColor(static_cast<int>(ui->m_nIndex), RGB(255, 215, 0));
     });
     update();
     const MMStatusBar::PaneRecord* r = bar.findRecord(3);
@@ -62,7 +66,8 @@ TEST_F(StatusBarTest, ColouredPaneKeepsItsColourWhenItsTextEmpties) {
     EXPECT_TRUE(bar.GetPaneStyle(3) & SBPS_OWNERDRAW);
 }
 
-TEST_F(StatusBarTest, SameTextOnAColouredPaneCausesNoRepaint) {
+TEST_F(StatusBarTest, SameTextOnAColouredPaneCausesNoRepaint)
+{
     bar.setPaneBkColor(4, RGB(128, 0, 0));
     bar.setPaneTextColor(4, RGB(255, 255, 255));
     ASSERT_NE(nullptr, bar.findRecord(4));
@@ -77,7 +82,8 @@ TEST_F(StatusBarTest, SameTextOnAColouredPaneCausesNoRepaint) {
     EXPECT_EQ(1, bar.repaintCount());
 }
 
-TEST_F(StatusBarTest, PanesWithoutAHandlerStayAsTheyAre) {
+TEST_F(StatusBarTest, PanesWithoutAHandlerStayAsTheyAre)
+{
     frame.onUpdate(61247, [](CCmdUI* ui) {
         ui->SetText("CONNECTED(127.0.0.1)");
         ui->Enable(FALSE);
@@ -91,7 +97,8 @@ TEST_F(StatusBarTest, PanesWithoutAHandlerStayAsTheyAre) {
     EXPECT_FALSE(bar.GetPaneStyle(2) & SBPS_DISABLED);
 }
 
-TEST_F(StatusBarTest, DoubleClickSendsThePanesCommandToTheParent) {
+TEST_F(StatusBarTest, DoubleClickSendsThePanesCommandToTheParent)
+{
     RECT r;
     bar.GetItemRect(2, &r);
     bar.doubleClickAt(r.left + 3, r.top + 3);
@@ -101,7 +108,8 @@ TEST_F(StatusBarTest, DoubleClickSendsThePanesCommandToTheParent) {
     EXPECT_EQ(1u, frame.received.size());
 }
 
-TEST_F(StatusBarTest, TooltipsIconsAndWidths) {
+TEST_F(StatusBarTest, TooltipsIconsAndWidths)
+{
     const std::string png = reviewImagePath("pane-icon.png");
     QImage image(16, 16, QImage::Format_ARGB32);
     image.fill(Qt::darkGreen);

@@ -23,7 +23,8 @@ struct Received {
     UINT message;
     WPARAM wParam;
     LPARAM lParam;
-    bool operator==(const Received& o) const {
+    bool operator==(const Received& o) const
+    {
         return message == o.message && wParam == o.wParam && lParam == o.lParam;
     }
 };
@@ -32,7 +33,8 @@ struct Received {
 class RecordingWindow : public CWnd {
 public:
     RecordingWindow() { attach(new QWidget); }
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
         if (message >= WM_USER || message == WM_COMMAND)
             received.push_back({message, wParam, lParam});
         return CWnd::WindowProc(message, wParam, lParam);
@@ -50,7 +52,8 @@ enum TestIds : int {
 };
 inline constexpr UINT IDD_TEST_CONTROLS = 9001;
 
-inline void buildTestControls(QWidget* d) {
+inline void buildTestControls(QWidget* d)
+{
     d->setWindowTitle(QStringLiteral("Controls"));
     d->resize(320, 260);
     auto* edit = new QLineEdit(d);
@@ -81,10 +84,12 @@ inline void buildTestControls(QWidget* d) {
 // A dialog over the controls above that logs the commands and notifications it receives.
 class ControlsDialog : public CDialog {
 public:
-    explicit ControlsDialog(CWnd* parent = nullptr) : CDialog(IDD_TEST_CONTROLS, parent) {
+    explicit ControlsDialog(CWnd* parent = nullptr) : CDialog(IDD_TEST_CONTROLS, parent)
+    {
         RegisterDialogTemplate(IDD_TEST_CONTROLS, &buildTestControls);
     }
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
         if (message == WM_COMMAND)
             commands.emplace_back(LOWORD(wParam), HIWORD(wParam));
         if (message == WM_NOTIFY) {
@@ -98,7 +103,8 @@ public:
     std::vector<std::pair<int, int>> notifies;  // (control id, WM_NOTIFY code)
 
 protected:
-    BOOL OnInitDialog() override {
+    BOOL OnInitDialog() override
+    {
         CDialog::OnInitDialog();
         if (onInit)
             onInit();

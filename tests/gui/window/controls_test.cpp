@@ -21,7 +21,8 @@ protected:
     ControlsDialog dlg;
 };
 
-TEST_F(ControlsTest, ListBoxMultipleSelection) {
+TEST_F(ControlsTest, ListBoxMultipleSelection)
+{
     auto* list = dynamic_cast<CListBox*>(dlg.GetDlgItem(IDC_TEST_LIST));
     ASSERT_NE(nullptr, list);
     static_cast<QListWidget*>(list->widget())->setSelectionMode(QAbstractItemView::MultiSelection);
@@ -45,7 +46,8 @@ TEST_F(ControlsTest, ListBoxMultipleSelection) {
     EXPECT_TRUE(dlg.commands.empty());  // nothing from code
 }
 
-TEST_F(ControlsTest, ComboBoxFindsSelectsAndKeepsSortedItems) {
+TEST_F(ControlsTest, ComboBoxFindsSelectsAndKeepsSortedItems)
+{
     auto* combo = dynamic_cast<CComboBox*>(dlg.GetDlgItem(IDC_TEST_COMBO));
     ASSERT_NE(nullptr, combo);
     combo->ResetContent();
@@ -66,7 +68,8 @@ TEST_F(ControlsTest, ComboBoxFindsSelectsAndKeepsSortedItems) {
     EXPECT_EQ(CB_ERR, combo->GetCurSel());
 }
 
-TEST_F(ControlsTest, RadioButtonsAndProgressBar) {
+TEST_F(ControlsTest, RadioButtonsAndProgressBar)
+{
     auto* group = new QWidget(dlg.widget());
     for (int i = 0; i < 3; ++i) {
         auto* radio = new QRadioButton(QStringLiteral("Unit %1").arg(i), group);
@@ -76,7 +79,8 @@ TEST_F(ControlsTest, RadioButtonsAndProgressBar) {
     bar->setProperty(kCtrlIdProperty, 710);
     dlg.CheckRadioButton(700, 702, 701);
     EXPECT_EQ((std::vector<UINT>{0, 1, 0}),
-              (std::vector<UINT>{dlg.IsDlgButtonChecked(700), dlg.IsDlgButtonChecked(701), dlg.IsDlgButtonChecked(702)}));
+              (std::vector<UINT>{dlg.IsDlgButtonChecked(700), dlg.IsDlgButtonChecked(701),
+                                 dlg.IsDlgButtonChecked(702)}));
     dlg.CheckRadioButton(700, 702, 0);  // none checked: an exclusive group can be cleared from code
     EXPECT_EQ(0u, dlg.IsDlgButtonChecked(701));
     static_cast<QAbstractButton*>(dlg.GetDlgItem(702)->widget())->click();
@@ -90,9 +94,13 @@ TEST_F(ControlsTest, RadioButtonsAndProgressBar) {
     EXPECT_EQ(100, progress->GetPos());  // kept within the range
 }
 
-int compareByData(LPARAM a, LPARAM b, LPARAM) { return a < b ? -1 : a > b ? 1 : 0; }
+int compareByData(LPARAM a, LPARAM b, LPARAM)
+{
+    return a < b ? -1 : a > b ? 1 : 0;
+}
 
-TEST_F(ControlsTest, ListViewColumnsItemsSortingAndNotifications) {
+TEST_F(ControlsTest, ListViewColumnsItemsSortingAndNotifications)
+{
     auto* view = dynamic_cast<CListCtrl*>(dlg.GetDlgItem(IDC_TEST_LISTVIEW));
     ASSERT_NE(nullptr, view);
     static_cast<QTreeWidget*>(view->widget())->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -16,13 +16,16 @@
 
 namespace {
 
-TEST(MessageBoxes, GoThroughTheHookWithCaptionOwnerAndType) {
+TEST(MessageBoxes, GoThroughTheHookWithCaptionOwnerAndType)
+{
     MessageBoxRecorder boxes;
     boxes.answers = {IDNO, IDYES};
     RecordingWindow owner;
-    EXPECT_EQ(IDNO, AfxMessageBox("Abort the currently running data acquisition?", MB_YESNO | MB_ICONQUESTION));
+    EXPECT_EQ(IDNO,
+              AfxMessageBox("Abort the currently running data acquisition?", MB_YESNO | MB_ICONQUESTION));
     EXPECT_EQ(IDYES, owner.MessageBox("Replace?", "", MB_YESNO | MB_ICONWARNING));
-    EXPECT_EQ(IDOK, MessageBox(nullptr, "Max Instance is reached, exiting...", AfxGetAppName(), MB_ICONWARNING));
+    EXPECT_EQ(IDOK,
+              MessageBox(nullptr, "Max Instance is reached, exiting...", AfxGetAppName(), MB_ICONWARNING));
     ASSERT_EQ(3u, boxes.requests.size());
     EXPECT_EQ("QTX2_GUI", boxes.requests[0].caption);
     EXPECT_EQ(UINT(MB_YESNO | MB_ICONQUESTION), boxes.requests[0].type);
@@ -32,35 +35,40 @@ TEST(MessageBoxes, GoThroughTheHookWithCaptionOwnerAndType) {
     EXPECT_EQ("Max Instance is reached, exiting...", boxes.requests[2].text);
 }
 
-TEST(MessageBoxes, StringIdBoxShowsTheRegisteredText) {
+TEST(MessageBoxes, StringIdBoxShowsTheRegisteredText)
+{
     MessageBoxRecorder boxes;
     RegisterStrings({{9301, "Scanning..."}});
     AfxMessageBox(9301, MB_ICONINFORMATION);
     EXPECT_EQ(std::vector<std::string>{"Scanning..."}, boxes.texts());
 }
 
-TEST(MessageBoxes, BeepsAreRecordedByTheirHook) {
+TEST(MessageBoxes, BeepsAreRecordedByTheirHook)
+{
     BeepRecorder beeps;
     MessageBeep(MB_OK);
     MessageBeep(MB_ICONEXCLAMATION);
     EXPECT_EQ((std::vector<UINT>{MB_OK, MB_ICONEXCLAMATION}), beeps.beeps);
 }
 
-TEST(StringTable, LoadsRegisteredTextsAndFallsBack) {
+TEST(StringTable, LoadsRegisteredTextsAndFallsBack)
+{
     RegisterStrings({{9302, "Ready"}});
     std::string text = "stale";
     EXPECT_TRUE(LoadString(9302, text));
     EXPECT_EQ("Ready", text);
     EXPECT_FALSE(LoadString(9399, text));
     EXPECT_EQ("", text);
-    EXPECT_EQ("Error - Unable to load message string!", LoadStringOr(9399, "Error - Unable to load message string!"));
+    EXPECT_EQ("Error - Unable to load message string!",
+              LoadStringOr(9399, "Error - Unable to load message string!"));
     RegisterStrings({{9302, "Ready again"}});
     EXPECT_EQ("Ready again", LoadStringOr(9302, ""));
 }
 
 class FileDialogTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         dir_ = std::filesystem::temp_directory_path() / ("qtx_filedlg_" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir_);
         previous_ = setFileDialogHook([this](const FileDialogRequest& r) -> std::optional<std::string> {
@@ -72,7 +80,8 @@ protected:
             return a;
         });
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         setFileDialogHook(previous_);
         std::filesystem::remove_all(dir_);
     }
@@ -84,7 +93,8 @@ protected:
     FileDialogHook previous_;
 };
 
-TEST_F(FileDialogTest, SaveAddsTheDefaultExtensionAndOffersTheFilters) {
+TEST_F(FileDialogTest, SaveAddsTheDefaultExtensionAndOffersTheFilters)
+{
     CFileDialog dlg(FALSE, ".csv", "", OFN_OVERWRITEPROMPT, "Alert Files (*.csv)|*.csv|");
     answers = {path("alerts")};
     ASSERT_EQ(IDOK, dlg.DoModal());
@@ -98,7 +108,8 @@ TEST_F(FileDialogTest, SaveAddsTheDefaultExtensionAndOffersTheFilters) {
     EXPECT_EQ("*.csv", requests[0].filters[0].second);
 }
 
-TEST_F(FileDialogTest, OverwritePromptNeedsYesElseTheDialogAsksAgain) {
+TEST_F(FileDialogTest, OverwritePromptNeedsYesElseTheDialogAsksAgain)
+{
     std::ofstream(path("old.csv")) << "x";
     MessageBoxRecorder boxes;
     boxes.answers = {IDNO, IDYES};
@@ -112,7 +123,8 @@ TEST_F(FileDialogTest, OverwritePromptNeedsYesElseTheDialogAsksAgain) {
     EXPECT_EQ(path("old.csv"), dlg.GetPathName());
 }
 
-TEST_F(FileDialogTest, OpenRefusesAMissingFileAndCancelEndsIt) {
+TEST_F(FileDialogTest, OpenRefusesAMissingFileAndCancelEndsIt)
+{
     MessageBoxRecorder boxes;
     CFileDialog dlg(TRUE, "", "", OFN_FILEMUSTEXIST, "All Files (*.*)|*.*||");
     answers = {path("missing.csv")};
@@ -129,13 +141,15 @@ public:
     UINT interval = 5;
 
 protected:
-    void DoDataExchange(CDataExchange* dx) override {
+    void DoDataExchange(CDataExchange* dx) override
+    {
         DDX_Text(dx, IDC_TEST_EDIT, interval);
         DDV_MinMaxUInt(dx, interval, 1, 3600);
     }
 };
 
-TEST(DataExchange, RefusedValuesShowThePlatformsMessageAndKeepTheDialogOpen) {
+TEST(DataExchange, RefusedValuesShowThePlatformsMessageAndKeepTheDialogOpen)
+{
     // A number that parses reaches the member before its range is checked, as on the
     // platform; one that does not parse leaves the member alone.
     struct Case {
@@ -168,7 +182,8 @@ TEST(DataExchange, RefusedValuesShowThePlatformsMessageAndKeepTheDialogOpen) {
     }
 }
 
-TEST(DataExchange, ModalOkWithABadValueStaysOpen) {
+TEST(DataExchange, ModalOkWithABadValueStaysOpen)
+{
     MessageBoxRecorder boxes;
     RangeDialog dlg;
     int openAfterOk = -1;

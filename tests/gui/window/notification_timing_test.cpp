@@ -15,7 +15,8 @@ namespace {
 
 using Notes = std::vector<std::pair<int, int>>;
 
-void sendKey(CWnd* control, int key, const QString& text = QString()) {
+void sendKey(CWnd* control, int key, const QString& text = QString())
+{
     QWidget* w = control->widget();
     if (w->focusProxy() != nullptr)
         w = w->focusProxy();
@@ -32,11 +33,15 @@ struct TimingCase {
     Notes expected;
 };
 
-void PrintTo(const TimingCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TimingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class NotificationTiming : public ::testing::TestWithParam<TimingCase> {};
 
-TEST_P(NotificationTiming, ReachesTheDialogAsThePlatformSendsThem) {
+TEST_P(NotificationTiming, ReachesTheDialogAsThePlatformSendsThem)
+{
     const TimingCase& c = GetParam();
     ControlsDialog dlg;
     ASSERT_TRUE(dlg.Create(IDD_TEST_CONTROLS));
@@ -53,10 +58,22 @@ TEST_P(NotificationTiming, ReachesTheDialogAsThePlatformSendsThem) {
     dlg.DestroyWindow();
 }
 
-CEdit* edit(ControlsDialog& d) { return dynamic_cast<CEdit*>(d.GetDlgItem(IDC_TEST_EDIT)); }
-CComboBox* combo(ControlsDialog& d) { return dynamic_cast<CComboBox*>(d.GetDlgItem(IDC_TEST_COMBO)); }
-CListBox* list(ControlsDialog& d) { return dynamic_cast<CListBox*>(d.GetDlgItem(IDC_TEST_LIST)); }
-CButton* check(ControlsDialog& d) { return dynamic_cast<CButton*>(d.GetDlgItem(IDC_TEST_CHECK)); }
+CEdit* edit(ControlsDialog& d)
+{
+    return dynamic_cast<CEdit*>(d.GetDlgItem(IDC_TEST_EDIT));
+}
+CComboBox* combo(ControlsDialog& d)
+{
+    return dynamic_cast<CComboBox*>(d.GetDlgItem(IDC_TEST_COMBO));
+}
+CListBox* list(ControlsDialog& d)
+{
+    return dynamic_cast<CListBox*>(d.GetDlgItem(IDC_TEST_LIST));
+}
+CButton* check(ControlsDialog& d)
+{
+    return dynamic_cast<CButton*>(d.GetDlgItem(IDC_TEST_CHECK));
+}
 
 const int E = IDC_TEST_EDIT;
 const int C = IDC_TEST_COMBO;
@@ -65,31 +82,45 @@ const int L = IDC_TEST_LIST;
 INSTANTIATE_TEST_SUITE_P(
     Controls, NotificationTiming,
     ::testing::Values(
-        TimingCase{"edit text set by code", nullptr, [](ControlsDialog& d) { edit(d)->SetWindowText("12"); },
+        TimingCase{"edit text set by code",
+                   nullptr,
+                   [](ControlsDialog& d) { edit(d)->SetWindowText("12"); },
                    {{E, EN_UPDATE}, {E, EN_CHANGE}}},
-        TimingCase{"edit text set again unchanged", [](ControlsDialog& d) { edit(d)->SetWindowText("12"); },
-                   [](ControlsDialog& d) { edit(d)->SetWindowText("12"); }, {{E, EN_UPDATE}, {E, EN_CHANGE}}},
-        TimingCase{"edit typed by the user", [](ControlsDialog& d) { edit(d)->SetFocus(); },
+        TimingCase{"edit text set again unchanged",
+                   [](ControlsDialog& d) { edit(d)->SetWindowText("12"); },
+                   [](ControlsDialog& d) { edit(d)->SetWindowText("12"); },
+                   {{E, EN_UPDATE}, {E, EN_CHANGE}}},
+        TimingCase{"edit typed by the user",
+                   [](ControlsDialog& d) { edit(d)->SetFocus(); },
                    [](ControlsDialog& d) { sendKey(edit(d), Qt::Key_5, QStringLiteral("5")); },
                    {{E, EN_UPDATE}, {E, EN_CHANGE}}},
         TimingCase{"combo selected by code", nullptr, [](ControlsDialog& d) { combo(d)->SetCurSel(1); }, {}},
-        TimingCase{"combo selected by the user", [](ControlsDialog& d) { combo(d)->SetCurSel(0); },
-                   [](ControlsDialog& d) { sendKey(combo(d), Qt::Key_Down); }, {{C, CBN_SELCHANGE}}},
+        TimingCase{"combo selected by the user",
+                   [](ControlsDialog& d) { combo(d)->SetCurSel(0); },
+                   [](ControlsDialog& d) { sendKey(combo(d), Qt::Key_Down); },
+                   {{C, CBN_SELCHANGE}}},
         TimingCase{"list selected by code", nullptr, [](ControlsDialog& d) { list(d)->SetCurSel(2); }, {}},
         TimingCase{"list selected by the user",
                    [](ControlsDialog& d) {
                        list(d)->SetFocus();
                        list(d)->SetCurSel(0);
                    },
-                   [](ControlsDialog& d) { sendKey(list(d), Qt::Key_Down); }, {{L, LBN_SELCHANGE}}},
-        TimingCase{"check box set by code", nullptr, [](ControlsDialog& d) { check(d)->SetCheck(BST_CHECKED); }, {}},
-        TimingCase{"check box clicked", nullptr,
+                   [](ControlsDialog& d) { sendKey(list(d), Qt::Key_Down); },
+                   {{L, LBN_SELCHANGE}}},
+        TimingCase{
+            "check box set by code", nullptr, [](ControlsDialog& d) { check(d)->SetCheck(BST_CHECKED); }, {}},
+        TimingCase{"check box clicked",
+                   nullptr,
                    [](ControlsDialog& d) { static_cast<QAbstractButton*>(check(d)->widget())->click(); },
                    {{IDC_TEST_CHECK, BN_CLICKED}}},
-        TimingCase{"focus from edit to list", [](ControlsDialog& d) { edit(d)->SetFocus(); },
-                   [](ControlsDialog& d) { list(d)->SetFocus(); }, {{E, EN_KILLFOCUS}, {L, LBN_SETFOCUS}}},
-        TimingCase{"focus from list to edit", [](ControlsDialog& d) { list(d)->SetFocus(); },
-                   [](ControlsDialog& d) { edit(d)->SetFocus(); }, {{L, LBN_KILLFOCUS}, {E, EN_SETFOCUS}}}),
+        TimingCase{"focus from edit to list",
+                   [](ControlsDialog& d) { edit(d)->SetFocus(); },
+                   [](ControlsDialog& d) { list(d)->SetFocus(); },
+                   {{E, EN_KILLFOCUS}, {L, LBN_SETFOCUS}}},
+        TimingCase{"focus from list to edit",
+                   [](ControlsDialog& d) { list(d)->SetFocus(); },
+                   [](ControlsDialog& d) { edit(d)->SetFocus(); },
+                   {{L, LBN_KILLFOCUS}, {E, EN_SETFOCUS}}}),
     [](const ::testing::TestParamInfo<TimingCase>& info) {
         std::string name = info.param.name;
         for (char& ch : name)
@@ -98,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-TEST(ControlNotifications, ReachTheHandlerRegisteredForTheControl) {
+TEST(ControlNotifications, ReachTheHandlerRegisteredForTheControl)
+{
     ControlsDialog dlg;
     ASSERT_TRUE(dlg.Create(IDD_TEST_CONTROLS));
     int clicks = 0;
@@ -112,7 +144,8 @@ TEST(ControlNotifications, ReachTheHandlerRegisteredForTheControl) {
     dlg.DestroyWindow();
 }
 
-TEST(ControlNotifications, SubclassedControlKeepsNotifyingItsDialog) {
+TEST(ControlNotifications, SubclassedControlKeepsNotifyingItsDialog)
+{
     ControlsDialog dlg;
     ASSERT_TRUE(dlg.Create(IDD_TEST_CONTROLS));
     CEdit mine;

@@ -12,7 +12,8 @@ namespace {
 
 const UINT WM_TEST = WM_USER + 500;
 
-TEST(PostedMessages, FromWorkerThreadsArriveInPostingOrder) {
+TEST(PostedMessages, FromWorkerThreadsArriveInPostingOrder)
+{
     RecordingWindow target;
     const int perThread = 2000;
     std::atomic<bool> go{false};
@@ -38,7 +39,8 @@ TEST(PostedMessages, FromWorkerThreadsArriveInPostingOrder) {
     EXPECT_EQ(perThread, next[2]);
 }
 
-TEST(PostedMessages, ArriveAfterTheMessageBeingHandled) {
+TEST(PostedMessages, ArriveAfterTheMessageBeingHandled)
+{
     RecordingWindow target;
     bool inHandler = false;
     bool deliveredInsideHandler = true;
@@ -59,7 +61,8 @@ TEST(PostedMessages, ArriveAfterTheMessageBeingHandled) {
     EXPECT_FALSE(deliveredInsideHandler);
 }
 
-TEST(PostedMessages, SendFromWorkerThreadRunsOnTheGuiThread) {
+TEST(PostedMessages, SendFromWorkerThreadRunsOnTheGuiThread)
+{
     RecordingWindow target;
     std::thread::id handlerThread;
     target.onMessage(WM_TEST, [&](WPARAM w, LPARAM) -> LRESULT {
@@ -74,7 +77,8 @@ TEST(PostedMessages, SendFromWorkerThreadRunsOnTheGuiThread) {
     EXPECT_EQ(std::this_thread::get_id(), handlerThread);
 }
 
-TEST(PostedMessages, WindowThatIsGoneGetsNothing) {
+TEST(PostedMessages, WindowThatIsGoneGetsNothing)
+{
     auto target = std::make_unique<RecordingWindow>();
     const HWND handle = target->GetSafeHwnd();
     ASSERT_NE(nullptr, handle);
@@ -91,7 +95,8 @@ TEST(PostedMessages, WindowThatIsGoneGetsNothing) {
     EXPECT_FALSE(PostMessage(handle, WM_TEST, 4, 0));
 }
 
-TEST(PostedMessages, ModalDialogKeepsReceivingThem) {
+TEST(PostedMessages, ModalDialogKeepsReceivingThem)
+{
     RecordingWindow frame;
     ControlsDialog dlg(&frame);
     std::thread worker;
@@ -119,7 +124,8 @@ TEST(PostedMessages, ModalDialogKeepsReceivingThem) {
     EXPECT_EQ(nullptr, dlg.GetSafeHwnd());
 }
 
-TEST(Timers, FireUntilKilled) {
+TEST(Timers, FireUntilKilled)
+{
     RecordingWindow target;
     int ticks = 0;
     target.onMessage(WM_TIMER, [&](WPARAM id, LPARAM) -> LRESULT {

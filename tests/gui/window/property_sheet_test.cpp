@@ -21,7 +21,8 @@ namespace {
 const UINT IDD_PAGE = 9101;
 const int IDC_PAGE_EDIT = 200;
 
-void buildPage(QWidget* d) {
+void buildPage(QWidget* d)
+{
     d->resize(240, 120);
     auto* e = new QLineEdit(d);
     e->setGeometry(10, 10, 100, 24);
@@ -31,25 +32,30 @@ void buildPage(QWidget* d) {
 class LoggingPage : public CPropertyPage {
 public:
     LoggingPage(const std::string& name, std::vector<std::string>& log, UINT captionId)
-        : CPropertyPage(IDD_PAGE, captionId), name_(name), log_(log) {
+        : CPropertyPage(IDD_PAGE, captionId), name_(name), log_(log)
+    {
         RegisterDialogTemplate(IDD_PAGE, &buildPage);
     }
-    BOOL OnSetActive() override {
+    BOOL OnSetActive() override
+    {
         log_.push_back(name_ + " setactive");
         return CPropertyPage::OnSetActive();
     }
-    BOOL OnKillActive() override {
+    BOOL OnKillActive() override
+    {
         log_.push_back(name_ + " killactive");
         return refuseKill ? FALSE : CPropertyPage::OnKillActive();
     }
-    BOOL OnApply() override {
+    BOOL OnApply() override
+    {
         log_.push_back(name_ + " apply");
         if (onApply)
             onApply();
         return refuseApply ? FALSE : CPropertyPage::OnApply();
     }
     void OnReset() override { log_.push_back(name_ + " reset"); }
-    BOOL OnQueryCancel() override {
+    BOOL OnQueryCancel() override
+    {
         log_.push_back(name_ + " querycancel");
         return TRUE;
     }
@@ -58,7 +64,8 @@ public:
     std::function<void()> onApply;
 
 protected:
-    BOOL OnInitDialog() override {
+    BOOL OnInitDialog() override
+    {
         log_.push_back(name_ + " init");
         return CPropertyPage::OnInitDialog();
     }
@@ -77,7 +84,8 @@ protected:
     LoggingPage b{"B", log, 9202};
 };
 
-TEST_F(PropertySheetTest, OkAppliesEveryShownPageInOrderAfterKillActive) {
+TEST_F(PropertySheetTest, OkAppliesEveryShownPageInOrderAfterKillActive)
+{
     CPropertySheet sheet("Sheet");
     sheet.AddPage(&a);
     sheet.AddPage(&b);
@@ -86,14 +94,16 @@ TEST_F(PropertySheetTest, OkAppliesEveryShownPageInOrderAfterKillActive) {
         sheet.PressButton(PSBTN_OK);
     });
     EXPECT_EQ(IDOK, sheet.DoModal());
-    const std::vector<std::string> expected{"A init",       "A setactive", "A killactive", "B init",    "B setactive",
-                                            "B killactive", "A apply",     "B apply",      "A destroy", "B destroy"};
+    const std::vector<std::string> expected{"A init",      "A setactive",  "A killactive", "B init",
+                                            "B setactive", "B killactive", "A apply",      "B apply",
+                                            "A destroy",   "B destroy"};
     EXPECT_EQ(expected, log);
     EXPECT_EQ(nullptr, a.GetSafeHwnd());
     EXPECT_EQ(nullptr, b.GetSafeHwnd());
 }
 
-TEST_F(PropertySheetTest, CancelAsksTheActivePageThenResetsShownPages) {
+TEST_F(PropertySheetTest, CancelAsksTheActivePageThenResetsShownPages)
+{
     CPropertySheet sheet("Sheet");
     sheet.AddPage(&a);
     sheet.AddPage(&b);
@@ -103,7 +113,8 @@ TEST_F(PropertySheetTest, CancelAsksTheActivePageThenResetsShownPages) {
     EXPECT_EQ(expected, log);  // B was never shown: no window, no reset
 }
 
-TEST_F(PropertySheetTest, ApplyFollowsTheModifiedMarks) {
+TEST_F(PropertySheetTest, ApplyFollowsTheModifiedMarks)
+{
     CPropertySheet sheet("Sheet");
     sheet.AddPage(&a);
     sheet.AddPage(&b);
@@ -127,7 +138,8 @@ TEST_F(PropertySheetTest, ApplyFollowsTheModifiedMarks) {
     EXPECT_EQ((std::vector<BOOL>{FALSE, TRUE, TRUE, FALSE, FALSE, TRUE}), states);
 }
 
-TEST_F(PropertySheetTest, PageThatRefusesToBeLeftKeepsTheSheetOnIt) {
+TEST_F(PropertySheetTest, PageThatRefusesToBeLeftKeepsTheSheetOnIt)
+{
     CPropertySheet sheet("Sheet");
     sheet.AddPage(&a);
     sheet.AddPage(&b);
@@ -148,7 +160,8 @@ TEST_F(PropertySheetTest, PageThatRefusesToBeLeftKeepsTheSheetOnIt) {
     EXPECT_EQ(nullptr, b.GetSafeHwnd());
 }
 
-TEST_F(PropertySheetTest, ApplyCanActivateAnotherPage) {
+TEST_F(PropertySheetTest, ApplyCanActivateAnotherPage)
+{
     CPropertySheet sheet("Sheet");
     sheet.AddPage(&a);
     sheet.AddPage(&b);
@@ -166,7 +179,8 @@ TEST_F(PropertySheetTest, ApplyCanActivateAnotherPage) {
     EXPECT_EQ(&a, sheet.GetPage(0));
 }
 
-TEST_F(PropertySheetTest, PageObjectsServeTheNextSheet) {
+TEST_F(PropertySheetTest, PageObjectsServeTheNextSheet)
+{
     {
         CPropertySheet first("First sheet");
         first.AddPage(&a);
@@ -194,7 +208,8 @@ TEST_F(PropertySheetTest, PageObjectsServeTheNextSheet) {
     EXPECT_EQ(nullptr, a.sheet());
 }
 
-TEST_F(PropertySheetTest, RegisteredHandlerReplacesThePlatformsOk) {
+TEST_F(PropertySheetTest, RegisteredHandlerReplacesThePlatformsOk)
+{
     CPropertySheet sheet("Sheet");
     sheet.AddPage(&a);
     int oks = 0;
@@ -208,7 +223,8 @@ TEST_F(PropertySheetTest, RegisteredHandlerReplacesThePlatformsOk) {
     EXPECT_EQ((std::vector<std::string>{"A init", "A setactive", "A destroy"}), log);
 }
 
-TEST_F(PropertySheetTest, TabsCarryThePageCaptions) {
+TEST_F(PropertySheetTest, TabsCarryThePageCaptions)
+{
     EXPECT_EQ("First", a.caption());
     EXPECT_EQ("Second", b.caption());
 }

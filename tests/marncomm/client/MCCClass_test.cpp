@@ -16,7 +16,10 @@ class PlainClass : public MCCClass {
 public:
     using MCCClass::MCCClass;
     uint8_t cmdGetAttrib(MCPacket&, uint8_t, bool) override { return e_mcerrNotImplemented; }
-    uint8_t cmdSetAttrib(MCPacket&, uint8_t, const void*, int, bool) override { return e_mcerrNotImplemented; }
+    uint8_t cmdSetAttrib(MCPacket&, uint8_t, const void*, int, bool) override
+    {
+        return e_mcerrNotImplemented;
+    }
     uint8_t cmdExecute(MCPacket&, uint8_t, const void*, int, bool) override { return e_mcerrNotImplemented; }
     uint8_t cmdReset(MCPacket&, bool) override { return e_mcerrNotImplemented; }
     uint8_t respGetAttrib(MCPacket&, uint8_t attr, void*, int) override
@@ -107,15 +110,20 @@ TEST(MCCClassTest, GenericCommands)
         Bytes wire;
     };
     const Case cases[] = {
-        {"get object copy", [](PlainClass& c, MCPacket& p) { return c.cmdGetObjCopy(p); },
+        {"get object copy",
+         [](PlainClass& c, MCPacket& p) { return c.cmdGetObjCopy(p); },
          {0x00, 0x08, 0x02, 0x09, 0x04, 0x28, 0x03, 0x00, 0x00, 0x00}},
-        {"set object copy", [](PlainClass& c, MCPacket& p) { return c.cmdSetObjCopy(p); },
+        {"set object copy",
+         [](PlainClass& c, MCPacket& p) { return c.cmdSetObjCopy(p); },
          {0x00, 0x0B, 0x02, 0x09, 0x05, 0x28, 0x03, 0x00, 0x5A, 0x5A, 0x5A, 0x00, 0x00}},
-        {"create instance", [](PlainClass& c, MCPacket& p) { return c.cmdCreateInst(p, 0, 0); },
+        {"create instance",
+         [](PlainClass& c, MCPacket& p) { return c.cmdCreateInst(p, 0, 0); },
          {0x00, 0x08, 0x02, 0x09, 0x08, 0x28, 0x00, 0x00, 0x00, 0x00}},
-        {"destroy instance 7", [](PlainClass& c, MCPacket& p) { return c.cmdDestroyInst(p, 7); },
+        {"destroy instance 7",
+         [](PlainClass& c, MCPacket& p) { return c.cmdDestroyInst(p, 7); },
          {0x00, 0x08, 0x02, 0x09, 0x09, 0x28, 0x07, 0x00, 0x00, 0x00}},
-        {"get instance list", [](PlainClass& c, MCPacket& p) { return c.cmdGetInstList(p); },
+        {"get instance list",
+         [](PlainClass& c, MCPacket& p) { return c.cmdGetInstList(p); },
          {0x00, 0x08, 0x02, 0x09, 0x0A, 0x28, 0x00, 0x00, 0x00, 0x00}},
     };
     for (const Case& c : cases) {
@@ -233,13 +241,19 @@ TEST(MCCClassTest, RespGetInstListResultOrder)
         int maxCount;
         bool nullList;
         uint8_t code;
-        int numInst; // -1: not written
+        int numInst;  // -1: not written
     };
     const Case cases[] = {
         {"NAK", {0, 0, 10, 40, 0, 0}, {1, 40, 1}, 4, false, e_mcerrUnknownMsgID, -1},
         {"empty payload", {3, 0, 10, 40, 0, 0}, {}, 4, false, e_mcerrInvalidLength, -1},
         {"null list (after the length)", {3, 0, 10, 40, 0, 0}, {1, 40, 1}, 4, true, e_mcerrInvalidParam, -1},
-        {"count above room", {3, 0, 10, 40, 0, 0}, {3, 40, 1, 40, 2, 40, 3}, 2, false, e_mcerrInvalidParam, 3},
+        {"count above room",
+         {3, 0, 10, 40, 0, 0},
+         {3, 40, 1, 40, 2, 40, 3},
+         2,
+         false,
+         e_mcerrInvalidParam,
+         3},
         {"count above payload", {3, 0, 10, 40, 0, 0}, {3, 40, 1, 40, 2}, 3, false, e_mcerrInvalidLength, 3},
         {"count 255, one pair", {3, 0, 10, 40, 0, 0}, {255, 40, 1}, 255, false, e_mcerrInvalidLength, 255},
         {"half a pair", {3, 0, 10, 40, 0, 0}, {1, 40}, 4, false, e_mcerrInvalidLength, 1},
@@ -255,7 +269,8 @@ TEST(MCCClassTest, RespGetInstListResultOrder)
         uint8_t insts[255];
         std::memset(classes, 0xEE, sizeof(classes));
         std::memset(insts, 0xEE, sizeof(insts));
-        EXPECT_EQ(c.code, cls.respGetInstList(resp.pk(), &num, c.nullList ? nullptr : classes, insts, c.maxCount))
+        EXPECT_EQ(c.code,
+                  cls.respGetInstList(resp.pk(), &num, c.nullList ? nullptr : classes, insts, c.maxCount))
             << c.what;
         EXPECT_EQ(c.numInst < 0 ? 0xAA : c.numInst, num) << c.what;
         if (c.code != e_mcerrSuccess) {
@@ -422,4 +437,4 @@ TEST(MCCClassTest, GetValues)
     }
 }
 
-} // namespace
+}  // namespace

@@ -113,7 +113,8 @@ TEST_F(MCCConfigClassTest, SetAndExecuteResponses)
     };
     for (const Case& c : cases) {
         TestResponse resp(c.header, {});
-        const std::string what = "type " + std::to_string(c.header[0]) + " service " + std::to_string(c.header[2]);
+        const std::string what =
+            "type " + std::to_string(c.header[0]) + " service " + std::to_string(c.header[2]);
         EXPECT_EQ(c.set, cls.respSetAttrib(resp.pk(), 1)) << what;
         EXPECT_EQ(c.exec, cls.respExecute(resp.pk(), 1, nullptr, 0)) << what;
     }
@@ -131,4 +132,4 @@ TEST_F(MCCConfigClassTest, ClassRecordIsSharedByEveryObject)
     EXPECT_EQ(cls.getClassRecordPtr(), other.getClassRecordPtr());
 }
 
-} // namespace
+}  // namespace

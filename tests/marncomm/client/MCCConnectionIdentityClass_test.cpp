@@ -36,7 +36,8 @@ TEST(MCCConnectionClassTest, Commands)
     };
     for (const Case& c : cases) {
         TestCommand cmd;
-        EXPECT_EQ(c.code, cls.cmdSetAttrib(cmd.pk(), c.attr, c.value.data(), static_cast<int>(c.value.size()), c.inst))
+        EXPECT_EQ(c.code, cls.cmdSetAttrib(cmd.pk(), c.attr, c.value.data(), static_cast<int>(c.value.size()),
+                                           c.inst))
             << c.what;
         if (c.code == e_mcerrSuccess) {
             EXPECT_EQ(hex(c.wire), hex(cmd.wire())) << c.what;
@@ -63,7 +64,8 @@ TEST(MCCConnectionClassTest, ObjectCopyRoundTrip)
     cls.getConnectionObj().setAttr(MCT_Connection{26000, 1000, 0, 0, 0, 0, 10000, 3});
     TestCommand cmd;
     ASSERT_EQ(e_mcerrSuccess, cls.cmdSetObjCopy(cmd.pk()));
-    EXPECT_EQ(hex(commandWire(5, 1, 4, 0, {0x65, 0x90, 0x03, 0xE8, 0, 0, 0, 0, 0, 0x27, 0x10, 0x03})), hex(cmd.wire()));
+    EXPECT_EQ(hex(commandWire(5, 1, 4, 0, {0x65, 0x90, 0x03, 0xE8, 0, 0, 0, 0, 0, 0x27, 0x10, 0x03})),
+              hex(cmd.wire()));
 
     TestResponse resp({3, 0, 4, 1, 4, 0}, {0, 1, 0, 2, 3, 4, 0, 5, 6, 0, 7, 8});
     ASSERT_EQ(e_mcerrSuccess, cls.respGetObjCopy(resp.pk()));
@@ -124,7 +126,8 @@ TEST(MCCIdentityClassTest, Commands)
         {"name at class level", 3, false, "QTX2 GUI", 8, 64, e_mcerrUnknownAttrib, {}},
         {"name", 3, true, "QTX2 GUI", 8, 64, e_mcerrSuccess,
          commandWire(2, 2, 2, 3, {'Q', 'T', 'X', '2', ' ', 'G', 'U', 'I', 0})},
-        {"name cut at len", 3, true, "QTX2 GUI", 4, 64, e_mcerrSuccess, commandWire(2, 2, 2, 3, {'Q', 'T', 'X', '2', 0})},
+        {"name cut at len", 3, true, "QTX2 GUI", 4, 64, e_mcerrSuccess,
+         commandWire(2, 2, 2, 3, {'Q', 'T', 'X', '2', 0})},
         {"name that does not fit", 3, true, "QTX2 GUI", 8, 17, e_mcerrInvalidLength, {}},
         {"version", 4, true, version, 4, 64, e_mcerrSuccess, commandWire(2, 2, 2, 4, {0, 3, 0, 6})},
         {"version, short", 4, true, version, 3, 64, e_mcerrNoRoom, {}},
@@ -134,7 +137,8 @@ TEST(MCCIdentityClassTest, Commands)
         {"build", 5, true, &build, 4, 64, e_mcerrSuccess, commandWire(2, 2, 2, 5, {0x01, 0x34, 0x62, 0xF4})},
         {"build, short", 5, true, &build, 2, 64, e_mcerrInvalidLength, {}},
         {"word 1", 1, true, &word, 2, 64, e_mcerrSuccess, commandWire(2, 2, 2, 1, {0x01, 0x02})},
-        {"byte 7", 7, true, &word, 1, 64, e_mcerrSuccess, commandWire(2, 2, 2, 7, {static_cast<uint8_t>(word)})},
+        {"byte 7", 7, true, &word, 1, 64, e_mcerrSuccess,
+         commandWire(2, 2, 2, 7, {static_cast<uint8_t>(word)})},
         {"attribute 8", 8, true, &word, 1, 64, e_mcerrUnknownAttrib, {}},
     };
     for (const Case& c : cases) {
@@ -225,4 +229,4 @@ TEST(MCCIdentityClassTest, HostIdentityObjectCopy)
     EXPECT_FALSE(host.getIdentityObj().isValid()) << "a refused form leaves the defaults";
 }
 
-} // namespace
+}  // namespace

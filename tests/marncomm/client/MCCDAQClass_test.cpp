@@ -45,7 +45,8 @@ TEST_F(MCCDAQClassTest, Commands)
         {"get instance attribute 3", Get, 3, true, {}, e_mcerrNotAllowed, {}},
         {"get instance attribute 8", Get, 8, true, {}, e_mcerrNotAllowed, {}},
         {"get instance attribute 9", Get, 9, true, {}, e_mcerrUnknownAttrib, {}},
-        {"set sample period", Set, 4, false, periodBytes, e_mcerrSuccess, commandWire(2, 5, 0, 4, {0, 0, 3, 0xE8})},
+        {"set sample period", Set, 4, false, periodBytes, e_mcerrSuccess,
+         commandWire(2, 5, 0, 4, {0, 0, 3, 0xE8})},
         {"set sample period, short", Set, 4, false, {1, 2, 3}, e_mcerrInvalidLength, {}},
         {"set active data instance", Set, 1, false, {3}, e_mcerrSuccess, commandWire(2, 5, 0, 1, {3})},
         {"set method", Set, 3, false, {2}, e_mcerrSuccess, commandWire(2, 5, 0, 3, {2})},
@@ -76,7 +77,7 @@ TEST_F(MCCDAQClassTest, Commands)
 // Function 3 announces three payload bytes; the third never carries what the buffer held before.
 TEST_F(MCCDAQClassTest, Function3ThirdByteIsNeverStale)
 {
-    TestCommand cmd; // buffer filled with 0xEE
+    TestCommand cmd;  // buffer filled with 0xEE
     const uint8_t param[3] = {0xAB, 0xCD, 0x99};
     ASSERT_EQ(e_mcerrSuccess, cls.cmdExecute(cmd.pk(), 3, param, 3, true));
     EXPECT_EQ(3, cmd.pk().getPayloadLength());
@@ -148,12 +149,9 @@ TEST_F(MCCDAQClassTest, RespExecuteDispatchesToTheHandlers)
         uint8_t code;
     };
     const Case cases[] = {
-        {{0, 0, 3, 5, 1, 4}, 4, e_mcerrUnknownMsgID},
-        {{3, 0, 1, 5, 1, 4}, 4, e_mcerrUnknownService},
-        {{3, 0, 3, 5, 1, 3}, 3, e_mcerrNotImplemented},
-        {{3, 0, 3, 5, 1, 4}, 4, e_mcerrNotImplemented},
-        {{3, 0, 3, 5, 1, 8}, 8, e_mcerrNotImplemented},
-        {{3, 0, 3, 5, 1, 9}, 9, e_mcerrUnknownAttrib},
+        {{0, 0, 3, 5, 1, 4}, 4, e_mcerrUnknownMsgID},   {{3, 0, 1, 5, 1, 4}, 4, e_mcerrUnknownService},
+        {{3, 0, 3, 5, 1, 3}, 3, e_mcerrNotImplemented}, {{3, 0, 3, 5, 1, 4}, 4, e_mcerrNotImplemented},
+        {{3, 0, 3, 5, 1, 8}, 8, e_mcerrNotImplemented}, {{3, 0, 3, 5, 1, 9}, 9, e_mcerrUnknownAttrib},
     };
     for (const Case& c : cases) {
         TestResponse resp(c.header, {1});
@@ -170,7 +168,10 @@ TEST_F(MCCDAQClassTest, DerivedHandlersAreCalled)
         uint8_t respExecFn3(MCPacket&, void*, int) override { return 103; }
         uint8_t respExecGetNext(MCPacket&, void*, int) override { return 104; }
         uint8_t respExecGetLastDataset(MCPacket&, void*, int) override { return 105; }
-        uint8_t respExecGetDatasets(MCPacket&, void*, int len) override { return static_cast<uint8_t>(100 + len); }
+        uint8_t respExecGetDatasets(MCPacket&, void*, int len) override
+        {
+            return static_cast<uint8_t>(100 + len);
+        }
         uint8_t respClear(MCPacket&) override { return 108; }
     } rec;
     const uint8_t expected[] = {0, 0, 0, 103, 104, 105, 106, 107, 108};
@@ -188,4 +189,4 @@ TEST_F(MCCDAQClassTest, SetResponseNeedsAnAcknowledgement)
     EXPECT_EQ(e_mcerrUnknownMsgID, cls.respSetAttrib(reply.pk(), 4));
 }
 
-} // namespace
+}  // namespace

@@ -47,7 +47,13 @@ TEST(MCCSupervisorClassTest, Commands)
         {"function 10", Exec, 10, false, {}, e_mcerrUnknownAttrib, {}},
         {"start at instance level", Exec, 6, true, {}, e_mcerrNotImplemented, {}},
         {"reset", Reset, 0, false, {}, e_mcerrSuccess, commandWire(7, 3, 0, 0)},
-        {"reset at instance level is class-addressed", Reset, 0, true, {}, e_mcerrSuccess, commandWire(7, 3, 0, 0)},
+        {"reset at instance level is class-addressed",
+         Reset,
+         0,
+         true,
+         {},
+         e_mcerrSuccess,
+         commandWire(7, 3, 0, 0)},
     };
     cls.setInstID(4);
     expectCommands(cls, cases);
@@ -94,10 +100,11 @@ TEST(MCCSupervisorClassTest, SetAndExecuteResponses)
     const uint8_t types[] = {0, 1, 2, 3, 4};
     for (uint8_t type : types) {
         TestResponse resp({type, 0, 3, 3, 0, 6}, {});
-        EXPECT_EQ(type == 1 ? e_mcerrSuccess : e_mcerrUnknownMsgID, cls.respSetAttrib(resp.pk(), 1)) << int(type);
+        EXPECT_EQ(type == 1 ? e_mcerrSuccess : e_mcerrUnknownMsgID, cls.respSetAttrib(resp.pk(), 1))
+            << int(type);
         EXPECT_EQ(type == 3 ? e_mcerrSuccess : e_mcerrUnknownMsgID, cls.respExecute(resp.pk(), 6, nullptr, 0))
             << int(type);
     }
 }
 
-} // namespace
+}  // namespace

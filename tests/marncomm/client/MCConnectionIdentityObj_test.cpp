@@ -40,7 +40,8 @@ TEST(MCConnectionObjTest, PacketForm)
     MCT_Connection rec = {26000, 1000, 1, 2, 3000, 4, 10000, 3};
     MCConnectionObj scanner(rec);
     EXPECT_EQ(12, scanner.serialize(buf, 12));
-    EXPECT_EQ(hex({0x65, 0x90, 0x03, 0xE8, 0x01, 0x02, 0x0B, 0xB8, 0x04, 0x27, 0x10, 0x03}), hex(Bytes(buf, buf + 12)));
+    EXPECT_EQ(hex({0x65, 0x90, 0x03, 0xE8, 0x01, 0x02, 0x0B, 0xB8, 0x04, 0x27, 0x10, 0x03}),
+              hex(Bytes(buf, buf + 12)));
 
     MCConnectionObj back;
     EXPECT_EQ(12, back.deserialize(buf, 12));
@@ -89,7 +90,8 @@ TEST(MCIdentityObjTest, CutFormsAreRefused)
         MCIdentityObj id(abcIdentity());
         Bytes cut(k_abcWire.begin(), k_abcWire.begin() + static_cast<long>(len));
         const uint8_t spare = 0;
-        EXPECT_EQ(0, id.deserialize(cut.empty() ? &spare : cut.data(), static_cast<int>(len))) << len << " bytes";
+        EXPECT_EQ(0, id.deserialize(cut.empty() ? &spare : cut.data(), static_cast<int>(len)))
+            << len << " bytes";
         EXPECT_TRUE(id.equals(MCIdentityObj())) << len << " bytes: defaults";
     }
     MCIdentityObj id;
@@ -132,7 +134,8 @@ TEST(MCIdentityObjTest, ValidityAndNames)
         rec.idWord2 = c.w2;
         std::strcpy(rec.name, c.name);
         rec.idByte7 = c.b7;
-        EXPECT_EQ(c.valid, MCIdentityObj(rec).isValid()) << c.w1 << " " << c.w2 << " '" << c.name << "' " << int(c.b7);
+        EXPECT_EQ(c.valid, MCIdentityObj(rec).isValid())
+            << c.w1 << " " << c.w2 << " '" << c.name << "' " << int(c.b7);
     }
 
     MCT_Identity unterminated = abcIdentity();
@@ -142,4 +145,4 @@ TEST(MCIdentityObjTest, ValidityAndNames)
     EXPECT_EQ(255 + 18, cut.size());
 }
 
-} // namespace
+}  // namespace

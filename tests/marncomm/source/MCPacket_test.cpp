@@ -70,12 +70,8 @@ TEST(MCPacketTest, AssembleChecksTheCapacity)
         uint8_t result;
     };
     const Case cases[] = {
-        {10, 0, e_mcerrSuccess},
-        {10, 1, e_mcerrNoRoom},
-        {11, 1, e_mcerrSuccess},
-        {11, 2, e_mcerrNoRoom},
-        {64, 54, e_mcerrSuccess},
-        {64, 55, e_mcerrNoRoom},
+        {10, 0, e_mcerrSuccess},        {10, 1, e_mcerrNoRoom},   {11, 1, e_mcerrSuccess},
+        {11, 2, e_mcerrNoRoom},         {64, 54, e_mcerrSuccess}, {64, 55, e_mcerrNoRoom},
         {64, -1, e_mcerrInvalidLength},
     };
     for (const Case& c : cases) {
@@ -114,7 +110,7 @@ TEST(MCPacketTest, PayloadBeyondTheLengthFieldIsRefused)
 TEST(MCPacketTest, SetLengthAcceptsWhatFitsAndLoadsTheCheckWord)
 {
     Bytes buf(20, 0);
-    buf[12] = 0xAB; // check word of L = 12
+    buf[12] = 0xAB;  // check word of L = 12
     buf[13] = 0xCD;
     MCPacket pk(buf.data(), 14);
     EXPECT_EQ(e_mcerrSuccess, pk.setLength(12));
@@ -166,7 +162,7 @@ TEST(MCPacketTest, ChecksumVerifiesAfterATripOverTheWire)
     ASSERT_EQ(e_mcerrSuccess, in.setLength(len));
     EXPECT_EQ(in.getIntegrity(), sum.calculate(in.getBody(), in.getBodyLength()));
 
-    in.getBody()[7] ^= 1; // one damaged payload bit
+    in.getBody()[7] ^= 1;  // one damaged payload bit
     EXPECT_NE(in.getIntegrity(), sum.calculate(in.getBody(), in.getBodyLength()));
 }
 
@@ -175,7 +171,7 @@ TEST(MCDataIntegrityTest, Checksum16WrapsAndKeepsItsRunningState)
     Checksum16 sum;
     for (int i = 0; i < 300; ++i)
         sum.add(255);
-    EXPECT_EQ(54571, sum.getValue()); // 65535 - (300 * 255 mod 65536)
+    EXPECT_EQ(54571, sum.getValue());  // 65535 - (300 * 255 mod 65536)
 
     EXPECT_EQ(0, sum.calculate(nullptr, 5));
     EXPECT_EQ(54571, sum.getValue()) << "a null buffer leaves the running sum alone";
@@ -200,4 +196,4 @@ TEST(MCDataIntegrityTest, NullIntegrityIsAlwaysZeroAndGlobalsAreSingletons)
     EXPECT_EQ(&globalChecksum16(), &globalChecksum16());
 }
 
-} // namespace
+}  // namespace

@@ -131,14 +131,30 @@ TEST(MCTimestampTest, AddIntervals)
     for (const Case& c : cases) {
         MCTimestamp ts(c.start);
         switch (c.op) {
-        case Years: ts.addYears(c.n); break;
-        case Months: ts.addMonths(c.n); break;
-        case Days: ts.addDays(c.n); break;
-        case Hours: ts.addHours(c.n); break;
-        case Minutes: ts.addMinutes(c.n); break;
-        case Seconds: ts.addSeconds(c.n); break;
-        case Ms: ts.addMilliseconds(c.n); break;
-        case Us: ts.addMicroseconds(c.n); break;
+        case Years:
+            ts.addYears(c.n);
+            break;
+        case Months:
+            ts.addMonths(c.n);
+            break;
+        case Days:
+            ts.addDays(c.n);
+            break;
+        case Hours:
+            ts.addHours(c.n);
+            break;
+        case Minutes:
+            ts.addMinutes(c.n);
+            break;
+        case Seconds:
+            ts.addSeconds(c.n);
+            break;
+        case Ms:
+            ts.addMilliseconds(c.n);
+            break;
+        case Us:
+            ts.addMicroseconds(c.n);
+            break;
         }
         expectPacked(c.result, ts, c.what);
         EXPECT_EQ(MCTimestamp(c.result), ts) << c.what << ": parts and packed record in step";
@@ -157,8 +173,9 @@ TEST(MCTimestampTest, LargeDayCountsMatchDayByDay)
             MCTimestamp walk(start);
             for (int i = 0; i < n; ++i)
                 walk.addDays(1);
-            EXPECT_EQ(walk, jump) << start.date << " + " << n << " days: " << walk.toString(true, false, false)
-                                  << " vs " << jump.toString(true, false, false);
+            EXPECT_EQ(walk, jump) << start.date << " + " << n
+                                  << " days: " << walk.toString(true, false, false) << " vs "
+                                  << jump.toString(true, false, false);
         }
     }
     MCTimestamp far(MCT_Timestamp{20210101, 0, 0});
@@ -176,9 +193,9 @@ TEST(MCTimestampTest, DaysAddedToAMonthOutOfRangeEnd)
         MCT_Timestamp result;
     };
     const Case cases[] = {
-        {{20210040, 0, 0}, 1, {20210210, 0, 0}},   // month 0 counts as January: Jan 41 = Feb 10
-        {{20211301, 0, 0}, 1, {20220102, 0, 0}},   // month 13 carries into the next year
-        {{20219999, 0, 0}, 1, {20290608, 0, 0}},   // month 99 is March 2029; its day 100 is June 8
+        {{20210040, 0, 0}, 1, {20210210, 0, 0}},  // month 0 counts as January: Jan 41 = Feb 10
+        {{20211301, 0, 0}, 1, {20220102, 0, 0}},  // month 13 carries into the next year
+        {{20219999, 0, 0}, 1, {20290608, 0, 0}},  // month 99 is March 2029; its day 100 is June 8
         {{20210000, 0, 0}, 40, {20210209, 0, 0}},
     };
     for (const Case& c : cases) {
@@ -211,7 +228,8 @@ TEST(MCTimestampTest, PacketFormAndDeserializeKeepsThePartsInStep)
     uint8_t buf[12] = {};
     EXPECT_EQ(12, ts.size());
     EXPECT_EQ(12, ts.serialize(buf, 12));
-    EXPECT_EQ(hex({0x01, 0x34, 0x62, 0xF4, 0x00, 0x02, 0x0D, 0x6B, 0x00, 0x01, 0xE2, 0x40}), hex(Bytes(buf, buf + 12)));
+    EXPECT_EQ(hex({0x01, 0x34, 0x62, 0xF4, 0x00, 0x02, 0x0D, 0x6B, 0x00, 0x01, 0xE2, 0x40}),
+              hex(Bytes(buf, buf + 12)));
     EXPECT_EQ(0, ts.serialize(buf, 11));
 
     MCTimestamp back;
@@ -244,4 +262,4 @@ TEST(MCTimestampTest, EqualityCopyAndAssignment)
     EXPECT_EQ(a, parsed);
 }
 
-} // namespace
+}  // namespace

@@ -81,7 +81,7 @@ TEST(MCWireTest, WriteString)
         const char* text;
         int dstLen;
         int result;
-        Bytes written; // the first result bytes of the buffer
+        Bytes written;  // the first result bytes of the buffer
     };
     const Case cases[] = {
         {"ABC", 4, 4, {0x41, 0x42, 0x43, 0x00}},
@@ -94,7 +94,8 @@ TEST(MCWireTest, WriteString)
     for (const Case& c : cases) {
         uint8_t buf[16];
         std::memset(buf, 0xEE, sizeof(buf));
-        EXPECT_EQ(c.result, writeString(buf, c.dstLen, c.text)) << (c.text ? c.text : "(null)") << " in " << c.dstLen;
+        EXPECT_EQ(c.result, writeString(buf, c.dstLen, c.text))
+            << (c.text ? c.text : "(null)") << " in " << c.dstLen;
         EXPECT_EQ(hex(c.written), hex(Bytes(buf, buf + c.result)));
         EXPECT_EQ(0xEE, buf[c.result]) << "no byte beyond the text";
     }
@@ -109,7 +110,7 @@ TEST(MCWireTest, ReadString)
         Bytes src;
         int dstSize;
         int result;
-        std::string text; // dst afterwards; "untouched" marks a refusal
+        std::string text;  // dst afterwards; "untouched" marks a refusal
     };
     const Case cases[] = {
         {{0x41, 0x42, 0x43, 0x00, 0x44}, 2, 4, "A"},
@@ -125,7 +126,8 @@ TEST(MCWireTest, ReadString)
         // An exactly sized copy: a read past the input is caught by the sanitizer.
         std::vector<uint8_t> src(c.src);
         const uint8_t spare = 0x41;
-        EXPECT_EQ(c.result, readString(src.empty() ? &spare : src.data(), static_cast<int>(src.size()), dst, c.dstSize))
+        EXPECT_EQ(c.result,
+                  readString(src.empty() ? &spare : src.data(), static_cast<int>(src.size()), dst, c.dstSize))
             << hex(c.src);
         EXPECT_EQ(c.text, std::string(dst)) << hex(c.src);
     }
@@ -161,7 +163,7 @@ TEST(MCWireCursorTest, ReaderFailsStickyAndChangesNothingPastTheEnd)
     EXPECT_FALSE(r.u8(none)) << "a failed cursor stays failed";
     EXPECT_EQ(0xBB, none);
 
-    MCWireReader unterminated(form.data(), 3); // 12 34 41: the text has no NUL
+    MCWireReader unterminated(form.data(), 3);  // 12 34 41: the text has no NUL
     EXPECT_TRUE(unterminated.u16(a));
     EXPECT_FALSE(unterminated.string(name, sizeof(name)));
     EXPECT_FALSE(unterminated.ok());
@@ -209,4 +211,4 @@ TEST(MCErrorTextTest, TextsOfTheResultCodes)
     }
 }
 
-} // namespace
+}  // namespace

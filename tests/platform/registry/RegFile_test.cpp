@@ -14,7 +14,8 @@ namespace {
 
 const std::string KEY = "HKEY_CURRENT_USER\\Software\\Marn\\QTX2_GUI";
 
-std::vector<std::uint8_t> counting(std::size_t n) {
+std::vector<std::uint8_t> counting(std::size_t n)
+{
     std::vector<std::uint8_t> bytes(n);
     for (std::size_t i = 0; i < n; ++i) {
         bytes[i] = static_cast<std::uint8_t>(i * 7);
@@ -22,7 +23,8 @@ std::vector<std::uint8_t> counting(std::size_t n) {
     return bytes;
 }
 
-RegKey parseKey(const std::string& text, const std::string& path) {
+RegKey parseKey(const std::string& text, const std::string& path)
+{
     const RegFileContent content = RegFile::parse(text);
     EXPECT_EQ(std::vector<std::string>(), content.errors);
     RegKey root;
@@ -33,7 +35,8 @@ RegKey parseKey(const std::string& text, const std::string& path) {
 
 }  // namespace
 
-TEST(RegFileTest, WritesRegedit4TextThatPeersRead) {
+TEST(RegFileTest, WritesRegedit4TextThatPeersRead)
+{
     RegKey app("QTX2_GUI");
     RegKey& conn = app.createKey("0\\ConnOpts");
     conn.setValue("TCPIPHost", RegValue::fromString("my \"host\" C:\\x"));
@@ -42,26 +45,26 @@ TEST(RegFileTest, WritesRegedit4TextThatPeersRead) {
     app.createKey("AppInstanceOpts").setValue("AppInstancesCode", RegValue::fromDword(0xFFFFFFFFu));
     app.setValue("", RegValue::fromString("default"));
 
-    const std::string expected =
-        "REGEDIT4\r\n"
-        "\r\n"
-        "[HKEY_CURRENT_USER\\Software\\Marn\\QTX2_GUI]\r\n"
-        "@=\"default\"\r\n"
-        "\r\n"
-        "[HKEY_CURRENT_USER\\Software\\Marn\\QTX2_GUI\\0]\r\n"
-        "\r\n"
-        "[HKEY_CURRENT_USER\\Software\\Marn\\QTX2_GUI\\0\\ConnOpts]\r\n"
-        "\"CommPort\"=dword:00000001\r\n"
-        "\"TCPIPHost\"=\"my \\\"host\\\" C:\\\\x\"\r\n"
-        "\"TCPIPPort\"=dword:00002742\r\n"
-        "\r\n"
-        "[HKEY_CURRENT_USER\\Software\\Marn\\QTX2_GUI\\AppInstanceOpts]\r\n"
-        "\"AppInstancesCode\"=dword:ffffffff\r\n"
-        "\r\n";
+    const std::string expected = "REGEDIT4\r\n"
+                                 "\r\n"
+                                 "[HKEY_CURRENT_USER\\Software\\Marn\\QTX2_GUI]\r\n"
+                                 "@=\"default\"\r\n"
+                                 "\r\n"
+                                 "[HKEY_CURRENT_USER\\Software\\Marn\\QTX2_GUI\\0]\r\n"
+                                 "\r\n"
+                                 "[HKEY_CURRENT_USER\\Software\\Marn\\QTX2_GUI\\0\\ConnOpts]\r\n"
+                                 "\"CommPort\"=dword:00000001\r\n"
+                                 "\"TCPIPHost\"=\"my \\\"host\\\" C:\\\\x\"\r\n"
+                                 "\"TCPIPPort\"=dword:00002742\r\n"
+                                 "\r\n"
+                                 "[HKEY_CURRENT_USER\\Software\\Marn\\QTX2_GUI\\AppInstanceOpts]\r\n"
+                                 "\"AppInstancesCode\"=dword:ffffffff\r\n"
+                                 "\r\n";
     EXPECT_EQ(expected, RegFile::format(app, KEY));
 }
 
-TEST(RegFileTest, EveryValueKindSurvivesWriteAndRead) {
+TEST(RegFileTest, EveryValueKindSurvivesWriteAndRead)
+{
     RegKey key("QTX2_GUI");
     key.setValue("", RegValue::fromString("default value"));
     key.setValue("Zero", RegValue::fromDword(0));
@@ -86,7 +89,8 @@ TEST(RegFileTest, EveryValueKindSurvivesWriteAndRead) {
     EXPECT_EQ(key, parseKey(RegFile::format(key, KEY), KEY));
 }
 
-TEST(RegFileTest, LongHexDataIsWrappedWithContinuationLines) {
+TEST(RegFileTest, LongHexDataIsWrappedWithContinuationLines)
+{
     RegKey key("K");
     key.setValue("Block", RegValue::fromBinary(counting(200)));
     const std::string text = RegFile::format(key, "HKEY_CURRENT_USER\\K");
@@ -109,7 +113,8 @@ TEST(RegFileTest, LongHexDataIsWrappedWithContinuationLines) {
     EXPECT_EQ(key, parseKey(text, "HKEY_CURRENT_USER\\K"));
 }
 
-TEST(RegFileTest, ReadsUtf8WithBomAndBareLineFeeds) {
+TEST(RegFileTest, ReadsUtf8WithBomAndBareLineFeeds)
+{
     const std::string text =
         "\xEF\xBB\xBFREGEDIT4\n\n; a comment\n[HKEY_CURRENT_USER\\A]\n\"S\" = \"x\"\n\"D\"=DWORD:2a\n"
         "\"B\"=hex:01, 02 ,\\\n   03\n";
@@ -120,20 +125,21 @@ TEST(RegFileTest, ReadsUtf8WithBomAndBareLineFeeds) {
     EXPECT_EQ((std::vector<std::uint8_t>{1, 2, 3}), key.findValue("B")->bytes());
 }
 
-TEST(RegFileTest, Version5TextValuesAreUtf16) {
+TEST(RegFileTest, Version5TextValuesAreUtf16)
+{
     // hex(1) "é😀" as UTF-16LE with its terminator: é, then a surrogate pair.
-    const std::string text = utf16leWithBom(
-        "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\A]\r\n"
-        "\"T\"=hex(1):e9,00,3d,d8,00,de,00,00\r\n");
+    const std::string text =
+        utf16leWithBom("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\A]\r\n"
+                       "\"T\"=hex(1):e9,00,3d,d8,00,de,00,00\r\n");
     const RegKey key = parseKey(text, "HKEY_CURRENT_USER\\A");
     ASSERT_NE(nullptr, key.findValue("T"));
     EXPECT_EQ(std::optional<std::string>("\xC3\xA9\xF0\x9F\x98\x80"), key.findValue("T")->asString());
 }
 
-TEST(RegFileTest, KeyAndValueNamesIgnoreCase) {
-    const std::string text =
-        "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\App]\r\n\"Value\"=dword:1\r\n\r\n"
-        "[hkey_current_user\\SOFTWARE\\app]\r\n\"VALUE\"=dword:2\r\n";
+TEST(RegFileTest, KeyAndValueNamesIgnoreCase)
+{
+    const std::string text = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\App]\r\n\"Value\"=dword:1\r\n\r\n"
+                             "[hkey_current_user\\SOFTWARE\\app]\r\n\"VALUE\"=dword:2\r\n";
     RegKey root;
     RegFile::apply(RegFile::parse(text).entries, root);
     const RegKey* key = root.findKey("HKEY_CURRENT_USER\\Software\\App");
@@ -152,11 +158,13 @@ struct BadFile {
 
 class RegFileBadInputTest : public testing::TestWithParam<BadFile> {};
 
-TEST_P(RegFileBadInputTest, ReportsTheLineAndKeepsTheRest) {
+TEST_P(RegFileBadInputTest, ReportsTheLineAndKeepsTheRest)
+{
     const BadFile& bad = GetParam();
     const RegFileContent content = RegFile::parse(bad.bytes);
     ASSERT_FALSE(content.errors.empty()) << bad.what;
-    EXPECT_EQ(bad.error, content.errors.front().substr(0, std::string(bad.error).size())) << content.errors.front();
+    EXPECT_EQ(bad.error, content.errors.front().substr(0, std::string(bad.error).size()))
+        << content.errors.front();
 
     // The lines that could be read are still there.
     RegKey root;
@@ -174,10 +182,14 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, RegFileBadInputTest,
     testing::Values(
         BadFile{"empty", "", "the file is empty"},
-        BadFile{"no header", "[HKEY_CURRENT_USER\\Good]\r\n\"Kept\"=dword:1\r\n", "line 1: not a registry file"},
-        BadFile{"no closing bracket", "REGEDIT4\r\n[HKEY_CURRENT_USER\\A\r\n" + GOOD, "line 2: key line without"},
-        BadFile{"unknown root key", "REGEDIT4\r\n[HKEY_NOWHERE\\A]\r\n" + GOOD, "line 2: key \"HKEY_NOWHERE\\A\""},
-        BadFile{"empty key name", "REGEDIT4\r\n[HKEY_CURRENT_USER\\\\A]\r\n" + GOOD, "line 2: registry key path"},
+        BadFile{"no header", "[HKEY_CURRENT_USER\\Good]\r\n\"Kept\"=dword:1\r\n",
+                "line 1: not a registry file"},
+        BadFile{"no closing bracket", "REGEDIT4\r\n[HKEY_CURRENT_USER\\A\r\n" + GOOD,
+                "line 2: key line without"},
+        BadFile{"unknown root key", "REGEDIT4\r\n[HKEY_NOWHERE\\A]\r\n" + GOOD,
+                "line 2: key \"HKEY_NOWHERE\\A\""},
+        BadFile{"empty key name", "REGEDIT4\r\n[HKEY_CURRENT_USER\\\\A]\r\n" + GOOD,
+                "line 2: registry key path"},
         BadFile{"value outside a key", "REGEDIT4\r\n\"a\"=dword:1\r\n" + GOOD, "line 2: value outside a key"},
         BadFile{"value after a deleted key", "REGEDIT4\r\n[-HKEY_CURRENT_USER\\A]\r\n\"a\"=\"x\"\r\n" + GOOD,
                 "line 3: value outside a key"},
@@ -186,15 +198,18 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"bad hex byte", "REGEDIT4\r\n" + GOOD + "\"a\"=hex:01,zz\r\n", "line 4: bad byte \"zz\""},
         BadFile{"three-digit byte", "REGEDIT4\r\n" + GOOD + "\"a\"=hex:100\r\n", "line 4: bad byte \"100\""},
         BadFile{"bad hex type", "REGEDIT4\r\n" + GOOD + "\"a\"=hex(q):00\r\n", "line 4: hex(n) needs"},
-        BadFile{"unterminated string", "REGEDIT4\r\n" + GOOD + "\"a\"=\"open\r\n", "line 4: string value without"},
+        BadFile{"unterminated string", "REGEDIT4\r\n" + GOOD + "\"a\"=\"open\r\n",
+                "line 4: string value without"},
         BadFile{"unterminated name", "REGEDIT4\r\n" + GOOD + "\"a=1\r\n", "line 4: value name without"},
         BadFile{"no equals sign", "REGEDIT4\r\n" + GOOD + "\"a\" \"b\"\r\n", "line 4: expected '='"},
-        BadFile{"text after string", "REGEDIT4\r\n" + GOOD + "\"a\"=\"x\" y\r\n", "line 4: text after the string"},
+        BadFile{"text after string", "REGEDIT4\r\n" + GOOD + "\"a\"=\"x\" y\r\n",
+                "line 4: text after the string"},
         BadFile{"unknown data", "REGEDIT4\r\n" + GOOD + "\"a\"=qword:1\r\n", "line 4: unknown value data"},
         BadFile{"garbage line", "REGEDIT4\r\n" + GOOD + "garbage\r\n", "line 4: expected a [key]"},
-        BadFile{"odd UTF-16 text bytes",
-                utf16leWithBom("Windows Registry Editor Version 5.00\r\n" + GOOD + "\"a\"=hex(1):41,00,42\r\n"),
-                "line 4: hex(1) text is not valid UTF-16"},
+        BadFile{
+            "odd UTF-16 text bytes",
+            utf16leWithBom("Windows Registry Editor Version 5.00\r\n" + GOOD + "\"a\"=hex(1):41,00,42\r\n"),
+            "line 4: hex(1) text is not valid UTF-16"},
         BadFile{"unpaired surrogate", utf16leWithBom("REGEDIT4\r\n" + GOOD) + std::string("\x00\xD8", 2),
                 "the file is not valid UTF-16"}),
     [](const testing::TestParamInfo<BadFile>& info) {

@@ -18,7 +18,8 @@ const char* const SECTION = "0\\ConnOpts";
 
 // Runs `work` in a child process; returns a pid to hand to exitCodeOf.
 template <typename Work>
-pid_t spawn(Work work) {
+pid_t spawn(Work work)
+{
     const pid_t pid = ::fork();
     if (pid == 0) {
         const bool ok = work();
@@ -27,7 +28,8 @@ pid_t spawn(Work work) {
     return pid;
 }
 
-int exitCodeOf(pid_t pid) {
+int exitCodeOf(pid_t pid)
+{
     int status = 0;
     if (::waitpid(pid, &status, 0) != pid) {
         return -1;
@@ -35,7 +37,8 @@ int exitCodeOf(pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-bool writeMany(AppProfile& profile, const std::string& prefix, int count) {
+bool writeMany(AppProfile& profile, const std::string& prefix, int count)
+{
     bool ok = true;
     for (int i = 0; i < count; ++i) {
         ok = profile.writeProfileInt(SECTION, numbered(prefix, i), i * 3 + 1) && ok;
@@ -47,7 +50,8 @@ bool writeMany(AppProfile& profile, const std::string& prefix, int count) {
 
 // Both processes use the one store object, as a forked program would: the child must not share the parent's
 // lock.
-TEST(RegistryConcurrencyTest, TwoProcessesWritingOneSectionLoseNothing) {
+TEST(RegistryConcurrencyTest, TwoProcessesWritingOneSectionLoseNothing)
+{
     TempDir dir;
     const std::string path = dir.file("registry.reg");
     RegistryStore store(path);
@@ -76,7 +80,8 @@ TEST(RegistryConcurrencyTest, TwoProcessesWritingOneSectionLoseNothing) {
     EXPECT_EQ(1, reader.getProfileInt(SECTION, "Start", -1));
 }
 
-TEST(RegistryConcurrencyTest, ReaderSeesAnotherProcessWrite) {
+TEST(RegistryConcurrencyTest, ReaderSeesAnotherProcessWrite)
+{
     TempDir dir;
     const std::string path = dir.file("registry.reg");
     RegistryStore store(path);
@@ -99,7 +104,8 @@ TEST(RegistryConcurrencyTest, ReaderSeesAnotherProcessWrite) {
     }
 }
 
-TEST(RegistryConcurrencyTest, ThreadsShareOneStore) {
+TEST(RegistryConcurrencyTest, ThreadsShareOneStore)
+{
     TempDir dir;
     RegistryStore store(dir.file("registry.reg"));
     AppProfile profile(store);

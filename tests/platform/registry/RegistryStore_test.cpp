@@ -30,7 +30,8 @@ protected:
     AppProfile profile_{store_};
 };
 
-std::string errorOf(const std::function<void()>& action) {
+std::string errorOf(const std::function<void()>& action)
+{
     try {
         action();
     } catch (const RegistryError& e) {
@@ -39,9 +40,13 @@ std::string errorOf(const std::function<void()>& action) {
     return "no error";
 }
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
 
-std::vector<std::uint8_t> counting(std::size_t n) {
+std::vector<std::uint8_t> counting(std::size_t n)
+{
     std::vector<std::uint8_t> bytes(n);
     for (std::size_t i = 0; i < n; ++i) {
         bytes[i] = static_cast<std::uint8_t>(i * 13 + 1);
@@ -51,10 +56,11 @@ std::vector<std::uint8_t> counting(std::size_t n) {
 
 }  // namespace
 
-TEST_F(RegistryStoreTest, ValuesOfEveryKindSurviveTheFile) {
+TEST_F(RegistryStoreTest, ValuesOfEveryKindSurviveTheFile)
+{
     const std::vector<int> ints = {0, 1, -1, 10050, INT_MAX, INT_MIN};
-    const std::vector<std::string> strings = {"", "localhost", "C:\\Data\\x \"q\"", "line1\r\nline2",
-                                              "Zo\xC3\xAB", "=;[]@"};
+    const std::vector<std::string> strings = {
+        "", "localhost", "C:\\Data\\x \"q\"", "line1\r\nline2", "Zo\xC3\xAB", "=;[]@"};
     const std::vector<std::vector<std::uint8_t>> blobs = {{}, {0, 1, 255}, counting(300)};
     for (std::size_t i = 0; i < ints.size(); ++i) {
         ASSERT_TRUE(profile_.writeProfileInt("0\\Ints", numbered("I", i), ints[i]));
@@ -83,7 +89,8 @@ TEST_F(RegistryStoreTest, ValuesOfEveryKindSurviveTheFile) {
     EXPECT_EQ("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER]\r\n", readFileBytes(path_).substr(0, 33));
 }
 
-TEST_F(RegistryStoreTest, MissingValuesGiveTheDefaults) {
+TEST_F(RegistryStoreTest, MissingValuesGiveTheDefaults)
+{
     EXPECT_EQ(10050, profile_.getProfileInt("0\\ConnOpts", "TCPIPPort", 10050));
     EXPECT_EQ(-3, profile_.getProfileInt("AppInstanceOpts", "AppInstancesCode", -3));
     EXPECT_EQ("", profile_.getProfileString("0\\ConnOpts", "TCPIPHost"));
@@ -102,7 +109,8 @@ TEST_F(RegistryStoreTest, MissingValuesGiveTheDefaults) {
     EXPECT_FALSE(profile_.getProfileBinary("0\\ConnOpts", "Number", bytes));
 }
 
-TEST_F(RegistryStoreTest, SectionsNestBelowTheApplicationKey) {
+TEST_F(RegistryStoreTest, SectionsNestBelowTheApplicationKey)
+{
     EXPECT_EQ("3\\TriggerOpts", AppProfile::instanceSection(3, "TriggerOpts"));
     ASSERT_TRUE(profile_.writeProfileInt(AppProfile::instanceSection(3, "TriggerOpts"), "Level", 30));
     ASSERT_TRUE(profile_.writeProfileInt(AppProfile::instanceSection(0, "TriggerOpts"), "Level", 0));
@@ -110,17 +118,20 @@ TEST_F(RegistryStoreTest, SectionsNestBelowTheApplicationKey) {
 
     EXPECT_EQ(30, profile_.getProfileInt("3\\TriggerOpts", "Level", -1));
     EXPECT_EQ(0, profile_.getProfileInt("0\\TriggerOpts", "Level", -1));
-    EXPECT_EQ(std::optional<RegValue>(RegValue::fromDword(30)), store_.getValue(APP + "\\3\\TriggerOpts", "Level"));
+    EXPECT_EQ(std::optional<RegValue>(RegValue::fromDword(30)),
+              store_.getValue(APP + "\\3\\TriggerOpts", "Level"));
     EXPECT_TRUE(store_.keyExists(APP + "\\3"));
-    EXPECT_EQ(std::optional<RegValue>(RegValue::fromDword(5)), store_.getValue(APP + "\\AppInstanceOpts",
-                                                                               "AppInstancesCode"));
+    EXPECT_EQ(std::optional<RegValue>(RegValue::fromDword(5)),
+              store_.getValue(APP + "\\AppInstanceOpts", "AppInstancesCode"));
     const std::string text = readFileBytes(path_);
     EXPECT_TRUE(contains(text, "\r\n[" + APP + "\\3\\TriggerOpts]\r\n\"Level\"=dword:0000001e\r\n")) << text;
-    EXPECT_TRUE(contains(text, "\r\n[" + APP + "\\AppInstanceOpts]\r\n\"AppInstancesCode\"=dword:00000005\r\n"))
+    EXPECT_TRUE(
+        contains(text, "\r\n[" + APP + "\\AppInstanceOpts]\r\n\"AppInstancesCode\"=dword:00000005\r\n"))
         << text;
 }
 
-TEST_F(RegistryStoreTest, DeletesValuesAndSections) {
+TEST_F(RegistryStoreTest, DeletesValuesAndSections)
+{
     ASSERT_TRUE(profile_.writeProfileInt("0\\A", "X", 1));
     ASSERT_TRUE(profile_.writeProfileInt("0\\A", "Y", 2));
     ASSERT_TRUE(profile_.writeProfileInt("0\\A\\Sub", "Z", 3));
@@ -139,7 +150,8 @@ TEST_F(RegistryStoreTest, DeletesValuesAndSections) {
     EXPECT_FALSE(again.deleteKey(APP + "\\0\\A"));
 }
 
-TEST_F(RegistryStoreTest, UpdateWritesSeveralChangesOnceOrNothing) {
+TEST_F(RegistryStoreTest, UpdateWritesSeveralChangesOnceOrNothing)
+{
     store_.update([](RegKey& root) {
         RegKey& key = root.createKey(APP + "\\0\\Batch");
         for (int i = 0; i < 30; ++i) {
@@ -160,7 +172,8 @@ TEST_F(RegistryStoreTest, UpdateWritesSeveralChangesOnceOrNothing) {
     EXPECT_EQ(before, readFileBytes(path_));
 }
 
-TEST_F(RegistryStoreTest, BadNamesAreRefusedLoudly) {
+TEST_F(RegistryStoreTest, BadNamesAreRefusedLoudly)
+{
     EXPECT_THROW(store_.setValue("Software\\NoRoot", "X", RegValue::fromDword(1)), std::invalid_argument);
     EXPECT_THROW(store_.setValue(APP + "\\\\Empty", "X", RegValue::fromDword(1)), std::invalid_argument);
     EXPECT_THROW(store_.setValue(APP, "two\nlines", RegValue::fromDword(1)), std::invalid_argument);
@@ -173,7 +186,8 @@ TEST_F(RegistryStoreTest, BadNamesAreRefusedLoudly) {
     EXPECT_FALSE(std::filesystem::exists(path_));
 }
 
-TEST_F(RegistryStoreTest, ExportThenImportRestoresEverySection) {
+TEST_F(RegistryStoreTest, ExportThenImportRestoresEverySection)
+{
     ASSERT_TRUE(profile_.writeProfileInt("AppInstanceOpts", "AppInstancesCode", 3));
     ASSERT_TRUE(profile_.writeProfileString("0\\ConnOpts", "TCPIPHost", "host \"a\" C:\\b"));
     ASSERT_TRUE(profile_.writeProfileInt("0\\ConnOpts", "TCPIPPort", 10050));
@@ -215,12 +229,14 @@ TEST_F(RegistryStoreTest, ExportThenImportRestoresEverySection) {
         ASSERT_NE(nullptr, back) << name;
         EXPECT_EQ(*section, *back) << name;
     }
-    EXPECT_EQ(1, profile_.getProfileInt("5\\Later", "X", -1)) << "an import adds, as the registry editor does";
-    EXPECT_EQ(std::optional<RegValue>(RegValue::fromDword(1)), store_.getValue("HKEY_CURRENT_USER\\Software\\Other",
-                                                                               "Keep"));
+    EXPECT_EQ(1, profile_.getProfileInt("5\\Later", "X", -1))
+        << "an import adds, as the registry editor does";
+    EXPECT_EQ(std::optional<RegValue>(RegValue::fromDword(1)),
+              store_.getValue("HKEY_CURRENT_USER\\Software\\Other", "Keep"));
 }
 
-TEST_F(RegistryStoreTest, PathsLongerThanTheSystemLimitWork) {
+TEST_F(RegistryStoreTest, PathsLongerThanTheSystemLimitWork)
+{
     std::string folder = dir_.path();
     while (folder.size() <= PATH_MAX) {
         folder += "/" + std::string(200, 'f') + " with blanks";
@@ -229,8 +245,8 @@ TEST_F(RegistryStoreTest, PathsLongerThanTheSystemLimitWork) {
     AppProfile deepProfile(deep);
     ASSERT_TRUE(deepProfile.writeProfileString("0\\ConnOpts", "TCPIPHost", "deep"));
     RegistryStore again(folder + "/registry.reg");
-    EXPECT_EQ(std::optional<RegValue>(RegValue::fromString("deep")), again.getValue(APP + "\\0\\ConnOpts",
-                                                                                    "TCPIPHost"));
+    EXPECT_EQ(std::optional<RegValue>(RegValue::fromString("deep")),
+              again.getValue(APP + "\\0\\ConnOpts", "TCPIPHost"));
 
     const std::string setup = folder + "/setup " + std::string(200, 's') + ".reg";
     deepProfile.exportProfile(setup);
@@ -238,31 +254,39 @@ TEST_F(RegistryStoreTest, PathsLongerThanTheSystemLimitWork) {
     EXPECT_EQ("deep", profile_.getProfileString("0\\ConnOpts", "TCPIPHost"));
 }
 
-TEST_F(RegistryStoreTest, ImportsUtf16Version5FileWithDeletions) {
+TEST_F(RegistryStoreTest, ImportsUtf16Version5FileWithDeletions)
+{
     ASSERT_TRUE(profile_.writeProfileInt("0\\Old", "X", 1));
     ASSERT_TRUE(profile_.writeProfileInt("0\\Old\\Below", "Y", 1));
     ASSERT_TRUE(profile_.writeProfileString("0\\Opts", "Gone", "soon"));
     ASSERT_TRUE(profile_.writeProfileString("0\\Opts", "Stays", "here"));
 
     const std::string setup = dir_.file("v5 setup.reg");
-    writeFileBytes(setup, utf16leWithBom(
-        "Windows Registry Editor Version 5.00\r\n"
-        "\r\n"
-        "[-" + APP + "\\0\\Old]\r\n"
-        "\r\n"
-        "[" + APP + "\\0\\Opts]\r\n"
-        "\"Gone\"=-\r\n"
-        "\"Port\"=dword:00002742\r\n"
-        "\"Host\"=\"a \\\"quoted\\\" C:\\\\path\"\r\n"
-        "@=\"default\"\r\n"
-        "\"Path\"=hex(2):25,00,48,00,4f,00,4d,00,45,00,25,00,5c,00,78,00,00,00\r\n"
-        "\"List\"=hex(7):6f,00,6e,00,65,00,00,00,74,00,77,00,6f,00,00,00,74,00,68,00,\\\r\n"
-        "  72,00,65,00,65,00,00,00,00,00\r\n"
-        "\"Big\"=hex(b):01,02,03,04,05,06,07,08\r\n"
-        "\"Raw\"=hex:de,ad,be,ef\r\n"
-        "\r\n"
-        "[" + APP + "\\0\\New\\Empty]\r\n"
-        "\r\n"));
+    writeFileBytes(
+        setup,
+        utf16leWithBom("Windows Registry Editor Version 5.00\r\n"
+                       "\r\n"
+                       "[-" +
+                       APP +
+                       "\\0\\Old]\r\n"
+                       "\r\n"
+                       "[" +
+                       APP +
+                       "\\0\\Opts]\r\n"
+                       "\"Gone\"=-\r\n"
+                       "\"Port\"=dword:00002742\r\n"
+                       "\"Host\"=\"a \\\"quoted\\\" C:\\\\path\"\r\n"
+                       "@=\"default\"\r\n"
+                       "\"Path\"=hex(2):25,00,48,00,4f,00,4d,00,45,00,25,00,5c,00,78,00,00,00\r\n"
+                       "\"List\"=hex(7):6f,00,6e,00,65,00,00,00,74,00,77,00,6f,00,00,00,74,00,68,00,\\\r\n"
+                       "  72,00,65,00,65,00,00,00,00,00\r\n"
+                       "\"Big\"=hex(b):01,02,03,04,05,06,07,08\r\n"
+                       "\"Raw\"=hex:de,ad,be,ef\r\n"
+                       "\r\n"
+                       "[" +
+                       APP +
+                       "\\0\\New\\Empty]\r\n"
+                       "\r\n"));
     profile_.importProfile(setup);
 
     RegistryStore again(path_);
@@ -271,14 +295,17 @@ TEST_F(RegistryStoreTest, ImportsUtf16Version5FileWithDeletions) {
     EXPECT_EQ(std::nullopt, again.getValue(opts, "Gone"));
     EXPECT_EQ(std::optional<RegValue>(RegValue::fromString("here")), again.getValue(opts, "Stays"));
     EXPECT_EQ(std::optional<RegValue>(RegValue::fromDword(10050)), again.getValue(opts, "Port"));
-    EXPECT_EQ(std::optional<RegValue>(RegValue::fromString("a \"quoted\" C:\\path")), again.getValue(opts, "Host"));
+    EXPECT_EQ(std::optional<RegValue>(RegValue::fromString("a \"quoted\" C:\\path")),
+              again.getValue(opts, "Host"));
     EXPECT_EQ(std::optional<RegValue>(RegValue::fromString("default")), again.getValue(opts, ""));
-    EXPECT_EQ(std::optional<RegValue>(RegValue(e_regtypeExpandSz, "%HOME%\\x")), again.getValue(opts, "Path"));
+    EXPECT_EQ(std::optional<RegValue>(RegValue(e_regtypeExpandSz, "%HOME%\\x")),
+              again.getValue(opts, "Path"));
     EXPECT_EQ(std::optional<RegValue>(RegValue::fromMultiString({"one", "two", "three"})),
               again.getValue(opts, "List"));
     EXPECT_EQ(std::optional<RegValue>(RegValue(e_regtypeQword, "\x01\x02\x03\x04\x05\x06\x07\x08")),
               again.getValue(opts, "Big"));
-    EXPECT_EQ(std::optional<RegValue>(RegValue::fromBinary({0xde, 0xad, 0xbe, 0xef})), again.getValue(opts, "Raw"));
+    EXPECT_EQ(std::optional<RegValue>(RegValue::fromBinary({0xde, 0xad, 0xbe, 0xef})),
+              again.getValue(opts, "Raw"));
     EXPECT_TRUE(again.keyExists(APP + "\\0\\New\\Empty"));
 
     // What came in goes out again: the store's own file holds the same values.
@@ -289,24 +316,29 @@ TEST_F(RegistryStoreTest, ImportsUtf16Version5FileWithDeletions) {
     EXPECT_EQ(again.readKey(opts), other.readKey(opts));
 }
 
-TEST_F(RegistryStoreTest, ImportsRegedit4Utf8WithBom) {
+TEST_F(RegistryStoreTest, ImportsRegedit4Utf8WithBom)
+{
     const std::string setup = dir_.file("r4.reg");
-    writeFileBytes(setup, "\xEF\xBB\xBFREGEDIT4\n\n[" + APP + "\\2\\ConnOpts]\n\"TCPIPHost\"=\"h\xC3\xB6st\"\n"
-                          "\"Path\"=hex(2):25,41,25,00\n");
+    writeFileBytes(setup, "\xEF\xBB\xBFREGEDIT4\n\n[" + APP +
+                              "\\2\\ConnOpts]\n\"TCPIPHost\"=\"h\xC3\xB6st\"\n"
+                              "\"Path\"=hex(2):25,41,25,00\n");
     profile_.importProfile(setup);
     EXPECT_EQ("h\xC3\xB6st", profile_.getProfileString("2\\ConnOpts", "TCPIPHost"));
     EXPECT_EQ(std::optional<RegValue>(RegValue(e_regtypeExpandSz, "%A%")),
               store_.getValue(APP + "\\2\\ConnOpts", "Path"));
 }
 
-TEST_F(RegistryStoreTest, FailedImportsChangeNothingAndSayWhy) {
+TEST_F(RegistryStoreTest, FailedImportsChangeNothingAndSayWhy)
+{
     ASSERT_TRUE(profile_.writeProfileInt("0\\Opts", "Value", 1));
     const std::string before = readFileBytes(path_);
     std::filesystem::create_directories(dir_.file("folder.reg"));
     writeFileBytes(dir_.file("bad line.reg"),
                    "REGEDIT4\r\n\r\n[" + APP + "\\0\\Opts]\r\n\"Value\"=dword:2\r\n\"Broken\"=dword:zz\r\n");
-    writeFileBytes(dir_.file("outside.reg"), "REGEDIT4\r\n\r\n[" + APP + "\\0\\Opts]\r\n\"Value\"=dword:2\r\n"
-                                             "[HKEY_CURRENT_USER\\Software\\Elsewhere]\r\n\"X\"=dword:1\r\n");
+    writeFileBytes(dir_.file("outside.reg"),
+                   "REGEDIT4\r\n\r\n[" + APP +
+                       "\\0\\Opts]\r\n\"Value\"=dword:2\r\n"
+                       "[HKEY_CURRENT_USER\\Software\\Elsewhere]\r\n\"X\"=dword:1\r\n");
     writeFileBytes(dir_.file("text.reg"), "just some text\r\n");
 
     const struct {
@@ -315,7 +347,8 @@ TEST_F(RegistryStoreTest, FailedImportsChangeNothingAndSayWhy) {
     } cases[] = {
         {dir_.file("missing.reg"), "No such file or directory"},
         {dir_.file("folder.reg"), "Is a directory"},
-        {dir_.file("bad line.reg"), "line 5: dword value needs 1 to 8 hexadecimal digits; nothing was imported"},
+        {dir_.file("bad line.reg"),
+         "line 5: dword value needs 1 to 8 hexadecimal digits; nothing was imported"},
         {dir_.file("outside.reg"), "line 5: the key \"HKEY_CURRENT_USER\\Software\\Elsewhere\" lies outside"},
         {dir_.file("text.reg"), "line 1: not a registry file"},
     };
@@ -328,11 +361,13 @@ TEST_F(RegistryStoreTest, FailedImportsChangeNothingAndSayWhy) {
     EXPECT_EQ(before, readFileBytes(path_));
 }
 
-TEST_F(RegistryStoreTest, FailedExportsSayWhyAndKeepTheOldFile) {
+TEST_F(RegistryStoreTest, FailedExportsSayWhyAndKeepTheOldFile)
+{
     const std::string setup = dir_.file("setup.reg");
     writeFileBytes(setup, "an earlier setup");
     const std::string missingKey = errorOf([&] { profile_.exportProfile(setup); });
-    EXPECT_TRUE(contains(missingKey, "cannot export \"" + APP + "\" to \"" + setup + "\": the key does not exist"))
+    EXPECT_TRUE(
+        contains(missingKey, "cannot export \"" + APP + "\" to \"" + setup + "\": the key does not exist"))
         << missingKey;
 
     ASSERT_TRUE(profile_.writeProfileInt("0\\Opts", "Value", 1));
@@ -350,10 +385,13 @@ TEST_F(RegistryStoreTest, FailedExportsSayWhyAndKeepTheOldFile) {
     EXPECT_EQ("an earlier setup", readFileBytes(setup));
 }
 
-TEST_F(RegistryStoreTest, DamagedFileIsKeptAndReported) {
+TEST_F(RegistryStoreTest, DamagedFileIsKeptAndReported)
+{
     std::filesystem::create_directories(dir_.file("config/qtx2gui"));
-    const std::string damaged = "REGEDIT4\r\n\r\n[" + APP + "\\0\\Opts]\r\n\"Kept\"=dword:00000007\r\n"
-                                "\"Torn\"=hex:01,0\x01garbage\r\n[" + APP + "\\1\\Opts]\r\n\"Also\"=\"kept\"\r\n";
+    const std::string damaged = "REGEDIT4\r\n\r\n[" + APP +
+                                "\\0\\Opts]\r\n\"Kept\"=dword:00000007\r\n"
+                                "\"Torn\"=hex:01,0\x01garbage\r\n[" +
+                                APP + "\\1\\Opts]\r\n\"Also\"=\"kept\"\r\n";
     writeFileBytes(path_, damaged);
 
     testing::internal::CaptureStderr();
@@ -382,9 +420,12 @@ TEST_F(RegistryStoreTest, DamagedFileIsKeptAndReported) {
     EXPECT_EQ("", testing::internal::GetCapturedStderr());
 }
 
-TEST_F(RegistryStoreTest, GarbageFileIsKeptAndTheStoreStartsEmpty) {
+TEST_F(RegistryStoreTest, GarbageFileIsKeptAndTheStoreStartsEmpty)
+{
     std::filesystem::create_directories(dir_.file("config/qtx2gui"));
-    const std::string garbage("\x7f" "ELF\x02\x01\x01\x00\x00\x00 binary", 16);
+    const std::string garbage("\x7f"
+                              "ELF\x02\x01\x01\x00\x00\x00 binary",
+                              16);
     writeFileBytes(path_, garbage);
 
     testing::internal::CaptureStderr();
@@ -402,7 +443,8 @@ TEST_F(RegistryStoreTest, GarbageFileIsKeptAndTheStoreStartsEmpty) {
     EXPECT_EQ(1u, kept);
 }
 
-TEST(RegistryStorePathTest, DefaultPathFollowsTheEnvironment) {
+TEST(RegistryStorePathTest, DefaultPathFollowsTheEnvironment)
+{
     const char* names[] = {"QTX2_REGISTRY", "XDG_CONFIG_HOME", "HOME"};
     std::vector<std::optional<std::string>> saved;
     for (const char* name : names) {
@@ -433,14 +475,17 @@ TEST(RegistryStorePathTest, DefaultPathFollowsTheEnvironment) {
 
 // Readers notice a change by (inode, size, modification time); a rewrite within one tick of a coarse file
 // system clock must still move the time on.
-TEST(RegFsTest, ReplacedFileIsAlwaysNewerThanTheOneItReplaces) {
+TEST(RegFsTest, ReplacedFileIsAlwaysNewerThanTheOneItReplaces)
+{
     TempDir dir;
     UniqueFd dirFd = RegFs::openDirectory(dir.path(), false);
-    const struct stat first = RegFs::replaceFile(dirFd.get(), "f.reg", "one", 0600, nullptr, dir.file("f.reg"));
+    const struct stat first =
+        RegFs::replaceFile(dirFd.get(), "f.reg", "one", 0600, nullptr, dir.file("f.reg"));
     struct timespec ahead = first.st_mtim;
     ahead.tv_sec += 3600;
     ahead.tv_nsec = 5;
-    const struct stat second = RegFs::replaceFile(dirFd.get(), "f.reg", "two", 0600, &ahead, dir.file("f.reg"));
+    const struct stat second =
+        RegFs::replaceFile(dirFd.get(), "f.reg", "two", 0600, &ahead, dir.file("f.reg"));
     EXPECT_EQ(ahead.tv_sec, second.st_mtim.tv_sec);
     EXPECT_EQ(6, second.st_mtim.tv_nsec);
     struct stat onDisk {};

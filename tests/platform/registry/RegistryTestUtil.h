@@ -13,7 +13,8 @@
 #include <vector>
 
 // Removes a file or a folder with everything in it, one name at a time (paths may pass PATH_MAX).
-inline void removeTreeAt(int parentFd, const char* name) {
+inline void removeTreeAt(int parentFd, const char* name)
+{
     const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         ::unlinkat(parentFd, name, 0);
@@ -37,9 +38,11 @@ inline void removeTreeAt(int parentFd, const char* name) {
 // A fresh folder for one test, removed with everything in it afterwards.
 class TempDir {
 public:
-    TempDir() {
+    TempDir()
+    {
         const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/regtest-XXXXXX";
+        std::string pattern =
+            std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/regtest-XXXXXX";
         if (::mkdtemp(pattern.data()) == nullptr) {
             throw std::runtime_error("mkdtemp failed");
         }
@@ -57,24 +60,28 @@ private:
 };
 
 // prefix followed by the number in decimal.
-inline std::string numbered(std::string_view prefix, long n) {
+inline std::string numbered(std::string_view prefix, long n)
+{
     std::string text(prefix);
     text += std::to_string(n);
     return text;
 }
 
-inline std::string readFileBytes(const std::string& path) {
+inline std::string readFileBytes(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-inline void writeFileBytes(const std::string& path, std::string_view bytes) {
+inline void writeFileBytes(const std::string& path, std::string_view bytes)
+{
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 // UTF-16LE with a byte-order mark, from ASCII text (what the registry editor of Windows writes).
-inline std::string utf16leWithBom(std::string_view ascii) {
+inline std::string utf16leWithBom(std::string_view ascii)
+{
     std::string out = "\xFF\xFE";
     for (const char c : ascii) {
         out.push_back(c);

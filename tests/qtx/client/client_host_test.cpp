@@ -78,7 +78,8 @@ std::unique_ptr<Connection> connectTcp(int port)
 {
     auto c = std::make_unique<Connection>();
     c->socket = std::make_unique<Socket>(InetAddress::getByName("127.0.0.1"), port);
-    c->rsc = std::make_unique<SocketCommRsc>(c->socket.get(), kFifoSize, "ClientSock", &linktest::countDisconnect);
+    c->rsc =
+        std::make_unique<SocketCommRsc>(c->socket.get(), kFifoSize, "ClientSock", &linktest::countDisconnect);
     c->finish();
     return c;
 }
@@ -88,7 +89,8 @@ std::unique_ptr<Connection> connectSerial(const std::string& path)
     auto c = std::make_unique<Connection>();
     c->port = std::make_unique<SerialPort>(path.c_str(), kFifoSize, kFifoSize);
     EXPECT_EQ(SerialPort::OPEN_SUCCESS, c->port->open(115200, 8, 1, 0, 0));
-    c->rsc = std::make_unique<SerialPortCommRsc>(c->port.get(), "COM1", kFifoSize, &linktest::countDisconnect);
+    c->rsc =
+        std::make_unique<SerialPortCommRsc>(c->port.get(), "COM1", kFifoSize, &linktest::countDisconnect);
     c->finish();
     return c;
 }
@@ -184,11 +186,11 @@ TEST_F(ClientHostTest, LogInCommandsHaveTheirExactBytes)
     const uint8_t ci = conn_->client->getConnInstance();
     const std::vector<Bytes> expected = {
         {0x00, 0x08, 0x02, 0x00, 0x08, 0x01, 0x00, 0x00, 0x00, 0x00},
-        {0x00, 0x14, 0x02, ci, 0x05, 0x01, ci, 0x00,
-         0x65, 0x90, 0x03, 0xE8, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
-        {0x00, 0x22, 0x02, ci, 0x05, 0x02, 0x02, 0x00,
-         0x00, 0x01, 0x00, 0x01, 'Q', 'T', 'X', '2', ' ', 'G', 'U', 'I', 0x00,
-         0x00, 0x03, 0x00, 0x06, 0x01, 0x34, 0x62, 0xF4, 0x00, 0x00, 0x00, 0x01, 0x02, 0x00, 0x00},
+        {0x00, 0x14, 0x02, ci,   0x05, 0x01, ci,   0x00, 0x65, 0x90, 0x03,
+         0xE8, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
+        {0x00, 0x22, 0x02, ci,   0x05, 0x02, 0x02, 0x00, 0x00, 0x01, 0x00, 0x01,
+         'Q',  'T',  'X',  '2',  ' ',  'G',  'U',  'I',  0x00, 0x00, 0x03, 0x00,
+         0x06, 0x01, 0x34, 0x62, 0xF4, 0x00, 0x00, 0x00, 0x01, 0x02, 0x00, 0x00},
         {0x00, 0x08, 0x02, ci, 0x04, 0x02, 0x01, 0x00, 0x00, 0x00},
     };
     const auto received = host_->received();
@@ -220,7 +222,10 @@ TEST_F(ClientHostTest, MisbehavioursGiveTheirCodesAndLeaveTheLinkFramed)
         {"oversized", [](StandInHost& h) { h.oversizeNext(0xFFFF); }, 16, 0},
         {"extra heartbeat", [](StandInHost& h) { h.extraPacketNext(); }, 1, 1},
         {"extra pushed data",
-         [](StandInHost& h) { h.extraPacketNext(linktest::wirePacket({5, 1, 3, 54, 2, 4}, Bytes(300, 7))); }, 1, 1},
+         [](StandInHost& h) {
+             h.extraPacketNext(linktest::wirePacket({5, 1, 3, 54, 2, 4}, Bytes(300, 7)));
+         },
+         1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

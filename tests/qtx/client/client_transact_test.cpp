@@ -153,14 +153,20 @@ TEST(ClientVerify, ResponseBytesGiveTheirCodes)
         {"refusal without code", {0, 8, 0, 3, 1, 33, 1, 2, 0, 0}, 8, 20, 10, 0},
         {"check word not 0", {0, 8, 1, 3, 2, 33, 1, 2, 0xBE, 0xEF}, 8, 20, 12, 0},
         {"too short", {0, 7, 1, 3, 2, 33, 1, 2, 0}, 7, 20, 10, 0},
-        {"larger than the buffer", {0, 30, 3, 3, 1, 33, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 30, 20, 16, 0},
+        {"larger than the buffer",
+         {0, 30, 3, 3, 1, 33, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         30,
+         20,
+         16,
+         0},
     };
     ScriptedLink peer;
     QTXClient client(peer.link());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<uint8_t> buf(static_cast<size_t>(c.capacity), 0);
-        std::copy(c.wire.begin() + 2, c.wire.begin() + std::min<long>(c.wire.size(), c.capacity), buf.begin() + 2);
+        std::copy(c.wire.begin() + 2, c.wire.begin() + std::min<long>(c.wire.size(), c.capacity),
+                  buf.begin() + 2);
         MCPacket resp(buf.data(), c.capacity);
         uint8_t nakCode = 99;
         EXPECT_EQ(c.result, client.verifyResponse(c.n, resp, &nakCode));
@@ -203,9 +209,9 @@ Answer runMode(uint8_t mode)
 TEST_F(ClientTransact, PacketsThatAreNoReplyAreDroppedWhileWaiting)
 {
     peer_.serve({[](const Bytes& c) {
-        Bytes out = wirePacket({4, 4, 0, 0, 0, 0});                      // the host's heartbeat
-        const Bytes push = wirePacket({5, 4, 3, 54, 2, 4}, {1, 2, 3});     // pushed data
-        const Bytes command = wirePacket({2, 4, 1, 3, 0, 1});              // a command
+        Bytes out = wirePacket({4, 4, 0, 0, 0, 0});  // the host's heartbeat
+        const Bytes push = wirePacket({5, 4, 3, 54, 2, 4}, {1, 2, 3});  // pushed data
+        const Bytes command = wirePacket({2, 4, 1, 3, 0, 1});  // a command
         out.insert(out.end(), push.begin(), push.end());
         out.insert(out.end(), command.begin(), command.end());
         const Bytes reply = replyTo(c, 3, {5});
@@ -267,11 +273,28 @@ TEST_F(ClientTransact, DamagedReplyFailsAndTheNextTransactionIsFramed)
         uint8_t result;
     };
     const Case cases[] = {
-        {"check word", [](const Bytes& c) { Bytes r = replyTo(c, 3, {5}); r[r.size() - 1] = 1; return r; }, 12},
+        {"check word",
+         [](const Bytes& c) {
+             Bytes r = replyTo(c, 3, {5});
+             r[r.size() - 1] = 1;
+             return r;
+         },
+         12},
         {"no reply", [](const Bytes&) { return Bytes{}; }, 0},
-        {"truncated", [](const Bytes& c) { Bytes r = replyTo(c, 3, {5, 6, 7}); r.resize(6); return r; }, 0},
+        {"truncated",
+         [](const Bytes& c) {
+             Bytes r = replyTo(c, 3, {5, 6, 7});
+             r.resize(6);
+             return r;
+         },
+         0},
         {"length too short",
-         [](const Bytes& c) { Bytes r = replyTo(c, 3, {5, 6, 7}); r[1] = 5; return r; }, 10},
+         [](const Bytes& c) {
+             Bytes r = replyTo(c, 3, {5, 6, 7});
+             r[1] = 5;
+             return r;
+         },
+         10},
         {"longer than the buffer", [](const Bytes& c) { return replyTo(c, 3, Bytes(5000, 1)); }, 16},
         {"refused", nak(9), 1},
     };

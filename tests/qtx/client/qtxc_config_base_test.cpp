@@ -28,7 +28,7 @@ protected:
     QTXCHostCfgClass host_{1};
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(ConfigClassRecord, ClassLevelGetIsAddressedToTheClassAndItsReplyFillsTheRecord)
 {
@@ -68,8 +68,8 @@ TEST_F(ConfigClassRecord, RequestsTheBaseDoesNotServe)
     for (const Case& c : cases) {
         TestCommand cmd;
         const uint8_t v = 5;
-        const uint8_t code =
-            c.set ? host_.cmdSetAttrib(cmd.pk(), c.id, &v, 1, c.inst) : host_.cmdGetAttrib(cmd.pk(), c.id, c.inst);
+        const uint8_t code = c.set ? host_.cmdSetAttrib(cmd.pk(), c.id, &v, 1, c.inst)
+                                   : host_.cmdGetAttrib(cmd.pk(), c.id, c.inst);
         EXPECT_EQ(c.code, code) << c.what;
         EXPECT_EQ(0, cmd.pk().getLength()) << c.what << ": nothing built";
     }
@@ -115,8 +115,9 @@ TEST_F(ConfigClassRecord, EveryConfigurationClassSharesOneRecord)
     ASSERT_EQ(e_mcerrSuccess, std.cmdSetAttrib(cmd.pk(), e_mcccfgClassAttr1, &v, 1, false));
     EXPECT_EQ(hex(commandWire(2, e_qtxclsStdCfg, 0, 1, {0x63})), hex(cmd.wire()));
 
-    for (QTXCConfigClass* p_cls : {static_cast<QTXCConfigClass*>(&sweep), static_cast<QTXCConfigClass*>(&td),
-                                   static_cast<QTXCConfigClass*>(&attn), static_cast<QTXCConfigClass*>(&host_)}) {
+    for (QTXCConfigClass* p_cls :
+         {static_cast<QTXCConfigClass*>(&sweep), static_cast<QTXCConfigClass*>(&td),
+          static_cast<QTXCConfigClass*>(&attn), static_cast<QTXCConfigClass*>(&host_)}) {
         MCT_ConfigClassAttrs rec{};
         EXPECT_EQ(0x63, p_cls->getClassRecord(rec).classAttr1) << int(p_cls->getClassID());
         EXPECT_EQ(0x63, p_cls->getClassRecordPtr()->classAttr1) << int(p_cls->getClassID());

@@ -32,7 +32,7 @@ std::string hostText(QTXCHostCfgClass& cls, uint8_t attr)
     }
 }
 
-} // namespace
+}  // namespace
 
 TEST(QTXCClassIds, ConstructorsSetClassInstanceAndDataObject)
 {
@@ -86,12 +86,16 @@ TEST(QTXCHostCfgClass, SetCommandsAndTheLocalMirror)
         {"port", e_qtxHostPort, native(port), e_mcerrSuccess, {0x27, 0x42}},
         {"text 36", e_qtxHostAttr36, textBytes("abc"), e_mcerrSuccess, textBytes("abc")},
         {"text 37", e_qtxHostAttr37, textBytes("xyz"), e_mcerrSuccess, textBytes("xyz")},
-        {"date and time", e_qtxHostDateTime, native(dt), e_mcerrSuccess,
+        {"date and time",
+         e_qtxHostDateTime,
+         native(dt),
+         e_mcerrSuccess,
          {0x07, 0xE5, 0, 4, 0, 20, 0, 13, 0, 5, 0, 59, 0, 250, 0, 7}},
     };
     for (const Case& c : cases) {
         TestCommand cmd(300);
-        ASSERT_EQ(c.code, cls.cmdSetAttrib(cmd.pk(), c.id, c.value.data(), static_cast<int>(c.value.size()), true))
+        ASSERT_EQ(c.code,
+                  cls.cmdSetAttrib(cmd.pk(), c.id, c.value.data(), static_cast<int>(c.value.size()), true))
             << c.what;
         EXPECT_EQ(hex(commandWire(2, e_qtxclsHostCfg, 1, c.id, c.payload)), hex(cmd.wire())) << c.what;
     }
@@ -119,15 +123,15 @@ TEST(QTXCHostCfgClass, SetRefusalsChangeNothing)
     EXPECT_EQ(e_mcerrInvalidLength, cls.cmdSetAttrib(cmd.pk(), e_qtxHostDateTime, &dt, 15, true));
     EXPECT_EQ(e_mcerrInvalidLength, cls.cmdSetAttrib(cmd.pk(), e_qtxHostPort, "\x01", 1, true));
     EXPECT_EQ(1, cls.getCfg().getPort());
-    TestCommand small(15); // room for 5 payload bytes: "stdout" and its zero do not fit
+    TestCommand small(15);  // room for 5 payload bytes: "stdout" and its zero do not fit
     EXPECT_EQ(e_mcerrInvalidLength, cls.cmdSetAttrib(small.pk(), e_qtxHostDbgFile, "stdout", 7, true));
     EXPECT_EQ("before", hostText(cls, e_qtxHostDbgFile));
     EXPECT_EQ(0, cmd.pk().getLength());
     EXPECT_EQ(0, small.pk().getLength());
 
     // A text of 255 characters or more is cut to 254.
-    ASSERT_EQ(e_mcerrSuccess,
-              cls.cmdSetAttrib(cmd.pk(), e_qtxHostIPAddr, longText.c_str(), static_cast<int>(longText.size()), true));
+    ASSERT_EQ(e_mcerrSuccess, cls.cmdSetAttrib(cmd.pk(), e_qtxHostIPAddr, longText.c_str(),
+                                               static_cast<int>(longText.size()), true));
     EXPECT_EQ(255, cmd.pk().getPayloadLength());
     EXPECT_EQ(std::string(254, 'x'), hostText(cls, e_qtxHostIPAddr));
     // The caller's length bounds the text.
@@ -194,13 +198,24 @@ TEST(QTXCHostCfgClass, Replies)
     };
     const Case cases[] = {
         {"NAK", reply(0, 1, e_qtxclsHostCfg, 1, 32), e_qtxHostDbgLevel, {1}, 1, e_mcerrUnknownMsgID},
-        {"wrong service", reply(3, 2, e_qtxclsHostCfg, 1, 32), e_qtxHostDbgLevel, {1}, 1, e_mcerrUnknownService},
+        {"wrong service",
+         reply(3, 2, e_qtxclsHostCfg, 1, 32),
+         e_qtxHostDbgLevel,
+         {1},
+         1,
+         e_mcerrUnknownService},
         {"empty level", reply(3, 1, e_qtxclsHostCfg, 1, 32), e_qtxHostDbgLevel, {}, 1, e_mcerrNoRoom},
         {"short port", reply(3, 1, e_qtxclsHostCfg, 1, 35), e_qtxHostPort, {1}, 2, e_mcerrNoRoom},
-        {"port into a 1-byte buffer", reply(3, 1, e_qtxclsHostCfg, 1, 35), e_qtxHostPort, {1, 2}, 1, e_mcerrNoRoom},
-        {"unterminated text", reply(3, 1, e_qtxclsHostCfg, 1, 33), e_qtxHostDbgFile, textBytes("abc", false), 10,
+        {"port into a 1-byte buffer",
+         reply(3, 1, e_qtxclsHostCfg, 1, 35),
+         e_qtxHostPort,
+         {1, 2},
+         1,
          e_mcerrNoRoom},
-        {"short date", reply(3, 1, e_qtxclsHostCfg, 1, 38), e_qtxHostDateTime, Bytes(15, 1), 16, e_mcerrNoRoom},
+        {"unterminated text", reply(3, 1, e_qtxclsHostCfg, 1, 33), e_qtxHostDbgFile, textBytes("abc", false),
+         10, e_mcerrNoRoom},
+        {"short date", reply(3, 1, e_qtxclsHostCfg, 1, 38), e_qtxHostDateTime, Bytes(15, 1), 16,
+         e_mcerrNoRoom},
         {"date into a short buffer", reply(3, 1, e_qtxclsHostCfg, 1, 38), e_qtxHostDateTime, Bytes(16, 1), 15,
          e_mcerrNoRoom},
     };
@@ -229,8 +244,8 @@ TEST(QTXCAttnCfgClass, SetGetAndReplies)
         uint8_t delay;
     };
     const Case cases[] = {
-        {e_qtxAttnIsAuto, 5, true, 12, 12, 10}, {e_qtxAttnIsAuto, 0, false, 12, 12, 10},
-        {e_qtxAttnVoltage, 40, false, 30, 12, 10}, {e_qtxAttnCurrent, 7, false, 30, 7, 10},
+        {e_qtxAttnIsAuto, 5, true, 12, 12, 10},        {e_qtxAttnIsAuto, 0, false, 12, 12, 10},
+        {e_qtxAttnVoltage, 40, false, 30, 12, 10},     {e_qtxAttnCurrent, 7, false, 30, 7, 10},
         {e_qtxAttnResetDelay, 200, false, 30, 7, 200},
     };
     cls.getCfg().setDefaults();
@@ -337,18 +352,15 @@ TEST(QTXCStdCfgClass, PlainValueAttributes)
         Bytes payload;
     };
     const Case cases[] = {
-        {e_qtxStdCfgNumFunds, {5}, {5}},
-        {e_qtxStdCfgDataUpdateRate, native(rate), {1, 2, 3, 4}},
-        {e_qtxStdCfgAvgWindow, {9}, {9}},
-        {e_qtxStdCfgAvgChangePerc, native(perc), {0x0A, 0x0B}},
-        {e_qtxStdCfgDeembedOpts, {0x81}, {0x81}},
-        {e_qtxStdCfgNumDeembedSegs, {12}, {12}},
-        {e_qtxStdCfgAttr40, {0x44}, {0x44}},
-        {e_qtxStdCfgNumStates, {6}, {6}},
+        {e_qtxStdCfgNumFunds, {5}, {5}},          {e_qtxStdCfgDataUpdateRate, native(rate), {1, 2, 3, 4}},
+        {e_qtxStdCfgAvgWindow, {9}, {9}},         {e_qtxStdCfgAvgChangePerc, native(perc), {0x0A, 0x0B}},
+        {e_qtxStdCfgDeembedOpts, {0x81}, {0x81}}, {e_qtxStdCfgNumDeembedSegs, {12}, {12}},
+        {e_qtxStdCfgAttr40, {0x44}, {0x44}},      {e_qtxStdCfgNumStates, {6}, {6}},
     };
     for (const Case& c : cases) {
         TestCommand cmd;
-        ASSERT_EQ(e_mcerrSuccess, cls.cmdSetAttrib(cmd.pk(), c.id, c.value.data(), static_cast<int>(c.value.size()), true))
+        ASSERT_EQ(e_mcerrSuccess,
+                  cls.cmdSetAttrib(cmd.pk(), c.id, c.value.data(), static_cast<int>(c.value.size()), true))
             << int(c.id);
         EXPECT_EQ(hex(commandWire(2, e_qtxclsStdCfg, 1, c.id, c.payload)), hex(cmd.wire())) << int(c.id);
     }
@@ -402,7 +414,8 @@ TEST(QTXCStdCfgClass, FundamentalsBlock)
     EXPECT_EQ(e_mcerrInvalidLength, cls.cmdSetAttrib(cmd.pk(), e_qtxStdCfgFunds, funds, 143, true));
     EXPECT_EQ(0, cls.getCfg().getNumFundamentals());
     TestCommand small(150);
-    EXPECT_EQ(e_mcerrInvalidLength, cls.cmdSetAttrib(small.pk(), e_qtxStdCfgFunds, funds, sizeof(funds), true));
+    EXPECT_EQ(e_mcerrInvalidLength,
+              cls.cmdSetAttrib(small.pk(), e_qtxStdCfgFunds, funds, sizeof(funds), true));
     EXPECT_EQ(0, cls.getCfg().getNumFundamentals());
 
     ASSERT_EQ(e_mcerrSuccess, cls.cmdSetAttrib(cmd.pk(), e_qtxStdCfgFunds, funds, sizeof(funds), true));
@@ -422,7 +435,8 @@ TEST(QTXCStdCfgClass, FundamentalsBlock)
     EXPECT_EQ(1000000u, out[0].Freq);
     EXPECT_EQ(2, out[1].HarmSel);
     EXPECT_EQ(77u, out[2].Freq);
-    EXPECT_EQ(3000000u, other.getCfg().attr()->Fundamentals[2].Freq) << "the block replaced all three records";
+    EXPECT_EQ(3000000u, other.getCfg().attr()->Fundamentals[2].Freq)
+        << "the block replaced all three records";
 
     TestResponse shortResp(reply(3, 1, e_qtxclsStdCfg, 1, 33), Bytes(block.begin(), block.end() - 1));
     EXPECT_EQ(e_mcerrNoRoom, other.respGetAttrib(shortResp.pk(), e_qtxStdCfgFunds, out, sizeof(out)));

@@ -74,7 +74,7 @@ std::vector<uint32_t> drainNames(QTXDataPool& pool)
     return names;
 }
 
-} // namespace
+}  // namespace
 
 TEST(QTXCDAQClass, IdsAndCommands)
 {
@@ -147,7 +147,8 @@ TEST(QTXCDAQClass, NextAndLastDataset)
             StdDataset ds(RECORDS);
             ds.setStatus(0xAA);
             TestResponse resp(c.header, c.payload);
-            const uint8_t code = last ? cls.respGetLastDataset(resp.pk(), &ds) : cls.respGetNextDataset(resp.pk(), &ds);
+            const uint8_t code =
+                last ? cls.respGetLastDataset(resp.pk(), &ds) : cls.respGetNextDataset(resp.pk(), &ds);
             EXPECT_EQ(c.code, code) << c.what << (last ? " (last)" : " (next)");
             EXPECT_EQ(c.code == e_mcerrSuccess ? 0x11u : 0xAAu, ds.getStatus()) << c.what;
         }
@@ -222,7 +223,7 @@ protected:
     int count_ = -1;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(DatasetBatch, TheDatasetsGoIntoThePoolInReplyOrder)
 {
@@ -243,9 +244,10 @@ TEST_F(DatasetBatch, AnEmptyBatch)
 TEST_F(DatasetBatch, ADatasetThatDoesNotDecodeEndsTheBatch)
 {
     Bytes broken = stdWire(2);
-    broken[4] = 0xFF; // a record count the payload cannot hold
+    broken[4] = 0xFF;  // a record count the payload cannot hold
     broken[5] = 0xFF;
-    EXPECT_EQ(e_mcerrInvalidLength, decode(reply(3, 3, 54, 1, 6), batch(3, {stdWire(1), broken, stdWire(3)})));
+    EXPECT_EQ(e_mcerrInvalidLength,
+              decode(reply(3, 3, 54, 1, 6), batch(3, {stdWire(1), broken, stdWire(3)})));
     EXPECT_EQ(1, count_);
     EXPECT_EQ((std::vector<uint32_t>{1}), drainNames(pool_));
 
@@ -304,7 +306,8 @@ TEST(QTXCDAQClass, SweepAndTimeDomainBatches)
     QTXCSweepDAQClass sweep(1);
     SweepDataset work(300);
     int count = 0;
-    TestResponse resp(reply(3, 3, 38, 1, 6), batch(2, {dsWire<SweepDataset>(1, 3), dsWire<SweepDataset>(2, 300)}));
+    TestResponse resp(reply(3, 3, 38, 1, 6),
+                      batch(2, {dsWire<SweepDataset>(1, 3), dsWire<SweepDataset>(2, 300)}));
     ASSERT_EQ(e_mcerrSuccess, sweep.respGetDatasets(resp.pk(), &pool, &work, &count));
     EXPECT_EQ(2, count);
     SweepDataset out(300);

@@ -20,7 +20,7 @@ std::string infoText(QTXCComponentInfoClass& cls, int i)
     return cls.getInfo().getText(i, buf, sizeof(buf));
 }
 
-} // namespace
+}  // namespace
 
 TEST(QTXCComponentInfoClass, CommandsAreReadOnly)
 {
@@ -89,7 +89,8 @@ TEST(QTXCComponentInfoClass, Replies)
     for (const Case& c : cases) {
         TestResponse resp(c.header, c.payload);
         char out[16] = {};
-        EXPECT_EQ(c.code, cls.respGetAttrib(resp.pk(), c.id, c.withBuffer ? out : nullptr, c.withBuffer ? 16 : 0))
+        EXPECT_EQ(c.code,
+                  cls.respGetAttrib(resp.pk(), c.id, c.withBuffer ? out : nullptr, c.withBuffer ? 16 : 0))
             << c.what;
     }
     EXPECT_EQ("Probe VI-3", infoText(cls, 1));
@@ -102,7 +103,7 @@ TEST(QTXCDebugClass, CommandsAreClassLevel)
     QTXCDebugClass cls;
     EXPECT_EQ(45, cls.getClassID());
     EXPECT_EQ(nullptr, cls.getDataObj());
-    cls.setInstID(2); // even an instance set by mistake never reaches the attribute commands
+    cls.setInstID(2);  // even an instance set by mistake never reaches the attribute commands
     TestCommand cmd;
     const uint8_t level = 4;
     ASSERT_EQ(e_mcerrSuccess, cls.cmdSetAttrib(cmd.pk(), e_qtxDbgClsLevel, &level, 1, true));
@@ -174,8 +175,9 @@ TEST(QTXCFeatureClass, CommandsAndReplies)
     EXPECT_EQ(253000000u, v);
     EXPECT_EQ(253000000u, cls.getFeature().getIntValue());
     const uint32_t bits = std::bit_cast<uint32_t>(1.5f);
-    TestResponse floatValue(reply(3, 1, 52, 2, 3), {static_cast<uint8_t>(bits >> 24), static_cast<uint8_t>(bits >> 16),
-                                                    static_cast<uint8_t>(bits >> 8), static_cast<uint8_t>(bits)});
+    TestResponse floatValue(reply(3, 1, 52, 2, 3),
+                            {static_cast<uint8_t>(bits >> 24), static_cast<uint8_t>(bits >> 16),
+                             static_cast<uint8_t>(bits >> 8), static_cast<uint8_t>(bits)});
     ASSERT_EQ(e_mcerrSuccess, cls.respGetAttrib(floatValue.pk(), e_qtxFeatureFloatValue, nullptr, 0));
     EXPECT_EQ(1.5f, cls.getFeature().getFloatValue());
     EXPECT_EQ(std::string("MaxFreq"), std::string(cls.getFeature().getName()));

@@ -46,4 +46,4 @@ inline Bytes payloadOf(const MCPacket& pk)
     return Bytes(p, p + pk.getPayloadLength());
 }
 
-} // namespace qtxctest
+}  // namespace qtxctest

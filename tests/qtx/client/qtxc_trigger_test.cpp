@@ -47,7 +47,8 @@ TEST(QTXCTriggerClass, AttributeCommands)
         {"set enabled", true, 1, false, {1}, e_mcerrSuccess, commandWire(2, 39, 0, 1, {1})},
         {"set pre-trigger datasets", true, 2, false, native(pre), e_mcerrSuccess,
          commandWire(2, 39, 0, 2, {1, 2, 3, 4})},
-        {"set post-trigger time", true, 3, false, native(pre), e_mcerrSuccess, commandWire(2, 39, 0, 3, {1, 2, 3, 4})},
+        {"set post-trigger time", true, 3, false, native(pre), e_mcerrSuccess,
+         commandWire(2, 39, 0, 3, {1, 2, 3, 4})},
         {"set pre-trigger datasets, 2 bytes", true, 2, false, {1, 2}, e_mcerrInvalidLength, {}},
         {"set state", true, 4, false, {1}, e_mcerrNotAllowed, {}},
         {"set description", true, 5, false, textBytes("x"), e_mcerrNotAllowed, {}},
@@ -56,8 +57,9 @@ TEST(QTXCTriggerClass, AttributeCommands)
     };
     for (const Case& c : cases) {
         TestCommand cmd;
-        const uint8_t code = c.set ? cls.cmdSetAttrib(cmd.pk(), c.id, c.value.data(), static_cast<int>(c.value.size()), c.inst)
-                                   : cls.cmdGetAttrib(cmd.pk(), c.id, c.inst);
+        const uint8_t code =
+            c.set ? cls.cmdSetAttrib(cmd.pk(), c.id, c.value.data(), static_cast<int>(c.value.size()), c.inst)
+                  : cls.cmdGetAttrib(cmd.pk(), c.id, c.inst);
         EXPECT_EQ(c.code, code) << c.what;
         if (c.code == e_mcerrSuccess)
             EXPECT_EQ(hex(c.wire), hex(cmd.wire())) << c.what;

@@ -46,7 +46,8 @@ protected:
         reply.getPayload()[0] = mode;
         reply.setPayloadLength(1);
         MCDataIntegrity* integrity = link_->getDataIntegrity();
-        reply.setIntegrity(static_cast<uint16_t>(integrity->calculate(reply.getBody(), reply.getBodyLength())));
+        reply.setIntegrity(
+            static_cast<uint16_t>(integrity->calculate(reply.getBody(), reply.getBodyLength())));
         ASSERT_EQ(1, reply.assemble());
     }
 
@@ -54,9 +55,8 @@ protected:
     void startTransaction(int timeoutMs)
     {
         ASSERT_EQ(1, supervisor_.cmdGetAttrib(cmd_, e_mccsupRunMode, false));
-        worker_ = std::thread([this, timeoutMs] {
-            result_ = client_->transact(cmd_, resp_, timeoutMs, &nak_);
-        });
+        worker_ =
+            std::thread([this, timeoutMs] { result_ = client_->transact(cmd_, resp_, timeoutMs, &nak_); });
         // The command on the wire means the transaction waits.
         ASSERT_EQ(10u, pair_.receive(10).size());
     }

@@ -43,7 +43,8 @@ protected:
         host_ = std::make_unique<StandInHost>(options);
         host_->start();
         socket_ = std::make_unique<Socket>(InetAddress::getByName("127.0.0.1"), host_->port());
-        rsc_ = std::make_unique<SocketCommRsc>(socket_.get(), 26124, "ClientSock", &linktest::countDisconnect);
+        rsc_ =
+            std::make_unique<SocketCommRsc>(socket_.get(), 26124, "ClientSock", &linktest::countDisconnect);
         link_ = std::make_unique<QTXCInt>(rsc_.get());
         link_->open();
         client_ = std::make_unique<QTXClient>(link_.get());

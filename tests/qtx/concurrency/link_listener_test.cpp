@@ -199,7 +199,8 @@ TEST(ListenerErrors, ThirdFailedTurnInARowEndsTheListener)
         InputStreamListener::StopReason reason;
     };
     const Case cases[] = {
-        {{Kind::Error, Kind::Error, Kind::Bytes, Kind::Error, Kind::Error, Kind::Bytes}, false,
+        {{Kind::Error, Kind::Error, Kind::Bytes, Kind::Error, Kind::Error, Kind::Bytes},
+         false,
          InputStreamListener::e_lstRequested},
         {{Kind::Error, Kind::Error, Kind::Error}, true, InputStreamListener::e_lstIOErrors},
         {{Kind::Bytes, Kind::EndOfStream}, true, InputStreamListener::e_lstPeerClosed},

@@ -31,7 +31,7 @@ void makeReply(MCPacket& pk, uint8_t classId, uint8_t attr, const std::vector<ui
     pk.setLength(static_cast<int>(8 + payload.size()));
 }
 
-} // namespace
+}  // namespace
 
 TEST(QTXCClassRecordThreads, ConfigurationRecordCopiesAreWhole)
 {
@@ -46,7 +46,8 @@ TEST(QTXCClassRecordThreads, ConfigurationRecordCopiesAreWhole)
             writerCls.setClassRecord(MCT_ConfigClassAttrs{static_cast<uint8_t>(v), v});
             const uint8_t b = static_cast<uint8_t>(i);
             writerCls.cmdSetAttrib(cmd, e_mcccfgClassAttr1, &b, 1, false);
-            makeReply(resp, e_qtxclsStdCfg, e_mcccfgClassAttr2, {static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)});
+            makeReply(resp, e_qtxclsStdCfg, e_mcccfgClassAttr2,
+                      {static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)});
             writerCls.respGetAttrib(resp, e_mcccfgClassAttr2, nullptr, 0);
             writerCls.setClassRecord(MCT_ConfigClassAttrs{static_cast<uint8_t>(v), v});
         }
@@ -82,8 +83,8 @@ TEST(QTXCClassRecordThreads, DAQRecordCopiesAreWhole)
             // Class-level set and reply of the same value keep the record whole between the steps too.
             writerCls.cmdSetAttrib(cmd, e_mccdaqSamplePeriod, &v, 4, false);
             makeReply(resp, e_qtxclsSweepDAQ, e_mccdaqStatus,
-                      {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8),
-                       static_cast<uint8_t>(v)});
+                      {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16),
+                       static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)});
             writerCls.respGetAttrib(resp, e_mccdaqStatus, nullptr, 0);
         }
         done = true;

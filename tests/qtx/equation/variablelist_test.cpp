@@ -89,8 +89,9 @@ TEST(VariableListBuild, PartnerIsTheFundamentalThatIMF2Names)
             // Without its own name a product would take the fundamental's.
             const std::vector<std::string> all = names(list);
             ASSERT_LE(4u, all.size());
-            EXPECT_EQ((std::vector<std::string>{"_13560000_H0", "_13560000_H1", "_13560000_H2", "_2000000_H0"}),
-                      std::vector<std::string>(all.begin(), all.begin() + 4));
+            EXPECT_EQ(
+                (std::vector<std::string>{"_13560000_H0", "_13560000_H1", "_13560000_H2", "_2000000_H0"}),
+                std::vector<std::string>(all.begin(), all.begin() + 4));
         } else {
             ASSERT_NE(nullptr, p_lower) << "IMF2 " << int(c.imf2);
             EXPECT_EQ(c.partner, p_lower->getPartner()) << "IMF2 " << int(c.imf2);
@@ -141,8 +142,8 @@ TEST(VariableListBuild, EntriesOutsideTheConfigurationAreIgnored)
     twoFundamentals(cfg);
     VariableList list;
     list.allocate(2);
-    list.setEntry(0, cfg, 3, 0, 0);   // no third fundamental
-    list.setEntry(2, cfg, 1, 0, 0);   // no entry 2
+    list.setEntry(0, cfg, 3, 0, 0);  // no third fundamental
+    list.setEntry(2, cfg, 1, 0, 0);  // no entry 2
     list.setEntry(0, cfg, 0, 0, 0);
     EXPECT_FALSE(list.get(0)->isSet());
     list.setEntry(1, cfg, 2, 3, 0);
@@ -165,12 +166,12 @@ TEST(VariableListUpdate, ValuesFromTheRecords)
 
     StdDataset ds(10);
     const StdRecord records[] = {
-        record(1, 1, 0, 10.0f, 2.0f, 0.0f),         // the fundamental (record harmonic 1)
-        record(1, 3, 0, 4.0f, 0.0f, 1.0f),          // variable harmonic 2; no current
-        record(1, 1, -1, 1.0f, 1.0f, 3.1415926f),   // lower product
+        record(1, 1, 0, 10.0f, 2.0f, 0.0f),  // the fundamental (record harmonic 1)
+        record(1, 3, 0, 4.0f, 0.0f, 1.0f),  // variable harmonic 2; no current
+        record(1, 1, -1, 1.0f, 1.0f, 3.1415926f),  // lower product
         record(2, 1, 0, 3.0f, 1.0f, 0.0f),
-        record(1, 0, 0, 99.0f, 99.0f, 0.0f),        // harmonic 0 names nothing
-        record(1, 5, 0, 99.0f, 99.0f, 0.0f),        // harmonic not selected
+        record(1, 0, 0, 99.0f, 99.0f, 0.0f),  // harmonic 0 names nothing
+        record(1, 5, 0, 99.0f, 99.0f, 0.0f),  // harmonic not selected
     };
     for (const StdRecord& r : records) {
         ASSERT_TRUE(ds.addRecord(&r));

@@ -130,7 +130,10 @@ public:
     }
     ~PtyLine() { ::close(master_); }
     const std::string& slave() const { return slave_; }
-    void send(const std::vector<uint8_t>& bytes) { EXPECT_EQ(static_cast<ssize_t>(bytes.size()), ::write(master_, bytes.data(), bytes.size())); }
+    void send(const std::vector<uint8_t>& bytes)
+    {
+        EXPECT_EQ(static_cast<ssize_t>(bytes.size()), ::write(master_, bytes.data(), bytes.size()));
+    }
     std::vector<uint8_t> receive(size_t n)
     {
         std::vector<uint8_t> out;

@@ -69,7 +69,8 @@ TEST_F(LinkTest, ReceivedPacketsLandAtTheirWireOffsets)
         EXPECT_EQ(0, buf[0]);
         EXPECT_EQ(0, buf[1]);
         const size_t kept = std::min(c.wire.size() - 2, buf.size() - 2);
-        EXPECT_TRUE(std::equal(c.wire.begin() + 2, c.wire.begin() + 2 + static_cast<long>(kept), buf.begin() + 2));
+        EXPECT_TRUE(
+            std::equal(c.wire.begin() + 2, c.wire.begin() + 2 + static_cast<long>(kept), buf.begin() + 2));
 
         uint8_t nextBuf[20] = {};
         MCPacket next(nextBuf, sizeof nextBuf);
@@ -94,10 +95,12 @@ TEST_F(LinkTest, ControlPacketsHaveTheirWireForm)
 {
     const uint8_t header[6] = {0x05, 0x00, 0x03, 0x26, 0x01, 0x06};
     EXPECT_EQ(10, link_->sendACK(header, 7, 2000));
-    EXPECT_EQ((std::vector<uint8_t>{0x00, 0x08, 0x01, 0x07, 0x03, 0x26, 0x01, 0x06, 0x00, 0x00}), pair_.receive(10));
+    EXPECT_EQ((std::vector<uint8_t>{0x00, 0x08, 0x01, 0x07, 0x03, 0x26, 0x01, 0x06, 0x00, 0x00}),
+              pair_.receive(10));
 
     EXPECT_EQ(10, link_->sendHeartbeat(5, 2000));
-    EXPECT_EQ((std::vector<uint8_t>{0x00, 0x08, 0x04, 0x05, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}), pair_.receive(10));
+    EXPECT_EQ((std::vector<uint8_t>{0x00, 0x08, 0x04, 0x05, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}),
+              pair_.receive(10));
 
     const uint8_t request[6] = {2, 5, 1, 32, 0, 7};
     EXPECT_EQ(11, link_->sendNAK(request, 9, 0, 2000));
@@ -105,7 +108,8 @@ TEST_F(LinkTest, ControlPacketsHaveTheirWireForm)
               pair_.receive(11));
 
     EXPECT_TRUE(link_->heartbeatIfListening(9));
-    EXPECT_EQ((std::vector<uint8_t>{0x00, 0x08, 0x04, 0x09, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}), pair_.receive(10));
+    EXPECT_EQ((std::vector<uint8_t>{0x00, 0x08, 0x04, 0x09, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}),
+              pair_.receive(10));
 }
 
 TEST_F(LinkTest, RawWriteAndReadPassBytesThrough)

@@ -28,13 +28,15 @@ TEST(ArcCfgObjPacket, ReadsLimitsAndWritesNineWords)
          "00 00 00 07 | 00 00 00 0A | 00 00 00 14 | 3F C0 00 00 | 40 20 00 00 | 00 00 00 02 | 00 00 00 05 | "
          "00 00 00 00 | 00 00 00 01",
          2},
-        {"power threshold 7 read as 3", "FF FF FF FF | 00 00 00 64 | 00 00 01 90 | 42 48 00 00 | 40 A0 00 00 | "
-                                        "00 00 00 07 | 00 00 00 00 | 00 00 00 01 | 00 00 00 00",
+        {"power threshold 7 read as 3",
+         "FF FF FF FF | 00 00 00 64 | 00 00 01 90 | 42 48 00 00 | 40 A0 00 00 | "
+         "00 00 00 07 | 00 00 00 00 | 00 00 00 01 | 00 00 00 00",
          "FF FF FF FF | 00 00 00 64 | 00 00 01 90 | 42 48 00 00 | 40 A0 00 00 | 00 00 00 03 | 00 00 00 00 | "
          "00 00 00 01 | 00 00 00 00",
          3},
-        {"negative power threshold read as 0", "00 00 00 01 | 00 00 00 64 | 00 00 01 90 | 42 48 00 00 | "
-                                               "40 A0 00 00 | FF FF FF FF | 00 00 00 00 | 00 00 00 01 | 00 00 00 00",
+        {"negative power threshold read as 0",
+         "00 00 00 01 | 00 00 00 64 | 00 00 01 90 | 42 48 00 00 | "
+         "40 A0 00 00 | FF FF FF FF | 00 00 00 00 | 00 00 00 01 | 00 00 00 00",
          "00 00 00 01 | 00 00 00 64 | 00 00 01 90 | 42 48 00 00 | 40 A0 00 00 | 00 00 00 00 | 00 00 00 00 | "
          "00 00 00 01 | 00 00 00 00",
          0},
@@ -100,7 +102,8 @@ TEST(ArcCfgObjFields, FlagBitsAndThePowerThresholdRange)
     obj.setChannels(false, true);
     EXPECT_EQ(obj.getFlags(), 0x105u);
 
-    const std::pair<int32_t, int32_t> thresholds[] = {{-1, 0}, {0, 0}, {2, 2}, {3, 3}, {5, 3}, {INT32_MIN, 0}};
+    const std::pair<int32_t, int32_t> thresholds[] = {{-1, 0}, {0, 0}, {2, 2},
+                                                      {3, 3},  {5, 3}, {INT32_MIN, 0}};
     for (auto [in, stored] : thresholds) {
         obj.setPwrThreshold(in);
         EXPECT_EQ(obj.getPwrThreshold(), stored) << in;
@@ -112,7 +115,7 @@ TEST(ArcCfgObjFields, FlagBitsAndThePowerThresholdRange)
 }
 
 const Entries DEFAULT_PROPS = {
-    {"Arc.IsEnabled", "0"}, {"Arc.RefFreqIndex", "0"}, {"Arc.PeakSample", "100"},  {"Arc.Window", "400"},
+    {"Arc.IsEnabled", "0"},  {"Arc.RefFreqIndex", "0"}, {"Arc.PeakSample", "100"}, {"Arc.Window", "400"},
     {"Arc.TrigDelay", "50"}, {"Arc.MinADCLevel", "5"},  {"Arc.PwrThreshold", "0"},
 };
 

@@ -437,7 +437,7 @@ TEST_F(ArcFileFiles, WriteThenReadGivesHeaderAndSamplesBack)
     const Bytes file = readBytes(path);
     ASSERT_EQ(static_cast<size_t>(140 + 4 * 501), file.size());
     EXPECT_EQ("04 03 02 01 F4 62 34 01", hex(file.data(), 8));  // status, timestamp date, little-endian
-    EXPECT_EQ("F5 01 05 00", hex(file.data() + 30, 4));        // count 501, step 5
+    EXPECT_EQ("F5 01 05 00", hex(file.data() + 30, 4));  // count 501, step 5
     EXPECT_EQ("56 14 23 21", hex(file.data() + 140, 4));
 
     ArcFile back(10);

@@ -19,10 +19,12 @@ TEST(AvgExObjPacket, ReadsAndWritesFiveWords)
         bool enabled;
         int32_t mode, winSize;
     } cases[] = {
-        {"default", nullptr, "00 00 00 00 | 00 00 00 00 | 00 00 00 00 | 00 00 00 00 | 00 00 00 00", false, 0, 0},
+        {"default", nullptr, "00 00 00 00 | 00 00 00 00 | 00 00 00 00 | 00 00 00 00 | 00 00 00 00", false, 0,
+         0},
         {"fixed average of 8", "00 00 00 01 | 00 00 00 01 | 00 00 00 08 | 00 00 00 00 | 00 00 00 00",
          "00 00 00 01 | 00 00 00 01 | 00 00 00 08 | 00 00 00 00 | 00 00 00 00", true, 1, 8},
-        {"no limits; reserved words carried", "00 00 00 05 | FF FF FF FE | 80 00 00 00 | DE AD BE EF | 01 02 03 04",
+        {"no limits; reserved words carried",
+         "00 00 00 05 | FF FF FF FE | 80 00 00 00 | DE AD BE EF | 01 02 03 04",
          "00 00 00 05 | FF FF FF FE | 80 00 00 00 | DE AD BE EF | 01 02 03 04", true, -2,
          static_cast<int32_t>(0x80000000u)},
     };
@@ -93,14 +95,16 @@ TEST(AvgExObjProps, DefaultKeysTextsAndConversions)
 {
     Properties defaults;
     AvgExObj().setDefaultProps(&defaults);
-    EXPECT_EQ(entries(defaults), (Entries{{"AvgEx.IsEnabled", "false"}, {"AvgEx.Mode", "0"}, {"AvgEx.WinSize", "0"}}));
+    EXPECT_EQ(entries(defaults),
+              (Entries{{"AvgEx.IsEnabled", "false"}, {"AvgEx.Mode", "0"}, {"AvgEx.WinSize", "0"}}));
 
     AvgExObj obj;
     const Bytes in = bytes("00 00 00 01 | 00 00 00 01 | 00 00 00 08 | 00 00 00 00 | 00 00 00 00");
     obj.deserialize(in.data(), 20);
     Properties props;
     obj.toProps(&props);
-    EXPECT_EQ(entries(props), (Entries{{"AvgEx.IsEnabled", "true"}, {"AvgEx.Mode", "1"}, {"AvgEx.WinSize", "8"}}));
+    EXPECT_EQ(entries(props),
+              (Entries{{"AvgEx.IsEnabled", "true"}, {"AvgEx.Mode", "1"}, {"AvgEx.WinSize", "8"}}));
 
     AvgExObj loaded;
     loaded.fromProps(&props);

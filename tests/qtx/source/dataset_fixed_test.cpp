@@ -18,11 +18,25 @@ TEST(StdFixedSizeDatasetSlots, EveryKeyHasItsOwnSlot)
         int slot;
     };
     const Case cases[] = {
-        {1, 1, 0, 1, 0},   {1, 1, 0, 4, 3},  {1, 5, 0, 4, 19}, {1, 1, 1, 1, 20}, {1, 1, 3, 4, 31},
-        {1, 1, -1, 1, 32}, {1, 1, -3, 4, 43}, {2, 1, 0, 1, 44}, {2, 1, 0, 4, 47},
+        {1, 1, 0, 1, 0},
+        {1, 1, 0, 4, 3},
+        {1, 5, 0, 4, 19},
+        {1, 1, 1, 1, 20},
+        {1, 1, 3, 4, 31},
+        {1, 1, -1, 1, 32},
+        {1, 1, -3, 4, 43},
+        {2, 1, 0, 1, 44},
+        {2, 1, 0, 4, 47},
         // no slot
-        {2, 2, 0, 1, -1},  {0, 1, 0, 1, -1},  {1, 1, 0, 0, -1}, {1, 1, 0, 5, -1}, {1, 6, 0, 1, -1},
-        {1, 0, 0, 1, -1},  {1, 1, 4, 1, -1},  {1, 1, -4, 1, -1}, {3, 1, 0, 1, -1},
+        {2, 2, 0, 1, -1},
+        {0, 1, 0, 1, -1},
+        {1, 1, 0, 0, -1},
+        {1, 1, 0, 5, -1},
+        {1, 6, 0, 1, -1},
+        {1, 0, 0, 1, -1},
+        {1, 1, 4, 1, -1},
+        {1, 1, -4, 1, -1},
+        {3, 1, 0, 1, -1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.slot, StdFixedSizeDataset::slotIndex(c.f, c.h, c.m, c.s))
@@ -33,8 +47,8 @@ TEST(StdFixedSizeDatasetSlots, EveryKeyHasItsOwnSlot)
     for (int m = -3; m <= 3; ++m) {
         for (int h = 1; h <= (m == 0 ? 5 : 1); ++h) {
             for (int s = 1; s <= 4; ++s) {
-                const int slot = StdFixedSizeDataset::slotIndex(1, static_cast<uint8_t>(h), static_cast<int8_t>(m),
-                                                                static_cast<uint8_t>(s));
+                const int slot = StdFixedSizeDataset::slotIndex(
+                    1, static_cast<uint8_t>(h), static_cast<int8_t>(m), static_cast<uint8_t>(s));
                 EXPECT_TRUE(seen.insert(slot).second) << "slot " << slot << " given twice";
             }
         }
@@ -58,7 +72,7 @@ TEST(StdFixedSizeDatasetSlots, AddPlacesByKeyAndFindComparesTheWholeKey)
     EXPECT_EQ(h5s4.frequency, ds.findRecord(1, 5, 0, 4)->frequency);
     EXPECT_EQ(im1s1.frequency, ds.findRecord(1, 1, -1, 1)->frequency);
     EXPECT_EQ(nullptr, ds.findRecord(1, 4, 0, 4));  // empty slot
-    EXPECT_EQ(nullptr, ds.findRecord(1, 2, -1, 1)); // same slot, other key
+    EXPECT_EQ(nullptr, ds.findRecord(1, 2, -1, 1));  // same slot, other key
     EXPECT_EQ(nullptr, ds.findRecord(0, 5, 0, 4));
     EXPECT_EQ(nullptr, ds.findRecord(1, 5, 0, 0));
 
@@ -68,8 +82,8 @@ TEST(StdFixedSizeDatasetSlots, AddPlacesByKeyAndFindComparesTheWholeKey)
     EXPECT_EQ(2, ds.getCount());
     EXPECT_EQ(again.frequency, ds.findRecord(1, 5, 0, 4)->frequency);
 
-    const StdRecord refused[] = {makeRecord(0, 1, 0, 1, 0), makeRecord(2, 2, 0, 1, 0), makeRecord(3, 1, 0, 1, 0),
-                                 makeRecord(1, 1, 0, 5, 0)};
+    const StdRecord refused[] = {makeRecord(0, 1, 0, 1, 0), makeRecord(2, 2, 0, 1, 0),
+                                 makeRecord(3, 1, 0, 1, 0), makeRecord(1, 1, 0, 5, 0)};
     for (const StdRecord& r : refused) {
         EXPECT_FALSE(ds.addRecord(&r)) << int(r.fundamental) << "/" << int(r.harmonic) << "/" << int(r.state);
     }
@@ -80,8 +94,8 @@ TEST(StdFixedSizeDatasetSlots, AddPlacesByKeyAndFindComparesTheWholeKey)
 TEST(StdFixedSizeDatasetPacket, TravelsAsTheTrackingFormOfItsOccupiedSlots)
 {
     StdFixedSizeDataset ds;
-    const StdRecord a = makeRecord(2, 1, 0, 2, 1);   // slot 45
-    const StdRecord b = makeRecord(1, 1, 2, 3, 2);   // slot 26
+    const StdRecord a = makeRecord(2, 1, 0, 2, 1);  // slot 45
+    const StdRecord b = makeRecord(1, 1, 2, 3, 2);  // slot 26
     ASSERT_TRUE(ds.addRecord(&a));
     ASSERT_TRUE(ds.addRecord(&b));
     ds.setStatus(0x1234);

@@ -19,9 +19,11 @@ const char* const SAMPLE_HEADER =
     "00 40 00 01 | 00 02 | 01 34 62 F4 00 02 0D 6B 00 01 E2 40 | 00 00 05 DC | A1 A2 A3 | 01 08 02 | 00 07 |"
     "00 01 00 02 00 03 00 04 00 05 00 06 00 07 00 08 00 09 | 11 22 33 44 | 00 05 55 55 | BE EF";
 // Record 1: key 1/1/0, attenuations 12 and 6 dB, 13.56 MHz, 1.5 V, 0.25 A, phase -0.5, relPhase 0, state 1.
-const char* const SAMPLE_REC1 = "01 01 00 0C 06 | 00 CE E8 C0 | 3F C0 00 00 | 3E 80 00 00 | BF 00 00 00 | 00 00 00 00";
+const char* const SAMPLE_REC1 =
+    "01 01 00 0C 06 | 00 CE E8 C0 | 3F C0 00 00 | 3E 80 00 00 | BF 00 00 00 | 00 00 00 00";
 // Record 2: key 1/1/-1, attenuations 10 and 20 dB, 27.12 MHz, 2 V, 0.5 A, phase 3, relPhase -2, state 2.
-const char* const SAMPLE_REC2 = "01 01 FF 0A 14 | 01 9D D1 80 | 40 00 00 00 | 3F 00 00 00 | 40 40 00 00 | C0 00 00 00";
+const char* const SAMPLE_REC2 =
+    "01 01 FF 0A 14 | 01 9D D1 80 | 40 00 00 00 | 3F 00 00 00 | 40 40 00 00 | C0 00 00 00";
 
 Bytes samplePacket(bool withState = true)
 {
@@ -99,7 +101,8 @@ TEST(StdDatasetPacket, RoundTripsByteForByteInBothRecordForms)
         bool withState;
         int size;
     };
-    for (const Case c : {Case{StdDataset::TYPE_STD, true, 110}, Case{StdDataset::TYPE_SHORT_RECORDS, false, 108}}) {
+    for (const Case c :
+         {Case{StdDataset::TYPE_STD, true, 110}, Case{StdDataset::TYPE_SHORT_RECORDS, false, 108}}) {
         SCOPED_TRACE(static_cast<int>(c.type));
         const Bytes pkt = samplePacket(c.withState);
         StdDataset ds(255);
@@ -129,17 +132,14 @@ TEST(StdDatasetPacket, RefusedPacketsChangeNothing)
 {
     struct Case {
         const char* name;
-        int length;     // bytes offered
-        int count;      // count written into the packet
-        int capacity;   // of the reading dataset
+        int length;  // bytes offered
+        int count;  // count written into the packet
+        int capacity;  // of the reading dataset
     };
     const Case cases[] = {
-        {"below the 40-byte minimum", 39, 2, 255},
-        {"one byte short of an empty packet", 57, 0, 255},
-        {"one byte short of its records", 109, 2, 255},
-        {"more records than bytes", 110, 3, 255},
-        {"256 records into 255", 58 + 26 * 256, 256, 255},
-        {"more records than capacity", 110, 2, 1},
+        {"below the 40-byte minimum", 39, 2, 255},         {"one byte short of an empty packet", 57, 0, 255},
+        {"one byte short of its records", 109, 2, 255},    {"more records than bytes", 110, 3, 255},
+        {"256 records into 255", 58 + 26 * 256, 256, 255}, {"more records than capacity", 110, 2, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -208,10 +208,10 @@ TEST(StdDatasetPacket, HeaderAndWordHelpersStayWithinTheBuffer)
         int len;
         int pos;
         int written;  // writeWords result
-        int read;     // readWords result
+        int read;  // readWords result
     };
-    const Case cases[] = {{48, 30, 48, 48}, {47, 30, 30, 0}, {18, 0, 18, 18}, {40, 30, 30, 0},
-                          {40, -1, -1, 0},  {17, 0, 0, 0}};
+    const Case cases[] = {{48, 30, 48, 48}, {47, 30, 30, 0}, {18, 0, 18, 18},
+                          {40, 30, 30, 0},  {40, -1, -1, 0}, {17, 0, 0, 0}};
     for (const Case& c : cases) {
         std::vector<uint8_t> buf(static_cast<size_t>(c.len), 0);
         EXPECT_EQ(c.written, ds.writeWords(buf.data(), c.len, c.pos)) << c.len << "/" << c.pos;
@@ -383,8 +383,9 @@ TEST(StdDatasetRecords, AddFindCountAndSlots)
 {
     StdDataset ds(6);
     const StdRecord records[] = {
-        dstest::makeRecord(1, 1, 0, 1, 0), dstest::makeRecord(1, 2, 0, 1, 1), dstest::makeRecord(1, 1, -2, 1, 2),
-        dstest::makeRecord(2, 1, 0, 1, 3), dstest::makeRecord(1, 1, 0, 1, 4),
+        dstest::makeRecord(1, 1, 0, 1, 0),  dstest::makeRecord(1, 2, 0, 1, 1),
+        dstest::makeRecord(1, 1, -2, 1, 2), dstest::makeRecord(2, 1, 0, 1, 3),
+        dstest::makeRecord(1, 1, 0, 1, 4),
     };
     for (const StdRecord& r : records) {
         ASSERT_TRUE(ds.addRecord(&r));
@@ -444,8 +445,8 @@ TEST(StdDatasetHeader, AccessorsAndTheirBounds)
         uint32_t ms;
         int sec;
     };
-    for (const ElapsedCase c : {ElapsedCase{1499, 1}, ElapsedCase{1500, 2}, ElapsedCase{0, 0},
-                                ElapsedCase{0xFFFFFFFFu, 4294967}}) {
+    for (const ElapsedCase c :
+         {ElapsedCase{1499, 1}, ElapsedCase{1500, 2}, ElapsedCase{0, 0}, ElapsedCase{0xFFFFFFFFu, 4294967}}) {
         ds.setElapsedMs(c.ms);
         EXPECT_EQ(c.sec, ds.getElapsedSec()) << c.ms;
     }

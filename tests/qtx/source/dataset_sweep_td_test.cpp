@@ -20,8 +20,8 @@ namespace {
 const char* const SAMPLE =
     "00 20 00 01 | 01 34 62 F4 00 02 0D 6B 00 01 E2 40 | DE AD BE EF | 01 02 03 04 | 05 | 06 | 00 02 | 01 02 03 |"
     "01 01 02 02 03 03 04 04 05 05 06 06 07 07 08 08 09 09 | F1 F2 F3 F4 F5 |"
-    "00 04 93 E0 | 0C | 06 | 3F C0 00 00 | 3E 80 00 00 | 40 40 00 00 |"   // 300000 Hz, 1.5, 0.25, 3.0 rad
-    "00 CE E8 C0 | 0A | 14 | 40 00 00 00 | 3F 00 00 00 | C0 60 00 00 |"   // 13.56 MHz, 2, 0.5, -3.5 rad
+    "00 04 93 E0 | 0C | 06 | 3F C0 00 00 | 3E 80 00 00 | 40 40 00 00 |"  // 300000 Hz, 1.5, 0.25, 3.0 rad
+    "00 CE E8 C0 | 0A | 14 | 40 00 00 00 | 3F 00 00 00 | C0 60 00 00 |"  // 13.56 MHz, 2, 0.5, -3.5 rad
     "7E";
 
 template <class T>
@@ -133,7 +133,10 @@ TYPED_TEST(DsDatasetTest, RefusedPacketsAndImagesChangeNothing)
         int count;
     };
     const Case packetCases[] = {
-        {"39 bytes", 39, 2}, {"one byte short", 90, 2}, {"more points than bytes", 91, 3}, {"301 points", 55 + 18 * 301, 301},
+        {"39 bytes", 39, 2},
+        {"one byte short", 90, 2},
+        {"more points than bytes", 91, 3},
+        {"301 points", 55 + 18 * 301, 301},
     };
     for (const Case& c : packetCases) {
         SCOPED_TRACE(c.name);

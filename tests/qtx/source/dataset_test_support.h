@@ -47,8 +47,8 @@ inline void fillStd(StdDataset& ds, int n, uint32_t status)
     ds.setStep(static_cast<uint16_t>(status));
     ds.setLocalWord(status ^ 0xA5A5A5A5u);
     for (int i = 0; i < n; ++i) {
-        const StdRecord rec = makeRecord(1, static_cast<uint8_t>(i % 5 + 1), 0, static_cast<uint8_t>(i / 5 + 1),
-                                         status + static_cast<uint32_t>(i));
+        const StdRecord rec = makeRecord(1, static_cast<uint8_t>(i % 5 + 1), 0,
+                                         static_cast<uint8_t>(i / 5 + 1), status + static_cast<uint32_t>(i));
         ds.addRecord(&rec);
     }
 }

@@ -64,7 +64,8 @@ int64_t packedAsUtcSeconds(const MCT_Timestamp& ts)
     return static_cast<int64_t>(timegm(&cal));
 }
 
-const char* const ZONES[] = {"UTC0", "EST5EDT,M3.2.0,M11.1.0", "JST-9", "NZST-12NZDT,M9.5.0,M4.1.0/3", "IST-5:30"};
+const char* const ZONES[] = {"UTC0", "EST5EDT,M3.2.0,M11.1.0", "JST-9", "NZST-12NZDT,M9.5.0,M4.1.0/3",
+                             "IST-5:30"};
 
 }  // namespace
 
@@ -91,8 +92,9 @@ TEST(DateTimeElapsed, DifferencesNeverGoBelowZero)
         {tv(10, 0), tv(-10, 0), 20000000, 20000000, 20000},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "later {" << c.later.tv_sec << ", " << c.later.tv_usec << "} earlier {"
-                                        << c.earlier.tv_sec << ", " << c.earlier.tv_usec << "}");
+        SCOPED_TRACE(testing::Message()
+                     << "later {" << c.later.tv_sec << ", " << c.later.tv_usec << "} earlier {"
+                     << c.earlier.tv_sec << ", " << c.earlier.tv_usec << "}");
         EXPECT_EQ(c.us, elapsedUs(c.later, c.earlier));
         EXPECT_EQ(c.us32, elapsedUs32(c.later, c.earlier));
         EXPECT_EQ(c.ms, elapsedMs(c.later, c.earlier));

@@ -29,7 +29,8 @@ TEST(FeatureObjPacket, WritesNameAndValues)
     } cases[] = {
         {FeatureObj(), "00 | 00 00 00 00 | 00 00 00 00"},
         {makeFeature("X", 7, 2.5f), "58 00 | 00 00 00 07 | 40 20 00 00"},
-        {makeFeature("MaxFreq", 0xFFFFFFFF, 253000000.0f), "4D 61 78 46 72 65 71 00 | FF FF FF FF | 4D 71 47 94"},
+        {makeFeature("MaxFreq", 0xFFFFFFFF, 253000000.0f),
+         "4D 61 78 46 72 65 71 00 | FF FF FF FF | 4D 71 47 94"},
     };
     for (auto c : cases) {
         const Bytes expected = bytes(c.expected);

@@ -41,8 +41,9 @@ TEST(HostCfgObjPacket, WritesLevelTextsPortAndDate)
     EXPECT_EQ(packetOf(obj), hex(bytes(DEFAULT_PACKET)));
 
     HostCfgObj filled = filledObject();
-    const char expected[] = "03 | 3C 6D 61 72 6E 63 6F 6D 6D 3E 00 | 31 30 2E 30 2E 30 2E 32 00 | 04 D2 | 61 00 | "
-                            "62 63 00 | 07 E5 00 04 00 14 00 0D 00 2D 00 07 00 7B 01 C8";
+    const char expected[] =
+        "03 | 3C 6D 61 72 6E 63 6F 6D 6D 3E 00 | 31 30 2E 30 2E 30 2E 32 00 | 04 D2 | 61 00 | "
+        "62 63 00 | 07 E5 00 04 00 14 00 0D 00 2D 00 07 00 7B 01 C8";
     EXPECT_EQ(filled.size(), 23 + 10 + 8 + 1 + 2);
     EXPECT_EQ(packetOf(filled), hex(bytes(expected)));
 
@@ -71,18 +72,19 @@ TEST(HostCfgObjPacket, ReadsOrRefusesEachForm)
         uint16_t year;  // of dateTime afterwards
     } cases[] = {
         {"10 bytes after the texts: the date keeps its value",
-         "05 | 41 42 43 44 45 46 47 48 49 4A 4B 4C 00 | 00 | 00 50 | 00 | 00 | 00 00 00 00 00 00 00 00 00 00", 19, 5,
-         "ABCDEFGHIJKL", 80, 2021},
-        {"22 bytes", "05 | 00 | 00 | 00 50 | 00 | 00 | 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00", 0, 3, "", 1234,
-         2021},
-        {"a text without its NUL", "05 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41", 0, 3,
+         "05 | 41 42 43 44 45 46 47 48 49 4A 4B 4C 00 | 00 | 00 50 | 00 | 00 | 00 00 00 00 00 00 00 00 00 00",
+         19, 5, "ABCDEFGHIJKL", 80, 2021},
+        {"22 bytes", "05 | 00 | 00 | 00 50 | 00 | 00 | 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00", 0, 3,
          "", 1234, 2021},
-        {"the port does not fit after the texts",
-         "05 | 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 00 | 00 | 27", 0, 3, "", 1234, 2021},
-        {"the further texts do not end", "05 | 00 | 00 | 00 50 | 42 42 42 42 42 42 42 42 42 42 42 42 42 42 42 42 42",
+        {"a text without its NUL", "05 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41",
          0, 3, "", 1234, 2021},
-        {"full form", "07 | 00 | 00 | 00 50 | 00 | 00 | 07 D0 00 01 00 01 00 00 00 00 00 00 00 00 00 00", 23, 7, "",
-         80, 2000},
+        {"the port does not fit after the texts",
+         "05 | 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 00 | 00 | 27", 0, 3, "", 1234,
+         2021},
+        {"the further texts do not end",
+         "05 | 00 | 00 | 00 50 | 42 42 42 42 42 42 42 42 42 42 42 42 42 42 42 42 42", 0, 3, "", 1234, 2021},
+        {"full form", "07 | 00 | 00 | 00 50 | 00 | 00 | 07 D0 00 01 00 01 00 00 00 00 00 00 00 00 00 00", 23,
+         7, "", 80, 2000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -182,8 +184,9 @@ TEST(HostCfgObjProps, KeysTextsAndConversions)
 
     QTXProperties withDebugKeys(true);
     HostCfgObj().setDefaultProps(&withDebugKeys);
-    EXPECT_EQ(entries(withDebugKeys),
-              (Entries{{"Dbg.File", "stdout"}, {"Dbg.Level", "1"}, {"TCPIP.IP", ""}, {"TCPIP.Port", "10050"}}));
+    EXPECT_EQ(
+        entries(withDebugKeys),
+        (Entries{{"Dbg.File", "stdout"}, {"Dbg.Level", "1"}, {"TCPIP.IP", ""}, {"TCPIP.Port", "10050"}}));
 
     Properties written;
     filledObject().toProps(&written);

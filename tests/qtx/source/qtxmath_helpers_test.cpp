@@ -12,10 +12,19 @@ TEST(QTXMath, RoundToIntAddsAHalfAndTruncates)
         double x;
         int rounded;
     } cases[] = {
-        {2.5, 3}, {2.4999, 2}, {-0.7, 0}, {-1.7, -1}, {-1.5, -1}, {0.0, 0}, {1e6 + 0.49, 1000000},
+        {2.5, 3},
+        {2.4999, 2},
+        {-0.7, 0},
+        {-1.7, -1},
+        {-1.5, -1},
+        {0.0, 0},
+        {1e6 + 0.49, 1000000},
         // Beyond the int range the result saturates instead of being undefined; NaN gives 0.
-        {3e9, INT_MAX}, {-3e9, INT_MIN}, {std::numeric_limits<double>::infinity(), INT_MAX},
-        {-std::numeric_limits<double>::infinity(), INT_MIN}, {std::nan(""), 0},
+        {3e9, INT_MAX},
+        {-3e9, INT_MIN},
+        {std::numeric_limits<double>::infinity(), INT_MAX},
+        {-std::numeric_limits<double>::infinity(), INT_MIN},
+        {std::nan(""), 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.rounded, roundToInt(c.x)) << c.x;

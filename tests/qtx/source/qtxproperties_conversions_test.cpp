@@ -85,10 +85,19 @@ TEST(QTXPropertiesConversions, ParsingFollowsAtoiAndStrtod)
         const char* text;
         int32_t value;
     } ints[] = {
-        {"12", 12}, {"7x", 7}, {"abc", 0}, {"", 0}, {"  -5", -5}, {"\t+4", 4}, {"- 4", 0}, {"0x1F", 0},
-        {"2147483647", INT32_MAX}, {"-2147483648", INT32_MIN},
+        {"12", 12},
+        {"7x", 7},
+        {"abc", 0},
+        {"", 0},
+        {"  -5", -5},
+        {"\t+4", 4},
+        {"- 4", 0},
+        {"0x1F", 0},
+        {"2147483647", INT32_MAX},
+        {"-2147483648", INT32_MIN},
         // Unsigned 32-bit values written as decimal read back with their bit pattern.
-        {"3000000000", static_cast<int32_t>(3000000000u)}, {"4294967295", -1},
+        {"3000000000", static_cast<int32_t>(3000000000u)},
+        {"4294967295", -1},
         {"99999999999999999999999", -1},
     };
     for (const auto& c : ints) {
@@ -99,8 +108,8 @@ TEST(QTXPropertiesConversions, ParsingFollowsAtoiAndStrtod)
     const struct {
         const char* text;
         double value;
-    } doubles[] = {{"2.5", 2.5}, {"  1e3x", 1000.0}, {"abc", 0.0}, {"", 0.0}, {"0.030", 0.03},
-                   {"-7.25kg", -7.25}, {"2,5", 2.0}, {".5", 0.5}};
+    } doubles[] = {{"2.5", 2.5},    {"  1e3x", 1000.0}, {"abc", 0.0}, {"", 0.0},
+                   {"0.030", 0.03}, {"-7.25kg", -7.25}, {"2,5", 2.0}, {".5", 0.5}};
     for (const auto& c : doubles) {
         EXPECT_EQ(c.value, QTXProperties::strToDouble(c.text)) << '"' << c.text << '"';
     }
@@ -108,7 +117,8 @@ TEST(QTXPropertiesConversions, ParsingFollowsAtoiAndStrtod)
     const struct {
         const char* text;
         bool value;
-    } bools[] = {{"true", true}, {"TRUE", false}, {"True", false}, {"1", false}, {"", false}, {"true ", false}};
+    } bools[] = {{"true", true}, {"TRUE", false}, {"True", false},
+                 {"1", false},   {"", false},     {"true ", false}};
     for (const auto& c : bools) {
         EXPECT_EQ(c.value, QTXProperties::strToBool(c.text)) << '"' << c.text << '"';
     }
@@ -205,7 +215,10 @@ TEST(QTXPropertiesBag, TypedGettersFallBackToTheDefault)
         int32_t asInt;
         bool asBool;
         double asDouble;
-    } values[] = {{"7x", 7, false, 7.0}, {"abc", 0, false, 0.0}, {"true", 0, true, 0.0}, {"1", 1, false, 1.0},
+    } values[] = {{"7x", 7, false, 7.0},
+                  {"abc", 0, false, 0.0},
+                  {"true", 0, true, 0.0},
+                  {"1", 1, false, 1.0},
                   {"-2.75", -2, false, -2.75}};
     for (const auto& v : values) {
         SCOPED_TRACE(v.text);

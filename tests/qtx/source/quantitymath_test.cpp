@@ -24,8 +24,8 @@ TEST(QuantityMath, Conversions)
         double watts;
         double dbm;
     };
-    const Case cases[] = {{1.0, 30.0}, {0.001, 0.0}, {100.0, 50.0}, {0.0, -60.0}, {-1.0, -60.0},
-                          {std::numeric_limits<double>::quiet_NaN(), -60.0}};
+    const Case cases[] = {{1.0, 30.0},  {0.001, 0.0},  {100.0, 50.0},
+                          {0.0, -60.0}, {-1.0, -60.0}, {std::numeric_limits<double>::quiet_NaN(), -60.0}};
     for (const Case& c : cases) {
         EXPECT_NEAR(c.dbm, wattsToDbm(c.watts), 1e-12) << c.watts;
     }

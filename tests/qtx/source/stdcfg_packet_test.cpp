@@ -29,29 +29,29 @@ Bytes defaultPacket()
     Bytes b(460, 0);
     for (int i = 0; i < 3; ++i) {
         const int f = 1 + 48 * i;
-        put(b, f + 4, {0x00, 0x01});              // HarmSel
-        put(b, f + 8, {0x01});                    // DetFilter
-        put(b, f + 12, {0x40, 0x20, 0x00, 0x00}); // vNoiseLevel 2.5
-        put(b, f + 16, {0x3C, 0xF5, 0xC2, 0x8F}); // iNoiseLevel 0.03
-        put(b, f + 20, {0x01});                   // viTrackSel
-        put(b, f + 28, {0x01});                   // TrackingMode
+        put(b, f + 4, {0x00, 0x01});  // HarmSel
+        put(b, f + 8, {0x01});  // DetFilter
+        put(b, f + 12, {0x40, 0x20, 0x00, 0x00});  // vNoiseLevel 2.5
+        put(b, f + 16, {0x3C, 0xF5, 0xC2, 0x8F});  // iNoiseLevel 0.03
+        put(b, f + 20, {0x01});  // viTrackSel
+        put(b, f + 28, {0x01});  // TrackingMode
     }
-    put(b, 145, {0x00, 0x00, 0x03, 0xE8});        // PulseSyncDelay 1000
-    put(b, 149, {0x00, 0x00, 0x00, 0x02});        // DataUpdateRate 2
-    put(b, 154, {0x00, 0x14});                    // AvgChangePerc 20
+    put(b, 145, {0x00, 0x00, 0x03, 0xE8});  // PulseSyncDelay 1000
+    put(b, 149, {0x00, 0x00, 0x00, 0x02});  // DataUpdateRate 2
+    put(b, 154, {0x00, 0x14});  // AvgChangePerc 20
     for (int i = 0; i < 10; ++i) {
         const int s = 158 + 20 * i;
-        put(b, s + 12, {0x42, 0x48, 0x00, 0x00}); // Z0 50.0
-        put(b, s + 16, {0x3F, 0x80, 0x00, 0x00}); // Vp 1.0
+        put(b, s + 12, {0x42, 0x48, 0x00, 0x00});  // Z0 50.0
+        put(b, s + 16, {0x3F, 0x80, 0x00, 0x00});  // Vp 1.0
     }
-    put(b, 358, {0x01});                          // one state
-    put(b, 359, {0x00, 0x00, 0x27, 0x10});        // PulsePeriod 10000
+    put(b, 358, {0x01});  // one state
+    put(b, 359, {0x00, 0x00, 0x27, 0x10});  // PulsePeriod 10000
     for (int i = 0; i < 4; ++i) {
         const int s = 363 + 20 * i;
         put(b, s + 0, {0x00, 0x00, 0x03, 0xE8});  // TrkStateDelay
         put(b, s + 4, {0x00, 0x00, 0x03, 0xE8});  // TrkStateDur
-        put(b, s + 12, {0x00, 0x00, 0x03, 0xE8}); // DetStateDelay
-        put(b, s + 16, {0x00, 0x00, 0x03, 0xE8}); // DetStateDur
+        put(b, s + 12, {0x00, 0x00, 0x03, 0xE8});  // DetStateDelay
+        put(b, s + 16, {0x00, 0x00, 0x03, 0xE8});  // DetStateDur
     }
     return b;
 }
@@ -165,7 +165,8 @@ TEST(StdCfgPacket, ShortOrNullBuffersAreRefused)
     testing::internal::CaptureStdout();
     EXPECT_EQ(0, obj.deserialize(packet.data(), 459));
     EXPECT_EQ(0, obj.deserialize(nullptr, 460));
-    EXPECT_EQ("buffer len 459 < than 460\nbuffer len 460 < than 460\n", testing::internal::GetCapturedStdout());
+    EXPECT_EQ("buffer len 459 < than 460\nbuffer len 460 < than 460\n",
+              testing::internal::GetCapturedStdout());
     StdCfgObj unchanged(sampleAttr());
     EXPECT_TRUE(obj.equals(unchanged));
 
@@ -184,7 +185,7 @@ TEST(StdCfgPacket, ClampCasesRoundTrip)
 {
     const struct {
         const char* name;
-        std::vector<Span> in;   // changes to the default packet
+        std::vector<Span> in;  // changes to the default packet
         std::vector<Span> out;  // changes to the default packet after reading and writing
         int numFunds;
         int avgWindow;
@@ -195,16 +196,32 @@ TEST(StdCfgPacket, ClampCasesRoundTrip)
         {"all counts above their limits",
          {{0, {5}}, {153, {9}}, {157, {200}}, {358, {7}}},
          {{0, {3}}, {153, {7}}, {157, {10}}, {358, {4}}},
-         3, 7, 10, 4},
-        {"limits themselves", {{0, {3}}, {153, {7}}, {157, {10}}, {358, {4}}}, {{0, {3}}, {153, {7}}, {157, {10}}, {358, {4}}},
-         3, 7, 10, 4},
+         3,
+         7,
+         10,
+         4},
+        {"limits themselves",
+         {{0, {3}}, {153, {7}}, {157, {10}}, {358, {4}}},
+         {{0, {3}}, {153, {7}}, {157, {10}}, {358, {4}}},
+         3,
+         7,
+         10,
+         4},
         {"IMF2 and IMSel limited to 3", {{0, {1}}, {1 + 6, {9, 6}}}, {{0, {1}}, {1 + 6, {3, 3}}}, 1, 0, 0, 1},
         {"reserved bytes dropped",
          {{1 + 9, {0xFF, 0xFF, 0xFF}}, {1 + 48 + 29, {0x12, 0x34, 0x56}}, {451, {1, 2, 3, 4, 5, 6, 7, 8, 9}}},
          {},
-         0, 0, 0, 1},
-        {"single-byte codes widen unsigned", {{0, {1}}, {1 + 8, {0xFE}}, {1 + 24, {0x80}}}, {{0, {1}}, {1 + 8, {0xFE}}, {1 + 24, {0x80}}},
-         1, 0, 0, 1},
+         0,
+         0,
+         0,
+         1},
+        {"single-byte codes widen unsigned",
+         {{0, {1}}, {1 + 8, {0xFE}}, {1 + 24, {0x80}}},
+         {{0, {1}}, {1 + 8, {0xFE}}, {1 + 24, {0x80}}},
+         1,
+         0,
+         0,
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -235,12 +252,13 @@ TEST(StdCfgPacket, FullConfigurationRoundTrip)
 
     // Spot checks of the layout.
     EXPECT_EQ(2, first[0]);
-    EXPECT_EQ((Bytes{0x00, 0xCE, 0xE8, 0xC0}), Bytes(first.begin() + 1, first.begin() + 5));      // 13560000
+    EXPECT_EQ((Bytes{0x00, 0xCE, 0xE8, 0xC0}), Bytes(first.begin() + 1, first.begin() + 5));  // 13560000
     EXPECT_EQ((Bytes{0x00, 0x13, 0x02, 0x02, 0x03}), Bytes(first.begin() + 5, first.begin() + 10));
-    EXPECT_EQ((Bytes{0xEE, 0x6B, 0x28, 0x00}), Bytes(first.begin() + 45, first.begin() + 49));    // 4000000000
+    EXPECT_EQ((Bytes{0xEE, 0x6B, 0x28, 0x00}), Bytes(first.begin() + 45, first.begin() + 49));  // 4000000000
     EXPECT_EQ((Bytes{0xFF, 0xFF, 0xFF, 0xF9}), Bytes(first.begin() + 145, first.begin() + 149));  // -7
     EXPECT_EQ((Bytes{0x05, 0xFF, 0xFF, 0x81, 0x03}), Bytes(first.begin() + 153, first.begin() + 158));
-    EXPECT_EQ((Bytes{0x41, 0x48, 0x00, 0x00}), Bytes(first.begin() + 158 + 40 + 8, first.begin() + 158 + 40 + 12));
+    EXPECT_EQ((Bytes{0x41, 0x48, 0x00, 0x00}),
+              Bytes(first.begin() + 158 + 40 + 8, first.begin() + 158 + 40 + 12));
     EXPECT_EQ((Bytes{0x00, 0x00, 0x00, 0x09}), Bytes(first.begin() + 447, first.begin() + 451));
 
     StdCfgObj b;
@@ -321,8 +339,8 @@ TEST(StdCfgObject, SettersLimitCounts)
         int segs;
         int states;
         int window;
-    } cases[] = {{-1, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {3, 3, 3, 3, 3}, {4, 3, 4, 4, 4},
-                 {9, 3, 9, 4, 7}, {12, 3, 10, 4, 7}, {300, 3, 10, 4, 7}};
+    } cases[] = {{-1, 0, 0, 0, 0}, {0, 0, 0, 0, 0},   {3, 3, 3, 3, 3},   {4, 3, 4, 4, 4},
+                 {9, 3, 9, 4, 7},  {12, 3, 10, 4, 7}, {300, 3, 10, 4, 7}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         StdCfgObj obj;

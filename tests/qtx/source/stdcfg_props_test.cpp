@@ -88,10 +88,10 @@ TEST(StdCfgProps, DefaultObjectWritesThirtyOneKeys)
     QTXProperties bag;
     obj.toProps(&bag);
 
-    KeyValues expected = {{"StdCfg.Fund.NumberOf", "0"},     {"StdCfg.PulseSyncDelay", "1000"},
-                          {"StdCfg.DataUpdateRate", "2"},    {"StdCfg.AvgWindow", "0"},
-                          {"Threshold.AvgChangePerc", "20"}, {"Deembed.Opts", "0"},
-                          {"Deembed.Segment.NumberOf", "0"}, {"StdCfg.States.NumberOf", "1"},
+    KeyValues expected = {{"StdCfg.Fund.NumberOf", "0"},         {"StdCfg.PulseSyncDelay", "1000"},
+                          {"StdCfg.DataUpdateRate", "2"},        {"StdCfg.AvgWindow", "0"},
+                          {"Threshold.AvgChangePerc", "20"},     {"Deembed.Opts", "0"},
+                          {"Deembed.Segment.NumberOf", "0"},     {"StdCfg.States.NumberOf", "1"},
                           {"StdCfg.States.PulsePeriod", "10000"}};
     const char* const delays[4] = {"1000", "1000", "1000", "1000"};
     appendStateKeys(expected, delays);
@@ -108,15 +108,21 @@ TEST(StdCfgProps, FundamentalAndSegmentKeys)
     obj.toProps(&bag);
 
     const KeyValues fund1 = {
-        {"StdCfg.Fund1.Freq", "13560000"},        {"StdCfg.Fund1.HarmSel", "3{0,1,4}"},
-        {"StdCfg.Fund1.IMF2", "2"},               {"StdCfg.Fund1.IMSel", "1"},
-        {"StdCfg.Fund1.DetFilter", "3"},          {"StdCfg.Fund1.vNoiseLevel", "2.500000"},
-        {"StdCfg.Fund1.iNoiseLevel", "0.125000"}, {"StdCfg.Fund1.viTrackSel", "2"},
-        {"StdCfg.Fund1.MeasMode", "2"},           {"StdCfg.Fund1.TrackingMode", "0"},
+        {"StdCfg.Fund1.Freq", "13560000"},
+        {"StdCfg.Fund1.HarmSel", "3{0,1,4}"},
+        {"StdCfg.Fund1.IMF2", "2"},
+        {"StdCfg.Fund1.IMSel", "1"},
+        {"StdCfg.Fund1.DetFilter", "3"},
+        {"StdCfg.Fund1.vNoiseLevel", "2.500000"},
+        {"StdCfg.Fund1.iNoiseLevel", "0.125000"},
+        {"StdCfg.Fund1.viTrackSel", "2"},
+        {"StdCfg.Fund1.MeasMode", "2"},
+        {"StdCfg.Fund1.TrackingMode", "0"},
         {"StdCfg.Fund1.S1.StateFreq", "13560000"},
         // An unsigned frequency above 2^31 is written "%d" of its bit pattern.
         {"StdCfg.Fund1.S2.StateFreq", "-1294967296"},
-        {"StdCfg.Fund1.S3.StateFreq", "0"},       {"StdCfg.Fund1.S4.StateFreq", "0"},
+        {"StdCfg.Fund1.S3.StateFreq", "0"},
+        {"StdCfg.Fund1.S4.StateFreq", "0"},
     };
     const KeyValues all = entries(bag);
     ASSERT_GE(all.size(), 1u + 2 * 14);
@@ -146,12 +152,18 @@ TEST(StdCfgProps, SetDefaultPropsReplacesValues)
     bag.setProperty("Other.Key", "x");
     obj.setDefaultProps(&bag);
 
-    KeyValues expected = {{"StdCfg.AvgWindow", "0"},         {"Other.Key", "x"},
-                          {"StdCfg.Fund.NumberOf", "0"},     {"StdCfg.PulseSyncDelay", "1000"},
-                          {"StdCfg.DataUpdateRate", "2"},    {"Threshold.AvgChangePerc", "20"},
-                          {"Deembed.Opts", "0"},             {"Deembed.Segment.NumberOf", "0"},
-                          {"StdCfg.States.NumberOf", "1"},   {"StdCfg.States.PulsePeriod", "10000"},
-                          {"StdCfg.trkDataViaRS232En", "0"}, {"StdCfg.ToneGroupNum", "0"}};
+    KeyValues expected = {{"StdCfg.AvgWindow", "0"},
+                          {"Other.Key", "x"},
+                          {"StdCfg.Fund.NumberOf", "0"},
+                          {"StdCfg.PulseSyncDelay", "1000"},
+                          {"StdCfg.DataUpdateRate", "2"},
+                          {"Threshold.AvgChangePerc", "20"},
+                          {"Deembed.Opts", "0"},
+                          {"Deembed.Segment.NumberOf", "0"},
+                          {"StdCfg.States.NumberOf", "1"},
+                          {"StdCfg.States.PulsePeriod", "10000"},
+                          {"StdCfg.trkDataViaRS232En", "0"},
+                          {"StdCfg.ToneGroupNum", "0"}};
     const char* const delays[4] = {"1000", "3000", "5000", "7000"};
     appendStateKeys(expected, delays);
     EXPECT_EQ(expected, entries(bag));
@@ -234,8 +246,8 @@ TEST(StdCfgProps, HarmSelTexts)
     const struct {
         uint16_t mask;
         const char* text;
-    } written[] = {{0x01, "1{0}"}, {0x13, "3{0,1,4}"}, {0x00, "0{}"}, {0x1F, "5{0,1,2,3,4}"}, {0xFFE0, "0{}"},
-                   {0x0A, "2{1,3}"}};
+    } written[] = {{0x01, "1{0}"},         {0x13, "3{0,1,4}"}, {0x00, "0{}"},
+                   {0x1F, "5{0,1,2,3,4}"}, {0xFFE0, "0{}"},    {0x0A, "2{1,3}"}};
     for (const auto& w : written) {
         EXPECT_EQ(w.text, std::string(StdCfgObj::harmSelToStr(w.mask).c_str())) << w.mask;
         EXPECT_EQ(w.mask & 0x1F, StdCfgObj::strToHarmSel(w.text)) << w.text;
@@ -244,8 +256,15 @@ TEST(StdCfgProps, HarmSelTexts)
     const struct {
         const char* text;
         uint16_t mask;
-    } read[] = {{"2{0,3}", 0x09}, {"1{9}", 0x10}, {"{0,1}", 0x00}, {"0,1", 0x00}, {"", 0x00},
-                {"3{0,0,1}", 0x03}, {"9{0,1,2,3,4,5,6}", 0x1F}, {"1{-1}", 0x10}, {"2{x,2}", 0x05}};
+    } read[] = {{"2{0,3}", 0x09},
+                {"1{9}", 0x10},
+                {"{0,1}", 0x00},
+                {"0,1", 0x00},
+                {"", 0x00},
+                {"3{0,0,1}", 0x03},
+                {"9{0,1,2,3,4,5,6}", 0x1F},
+                {"1{-1}", 0x10},
+                {"2{x,2}", 0x05}};
     for (const auto& r : read) {
         EXPECT_EQ(r.mask, StdCfgObj::strToHarmSel(r.text)) << r.text;
     }

@@ -127,34 +127,37 @@ TEST(StdCfgTones, ValidateFundamentals)
     } cases[] = {
         {"fits", makeAttr({{13560000, 0x1F, 0, 0, 0}}), bandMin, bandMax, 12, 6, 48, 0, 5, 0, 5},
         {"no fundamentals", makeAttr({}), bandMin, bandMax, 12, 6, 48, 0, 0, 0, 0},
-        {"negative product out of band", makeAttr({{2 * MHZ, 0x01, 2, 1, 0}, {13560000, 0x01, 0, 0, 0}}), bandMin,
-         bandMax, 12, 6, 48, 1, 0, 0, 0},
-        {"harmonic out of band", makeAttr({{200 * MHZ, 0x03, 0, 0, 0}}), bandMin, bandMax, 12, 6, 48, 1, 0, 0, 0},
-        {"fundamental out of range", makeAttr({{150 * MHZ, 0x01, 0, 0, 0}}), bandMin, 100 * MHZ, 12, 6, 48, 2, 1, 0,
-         1},
-        {"harmonic out of range", makeAttr({{60 * MHZ, 0x03, 0, 0, 0}}), bandMin, 100 * MHZ, 12, 6, 48, 4, 2, 0, 2},
+        {"negative product out of band", makeAttr({{2 * MHZ, 0x01, 2, 1, 0}, {13560000, 0x01, 0, 0, 0}}),
+         bandMin, bandMax, 12, 6, 48, 1, 0, 0, 0},
+        {"harmonic out of band", makeAttr({{200 * MHZ, 0x03, 0, 0, 0}}), bandMin, bandMax, 12, 6, 48, 1, 0, 0,
+         0},
+        {"fundamental out of range", makeAttr({{150 * MHZ, 0x01, 0, 0, 0}}), bandMin, 100 * MHZ, 12, 6, 48, 2,
+         1, 0, 1},
+        {"harmonic out of range", makeAttr({{60 * MHZ, 0x03, 0, 0, 0}}), bandMin, 100 * MHZ, 12, 6, 48, 4, 2,
+         0, 2},
         {"product out of range", makeAttr({{50 * MHZ, 0x01, 2, 1, 0}, {10 * MHZ, 0x01, 0, 0, 0}}), bandMin,
          55 * MHZ, 12, 6, 48, 6, 3, 2, 3},
-        {"too many products", makeAttr({{50 * MHZ, 0x01, 2, 2, 0}, {10 * MHZ, 0x01, 0, 0, 0}}), bandMin, bandMax, 12,
-         3, 48, 5, 6, 4, 6},
-        {"too many tones replaces 5", makeAttr({{50 * MHZ, 0x01, 2, 2, 0}, {10 * MHZ, 0x01, 0, 0, 0}}), bandMin,
-         bandMax, 5, 3, 48, 3, 6, 4, 6},
-        {"too many records replaces 3 and 5", makeAttr({{50 * MHZ, 0x01, 2, 2, 0}, {10 * MHZ, 0x01, 0, 0, 0}}),
-         bandMin, bandMax, 5, 3, 5, 7, 6, 4, 6},
-        {"records weighted by states", makeAttr({{13560000, 0x1F, 0, 0, 2}}, 4), bandMin, bandMax, 12, 6, 19, 7, 5, 0,
-         20},
-        {"count code replaces a range code", makeAttr({{60 * MHZ, 0x03, 0, 0, 0}}), bandMin, 100 * MHZ, 1, 6, 48, 3,
-         2, 0, 2},
-        {"multi-level with 0 states weighs 0", makeAttr({{13560000, 0x03, 0, 0, 2}}, 0), bandMin, bandMax, 12, 6, 0,
-         0, 2, 0, 0},
+        {"too many products", makeAttr({{50 * MHZ, 0x01, 2, 2, 0}, {10 * MHZ, 0x01, 0, 0, 0}}), bandMin,
+         bandMax, 12, 3, 48, 5, 6, 4, 6},
+        {"too many tones replaces 5", makeAttr({{50 * MHZ, 0x01, 2, 2, 0}, {10 * MHZ, 0x01, 0, 0, 0}}),
+         bandMin, bandMax, 5, 3, 48, 3, 6, 4, 6},
+        {"too many records replaces 3 and 5",
+         makeAttr({{50 * MHZ, 0x01, 2, 2, 0}, {10 * MHZ, 0x01, 0, 0, 0}}), bandMin, bandMax, 5, 3, 5, 7, 6, 4,
+         6},
+        {"records weighted by states", makeAttr({{13560000, 0x1F, 0, 0, 2}}, 4), bandMin, bandMax, 12, 6, 19,
+         7, 5, 0, 20},
+        {"count code replaces a range code", makeAttr({{60 * MHZ, 0x03, 0, 0, 0}}), bandMin, 100 * MHZ, 1, 6,
+         48, 3, 2, 0, 2},
+        {"multi-level with 0 states weighs 0", makeAttr({{13560000, 0x03, 0, 0, 2}}, 0), bandMin, bandMax, 12,
+         6, 0, 0, 2, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         int tones = -1;
         int im = -1;
         int records = -1;
-        EXPECT_EQ(c.code, validateFundamentals(c.attr, c.minHz, c.maxHz, c.maxTones, c.maxIM, c.maxRecords, tones, im,
-                                               records));
+        EXPECT_EQ(c.code, validateFundamentals(c.attr, c.minHz, c.maxHz, c.maxTones, c.maxIM, c.maxRecords,
+                                               tones, im, records));
         EXPECT_EQ(c.tones, tones);
         EXPECT_EQ(c.im, im);
         EXPECT_EQ(c.records, records);
@@ -168,20 +171,20 @@ TEST(StdCfgTones, ToneFrequencyPerState)
     attr.Fundamentals[1].StateFreq[2] = 4 * MHZ;
     StdCfgObj obj(attr);
 
-    EXPECT_EQ(33 * MHZ, obj.getToneFreq(0, 2, 0, 2));           // 3rd harmonic of the state frequency
+    EXPECT_EQ(33 * MHZ, obj.getToneFreq(0, 2, 0, 2));  // 3rd harmonic of the state frequency
     EXPECT_EQ(55 * MHZ, obj.getToneFreq(0, 4, 0, 2));
-    EXPECT_EQ(7 * MHZ, obj.getToneFreq(0, 0, -1, 2));           // minus the partner's state frequency
+    EXPECT_EQ(7 * MHZ, obj.getToneFreq(0, 0, -1, 2));  // minus the partner's state frequency
     EXPECT_EQ(15 * MHZ, obj.getToneFreq(0, 0, 1, 2));
     EXPECT_EQ(11 * MHZ, obj.getToneFreq(0, 0, 0, 2));
-    EXPECT_EQ(4 * MHZ, obj.getToneFreq(1, 0, 1, 2));            // no partner: the state frequency
+    EXPECT_EQ(4 * MHZ, obj.getToneFreq(1, 0, 1, 2));  // no partner: the state frequency
 
     // A product below zero wraps in 32-bit unsigned arithmetic, as the receiver forms it.
     StdCfgObj below(makeAttr({{3 * MHZ, 0x01, 2, 1, 0}, {4 * MHZ, 0x01, 0, 0, 0}}));
     EXPECT_EQ(4293967296u, below.getToneFreq(0, 0, -1, 0));  // 2^32 - 1 MHz
 
-    EXPECT_EQ(0u, obj.getToneFreq(2, 0, 0, 0));                 // beyond the count
+    EXPECT_EQ(0u, obj.getToneFreq(2, 0, 0, 0));  // beyond the count
     EXPECT_EQ(0u, obj.getToneFreq(-1, 0, 0, 0));
-    EXPECT_EQ(0u, obj.getToneFreq(0, 0, 0, 4));                 // state outside 0..3
+    EXPECT_EQ(0u, obj.getToneFreq(0, 0, 0, 4));  // state outside 0..3
     EXPECT_EQ(0u, obj.getToneFreq(0, 0, 0, -1));
 }
 
@@ -204,7 +207,8 @@ TEST(StdCfgTones, FitsRange)
         // The lowest product, 10 MHz - 50 MHz, is below zero: below the minimum, not a large unsigned value.
         {"product below zero", makeAttr({{10 * MHZ, 0x01, 2, 1, 0}, {50 * MHZ, 0x01, 0, 0, 0}}), 300000,
          253 * MHZ, false},
-        {"products fit", makeAttr({{100 * MHZ, 0x01, 2, 2, 0}, {40 * MHZ, 0x01, 0, 0, 0}}), 300000, 253 * MHZ, true},
+        {"products fit", makeAttr({{100 * MHZ, 0x01, 2, 2, 0}, {40 * MHZ, 0x01, 0, 0, 0}}), 300000, 253 * MHZ,
+         true},
         // 5 x 1 GHz does not wrap back into the range.
         {"harmonic beyond 32 bits", makeAttr({{1000 * MHZ, 0x10, 0, 0, 0}}), 300000, 4000 * MHZ, false},
     };
@@ -226,16 +230,18 @@ TEST(StdCfgTones, LimitToRange)
         uint16_t harmSel;
         uint8_t imSel;
     } cases[] = {
-        {"harmonics above dropped", makeAttr({{60 * MHZ, 0x07, 0, 0, 0}}), 300000, 100 * MHZ, 60 * MHZ, 0x01, 0},
+        {"harmonics above dropped", makeAttr({{60 * MHZ, 0x07, 0, 0, 0}}), 300000, 100 * MHZ, 60 * MHZ, 0x01,
+         0},
         {"frequency clamped up", makeAttr({{100000, 0x01, 0, 0, 0}}), 300000, 100 * MHZ, 300000, 0x01, 0},
-        {"frequency clamped down", makeAttr({{150 * MHZ, 0x03, 0, 0, 0}}), 300000, 100 * MHZ, 100 * MHZ, 0x01, 0},
-        {"order lowered", makeAttr({{100 * MHZ, 0x01, 2, 3, 0}, {40 * MHZ, 0x01, 0, 0, 0}}), 300000, 200 * MHZ,
-         100 * MHZ, 0x01, 2},
+        {"frequency clamped down", makeAttr({{150 * MHZ, 0x03, 0, 0, 0}}), 300000, 100 * MHZ, 100 * MHZ, 0x01,
+         0},
+        {"order lowered", makeAttr({{100 * MHZ, 0x01, 2, 3, 0}, {40 * MHZ, 0x01, 0, 0, 0}}), 300000,
+         200 * MHZ, 100 * MHZ, 0x01, 2},
         // 100 MHz - 3 x 40 MHz is below zero: the third order goes although 220 MHz fits the maximum.
-        {"order with a product below zero", makeAttr({{100 * MHZ, 0x01, 2, 3, 0}, {40 * MHZ, 0x01, 0, 0, 0}}), 300000,
-         253 * MHZ, 100 * MHZ, 0x01, 2},
-        {"first order fails", makeAttr({{10 * MHZ, 0x01, 2, 1, 0}, {50 * MHZ, 0x01, 0, 0, 0}}), 300000, 253 * MHZ,
-         10 * MHZ, 0x01, 0},
+        {"order with a product below zero", makeAttr({{100 * MHZ, 0x01, 2, 3, 0}, {40 * MHZ, 0x01, 0, 0, 0}}),
+         300000, 253 * MHZ, 100 * MHZ, 0x01, 2},
+        {"first order fails", makeAttr({{10 * MHZ, 0x01, 2, 1, 0}, {50 * MHZ, 0x01, 0, 0, 0}}), 300000,
+         253 * MHZ, 10 * MHZ, 0x01, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

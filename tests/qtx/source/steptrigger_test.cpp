@@ -53,9 +53,12 @@ TEST(StepTriggerPacket, RoundTripsExactBytes)
         const char* packet;
     } cases[] = {
         {"default", {}, false, false, "00 00 00 00 00 00"},
-        {"steps 3, 5, 7", {3, 5, 7}, true, false,
-         "01 00 00 00 03 00 00 00 03 00 00 00 05 00 00 00 07 00"},
-        {"an unset entry and the WAC flag", {-1, 70000}, false, true, "00 00 00 00 02 FF FF FF FF 00 01 11 70 01"},
+        {"steps 3, 5, 7", {3, 5, 7}, true, false, "01 00 00 00 03 00 00 00 03 00 00 00 05 00 00 00 07 00"},
+        {"an unset entry and the WAC flag",
+         {-1, 70000},
+         false,
+         true,
+         "00 00 00 00 02 FF FF FF FF 00 01 11 70 01"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

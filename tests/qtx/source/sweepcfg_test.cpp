@@ -11,8 +11,9 @@ using namespace cfgtest;
 
 namespace {
 
-const char DEFAULT_PACKET[] = "00 0F 42 40 | 05 F5 E1 00 | 00 01 86 A0 | 00 01 86 A0 | 00 | 00 01 04 | 00 00 | "
-                              "00 00 03 DF | 00 00";
+const char DEFAULT_PACKET[] =
+    "00 0F 42 40 | 05 F5 E1 00 | 00 01 86 A0 | 00 01 86 A0 | 00 | 00 01 04 | 00 00 | "
+    "00 00 03 DF | 00 00";
 
 SweepCfgObj fromPacket(const char* hexText)
 {
@@ -35,22 +36,27 @@ TEST(SweepCfgObjPacket, WritesTheBytesOfEachCase)
         {"default object", [] { return SweepCfgObj(); }, DEFAULT_PACKET, false},
         {"low values clamped, codes and counts kept",
          [] {
-             return fromPacket("00 00 00 64 | FF FF FF FF | 00 00 00 0A | 00 01 86 A0 | 02 | 0F 10 FF | 00 03 | "
-                               "00 01 23 45 | 12 34");
+             return fromPacket(
+                 "00 00 00 64 | FF FF FF FF | 00 00 00 0A | 00 01 86 A0 | 02 | 0F 10 FF | 00 03 | "
+                 "00 01 23 45 | 12 34");
          },
-         "00 04 93 E0 | 00 04 93 E0 | 00 00 00 3C | 00 04 93 E0 | 02 | 0F 10 FF | 00 03 | 00 01 23 45 | 12 34", true},
+         "00 04 93 E0 | 00 04 93 E0 | 00 00 00 3C | 00 04 93 E0 | 02 | 0F 10 FF | 00 03 | 00 01 23 45 | 12 34",
+         true},
         {"high values clamped; a top-bit resolution counts as negative",
          [] {
-             return fromPacket("7F FF FF FF | 0F 14 79 41 | 0B EB C2 00 | 80 00 00 00 | 01 | 00 01 04 | 00 01 | "
-                               "00 00 01 F4 | 00 03");
+             return fromPacket(
+                 "7F FF FF FF | 0F 14 79 41 | 0B EB C2 00 | 80 00 00 00 | 01 | 00 01 04 | 00 01 | "
+                 "00 00 01 F4 | 00 03");
          },
-         "0F 14 79 40 | 0F 14 79 40 | 05 F5 E1 00 | 00 04 93 E0 | 01 | 00 01 04 | 00 01 | 00 00 01 F4 | 00 03", true},
+         "0F 14 79 40 | 0F 14 79 40 | 05 F5 E1 00 | 00 04 93 E0 | 01 | 00 01 04 | 00 01 | 00 00 01 F4 | 00 03",
+         true},
         {"copy of a default object: resolution raised to the frequency bound",
          [] {
              SweepCfgObj original;
              return SweepCfgObj(original);
          },
-         "00 0F 42 40 | 05 F5 E1 00 | 00 01 86 A0 | 00 04 93 E0 | 00 | 00 01 04 | 00 00 | 00 00 03 DF | 00 00", true},
+         "00 0F 42 40 | 05 F5 E1 00 | 00 01 86 A0 | 00 04 93 E0 | 00 | 00 01 04 | 00 00 | 00 00 03 DF | 00 00",
+         true},
         {"setAttr masks the flag and the step mode to bit 0",
          [] {
              SweepCfgAttr a;
@@ -64,7 +70,8 @@ TEST(SweepCfgObjPacket, WritesTheBytesOfEachCase)
              a.detFilter = 2;
              return SweepCfgObj(a);
          },
-         "00 1E 84 80 | 00 2D C6 C0 | 00 00 03 E8 | 00 04 93 E0 | 00 | 00 00 00 | 00 01 | 00 00 00 07 | 00 02", true},
+         "00 1E 84 80 | 00 2D C6 C0 | 00 00 03 E8 | 00 04 93 E0 | 00 | 00 00 00 | 00 01 | 00 00 00 07 | 00 02",
+         true},
         {"single-field setters store without clamping",
          [] {
              SweepCfgObj obj;
@@ -75,7 +82,8 @@ TEST(SweepCfgObjPacket, WritesTheBytesOfEachCase)
              obj.setCont(9);
              return obj;
          },
-         "00 00 00 64 | 05 F5 E1 00 | 00 00 00 05 | FF FF FF FF | 09 | 00 01 04 | 00 07 | 00 00 03 DF | 00 00", false},
+         "00 00 00 64 | 05 F5 E1 00 | 00 00 00 05 | FF FF FF FF | 09 | 00 01 04 | 00 07 | 00 00 03 DF | 00 00",
+         false},
     };
     for (const PacketCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -102,8 +110,9 @@ TEST(SweepCfgObjPacket, RefusesShortAndNullBuffers)
     EXPECT_EQ(hex(buf), hex(Bytes(27, 0xEE)));
     EXPECT_EQ(obj.serialize(nullptr, 100), 0);
 
-    const Bytes other = bytes("00 10 00 00 | 00 20 00 00 | 00 00 10 00 | 00 10 00 00 | 01 | 02 03 04 | 00 01 | "
-                              "00 00 00 05 | 00 01");
+    const Bytes other =
+        bytes("00 10 00 00 | 00 20 00 00 | 00 00 10 00 | 00 10 00 00 | 01 | 02 03 04 | 00 01 | "
+              "00 00 00 05 | 00 01");
     EXPECT_EQ(obj.deserialize(other.data(), 27), 0);
     EXPECT_EQ(obj.deserialize(nullptr, 28), 0);
     EXPECT_EQ(packetOf(obj), hex(bytes(DEFAULT_PACKET)));
@@ -149,8 +158,8 @@ TEST(SweepCfgObjPoints, CountsPointsAndSegments)
         {"default range", 1000000, 100000000, 100000, e_qtxStepModeLinear, 991, 991, 4, 300},
         {"single point: no segment", 1000000, 1000000, 100000, e_qtxStepModeLinear, 0, 1, 0, 300},
         {"300 points", 1000000, 30900000, 100000, e_qtxStepModeLinear, 0, 300, 1, 300},
-        {"301 points: the last point is not measured", 1000000, 31000000, 100000, e_qtxStepModeLinear, 0, 301, 1,
-         300},
+        {"301 points: the last point is not measured", 1000000, 31000000, 100000, e_qtxStepModeLinear, 0, 301,
+         1, 300},
         {"302 points", 1000000, 31100000, 100000, e_qtxStepModeLinear, 0, 302, 2, 300},
         {"601 points", 1000000, 61000000, 100000, e_qtxStepModeLinear, 0, 601, 2, 300},
         {"602 points", 1000000, 61100000, 100000, e_qtxStepModeLinear, 0, 602, 3, 300},
@@ -175,8 +184,9 @@ TEST(SweepCfgObjPoints, CountsPointsAndSegments)
 
 TEST(SweepCfgObjPoints, StopBelowStartFromThePacketGivesNoPoints)
 {
-    SweepCfgObj obj = fromPacket("00 1E 84 80 | 00 0F 42 40 | 00 00 03 E8 | 00 04 93 E0 | 00 | 00 01 04 | 00 00 | "
-                                 "00 00 03 DF | 00 00");
+    SweepCfgObj obj =
+        fromPacket("00 1E 84 80 | 00 0F 42 40 | 00 00 03 E8 | 00 04 93 E0 | 00 | 00 01 04 | 00 00 | "
+                   "00 00 03 DF | 00 00");
     EXPECT_EQ(obj.getNumSweepPts(), 0u);
     EXPECT_EQ(obj.getNumSegments(), 0);
     EXPECT_EQ(obj.getSegmentSize(), 0);
@@ -193,10 +203,10 @@ TEST(SweepCfgObjPoints, CutsTheRangeIntoSegments)
         {100000000, 0, 1000000, 30900000},
         {100000000, 1, 31000000, 60900000},
         {100000000, 3, 91000000, 100000000},  // 91 points
-        {100000000, 4, 1000000, 100000000},   // not a segment: the whole range
+        {100000000, 4, 1000000, 100000000},  // not a segment: the whole range
         {100000000, -1, 1000000, 100000000},
-        {31000000, 0, 1000000, 30900000},     // 301 points: one segment of the first 300
-        {31100000, 1, 31000000, 31100000},    // 302 points: a second segment of 2
+        {31000000, 0, 1000000, 30900000},  // 301 points: one segment of the first 300
+        {31100000, 1, 31000000, 31100000},  // 302 points: a second segment of 2
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "stop " << c.stop << " segment " << c.segment);
@@ -262,10 +272,17 @@ TEST(SweepCfgObjFields, FormatCodesAreBounded)
 }
 
 const Entries DEFAULT_PROPS = {
-    {"Sweep.Freq.Start", "1000000"}, {"Sweep.Freq.Stop", "100000000"}, {"Sweep.Freq.Step", "100000"},
-    {"Sweep.Resolution", "100000"},  {"Sweep.Fmt1", "0"},              {"Sweep.Fmt2", "1"},
-    {"Sweep.Fmt3", "4"},             {"Sweep.IsCont", "true"},         {"Sweep.StepMode", "0"},
-    {"Sweep.NumPts", "991"},         {"Sweep.detFilter", "0"},
+    {"Sweep.Freq.Start", "1000000"},
+    {"Sweep.Freq.Stop", "100000000"},
+    {"Sweep.Freq.Step", "100000"},
+    {"Sweep.Resolution", "100000"},
+    {"Sweep.Fmt1", "0"},
+    {"Sweep.Fmt2", "1"},
+    {"Sweep.Fmt3", "4"},
+    {"Sweep.IsCont", "true"},
+    {"Sweep.StepMode", "0"},
+    {"Sweep.NumPts", "991"},
+    {"Sweep.detFilter", "0"},
 };
 
 TEST(SweepCfgObjProps, DefaultPropsHoldTheKeysAndTexts)

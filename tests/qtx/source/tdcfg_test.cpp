@@ -37,13 +37,13 @@ TEST(TdCfgObjPacket, ReadsClampsAndWritesEachCase)
     const PacketCase cases[] = {
         {"time scale 5 raised to 10; count 7 becomes 1", packetWith("00 00 00 05", "07"),
          packetWith("00 00 00 0A", "01"), 21, 1},
-        {"time scale 20000 lowered to 10000", packetWith("00 00 4E 20", "01"), packetWith("00 00 27 10", "01"),
-         20000, 1},
+        {"time scale 20000 lowered to 10000", packetWith("00 00 4E 20", "01"),
+         packetWith("00 00 27 10", "01"), 20000, 1},
         {"time scale 2500", packetWith("00 00 09 C4", "01"), packetWith("00 00 09 C4", "01"), 5001, 1},
-        {"negative time scale raised to 10", packetWith("FF FF FF FF", "01"), packetWith("00 00 00 0A", "01"), 21,
-         1},
-        {"count 0: the record is still read", packetWith("00 00 13 88", "00"), packetWith("00 00 13 88", "00"),
-         10001, 0},
+        {"negative time scale raised to 10", packetWith("FF FF FF FF", "01"), packetWith("00 00 00 0A", "01"),
+         21, 1},
+        {"count 0: the record is still read", packetWith("00 00 13 88", "00"),
+         packetWith("00 00 13 88", "00"), 10001, 0},
     };
     for (const PacketCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -246,8 +246,8 @@ TEST(TdCfgObjCompare, ComparesTheConfigurationNotTheModifiedMark)
 }
 
 const Entries DEFAULT_PROPS = {
-    {"Td.TimeScale", "10000"}, {"Td.TriggerDelay", "50"}, {"Td.Fmt1", "0"},       {"Td.Fmt2", "1"},
-    {"Td.Fmt3", "4"},          {"Td.TriggerType", "2"},   {"Td.IsCont", "false"}, {"Td.IsAvg", "false"},
+    {"Td.TimeScale", "10000"}, {"Td.TriggerDelay", "50"}, {"Td.Fmt1", "0"},          {"Td.Fmt2", "1"},
+    {"Td.Fmt3", "4"},          {"Td.TriggerType", "2"},   {"Td.IsCont", "false"},    {"Td.IsAvg", "false"},
     {"Td.AvgFactor", "50"},    {"Td.NumPts", "20000"},    {"Td.Fund.NumberOf", "1"},
 };
 
@@ -298,9 +298,10 @@ TEST(TdCfgObjProps, FromPropsFallsBackToTheDefaultTexts)
     Properties empty;
     TdCfgObj obj;
     obj.fromProps(&empty);
-    EXPECT_EQ(packetOf(obj), hex(bytes("00 00 27 10 | 42 48 00 00 | 00 02 | 00 | 00 | 42 48 00 00 | 00 01 04 | 01 | "
-                                       "00 CE E8 C0 | 00 00 | 42 C8 00 00 | 42 48 00 00 | 00 00 00 00 | "
-                                       "00 0F 42 40 | 00 00 00 00")));
+    EXPECT_EQ(packetOf(obj),
+              hex(bytes("00 00 27 10 | 42 48 00 00 | 00 02 | 00 | 00 | 42 48 00 00 | 00 01 04 | 01 | "
+                        "00 CE E8 C0 | 00 00 | 42 C8 00 00 | 42 48 00 00 | 00 00 00 00 | "
+                        "00 0F 42 40 | 00 00 00 00")));
     EXPECT_EQ(obj.getAvgFactor(), 50.0f);
     EXPECT_EQ(obj.getNumPts(), 20000);
 }

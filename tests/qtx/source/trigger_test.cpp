@@ -30,7 +30,8 @@ TEST(ThresholdTriggerPacket, WritesAndReadsElevenBytes)
         const char* packet;
     } cases[] = {
         {"default", ThresholdCond{}, "00 00 00 00 00 00 00 00 00 00 00"},
-        {"above 2.5 at any frequency", cond(1, 0, e_qtxCompAbove, 2.5f, 0), "01 00 00 40 20 00 00 00 00 00 00"},
+        {"above 2.5 at any frequency", cond(1, 0, e_qtxCompAbove, 2.5f, 0),
+         "01 00 00 40 20 00 00 00 00 00 00"},
         {"below -1.5 W at 13.56 MHz", cond(1, 5, e_qtxCompBelow, -1.5f, 13560000),
          "01 05 01 BF C0 00 00 00 CE E8 C0"},
         {"codes out of range travel as they are", cond(7, 200, 9, 0.0f, 0xFFFFFFFF),
@@ -111,8 +112,8 @@ TEST(ThresholdTrigger, MatchesByComparisonAndFrequency)
          27120000, false},
         {"13.56 MHz condition, measurement at 13.56 MHz", cond(1, 0, e_qtxCompAbove, 1.0f, 13560000), 2.0f,
          13560000, true},
-        {"13.56 MHz condition, measurement without frequency", cond(1, 0, e_qtxCompAbove, 1.0f, 13560000), 2.0f,
-         0, true},
+        {"13.56 MHz condition, measurement without frequency", cond(1, 0, e_qtxCompAbove, 1.0f, 13560000),
+         2.0f, 0, true},
     };
     for (const auto& c : cases) {
         ThresholdTrigger trig;

@@ -48,7 +48,8 @@ struct Connection {
     explicit Connection(int port)
     {
         socket = std::make_unique<Socket>(InetAddress::getByName("127.0.0.1"), port);
-        rsc = std::make_unique<SocketCommRsc>(socket.get(), kFifoSize, "ClientSock", &Connection::noDisconnect);
+        rsc =
+            std::make_unique<SocketCommRsc>(socket.get(), kFifoSize, "ClientSock", &Connection::noDisconnect);
         link = std::make_unique<QTXCInt>(rsc.get());
         link->open();
         client = std::make_unique<QTXClient>(link.get());
@@ -90,7 +91,10 @@ public:
     uint8_t getInstList(HostCall& c) override { return run(onGetInstList, c); }
 
 private:
-    static uint8_t run(const Handler& h, HostCall& c) { return h ? h(c) : static_cast<uint8_t>(e_mcerrNotImplemented); }
+    static uint8_t run(const Handler& h, HostCall& c)
+    {
+        return h ? h(c) : static_cast<uint8_t>(e_mcerrNotImplemented);
+    }
 };
 
 // A tracking plan of seven records: 13.56 MHz with its 2nd and 3rd harmonics and the first-order

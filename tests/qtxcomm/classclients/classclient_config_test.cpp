@@ -174,7 +174,8 @@ TEST_F(ConfigClientTest, SavedDefaultsAndFactorySettingsComeBack)
             functions.push_back(cmd[3]);
         }
     }
-    EXPECT_EQ((std::vector<uint8_t>{e_mcicgfFnSaveAsDefaults, e_mcicgfFnRestore, e_mcicgfRestoreFactory}), functions);
+    EXPECT_EQ((std::vector<uint8_t>{e_mcicgfFnSaveAsDefaults, e_mcicgfFnRestore, e_mcicgfRestoreFactory}),
+              functions);
 }
 
 TEST_F(ConfigClientTest, ARefusedObjectLeavesTheHostAsItWas)

@@ -142,13 +142,14 @@ TEST_F(DaqClientTest, TrackingDatasetsCarryTheConfiguredTones)
         for (int i = 0; i < tones; ++i) {
             const StdRecord& r = *ds.getRecord(i);
             SCOPED_TRACE(i);
-            EXPECT_EQ(cfg.getCfg().getToneFreq(r.fundamental - 1, r.harmonic - 1, r.intermod, r.state - 1), r.frequency);
+            EXPECT_EQ(cfg.getCfg().getToneFreq(r.fundamental - 1, r.harmonic - 1, r.intermod, r.state - 1),
+                      r.frequency);
             EXPECT_GT(r.voltage, 0.0f);
         }
     }
-    EXPECT_NE(nullptr, ds.findRecord(1, 3, 0, 1));   // 40.68 MHz
+    EXPECT_NE(nullptr, ds.findRecord(1, 3, 0, 1));  // 40.68 MHz
     EXPECT_NE(nullptr, ds.findRecord(1, 1, -1, 1));  // 13.56 - 2 MHz
-    EXPECT_NE(nullptr, ds.findRecord(2, 2, 0, 1));   // 4 MHz
+    EXPECT_NE(nullptr, ds.findRecord(2, 2, 0, 1));  // 4 MHz
 
     // Next takes the oldest, last reads the newest and leaves it.
     host_->advanceClock(3 * 50);

@@ -42,7 +42,10 @@ bool exists(const std::string& path)
 
 class SetupDocTest : public ProfileTest {
 protected:
-    SetupDocTest() { ConnectionOpts::setHostResolver([] { return std::string("localhost"); }); }
+    SetupDocTest()
+    {
+        ConnectionOpts::setHostResolver([] { return std::string("localhost"); });
+    }
     ~SetupDocTest() override { ConnectionOpts::setHostResolver(nullptr); }
 
     // Options of two instances and the shared instance table.
@@ -156,8 +159,9 @@ TEST_F(SetupDocTest, FailedExportsAndImportsAreReportedAndChangeNothing)
     writeOptions();
     const RegKey before = appTree();
     writeFileBytes(dir_.file("plainfile"), "x");
-    writeFileBytes(dir_.file("damaged.reg"), "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Marn\\QTX2_GUI\\0\\X]\r\n"
-                                             "\"A\"=dword:00000001\r\n\"B\"=nonsense\r\n");
+    writeFileBytes(dir_.file("damaged.reg"),
+                   "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Marn\\QTX2_GUI\\0\\X]\r\n"
+                   "\"A\"=dword:00000001\r\n\"B\"=nonsense\r\n");
     writeFileBytes(dir_.file("foreign.reg"), "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Other]\r\n"
                                              "\"A\"=dword:00000001\r\n");
     struct Case {

@@ -40,8 +40,8 @@ TEST_F(FreeRunOptsTest, RoundTripUsesTheSectionAndNames)
     opts.setTrkDataViaRS232En(1);
     ASSERT_TRUE(opts.save());
     const std::string s = section("FreeRunOpts");
-    EXPECT_EQ(sorted({"AvgPowerTime", "DisplayDataRate", "IsAutoResetTrigger", "IsContinuousScan", "NumDSPerPoll",
-                      "NumSamples", "trkDataViaRS232En"}),
+    EXPECT_EQ(sorted({"AvgPowerTime", "DisplayDataRate", "IsAutoResetTrigger", "IsContinuousScan",
+                      "NumDSPerPoll", "NumSamples", "trkDataViaRS232En"}),
               storedNames(s));
     EXPECT_EQ(0, storedInt(s, "IsContinuousScan"));
     EXPECT_EQ(1, storedInt(s, "IsAutoResetTrigger"));

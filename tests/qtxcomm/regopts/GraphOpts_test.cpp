@@ -40,8 +40,8 @@ TEST_F(GraphOptsTest, GraphOptionsRoundTripInTheOwnersSection)
     opts.setTimeScale(500);
     ASSERT_TRUE(opts.save());
     const std::string s = section("SmithChartOpts");
-    EXPECT_EQ(sorted({"IsScroll", "NumCycles", "NumPts", "Normalize", "PtsPerCycle", "R_yMax", "R_yMin", "timeScale",
-                      "yManual", "yMax", "yMin"}),
+    EXPECT_EQ(sorted({"IsScroll", "NumCycles", "NumPts", "Normalize", "PtsPerCycle", "R_yMax", "R_yMin",
+                      "timeScale", "yManual", "yMax", "yMin"}),
               storedNames(s));
     EXPECT_EQ("75.000000", storedText(s, "Normalize"));
     EXPECT_EQ("-1.500000", storedText(s, "yMin"));

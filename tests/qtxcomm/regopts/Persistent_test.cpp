@@ -86,7 +86,10 @@ TEST_F(PersistentTest, DoublesAreFixedPointTextsReadWithStrtod)
         double readBack;
     };
     const Written written[] = {
-        {0.1, "0.100000", 0.1}, {75.0, "75.000000", 75.0}, {0.0000004, "0.000000", 0.0}, {-2.5, "-2.500000", -2.5},
+        {0.1, "0.100000", 0.1},
+        {75.0, "75.000000", 75.0},
+        {0.0000004, "0.000000", 0.0},
+        {-2.5, "-2.500000", -2.5},
         {123456789.125, "123456789.125000", 123456789.125},
     };
     for (const Written& w : written) {
@@ -121,14 +124,8 @@ TEST_F(PersistentTest, BagLinesFollowTheTrimmingRules)
         const char* entry;  // null: skipped
     };
     const Case cases[] = {
-        {"a=b=c", "a=b"},
-        {"a", "a="},
-        {"=x", nullptr},
-        {"  name \t=\t value  ", "name=value"},
-        {"a=b#note", "a=b"},
-        {"a=b #note", "a=b "},
-        {"#a=b", nullptr},
-        {"k=", "k="},
+        {"a=b=c", "a=b"},    {"a", "a="},           {"=x", nullptr},   {"  name \t=\t value  ", "name=value"},
+        {"a=b#note", "a=b"}, {"a=b #note", "a=b "}, {"#a=b", nullptr}, {"k=", "k="},
         {"", nullptr},
     };
     for (const Case& c : cases) {
@@ -140,8 +137,8 @@ TEST_F(PersistentTest, BagLinesFollowTheTrimmingRules)
         Persistent rec;
         rec.loadProperties("Bag");
         EXPECT_EQ("0\\Bag", rec.getSection());
-        const std::vector<std::string> expected = c.entry != nullptr ? std::vector<std::string>{c.entry}
-                                                                     : std::vector<std::string>{};
+        const std::vector<std::string> expected =
+            c.entry != nullptr ? std::vector<std::string>{c.entry} : std::vector<std::string>{};
         EXPECT_EQ(expected, entries(rec.getProperties()));
     }
 }

@@ -100,8 +100,9 @@ TEST_F(SaveFileOptsTest, RoundTripUsesTheSectionAndNames)
     ASSERT_TRUE(opts.save());
 
     const std::string s = section("SaveFileOpts");
-    EXPECT_EQ(sorted({"Batch", "CustomTrackingOutput.IsEnabled", "CustomTrackingOutput.Options", "FileFmt", "IsAsEn",
-                      "IsHeaderEn", "Oper", "Recipe", "RootDir", "Run", "Tool", "TriggersToSeparateFiles"}),
+    EXPECT_EQ(sorted({"Batch", "CustomTrackingOutput.IsEnabled", "CustomTrackingOutput.Options", "FileFmt",
+                      "IsAsEn", "IsHeaderEn", "Oper", "Recipe", "RootDir", "Run", "Tool",
+                      "TriggersToSeparateFiles"}),
               storedNames(s));
     EXPECT_EQ("0;3;7;", storedText(s, "CustomTrackingOutput.Options"));
     EXPECT_EQ("L7", storedText(s, "Batch"));
@@ -138,12 +139,8 @@ TEST_F(SaveFileOptsTest, StoredValuesAreCheckedAsTheyLoad)
         thirtyItems += "1;";
     }
     const Case cases[] = {
-        {"3;x;25;;7;", {3, 0, 7}},
-        {"3;7", {3}},
-        {thirtyItems, twentyOne},
-        {"20;21;-1;", {20}},
-        {"0000000012345;", {1}},
-        {"", {}},
+        {"3;x;25;;7;", {3, 0, 7}}, {"3;7", {3}}, {thirtyItems, twentyOne}, {"20;21;-1;", {20}},
+        {"0000000012345;", {1}},   {"", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options);

@@ -147,7 +147,8 @@ TEST_F(SpectralOptsTest, SweepGraphDisplayUnitsAreAlwaysFourInTheProfile)
     ASSERT_TRUE(opts.save());
     EXPECT_EQ(4, opts.getDispUnits());
     EXPECT_EQ(4, storedInt(section("SweepGraphOpts"), "DispUnits"));
-    EXPECT_EQ(sorted({"DispUnits", "IsAnnotatePeaksEn", "IsAnnotateStdCfgEn"}), storedNames(section("SweepGraphOpts")));
+    EXPECT_EQ(sorted({"DispUnits", "IsAnnotatePeaksEn", "IsAnnotateStdCfgEn"}),
+              storedNames(section("SweepGraphOpts")));
     SweepGraphOpts loaded;
     loaded.load();
     EXPECT_TRUE(loaded.isAnnotateStdCfgEn());

@@ -100,9 +100,9 @@ TEST_F(TriggerOptsTest, RoundTripUsesTheSectionAndNames)
     ASSERT_TRUE(opts.save());
 
     const std::string s = section("TriggerOpts");
-    std::vector<std::string> names = {"AboveThreshSec", "BelowThreshSec", "IsAutoResetTrigger", "IsContinuousScan",
-                                      "IsToolEnabled",  "PreTrigWin",     "SC.IsEnabled",       "SC.Steps",
-                                      "WC.IsEnabled",   "WC.IsWAC"};
+    std::vector<std::string> names = {
+        "AboveThreshSec", "BelowThreshSec", "IsAutoResetTrigger", "IsContinuousScan", "IsToolEnabled",
+        "PreTrigWin",     "SC.IsEnabled",   "SC.Steps",           "WC.IsEnabled",     "WC.IsWAC"};
     for (const char* prefix : {"Thresh1.", "Thresh2.", "Thresh3."}) {
         for (const char* suffix : {"Units", "Comp", "Level", "IsEnabled", "freq"}) {
             names.push_back(std::string(prefix) + suffix);
@@ -270,8 +270,8 @@ TEST(StepList, TypedTextsAreChecked)
         bool valid;
     };
     const Case cases[] = {
-        {"1-5;7", true}, {"", true},     {"-4", true},        {";", true},    {"1--5", false}, {"1 ;2", false},
-        {"1,2", false},  {"a", false},   {"1-5;+7", false},   {"3-", true},   {"--", false},   {nullptr, false},
+        {"1-5;7", true}, {"", true},   {"-4", true},      {";", true},  {"1--5", false}, {"1 ;2", false},
+        {"1,2", false},  {"a", false}, {"1-5;+7", false}, {"3-", true}, {"--", false},   {nullptr, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text != nullptr ? c.text : "<null>");

@@ -117,7 +117,10 @@ protected:
         return send(e_mcsvcExecute, cls, inst, fn, param);
     }
     Reply getCopy(uint8_t cls, uint8_t inst) { return send(e_mcsvcGetObjCopy, cls, inst, 0); }
-    Reply setCopy(uint8_t cls, uint8_t inst, const Bytes& form) { return send(e_mcsvcSetObjCopy, cls, inst, 0, form); }
+    Reply setCopy(uint8_t cls, uint8_t inst, const Bytes& form)
+    {
+        return send(e_mcsvcSetObjCopy, cls, inst, 0, form);
+    }
     Reply instList(uint8_t cls) { return send(e_mcsvcGetInstList, cls, 0, 0); }
 
     // The payload of a reply that must not be a NAK.

@@ -92,7 +92,8 @@ public:
             pollfd p{fd_, POLLIN, 0};
             const int rc = ::poll(&p, 1, WAIT_MS);
             if (rc <= 0) {
-                ADD_FAILURE() << "no data within " << WAIT_MS << " ms (" << out.size() << " of " << n << " bytes)";
+                ADD_FAILURE() << "no data within " << WAIT_MS << " ms (" << out.size() << " of " << n
+                              << " bytes)";
                 return out;
             }
             uint8_t buf[4096];

@@ -44,7 +44,9 @@ TEST_F(CueTest, CuesThatChangeTheReplyBytes)
 {
     const ReplyCue cases[] = {
         {"NAK of a given code", [](StandInHost& h) { h.nakNext(17); },
-         [](const Bytes&, uint8_t inst) { return makePacket({0, inst, 1, 2, 1, e_mcidentBuild}, {17}); }},
+         [](const Bytes&, uint8_t inst) {
+             return makePacket({0, inst, 1, 2, 1, e_mcidentBuild}, {17});
+         }},
         {"wrong length field", [](StandInHost& h) { h.wrongLengthNext(7); },
          [](const Bytes& honest, uint8_t) {
              Bytes b = honest;
@@ -66,7 +68,9 @@ TEST_F(CueTest, CuesThatChangeTheReplyBytes)
              return b;
          }},
         {"extra given packet before the reply",
-         [](StandInHost& h) { h.extraPacketNext(makePacket({3, 0, 3, 38, 1, 4}, {1, 2, 3})); },
+         [](StandInHost& h) {
+             h.extraPacketNext(makePacket({3, 0, 3, 38, 1, 4}, {1, 2, 3}));
+         },
          [](const Bytes& honest, uint8_t) {
              Bytes b = makePacket({3, 0, 3, 38, 1, 4}, {1, 2, 3});
              b.insert(b.end(), honest.begin(), honest.end());

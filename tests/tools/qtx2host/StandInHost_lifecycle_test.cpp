@@ -40,7 +40,8 @@ TEST_F(LifecycleTest, StartFailuresSayWhatFailed)
 {
     StandInHostOptions busy;
     busy.port = host_->port();
-    EXPECT_EQ("qtx2host: cannot listen on 127.0.0.1:" + std::to_string(host_->port()) + ": Address already in use",
+    EXPECT_EQ("qtx2host: cannot listen on 127.0.0.1:" + std::to_string(host_->port()) +
+                  ": Address already in use",
               startError(busy));
 
     StandInHostOptions badName;

@@ -29,10 +29,11 @@ TEST_F(LoginTest, LogInExchangeOnTheWire)
     MCPacket cmd(110);
     ASSERT_EQ(e_mcerrSuccess, conn.cmdSetObjCopy(cmd));
     const Bytes setConn = wireOf(cmd);
-    const Bytes expectedConn = {0x00, 0x14, 0x02, inst, 0x05, 0x01, inst, 0x00, 0x65, 0x90, 0x03, 0xE8,
-                                0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    const Bytes expectedConn = {0x00, 0x14, 0x02, inst, 0x05, 0x01, inst, 0x00, 0x65, 0x90, 0x03,
+                                0xE8, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
     ASSERT_EQ(expectedConn, setConn);
-    EXPECT_EQ((Bytes{0x00, 0x08, e_mcpktACK, inst, 0x05, 0x01, inst, 0x00, 0x00, 0x00}), link->transact(setConn));
+    EXPECT_EQ((Bytes{0x00, 0x08, e_mcpktACK, inst, 0x05, 0x01, inst, 0x00, 0x00, 0x00}),
+              link->transact(setConn));
 
     // Set object copy of identity instance 2 (the client's identity): acknowledged.
     MCCIdentityClass ident(2);
@@ -41,7 +42,8 @@ TEST_F(LoginTest, LogInExchangeOnTheWire)
     cmd.clear();
     ASSERT_EQ(e_mcerrSuccess, ident.cmdSetObjCopy(cmd));
     const Bytes setIdent = wireOf(cmd);
-    EXPECT_EQ((Bytes{0x00, 0x08, e_mcpktACK, inst, 0x05, 0x02, 0x02, 0x00, 0x00, 0x00}), link->transact(setIdent));
+    EXPECT_EQ((Bytes{0x00, 0x08, e_mcpktACK, inst, 0x05, 0x02, 0x02, 0x00, 0x00, 0x00}),
+              link->transact(setIdent));
 
     // Get object copy of identity instance 1: the host's identity.
     const MCT_Identity host = link->hostIdentity(inst);
@@ -181,7 +183,8 @@ TEST_F(LoginTest, ConnectionAttributesKeepTheirFieldsAndWidths)
     auto link = connect();
     const uint8_t inst = link->logIn();
     const auto command = [&](uint8_t service, uint8_t attr, const Bytes& value = {}) {
-        return link->transact(makePacket({e_mcpktCommand, inst, service, e_mcclsConnection, inst, attr}, value));
+        return link->transact(
+            makePacket({e_mcpktCommand, inst, service, e_mcclsConnection, inst, attr}, value));
     };
     const auto nakCode = [](const Bytes& reply) {
         return reply.size() == 11 && reply[2] == e_mcpktNAK ? reply[8] : 0xFF;
@@ -190,7 +193,7 @@ TEST_F(LoginTest, ConnectionAttributesKeepTheirFieldsAndWidths)
         uint8_t attr;
         Bytes value;
     };
-    const Case cases[] = {{1, {0x12, 0x34}}, {2, {0x23, 0x45}}, {3, {0x56}}, {4, {0x67}},
+    const Case cases[] = {{1, {0x12, 0x34}}, {2, {0x23, 0x45}}, {3, {0x56}},       {4, {0x67}},
                           {5, {0x34, 0x56}}, {6, {0x78}},       {7, {0x45, 0x67}}, {8, {0x09}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.attr));
@@ -202,8 +205,9 @@ TEST_F(LoginTest, ConnectionAttributesKeepTheirFieldsAndWidths)
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.attr));
-        EXPECT_EQ(makePacket({e_mcpktReply, inst, e_mcsvcGetAttrib, e_mcclsConnection, inst, c.attr}, c.value),
-                  command(e_mcsvcGetAttrib, c.attr));
+        EXPECT_EQ(
+            makePacket({e_mcpktReply, inst, e_mcsvcGetAttrib, e_mcclsConnection, inst, c.attr}, c.value),
+            command(e_mcsvcGetAttrib, c.attr));
     }
     // The object copy holds the same values in the record's order.
     Bytes record;

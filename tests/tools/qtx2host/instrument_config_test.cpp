@@ -79,8 +79,9 @@ std::vector<ConfigForm> configForms()
     t.numPts = 1001;
     TdCfgObj td(t);
 
-    return {{e_qtxclsHostCfg, packetOf(host)}, {e_qtxclsAttnCfg, packetOf(attn)}, {e_qtxclsSweepCfg, packetOf(sweep)},
-            {e_qtxclsArcCfg, packetOf(arc)},   {e_qtxclsAvgExCfg, packetOf(avg)}, {e_qtxclsStdCfg, packetOf(trk)},
+    return {{e_qtxclsHostCfg, packetOf(host)},   {e_qtxclsAttnCfg, packetOf(attn)},
+            {e_qtxclsSweepCfg, packetOf(sweep)}, {e_qtxclsArcCfg, packetOf(arc)},
+            {e_qtxclsAvgExCfg, packetOf(avg)},   {e_qtxclsStdCfg, packetOf(trk)},
             {e_qtxclsTdCfg, packetOf(td)}};
 }
 
@@ -117,7 +118,7 @@ struct AttrCase {
     const char* what;
     uint8_t cls;
     uint8_t id;
-    Bytes value;     // set; empty: get only
+    Bytes value;  // set; empty: get only
     Bytes expected;  // what a get gives afterwards
 };
 
@@ -133,7 +134,8 @@ TEST_F(ConfigTest, InstanceAttributesAreSetAndRead)
 
     const AttrCase cases[] = {
         {"host debug level", e_qtxclsHostCfg, e_qtxHostDbgLevel, {4}, {4}},
-        {"host debug output", e_qtxclsHostCfg, e_qtxHostDbgFile, textBytes("<marncomm>"), textBytes("<marncomm>")},
+        {"host debug output", e_qtxclsHostCfg, e_qtxHostDbgFile, textBytes("<marncomm>"),
+         textBytes("<marncomm>")},
         {"host address", e_qtxclsHostCfg, e_qtxHostIPAddr, textBytes("10.0.0.7"), textBytes("10.0.0.7")},
         {"host port", e_qtxclsHostCfg, e_qtxHostPort, be16(10077), be16(10077)},
         {"host text 36", e_qtxclsHostCfg, e_qtxHostAttr36, textBytes("x"), textBytes("x")},
@@ -217,37 +219,78 @@ TEST_F(ConfigTest, WhatTheReceiverCannotTakeIsRefusedAndChangesNothing)
     const RefusalCase cases[] = {
         {"tracking tone outside the band", e_mcsvcSetObjCopy, e_qtxclsStdCfg, 1, 0, packetOf(badTracking),
          e_mcerrInvalidData},
-        {"more products than the receiver tracks", e_mcsvcSetObjCopy, e_qtxclsStdCfg, 1, 0, packetOf(manyProducts),
-         e_mcerrInvalidData},
-        {"tracking form too short", e_mcsvcSetObjCopy, e_qtxclsStdCfg, 1, 0, Bytes(100, 0), e_mcerrInvalidLength},
+        {"more products than the receiver tracks", e_mcsvcSetObjCopy, e_qtxclsStdCfg, 1, 0,
+         packetOf(manyProducts), e_mcerrInvalidData},
+        {"tracking form too short", e_mcsvcSetObjCopy, e_qtxclsStdCfg, 1, 0, Bytes(100, 0),
+         e_mcerrInvalidLength},
         {"a sweep that runs downward", e_mcsvcSetObjCopy, e_qtxclsSweepCfg, 1, 0, packetOf(downward),
          e_mcerrInvalidData},
-        {"sweep start outside the band", e_mcsvcSetAttrib, e_qtxclsSweepCfg, 1, e_qtxSweepCfgStartFreq, be32(100),
-         e_mcerrInvalidData},
-        {"sweep stop is read only", e_mcsvcSetAttrib, e_qtxclsSweepCfg, 1, 33, be32(1000000), e_mcerrNotAllowed},
+        {"sweep start outside the band", e_mcsvcSetAttrib, e_qtxclsSweepCfg, 1, e_qtxSweepCfgStartFreq,
+         be32(100), e_mcerrInvalidData},
+        {"sweep stop is read only", e_mcsvcSetAttrib, e_qtxclsSweepCfg, 1, 33, be32(1000000),
+         e_mcerrNotAllowed},
         {"time scale below 10 us", e_mcsvcSetAttrib, e_qtxclsTdCfg, 1, e_qtxTdCfgTimeScale, be32(5),
          e_mcerrInvalidData},
-        {"time-domain points are read only", e_mcsvcSetAttrib, e_qtxclsTdCfg, 1, 34, be32(100), e_mcerrNotAllowed},
+        {"time-domain points are read only", e_mcsvcSetAttrib, e_qtxclsTdCfg, 1, 34, be32(100),
+         e_mcerrNotAllowed},
         {"a date that does not exist", e_mcsvcSetAttrib, e_qtxclsHostCfg, 1, e_qtxHostDateTime,
          Bytes(badDate, badDate + 16), e_mcerrInvalidData},
         {"a date cut short", e_mcsvcSetAttrib, e_qtxclsHostCfg, 1, e_qtxHostDateTime, Bytes(15, 1),
          e_mcerrInvalidLength},
-        {"a text without its end", e_mcsvcSetAttrib, e_qtxclsHostCfg, 1, e_qtxHostDbgFile, {'a', 'b'},
+        {"a text without its end",
+         e_mcsvcSetAttrib,
+         e_qtxclsHostCfg,
+         1,
+         e_qtxHostDbgFile,
+         {'a', 'b'},
          e_mcerrInvalidLength},
         {"a text of 255 characters", e_mcsvcSetAttrib, e_qtxclsHostCfg, 1, e_qtxHostIPAddr,
          textBytes(std::string(255, 'a').c_str()), e_mcerrInvalidLength},
-        {"a port of one byte", e_mcsvcSetAttrib, e_qtxclsHostCfg, 1, e_qtxHostPort, {1}, e_mcerrInvalidLength},
+        {"a port of one byte",
+         e_mcsvcSetAttrib,
+         e_qtxclsHostCfg,
+         1,
+         e_qtxHostPort,
+         {1},
+         e_mcerrInvalidLength},
         {"host attribute 39", e_mcsvcGetAttrib, e_qtxclsHostCfg, 1, 39, {}, e_mcerrUnknownAttrib},
         {"tracking attribute 42", e_mcsvcGetAttrib, e_qtxclsStdCfg, 1, 42, {}, e_mcerrUnknownAttrib},
-        {"extended averaging has no attributes", e_mcsvcGetAttrib, e_qtxclsAvgExCfg, 1, 32, {}, e_mcerrUnknownAttrib},
+        {"extended averaging has no attributes",
+         e_mcsvcGetAttrib,
+         e_qtxclsAvgExCfg,
+         1,
+         32,
+         {},
+         e_mcerrUnknownAttrib},
         {"instance 2", e_mcsvcGetObjCopy, e_qtxclsAttnCfg, 2, 0, {}, e_mcerrUnknownInstance},
-        {"a function at class level", e_mcsvcExecute, e_qtxclsStdCfg, 0, e_mcicgfFnSaveAsDefaults, {},
+        {"a function at class level",
+         e_mcsvcExecute,
+         e_qtxclsStdCfg,
+         0,
+         e_mcicgfFnSaveAsDefaults,
+         {},
          e_mcerrNotImplemented},
         {"function 9", e_mcsvcExecute, e_qtxclsStdCfg, 1, 9, {}, e_mcerrUnknownAttrib},
-        {"FPGA mode without its digit", e_mcsvcExecute, e_qtxclsHostCfg, 1, e_mcicgfSetFpgaMode, {},
+        {"FPGA mode without its digit",
+         e_mcsvcExecute,
+         e_qtxclsHostCfg,
+         1,
+         e_mcicgfSetFpgaMode,
+         {},
          e_mcerrInvalidParam},
-        {"FPGA mode not a digit", e_mcsvcExecute, e_qtxclsHostCfg, 1, e_mcicgfSetFpgaMode, {1}, e_mcerrInvalidData},
-        {"FPGA mode of the tracking configuration", e_mcsvcExecute, e_qtxclsStdCfg, 1, e_mcicgfSetFpgaMode, {'1'},
+        {"FPGA mode not a digit",
+         e_mcsvcExecute,
+         e_qtxclsHostCfg,
+         1,
+         e_mcicgfSetFpgaMode,
+         {1},
+         e_mcerrInvalidData},
+        {"FPGA mode of the tracking configuration",
+         e_mcsvcExecute,
+         e_qtxclsStdCfg,
+         1,
+         e_mcicgfSetFpgaMode,
+         {'1'},
          e_mcerrNotAllowed},
     };
     std::vector<Bytes> before;
@@ -334,8 +377,10 @@ TEST_F(ConfigTest, TheClockHoldsTheDateTheClientSet)
 TEST_F(ConfigTest, InstrumentClassesWantALogIn)
 {
     auto stranger = connect();
-    const Bytes reply = stranger->transact(makePacket({e_mcpktCommand, 0, e_mcsvcGetObjCopy, e_qtxclsStdCfg, 1, 0}));
-    EXPECT_EQ(makePacket({e_mcpktNAK, 0, e_mcsvcGetObjCopy, e_qtxclsStdCfg, 1, 0}, {e_mcerrNotConnected}), reply);
+    const Bytes reply =
+        stranger->transact(makePacket({e_mcpktCommand, 0, e_mcsvcGetObjCopy, e_qtxclsStdCfg, 1, 0}));
+    EXPECT_EQ(makePacket({e_mcpktNAK, 0, e_mcsvcGetObjCopy, e_qtxclsStdCfg, 1, 0}, {e_mcerrNotConnected}),
+              reply);
 }
 
 TEST_F(ConfigTest, InstanceListsOfEveryClass)

@@ -73,7 +73,7 @@ TEST_F(DaqTest, TrackingDatasetsCarryEveryConfiguredToneAtItsFrequency)
     host_->advanceClock(5 * 50);
 
     const ExpectedRecord expected[] = {
-        {1, 1, 0, 1, 13560000, false}, {1, 2, 0, 1, 27120000, false}, {1, 3, 0, 1, 40680000, false},
+        {1, 1, 0, 1, 13560000, false},  {1, 2, 0, 1, 27120000, false}, {1, 3, 0, 1, 40680000, false},
         {1, 1, -1, 1, 11560000, false}, {1, 1, 1, 1, 15560000, false}, {2, 1, 0, 1, 2000000, true},
         {2, 2, 0, 1, 4000000, true},    {2, 1, 0, 2, 2100000, true},   {2, 2, 0, 2, 4200000, true},
     };
@@ -87,7 +87,8 @@ TEST_F(DaqTest, TrackingDatasetsCarryEveryConfiguredToneAtItsFrequency)
         EXPECT_EQ(0u, ds.getStatus());
         EXPECT_EQ(1, ds.getHdrByte(1));
         // The host's time values count the local time the client set as UTC.
-        EXPECT_EQ(int64_t{1618932607} * 1000000 + 50000 * static_cast<int64_t>(d + 1), micros(ds.getTimeVal()));
+        EXPECT_EQ(int64_t{1618932607} * 1000000 + 50000 * static_cast<int64_t>(d + 1),
+                  micros(ds.getTimeVal()));
         const MCT_Timestamp ts = ds.getTimestamp();
         EXPECT_EQ(20210420u, ts.date);
         EXPECT_EQ(153007u, ts.time);
@@ -146,7 +147,8 @@ TEST_F(DaqTest, BatchesStopAtWhatTheClientsBufferHolds)
     // A client with a 4000-byte buffer gets what fits into it.
     auto small = connect();
     const uint8_t smallInst = small->logIn(MCT_Connection{4000, 1000, 0, 0, 0, 0, 0, 0}, guiIdentity());
-    const Reply few = send(*small, smallInst, e_mcsvcExecute, e_qtxclsStdDAQ, 1, e_mcidaqFnGetDatasets, be16(255));
+    const Reply few =
+        send(*small, smallInst, e_mcsvcExecute, e_qtxclsStdDAQ, 1, e_mcidaqFnGetDatasets, be16(255));
     EXPECT_LE(few.wire.size(), 4000u);
     EXPECT_EQ(12, few.payload().at(0));
 }
@@ -217,7 +219,8 @@ TEST_F(DaqTest, SweepBlocksCoverTheConfiguredRangeInBlocksOf300Points)
         SCOPED_TRACE(b);
         SweepDataset& ds = *blocks[b];
         EXPECT_EQ(b < 3 ? 300 : 91, ds.getCount());
-        EXPECT_EQ((std::vector<int>{4, 5, 6}), (std::vector<int>{ds.getUnits(0), ds.getUnits(1), ds.getUnits(2)}));
+        EXPECT_EQ((std::vector<int>{4, 5, 6}),
+                  (std::vector<int>{ds.getUnits(0), ds.getUnits(1), ds.getUnits(2)}));
         for (int i = 0; i < ds.getCount(); ++i, ++n) {
             const DsPoint& p = ds.getPointPtr()[i];
             ASSERT_EQ(1000000u + n * 100000u, p.x);
@@ -337,8 +340,8 @@ TEST_F(DaqTest, AConfigurationChangeByAnotherClientMarksTheDatasets)
     EXPECT_EQ(0x3u, u32(getAttr(e_mcclsDAQ, 0, e_mccdaqStatus)));
     // A sweep configuration does not concern a tracking run; a new start clears the mark.
     startRun(5);
-    EXPECT_EQ(e_mcpktACK, send(*other, otherInst, e_mcsvcSetAttrib, e_qtxclsSweepCfg, 1, e_qtxSweepCfgStartFreq,
-                               be32(2000000))
+    EXPECT_EQ(e_mcpktACK, send(*other, otherInst, e_mcsvcSetAttrib, e_qtxclsSweepCfg, 1,
+                               e_qtxSweepCfgStartFreq, be32(2000000))
                               .type());
     host_->advanceClock(100);
     EXPECT_EQ(0u, decodeTracking(getDatasets(e_qtxclsStdDAQ, 1, 255)).at(0)->getStatus());
@@ -352,7 +355,7 @@ struct DaqCase {
     uint8_t inst;
     uint8_t id;
     Bytes payload;
-    uint8_t code;    // expected NAK; 0xFF: accepted
+    uint8_t code;  // expected NAK; 0xFF: accepted
     Bytes expected;  // payload of an accepted reply
 };
 
@@ -362,45 +365,134 @@ TEST_F(DaqTest, SupervisorAndDaqAttributesAndRefusals)
     const DaqCase cases[] = {
         {"run mode", e_mcsvcSetAttrib, e_mcclsSupervisor, 0, e_mccsupRunMode, {6}, A, {}},
         {"run mode read back", e_mcsvcGetAttrib, e_mcclsSupervisor, 0, e_mccsupRunMode, {}, A, {6}},
-        {"run mode 3 does not exist", e_mcsvcSetAttrib, e_mcclsSupervisor, 0, e_mccsupRunMode, {3}, e_mcerrInvalidData,
+        {"run mode 3 does not exist",
+         e_mcsvcSetAttrib,
+         e_mcclsSupervisor,
+         0,
+         e_mccsupRunMode,
+         {3},
+         e_mcerrInvalidData,
          {}},
         {"not running", e_mcsvcGetAttrib, e_mcclsSupervisor, 0, e_mccsupIsRunning, {}, A, {0}},
         {"warning", e_mcsvcGetAttrib, e_mcclsSupervisor, 0, e_mccsupWarning, {}, A, {0, 0, 0, 0}},
         {"error", e_mcsvcGetAttrib, e_mcclsSupervisor, 0, e_mccsupError, {}, A, {0, 0, 0, 0}},
-        {"running flag is read only", e_mcsvcSetAttrib, e_mcclsSupervisor, 0, e_mccsupIsRunning, {1},
-         e_mcerrNotAllowed, {}},
-        {"start is no attribute", e_mcsvcGetAttrib, e_mcclsSupervisor, 0, e_mccsupFnStart, {}, e_mcerrNotAllowed, {}},
+        {"running flag is read only",
+         e_mcsvcSetAttrib,
+         e_mcclsSupervisor,
+         0,
+         e_mccsupIsRunning,
+         {1},
+         e_mcerrNotAllowed,
+         {}},
+        {"start is no attribute",
+         e_mcsvcGetAttrib,
+         e_mcclsSupervisor,
+         0,
+         e_mccsupFnStart,
+         {},
+         e_mcerrNotAllowed,
+         {}},
         {"supervisor attribute 12", e_mcsvcGetAttrib, e_mcclsSupervisor, 0, 12, {}, e_mcerrUnknownAttrib, {}},
-        {"supervisor at an instance", e_mcsvcGetAttrib, e_mcclsSupervisor, 1, e_mccsupStatus, {},
-         e_mcerrNotImplemented, {}},
-        {"function 8 without its byte", e_mcsvcExecute, e_mcclsSupervisor, 0, e_mccsupFn8, {}, e_mcerrInvalidParam,
+        {"supervisor at an instance",
+         e_mcsvcGetAttrib,
+         e_mcclsSupervisor,
+         1,
+         e_mccsupStatus,
+         {},
+         e_mcerrNotImplemented,
+         {}},
+        {"function 8 without its byte",
+         e_mcsvcExecute,
+         e_mcclsSupervisor,
+         0,
+         e_mccsupFn8,
+         {},
+         e_mcerrInvalidParam,
          {}},
         {"function 8", e_mcsvcExecute, e_mcclsSupervisor, 0, e_mccsupFn8, {4}, A, {}},
         {"function 1 of the supervisor", e_mcsvcExecute, e_mcclsSupervisor, 0, 1, {}, e_mcerrNotAllowed, {}},
         {"active data instance", e_mcsvcSetAttrib, e_mcclsDAQ, 0, e_mccdaqActiveDataInst, {3}, A, {}},
-        {"active data instance read by another DAQ class", e_mcsvcGetAttrib, e_qtxclsTdDAQ, 0, e_mccdaqActiveDataInst,
-         {}, A, {3}},
-        {"no data instance 7", e_mcsvcSetAttrib, e_mcclsDAQ, 0, e_mccdaqActiveDataInst, {7}, e_mcerrInvalidData, {}},
+        {"active data instance read by another DAQ class",
+         e_mcsvcGetAttrib,
+         e_qtxclsTdDAQ,
+         0,
+         e_mccdaqActiveDataInst,
+         {},
+         A,
+         {3}},
+        {"no data instance 7",
+         e_mcsvcSetAttrib,
+         e_mcclsDAQ,
+         0,
+         e_mccdaqActiveDataInst,
+         {7},
+         e_mcerrInvalidData,
+         {}},
         {"method", e_mcsvcSetAttrib, e_mcclsDAQ, 0, e_mccdaqMethod, {0}, A, {}},
         {"sample period", e_mcsvcSetAttrib, e_qtxclsStdDAQ, 0, e_mccdaqSamplePeriod, be32(1000), A, {}},
         {"sample period read back", e_mcsvcGetAttrib, e_mcclsDAQ, 0, e_mccdaqSamplePeriod, {}, A, be32(1000)},
         {"DAQ status while idle", e_mcsvcGetAttrib, e_mcclsDAQ, 0, e_mccdaqStatus, {}, A, be32(0)},
-        {"DAQ status is read only", e_mcsvcSetAttrib, e_mcclsDAQ, 0, e_mccdaqStatus, be32(1), e_mcerrNotAllowed, {}},
+        {"DAQ status is read only",
+         e_mcsvcSetAttrib,
+         e_mcclsDAQ,
+         0,
+         e_mccdaqStatus,
+         be32(1),
+         e_mcerrNotAllowed,
+         {}},
         {"DAQ class attribute 6", e_mcsvcGetAttrib, e_mcclsDAQ, 0, 6, {}, e_mcerrUnknownAttrib, {}},
-        {"datasets held by the sweep data", e_mcsvcGetAttrib, e_mcclsDAQ, 3, e_mcidaqNumDatasets, {}, A, be16(0)},
+        {"datasets held by the sweep data",
+         e_mcsvcGetAttrib,
+         e_mcclsDAQ,
+         3,
+         e_mcidaqNumDatasets,
+         {},
+         A,
+         be16(0)},
         {"most datasets held", e_mcsvcGetAttrib, e_qtxclsSweepDAQ, 1, e_mcidaqInstAttr2, {}, A, be16(64)},
         {"instance attribute 3", e_mcsvcGetAttrib, e_qtxclsStdDAQ, 1, 3, {}, e_mcerrNotAllowed, {}},
         {"instance attribute 9", e_mcsvcGetAttrib, e_qtxclsStdDAQ, 1, 9, {}, e_mcerrUnknownAttrib, {}},
-        {"datasets held cannot be set", e_mcsvcSetAttrib, e_qtxclsStdDAQ, 1, e_mcidaqNumDatasets, be16(1),
-         e_mcerrNotAllowed, {}},
-        {"DAQ instance 2 of the tracking class", e_mcsvcExecute, e_qtxclsStdDAQ, 2, e_mcidaqFnGetNextDataset, {},
-         e_mcerrUnknownInstance, {}},
-        {"DAQ function at class level", e_mcsvcExecute, e_qtxclsStdDAQ, 0, e_mcidaqFnGetDatasets, be16(1),
-         e_mcerrNotImplemented, {}},
-        {"get datasets without its count", e_mcsvcExecute, e_qtxclsSweepDAQ, 1, e_mcidaqFnGetDatasets, {5},
-         e_mcerrInvalidParam, {}},
+        {"datasets held cannot be set",
+         e_mcsvcSetAttrib,
+         e_qtxclsStdDAQ,
+         1,
+         e_mcidaqNumDatasets,
+         be16(1),
+         e_mcerrNotAllowed,
+         {}},
+        {"DAQ instance 2 of the tracking class",
+         e_mcsvcExecute,
+         e_qtxclsStdDAQ,
+         2,
+         e_mcidaqFnGetNextDataset,
+         {},
+         e_mcerrUnknownInstance,
+         {}},
+        {"DAQ function at class level",
+         e_mcsvcExecute,
+         e_qtxclsStdDAQ,
+         0,
+         e_mcidaqFnGetDatasets,
+         be16(1),
+         e_mcerrNotImplemented,
+         {}},
+        {"get datasets without its count",
+         e_mcsvcExecute,
+         e_qtxclsSweepDAQ,
+         1,
+         e_mcidaqFnGetDatasets,
+         {5},
+         e_mcerrInvalidParam,
+         {}},
         {"function 3 with 3 bytes", e_mcsvcExecute, e_qtxclsStdDAQ, 1, e_mcidaqFn3, {0, 1, 0}, A, {}},
-        {"function 3 with 2 bytes", e_mcsvcExecute, e_qtxclsStdDAQ, 1, e_mcidaqFn3, {0, 1}, e_mcerrInvalidParam, {}},
+        {"function 3 with 2 bytes",
+         e_mcsvcExecute,
+         e_qtxclsStdDAQ,
+         1,
+         e_mcidaqFn3,
+         {0, 1},
+         e_mcerrInvalidParam,
+         {}},
         {"DAQ function 1", e_mcsvcExecute, e_qtxclsStdDAQ, 1, 1, {}, e_mcerrNotAllowed, {}},
         {"DAQ function 9", e_mcsvcExecute, e_qtxclsStdDAQ, 1, 9, {}, e_mcerrUnknownAttrib, {}},
     };

@@ -63,7 +63,7 @@ TEST_F(InfoTest, ComponentInformationOfTheProbeAndTheHostInterface)
     ComponentSegRec seg;
     ASSERT_TRUE(probe.getSeg(0, seg));
     EXPECT_EQ(50.0f, seg.param(3));  // Z0
-    EXPECT_GT(seg.param(4), 0.5f);   // Vp
+    EXPECT_GT(seg.param(4), 0.5f);  // Vp
 
     ComponentInfoObj host;
     const Bytes hostForm = ok(getCopy(e_qtxclsComponentInfo, 3));

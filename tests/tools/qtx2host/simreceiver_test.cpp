@@ -272,14 +272,10 @@ TEST(HostClockTest, DatesAreValidatedAndRunOnWithTheClock)
         bool valid;
     };
     const Case cases[] = {
-        {{2024, 2, 29, 23, 59, 59, 999, 999}, true},
-        {{2021, 2, 29, 0, 0, 0, 0, 0}, false},
-        {{1970, 1, 1, 0, 0, 0, 0, 0}, true},
-        {{1969, 12, 31, 23, 59, 59, 0, 0}, false},
-        {{2038, 1, 1, 0, 0, 0, 0, 0}, false},
-        {{2021, 13, 1, 0, 0, 0, 0, 0}, false},
-        {{2021, 4, 20, 24, 0, 0, 0, 0}, false},
-        {{2021, 4, 20, 12, 0, 0, 1000, 0}, false},
+        {{2024, 2, 29, 23, 59, 59, 999, 999}, true}, {{2021, 2, 29, 0, 0, 0, 0, 0}, false},
+        {{1970, 1, 1, 0, 0, 0, 0, 0}, true},         {{1969, 12, 31, 23, 59, 59, 0, 0}, false},
+        {{2038, 1, 1, 0, 0, 0, 0, 0}, false},        {{2021, 13, 1, 0, 0, 0, 0, 0}, false},
+        {{2021, 4, 20, 24, 0, 0, 0, 0}, false},      {{2021, 4, 20, 12, 0, 0, 1000, 0}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dt.year * 10000 + c.dt.month * 100 + c.dt.day);
@@ -297,7 +293,8 @@ TEST(HostClockTest, DatesAreValidatedAndRunOnWithTheClock)
     const TimeVal tv = HostClock::toTimeVal(clock.wallNowUs());
     EXPECT_EQ(1709251200, tv.tv_sec);  // 2024-03-01 00:00:00 counted as UTC
     const MCT_Timestamp ts = HostClock::toTimestamp(clock.wallNowUs());
-    EXPECT_EQ((std::vector<uint32_t>{20240301, 0, 0}), (std::vector<uint32_t>{ts.date, ts.time, ts.subsecond}));
+    EXPECT_EQ((std::vector<uint32_t>{20240301, 0, 0}),
+              (std::vector<uint32_t>{ts.date, ts.time, ts.subsecond}));
     EXPECT_FALSE(clock.setDateTime({2021, 2, 29, 0, 0, 0, 0, 0}));
     EXPECT_EQ(2024, clock.dateTime().year);
 }

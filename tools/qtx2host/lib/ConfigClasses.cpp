@@ -342,7 +342,8 @@ uint8_t HostCfgHostClass::setObjCopy(HostCall& call)
     // A date in the copy sets the clock; an all-zero date (none given) leaves it.
     HostCfgObj incoming;
     incoming.setDateTime(MCT_DateAndTime{});
-    if (call.command.instance() == 1 && incoming.deserialize(call.command.payload, call.command.payloadLength) > 0) {
+    if (call.command.instance() == 1 &&
+        incoming.deserialize(call.command.payload, call.command.payloadLength) > 0) {
         MCT_DateAndTime dt{};
         incoming.getDateTime(dt);
         if (!isZeroDate(dt) && !instrument(call).clock().setDateTime(dt)) {
@@ -639,8 +640,8 @@ uint8_t StdCfgHostClass::check(HostCall&, QTXConfigObj& cfg)
     int tones = 0;
     int products = 0;
     int records = 0;
-    const int code = validateFundamentals(a, QTX_BAND_MIN_HZ, QTX_BAND_MAX_HZ, MAX_TONES, MAX_IM_PRODUCTS, MAX_RECORDS,
-                                          tones, products, records);
+    const int code = validateFundamentals(a, QTX_BAND_MIN_HZ, QTX_BAND_MAX_HZ, MAX_TONES, MAX_IM_PRODUCTS,
+                                          MAX_RECORDS, tones, products, records);
     return code == e_stdcfgValid ? e_mcerrSuccess : e_mcerrInvalidData;
 }
 

@@ -20,8 +20,7 @@ bool isDataInstance(uint8_t inst)
 
 DaqHostClass::DaqHostClass(uint8_t classId, std::vector<Instance> instances)
     : InstrumentHostClass(classId), instances_(std::move(instances))
-{
-}
+{}
 
 const DaqHostClass::Instance* DaqHostClass::find(uint8_t inst) const
 {
@@ -91,7 +90,8 @@ uint8_t DaqHostClass::setAttrib(HostCall& call)
     if (find(inst) == nullptr) {
         return e_mcerrUnknownInstance;
     }
-    return call.command.id() >= 1 && call.command.id() <= e_mcidaqLast ? e_mcerrNotAllowed : e_mcerrUnknownAttrib;
+    return call.command.id() >= 1 && call.command.id() <= e_mcidaqLast ? e_mcerrNotAllowed
+                                                                       : e_mcerrUnknownAttrib;
 }
 
 uint8_t DaqHostClass::setClassAttrib(HostCall& call)
@@ -202,7 +202,8 @@ uint8_t DaqHostClass::getBatch(HostCall& call, SimQueue q)
     const int n = rx.takeBatch(q, std::min<int>(wanted, MAX_BATCH), room, bytes);
     bytes[0] = static_cast<uint8_t>(n);
     if (n > 0) {
-        instrument(call).debug(2, "DAQ " + std::to_string(classId()) + ": " + std::to_string(n) + " datasets sent");
+        instrument(call).debug(2, "DAQ " + std::to_string(classId()) + ": " + std::to_string(n) +
+                                      " datasets sent");
     }
     return putBytes(call, bytes.data(), static_cast<int>(bytes.size()));
 }

@@ -11,19 +11,19 @@
 struct HostCue {
     enum class Kind {
         None,
-        Pass,           // handled as usual (lets a later cue reach a later command)
-        Stall,          // no reply
+        Pass,  // handled as usual (lets a later cue reach a later command)
+        Stall,  // no reply
         CloseMidReply,  // count bytes of the reply, then the link is closed
-        Nak,            // a NAK of code instead of handling
-        WrongLength,    // value in the length field
-        BadCheckWord,   // value as check word
-        Truncate,       // count bytes of the reply, then silence
-        Oversize,       // a reply of length field value
-        ExtraPacket     // bytes sent before the reply
+        Nak,  // a NAK of code instead of handling
+        WrongLength,  // value in the length field
+        BadCheckWord,  // value as check word
+        Truncate,  // count bytes of the reply, then silence
+        Oversize,  // a reply of length field value
+        ExtraPacket  // bytes sent before the reply
     };
 
     Kind kind = Kind::None;
-    int count = 0;       // Pass, Stall: commands still to take; CloseMidReply, Truncate: bytes (-1 half)
+    int count = 0;  // Pass, Stall: commands still to take; CloseMidReply, Truncate: bytes (-1 half)
     uint16_t value = 0;  // Nak: code; WrongLength, BadCheckWord, Oversize: the field
     std::vector<uint8_t> bytes;
 };

@@ -58,9 +58,9 @@ std::unique_ptr<QTXConfigObj> makeConfig(uint8_t classId)
     }
 }
 
-constexpr uint8_t CONFIG_IDS[HostInstrument::NUM_CONFIGS] = {e_qtxclsHostCfg,  e_qtxclsAttnCfg,  e_qtxclsSweepCfg,
-                                                            e_qtxclsArcCfg,   e_qtxclsAvgExCfg, e_qtxclsStdCfg,
-                                                            e_qtxclsTdCfg};
+constexpr uint8_t CONFIG_IDS[HostInstrument::NUM_CONFIGS] = {
+    e_qtxclsHostCfg,  e_qtxclsAttnCfg, e_qtxclsSweepCfg, e_qtxclsArcCfg,
+    e_qtxclsAvgExCfg, e_qtxclsStdCfg,  e_qtxclsTdCfg};
 
 ComponentSegRec segment(float loss, float length, float z0, float vp)
 {
@@ -73,8 +73,8 @@ ComponentSegRec segment(float loss, float length, float z0, float vp)
     return rec;
 }
 
-void fillComponent(ComponentInfoObj& obj, const char* t1, const char* t2, const char* t3, uint32_t v1, uint32_t v2,
-                   uint32_t v3, ComponentSegRec* segs, int numSegs)
+void fillComponent(ComponentInfoObj& obj, const char* t1, const char* t2, const char* t3, uint32_t v1,
+                   uint32_t v2, uint32_t v3, ComponentSegRec* segs, int numSegs)
 {
     ComponentInfoAttr attr;
     std::snprintf(attr.text1, sizeof(attr.text1), "%s", t1);
@@ -264,7 +264,8 @@ void HostInstrument::debug(int level, const std::string& line)
     }
     const MCT_DateAndTime now = clock_.dateTime();
     char stamp[32];
-    std::snprintf(stamp, sizeof(stamp), "%02u:%02u:%02u.%03u ", now.hour, now.minute, now.second, now.millisecond);
+    std::snprintf(stamp, sizeof(stamp), "%02u:%02u:%02u.%03u ", now.hour, now.minute, now.second,
+                  now.millisecond);
     debugText_ += stamp;
     debugText_ += line;
     debugText_ += "\r\n";
@@ -288,7 +289,8 @@ SimRunSetup HostInstrument::runSetup(uint8_t runMode)
     stdCfg().getAttr(setup.tracking);
     setup.averaged = std::max(stdCfg().getAvgWindowSize(), 1);
     if (avgExCfg().isEnabled()) {
-        setup.averaged = std::max(setup.averaged, static_cast<int>(std::clamp(avgExCfg().getWinSize(), 1, 255)));
+        setup.averaged =
+            std::max(setup.averaged, static_cast<int>(std::clamp(avgExCfg().getWinSize(), 1, 255)));
     }
     attnCfg().getAttr(setup.attn);
     setup.sweep = simSweepPlan(sweepCfg(), setup.tracking, setup.attn);

@@ -37,7 +37,7 @@ struct HostConfigSlot {
 // The class-level attributes shared by the DAQ classes.
 struct HostDaqClassRecord {
     uint8_t activeDataInst = 2;
-    uint16_t classAttr2 = 0;    // read-only: the number of DAQ classes with datasets
+    uint16_t classAttr2 = 0;  // read-only: the number of DAQ classes with datasets
     uint8_t method = 0;
     uint32_t samplePeriodMs = 0;
 };
@@ -56,7 +56,8 @@ public:
     static constexpr int NUM_COMPONENTS = 3;
     static constexpr int NUM_FEATURES = 6;
     static constexpr size_t DEBUG_TEXT_LIMIT = 65536;  // the oldest text goes first
-    static constexpr uint16_t CONFIG_CLASS_ATTR2 = 1;  // read-only class attribute 2 of the configuration classes
+    static constexpr uint16_t CONFIG_CLASS_ATTR2 =
+        1;  // read-only class attribute 2 of the configuration classes
 
     HostInstrument();
     ~HostInstrument();

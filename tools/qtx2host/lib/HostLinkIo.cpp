@@ -55,7 +55,8 @@ int HostLinkIo::writeAll(const uint8_t* data, int n)
     int done = 0;
     while (done < n) {
         const size_t left = static_cast<size_t>(n - done);
-        const ssize_t put = socket_ ? ::send(fd_, data + done, left, MSG_NOSIGNAL) : ::write(fd_, data + done, left);
+        const ssize_t put =
+            socket_ ? ::send(fd_, data + done, left, MSG_NOSIGNAL) : ::write(fd_, data + done, left);
         if (put > 0) {
             done += static_cast<int>(put);
             continue;

@@ -8,13 +8,14 @@
 class HostLinkIo {
 public:
     enum Result : int {
-        e_ioClosed = 0,    // the peer closed, or the descriptor failed
+        e_ioClosed = 0,  // the peer closed, or the descriptor failed
         e_ioStopped = -1,  // the host stops
-        e_ioDropped = -2   // the link is to be dropped
+        e_ioDropped = -2  // the link is to be dropped
     };
 
     HostLinkIo(int fd, bool socket, int stopFd, int dropFd)
-        : fd_(fd), socket_(socket), stopFd_(stopFd), dropFd_(dropFd) {}
+        : fd_(fd), socket_(socket), stopFd_(stopFd), dropFd_(dropFd)
+    {}
 
     // Waits for input and reads at most n bytes: the count (> 0), or a Result.
     int readSome(uint8_t* buf, int n);

@@ -34,7 +34,8 @@ std::string hostPort(const sockaddr* sa, socklen_t len)
 {
     char host[NI_MAXHOST] = {};
     char serv[NI_MAXSERV] = {};
-    if (::getnameinfo(sa, len, host, sizeof(host), serv, sizeof(serv), NI_NUMERICHOST | NI_NUMERICSERV) != 0) {
+    if (::getnameinfo(sa, len, host, sizeof(host), serv, sizeof(serv), NI_NUMERICHOST | NI_NUMERICSERV) !=
+        0) {
         return "?";
     }
     if (sa->sa_family == AF_INET6) {
@@ -58,7 +59,8 @@ int openListener(const std::string& address, int port)
     hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
     addrinfo* found = nullptr;
     const std::string service = std::to_string(port);
-    const int rc = ::getaddrinfo(address.empty() ? nullptr : address.c_str(), service.c_str(), &hints, &found);
+    const int rc =
+        ::getaddrinfo(address.empty() ? nullptr : address.c_str(), service.c_str(), &hints, &found);
     if (rc != 0) {
         const std::string text = "qtx2host: cannot resolve address '" + address + "': " + ::gai_strerror(rc);
         throw Exc(text.c_str());
@@ -189,7 +191,8 @@ std::string comLinkFolder()
     if (home != nullptr && home[0] == '/') {
         return std::string(home) + "/.config/qtx2gui/ports";
     }
-    throw Exc("qtx2host: cannot place the COM port link: neither XDG_CONFIG_HOME nor HOME is an absolute path");
+    throw Exc(
+        "qtx2host: cannot place the COM port link: neither XDG_CONFIG_HOME nor HOME is an absolute path");
 }
 
 std::string makeComLink(const std::string& name, const std::string& target)
@@ -205,7 +208,7 @@ std::string makeComLink(const std::string& name, const std::string& target)
         fail("cannot create " + folder, ec.value());
     }
     const std::string path = folder + "/" + name;
-    struct stat st{};
+    struct stat st {};
     if (::lstat(path.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
         const std::string text = "qtx2host: " + path + " exists and is not a symbolic link";
         throw Exc(text.c_str());

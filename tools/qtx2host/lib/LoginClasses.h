@@ -33,10 +33,7 @@ private:
 
 class IdentityHostClass : public HostClass {
 public:
-    enum : uint8_t {
-        e_instHost = 1,
-        e_instClient = 2
-    };
+    enum : uint8_t { e_instHost = 1, e_instClient = 2 };
 
     IdentityHostClass();
 

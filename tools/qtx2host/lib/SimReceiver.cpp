@@ -72,8 +72,9 @@ bool quantity(const StdRecord& rec, uint32_t setFreq, uint8_t units, float& out)
 
 const char* unitsName(uint8_t units)
 {
-    static const char* const NAMES[] = {"Fund", "Harm",  "F set", "F actual", "Vrms", "Irms", "Phase", "Z",
-                                        "P",    "P dBm", "Rel phase", "dB",   "PDel", "PFwd", "PRfl"};
+    static const char* const NAMES[] = {"Fund",      "Harm",  "F set", "F actual", "Vrms",
+                                        "Irms",      "Phase", "Z",     "P",        "P dBm",
+                                        "Rel phase", "dB",    "PDel",  "PFwd",     "PRfl"};
     return units < std::size(NAMES) ? NAMES[units] : "?";
 }
 
@@ -92,10 +93,13 @@ const char* compSign(uint8_t comp)
 }  // namespace
 
 SimReceiver::SimReceiver(HostClock& clock)
-    : clock_(clock), rng_(DEFAULT_SEED), stdDs_(static_cast<uint16_t>(255)), sweepDs_(DsDataset::MAX_POINTS),
-      tdDs_(DsDataset::MAX_POINTS), arcRec_(ArcFile::MAX_SAMPLES)
-{
-}
+    : clock_(clock),
+      rng_(DEFAULT_SEED),
+      stdDs_(static_cast<uint16_t>(255)),
+      sweepDs_(DsDataset::MAX_POINTS),
+      tdDs_(DsDataset::MAX_POINTS),
+      arcRec_(ArcFile::MAX_SAMPLES)
+{}
 
 void SimReceiver::setSeed(uint32_t seed)
 {
@@ -411,8 +415,9 @@ bool SimReceiver::fires(std::string& why)
                 continue;
             }
             if (cond.freq != 0) {
-                std::snprintf(text, sizeof(text), "Threshold %d: %s %s %g at %.6f MHz", c + 1, unitsName(cond.units),
-                              compSign(cond.comp), static_cast<double>(cond.level), cond.freq / 1e6);
+                std::snprintf(text, sizeof(text), "Threshold %d: %s %s %g at %.6f MHz", c + 1,
+                              unitsName(cond.units), compSign(cond.comp), static_cast<double>(cond.level),
+                              cond.freq / 1e6);
             } else {
                 std::snprintf(text, sizeof(text), "Threshold %d: %s %s %g at ANY frequency", c + 1,
                               unitsName(cond.units), compSign(cond.comp), static_cast<double>(cond.level));
@@ -449,7 +454,8 @@ void SimReceiver::evaluateTrigger(int64_t t, const std::vector<uint8_t>& bytes)
         push(SimQueue::Triggered, std::vector<uint8_t>(bytes));
         return;
     }
-    if (inTrigger_ && t - lastFireUs_ <= static_cast<int64_t>(std::max(trig_.postTrigTimeMs, 0)) * US_PER_MS) {
+    if (inTrigger_ &&
+        t - lastFireUs_ <= static_cast<int64_t>(std::max(trig_.postTrigTimeMs, 0)) * US_PER_MS) {
         push(SimQueue::Triggered, std::vector<uint8_t>(bytes));
         return;
     }

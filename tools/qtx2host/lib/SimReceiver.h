@@ -33,7 +33,7 @@ class HostClock;
 
 // The receiver's dataset queues.
 enum class SimQueue : int {
-    Tracking,   // every tracking dataset
+    Tracking,  // every tracking dataset
     Triggered,  // the tracking datasets of trigger events, with their pre- and post-trigger datasets
     Sweep,
     Td,
@@ -76,8 +76,8 @@ public:
     static constexpr uint32_t DAQ_CFG_CHANGED = 0x2;
 
     static constexpr uint32_t DEFAULT_SEED = 20240101;
-    static constexpr int64_t STEP_US = 10000000;       // the process step advances every 10 s
-    static constexpr int64_t TD_TRANSFER_US = 1000;    // per capture segment
+    static constexpr int64_t STEP_US = 10000000;  // the process step advances every 10 s
+    static constexpr int64_t TD_TRANSFER_US = 1000;  // per capture segment
 
     explicit SimReceiver(HostClock& clock);
     SimReceiver(const SimReceiver&) = delete;

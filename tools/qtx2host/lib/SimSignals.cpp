@@ -144,7 +144,8 @@ std::vector<SimTone> simTones(const StdCfgAttr& cfg)
                 SimTone im = tone;
                 im.intermod = static_cast<int8_t>(k);
                 // 32-bit arithmetic, as the configuration computes its tones.
-                im.setFreq = partner != nullptr ? base + static_cast<uint32_t>(k) * baseFreq(*partner, si) : base;
+                im.setFreq =
+                    partner != nullptr ? base + static_cast<uint32_t>(k) * baseFreq(*partner, si) : base;
                 im.level = v1 * dbToFactor(-26.0 - 8.0 * (std::abs(k) - 1));
                 tones.push_back(im);
             }
@@ -159,8 +160,8 @@ std::complex<double> simLoadImpedance(double hz)
     return 50.0 * (1.0 + gamma) / (1.0 - gamma);
 }
 
-void simTrackingDataset(StdDataset& ds, const std::vector<SimTone>& tones, const AttnCfgAttr& attn, int averaged,
-                        const SimStamp& stamp, SimRng& rng)
+void simTrackingDataset(StdDataset& ds, const std::vector<SimTone>& tones, const AttnCfgAttr& attn,
+                        int averaged, const SimStamp& stamp, SimRng& rng)
 {
     const int n = static_cast<int>(tones.size());
     ds.allocate(n, true);
@@ -173,8 +174,9 @@ void simTrackingDataset(StdDataset& ds, const std::vector<SimTone>& tones, const
         rec.state = tone.state;
         double hz = tone.setFreq;
         if (tone.tracked) {
-            hz *= 1.0 + TRACKING_DRIFT * std::sin(TWO_PI * static_cast<double>(stamp.runUs) / DRIFT_PERIOD_US +
-                                                  tone.fundamental);
+            hz *=
+                1.0 + TRACKING_DRIFT * std::sin(TWO_PI * static_cast<double>(stamp.runUs) / DRIFT_PERIOD_US +
+                                                tone.fundamental);
         }
         rec.frequency = static_cast<uint32_t>(std::llround(std::clamp(hz, 0.0, 4294967295.0)));
         const std::complex<double> z = simLoadImpedance(hz);
@@ -201,8 +203,8 @@ void simTrackingDataset(StdDataset& ds, const std::vector<SimTone>& tones, const
 
 SimSweepPlan simSweepPlan(SweepCfgObj& cfg, const StdCfgAttr& tracking, const AttnCfgAttr& attn)
 {
-    static constexpr SimPeak LINE[] = {{2000000, 6.0}, {13560000, 40.0}, {27120000, 5.0}, {40680000, 2.0},
-                                       {60000000, 12.0}};
+    static constexpr SimPeak LINE[] = {
+        {2000000, 6.0}, {13560000, 40.0}, {27120000, 5.0}, {40680000, 2.0}, {60000000, 12.0}};
     // Time to measure one point with detector filters 1 MHz, 100 kHz, 10 kHz and 1 kHz.
     static constexpr int64_t POINT_US[] = {100, 200, 500, 2000};
 
@@ -214,8 +216,8 @@ SimSweepPlan simSweepPlan(SweepCfgObj& cfg, const StdCfgAttr& tracking, const At
     plan.peaks.assign(std::begin(LINE), std::end(LINE));
     for (int i = 0; i < std::min<int>(tracking.NumFundamentals, StdCfgAttr::MAX_FUNDAMENTALS); ++i) {
         const uint32_t hz = tracking.Fundamentals[i].Freq;
-        const bool known = std::any_of(plan.peaks.begin(), plan.peaks.end(),
-                                       [hz](const SimPeak& p) { return p.hz == hz; });
+        const bool known =
+            std::any_of(plan.peaks.begin(), plan.peaks.end(), [hz](const SimPeak& p) { return p.hz == hz; });
         if (hz != 0 && !known) {
             plan.peaks.push_back({hz, 30.0});
         }
@@ -284,7 +286,8 @@ void simTdSegment(TdDataset& ds, const SimTdPlan& plan, int segment, const SimSt
     const int count = std::clamp(plan.numPts - first, 0, SEGMENT_POINTS);
     ds.allocate(count);
     const double scaleUs = std::max(plan.cfg.timeScale, 1);
-    const double delay = std::isfinite(plan.cfg.triggerDelay) ? std::clamp<double>(plan.cfg.triggerDelay, 0, 100) : 0;
+    const double delay =
+        std::isfinite(plan.cfg.triggerDelay) ? std::clamp<double>(plan.cfg.triggerDelay, 0, 100) : 0;
     const double onUs = scaleUs * delay / 100.0;
     const double widthUs = std::max(scaleUs / 4.0, 1.0);
     const double tauUs = std::max(scaleUs / 200.0, 0.5);
@@ -332,7 +335,8 @@ void simArcRecord(ArcFile& rec, const ArcCfgAttr& cfg, uint16_t arcId, const std
     h.arcLength = static_cast<uint16_t>(arcLength);
     h.trigDelay = static_cast<uint16_t>(std::lround(share * 100.0));
     rec.setDescription(description.c_str());
-    const ArcChannelInfo seen{1, static_cast<uint16_t>(trigger), static_cast<uint16_t>(trigger + arcLength - 1)};
+    const ArcChannelInfo seen{1, static_cast<uint16_t>(trigger),
+                              static_cast<uint16_t>(trigger + arcLength - 1)};
     rec.setVoltageInfo(onlyCurrent ? ArcChannelInfo{} : seen);
     rec.setCurrentInfo(onlyVoltage ? ArcChannelInfo{} : seen);
 
@@ -343,8 +347,9 @@ void simArcRecord(ArcFile& rec, const ArcCfgAttr& cfg, uint16_t arcId, const std
         const double iAmp = inArc ? 1620.0 : 900.0;
         const double v = 2048.0 + vAmp * std::sin(TWO_PI * n / 12.5 + 0.3) + gauss(rng, 4.0);
         const double i = 2048.0 + iAmp * std::sin(TWO_PI * n / 12.5 - 0.1) + gauss(rng, 4.0);
-        const uint32_t sample = makeArcSample(static_cast<unsigned>(std::clamp(std::lround(v), 0L, 4095L)), 2,
-                                              static_cast<unsigned>(std::clamp(std::lround(i), 0L, 4095L)), 2);
+        const uint32_t sample =
+            makeArcSample(static_cast<unsigned>(std::clamp(std::lround(v), 0L, 4095L)), 2,
+                          static_cast<unsigned>(std::clamp(std::lround(i), 0L, 4095L)), 2);
         rec.addSample(&sample);
     }
 }

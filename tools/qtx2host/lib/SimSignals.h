@@ -44,12 +44,12 @@ enum SimUnits : uint8_t {
 // One record of a tracking dataset: its key, set frequency and level.
 struct SimTone {
     uint8_t fundamental = 0;  // from 1
-    uint8_t harmonic = 1;     // 1 to 5; 1 for the fundamental and for its products
-    int8_t intermod = 0;      // order of a product; 0 for a harmonic
-    uint8_t state = 1;        // from 1; 1 unless the fundamental is measured per state
-    uint32_t setFreq = 0;     // Hz
-    bool tracked = false;     // TrackingMode 1: the receiver follows a slowly drifting tone
-    double level = 0.0;       // nominal RMS voltage
+    uint8_t harmonic = 1;  // 1 to 5; 1 for the fundamental and for its products
+    int8_t intermod = 0;  // order of a product; 0 for a harmonic
+    uint8_t state = 1;  // from 1; 1 unless the fundamental is measured per state
+    uint32_t setFreq = 0;  // Hz
+    bool tracked = false;  // TrackingMode 1: the receiver follows a slowly drifting tone
+    double level = 0.0;  // nominal RMS voltage
 };
 
 // The records of one tracking dataset of this configuration, in the receiver's order: per
@@ -60,11 +60,11 @@ std::vector<SimTone> simTones(const StdCfgAttr& cfg);
 
 // What a dataset carries besides its values.
 struct SimStamp {
-    uint32_t status = 0;     // the receiver's status flags
-    int64_t wallUs = 0;      // the host's wall clock when it was measured
-    uint16_t step = 0;       // process step
+    uint32_t status = 0;  // the receiver's status flags
+    int64_t wallUs = 0;  // the host's wall clock when it was measured
+    uint16_t step = 0;  // process step
     uint32_t elapsedMs = 0;  // how long its measurement took
-    int64_t runUs = 0;       // time since the run started
+    int64_t runUs = 0;  // time since the run started
 };
 
 // The load's impedance at a frequency.
@@ -72,8 +72,8 @@ std::complex<double> simLoadImpedance(double hz);
 
 // Fills ds (allocated to the tones' count) with one measurement of every tone; averaged (1 or
 // more) is the number of measurements averaged into it, which lowers the noise.
-void simTrackingDataset(StdDataset& ds, const std::vector<SimTone>& tones, const AttnCfgAttr& attn, int averaged,
-                        const SimStamp& stamp, SimRng& rng);
+void simTrackingDataset(StdDataset& ds, const std::vector<SimTone>& tones, const AttnCfgAttr& attn,
+                        int averaged, const SimStamp& stamp, SimRng& rng);
 
 // A peak of the spectrum the sweep sees.
 struct SimPeak {
@@ -84,12 +84,12 @@ struct SimPeak {
 // One sweep as the receiver runs it.
 struct SimSweepPlan {
     SweepCfgAttr cfg{};
-    uint32_t numPts = 0;          // points of the sweep
-    int numSegments = 0;          // 300-point blocks sent
-    std::vector<SimPeak> peaks;   // signals on the line
+    uint32_t numPts = 0;  // points of the sweep
+    int numSegments = 0;  // 300-point blocks sent
+    std::vector<SimPeak> peaks;  // signals on the line
     double halfWidthHz = 1000.0;  // of every peak
     AttnCfgAttr attn{};
-    int64_t blockUs = 0;          // time to measure one block
+    int64_t blockUs = 0;  // time to measure one block
 };
 
 // The plan of a sweep of this configuration; the tracking configuration's fundamentals add peaks.
@@ -102,8 +102,8 @@ void simSweepBlock(SweepDataset& ds, const SimSweepPlan& plan, int block, const 
 // One time-domain capture as the receiver runs it.
 struct SimTdPlan {
     TdCfgAttr cfg{};
-    int32_t numPts = 0;     // points of the capture
-    int numSegments = 0;    // 300-point segments sent
+    int32_t numPts = 0;  // points of the capture
+    int numSegments = 0;  // 300-point segments sent
     uint32_t carrierHz = 0;
     AttnCfgAttr attn{};
 };

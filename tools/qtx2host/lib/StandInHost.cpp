@@ -68,9 +68,9 @@ void closeFd(int& fd)
 
 // How a link's serving ended.
 enum class LinkEnd {
-    Closed,   // the peer closed or the descriptor failed
+    Closed,  // the peer closed or the descriptor failed
     Stopped,  // the host stops
-    Dropped   // dropNow, or a cue closed it
+    Dropped  // dropNow, or a cue closed it
 };
 
 LinkEnd endFromIo(int result)
@@ -92,8 +92,8 @@ struct HostLink {
     HostLink(uint32_t id, bool pty) : session(id, pty) {}
 
     HostSession session;  // under the host's lock
-    int fd = -1;          // TCP: the socket, owned; the pseudo-terminal: unused
-    int dropFd = -1;      // owned
+    int fd = -1;  // TCP: the socket, owned; the pseudo-terminal: unused
+    int dropFd = -1;  // owned
     std::string peer;
     bool announced = false;  // its log-in was reported (link thread only)
     bool dropRequested = false;  // dropNow waits for it to be handled (under linksMutex_)
@@ -434,7 +434,8 @@ LinkEnd StandInHost::Impl::serve(HostLink& link, int fd, bool socket)
             const int length = getBE16(in.data() + pos);
             // The peer's frame: the length field counts itself, the header and the payload; the
             // check word follows. A length below 2 cannot count even itself: two bytes are taken.
-            const size_t need = static_cast<size_t>(length < MC_LENGTH_SIZE ? MC_LENGTH_SIZE : length + MC_CHECKWORD_SIZE);
+            const size_t need =
+                static_cast<size_t>(length < MC_LENGTH_SIZE ? MC_LENGTH_SIZE : length + MC_CHECKWORD_SIZE);
             if (in.size() - pos < need) {
                 break;
             }

@@ -65,10 +65,10 @@ struct HostPacketRecord {
 struct HostSessionInfo {
     uint32_t link = 0;
     bool pty = false;
-    uint8_t connInst = 0;      // 0 before create instance and after log-out
+    uint8_t connInst = 0;  // 0 before create instance and after log-out
     bool hasConnParams = false;
     MCT_Connection connParams{};
-    bool identified = false;   // the client's identity was received
+    bool identified = false;  // the client's identity was received
     MCT_Identity identity{};
 };
 

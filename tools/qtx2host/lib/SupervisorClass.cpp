@@ -9,8 +9,8 @@ namespace {
 
 bool isRunMode(uint8_t mode)
 {
-    return mode == SimReceiver::RUN_NONE || mode == SimReceiver::RUN_SWEEP || mode == SimReceiver::RUN_TRACKING ||
-           mode == SimReceiver::RUN_TD;
+    return mode == SimReceiver::RUN_NONE || mode == SimReceiver::RUN_SWEEP ||
+           mode == SimReceiver::RUN_TRACKING || mode == SimReceiver::RUN_TD;
 }
 
 }  // namespace
@@ -42,8 +42,9 @@ uint8_t SupervisorHostClass::getAttrib(HostCall& call)
         call.reply.putU32(rx.error());
         return e_mcerrSuccess;
     default:
-        return call.command.id() >= e_mccsupFnStart && call.command.id() <= e_mccsupLast ? e_mcerrNotAllowed
-                                                                                         : e_mcerrUnknownAttrib;
+        return call.command.id() >= e_mccsupFnStart && call.command.id() <= e_mccsupLast
+                   ? e_mcerrNotAllowed
+                   : e_mcerrUnknownAttrib;
     }
 }
 
@@ -98,8 +99,9 @@ uint8_t SupervisorHostClass::execute(HostCall& call)
         rx.clearStatus();
         return e_mcerrSuccess;
     default:
-        return call.command.id() >= e_mccsupRunMode && call.command.id() <= e_mccsupError ? e_mcerrNotAllowed
-                                                                                           : e_mcerrUnknownAttrib;
+        return call.command.id() >= e_mccsupRunMode && call.command.id() <= e_mccsupError
+                   ? e_mcerrNotAllowed
+                   : e_mcerrUnknownAttrib;
     }
 }
 

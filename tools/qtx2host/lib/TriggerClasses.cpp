@@ -25,8 +25,7 @@ uint8_t readDefinition(const HostCall& call, TriggerObj& target)
 
 TriggerHostClass::TriggerHostClass(uint8_t classId, uint8_t numInstances)
     : InstrumentHostClass(classId), numInstances_(numInstances)
-{
-}
+{}
 
 uint8_t TriggerHostClass::getAttrib(HostCall& call)
 {

@@ -10,7 +10,7 @@ class QWidget;
 
 // Object types of the chart control.
 enum ChartObjectType {
-    e_chartPlot = 304,   // x/y plot of series
+    e_chartPlot = 304,  // x/y plot of series
     e_chartSmith = 308,  // Smith chart of normalised impedances
 };
 
@@ -62,7 +62,8 @@ public:
     virtual ~ChartApi() = default;
 
     // A visible child control of the given object type in the parent; 0 on failure (an unknown type).
-    virtual ChartHandle create(int objectType, const ChartRect& rect, const ChartParent& parent, int controlId) = 0;
+    virtual ChartHandle create(int objectType, const ChartRect& rect, const ChartParent& parent,
+                               int controlId) = 0;
     virtual void destroy(ChartHandle h) = 0;
     // The control still exists (its parent may have destroyed it).
     virtual bool isWindow(ChartHandle h) const = 0;
@@ -94,5 +95,8 @@ public:
     virtual bool storeProps(ChartHandle h, std::vector<std::uint8_t>& block) const = 0;
     virtual bool loadProps(ChartHandle h, const std::vector<std::uint8_t>& block) = 0;
 
-    void setDouble(ChartHandle h, int prop, double value) { setDoubles(h, prop, std::span<const double>(&value, 1)); }
+    void setDouble(ChartHandle h, int prop, double value)
+    {
+        setDoubles(h, prop, std::span<const double>(&value, 1));
+    }
 };

@@ -38,7 +38,10 @@ public:
     void setDoubles(int id, std::span<const double> values) { model_.setDoubles(id, values); }
     void setText(int id, const std::string& text) { model_.setText(id, text); }
     void setTextAt(int id, int index, const std::string& text) { model_.setTextAt(id, index, text); }
-    void setPointValue(int id, int subset, int point, float value) { model_.setPointValue(id, subset, point, value); }
+    void setPointValue(int id, int subset, int point, float value)
+    {
+        model_.setPointValue(id, subset, point, value);
+    }
     bool getInts(int id, std::span<int> values) const { return model_.getInts(id, values); }
     bool getDoubles(int id, std::span<double> values) const { return model_.getDoubles(id, values); }
 

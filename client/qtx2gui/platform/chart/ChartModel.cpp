@@ -233,7 +233,8 @@ void ChartModel::dataExtent(bool xAxis, int first, int last, double& lo, double&
     }
 }
 
-ChartRange ChartModel::axisRange(int controlId, int minId, int maxId, double autoLo, double autoHi, bool haveData) const
+ChartRange ChartModel::axisRange(int controlId, int minId, int maxId, double autoLo, double autoHi,
+                                 bool haveData) const
 {
     ChartRange r = haveData ? niceRange(autoLo, autoHi, TARGET_INTERVALS) : ChartRange{0.0, 1.0};
     const int control = props_.getInt(controlId, 0);

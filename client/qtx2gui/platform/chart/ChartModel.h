@@ -117,7 +117,8 @@ private:
     void applyNumSubsets(int n);
     void applyNumPoints(int n);
     void appendStep(std::span<const double> ys);
-    ChartRange axisRange(int controlId, int minId, int maxId, double autoLo, double autoHi, bool haveData) const;
+    ChartRange axisRange(int controlId, int minId, int maxId, double autoLo, double autoHi,
+                         bool haveData) const;
     // The extent of the drawn points of one series.
     struct Extent {
         bool any = false;

@@ -325,7 +325,8 @@ std::vector<std::uint8_t> ChartPropertyStore::storeBlock(const ChartCustom& cust
     return std::vector<std::uint8_t>(out.begin(), out.end());
 }
 
-bool ChartPropertyStore::parseBlock(std::span<const std::uint8_t> block, ChartPropertyStore& props, ChartCustom& custom)
+bool ChartPropertyStore::parseBlock(std::span<const std::uint8_t> block, ChartPropertyStore& props,
+                                    ChartCustom& custom)
 {
     std::string_view s(reinterpret_cast<const char*>(block.data()), block.size());
     if (s.substr(0, BLOCK_MAGIC.size()) != BLOCK_MAGIC)
@@ -385,8 +386,8 @@ bool ChartPropertyStore::parseBlock(std::span<const std::uint8_t> block, ChartPr
             break;
         }
         case 'G':
-            if (!r.expect(' ') || !r.number(parsedCustom.grid) || parsedCustom.grid < ChartCustom::e_gridNone ||
-                parsedCustom.grid > ChartCustom::e_gridBoth)
+            if (!r.expect(' ') || !r.number(parsedCustom.grid) ||
+                parsedCustom.grid < ChartCustom::e_gridNone || parsedCustom.grid > ChartCustom::e_gridBoth)
                 return false;
             break;
         case 'E':

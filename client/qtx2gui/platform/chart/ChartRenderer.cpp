@@ -18,9 +18,9 @@ constexpr double SWATCH = 20.0;
 constexpr double DECIMATE_FACTOR = 4.0;
 
 const QColor PALETTE[] = {
-    QColor(0, 90, 200),   QColor(200, 30, 30),  QColor(0, 140, 0),    QColor(170, 0, 170), QColor(230, 120, 0),
-    QColor(0, 150, 160),  QColor(130, 80, 20),  QColor(20, 20, 120),  QColor(120, 120, 0), QColor(100, 40, 160),
-    QColor(220, 80, 150), QColor(0, 100, 100),  QColor(90, 90, 90),   QColor(120, 0, 0),   QColor(60, 180, 60),
+    QColor(0, 90, 200),   QColor(200, 30, 30), QColor(0, 140, 0),   QColor(170, 0, 170), QColor(230, 120, 0),
+    QColor(0, 150, 160),  QColor(130, 80, 20), QColor(20, 20, 120), QColor(120, 120, 0), QColor(100, 40, 160),
+    QColor(220, 80, 150), QColor(0, 100, 100), QColor(90, 90, 90),  QColor(120, 0, 0),   QColor(60, 180, 60),
 };
 
 QString qs(const std::string& s)
@@ -190,7 +190,8 @@ QColor ChartRenderer::seriesColour(int i)
 
 QColor ChartRenderer::fromColorRef(std::uint32_t c)
 {
-    return QColor(static_cast<int>(c & 0xff), static_cast<int>((c >> 8) & 0xff), static_cast<int>((c >> 16) & 0xff));
+    return QColor(static_cast<int>(c & 0xff), static_cast<int>((c >> 8) & 0xff),
+                  static_cast<int>((c >> 16) & 0xff));
 }
 
 ChartGeometry ChartRenderer::layout(const ChartModel& m, QSize size, const QFont& font)
@@ -289,7 +290,8 @@ void ChartRenderer::paint(QPainter& p, const ChartModel& m, const ChartGeometry&
     p.restore();
 }
 
-void ChartRenderer::paintPlotFrame(QPainter& p, const ChartModel& m, const ChartGeometry& g, const QFont& font)
+void ChartRenderer::paintPlotFrame(QPainter& p, const ChartModel& m, const ChartGeometry& g,
+                                   const QFont& font)
 {
     const QFontMetricsF fm(font);
     const QRectF& r = g.plot;
@@ -352,7 +354,8 @@ void ChartRenderer::paintPlotFrame(QPainter& p, const ChartModel& m, const Chart
         p.drawText(g.xLabelRect, Qt::AlignCenter, qs(xLabel));
 }
 
-void ChartRenderer::paintSmithGrid(QPainter& p, const ChartModel& m, const ChartGeometry& g, const QFont& font)
+void ChartRenderer::paintSmithGrid(QPainter& p, const ChartModel& m, const ChartGeometry& g,
+                                   const QFont& font)
 {
     const QRectF& sq = g.plot;
     const double radius = sq.width() / 2;
@@ -410,7 +413,8 @@ void ChartRenderer::mapSeries(const ChartSeries& ser, const ChartGeometry& g, bo
     const double ox = g.plot.left() - g.x.min * sx;
     const double sy = -g.plot.height() / (yr.max - yr.min);
     const double oy = g.plot.top() - yr.max * sy;
-    if (static_cast<double>(n) > DECIMATE_FACTOR * g.plot.width() && mapReduced(ser, isNullPoint, ox, sx, oy, sy))
+    if (static_cast<double>(n) > DECIMATE_FACTOR * g.plot.width() &&
+        mapReduced(ser, isNullPoint, ox, sx, oy, sy))
         return;
     pts_.clear();
     pts_.reserve(n);
@@ -522,7 +526,8 @@ void ChartRenderer::paintSeries(QPainter& p, const ChartModel& m, const ChartGeo
     }
 }
 
-void ChartRenderer::paintAnnotations(QPainter& p, const ChartModel& m, const ChartGeometry& g, const QFont& font)
+void ChartRenderer::paintAnnotations(QPainter& p, const ChartModel& m, const ChartGeometry& g,
+                                     const QFont& font)
 {
     QFont bold(font);
     bold.setBold(true);
@@ -611,7 +616,8 @@ void ChartRenderer::paintTexts(QPainter& p, const ChartModel& m, const ChartGeom
     const int rows = m.props().textCount(e_cpBottomTexts);
     for (int i = 0; i < rows; ++i) {
         const QStringList parts = qs(m.props().getTextAt(e_cpBottomTexts, i)).split(QLatin1Char('|'));
-        const QRectF line(g.rowsRect.left(), g.rowsRect.top() + i * g.lineHeight, g.rowsRect.width(), g.lineHeight);
+        const QRectF line(g.rowsRect.left(), g.rowsRect.top() + i * g.lineHeight, g.rowsRect.width(),
+                          g.lineHeight);
         static const Qt::Alignment align[3] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
         for (int k = 0; k < std::min<int>(3, static_cast<int>(parts.size())); ++k)
             if (!parts[k].isEmpty())

@@ -58,9 +58,10 @@ private:
     void paintTexts(QPainter& p, const ChartModel& model, const ChartGeometry& g, const QFont& font);
     // Fills the scratch buffer with the pixels of the series' drawn points, reduced per pixel column when
     // there are many more points than columns.
-    void mapSeries(const ChartSeries& ser, const ChartGeometry& g, bool right, const ChartModel::NullFilter& isNullPoint);
-    bool mapReduced(const ChartSeries& ser, const ChartModel::NullFilter& isNullPoint, double ox, double sx, double oy,
-                    double sy);
+    void mapSeries(const ChartSeries& ser, const ChartGeometry& g, bool right,
+                   const ChartModel::NullFilter& isNullPoint);
+    bool mapReduced(const ChartSeries& ser, const ChartModel::NullFilter& isNullPoint, double ox, double sx,
+                    double oy, double sy);
 
     std::vector<QPointF> pts_;
 };

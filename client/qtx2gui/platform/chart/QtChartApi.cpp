@@ -26,7 +26,8 @@ ChartControl* QtChartApi::control(ChartHandle h) const
     return it == controls_.end() ? nullptr : it->second.data();
 }
 
-ChartHandle QtChartApi::create(int objectType, const ChartRect& rect, const ChartParent& parent, int controlId)
+ChartHandle QtChartApi::create(int objectType, const ChartRect& rect, const ChartParent& parent,
+                               int controlId)
 {
     if (objectType != e_chartPlot && objectType != e_chartSmith)
         return 0;

@@ -23,7 +23,8 @@ public:
     // The widget of a handle; null when it names no live control.
     ChartControl* control(ChartHandle h) const;
 
-    ChartHandle create(int objectType, const ChartRect& rect, const ChartParent& parent, int controlId) override;
+    ChartHandle create(int objectType, const ChartRect& rect, const ChartParent& parent,
+                       int controlId) override;
     void destroy(ChartHandle h) override;
     bool isWindow(ChartHandle h) const override;
     void moveWindow(ChartHandle h, int x, int y, int width, int height, bool repaint) override;

@@ -6,29 +6,34 @@
 #include <optional>
 #include <utility>
 
-AppProfile::AppProfile(RegistryStore& store, std::string appKey) : store_(store), appKey_(std::move(appKey)) {}
+AppProfile::AppProfile(RegistryStore& store, std::string appKey) : store_(store), appKey_(std::move(appKey))
+{}
 
-AppProfile& AppProfile::application() {
+AppProfile& AppProfile::application()
+{
     static RegistryStore store(RegistryStore::defaultPath());
     static AppProfile profile(store);
     return profile;
 }
 
-std::string AppProfile::instanceSection(int instance, std::string_view name) {
+std::string AppProfile::instanceSection(int instance, std::string_view name)
+{
     return std::to_string(instance) + "\\" + std::string(name);
 }
 
-std::string AppProfile::sectionKey(std::string_view section) const {
+std::string AppProfile::sectionKey(std::string_view section) const
+{
     return section.empty() ? appKey_ : appKey_ + "\\" + std::string(section);
 }
 
 void AppProfile::report(const char* operation, std::string_view section, std::string_view key,
-                        const std::exception& e) {
+                        const std::exception& e)
+{
     // A store that cannot be read fails every read the same way: say it once, not per value.
     static std::mutex mutex;
     static std::string last;
-    std::string text = std::string("QTX2_GUI registry: ") + operation + " \"" + std::string(key) + "\" of \"" +
-                       std::string(section) + "\" failed: " + e.what();
+    std::string text = std::string("QTX2_GUI registry: ") + operation + " \"" + std::string(key) +
+                       "\" of \"" + std::string(section) + "\" failed: " + e.what();
     std::lock_guard<std::mutex> guard(mutex);
     if (text != last) {
         std::fprintf(stderr, "%s\n", text.c_str());
@@ -36,7 +41,8 @@ void AppProfile::report(const char* operation, std::string_view section, std::st
     }
 }
 
-const RegValue* AppProfile::find(std::string_view section, std::string_view key, RegValue& holder) {
+const RegValue* AppProfile::find(std::string_view section, std::string_view key, RegValue& holder)
+{
     try {
         std::optional<RegValue> value = store_.getValue(sectionKey(section), key);
         if (!value) {
@@ -50,14 +56,16 @@ const RegValue* AppProfile::find(std::string_view section, std::string_view key,
     }
 }
 
-int AppProfile::getProfileInt(std::string_view section, std::string_view key, int defaultValue) {
+int AppProfile::getProfileInt(std::string_view section, std::string_view key, int defaultValue)
+{
     RegValue holder;
     const RegValue* value = find(section, key, holder);
     const auto number = value != nullptr ? value->asDword() : std::nullopt;
     return number ? static_cast<int>(*number) : defaultValue;
 }
 
-bool AppProfile::writeProfileInt(std::string_view section, std::string_view key, int value) {
+bool AppProfile::writeProfileInt(std::string_view section, std::string_view key, int value)
+{
     try {
         store_.setValue(sectionKey(section), key, RegValue::fromDword(static_cast<std::uint32_t>(value)));
         return true;
@@ -68,14 +76,16 @@ bool AppProfile::writeProfileInt(std::string_view section, std::string_view key,
 }
 
 std::string AppProfile::getProfileString(std::string_view section, std::string_view key,
-                                         std::string_view defaultValue) {
+                                         std::string_view defaultValue)
+{
     RegValue holder;
     const RegValue* value = find(section, key, holder);
     auto text = value != nullptr ? value->asString() : std::nullopt;
     return text ? std::move(*text) : std::string(defaultValue);
 }
 
-bool AppProfile::writeProfileString(std::string_view section, std::string_view key, std::string_view value) {
+bool AppProfile::writeProfileString(std::string_view section, std::string_view key, std::string_view value)
+{
     try {
         store_.setValue(sectionKey(section), key, RegValue::fromString(std::string(value)));
         return true;
@@ -85,7 +95,9 @@ bool AppProfile::writeProfileString(std::string_view section, std::string_view k
     }
 }
 
-bool AppProfile::getProfileBinary(std::string_view section, std::string_view key, std::vector<std::uint8_t>& bytes) {
+bool AppProfile::getProfileBinary(std::string_view section, std::string_view key,
+                                  std::vector<std::uint8_t>& bytes)
+{
     RegValue holder;
     const RegValue* value = find(section, key, holder);
     if (value == nullptr || value->type() != e_regtypeBinary) {
@@ -96,7 +108,8 @@ bool AppProfile::getProfileBinary(std::string_view section, std::string_view key
 }
 
 bool AppProfile::writeProfileBinary(std::string_view section, std::string_view key,
-                                    const std::vector<std::uint8_t>& bytes) {
+                                    const std::vector<std::uint8_t>& bytes)
+{
     try {
         store_.setValue(sectionKey(section), key, RegValue::fromBinary(bytes));
         return true;
@@ -106,7 +119,8 @@ bool AppProfile::writeProfileBinary(std::string_view section, std::string_view k
     }
 }
 
-bool AppProfile::deleteProfileValue(std::string_view section, std::string_view key) {
+bool AppProfile::deleteProfileValue(std::string_view section, std::string_view key)
+{
     try {
         store_.deleteValue(sectionKey(section), key);
         return true;
@@ -116,7 +130,8 @@ bool AppProfile::deleteProfileValue(std::string_view section, std::string_view k
     }
 }
 
-bool AppProfile::deleteProfileSection(std::string_view section) {
+bool AppProfile::deleteProfileSection(std::string_view section)
+{
     try {
         store_.deleteKey(sectionKey(section));
         return true;
@@ -126,6 +141,12 @@ bool AppProfile::deleteProfileSection(std::string_view section) {
     }
 }
 
-void AppProfile::exportProfile(const std::string& filePath) { store_.exportKey(appKey_, filePath); }
+void AppProfile::exportProfile(const std::string& filePath)
+{
+    store_.exportKey(appKey_, filePath);
+}
 
-void AppProfile::importProfile(const std::string& filePath) { store_.importFile(filePath, appKey_); }
+void AppProfile::importProfile(const std::string& filePath)
+{
+    store_.importFile(filePath, appKey_);
+}

@@ -36,12 +36,14 @@ public:
     bool writeProfileInt(std::string_view section, std::string_view key, int value);
 
     // A string value (REG_SZ or REG_EXPAND_SZ, unexpanded).
-    std::string getProfileString(std::string_view section, std::string_view key, std::string_view defaultValue = {});
+    std::string getProfileString(std::string_view section, std::string_view key,
+                                 std::string_view defaultValue = {});
     bool writeProfileString(std::string_view section, std::string_view key, std::string_view value);
 
     // A binary value; false (and `bytes` unchanged) when there is none.
     bool getProfileBinary(std::string_view section, std::string_view key, std::vector<std::uint8_t>& bytes);
-    bool writeProfileBinary(std::string_view section, std::string_view key, const std::vector<std::uint8_t>& bytes);
+    bool writeProfileBinary(std::string_view section, std::string_view key,
+                            const std::vector<std::uint8_t>& bytes);
 
     // False only on failure: a value or section that is already absent is no failure.
     bool deleteProfileValue(std::string_view section, std::string_view key);
@@ -53,7 +55,8 @@ public:
 
 private:
     const RegValue* find(std::string_view section, std::string_view key, RegValue& holder);
-    void report(const char* operation, std::string_view section, std::string_view key, const std::exception& e);
+    void report(const char* operation, std::string_view section, std::string_view key,
+                const std::exception& e);
 
     RegistryStore& store_;
     std::string appKey_;

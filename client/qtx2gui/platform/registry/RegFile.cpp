@@ -15,12 +15,13 @@ constexpr std::string_view CRLF = "\r\n";
 // Hex data lines are wrapped with a trailing "\" once they pass this width, as the registry editor does.
 constexpr std::size_t HEX_LINE_WIDTH = 76;
 
-constexpr std::array<std::string_view, 5> ROOT_KEYS = {"HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER", "HKEY_CLASSES_ROOT",
-                                                       "HKEY_USERS", "HKEY_CURRENT_CONFIG"};
+constexpr std::array<std::string_view, 5> ROOT_KEYS = {
+    "HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER", "HKEY_CLASSES_ROOT", "HKEY_USERS", "HKEY_CURRENT_CONFIG"};
 
 // UTF-16 to UTF-8. On an odd byte count or an unpaired surrogate it stops there and returns false with
 // what was decoded before.
-bool decodeUtf16(std::string_view bytes, bool bigEndian, std::string& out) {
+bool decodeUtf16(std::string_view bytes, bool bigEndian, std::string& out)
+{
     const auto unit = [&](std::size_t i) -> std::uint32_t {
         const auto b0 = static_cast<std::uint8_t>(bytes[i]);
         const auto b1 = static_cast<std::uint8_t>(bytes[i + 1]);
@@ -47,7 +48,8 @@ bool decodeUtf16(std::string_view bytes, bool bigEndian, std::string& out) {
     return i == bytes.size();
 }
 
-std::string_view trim(std::string_view s) {
+std::string_view trim(std::string_view s)
+{
     const std::size_t first = s.find_first_not_of(" \t");
     if (first == std::string_view::npos) {
         return {};
@@ -56,11 +58,13 @@ std::string_view trim(std::string_view s) {
     return s.substr(first, last - first + 1);
 }
 
-bool startsWithNoCase(std::string_view s, std::string_view prefix) {
+bool startsWithNoCase(std::string_view s, std::string_view prefix)
+{
     return s.size() >= prefix.size() && regNameEqual(s.substr(0, prefix.size()), prefix);
 }
 
-std::optional<std::uint32_t> parseHex(std::string_view text, std::size_t maxDigits) {
+std::optional<std::uint32_t> parseHex(std::string_view text, std::size_t maxDigits)
+{
     if (text.empty() || text.size() > maxDigits) {
         return std::nullopt;
     }
@@ -84,7 +88,8 @@ public:
 class ListSink : public EntrySink {
 public:
     explicit ListSink(std::vector<RegFileEntry>& entries) : entries_(entries) {}
-    void add(RegFileEntry&& entry) override {
+    void add(RegFileEntry&& entry) override
+    {
         if (entry.kind == RegFileEntry::e_regentryKey || entry.kind == RegFileEntry::e_regentryDeleteKey) {
             key_ = entry.key;
         } else {
@@ -102,7 +107,8 @@ private:
 class TreeSink : public EntrySink {
 public:
     explicit TreeSink(RegKey& root) : root_(root) {}
-    void add(RegFileEntry&& entry) override {
+    void add(RegFileEntry&& entry) override
+    {
         switch (entry.kind) {
         case RegFileEntry::e_regentryKey:
             key_ = &root_.createKey(entry.key);
@@ -132,9 +138,11 @@ private:
 class Parser {
 public:
     Parser(RegFileFormat& format, std::vector<std::string>& errors, EntrySink& sink)
-        : format_(format), errors_(errors), sink_(sink) {}
+        : format_(format), errors_(errors), sink_(sink)
+    {}
 
-    void run(std::string_view text) {
+    void run(std::string_view text)
+    {
         splitLines(text);
         std::size_t i = 0;
         while (i < lines_.size() && trim(lines_[i]).empty()) {
@@ -153,7 +161,8 @@ public:
             format_ = e_regfmtVersion5;
             ++i;
         } else {
-            error(i, "not a registry file (expected \"REGEDIT4\" or \"Windows Registry Editor Version 5.00\")");
+            error(i,
+                  "not a registry file (expected \"REGEDIT4\" or \"Windows Registry Editor Version 5.00\")");
         }
         while (i < lines_.size()) {
             i = parseLine(i);
@@ -161,7 +170,8 @@ public:
     }
 
 private:
-    void splitLines(std::string_view text) {
+    void splitLines(std::string_view text)
+    {
         std::size_t start = 0;
         while (start <= text.size()) {
             std::size_t end = text.find('\n', start);
@@ -177,12 +187,14 @@ private:
         }
     }
 
-    void error(std::size_t index, const std::string& what) {
+    void error(std::size_t index, const std::string& what)
+    {
         errors_.push_back("line " + std::to_string(index + 1) + ": " + what);
     }
 
     // Parses the statement starting at line `index`; returns the index of the next statement.
-    std::size_t parseLine(std::size_t index) {
+    std::size_t parseLine(std::size_t index)
+    {
         const std::string_view line = trim(lines_[index]);
         if (line.empty() || line.front() == ';') {
             return index + 1;
@@ -198,7 +210,8 @@ private:
         return index + 1;
     }
 
-    void parseKey(std::size_t index, std::string_view line) {
+    void parseKey(std::size_t index, std::string_view line)
+    {
         keyValid_ = false;
         const std::size_t close = line.rfind(']');
         if (close == std::string_view::npos || close == 0) {
@@ -217,8 +230,9 @@ private:
         try {
             const std::vector<std::string> names = RegKey::splitPath(path);
             if (names.empty() || !RegFile::isRootKeyName(names.front())) {
-                error(index, "key \"" + std::string(path) + "\" does not start with a root key such as "
-                             "HKEY_CURRENT_USER");
+                error(index, "key \"" + std::string(path) +
+                                 "\" does not start with a root key such as "
+                                 "HKEY_CURRENT_USER");
                 return;
             }
         } catch (const std::invalid_argument& e) {
@@ -237,7 +251,8 @@ private:
 
     // A quoted text starting at s[0] == '"', with the escapes \\ and \" (any other backslash stays).
     // Sets `rest` to what follows the closing quote.
-    static std::optional<std::string> parseQuoted(std::string_view s, std::string_view& rest) {
+    static std::optional<std::string> parseQuoted(std::string_view s, std::string_view& rest)
+    {
         std::string out;
         for (std::size_t i = 1; i < s.size(); ++i) {
             const char c = s[i];
@@ -254,7 +269,8 @@ private:
         return std::nullopt;
     }
 
-    std::size_t parseValue(std::size_t index, std::string_view line) {
+    std::size_t parseValue(std::size_t index, std::string_view line)
+    {
         std::size_t next = index + 1;
         std::string name;
         std::string_view rest;
@@ -330,12 +346,14 @@ private:
 
     // "hex:" or "hex(n):" followed by comma-separated bytes, continued on following lines after a
     // trailing "\". Advances `next` past the continuation lines.
-    std::optional<RegValue> parseHexValue(std::size_t index, std::string_view rest, std::size_t& next) {
+    std::optional<RegValue> parseHexValue(std::size_t index, std::string_view rest, std::size_t& next)
+    {
         std::uint32_t type = e_regtypeBinary;
         std::string_view data = rest.substr(3);
         if (!data.empty() && data.front() == '(') {
             const std::size_t close = data.find(')');
-            const auto number = close == std::string_view::npos ? std::nullopt : parseHex(data.substr(1, close - 1), 8);
+            const auto number =
+                close == std::string_view::npos ? std::nullopt : parseHex(data.substr(1, close - 1), 8);
             if (!number) {
                 error(index, "hex(n) needs a hexadecimal type number");
                 return std::nullopt;
@@ -361,7 +379,8 @@ private:
         while (pos < list.size()) {
             std::size_t comma = list.find(',', pos);
             const bool last = comma == std::string_view::npos;
-            const std::string_view token = trim(list.substr(pos, last ? std::string_view::npos : comma - pos));
+            const std::string_view token =
+                trim(list.substr(pos, last ? std::string_view::npos : comma - pos));
             const auto byte = parseHex(token, 2);
             if (!byte) {
                 error(index, "bad byte \"" + std::string(token) + "\" in hex data");
@@ -375,7 +394,8 @@ private:
 
     // Text types are stored as text: UTF-16LE in version 5 files, single bytes in REGEDIT4 files,
     // each string ended by a NUL.
-    std::optional<RegValue> toValue(std::size_t index, std::uint32_t type, std::string bytes) {
+    std::optional<RegValue> toValue(std::size_t index, std::uint32_t type, std::string bytes)
+    {
         if (type != e_regtypeSz && type != e_regtypeExpandSz && type != e_regtypeMultiSz) {
             return RegValue(type, std::move(bytes));
         }
@@ -411,7 +431,8 @@ private:
     bool keyValid_ = false;
 };
 
-std::string quote(std::string_view text) {
+std::string quote(std::string_view text)
+{
     std::string out = "\"";
     for (const char c : text) {
         if (c == '\\' || c == '"') {
@@ -423,7 +444,8 @@ std::string quote(std::string_view text) {
     return out;
 }
 
-void writeHex(std::string& out, std::string line, std::string_view bytes) {
+void writeHex(std::string& out, std::string line, std::string_view bytes)
+{
     static constexpr char DIGITS[] = "0123456789abcdef";
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const auto b = static_cast<std::uint8_t>(bytes[i]);
@@ -443,7 +465,8 @@ void writeHex(std::string& out, std::string line, std::string_view bytes) {
     out += CRLF;
 }
 
-void writeValue(std::string& out, const std::string& name, const RegValue& value) {
+void writeValue(std::string& out, const std::string& name, const RegValue& value)
+{
     std::string line = name.empty() ? std::string("@") : quote(name);
     line.push_back('=');
     const std::string& data = value.data();
@@ -478,7 +501,8 @@ void writeValue(std::string& out, const std::string& name, const RegValue& value
     }
 }
 
-void writeKey(std::string& out, const RegKey& key, const std::string& path) {
+void writeKey(std::string& out, const RegKey& key, const std::string& path)
+{
     out += "[" + path + "]" + std::string(CRLF);
     for (const auto& [name, value] : key.values()) {
         writeValue(out, name, value);
@@ -491,7 +515,8 @@ void writeKey(std::string& out, const RegKey& key, const std::string& path) {
 
 }  // namespace
 
-bool RegFile::isRootKeyName(std::string_view name) {
+bool RegFile::isRootKeyName(std::string_view name)
+{
     for (const std::string_view root : ROOT_KEYS) {
         if (regNameEqual(root, name)) {
             return true;
@@ -502,14 +527,16 @@ bool RegFile::isRootKeyName(std::string_view name) {
 
 namespace {
 
-void parseInto(std::string_view bytes, RegFileFormat& format, std::vector<std::string>& errors, EntrySink& sink) {
+void parseInto(std::string_view bytes, RegFileFormat& format, std::vector<std::string>& errors,
+               EntrySink& sink)
+{
     std::string decoded;
     std::string_view text = bytes;
     const auto starts = [&](std::string_view bom) { return bytes.substr(0, bom.size()) == bom; };
     if (starts("\xFF\xFE") || starts("\xFE\xFF")) {
         if (!decodeUtf16(bytes.substr(2), starts("\xFE\xFF"), decoded)) {
-            errors.push_back("the file is not valid UTF-16 text past its first " + std::to_string(decoded.size()) +
-                             " characters");
+            errors.push_back("the file is not valid UTF-16 text past its first " +
+                             std::to_string(decoded.size()) + " characters");
         }
         text = decoded;
     } else if (starts("\xEF\xBB\xBF")) {
@@ -520,21 +547,24 @@ void parseInto(std::string_view bytes, RegFileFormat& format, std::vector<std::s
 
 }  // namespace
 
-RegFileContent RegFile::parse(std::string_view bytes) {
+RegFileContent RegFile::parse(std::string_view bytes)
+{
     RegFileContent content;
     ListSink sink(content.entries);
     parseInto(bytes, content.format, content.errors, sink);
     return content;
 }
 
-RegFileFormat RegFile::load(std::string_view bytes, RegKey& root, std::vector<std::string>& errors) {
+RegFileFormat RegFile::load(std::string_view bytes, RegKey& root, std::vector<std::string>& errors)
+{
     RegFileFormat format = e_regfmtUnknown;
     TreeSink sink(root);
     parseInto(bytes, format, errors, sink);
     return format;
 }
 
-bool RegFile::apply(const std::vector<RegFileEntry>& entries, RegKey& root) {
+bool RegFile::apply(const std::vector<RegFileEntry>& entries, RegKey& root)
+{
     bool changed = false;
     // The values of one [key] follow each other: find their key once.
     const std::string* lastPath = nullptr;
@@ -571,7 +601,8 @@ bool RegFile::apply(const std::vector<RegFileEntry>& entries, RegKey& root) {
     return changed;
 }
 
-std::string RegFile::format(const RegKey& key, const std::string& path) {
+std::string RegFile::format(const RegKey& key, const std::string& path)
+{
     std::string out(HEADER_REGEDIT4);
     out += CRLF;
     out += CRLF;
@@ -579,7 +610,8 @@ std::string RegFile::format(const RegKey& key, const std::string& path) {
     return out;
 }
 
-std::string RegFile::formatAll(const RegKey& root) {
+std::string RegFile::formatAll(const RegKey& root)
+{
     std::string out(HEADER_REGEDIT4);
     out += CRLF;
     out += CRLF;

@@ -9,20 +9,20 @@
 
 enum RegFileFormat {
     e_regfmtUnknown,
-    e_regfmtRegedit4,   // "REGEDIT4": text values as single bytes (here: UTF-8)
-    e_regfmtVersion5,   // "Windows Registry Editor Version 5.00": text values of hex(n) in UTF-16LE
+    e_regfmtRegedit4,  // "REGEDIT4": text values as single bytes (here: UTF-8)
+    e_regfmtVersion5,  // "Windows Registry Editor Version 5.00": text values of hex(n) in UTF-16LE
 };
 
 // One statement of a registry file, in file order.
 struct RegFileEntry {
     enum Kind {
-        e_regentryKey,          // [Key]
-        e_regentryDeleteKey,    // [-Key]
-        e_regentrySetValue,     // "Name"=data, @=data
+        e_regentryKey,  // [Key]
+        e_regentryDeleteKey,  // [-Key]
+        e_regentrySetValue,  // "Name"=data, @=data
         e_regentryDeleteValue,  // "Name"=-
     };
     Kind kind = e_regentryKey;
-    std::string key;   // full path, starting with the root key ("HKEY_CURRENT_USER\...")
+    std::string key;  // full path, starting with the root key ("HKEY_CURRENT_USER\...")
     std::string name;  // value name ("" for @)
     RegValue value;
     int line = 0;

@@ -10,7 +10,8 @@
 #include <unistd.h>
 #include <vector>
 
-UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
+UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept
+{
     if (this != &other) {
         reset();
         fd_ = std::exchange(other.fd_, -1);
@@ -18,9 +19,13 @@ UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
     return *this;
 }
 
-UniqueFd::~UniqueFd() { reset(); }
+UniqueFd::~UniqueFd()
+{
+    reset();
+}
 
-void UniqueFd::reset() {
+void UniqueFd::reset()
+{
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;
@@ -29,7 +34,8 @@ void UniqueFd::reset() {
 
 namespace {
 
-std::vector<std::string> pathNames(const std::string& dir) {
+std::vector<std::string> pathNames(const std::string& dir)
+{
     std::vector<std::string> names;
     std::size_t start = 0;
     while (start < dir.size()) {
@@ -47,7 +53,8 @@ std::vector<std::string> pathNames(const std::string& dir) {
 
 }  // namespace
 
-std::string RegFs::homeFolder() {
+std::string RegFs::homeFolder()
+{
     if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
         return home;
     }
@@ -61,7 +68,8 @@ std::string RegFs::homeFolder() {
     return {};
 }
 
-std::pair<std::string, std::string> RegFs::splitPath(const std::string& path) {
+std::pair<std::string, std::string> RegFs::splitPath(const std::string& path)
+{
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) {
         return {".", path};
@@ -73,7 +81,8 @@ namespace {
 
 // Opens a folder, one name at a time when its path is too long; on failure an empty descriptor, with the
 // errno value and the part of the path that failed.
-UniqueFd tryOpenDirectory(const std::string& dir, bool create, int& err, std::string& failed) {
+UniqueFd tryOpenDirectory(const std::string& dir, bool create, int& err, std::string& failed)
+{
     const std::string start = dir.empty() ? std::string(".") : dir;
     failed = start;
     UniqueFd fd(::open(start.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -111,19 +120,22 @@ UniqueFd tryOpenDirectory(const std::string& dir, bool create, int& err, std::st
 
 }  // namespace
 
-UniqueFd RegFs::openDirectory(const std::string& dir, bool create) {
+UniqueFd RegFs::openDirectory(const std::string& dir, bool create)
+{
     int err = 0;
     std::string failed;
     UniqueFd fd = tryOpenDirectory(dir, create, err, failed);
     if (!fd) {
-        throw RegistryError::fromErrno(std::string(err == ENOENT || !create ? "cannot open" : "cannot create") +
-                                           " the folder \"" + failed + "\"",
-                                       err);
+        throw RegistryError::fromErrno(
+            std::string(err == ENOENT || !create ? "cannot open" : "cannot create") + " the folder \"" +
+                failed + "\"",
+            err);
     }
     return fd;
 }
 
-UniqueFd RegFs::openForReading(const std::string& path) {
+UniqueFd RegFs::openForReading(const std::string& path)
+{
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     int err = errno;
     if (!fd && err == ENAMETOOLONG) {
@@ -141,7 +153,8 @@ UniqueFd RegFs::openForReading(const std::string& path) {
     return fd;
 }
 
-bool RegFs::statPath(const std::string& path, struct stat& st) {
+bool RegFs::statPath(const std::string& path, struct stat& st)
+{
     if (::stat(path.c_str(), &st) == 0) {
         return true;
     }
@@ -163,7 +176,8 @@ bool RegFs::statPath(const std::string& path, struct stat& st) {
     throw RegistryError::fromErrno("cannot read the status of \"" + path + "\"", err);
 }
 
-std::string RegFs::readAll(int fd, const std::string& path, std::size_t limit) {
+std::string RegFs::readAll(int fd, const std::string& path, std::size_t limit)
+{
     std::string data;
     char buf[65536];
     for (;;) {
@@ -179,14 +193,15 @@ std::string RegFs::readAll(int fd, const std::string& path, std::size_t limit) {
         }
         data.append(buf, static_cast<std::size_t>(n));
         if (data.size() > limit) {
-            throw RegistryError("cannot read \"" + path + "\": the file is larger than " + std::to_string(limit) +
-                                " bytes");
+            throw RegistryError("cannot read \"" + path + "\": the file is larger than " +
+                                std::to_string(limit) + " bytes");
         }
     }
 }
 
 struct stat RegFs::replaceFile(int dirFd, const std::string& name, std::string_view data, mode_t mode,
-                               const struct timespec* notBefore, const std::string& path) {
+                               const struct timespec* notBefore, const std::string& path)
+{
     static std::atomic<unsigned> counter{0};
     const std::string stem = name.size() > 200 ? std::string(".registry") : "." + name;
     std::string tmpName;

@@ -6,32 +6,39 @@
 
 namespace {
 
-char foldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char foldCase(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 constexpr std::size_t MAX_KEY_NAME = 255;
 
 }  // namespace
 
-bool RegNameLess::operator()(std::string_view a, std::string_view b) const {
+bool RegNameLess::operator()(std::string_view a, std::string_view b) const
+{
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
         return static_cast<unsigned char>(foldCase(x)) < static_cast<unsigned char>(foldCase(y));
     });
 }
 
-bool regNameEqual(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return foldCase(x) == foldCase(y); });
+bool regNameEqual(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return foldCase(x) == foldCase(y); });
 }
 
 RegKey::RegKey(std::string name) : name_(std::move(name)) {}
 
-RegKey::RegKey(const RegKey& other) : name_(other.name_), values_(other.values_) {
+RegKey::RegKey(const RegKey& other) : name_(other.name_), values_(other.values_)
+{
     for (const auto& [name, key] : other.subKeys_) {
         subKeys_.emplace(name, std::make_unique<RegKey>(*key));
     }
 }
 
-RegKey& RegKey::operator=(const RegKey& other) {
+RegKey& RegKey::operator=(const RegKey& other)
+{
     if (this != &other) {
         RegKey copy(other);
         *this = std::move(copy);
@@ -43,7 +50,8 @@ namespace {
 
 // Calls `visit` with each name of a non-empty path, without copying.
 template <typename Visit>
-void forEachName(std::string_view path, Visit visit) {
+void forEachName(std::string_view path, Visit visit)
+{
     std::size_t start = 0;
     for (;;) {
         const std::size_t end = path.find('\\', start);
@@ -57,21 +65,25 @@ void forEachName(std::string_view path, Visit visit) {
     }
 }
 
-void checkName(std::string_view name, std::string_view path) {
+void checkName(std::string_view name, std::string_view path)
+{
     if (name.empty()) {
         throw std::invalid_argument("registry key path \"" + std::string(path) + "\" has an empty key name");
     }
     if (name.size() > MAX_KEY_NAME) {
-        throw std::invalid_argument("registry key name longer than 255 characters in \"" + std::string(path) + "\"");
+        throw std::invalid_argument("registry key name longer than 255 characters in \"" + std::string(path) +
+                                    "\"");
     }
     if (std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
-        throw std::invalid_argument("registry key path \"" + std::string(path) + "\" holds a control character");
+        throw std::invalid_argument("registry key path \"" + std::string(path) +
+                                    "\" holds a control character");
     }
 }
 
 }  // namespace
 
-void RegKey::checkPath(std::string_view path) {
+void RegKey::checkPath(std::string_view path)
+{
     if (!path.empty()) {
         forEachName(path, [&](std::string_view name) {
             checkName(name, path);
@@ -80,7 +92,8 @@ void RegKey::checkPath(std::string_view path) {
     }
 }
 
-std::vector<std::string> RegKey::splitPath(std::string_view path) {
+std::vector<std::string> RegKey::splitPath(std::string_view path)
+{
     std::vector<std::string> names;
     if (!path.empty()) {
         forEachName(path, [&](std::string_view name) {
@@ -92,13 +105,15 @@ std::vector<std::string> RegKey::splitPath(std::string_view path) {
     return names;
 }
 
-void RegKey::checkValueName(std::string_view name) {
+void RegKey::checkValueName(std::string_view name)
+{
     if (name.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) {
         throw std::invalid_argument("registry value name holds a line break or NUL character");
     }
 }
 
-const RegKey* RegKey::findKey(std::string_view path) const {
+const RegKey* RegKey::findKey(std::string_view path) const
+{
     checkPath(path);
     const RegKey* key = this;
     if (!path.empty()) {
@@ -111,11 +126,13 @@ const RegKey* RegKey::findKey(std::string_view path) const {
     return key;
 }
 
-RegKey* RegKey::findKey(std::string_view path) {
+RegKey* RegKey::findKey(std::string_view path)
+{
     return const_cast<RegKey*>(static_cast<const RegKey*>(this)->findKey(path));
 }
 
-RegKey& RegKey::createKey(std::string_view path) {
+RegKey& RegKey::createKey(std::string_view path)
+{
     RegKey* key = this;
     for (std::string& name : splitPath(path)) {
         auto it = key->subKeys_.find(name);
@@ -128,7 +145,8 @@ RegKey& RegKey::createKey(std::string_view path) {
     return *key;
 }
 
-bool RegKey::removeKey(std::string_view path) {
+bool RegKey::removeKey(std::string_view path)
+{
     std::vector<std::string> names = splitPath(path);
     if (names.empty()) {
         const bool had = !subKeys_.empty() || !values_.empty();
@@ -147,12 +165,14 @@ bool RegKey::removeKey(std::string_view path) {
     return parent->subKeys_.erase(names.back()) > 0;
 }
 
-const RegValue* RegKey::findValue(std::string_view name) const {
+const RegValue* RegKey::findValue(std::string_view name) const
+{
     const auto it = values_.find(name);
     return it == values_.end() ? nullptr : &it->second;
 }
 
-bool RegKey::setValue(std::string_view name, RegValue value) {
+bool RegKey::setValue(std::string_view name, RegValue value)
+{
     checkValueName(name);
     const auto it = values_.find(name);
     if (it == values_.end()) {
@@ -166,7 +186,8 @@ bool RegKey::setValue(std::string_view name, RegValue value) {
     return true;
 }
 
-bool RegKey::removeValue(std::string_view name) {
+bool RegKey::removeValue(std::string_view name)
+{
     const auto it = values_.find(name);
     if (it == values_.end()) {
         return false;
@@ -175,7 +196,8 @@ bool RegKey::removeValue(std::string_view name) {
     return true;
 }
 
-std::size_t RegKey::totalValueCount() const {
+std::size_t RegKey::totalValueCount() const
+{
     std::size_t count = values_.size();
     for (const auto& entry : subKeys_) {
         count += entry.second->totalValueCount();
@@ -183,8 +205,10 @@ std::size_t RegKey::totalValueCount() const {
     return count;
 }
 
-bool RegKey::operator==(const RegKey& other) const {
-    if (name_ != other.name_ || values_.size() != other.values_.size() || subKeys_.size() != other.subKeys_.size()) {
+bool RegKey::operator==(const RegKey& other) const
+{
+    if (name_ != other.name_ || values_.size() != other.values_.size() ||
+        subKeys_.size() != other.subKeys_.size()) {
         return false;
     }
     for (auto a = values_.begin(), b = other.values_.begin(); a != values_.end(); ++a, ++b) {

@@ -4,7 +4,8 @@
 
 RegValue::RegValue(std::uint32_t type, std::string data) : type_(type), data_(std::move(data)) {}
 
-RegValue RegValue::fromDword(std::uint32_t value) {
+RegValue RegValue::fromDword(std::uint32_t value)
+{
     std::string data(4, '\0');
     for (int i = 0; i < 4; ++i) {
         data[i] = static_cast<char>((value >> (8 * i)) & 0xFFu);
@@ -12,13 +13,18 @@ RegValue RegValue::fromDword(std::uint32_t value) {
     return RegValue(e_regtypeDword, std::move(data));
 }
 
-RegValue RegValue::fromString(std::string text) { return RegValue(e_regtypeSz, std::move(text)); }
+RegValue RegValue::fromString(std::string text)
+{
+    return RegValue(e_regtypeSz, std::move(text));
+}
 
-RegValue RegValue::fromBinary(const std::vector<std::uint8_t>& bytes) {
+RegValue RegValue::fromBinary(const std::vector<std::uint8_t>& bytes)
+{
     return RegValue(e_regtypeBinary, std::string(bytes.begin(), bytes.end()));
 }
 
-RegValue RegValue::fromMultiString(const std::vector<std::string>& texts) {
+RegValue RegValue::fromMultiString(const std::vector<std::string>& texts)
+{
     std::string data;
     for (std::size_t i = 0; i < texts.size(); ++i) {
         if (i > 0) {
@@ -29,11 +35,13 @@ RegValue RegValue::fromMultiString(const std::vector<std::string>& texts) {
     return RegValue(e_regtypeMultiSz, std::move(data));
 }
 
-bool RegValue::isText() const {
+bool RegValue::isText() const
+{
     return type_ == e_regtypeSz || type_ == e_regtypeExpandSz || type_ == e_regtypeMultiSz;
 }
 
-std::optional<std::uint32_t> RegValue::asDword() const {
+std::optional<std::uint32_t> RegValue::asDword() const
+{
     if (type_ != e_regtypeDword || data_.size() != 4) {
         return std::nullopt;
     }
@@ -44,14 +52,16 @@ std::optional<std::uint32_t> RegValue::asDword() const {
     return value;
 }
 
-std::optional<std::string> RegValue::asString() const {
+std::optional<std::string> RegValue::asString() const
+{
     if (type_ != e_regtypeSz && type_ != e_regtypeExpandSz) {
         return std::nullopt;
     }
     return data_;
 }
 
-std::vector<std::string> RegValue::asMultiString() const {
+std::vector<std::string> RegValue::asMultiString() const
+{
     std::vector<std::string> texts;
     if (type_ != e_regtypeMultiSz || data_.empty()) {
         return texts;
@@ -68,4 +78,7 @@ std::vector<std::string> RegValue::asMultiString() const {
     return texts;
 }
 
-std::vector<std::uint8_t> RegValue::bytes() const { return std::vector<std::uint8_t>(data_.begin(), data_.end()); }
+std::vector<std::uint8_t> RegValue::bytes() const
+{
+    return std::vector<std::uint8_t>(data_.begin(), data_.end());
+}

@@ -4,17 +4,25 @@
 
 RegistryError::RegistryError(const std::string& what) : std::runtime_error(what) {}
 
-RegistryError RegistryError::fromErrno(const std::string& what, int err) {
+RegistryError RegistryError::fromErrno(const std::string& what, int err)
+{
     return RegistryError(what + ": " + errnoText(err));
 }
 
 namespace {
 // strerror_r comes in two flavours; overloads pick whichever the C library declares.
-[[maybe_unused]] const char* pickText(int result, const char* buf) { return result == 0 ? buf : nullptr; }
-[[maybe_unused]] const char* pickText(const char* result, const char*) { return result; }
+[[maybe_unused]] const char* pickText(int result, const char* buf)
+{
+    return result == 0 ? buf : nullptr;
+}
+[[maybe_unused]] const char* pickText(const char* result, const char*)
+{
+    return result;
+}
 }
 
-std::string RegistryError::errnoText(int err) {
+std::string RegistryError::errnoText(int err)
+{
     char buf[256] = {};
     const char* text = pickText(strerror_r(err, buf, sizeof buf), buf);
     if (text == nullptr || *text == '\0') {

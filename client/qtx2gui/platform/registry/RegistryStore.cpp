@@ -19,15 +19,18 @@ namespace {
 // Larger files are no registry of this program; refusing them keeps a stray file from eating memory.
 constexpr std::size_t MAX_FILE_SIZE = 64u * 1024u * 1024u;
 
-std::string homeFolder() {
+std::string homeFolder()
+{
     std::string home = RegFs::homeFolder();
     if (home.empty()) {
-        throw RegistryError("cannot find the registry file: neither HOME nor the user's home folder is known");
+        throw RegistryError(
+            "cannot find the registry file: neither HOME nor the user's home folder is known");
     }
     return home;
 }
 
-std::string timeStamp() {
+std::string timeStamp()
+{
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     ::localtime_r(&now, &local);
@@ -43,7 +46,8 @@ std::string timeStamp() {
 // is put in place by a rename.
 class RegistryStore::LockGuard {
 public:
-    LockGuard(RegistryStore& store, int operation, bool required) {
+    LockGuard(RegistryStore& store, int operation, bool required)
+    {
         for (int attempt = 0; attempt < 5; ++attempt) {
             int fd = -1;
             try {
@@ -77,7 +81,8 @@ public:
         }
         throw RegistryError("cannot lock \"" + store.lockPath_ + "\": the lock file keeps being replaced");
     }
-    ~LockGuard() {
+    ~LockGuard()
+    {
         if (fd_ >= 0) {
             ::flock(fd_, LOCK_UN);
         }
@@ -89,7 +94,8 @@ private:
     int fd_ = -1;
 };
 
-bool RegistryStore::FileStamp::sameFile(const FileStamp& other) const {
+bool RegistryStore::FileStamp::sameFile(const FileStamp& other) const
+{
     if (exists != other.exists) {
         return false;
     }
@@ -97,7 +103,8 @@ bool RegistryStore::FileStamp::sameFile(const FileStamp& other) const {
                        mtime.tv_sec == other.mtime.tv_sec && mtime.tv_nsec == other.mtime.tv_nsec);
 }
 
-RegistryStore::RegistryStore(std::string filePath) : path_(std::move(filePath)) {
+RegistryStore::RegistryStore(std::string filePath) : path_(std::move(filePath))
+{
     if (path_.empty()) {
         throw std::invalid_argument("the registry file needs a path");
     }
@@ -110,9 +117,13 @@ RegistryStore::RegistryStore(std::string filePath) : path_(std::move(filePath)) 
     lockPath_ = path_ + ".lock";
 }
 
-RegistryStore::~RegistryStore() { closeLockFd(); }
+RegistryStore::~RegistryStore()
+{
+    closeLockFd();
+}
 
-std::string RegistryStore::defaultPath() {
+std::string RegistryStore::defaultPath()
+{
     if (const char* path = std::getenv("QTX2_REGISTRY"); path != nullptr && *path != '\0') {
         return path;
     }
@@ -126,7 +137,8 @@ std::string RegistryStore::defaultPath() {
     return config + "/qtx2gui/registry.reg";
 }
 
-RegistryStore::FileStamp RegistryStore::toStamp(const struct stat& st) {
+RegistryStore::FileStamp RegistryStore::toStamp(const struct stat& st)
+{
     FileStamp stamp;
     stamp.exists = true;
     stamp.dev = st.st_dev;
@@ -137,7 +149,8 @@ RegistryStore::FileStamp RegistryStore::toStamp(const struct stat& st) {
     return stamp;
 }
 
-void RegistryStore::checkKey(std::string_view key) {
+void RegistryStore::checkKey(std::string_view key)
+{
     RegKey::checkPath(key);
     if (!RegFile::isRootKeyName(key.substr(0, key.find('\\')))) {
         throw std::invalid_argument("registry key \"" + std::string(key) +
@@ -145,12 +158,14 @@ void RegistryStore::checkKey(std::string_view key) {
     }
 }
 
-RegistryStore::FileStamp RegistryStore::statFile() const {
+RegistryStore::FileStamp RegistryStore::statFile() const
+{
     struct stat st {};
     return RegFs::statPath(path_, st) ? toStamp(st) : FileStamp{};
 }
 
-int RegistryStore::lockFd(bool create) {
+int RegistryStore::lockFd(bool create)
+{
     if (lockFd_ >= 0 && lockPid_ == ::getpid()) {
         return lockFd_;
     }
@@ -171,21 +186,24 @@ int RegistryStore::lockFd(bool create) {
     return lockFd_;
 }
 
-void RegistryStore::closeLockFd() {
+void RegistryStore::closeLockFd()
+{
     if (lockFd_ >= 0) {
         ::close(lockFd_);
         lockFd_ = -1;
     }
 }
 
-void RegistryStore::checkNotInUpdate() const {
+void RegistryStore::checkNotInUpdate() const
+{
     if (inUpdate_) {
         throw std::logic_error("the registry store was called from inside its own update()");
     }
 }
 
 // Brings the parsed copy up to date with the file. Needs mutex_.
-void RegistryStore::refresh() {
+void RegistryStore::refresh()
+{
     checkNotInUpdate();
     const FileStamp now = statFile();
     if (cacheValid_ && now.sameFile(stamp_)) {
@@ -203,7 +221,8 @@ void RegistryStore::refresh() {
 
 // Reads and parses the file. A damaged file is kept aside only with `repair` (under the exclusive lock);
 // without it, returns false for a damaged file and leaves the copy as it was.
-bool RegistryStore::load(bool repair) {
+bool RegistryStore::load(bool repair)
+{
     UniqueFd fd = RegFs::openForReading(path_);
     if (!fd) {
         root_ = RegKey();
@@ -251,7 +270,8 @@ bool RegistryStore::load(bool repair) {
 }
 
 // Renames the damaged file to "<name>.damaged-<date>-<time>" and writes what could be read in its place.
-void RegistryStore::keepDamaged(const RegKey& salvaged, const std::vector<std::string>& errors) {
+void RegistryStore::keepDamaged(const RegKey& salvaged, const std::vector<std::string>& errors)
+{
     UniqueFd dir = RegFs::openDirectory(dirPath_, false);
     const std::string base = fileName_ + ".damaged-" + timeStamp();
     std::string backup = base;
@@ -267,16 +287,17 @@ void RegistryStore::keepDamaged(const RegKey& salvaged, const std::vector<std::s
     if (errors.size() > 1) {
         more = " and " + std::to_string(errors.size() - 1) + " more errors";
     }
-    std::fprintf(stderr,
-                 "QTX2_GUI registry: \"%s\" is damaged (%s%s); it is kept as \"%s\", and the registry goes on "
-                 "with the %zu values that could be read\n",
-                 path_.c_str(), errors.front().c_str(), more.c_str(), backupPath.c_str(), salvaged.totalValueCount());
+    std::fprintf(
+        stderr,
+        "QTX2_GUI registry: \"%s\" is damaged (%s%s); it is kept as \"%s\", and the registry goes on "
+        "with the %zu values that could be read\n",
+        path_.c_str(), errors.front().c_str(), more.c_str(), backupPath.c_str(), salvaged.totalValueCount());
     root_ = salvaged;
     cacheValid_ = true;
     cacheDamaged_ = false;
     try {
-        stamp_ = toStamp(RegFs::replaceFile(dir.get(), fileName_, RegFile::formatAll(salvaged), 0600, nullptr,
-                                            path_));
+        stamp_ = toStamp(
+            RegFs::replaceFile(dir.get(), fileName_, RegFile::formatAll(salvaged), 0600, nullptr, path_));
     } catch (const RegistryError& e) {
         // The file is gone now; the next change writes the values that were read.
         std::fprintf(stderr, "QTX2_GUI registry: %s\n", e.what());
@@ -284,7 +305,8 @@ void RegistryStore::keepDamaged(const RegKey& salvaged, const std::vector<std::s
     }
 }
 
-std::string RegistryStore::storedPath(const std::vector<std::string>& names) const {
+std::string RegistryStore::storedPath(const std::vector<std::string>& names) const
+{
     std::string path;
     const RegKey* key = &root_;
     for (const std::string& name : names) {
@@ -301,7 +323,8 @@ std::string RegistryStore::storedPath(const std::vector<std::string>& names) con
     return path;
 }
 
-std::optional<RegValue> RegistryStore::getValue(std::string_view key, std::string_view name) {
+std::optional<RegValue> RegistryStore::getValue(std::string_view key, std::string_view name)
+{
     checkKey(key);
     std::lock_guard<std::recursive_mutex> guard(mutex_);
     refresh();
@@ -310,14 +333,16 @@ std::optional<RegValue> RegistryStore::getValue(std::string_view key, std::strin
     return value != nullptr ? std::optional<RegValue>(*value) : std::nullopt;
 }
 
-bool RegistryStore::keyExists(std::string_view key) {
+bool RegistryStore::keyExists(std::string_view key)
+{
     checkKey(key);
     std::lock_guard<std::recursive_mutex> guard(mutex_);
     refresh();
     return root_.findKey(key) != nullptr;
 }
 
-std::optional<RegKey> RegistryStore::readKey(std::string_view key) {
+std::optional<RegKey> RegistryStore::readKey(std::string_view key)
+{
     checkKey(key);
     std::lock_guard<std::recursive_mutex> guard(mutex_);
     refresh();
@@ -325,13 +350,15 @@ std::optional<RegKey> RegistryStore::readKey(std::string_view key) {
     return found != nullptr ? std::optional<RegKey>(*found) : std::nullopt;
 }
 
-void RegistryStore::setValue(std::string_view key, std::string_view name, const RegValue& value) {
+void RegistryStore::setValue(std::string_view key, std::string_view name, const RegValue& value)
+{
     checkKey(key);
     RegKey::checkValueName(name);
     update([&](RegKey& root) { return root.createKey(key).setValue(name, value); });
 }
 
-bool RegistryStore::deleteValue(std::string_view key, std::string_view name) {
+bool RegistryStore::deleteValue(std::string_view key, std::string_view name)
+{
     checkKey(key);
     bool existed = false;
     update([&](RegKey& root) {
@@ -342,7 +369,8 @@ bool RegistryStore::deleteValue(std::string_view key, std::string_view name) {
     return existed;
 }
 
-bool RegistryStore::deleteKey(std::string_view key) {
+bool RegistryStore::deleteKey(std::string_view key)
+{
     checkKey(key);
     bool existed = false;
     update([&](RegKey& root) {
@@ -352,7 +380,8 @@ bool RegistryStore::deleteKey(std::string_view key) {
     return existed;
 }
 
-void RegistryStore::createKey(std::string_view key) {
+void RegistryStore::createKey(std::string_view key)
+{
     checkKey(key);
     update([&](RegKey& root) {
         if (root.findKey(key) != nullptr) {
@@ -363,7 +392,8 @@ void RegistryStore::createKey(std::string_view key) {
     });
 }
 
-void RegistryStore::update(const std::function<bool(RegKey& root)>& change) {
+void RegistryStore::update(const std::function<bool(RegKey& root)>& change)
+{
     std::lock_guard<std::recursive_mutex> guard(mutex_);
     checkNotInUpdate();
     LockGuard lock(*this, LOCK_EX, true);
@@ -371,7 +401,8 @@ void RegistryStore::update(const std::function<bool(RegKey& root)>& change) {
         load(true);
     }
     if (cacheDamaged_) {
-        throw RegistryError("cannot change \"" + path_ + "\": the file is damaged and could not be kept aside");
+        throw RegistryError("cannot change \"" + path_ +
+                            "\": the file is damaged and could not be kept aside");
     }
     bool changed = false;
     inUpdate_ = true;
@@ -398,7 +429,8 @@ void RegistryStore::update(const std::function<bool(RegKey& root)>& change) {
     }
 }
 
-void RegistryStore::exportKey(std::string_view key, const std::string& filePath) {
+void RegistryStore::exportKey(std::string_view key, const std::string& filePath)
+{
     checkKey(key);
     const std::vector<std::string> names = RegKey::splitPath(key);
     const std::string context = "cannot export \"" + std::string(key) + "\" to \"" + filePath + "\"";
@@ -426,7 +458,8 @@ void RegistryStore::exportKey(std::string_view key, const std::string& filePath)
     }
 }
 
-void RegistryStore::importFile(const std::string& filePath, std::string_view underKey) {
+void RegistryStore::importFile(const std::string& filePath, std::string_view underKey)
+{
     if (!underKey.empty()) {
         checkKey(underKey);
     }
@@ -463,8 +496,9 @@ void RegistryStore::importFile(const std::string& filePath, std::string_view und
             inside = regNameEqual(names[i], under[i]);
         }
         if (!inside) {
-            throw RegistryError(context + ": line " + std::to_string(entry.line) + ": the key \"" + entry.key +
-                                "\" lies outside \"" + std::string(underKey) + "\"; nothing was imported");
+            throw RegistryError(context + ": line " + std::to_string(entry.line) + ": the key \"" +
+                                entry.key + "\" lies outside \"" + std::string(underKey) +
+                                "\"; nothing was imported");
         }
     }
     try {

@@ -3,16 +3,24 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 
-CButton::CButton() { setControl(true); }
+CButton::CButton()
+{
+    setControl(true);
+}
 
-QAbstractButton* CButton::button() const { return qobject_cast<QAbstractButton*>(widget()); }
+QAbstractButton* CButton::button() const
+{
+    return qobject_cast<QAbstractButton*>(widget());
+}
 
-void CButton::attached() {
+void CButton::attached()
+{
     if (QAbstractButton* b = button())
         QObject::connect(b, &QAbstractButton::clicked, bridge(), [this] { notifyParent(BN_CLICKED); });
 }
 
-int CButton::GetCheck() const {
+int CButton::GetCheck() const
+{
     QAbstractButton* b = button();
     if (b == nullptr)
         return BST_UNCHECKED;
@@ -21,7 +29,8 @@ int CButton::GetCheck() const {
     return b->isChecked() ? BST_CHECKED : BST_UNCHECKED;
 }
 
-void CButton::SetCheck(int check) {
+void CButton::SetCheck(int check)
+{
     QAbstractButton* b = button();
     if (b == nullptr)
         return;

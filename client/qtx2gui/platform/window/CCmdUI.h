@@ -16,7 +16,7 @@ public:
     virtual void SetCheck(int check = 1) { (void)check; }
     virtual void SetText(const std::string& text) { (void)text; }
 
-    UINT m_nID = 0;             // the command id
-    UINT m_nIndex = 0;          // the item's index in its owner
-    CWnd* m_pOther = nullptr;   // the owner (the status bar for panes)
+    UINT m_nID = 0;  // the command id
+    UINT m_nIndex = 0;  // the item's index in its owner
+    CWnd* m_pOther = nullptr;  // the owner (the status bar for panes)
 };

@@ -10,11 +10,18 @@ namespace {
 const int kDataRole = Qt::UserRole + 1;
 }
 
-CComboBox::CComboBox() { setControl(true); }
+CComboBox::CComboBox()
+{
+    setControl(true);
+}
 
-QComboBox* CComboBox::combo() const { return qobject_cast<QComboBox*>(widget()); }
+QComboBox* CComboBox::combo() const
+{
+    return qobject_cast<QComboBox*>(widget());
+}
 
-void CComboBox::attached() {
+void CComboBox::attached()
+{
     QComboBox* c = combo();
     if (c == nullptr)
         return;
@@ -27,9 +34,13 @@ void CComboBox::attached() {
         });
 }
 
-UINT CComboBox::focusNotification(bool gained) const { return gained ? CBN_SETFOCUS : CBN_KILLFOCUS; }
+UINT CComboBox::focusNotification(bool gained) const
+{
+    return gained ? CBN_SETFOCUS : CBN_KILLFOCUS;
+}
 
-int CComboBox::AddString(const std::string& text) {
+int CComboBox::AddString(const std::string& text)
+{
     QComboBox* c = combo();
     if (c == nullptr)
         return CB_ERR;
@@ -43,7 +54,8 @@ int CComboBox::AddString(const std::string& text) {
     return InsertString(index, text);
 }
 
-int CComboBox::InsertString(int index, const std::string& text) {
+int CComboBox::InsertString(int index, const std::string& text)
+{
     QComboBox* c = combo();
     if (c == nullptr || index > c->count())
         return CB_ERR;
@@ -61,7 +73,8 @@ int CComboBox::InsertString(int index, const std::string& text) {
     return index;
 }
 
-int CComboBox::DeleteString(int index) {
+int CComboBox::DeleteString(int index)
+{
     QComboBox* c = combo();
     if (c == nullptr || index < 0 || index >= c->count())
         return CB_ERR;
@@ -77,7 +90,8 @@ int CComboBox::DeleteString(int index) {
     return c->count();
 }
 
-void CComboBox::ResetContent() {
+void CComboBox::ResetContent()
+{
     if (QComboBox* c = combo()) {
         const QSignalBlocker block(c);
         c->clear();
@@ -86,17 +100,20 @@ void CComboBox::ResetContent() {
     }
 }
 
-int CComboBox::GetCount() const {
+int CComboBox::GetCount() const
+{
     QComboBox* c = combo();
     return c != nullptr ? c->count() : 0;
 }
 
-int CComboBox::GetCurSel() const {
+int CComboBox::GetCurSel() const
+{
     QComboBox* c = combo();
     return c != nullptr && c->currentIndex() >= 0 ? c->currentIndex() : CB_ERR;
 }
 
-int CComboBox::SetCurSel(int index) {
+int CComboBox::SetCurSel(int index)
+{
     QComboBox* c = combo();
     if (c == nullptr)
         return CB_ERR;
@@ -109,23 +126,29 @@ int CComboBox::SetCurSel(int index) {
     return index;
 }
 
-void CComboBox::GetLBText(int index, std::string& text) const { text = GetLBText(index); }
+void CComboBox::GetLBText(int index, std::string& text) const
+{
+    text = GetLBText(index);
+}
 
-std::string CComboBox::GetLBText(int index) const {
+std::string CComboBox::GetLBText(int index) const
+{
     QComboBox* c = combo();
     if (c == nullptr || index < 0 || index >= c->count())
         return {};
     return fromQ(c->itemText(index));
 }
 
-int CComboBox::GetLBTextLen(int index) const {
+int CComboBox::GetLBTextLen(int index) const
+{
     QComboBox* c = combo();
     if (c == nullptr || index < 0 || index >= c->count())
         return CB_ERR;
     return static_cast<int>(GetLBText(index).size());
 }
 
-int CComboBox::find(int startAfter, const std::string& text, bool exact) const {
+int CComboBox::find(int startAfter, const std::string& text, bool exact) const
+{
     QComboBox* c = combo();
     if (c == nullptr || c->count() == 0)
         return CB_ERR;
@@ -141,20 +164,26 @@ int CComboBox::find(int startAfter, const std::string& text, bool exact) const {
     return CB_ERR;
 }
 
-int CComboBox::FindString(int startAfter, const std::string& text) const { return find(startAfter, text, false); }
+int CComboBox::FindString(int startAfter, const std::string& text) const
+{
+    return find(startAfter, text, false);
+}
 
-int CComboBox::FindStringExact(int startAfter, const std::string& text) const {
+int CComboBox::FindStringExact(int startAfter, const std::string& text) const
+{
     return find(startAfter, text, true);
 }
 
-int CComboBox::SelectString(int startAfter, const std::string& text) {
+int CComboBox::SelectString(int startAfter, const std::string& text)
+{
     const int i = find(startAfter, text, false);
     if (i != CB_ERR)
         SetCurSel(i);
     return i;
 }
 
-int CComboBox::SetItemData(int index, std::uintptr_t data) {
+int CComboBox::SetItemData(int index, std::uintptr_t data)
+{
     QComboBox* c = combo();
     if (c == nullptr || index < 0 || index >= c->count())
         return CB_ERR;
@@ -162,14 +191,16 @@ int CComboBox::SetItemData(int index, std::uintptr_t data) {
     return 0;
 }
 
-std::uintptr_t CComboBox::GetItemData(int index) const {
+std::uintptr_t CComboBox::GetItemData(int index) const
+{
     QComboBox* c = combo();
     if (c == nullptr || index < 0 || index >= c->count())
         return 0;
     return static_cast<std::uintptr_t>(c->itemData(index, kDataRole).toULongLong());
 }
 
-BOOL CComboBox::LimitText(int maxChars) {
+BOOL CComboBox::LimitText(int maxChars)
+{
     QComboBox* c = combo();
     if (c == nullptr || c->lineEdit() == nullptr)
         return FALSE;

@@ -11,18 +11,26 @@
 
 CDialog::CDialog(UINT templateId, CWnd* parent) : templateId_(templateId), parent_(parent) {}
 
-CDialog::~CDialog() {
+CDialog::~CDialog()
+{
     if (loop_ != nullptr)
         loop_->exit();
     if (GetSafeHwnd() != nullptr)
         DestroyWindow();
 }
 
-LayerDialog* CDialog::dialogWidget() const { return dynamic_cast<LayerDialog*>(widget()); }
+LayerDialog* CDialog::dialogWidget() const
+{
+    return dynamic_cast<LayerDialog*>(widget());
+}
 
-void CDialog::buildWindow(QWidget* dialog) { BuildDialogTemplate(templateId_, dialog); }
+void CDialog::buildWindow(QWidget* dialog)
+{
+    BuildDialogTemplate(templateId_, dialog);
+}
 
-BOOL CDialog::createWindow(QWidget* parentWidget, bool child) {
+BOOL CDialog::createWindow(QWidget* parentWidget, bool child)
+{
     if (GetSafeHwnd() != nullptr)
         return FALSE;
     auto* dialog = new LayerDialog(this, parentWidget, child);
@@ -37,20 +45,23 @@ BOOL CDialog::createWindow(QWidget* parentWidget, bool child) {
     return TRUE;
 }
 
-LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
     if (message == WM_INITDIALOG)
         return OnInitDialog();
     return CWnd::WindowProc(message, wParam, lParam);
 }
 
-BOOL CDialog::OnInitDialog() {
+BOOL CDialog::OnInitDialog()
+{
     UpdateData(FALSE);
     return TRUE;
 }
 
 void CDialog::DoDataExchange(CDataExchange*) {}
 
-BOOL CDialog::UpdateData(BOOL saveAndValidate) {
+BOOL CDialog::UpdateData(BOOL saveAndValidate)
+{
     if (GetSafeHwnd() == nullptr)
         return FALSE;
     CDataExchange dx(this, saveAndValidate != FALSE);
@@ -62,7 +73,8 @@ BOOL CDialog::UpdateData(BOOL saveAndValidate) {
     return TRUE;
 }
 
-void CDialog::GotoDlgCtrl(CWnd* control) {
+void CDialog::GotoDlgCtrl(CWnd* control)
+{
     if (control == nullptr || control->widget() == nullptr)
         return;
     control->SetFocus();
@@ -70,7 +82,8 @@ void CDialog::GotoDlgCtrl(CWnd* control) {
         edit->selectAll();
 }
 
-BOOL CDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
+BOOL CDialog::OnCommand(WPARAM wParam, LPARAM lParam)
+{
     if (CWnd::OnCommand(wParam, lParam))
         return TRUE;
     if (HIWORD(wParam) != BN_CLICKED)
@@ -87,14 +100,19 @@ BOOL CDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
     }
 }
 
-void CDialog::OnOK() {
+void CDialog::OnOK()
+{
     if (UpdateData(TRUE))
         EndDialog(IDOK);
 }
 
-void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+void CDialog::OnCancel()
+{
+    EndDialog(IDCANCEL);
+}
 
-INT_PTR CDialog::DoModal() {
+INT_PTR CDialog::DoModal()
+{
     CWnd* owner = parent_ != nullptr ? parent_ : AfxGetMainWnd();
     QWidget* ownerWidget = owner != nullptr ? owner->widget() : nullptr;
     modal_ = true;
@@ -121,14 +139,16 @@ INT_PTR CDialog::DoModal() {
     return result;
 }
 
-BOOL CDialog::Create(UINT templateId, CWnd* parent) {
+BOOL CDialog::Create(UINT templateId, CWnd* parent)
+{
     templateId_ = templateId;
     parent_ = parent;
     modal_ = false;
     return createWindow(parent != nullptr ? parent->widget() : nullptr, false);
 }
 
-void CDialog::EndDialog(int result) {
+void CDialog::EndDialog(int result)
+{
     result_ = result;
     ended_ = true;
     if (widget() != nullptr)

@@ -37,7 +37,7 @@ public:
 protected:
     // Runs after the controls exist; TRUE lets the dialog give the first control the focus.
     virtual BOOL OnInitDialog();
-    virtual void OnOK();      // UpdateData(TRUE), then EndDialog(IDOK)
+    virtual void OnOK();  // UpdateData(TRUE), then EndDialog(IDOK)
     virtual void OnCancel();  // EndDialog(IDCANCEL)
     virtual void DoDataExchange(CDataExchange* dx);
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -60,4 +60,3 @@ private:
     int result_ = IDCANCEL;
     QEventLoop* loop_ = nullptr;
 };
-

@@ -12,31 +12,43 @@
 
 namespace {
 
-int toUnits(const QString& s, int chars) {
+int toUnits(const QString& s, int chars)
+{
     int units = 0;
     for (int c = 0; c < chars && units < s.size(); ++c)
         units += (s[units].isHighSurrogate() && units + 1 < s.size()) ? 2 : 1;
     return units;
 }
 
-int toChars(const QString& s, int units) {
+int toChars(const QString& s, int units)
+{
     int chars = 0;
     for (int u = 0; u < units && u < s.size(); ++chars)
         u += (s[u].isHighSurrogate() && u + 1 < s.size()) ? 2 : 1;
     return chars;
 }
 
-UINT virtualKey(int key) {
+UINT virtualKey(int key)
+{
     switch (key) {
-    case Qt::Key_Backspace: return VK_BACK;
-    case Qt::Key_Delete: return VK_DELETE;
-    case Qt::Key_Insert: return VK_INSERT;
-    case Qt::Key_Home: return VK_HOME;
-    case Qt::Key_End: return VK_END;
-    case Qt::Key_Left: return VK_LEFT;
-    case Qt::Key_Right: return VK_RIGHT;
-    case Qt::Key_Up: return VK_UP;
-    case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_Backspace:
+        return VK_BACK;
+    case Qt::Key_Delete:
+        return VK_DELETE;
+    case Qt::Key_Insert:
+        return VK_INSERT;
+    case Qt::Key_Home:
+        return VK_HOME;
+    case Qt::Key_End:
+        return VK_END;
+    case Qt::Key_Left:
+        return VK_LEFT;
+    case Qt::Key_Right:
+        return VK_RIGHT;
+    case Qt::Key_Up:
+        return VK_UP;
+    case Qt::Key_Down:
+        return VK_DOWN;
     default:
         if ((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z))
             return static_cast<UINT>(key);
@@ -46,12 +58,22 @@ UINT virtualKey(int key) {
 
 }  // namespace
 
-CEdit::CEdit() { setControl(true); }
+CEdit::CEdit()
+{
+    setControl(true);
+}
 
-QLineEdit* CEdit::line() const { return qobject_cast<QLineEdit*>(widget()); }
-QPlainTextEdit* CEdit::plain() const { return qobject_cast<QPlainTextEdit*>(widget()); }
+QLineEdit* CEdit::line() const
+{
+    return qobject_cast<QLineEdit*>(widget());
+}
+QPlainTextEdit* CEdit::plain() const
+{
+    return qobject_cast<QPlainTextEdit*>(widget());
+}
 
-void CEdit::attached() {
+void CEdit::attached()
+{
     if (QLineEdit* e = line()) {
         e->setDragEnabled(false);
         e->setAcceptDrops(false);
@@ -64,21 +86,27 @@ void CEdit::attached() {
     }
 }
 
-void CEdit::notifyChange() {
+void CEdit::notifyChange()
+{
     if (quiet_)
         return;
     notifyParent(EN_UPDATE);
     notifyParent(EN_CHANGE);
 }
 
-UINT CEdit::focusNotification(bool gained) const { return gained ? EN_SETFOCUS : EN_KILLFOCUS; }
+UINT CEdit::focusNotification(bool gained) const
+{
+    return gained ? EN_SETFOCUS : EN_KILLFOCUS;
+}
 
-void CEdit::showContextMenu(const QPoint& pos) {
+void CEdit::showContextMenu(const QPoint& pos)
+{
     QLineEdit* e = line();
     QMenu menu;
     const bool sel = e->hasSelectedText();
     const bool ro = e->isReadOnly();
-    menu.addAction(QObject::tr("&Undo"), [this] { SendMessage(WM_UNDO); })->setEnabled(!ro && e->isUndoAvailable());
+    menu.addAction(QObject::tr("&Undo"), [this] { SendMessage(WM_UNDO); })
+        ->setEnabled(!ro && e->isUndoAvailable());
     menu.addSeparator();
     menu.addAction(QObject::tr("Cu&t"), [this] { SendMessage(WM_CUT); })->setEnabled(sel && !ro);
     menu.addAction(QObject::tr("&Copy"), [this] { SendMessage(WM_COPY); })->setEnabled(sel);
@@ -89,7 +117,8 @@ void CEdit::showContextMenu(const QPoint& pos) {
     menu.exec(e->mapToGlobal(pos));
 }
 
-bool CEdit::widgetEvent(QObject* watched, QEvent* event) {
+bool CEdit::widgetEvent(QObject* watched, QEvent* event)
+{
     QLineEdit* e = line();
     if (e == nullptr || watched != e)
         return CWnd::widgetEvent(watched, event);
@@ -148,7 +177,8 @@ bool CEdit::widgetEvent(QObject* watched, QEvent* event) {
     return !passKey_;
 }
 
-LRESULT CEdit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CEdit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
     QLineEdit* e = line();
     QPlainTextEdit* p = plain();
     if (e == nullptr && p == nullptr)
@@ -229,7 +259,8 @@ LRESULT CEdit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-void CEdit::SetSel(int start, int end, BOOL) {
+void CEdit::SetSel(int start, int end, BOOL)
+{
     if (QLineEdit* e = line()) {
         const QString t = e->text();
         const int len = toChars(t, static_cast<int>(t.size()));
@@ -255,7 +286,8 @@ void CEdit::SetSel(int start, int end, BOOL) {
     }
 }
 
-void CEdit::GetSel(int& start, int& end) const {
+void CEdit::GetSel(int& start, int& end) const
+{
     start = end = 0;
     if (QLineEdit* e = line()) {
         const QString t = e->text();
@@ -273,7 +305,8 @@ void CEdit::GetSel(int& start, int& end) const {
     }
 }
 
-void CEdit::ReplaceSel(const std::string& text, BOOL) {
+void CEdit::ReplaceSel(const std::string& text, BOOL)
+{
     if (QLineEdit* e = line()) {
         // insert() would stop at the length limit and refuses nothing else; it replaces the
         // selection and leaves the caret behind the new text.
@@ -283,17 +316,20 @@ void CEdit::ReplaceSel(const std::string& text, BOOL) {
     }
 }
 
-void CEdit::SetLimitText(UINT maxChars) {
+void CEdit::SetLimitText(UINT maxChars)
+{
     if (QLineEdit* e = line())
         e->setMaxLength(maxChars == 0 || maxChars > 32767 ? 32767 : static_cast<int>(maxChars));
 }
 
-UINT CEdit::GetLimitText() const {
+UINT CEdit::GetLimitText() const
+{
     QLineEdit* e = line();
     return e != nullptr ? static_cast<UINT>(e->maxLength()) : 0;
 }
 
-BOOL CEdit::SetReadOnly(BOOL readOnly) {
+BOOL CEdit::SetReadOnly(BOOL readOnly)
+{
     if (QLineEdit* e = line())
         e->setReadOnly(readOnly != FALSE);
     else if (QPlainTextEdit* p = plain())
@@ -301,7 +337,8 @@ BOOL CEdit::SetReadOnly(BOOL readOnly) {
     return widget() != nullptr ? TRUE : FALSE;
 }
 
-bool CEdit::isReadOnly() const {
+bool CEdit::isReadOnly() const
+{
     if (QLineEdit* e = line())
         return e->isReadOnly();
     if (QPlainTextEdit* p = plain())

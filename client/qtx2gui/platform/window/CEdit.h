@@ -54,7 +54,7 @@ private:
     void notifyChange();
     void showContextMenu(const QPoint& pos);
 
-    bool quiet_ = false;         // a change made while setting text from code
+    bool quiet_ = false;  // a change made while setting text from code
     QKeyEvent* keyEvent_ = nullptr;  // the key being dispatched
-    bool passKey_ = false;       // its default handling is the widget's own
+    bool passKey_ = false;  // its default handling is the widget's own
 };

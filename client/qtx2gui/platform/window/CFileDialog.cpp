@@ -12,16 +12,19 @@
 
 namespace {
 
-std::mutex& hookMutex() {
+std::mutex& hookMutex()
+{
     static std::mutex m;
     return m;
 }
-FileDialogHook& hookRef() {
+FileDialogHook& hookRef()
+{
     static FileDialogHook h;
     return h;
 }
 
-std::optional<std::string> showQtDialog(const FileDialogRequest& r) {
+std::optional<std::string> showQtDialog(const FileDialogRequest& r)
+{
     QStringList filters;
     for (const auto& [desc, patterns] : r.filters) {
         QString p = toQ(patterns);
@@ -33,9 +36,10 @@ std::optional<std::string> showQtDialog(const FileDialogRequest& r) {
         start = start.isEmpty() ? toQ(r.fileName) : start + QLatin1Char('/') + toQ(r.fileName);
     QWidget* parent = r.owner != nullptr ? r.owner->widget() : nullptr;
     // The layer asks about overwriting itself, so that the hook and the dialog behave alike.
-    const QString path = r.open ? QFileDialog::getOpenFileName(parent, toQ(r.title), start, filters.join(QStringLiteral(";;")))
-                                : QFileDialog::getSaveFileName(parent, toQ(r.title), start, filters.join(QStringLiteral(";;")),
-                                                               nullptr, QFileDialog::DontConfirmOverwrite);
+    const QString path =
+        r.open ? QFileDialog::getOpenFileName(parent, toQ(r.title), start, filters.join(QStringLiteral(";;")))
+               : QFileDialog::getSaveFileName(parent, toQ(r.title), start, filters.join(QStringLiteral(";;")),
+                                              nullptr, QFileDialog::DontConfirmOverwrite);
     if (path.isEmpty())
         return std::nullopt;
     return fromQ(path);
@@ -43,13 +47,15 @@ std::optional<std::string> showQtDialog(const FileDialogRequest& r) {
 
 }  // namespace
 
-FileDialogHook setFileDialogHook(FileDialogHook hook) {
+FileDialogHook setFileDialogHook(FileDialogHook hook)
+{
     std::lock_guard<std::mutex> lock(hookMutex());
     std::swap(hookRef(), hook);
     return hook;
 }
 
-std::vector<std::pair<std::string, std::string>> CFileDialog::parseFilter(const std::string& filter) {
+std::vector<std::pair<std::string, std::string>> CFileDialog::parseFilter(const std::string& filter)
+{
     std::vector<std::string> parts;
     std::string current;
     for (char c : filter) {
@@ -69,9 +75,10 @@ std::vector<std::pair<std::string, std::string>> CFileDialog::parseFilter(const 
     return out;
 }
 
-CFileDialog::CFileDialog(BOOL openFileDialog, const std::string& defaultExt, const std::string& fileName, DWORD flags,
-                         const std::string& filter, CWnd* parent)
-    : flags_(flags) {
+CFileDialog::CFileDialog(BOOL openFileDialog, const std::string& defaultExt, const std::string& fileName,
+                         DWORD flags, const std::string& filter, CWnd* parent)
+    : flags_(flags)
+{
     request_.open = openFileDialog != FALSE;
     request_.defaultExt = !defaultExt.empty() && defaultExt[0] == '.' ? defaultExt.substr(1) : defaultExt;
     request_.fileName = fileName;
@@ -80,7 +87,8 @@ CFileDialog::CFileDialog(BOOL openFileDialog, const std::string& defaultExt, con
     request_.title = request_.open ? "Open" : "Save As";
 }
 
-INT_PTR CFileDialog::DoModal() {
+INT_PTR CFileDialog::DoModal()
+{
     namespace fs = std::filesystem;
     FileDialogHook hook;
     {
@@ -98,7 +106,8 @@ INT_PTR CFileDialog::DoModal() {
         const std::string path = p.string();
         std::error_code ec;
         const bool exists = fs::exists(p, ec);
-        if ((flags_ & OFN_PATHMUSTEXIST) != 0 && p.has_parent_path() && !fs::is_directory(p.parent_path(), ec)) {
+        if ((flags_ & OFN_PATHMUSTEXIST) != 0 && p.has_parent_path() &&
+            !fs::is_directory(p.parent_path(), ec)) {
             MessageBox(owner, path + "\nPath does not exist.\nCheck the path and try again.", request_.title,
                        MB_OK | MB_ICONWARNING);
             continue;
@@ -118,13 +127,23 @@ INT_PTR CFileDialog::DoModal() {
     }
 }
 
-std::string CFileDialog::GetFileName() const { return std::filesystem::path(path_).filename().string(); }
+std::string CFileDialog::GetFileName() const
+{
+    return std::filesystem::path(path_).filename().string();
+}
 
-std::string CFileDialog::GetFileExt() const {
+std::string CFileDialog::GetFileExt() const
+{
     const std::string ext = std::filesystem::path(path_).extension().string();
     return ext.empty() ? ext : ext.substr(1);
 }
 
-std::string CFileDialog::GetFileTitle() const { return std::filesystem::path(path_).stem().string(); }
+std::string CFileDialog::GetFileTitle() const
+{
+    return std::filesystem::path(path_).stem().string();
+}
 
-std::string CFileDialog::GetFolderPath() const { return std::filesystem::path(path_).parent_path().string(); }
+std::string CFileDialog::GetFolderPath() const
+{
+    return std::filesystem::path(path_).parent_path().string();
+}

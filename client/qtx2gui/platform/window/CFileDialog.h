@@ -18,11 +18,11 @@ inline constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000;
 
 // What a file dialog asks; the hook answers with a path or nothing (cancelled).
 struct FileDialogRequest {
-    bool open = true;            // Open or Save As
+    bool open = true;  // Open or Save As
     std::string title;
     std::string initialDir;
-    std::string fileName;        // proposed name
-    std::string defaultExt;      // without the dot
+    std::string fileName;  // proposed name
+    std::string defaultExt;  // without the dot
     // (description, patterns separated by ';') from a "desc|*.a;*.b|desc|*.*||" filter.
     std::vector<std::pair<std::string, std::string>> filters;
     CWnd* owner = nullptr;
@@ -39,14 +39,15 @@ FileDialogHook setFileDialogHook(FileDialogHook hook);
 class CFileDialog {
 public:
     CFileDialog(BOOL openFileDialog, const std::string& defaultExt = std::string(),
-                const std::string& fileName = std::string(), DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                const std::string& fileName = std::string(),
+                DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                 const std::string& filter = std::string(), CWnd* parent = nullptr);
 
     INT_PTR DoModal();  // IDOK or IDCANCEL
     std::string GetPathName() const { return path_; }
     std::string GetFileName() const;  // name with extension
-    std::string GetFileExt() const;   // without the dot
-    std::string GetFileTitle() const; // name without extension
+    std::string GetFileExt() const;  // without the dot
+    std::string GetFileTitle() const;  // name without extension
     std::string GetFolderPath() const;
 
     void setTitle(const std::string& title) { request_.title = title; }

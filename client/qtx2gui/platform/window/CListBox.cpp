@@ -13,9 +13,11 @@ namespace {
 
 const int kDataRole = Qt::UserRole + 1;
 
-int baseUnitX(const QFont& font) {
+int baseUnitX(const QFont& font)
+{
     const QFontMetrics fm(font);
-    const int width = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    const int width =
+        fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     return (width / 26 + 1) / 2;
 }
 
@@ -26,7 +28,8 @@ public:
     std::vector<int> stops;  // empty: every 32 units
     int each = 32;
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
         const QString text = index.data(Qt::DisplayRole).toString();
         if (!text.contains(QLatin1Char('\t'))) {
             QStyledItemDelegate::paint(painter, option, index);
@@ -43,7 +46,7 @@ public:
         painter->save();
         painter->setFont(opt.font);
         painter->setPen(opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText
-                                                                            : QPalette::Text));
+                                                                             : QPalette::Text));
         const QFontMetrics fm(opt.font);
         int x = 0;
         std::size_t stop = 0;
@@ -53,8 +56,9 @@ public:
                 int next = 0;
                 while (true) {
                     const int du = stop < stops.size() ? stops[stop]
-                                   : stops.empty()     ? static_cast<int>(stop + 1) * each
-                                                       : stops.back() + static_cast<int>(stop + 1 - stops.size()) * each;
+                                   : stops.empty()
+                                       ? static_cast<int>(stop + 1) * each
+                                       : stops.back() + static_cast<int>(stop + 1 - stops.size()) * each;
                     ++stop;
                     next = du * unit / 4;
                     if (next > x)
@@ -72,40 +76,57 @@ public:
 
 }  // namespace
 
-LONG GetDialogBaseUnits() {
+LONG GetDialogBaseUnits()
+{
     const QFont font = QApplication::font();
     const QFontMetrics fm(font);
-    return static_cast<LONG>(static_cast<unsigned>(baseUnitX(font)) | (static_cast<unsigned>(fm.height()) << 16));
+    return static_cast<LONG>(static_cast<unsigned>(baseUnitX(font)) |
+                             (static_cast<unsigned>(fm.height()) << 16));
 }
 
-int GetTextWidth(const CWnd* wnd, const std::string& text) {
-    const QFont font = wnd != nullptr && wnd->widget() != nullptr ? wnd->widget()->font() : QApplication::font();
+int GetTextWidth(const CWnd* wnd, const std::string& text)
+{
+    const QFont font =
+        wnd != nullptr && wnd->widget() != nullptr ? wnd->widget()->font() : QApplication::font();
     return QFontMetrics(font).horizontalAdvance(toQ(text));
 }
 
-CListBox::CListBox() { setControl(true); }
+CListBox::CListBox()
+{
+    setControl(true);
+}
 
-QListWidget* CListBox::list() const { return qobject_cast<QListWidget*>(widget()); }
+QListWidget* CListBox::list() const
+{
+    return qobject_cast<QListWidget*>(widget());
+}
 
-bool CListBox::multiple() const {
+bool CListBox::multiple() const
+{
     QListWidget* l = list();
     return l != nullptr && (l->selectionMode() == QAbstractItemView::MultiSelection ||
                             l->selectionMode() == QAbstractItemView::ExtendedSelection);
 }
 
-void CListBox::attached() {
+void CListBox::attached()
+{
     QListWidget* l = list();
     if (l == nullptr)
         return;
     if (dynamic_cast<TabStopDelegate*>(l->itemDelegate()) == nullptr)
         l->setItemDelegate(new TabStopDelegate(l));
-    QObject::connect(l, &QListWidget::itemSelectionChanged, bridge(), [this] { notifyParent(LBN_SELCHANGE); });
+    QObject::connect(l, &QListWidget::itemSelectionChanged, bridge(),
+                     [this] { notifyParent(LBN_SELCHANGE); });
     QObject::connect(l, &QListWidget::itemDoubleClicked, bridge(), [this] { notifyParent(LBN_DBLCLK); });
 }
 
-UINT CListBox::focusNotification(bool gained) const { return gained ? LBN_SETFOCUS : LBN_KILLFOCUS; }
+UINT CListBox::focusNotification(bool gained) const
+{
+    return gained ? LBN_SETFOCUS : LBN_KILLFOCUS;
+}
 
-int CListBox::AddString(const std::string& text) {
+int CListBox::AddString(const std::string& text)
+{
     QListWidget* l = list();
     if (l == nullptr)
         return LB_ERR;
@@ -119,7 +140,8 @@ int CListBox::AddString(const std::string& text) {
     return InsertString(index, text);
 }
 
-int CListBox::InsertString(int index, const std::string& text) {
+int CListBox::InsertString(int index, const std::string& text)
+{
     QListWidget* l = list();
     if (l == nullptr || index > l->count())
         return LB_ERR;
@@ -130,7 +152,8 @@ int CListBox::InsertString(int index, const std::string& text) {
     return index;
 }
 
-int CListBox::DeleteString(int index) {
+int CListBox::DeleteString(int index)
+{
     QListWidget* l = list();
     if (l == nullptr || index < 0 || index >= l->count())
         return LB_ERR;
@@ -139,19 +162,22 @@ int CListBox::DeleteString(int index) {
     return l->count();
 }
 
-void CListBox::ResetContent() {
+void CListBox::ResetContent()
+{
     if (QListWidget* l = list()) {
         const QSignalBlocker block(l);
         l->clear();
     }
 }
 
-int CListBox::GetCount() const {
+int CListBox::GetCount() const
+{
     QListWidget* l = list();
     return l != nullptr ? l->count() : 0;
 }
 
-int CListBox::GetText(int index, std::string& text) const {
+int CListBox::GetText(int index, std::string& text) const
+{
     QListWidget* l = list();
     if (l == nullptr || index < 0 || index >= l->count())
         return LB_ERR;
@@ -159,18 +185,21 @@ int CListBox::GetText(int index, std::string& text) const {
     return static_cast<int>(text.size());
 }
 
-std::string CListBox::GetText(int index) const {
+std::string CListBox::GetText(int index) const
+{
     std::string text;
     GetText(index, text);
     return text;
 }
 
-int CListBox::GetTextLen(int index) const {
+int CListBox::GetTextLen(int index) const
+{
     std::string text;
     return GetText(index, text);
 }
 
-int CListBox::GetCurSel() const {
+int CListBox::GetCurSel() const
+{
     QListWidget* l = list();
     if (l == nullptr)
         return LB_ERR;
@@ -180,7 +209,8 @@ int CListBox::GetCurSel() const {
     return sel.isEmpty() ? LB_ERR : l->row(sel.first());
 }
 
-int CListBox::SetCurSel(int index) {
+int CListBox::SetCurSel(int index)
+{
     QListWidget* l = list();
     if (l == nullptr || multiple())
         return LB_ERR;
@@ -194,14 +224,16 @@ int CListBox::SetCurSel(int index) {
     return index;
 }
 
-int CListBox::GetSel(int index) const {
+int CListBox::GetSel(int index) const
+{
     QListWidget* l = list();
     if (l == nullptr || index < 0 || index >= l->count())
         return LB_ERR;
     return l->item(index)->isSelected() ? 1 : 0;
 }
 
-int CListBox::SetSel(int index, BOOL select) {
+int CListBox::SetSel(int index, BOOL select)
+{
     QListWidget* l = list();
     if (l == nullptr || !multiple() || index >= l->count() || index < -1)
         return LB_ERR;
@@ -215,12 +247,14 @@ int CListBox::SetSel(int index, BOOL select) {
     return 0;
 }
 
-int CListBox::GetSelCount() const {
+int CListBox::GetSelCount() const
+{
     QListWidget* l = list();
     return l != nullptr ? static_cast<int>(l->selectedItems().size()) : LB_ERR;
 }
 
-std::vector<int> CListBox::GetSelItems() const {
+std::vector<int> CListBox::GetSelItems() const
+{
     std::vector<int> out;
     if (QListWidget* l = list())
         for (int i = 0; i < l->count(); ++i)
@@ -229,7 +263,8 @@ std::vector<int> CListBox::GetSelItems() const {
     return out;
 }
 
-int CListBox::GetSelItems(int maxItems, int* indexes) const {
+int CListBox::GetSelItems(int maxItems, int* indexes) const
+{
     const std::vector<int> sel = GetSelItems();
     int n = 0;
     for (; n < maxItems && n < static_cast<int>(sel.size()); ++n)
@@ -237,7 +272,8 @@ int CListBox::GetSelItems(int maxItems, int* indexes) const {
     return n;
 }
 
-int CListBox::find(int startAfter, const std::string& text, bool exact) const {
+int CListBox::find(int startAfter, const std::string& text, bool exact) const
+{
     QListWidget* l = list();
     if (l == nullptr || l->count() == 0)
         return LB_ERR;
@@ -253,20 +289,26 @@ int CListBox::find(int startAfter, const std::string& text, bool exact) const {
     return LB_ERR;
 }
 
-int CListBox::FindString(int startAfter, const std::string& text) const { return find(startAfter, text, false); }
+int CListBox::FindString(int startAfter, const std::string& text) const
+{
+    return find(startAfter, text, false);
+}
 
-int CListBox::FindStringExact(int startAfter, const std::string& text) const {
+int CListBox::FindStringExact(int startAfter, const std::string& text) const
+{
     return find(startAfter, text, true);
 }
 
-int CListBox::SelectString(int startAfter, const std::string& text) {
+int CListBox::SelectString(int startAfter, const std::string& text)
+{
     const int i = find(startAfter, text, false);
     if (i != LB_ERR)
         SetCurSel(i);
     return i;
 }
 
-int CListBox::SetItemData(int index, std::uintptr_t data) {
+int CListBox::SetItemData(int index, std::uintptr_t data)
+{
     QListWidget* l = list();
     if (l == nullptr || index < 0 || index >= l->count())
         return LB_ERR;
@@ -274,14 +316,16 @@ int CListBox::SetItemData(int index, std::uintptr_t data) {
     return 0;
 }
 
-std::uintptr_t CListBox::GetItemData(int index) const {
+std::uintptr_t CListBox::GetItemData(int index) const
+{
     QListWidget* l = list();
     if (l == nullptr || index < 0 || index >= l->count())
         return 0;
     return static_cast<std::uintptr_t>(l->item(index)->data(kDataRole).toULongLong());
 }
 
-int CListBox::GetTopIndex() const {
+int CListBox::GetTopIndex() const
+{
     QListWidget* l = list();
     if (l == nullptr)
         return LB_ERR;
@@ -289,7 +333,8 @@ int CListBox::GetTopIndex() const {
     return top.isValid() ? top.row() : 0;
 }
 
-int CListBox::SetTopIndex(int index) {
+int CListBox::SetTopIndex(int index)
+{
     QListWidget* l = list();
     if (l == nullptr || index < 0 || index >= l->count())
         return LB_ERR;
@@ -297,7 +342,8 @@ int CListBox::SetTopIndex(int index) {
     return 0;
 }
 
-BOOL CListBox::SetTabStops(int eachStop) {
+BOOL CListBox::SetTabStops(int eachStop)
+{
     QListWidget* l = list();
     auto* d = l != nullptr ? dynamic_cast<TabStopDelegate*>(l->itemDelegate()) : nullptr;
     if (d == nullptr)
@@ -308,7 +354,8 @@ BOOL CListBox::SetTabStops(int eachStop) {
     return TRUE;
 }
 
-BOOL CListBox::SetTabStops(int count, const int* stops) {
+BOOL CListBox::SetTabStops(int count, const int* stops)
+{
     if (count == 1)
         return SetTabStops(stops[0]);  // one stop: every that many units
     QListWidget* l = list();

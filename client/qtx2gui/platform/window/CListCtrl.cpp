@@ -14,17 +14,25 @@ namespace {
 const int kDataRole = Qt::UserRole + 1;
 }
 
-CListCtrl::CListCtrl() { setControl(true); }
+CListCtrl::CListCtrl()
+{
+    setControl(true);
+}
 
-QTreeWidget* CListCtrl::tree() const { return qobject_cast<QTreeWidget*>(widget()); }
+QTreeWidget* CListCtrl::tree() const
+{
+    return qobject_cast<QTreeWidget*>(widget());
+}
 
-void CListCtrl::attached() {
+void CListCtrl::attached()
+{
     QTreeWidget* t = tree();
     if (t == nullptr)
         return;
     // A fresh tree widget has one column headed "1"; headings from the layout count.
     const QString first = t->headerItem()->text(0);
-    columns_ = t->columnCount() == 1 && (first.isEmpty() || first == QLatin1String("1")) ? 0 : t->columnCount();
+    columns_ =
+        t->columnCount() == 1 && (first.isEmpty() || first == QLatin1String("1")) ? 0 : t->columnCount();
     t->setRootIsDecorated(false);
     t->setItemsExpandable(false);
     t->setSortingEnabled(false);
@@ -55,7 +63,8 @@ void CListCtrl::attached() {
                      });
 }
 
-void CListCtrl::notifyItem(int code, int item, int subItem, UINT oldState, UINT newState) {
+void CListCtrl::notifyItem(int code, int item, int subItem, UINT oldState, UINT newState)
+{
     NMLISTVIEW nm;
     nm.hdr.code = code;
     nm.iItem = item;
@@ -68,7 +77,8 @@ void CListCtrl::notifyItem(int code, int item, int subItem, UINT oldState, UINT 
     notifyParent(&nm.hdr);
 }
 
-int CListCtrl::InsertColumn(int column, const std::string& heading, int format, int width) {
+int CListCtrl::InsertColumn(int column, const std::string& heading, int format, int width)
+{
     QTreeWidget* t = tree();
     if (t == nullptr || column < 0)
         return -1;
@@ -101,7 +111,8 @@ int CListCtrl::InsertColumn(int column, const std::string& heading, int format, 
     return column;
 }
 
-BOOL CListCtrl::DeleteColumn(int column) {
+BOOL CListCtrl::DeleteColumn(int column)
+{
     QTreeWidget* t = tree();
     const int count = GetColumnCount();
     if (t == nullptr || column < 0 || column >= count)
@@ -117,9 +128,13 @@ BOOL CListCtrl::DeleteColumn(int column) {
     return TRUE;
 }
 
-int CListCtrl::GetColumnCount() const { return tree() != nullptr ? columns_ : 0; }
+int CListCtrl::GetColumnCount() const
+{
+    return tree() != nullptr ? columns_ : 0;
+}
 
-BOOL CListCtrl::SetColumnWidth(int column, int width) {
+BOOL CListCtrl::SetColumnWidth(int column, int width)
+{
     QTreeWidget* t = tree();
     if (t == nullptr || column < 0 || column >= t->columnCount())
         return FALSE;
@@ -127,12 +142,14 @@ BOOL CListCtrl::SetColumnWidth(int column, int width) {
     return TRUE;
 }
 
-int CListCtrl::GetColumnWidth(int column) const {
+int CListCtrl::GetColumnWidth(int column) const
+{
     QTreeWidget* t = tree();
     return t != nullptr ? t->columnWidth(column) : 0;
 }
 
-DWORD CListCtrl::SetExtendedStyle(DWORD style) {
+DWORD CListCtrl::SetExtendedStyle(DWORD style)
+{
     const DWORD previous = exStyle_;
     exStyle_ = style;
     if (QTreeWidget* t = tree())
@@ -140,7 +157,8 @@ DWORD CListCtrl::SetExtendedStyle(DWORD style) {
     return previous;
 }
 
-int CListCtrl::InsertItem(int index, const std::string& text) {
+int CListCtrl::InsertItem(int index, const std::string& text)
+{
     QTreeWidget* t = tree();
     if (t == nullptr || index < 0)
         return -1;
@@ -153,7 +171,8 @@ int CListCtrl::InsertItem(int index, const std::string& text) {
     return index;
 }
 
-BOOL CListCtrl::DeleteItem(int index) {
+BOOL CListCtrl::DeleteItem(int index)
+{
     QTreeWidget* t = tree();
     if (t == nullptr || index < 0 || index >= t->topLevelItemCount())
         return FALSE;
@@ -161,7 +180,8 @@ BOOL CListCtrl::DeleteItem(int index) {
     return TRUE;
 }
 
-BOOL CListCtrl::DeleteAllItems() {
+BOOL CListCtrl::DeleteAllItems()
+{
     QTreeWidget* t = tree();
     if (t == nullptr)
         return FALSE;
@@ -170,12 +190,14 @@ BOOL CListCtrl::DeleteAllItems() {
     return TRUE;
 }
 
-int CListCtrl::GetItemCount() const {
+int CListCtrl::GetItemCount() const
+{
     QTreeWidget* t = tree();
     return t != nullptr ? t->topLevelItemCount() : 0;
 }
 
-BOOL CListCtrl::SetItemText(int index, int subItem, const std::string& text) {
+BOOL CListCtrl::SetItemText(int index, int subItem, const std::string& text)
+{
     QTreeWidget* t = tree();
     if (t == nullptr || index < 0 || index >= t->topLevelItemCount() || subItem < 0 ||
         subItem >= std::max(1, t->columnCount()))
@@ -184,14 +206,16 @@ BOOL CListCtrl::SetItemText(int index, int subItem, const std::string& text) {
     return TRUE;
 }
 
-std::string CListCtrl::GetItemText(int index, int subItem) const {
+std::string CListCtrl::GetItemText(int index, int subItem) const
+{
     QTreeWidget* t = tree();
     if (t == nullptr || index < 0 || index >= t->topLevelItemCount() || subItem < 0)
         return {};
     return fromQ(t->topLevelItem(index)->text(subItem));
 }
 
-BOOL CListCtrl::SetItemData(int index, std::uintptr_t data) {
+BOOL CListCtrl::SetItemData(int index, std::uintptr_t data)
+{
     QTreeWidget* t = tree();
     if (t == nullptr || index < 0 || index >= t->topLevelItemCount())
         return FALSE;
@@ -199,14 +223,16 @@ BOOL CListCtrl::SetItemData(int index, std::uintptr_t data) {
     return TRUE;
 }
 
-std::uintptr_t CListCtrl::GetItemData(int index) const {
+std::uintptr_t CListCtrl::GetItemData(int index) const
+{
     QTreeWidget* t = tree();
     if (t == nullptr || index < 0 || index >= t->topLevelItemCount())
         return 0;
     return static_cast<std::uintptr_t>(t->topLevelItem(index)->data(0, kDataRole).toULongLong());
 }
 
-int CListCtrl::GetNextItem(int start, int flags) const {
+int CListCtrl::GetNextItem(int start, int flags) const
+{
     QTreeWidget* t = tree();
     if (t == nullptr)
         return -1;
@@ -216,24 +242,28 @@ int CListCtrl::GetNextItem(int start, int flags) const {
     return -1;
 }
 
-POSITION CListCtrl::GetFirstSelectedItemPosition() const {
+POSITION CListCtrl::GetFirstSelectedItemPosition() const
+{
     const int first = GetNextItem(-1, LVNI_SELECTED);
     return first < 0 ? 0 : static_cast<POSITION>(first + 1);
 }
 
-int CListCtrl::GetNextSelectedItem(POSITION& pos) const {
+int CListCtrl::GetNextSelectedItem(POSITION& pos) const
+{
     const int current = static_cast<int>(pos) - 1;
     const int next = GetNextItem(current, LVNI_SELECTED);
     pos = next < 0 ? 0 : static_cast<POSITION>(next + 1);
     return current;
 }
 
-UINT CListCtrl::GetSelectedCount() const {
+UINT CListCtrl::GetSelectedCount() const
+{
     QTreeWidget* t = tree();
     return t != nullptr ? static_cast<UINT>(t->selectedItems().size()) : 0;
 }
 
-BOOL CListCtrl::SetItemState(int index, UINT state, UINT mask) {
+BOOL CListCtrl::SetItemState(int index, UINT state, UINT mask)
+{
     QTreeWidget* t = tree();
     if (t == nullptr || index < -1 || index >= t->topLevelItemCount())
         return FALSE;
@@ -251,7 +281,8 @@ BOOL CListCtrl::SetItemState(int index, UINT state, UINT mask) {
     return TRUE;
 }
 
-UINT CListCtrl::GetItemState(int index, UINT mask) const {
+UINT CListCtrl::GetItemState(int index, UINT mask) const
+{
     QTreeWidget* t = tree();
     if (t == nullptr || index < 0 || index >= t->topLevelItemCount())
         return 0;
@@ -263,7 +294,8 @@ UINT CListCtrl::GetItemState(int index, UINT mask) const {
     return state & mask;
 }
 
-BOOL CListCtrl::EnsureVisible(int index, BOOL) {
+BOOL CListCtrl::EnsureVisible(int index, BOOL)
+{
     QTreeWidget* t = tree();
     if (t == nullptr || index < 0 || index >= t->topLevelItemCount())
         return FALSE;
@@ -271,7 +303,8 @@ BOOL CListCtrl::EnsureVisible(int index, BOOL) {
     return TRUE;
 }
 
-BOOL CListCtrl::SortItems(PFNLVCOMPARE compare, LPARAM sortData) {
+BOOL CListCtrl::SortItems(PFNLVCOMPARE compare, LPARAM sortData)
+{
     QTreeWidget* t = tree();
     if (t == nullptr || compare == nullptr)
         return FALSE;

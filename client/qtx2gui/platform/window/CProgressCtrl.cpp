@@ -2,20 +2,26 @@
 
 #include <QProgressBar>
 
-QProgressBar* CProgressCtrl::bar() const { return qobject_cast<QProgressBar*>(widget()); }
+QProgressBar* CProgressCtrl::bar() const
+{
+    return qobject_cast<QProgressBar*>(widget());
+}
 
-void CProgressCtrl::SetRange32(int lower, int upper) {
+void CProgressCtrl::SetRange32(int lower, int upper)
+{
     if (QProgressBar* b = bar())
         b->setRange(lower, upper);
 }
 
-void CProgressCtrl::GetRange(int& lower, int& upper) const {
+void CProgressCtrl::GetRange(int& lower, int& upper) const
+{
     QProgressBar* b = bar();
     lower = b != nullptr ? b->minimum() : 0;
     upper = b != nullptr ? b->maximum() : 0;
 }
 
-int CProgressCtrl::SetPos(int pos) {
+int CProgressCtrl::SetPos(int pos)
+{
     QProgressBar* b = bar();
     if (b == nullptr)
         return 0;
@@ -24,7 +30,8 @@ int CProgressCtrl::SetPos(int pos) {
     return previous;
 }
 
-int CProgressCtrl::GetPos() const {
+int CProgressCtrl::GetPos() const
+{
     QProgressBar* b = bar();
     return b == nullptr ? 0 : b->value() < b->minimum() ? b->minimum() : b->value();
 }

@@ -24,10 +24,10 @@ public:
     void SetModified(BOOL changed = TRUE);
     BOOL IsPageModified() const { return changed_ ? TRUE : FALSE; }
 
-    virtual BOOL OnSetActive();    // base: UpdateData(FALSE) except on the first activation
-    virtual BOOL OnKillActive();   // base: UpdateData(TRUE)
-    virtual BOOL OnApply();        // base: OnOK(), TRUE
-    virtual void OnReset();        // base: OnCancel()
+    virtual BOOL OnSetActive();  // base: UpdateData(FALSE) except on the first activation
+    virtual BOOL OnKillActive();  // base: UpdateData(TRUE)
+    virtual BOOL OnApply();  // base: OnOK(), TRUE
+    virtual void OnReset();  // base: OnCancel()
     virtual BOOL OnQueryCancel();  // base: TRUE
 
     // The tab text: the caption string, else the layout's title.

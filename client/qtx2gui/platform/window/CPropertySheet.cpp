@@ -18,12 +18,17 @@
 CPropertySheet::CPropertySheet() = default;
 
 CPropertySheet::CPropertySheet(const std::string& caption, CWnd* parent, UINT selectPage)
-    : caption_(caption), parent_(parent), startPage_(static_cast<int>(selectPage)) {}
+    : caption_(caption), parent_(parent), startPage_(static_cast<int>(selectPage))
+{}
 
 CPropertySheet::CPropertySheet(UINT captionId, CWnd* parent, UINT selectPage)
-    : caption_(LoadStringOr(captionId, std::string())), parent_(parent), startPage_(static_cast<int>(selectPage)) {}
+    : caption_(LoadStringOr(captionId, std::string())),
+      parent_(parent),
+      startPage_(static_cast<int>(selectPage))
+{}
 
-CPropertySheet::~CPropertySheet() {
+CPropertySheet::~CPropertySheet()
+{
     if (loop_ != nullptr)
         loop_->exit();
     if (GetSafeHwnd() != nullptr)
@@ -33,42 +38,55 @@ CPropertySheet::~CPropertySheet() {
             page->sheet_ = nullptr;
 }
 
-void CPropertySheet::AddPage(CPropertyPage* page) {
+void CPropertySheet::AddPage(CPropertyPage* page)
+{
     if (page != nullptr && GetPageIndex(page) < 0)
         pages_.push_back(page);
 }
 
-void CPropertySheet::RemovePage(CPropertyPage* page) {
+void CPropertySheet::RemovePage(CPropertyPage* page)
+{
     const int index = GetPageIndex(page);
     if (index < 0 || GetSafeHwnd() != nullptr)
         return;  // pages are removed only while the sheet is closed
     pages_.erase(pages_.begin() + index);
 }
 
-CPropertyPage* CPropertySheet::GetPage(int index) const {
+CPropertyPage* CPropertySheet::GetPage(int index) const
+{
     return index >= 0 && index < GetPageCount() ? pages_[static_cast<std::size_t>(index)] : nullptr;
 }
 
-int CPropertySheet::GetPageIndex(const CPropertyPage* page) const {
+int CPropertySheet::GetPageIndex(const CPropertyPage* page) const
+{
     auto it = std::find(pages_.begin(), pages_.end(), page);
     return it == pages_.end() ? -1 : static_cast<int>(it - pages_.begin());
 }
 
-CPropertyPage* CPropertySheet::GetActivePage() const {
+CPropertyPage* CPropertySheet::GetActivePage() const
+{
     return GetSafeHwnd() != nullptr ? GetPage(active_) : GetPage(startPage_);
 }
 
-int CPropertySheet::GetActiveIndex() const { return GetSafeHwnd() != nullptr ? active_ : startPage_; }
+int CPropertySheet::GetActiveIndex() const
+{
+    return GetSafeHwnd() != nullptr ? active_ : startPage_;
+}
 
-void CPropertySheet::SetTitle(const std::string& title) {
+void CPropertySheet::SetTitle(const std::string& title)
+{
     caption_ = title;
     if (GetSafeHwnd() != nullptr)
         SetWindowText(title);
 }
 
-BOOL CPropertySheet::SetActivePage(CPropertyPage* page) { return SetActivePage(GetPageIndex(page)); }
+BOOL CPropertySheet::SetActivePage(CPropertyPage* page)
+{
+    return SetActivePage(GetPageIndex(page));
+}
 
-BOOL CPropertySheet::SetActivePage(int index) {
+BOOL CPropertySheet::SetActivePage(int index)
+{
     if (index < 0 || index >= GetPageCount())
         return FALSE;
     if (GetSafeHwnd() == nullptr) {
@@ -82,7 +100,8 @@ BOOL CPropertySheet::SetActivePage(int index) {
     return showPage(index);
 }
 
-BOOL CPropertySheet::showPage(int index) {
+BOOL CPropertySheet::showPage(int index)
+{
     CPropertyPage* page = GetPage(index);
     QWidget* container = containers_[static_cast<std::size_t>(index)];
     if (page->GetSafeHwnd() == nullptr) {
@@ -99,7 +118,8 @@ BOOL CPropertySheet::showPage(int index) {
     return TRUE;
 }
 
-void CPropertySheet::onTabChanged(int index) {
+void CPropertySheet::onTabChanged(int index)
+{
     if (switching_ || index == active_)
         return;
     CPropertyPage* current = GetPage(active_);
@@ -112,20 +132,24 @@ void CPropertySheet::onTabChanged(int index) {
     showPage(index);
 }
 
-BOOL CPropertySheet::IsApplyEnabled() const {
+BOOL CPropertySheet::IsApplyEnabled() const
+{
     CWnd* apply = GetDlgItem(ID_APPLY_NOW);
     return apply != nullptr && apply->IsWindowEnabled() ? TRUE : FALSE;
 }
 
-void CPropertySheet::updateApplyButton() {
+void CPropertySheet::updateApplyButton()
+{
     CWnd* apply = GetDlgItem(ID_APPLY_NOW);
     if (apply == nullptr)
         return;
-    const bool any = std::any_of(pages_.begin(), pages_.end(), [](const CPropertyPage* p) { return p->changed_; });
+    const bool any =
+        std::any_of(pages_.begin(), pages_.end(), [](const CPropertyPage* p) { return p->changed_; });
     apply->EnableWindow(any ? TRUE : FALSE);
 }
 
-INT_PTR CPropertySheet::DoModal() {
+INT_PTR CPropertySheet::DoModal()
+{
     if (GetSafeHwnd() != nullptr || pages_.empty())
         return -1;
     CWnd* owner = parent_ != nullptr ? parent_ : AfxGetMainWnd();
@@ -145,7 +169,8 @@ INT_PTR CPropertySheet::DoModal() {
     }
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    const std::pair<int, const char*> buttonTexts[] = {{IDOK, "OK"}, {IDCANCEL, "Cancel"}, {ID_APPLY_NOW, "&Apply"}};
+    const std::pair<int, const char*> buttonTexts[] = {
+        {IDOK, "OK"}, {IDCANCEL, "Cancel"}, {ID_APPLY_NOW, "&Apply"}};
     for (const auto& [id, text] : buttonTexts) {
         auto* b = new QPushButton(QString::fromLatin1(text), dialog);
         b->setProperty(kCtrlIdProperty, id);
@@ -157,7 +182,8 @@ INT_PTR CPropertySheet::DoModal() {
     layout->addLayout(buttons);
     attach(dialog);
     wrapItems();
-    QObject::connect(tabs_, &QTabWidget::currentChanged, bridge(), [this](int index) { onTabChanged(index); });
+    QObject::connect(tabs_, &QTabWidget::currentChanged, bridge(),
+                     [this](int index) { onTabChanged(index); });
 
     result_ = IDCANCEL;
     active_ = -1;
@@ -185,12 +211,14 @@ INT_PTR CPropertySheet::DoModal() {
     return result;
 }
 
-BOOL CPropertySheet::OnInitDialog() {
+BOOL CPropertySheet::OnInitDialog()
+{
     const int first = startPage_ >= 0 && startPage_ < GetPageCount() ? startPage_ : 0;
     return showPage(first);
 }
 
-void CPropertySheet::EndDialog(int result) {
+void CPropertySheet::EndDialog(int result)
+{
     result_ = result;
     if (widget() != nullptr)
         widget()->hide();
@@ -200,7 +228,8 @@ void CPropertySheet::EndDialog(int result) {
     }
 }
 
-BOOL CPropertySheet::OnCommand(WPARAM wParam, LPARAM lParam) {
+BOOL CPropertySheet::OnCommand(WPARAM wParam, LPARAM lParam)
+{
     if (CWnd::OnCommand(wParam, lParam))
         return TRUE;
     if (HIWORD(wParam) != BN_CLICKED)
@@ -224,7 +253,8 @@ BOOL CPropertySheet::OnCommand(WPARAM wParam, LPARAM lParam) {
     }
 }
 
-BOOL CPropertySheet::applyPages() {
+BOOL CPropertySheet::applyPages()
+{
     if (CPropertyPage* current = GetPage(active_); current != nullptr && !current->OnKillActive())
         return FALSE;
     for (CPropertyPage* page : pages_)
@@ -236,16 +266,19 @@ BOOL CPropertySheet::applyPages() {
     return TRUE;
 }
 
-void CPropertySheet::cancelPages() {
+void CPropertySheet::cancelPages()
+{
     for (CPropertyPage* page : pages_)
         if (page->GetSafeHwnd() != nullptr)
             page->OnReset();
 }
 
-void CPropertySheet::PressButton(int button) {
+void CPropertySheet::PressButton(int button)
+{
     const int id = button == PSBTN_OK ? IDOK : button == PSBTN_APPLYNOW ? ID_APPLY_NOW : IDCANCEL;
     CWnd* b = GetDlgItem(id);
     if (b == nullptr || !b->IsWindowEnabled())
         return;
-    SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(id), BN_CLICKED), reinterpret_cast<LPARAM>(b->GetSafeHwnd()));
+    SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(id), BN_CLICKED),
+                reinterpret_cast<LPARAM>(b->GetSafeHwnd()));
 }

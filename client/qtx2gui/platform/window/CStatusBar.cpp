@@ -17,27 +17,31 @@
 
 namespace {
 
-const int kGap = 2;      // between panes
-const int kBorder = 2;   // inside a pane's frame
-const int kMargin = 6;   // added to a pane's text width
+const int kGap = 2;  // between panes
+const int kBorder = 2;  // inside a pane's frame
+const int kMargin = 6;  // added to a pane's text width
 
 // The bar's widget: all painting and mouse handling is the window object's.
 class StatusBarWidget : public QStatusBar {
 public:
-    StatusBarWidget(CStatusBar* bar, QWidget* parent) : QStatusBar(parent), bar_(bar) {
+    StatusBarWidget(CStatusBar* bar, QWidget* parent) : QStatusBar(parent), bar_(bar)
+    {
         setSizeGripEnabled(false);
         setMinimumHeight(fontMetrics().height() + 2 * kBorder + 4);
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent*) override
+    {
         QPainter painter(this);
         bar_->paint(&painter);
     }
-    void mouseDoubleClickEvent(QMouseEvent* e) override {
+    void mouseDoubleClickEvent(QMouseEvent* e) override
+    {
         bar_->doubleClickAt(e->position().toPoint().x(), e->position().toPoint().y());
     }
-    bool event(QEvent* e) override {
+    bool event(QEvent* e) override
+    {
         if (e->type() == QEvent::ToolTip) {
             auto* help = static_cast<QHelpEvent*>(e);
             const std::string tip = bar_->tipAt(help->pos().x(), help->pos().y());
@@ -57,17 +61,21 @@ private:
 // The bar's own command-update object for panes.
 class PaneCmdUI : public CCmdUI {
 public:
-    void Enable(BOOL on) override {
+    void Enable(BOOL on) override
+    {
         auto* bar = static_cast<CStatusBar*>(m_pOther);
         const UINT style = bar->GetPaneStyle(static_cast<int>(m_nIndex));
-        bar->SetPaneStyle(static_cast<int>(m_nIndex), on ? (style & ~SBPS_DISABLED) : (style | SBPS_DISABLED));
+        bar->SetPaneStyle(static_cast<int>(m_nIndex),
+                          on ? (style & ~SBPS_DISABLED) : (style | SBPS_DISABLED));
     }
-    void SetCheck(int check) override {
+    void SetCheck(int check) override
+    {
         auto* bar = static_cast<CStatusBar*>(m_pOther);
         const UINT style = bar->GetPaneStyle(static_cast<int>(m_nIndex));
         bar->SetPaneStyle(static_cast<int>(m_nIndex), check ? (style | SBPS_POPOUT) : (style & ~SBPS_POPOUT));
     }
-    void SetText(const std::string& text) override {
+    void SetText(const std::string& text) override
+    {
         static_cast<CStatusBar*>(m_pOther)->SetPaneText(static_cast<int>(m_nIndex), text);
     }
 };
@@ -76,7 +84,8 @@ public:
 
 CStatusBar::CStatusBar() = default;
 
-BOOL CStatusBar::Create(CWnd* parent, DWORD, UINT id) {
+BOOL CStatusBar::Create(CWnd* parent, DWORD, UINT id)
+{
     if (GetSafeHwnd() != nullptr)
         return FALSE;
     QWidget* parentWidget = parent != nullptr ? parent->widget() : nullptr;
@@ -94,12 +103,14 @@ BOOL CStatusBar::Create(CWnd* parent, DWORD, UINT id) {
     return TRUE;
 }
 
-int CStatusBar::GetTextWidth(const std::string& text) const {
+int CStatusBar::GetTextWidth(const std::string& text) const
+{
     const QWidget* w = widget();
     return (w != nullptr ? w->fontMetrics() : QFontMetrics(QFont())).horizontalAdvance(toQ(text));
 }
 
-BOOL CStatusBar::SetIndicators(const UINT* ids, int count) {
+BOOL CStatusBar::SetIndicators(const UINT* ids, int count)
+{
     panes_.clear();
     for (int i = 0; i < count; ++i) {
         Pane pane;
@@ -119,18 +130,21 @@ BOOL CStatusBar::SetIndicators(const UINT* ids, int count) {
     return TRUE;
 }
 
-int CStatusBar::CommandToIndex(UINT id) const {
+int CStatusBar::CommandToIndex(UINT id) const
+{
     for (std::size_t i = 0; i < panes_.size(); ++i)
         if (panes_[i].id == id)
             return static_cast<int>(i);
     return -1;
 }
 
-UINT CStatusBar::GetItemID(int index) const {
+UINT CStatusBar::GetItemID(int index) const
+{
     return index >= 0 && index < GetCount() ? panes_[static_cast<std::size_t>(index)].id : 0;
 }
 
-std::vector<RECT> CStatusBar::layout() const {
+std::vector<RECT> CStatusBar::layout() const
+{
     std::vector<RECT> rects(panes_.size());
     const QWidget* w = widget();
     const int width = w != nullptr ? w->width() : 0;
@@ -154,14 +168,16 @@ std::vector<RECT> CStatusBar::layout() const {
     return rects;
 }
 
-void CStatusBar::GetItemRect(int index, RECT* rect) const {
+void CStatusBar::GetItemRect(int index, RECT* rect) const
+{
     *rect = RECT{};
     const std::vector<RECT> rects = layout();
     if (index >= 0 && index < static_cast<int>(rects.size()))
         *rect = rects[static_cast<std::size_t>(index)];
 }
 
-BOOL CStatusBar::SetPaneText(int index, const std::string& text, BOOL update) {
+BOOL CStatusBar::SetPaneText(int index, const std::string& text, BOOL update)
+{
     if (index < 0 || index >= GetCount())
         return FALSE;
     panes_[static_cast<std::size_t>(index)].text = text;
@@ -173,11 +189,13 @@ BOOL CStatusBar::SetPaneText(int index, const std::string& text, BOOL update) {
     return TRUE;
 }
 
-std::string CStatusBar::GetPaneText(int index) const {
+std::string CStatusBar::GetPaneText(int index) const
+{
     return index >= 0 && index < GetCount() ? panes_[static_cast<std::size_t>(index)].text : std::string();
 }
 
-void CStatusBar::SetPaneInfo(int index, UINT id, UINT style, int width) {
+void CStatusBar::SetPaneInfo(int index, UINT id, UINT style, int width)
+{
     if (index < 0 || index >= GetCount())
         return;
     Pane& p = panes_[static_cast<std::size_t>(index)];
@@ -187,7 +205,8 @@ void CStatusBar::SetPaneInfo(int index, UINT id, UINT style, int width) {
     Invalidate();
 }
 
-void CStatusBar::GetPaneInfo(int index, UINT& id, UINT& style, int& width) const {
+void CStatusBar::GetPaneInfo(int index, UINT& id, UINT& style, int& width) const
+{
     id = 0;
     style = 0;
     width = 0;
@@ -199,45 +218,53 @@ void CStatusBar::GetPaneInfo(int index, UINT& id, UINT& style, int& width) const
     width = p.width;
 }
 
-UINT CStatusBar::GetPaneStyle(int index) const {
+UINT CStatusBar::GetPaneStyle(int index) const
+{
     return index >= 0 && index < GetCount() ? panes_[static_cast<std::size_t>(index)].style : 0;
 }
 
-void CStatusBar::SetPaneStyle(int index, UINT style) {
+void CStatusBar::SetPaneStyle(int index, UINT style)
+{
     if (index < 0 || index >= GetCount() || panes_[static_cast<std::size_t>(index)].style == style)
         return;
     panes_[static_cast<std::size_t>(index)].style = style;
     Invalidate();
 }
 
-void CStatusBar::SetPaneIcon(int index, HICON icon) {
+void CStatusBar::SetPaneIcon(int index, HICON icon)
+{
     if (index < 0 || index >= GetCount())
         return;
     panes_[static_cast<std::size_t>(index)].icon = icon;
     Invalidate();
 }
 
-HICON CStatusBar::GetPaneIcon(int index) const {
+HICON CStatusBar::GetPaneIcon(int index) const
+{
     return index >= 0 && index < GetCount() ? panes_[static_cast<std::size_t>(index)].icon : nullptr;
 }
 
-void CStatusBar::SetPaneTipText(int index, const std::string& text) {
+void CStatusBar::SetPaneTipText(int index, const std::string& text)
+{
     if (index >= 0 && index < GetCount())
         panes_[static_cast<std::size_t>(index)].tip = text;
 }
 
-std::string CStatusBar::GetPaneTipText(int index) const {
+std::string CStatusBar::GetPaneTipText(int index) const
+{
     return index >= 0 && index < GetCount() ? panes_[static_cast<std::size_t>(index)].tip : std::string();
 }
 
-void CStatusBar::SetPaneOwnerDraw(int index, BOOL ownerDraw) {
+void CStatusBar::SetPaneOwnerDraw(int index, BOOL ownerDraw)
+{
     const UINT style = GetPaneStyle(index);
     SetPaneStyle(index, ownerDraw ? (style | SBPS_OWNERDRAW) : (style & ~SBPS_OWNERDRAW));
     if (widget() != nullptr)
         widget()->update();
 }
 
-void CStatusBar::OnUpdateCmdUI(CWnd* target, BOOL disableIfNoHandler) {
+void CStatusBar::OnUpdateCmdUI(CWnd* target, BOOL disableIfNoHandler)
+{
     PaneCmdUI ui;
     ui.m_pOther = this;
     for (int i = 0; i < GetCount(); ++i) {
@@ -252,9 +279,13 @@ void CStatusBar::OnUpdateCmdUI(CWnd* target, BOOL disableIfNoHandler) {
 
 void CStatusBar::DrawItem(DRAWITEMSTRUCT*) {}
 
-BOOL CStatusBar::OnChildNotify(UINT, WPARAM, LPARAM, LRESULT*) { return FALSE; }
+BOOL CStatusBar::OnChildNotify(UINT, WPARAM, LPARAM, LRESULT*)
+{
+    return FALSE;
+}
 
-void CStatusBar::paint(QPainter* painter) {
+void CStatusBar::paint(QPainter* painter)
+{
     QWidget* w = widget();
     painter->fillRect(w->rect(), w->palette().window());
     const std::vector<RECT> rects = layout();
@@ -292,12 +323,13 @@ void CStatusBar::paint(QPainter* painter) {
         if (p.style & SBPS_DISABLED)
             continue;
         painter->setPen(w->palette().color(QPalette::WindowText));
-        painter->drawText(QRect(x, inner.top, inner.right - x, inner.Height()), Qt::AlignLeft | Qt::AlignVCenter,
-                          toQ(p.text));
+        painter->drawText(QRect(x, inner.top, inner.right - x, inner.Height()),
+                          Qt::AlignLeft | Qt::AlignVCenter, toQ(p.text));
     }
 }
 
-void CStatusBar::doubleClickAt(int x, int y) {
+void CStatusBar::doubleClickAt(int x, int y)
+{
     const std::vector<RECT> rects = layout();
     for (std::size_t i = 0; i < rects.size(); ++i) {
         const RECT& r = rects[i];
@@ -315,7 +347,8 @@ void CStatusBar::doubleClickAt(int x, int y) {
     }
 }
 
-std::string CStatusBar::tipAt(int x, int y) const {
+std::string CStatusBar::tipAt(int x, int y) const
+{
     const std::vector<RECT> rects = layout();
     for (std::size_t i = 0; i < rects.size(); ++i) {
         const RECT& r = rects[i];

@@ -26,24 +26,28 @@
 
 namespace {
 
-bool onGuiThread() {
+bool onGuiThread()
+{
     QCoreApplication* app = QCoreApplication::instance();
     return app != nullptr && QThread::currentThread() == app->thread();
 }
 
-int idOf(const QWidget* w) {
+int idOf(const QWidget* w)
+{
     const QVariant v = w->property(kCtrlIdProperty);
     return v.isValid() ? v.toInt() : 0;
 }
 
 // A registered window object that is a dialog, page or frame (not a control).
-bool isContainer(const QWidget* w) {
+bool isContainer(const QWidget* w)
+{
     CWnd* wnd = WindowRegistry::instance().find(w);
     return wnd != nullptr && !wnd->isControl();
 }
 
 // Widgets with a control id below `root`, not descending into other containers.
-void collectItems(QWidget* root, QWidget* w, std::vector<QWidget*>& out) {
+void collectItems(QWidget* root, QWidget* w, std::vector<QWidget*>& out)
+{
     for (QObject* o : w->children()) {
         auto* child = qobject_cast<QWidget*>(o);
         if (child == nullptr || (child != root && isContainer(child)))
@@ -54,7 +58,8 @@ void collectItems(QWidget* root, QWidget* w, std::vector<QWidget*>& out) {
     }
 }
 
-QWidget* findItem(QWidget* root, int id) {
+QWidget* findItem(QWidget* root, int id)
+{
     std::vector<QWidget*> items;
     collectItems(root, root, items);
     for (QWidget* w : items)
@@ -67,16 +72,24 @@ QWidget* findItem(QWidget* root, int id) {
 
 CWnd::CWnd() = default;
 
-CWnd::~CWnd() {
+CWnd::~CWnd()
+{
     if (widget_ != nullptr)
         destroyTree(true);
 }
 
-QObject* CWnd::bridge() const { return bridge_.get(); }
+QObject* CWnd::bridge() const
+{
+    return bridge_.get();
+}
 
-CWnd* CWnd::FromHandle(HWND h) { return WindowRegistry::instance().find(h); }
+CWnd* CWnd::FromHandle(HWND h)
+{
+    return WindowRegistry::instance().find(h);
+}
 
-void CWnd::attach(QWidget* w) {
+void CWnd::attach(QWidget* w)
+{
     if (widget_ != nullptr)
         detach();
     widget_ = w;
@@ -94,7 +107,8 @@ void CWnd::attach(QWidget* w) {
     attached();
 }
 
-void CWnd::detach() {
+void CWnd::detach()
+{
     if (widget_ == nullptr)
         return;
     detaching();
@@ -105,7 +119,8 @@ void CWnd::detach() {
     focused_ = false;
 }
 
-void CWnd::wrapItems() {
+void CWnd::wrapItems()
+{
     if (widget_ == nullptr)
         return;
     std::vector<QWidget*> items;
@@ -115,7 +130,8 @@ void CWnd::wrapItems() {
             items_[w] = createWindowObjectFor(w);
 }
 
-void CWnd::destroyTree(bool deleteWidget) {
+void CWnd::destroyTree(bool deleteWidget)
+{
     QWidget* w = widget_;
     // Every window gets WM_DESTROY while all of them still exist: this one first, then the
     // window objects inside it.
@@ -152,22 +168,26 @@ void CWnd::destroyTree(bool deleteWidget) {
     }
 }
 
-BOOL CWnd::DestroyWindow() {
+BOOL CWnd::DestroyWindow()
+{
     if (widget_ == nullptr)
         return FALSE;
     destroyTree(true);
     return TRUE;
 }
 
-BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
     return ::PostMessage(GetSafeHwnd(), message, wParam, lParam);
 }
 
-BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
     return WindowRegistry::instance().post(hwnd, message, wParam, lParam) ? TRUE : FALSE;
 }
 
-LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
     if (GetSafeHwnd() == nullptr)
         return 0;
     if (onGuiThread())
@@ -184,7 +204,8 @@ LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return result;
 }
 
-LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
     if (auto it = messages_.find(message); it != messages_.end()) {
         MessageHandler handler = it->second;  // the handler may replace itself
         return handler(wParam, lParam);
@@ -218,7 +239,8 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(message, wParam, lParam);
 }
 
-LRESULT CWnd::DefWindowProc(UINT message, WPARAM, LPARAM lParam) {
+LRESULT CWnd::DefWindowProc(UINT message, WPARAM, LPARAM lParam)
+{
     if (widget_ == nullptr)
         return 0;
     if (message == WM_SETTEXT) {
@@ -264,7 +286,8 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM, LPARAM lParam) {
     return 0;
 }
 
-BOOL CWnd::OnCommand(WPARAM wParam, LPARAM) {
+BOOL CWnd::OnCommand(WPARAM wParam, LPARAM)
+{
     auto it = commands_.find({LOWORD(wParam), HIWORD(wParam)});
     if (it == commands_.end())
         return FALSE;
@@ -273,7 +296,8 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM) {
     return TRUE;
 }
 
-BOOL CWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
+BOOL CWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
     auto* header = reinterpret_cast<NMHDR*>(lParam);
     if (header == nullptr)
         return FALSE;
@@ -288,19 +312,25 @@ BOOL CWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
 void CWnd::OnTimer(UINT_PTR) {}
 void CWnd::OnDestroy() {}
 
-UINT CWnd::focusNotification(bool) const { return 0; }
+UINT CWnd::focusNotification(bool) const
+{
+    return 0;
+}
 
-void CWnd::OnSetFocus(CWnd*) {
+void CWnd::OnSetFocus(CWnd*)
+{
     if (UINT code = focusNotification(true); control_ && code != 0)
         notifyParent(code);
 }
 
-void CWnd::OnKillFocus(CWnd*) {
+void CWnd::OnKillFocus(CWnd*)
+{
     if (UINT code = focusNotification(false); control_ && code != 0)
         notifyParent(code);
 }
 
-bool CWnd::widgetEvent(QObject*, QEvent* event) {
+bool CWnd::widgetEvent(QObject*, QEvent* event)
+{
     if (event->type() == QEvent::FocusIn && !focused_) {
         focused_ = true;
         WindowProc(WM_SETFOCUS, 0, 0);
@@ -313,19 +343,28 @@ bool CWnd::widgetEvent(QObject*, QEvent* event) {
     return false;
 }
 
-void CWnd::onControl(UINT id, UINT code, CommandHandler handler) {
+void CWnd::onControl(UINT id, UINT code, CommandHandler handler)
+{
     commands_[{id, code}] = std::move(handler);
 }
 
-void CWnd::onMessage(UINT message, MessageHandler handler) { messages_[message] = std::move(handler); }
+void CWnd::onMessage(UINT message, MessageHandler handler)
+{
+    messages_[message] = std::move(handler);
+}
 
-void CWnd::onNotify(UINT id, int code, NotifyHandler handler) {
+void CWnd::onNotify(UINT id, int code, NotifyHandler handler)
+{
     notifies_[{id, code}] = std::move(handler);
 }
 
-void CWnd::onUpdate(UINT id, UpdateHandler handler) { updates_[id] = std::move(handler); }
+void CWnd::onUpdate(UINT id, UpdateHandler handler)
+{
+    updates_[id] = std::move(handler);
+}
 
-BOOL CWnd::updateCommandUI(CCmdUI* ui) {
+BOOL CWnd::updateCommandUI(CCmdUI* ui)
+{
     auto it = updates_.find(ui->m_nID);
     if (it == updates_.end())
         return FALSE;
@@ -334,13 +373,15 @@ BOOL CWnd::updateCommandUI(CCmdUI* ui) {
     return TRUE;
 }
 
-void CWnd::notifyParent(UINT code) {
+void CWnd::notifyParent(UINT code)
+{
     if (CWnd* parent = GetParent())
         parent->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(GetDlgCtrlID()), code),
                             reinterpret_cast<LPARAM>(GetSafeHwnd()));
 }
 
-LRESULT CWnd::notifyParent(NMHDR* header) {
+LRESULT CWnd::notifyParent(NMHDR* header)
+{
     header->hwndFrom = GetSafeHwnd();
     header->idFrom = static_cast<UINT_PTR>(GetDlgCtrlID());
     if (CWnd* parent = GetParent())
@@ -348,19 +389,25 @@ LRESULT CWnd::notifyParent(NMHDR* header) {
     return 0;
 }
 
-void CWnd::SetWindowText(const std::string& text) {
+void CWnd::SetWindowText(const std::string& text)
+{
     SendMessage(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
-std::string CWnd::GetWindowText() const {
+std::string CWnd::GetWindowText() const
+{
     std::string text;
     const_cast<CWnd*>(this)->SendMessage(WM_GETTEXT, 0, reinterpret_cast<LPARAM>(&text));
     return text;
 }
 
-int CWnd::GetWindowTextLength() const { return static_cast<int>(GetWindowText().size()); }
+int CWnd::GetWindowTextLength() const
+{
+    return static_cast<int>(GetWindowText().size());
+}
 
-BOOL CWnd::EnableWindow(BOOL enable) {
+BOOL CWnd::EnableWindow(BOOL enable)
+{
     if (widget_ == nullptr)
         return FALSE;
     const BOOL wasDisabled = widget_->isEnabled() ? FALSE : TRUE;
@@ -368,9 +415,13 @@ BOOL CWnd::EnableWindow(BOOL enable) {
     return wasDisabled;
 }
 
-BOOL CWnd::IsWindowEnabled() const { return widget_ != nullptr && widget_->isEnabled() ? TRUE : FALSE; }
+BOOL CWnd::IsWindowEnabled() const
+{
+    return widget_ != nullptr && widget_->isEnabled() ? TRUE : FALSE;
+}
 
-BOOL CWnd::ShowWindow(int cmd) {
+BOOL CWnd::ShowWindow(int cmd)
+{
     if (widget_ == nullptr)
         return FALSE;
     const BOOL wasVisible = widget_->isVisible() ? TRUE : FALSE;
@@ -378,9 +429,13 @@ BOOL CWnd::ShowWindow(int cmd) {
     return wasVisible;
 }
 
-BOOL CWnd::IsWindowVisible() const { return widget_ != nullptr && widget_->isVisible() ? TRUE : FALSE; }
+BOOL CWnd::IsWindowVisible() const
+{
+    return widget_ != nullptr && widget_->isVisible() ? TRUE : FALSE;
+}
 
-CWnd* CWnd::SetFocus() {
+CWnd* CWnd::SetFocus()
+{
     CWnd* old = GetFocus();
     if (widget_ != nullptr) {
         QWidget* top = widget_->window();
@@ -391,36 +446,42 @@ CWnd* CWnd::SetFocus() {
     return old;
 }
 
-CWnd* CWnd::GetFocus() {
+CWnd* CWnd::GetFocus()
+{
     for (QWidget* w = QApplication::focusWidget(); w != nullptr; w = w->parentWidget())
         if (CWnd* wnd = WindowRegistry::instance().find(w))
             return wnd;
     return nullptr;
 }
 
-void CWnd::SetForegroundWindow() {
+void CWnd::SetForegroundWindow()
+{
     if (widget_ != nullptr) {
         widget_->window()->raise();
         widget_->window()->activateWindow();
     }
 }
 
-int CWnd::MessageBox(const std::string& text, const std::string& caption, UINT type) {
-    return ::MessageBox(GetSafeHwnd() != nullptr ? this : nullptr, text, caption.empty() ? AfxGetAppName() : caption,
-                        type);
+int CWnd::MessageBox(const std::string& text, const std::string& caption, UINT type)
+{
+    return ::MessageBox(GetSafeHwnd() != nullptr ? this : nullptr, text,
+                        caption.empty() ? AfxGetAppName() : caption, type);
 }
 
-void CWnd::Invalidate(BOOL) {
+void CWnd::Invalidate(BOOL)
+{
     if (widget_ != nullptr)
         widget_->update();
 }
 
-void CWnd::UpdateWindow() {
+void CWnd::UpdateWindow()
+{
     if (widget_ != nullptr)
         widget_->repaint();
 }
 
-void CWnd::GetClientRect(RECT* rect) const {
+void CWnd::GetClientRect(RECT* rect) const
+{
     *rect = RECT{};
     if (widget_ != nullptr) {
         rect->right = widget_->width();
@@ -428,7 +489,8 @@ void CWnd::GetClientRect(RECT* rect) const {
     }
 }
 
-void CWnd::GetWindowRect(RECT* rect) const {
+void CWnd::GetWindowRect(RECT* rect) const
+{
     *rect = RECT{};
     if (widget_ != nullptr) {
         const QPoint p = widget_->mapToGlobal(QPoint(0, 0));
@@ -436,14 +498,19 @@ void CWnd::GetWindowRect(RECT* rect) const {
     }
 }
 
-void CWnd::MoveWindow(int x, int y, int width, int height, BOOL) {
+void CWnd::MoveWindow(int x, int y, int width, int height, BOOL)
+{
     if (widget_ != nullptr)
         widget_->setGeometry(x, y, width, height);
 }
 
-int CWnd::GetDlgCtrlID() const { return widget_ != nullptr ? idOf(widget_) : 0; }
+int CWnd::GetDlgCtrlID() const
+{
+    return widget_ != nullptr ? idOf(widget_) : 0;
+}
 
-CWnd* CWnd::GetDlgItem(int id) const {
+CWnd* CWnd::GetDlgItem(int id) const
+{
     if (widget_ == nullptr)
         return nullptr;
     QWidget* item = findItem(widget_, id);
@@ -456,21 +523,25 @@ CWnd* CWnd::GetDlgItem(int id) const {
     return owned.get();
 }
 
-void CWnd::SetDlgItemText(int id, const std::string& text) {
+void CWnd::SetDlgItemText(int id, const std::string& text)
+{
     if (CWnd* item = GetDlgItem(id))
         item->SetWindowText(text);
 }
 
-std::string CWnd::GetDlgItemText(int id) const {
+std::string CWnd::GetDlgItemText(int id) const
+{
     CWnd* item = GetDlgItem(id);
     return item != nullptr ? item->GetWindowText() : std::string();
 }
 
-void CWnd::SetDlgItemInt(int id, UINT value, BOOL isSigned) {
+void CWnd::SetDlgItemInt(int id, UINT value, BOOL isSigned)
+{
     SetDlgItemText(id, isSigned ? std::to_string(static_cast<int>(value)) : std::to_string(value));
 }
 
-UINT CWnd::GetDlgItemInt(int id, BOOL* translated, BOOL isSigned) const {
+UINT CWnd::GetDlgItemInt(int id, BOOL* translated, BOOL isSigned) const
+{
     std::string text = GetDlgItemText(id);
     const auto first = text.find_first_not_of(" \t");
     text = first == std::string::npos ? std::string() : text.substr(first);
@@ -480,14 +551,15 @@ UINT CWnd::GetDlgItemInt(int id, BOOL* translated, BOOL isSigned) const {
     if (!isSigned && !text.empty() && text[0] == '-')
         end = begin;  // an unsigned read refuses a sign
     auto [ptr, ec] = std::from_chars(begin, end, value);
-    const bool ok = ec == std::errc() && ptr != begin && (isSigned ? value >= INT32_MIN && value <= INT32_MAX
-                                                                    : value >= 0 && value <= UINT32_MAX);
+    const bool ok = ec == std::errc() && ptr != begin &&
+                    (isSigned ? value >= INT32_MIN && value <= INT32_MAX : value >= 0 && value <= UINT32_MAX);
     if (translated != nullptr)
         *translated = ok ? TRUE : FALSE;
     return ok ? static_cast<UINT>(value) : 0;
 }
 
-void CWnd::CheckDlgButton(int id, UINT check) {
+void CWnd::CheckDlgButton(int id, UINT check)
+{
     if (CWnd* item = GetDlgItem(id); item != nullptr && item->widget_ != nullptr)
         if (auto* button = qobject_cast<QAbstractButton*>(item->widget_)) {
             const bool exclusive = button->autoExclusive();
@@ -497,7 +569,8 @@ void CWnd::CheckDlgButton(int id, UINT check) {
         }
 }
 
-UINT CWnd::IsDlgButtonChecked(int id) const {
+UINT CWnd::IsDlgButtonChecked(int id) const
+{
     CWnd* item = GetDlgItem(id);
     if (item == nullptr || item->widget_ == nullptr)
         return 0;
@@ -505,18 +578,21 @@ UINT CWnd::IsDlgButtonChecked(int id) const {
     return button != nullptr && button->isChecked() ? 1u : 0u;
 }
 
-void CWnd::CheckRadioButton(int firstId, int lastId, int checkId) {
+void CWnd::CheckRadioButton(int firstId, int lastId, int checkId)
+{
     for (int id = firstId; id <= lastId; ++id)
         CheckDlgButton(id, id == checkId ? 1u : 0u);
 }
 
-BOOL CWnd::SubclassDlgItem(UINT id, CWnd* parent) {
+BOOL CWnd::SubclassDlgItem(UINT id, CWnd* parent)
+{
     if (parent == nullptr || parent->widget_ == nullptr)
         return FALSE;
     return SubclassWidget(findItem(parent->widget_, static_cast<int>(id)));
 }
 
-BOOL CWnd::SubclassWidget(QWidget* widget) {
+BOOL CWnd::SubclassWidget(QWidget* widget)
+{
     if (widget == nullptr)
         return FALSE;
     if (CWnd* previous = WindowRegistry::instance().find(widget); previous != nullptr && previous != this)
@@ -525,7 +601,8 @@ BOOL CWnd::SubclassWidget(QWidget* widget) {
     return TRUE;
 }
 
-CWnd* CWnd::GetParent() const {
+CWnd* CWnd::GetParent() const
+{
     if (widget_ == nullptr)
         return nullptr;
     for (QWidget* w = widget_->parentWidget(); w != nullptr; w = w->parentWidget()) {
@@ -536,14 +613,19 @@ CWnd* CWnd::GetParent() const {
     return nullptr;
 }
 
-CWnd* CWnd::GetTopLevelParent() const {
+CWnd* CWnd::GetTopLevelParent() const
+{
     if (widget_ == nullptr)
         return nullptr;
     return WindowRegistry::instance().find(widget_->window());
 }
 
-UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapseMs) {
+UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapseMs)
+{
     return bridge_ != nullptr ? bridge_->setTimer(id, elapseMs) : 0;
 }
 
-BOOL CWnd::KillTimer(UINT_PTR id) { return bridge_ != nullptr && bridge_->killTimer(id) ? TRUE : FALSE; }
+BOOL CWnd::KillTimer(UINT_PTR id)
+{
+    return bridge_ != nullptr && bridge_->killTimer(id) ? TRUE : FALSE;
+}

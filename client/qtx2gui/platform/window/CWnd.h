@@ -68,7 +68,8 @@ public:
     void GetClientRect(RECT* rect) const;
     void GetWindowRect(RECT* rect) const;
     void MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE);
-    void MoveWindow(const RECT& rect, BOOL repaint = TRUE) {
+    void MoveWindow(const RECT& rect, BOOL repaint = TRUE)
+    {
         MoveWindow(rect.left, rect.top, rect.Width(), rect.Height(), repaint);
     }
 

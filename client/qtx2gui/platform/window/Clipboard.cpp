@@ -5,12 +5,14 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-std::string GetClipboardText() {
+std::string GetClipboardText()
+{
     const QClipboard* clipboard = QGuiApplication::clipboard();
     return clipboard != nullptr ? fromQ(clipboard->text()) : std::string();
 }
 
-void SetClipboardText(const std::string& text) {
+void SetClipboardText(const std::string& text)
+{
     if (QClipboard* clipboard = QGuiApplication::clipboard())
         clipboard->setText(toQ(text));
 }

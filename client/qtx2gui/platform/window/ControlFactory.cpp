@@ -28,7 +28,8 @@ public:
 
 }  // namespace
 
-std::unique_ptr<CWnd> createWindowObjectFor(QWidget* widget) {
+std::unique_ptr<CWnd> createWindowObjectFor(QWidget* widget)
+{
     std::unique_ptr<CWnd> wnd;
     if (qobject_cast<QLineEdit*>(widget) != nullptr || qobject_cast<QPlainTextEdit*>(widget) != nullptr)
         wnd = std::make_unique<CEdit>();

@@ -16,7 +16,8 @@
 
 namespace {
 
-std::string trim(const std::string& s) {
+std::string trim(const std::string& s)
+{
     const auto a = s.find_first_not_of(" \t");
     if (a == std::string::npos)
         return {};
@@ -25,7 +26,8 @@ std::string trim(const std::string& s) {
 }
 
 template <class T>
-bool parseWhole(const std::string& text, T& out) {
+bool parseWhole(const std::string& text, T& out)
+{
     const std::string t = trim(text);
     const char* begin = t.data();
     const char* end = t.data() + t.size();
@@ -35,7 +37,8 @@ bool parseWhole(const std::string& text, T& out) {
     return ec == std::errc() && ptr == end && begin != end;
 }
 
-bool parseReal(const std::string& text, double& out) {
+bool parseReal(const std::string& text, double& out)
+{
     const std::string t = trim(text);
     const char* begin = t.data();
     const char* end = t.data() + t.size();
@@ -45,13 +48,15 @@ bool parseReal(const std::string& text, double& out) {
     return ec == std::errc() && ptr == end && begin != end && std::isfinite(out);
 }
 
-std::string realText(double v) {
+std::string realText(double v)
+{
     char buf[64];
     auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
     return ec == std::errc() ? std::string(buf, ptr) : std::string("0");
 }
 
-std::string replaceArgs(std::string text, const std::string& a1, const std::string& a2) {
+std::string replaceArgs(std::string text, const std::string& a1, const std::string& a2)
+{
     if (auto p = text.find("%1"); p != std::string::npos)
         text.replace(p, 2, a1);
     if (auto p = text.find("%2"); p != std::string::npos)
@@ -59,14 +64,16 @@ std::string replaceArgs(std::string text, const std::string& a1, const std::stri
     return text;
 }
 
-[[noreturn]] void failWith(CDataExchange* dx, const std::string& message) {
+[[noreturn]] void failWith(CDataExchange* dx, const std::string& message)
+{
     AfxMessageBox(message, MB_ICONEXCLAMATION);
     dx->Fail();
 }
 
 // A whole number shown in, or read back from, the control of that id.
 template <typename T>
-void exchangeWhole(CDataExchange* dx, int id, T& value, const char* refusal) {
+void exchangeWhole(CDataExchange* dx, int id, T& value, const char* refusal)
+{
     CWnd* c = dx->PrepareCtrl(id);
     if (c == nullptr)
         return;
@@ -82,12 +89,14 @@ void exchangeWhole(CDataExchange* dx, int id, T& value, const char* refusal) {
 
 }  // namespace
 
-CWnd* CDataExchange::PrepareCtrl(int id) {
+CWnd* CDataExchange::PrepareCtrl(int id)
+{
     lastId_ = id;
     return m_pDlgWnd != nullptr ? m_pDlgWnd->GetDlgItem(id) : nullptr;
 }
 
-void CDataExchange::Fail() {
+void CDataExchange::Fail()
+{
     if (m_pDlgWnd != nullptr) {
         CWnd* control = m_pDlgWnd->GetDlgItem(lastId_);
         if (auto* dialog = dynamic_cast<CDialog*>(m_pDlgWnd))
@@ -98,13 +107,15 @@ void CDataExchange::Fail() {
     throw DataExchangeFailure{};
 }
 
-void DDX_Control(CDataExchange* dx, int id, CWnd& control) {
+void DDX_Control(CDataExchange* dx, int id, CWnd& control)
+{
     if (control.GetSafeHwnd() == nullptr)
         control.SubclassDlgItem(static_cast<UINT>(id), dx->m_pDlgWnd);
     dx->PrepareCtrl(id);
 }
 
-void DDX_Text(CDataExchange* dx, int id, std::string& value) {
+void DDX_Text(CDataExchange* dx, int id, std::string& value)
+{
     CWnd* c = dx->PrepareCtrl(id);
     if (c == nullptr)
         return;
@@ -114,19 +125,23 @@ void DDX_Text(CDataExchange* dx, int id, std::string& value) {
         c->SetWindowText(value);
 }
 
-void DDX_Text(CDataExchange* dx, int id, int& value) {
+void DDX_Text(CDataExchange* dx, int id, int& value)
+{
     exchangeWhole(dx, id, value, "Please enter an integer.");
 }
 
-void DDX_Text(CDataExchange* dx, int id, long& value) {
+void DDX_Text(CDataExchange* dx, int id, long& value)
+{
     exchangeWhole(dx, id, value, "Please enter an integer.");
 }
 
-void DDX_Text(CDataExchange* dx, int id, UINT& value) {
+void DDX_Text(CDataExchange* dx, int id, UINT& value)
+{
     exchangeWhole(dx, id, value, "Please enter a positive integer.");
 }
 
-void DDX_Text(CDataExchange* dx, int id, double& value) {
+void DDX_Text(CDataExchange* dx, int id, double& value)
+{
     CWnd* c = dx->PrepareCtrl(id);
     if (c == nullptr)
         return;
@@ -140,7 +155,8 @@ void DDX_Text(CDataExchange* dx, int id, double& value) {
     value = v;
 }
 
-void DDX_Check(CDataExchange* dx, int id, int& value) {
+void DDX_Check(CDataExchange* dx, int id, int& value)
+{
     auto* b = dynamic_cast<CButton*>(dx->PrepareCtrl(id));
     if (b == nullptr)
         return;
@@ -150,7 +166,8 @@ void DDX_Check(CDataExchange* dx, int id, int& value) {
         b->SetCheck(value);
 }
 
-void DDX_Radio(CDataExchange* dx, int firstId, int& value) {
+void DDX_Radio(CDataExchange* dx, int firstId, int& value)
+{
     dx->PrepareCtrl(firstId);
     if (dx->m_pDlgWnd == nullptr)
         return;
@@ -169,7 +186,8 @@ void DDX_Radio(CDataExchange* dx, int firstId, int& value) {
     }
 }
 
-void DDX_CBIndex(CDataExchange* dx, int id, int& index) {
+void DDX_CBIndex(CDataExchange* dx, int id, int& index)
+{
     auto* c = dynamic_cast<CComboBox*>(dx->PrepareCtrl(id));
     if (c == nullptr)
         return;
@@ -179,7 +197,8 @@ void DDX_CBIndex(CDataExchange* dx, int id, int& index) {
         c->SetCurSel(index);
 }
 
-void DDX_CBString(CDataExchange* dx, int id, std::string& value) {
+void DDX_CBString(CDataExchange* dx, int id, std::string& value)
+{
     auto* c = dynamic_cast<CComboBox*>(dx->PrepareCtrl(id));
     if (c == nullptr)
         return;
@@ -190,7 +209,8 @@ void DDX_CBString(CDataExchange* dx, int id, std::string& value) {
     }
 }
 
-void DDX_LBIndex(CDataExchange* dx, int id, int& index) {
+void DDX_LBIndex(CDataExchange* dx, int id, int& index)
+{
     auto* l = dynamic_cast<CListBox*>(dx->PrepareCtrl(id));
     if (l == nullptr)
         return;
@@ -200,30 +220,36 @@ void DDX_LBIndex(CDataExchange* dx, int id, int& index) {
         l->SetCurSel(index);
 }
 
-void DDV_MinMaxInt(CDataExchange* dx, int value, int minValue, int maxValue) {
+void DDV_MinMaxInt(CDataExchange* dx, int value, int minValue, int maxValue)
+{
     if (dx->m_bSaveAndValidate && (value < minValue || value > maxValue))
         failWith(dx, replaceArgs("Please enter an integer between %1 and %2.", std::to_string(minValue),
                                  std::to_string(maxValue)));
 }
 
-void DDV_MinMaxLong(CDataExchange* dx, long value, long minValue, long maxValue) {
+void DDV_MinMaxLong(CDataExchange* dx, long value, long minValue, long maxValue)
+{
     if (dx->m_bSaveAndValidate && (value < minValue || value > maxValue))
         failWith(dx, replaceArgs("Please enter an integer between %1 and %2.", std::to_string(minValue),
                                  std::to_string(maxValue)));
 }
 
-void DDV_MinMaxUInt(CDataExchange* dx, UINT value, UINT minValue, UINT maxValue) {
+void DDV_MinMaxUInt(CDataExchange* dx, UINT value, UINT minValue, UINT maxValue)
+{
     if (dx->m_bSaveAndValidate && (value < minValue || value > maxValue))
         failWith(dx, replaceArgs("Please enter an integer between %1 and %2.", std::to_string(minValue),
                                  std::to_string(maxValue)));
 }
 
-void DDV_MinMaxDouble(CDataExchange* dx, double value, double minValue, double maxValue) {
+void DDV_MinMaxDouble(CDataExchange* dx, double value, double minValue, double maxValue)
+{
     if (dx->m_bSaveAndValidate && (value < minValue || value > maxValue))
-        failWith(dx, replaceArgs("Please enter a number between %1 and %2.", realText(minValue), realText(maxValue)));
+        failWith(dx, replaceArgs("Please enter a number between %1 and %2.", realText(minValue),
+                                 realText(maxValue)));
 }
 
-void DDV_MaxChars(CDataExchange* dx, const std::string& value, int maxChars) {
+void DDV_MaxChars(CDataExchange* dx, const std::string& value, int maxChars)
+{
     if (dx->m_bSaveAndValidate && static_cast<int>(value.size()) > maxChars)
         failWith(dx, replaceArgs("Please enter no more than %1 characters.", std::to_string(maxChars), ""));
 }

@@ -11,7 +11,8 @@ class CWnd;
 // focuses its control and ends the exchange (UpdateData returns FALSE).
 class CDataExchange {
 public:
-    CDataExchange(CWnd* dialog, bool saveAndValidate) : m_pDlgWnd(dialog), m_bSaveAndValidate(saveAndValidate) {}
+    CDataExchange(CWnd* dialog, bool saveAndValidate) : m_pDlgWnd(dialog), m_bSaveAndValidate(saveAndValidate)
+    {}
 
     // The control the following DDV checks refer to (set by every DDX call).
     CWnd* PrepareCtrl(int id);

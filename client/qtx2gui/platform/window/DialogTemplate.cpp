@@ -15,12 +15,14 @@ struct Templates {
     std::map<UINT, DialogTemplateInfo> infos;
 };
 
-Templates& templates() {
+Templates& templates()
+{
     static Templates* t = new Templates;  // filled by static registrars; lives to the end
     return *t;
 }
 
-DialogBuilder builderOf(UINT id) {
+DialogBuilder builderOf(UINT id)
+{
     Templates& t = templates();
     std::lock_guard<std::mutex> lock(t.mutex);
     auto it = t.builders.find(id);
@@ -29,14 +31,16 @@ DialogBuilder builderOf(UINT id) {
 
 }  // namespace
 
-void RegisterDialogTemplate(UINT id, DialogBuilder builder) {
+void RegisterDialogTemplate(UINT id, DialogBuilder builder)
+{
     Templates& t = templates();
     std::lock_guard<std::mutex> lock(t.mutex);
     t.builders[id] = builder;
     t.infos.erase(id);
 }
 
-BOOL BuildDialogTemplate(UINT id, QWidget* dialog) {
+BOOL BuildDialogTemplate(UINT id, QWidget* dialog)
+{
     DialogBuilder builder = builderOf(id);
     if (builder == nullptr)
         return FALSE;
@@ -44,7 +48,8 @@ BOOL BuildDialogTemplate(UINT id, QWidget* dialog) {
     return TRUE;
 }
 
-DialogTemplateInfo GetDialogTemplateInfo(UINT id) {
+DialogTemplateInfo GetDialogTemplateInfo(UINT id)
+{
     {
         Templates& t = templates();
         std::lock_guard<std::mutex> lock(t.mutex);

@@ -24,7 +24,7 @@ BOOL BuildDialogTemplate(UINT id, QWidget* dialog);
 
 struct DialogTemplateInfo {
     std::string caption;  // the layout's window title
-    int width = 0;        // its size in pixels
+    int width = 0;  // its size in pixels
     int height = 0;
 };
 // Caption and size of a layout without creating a window for it (empty for an unknown id).
@@ -34,7 +34,8 @@ namespace dialog_template_detail {
 template <class U, class R>
 R* setupArgument(void (U::*)(R*));
 template <class Ui>
-void build(QWidget* dialog) {
+void build(QWidget* dialog)
+{
     using Root = std::remove_pointer_t<decltype(setupArgument(&Ui::setupUi))>;
     Ui ui;
     ui.setupUi(static_cast<Root*>(dialog));  // the layer's dialog widgets are QDialogs
@@ -46,7 +47,6 @@ struct Registrar {
 
 #define QTX_DIALOG_TEMPLATE_CAT2(a, b) a##b
 #define QTX_DIALOG_TEMPLATE_CAT(a, b) QTX_DIALOG_TEMPLATE_CAT2(a, b)
-#define QTX_DIALOG_TEMPLATE(id, UiClass)                                                         \
-    static const ::dialog_template_detail::Registrar QTX_DIALOG_TEMPLATE_CAT(qtxDialogTemplate_, \
-                                                                              __LINE__)(        \
+#define QTX_DIALOG_TEMPLATE(id, UiClass)                                                                    \
+    static const ::dialog_template_detail::Registrar QTX_DIALOG_TEMPLATE_CAT(qtxDialogTemplate_, __LINE__)( \
         (id), &::dialog_template_detail::build<UiClass>);

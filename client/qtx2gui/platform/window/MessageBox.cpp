@@ -13,39 +13,54 @@
 
 namespace {
 
-std::mutex& hookMutex() {
+std::mutex& hookMutex()
+{
     static std::mutex m;
     return m;
 }
-MessageBoxHook& boxHook() {
+MessageBoxHook& boxHook()
+{
     static MessageBoxHook h;
     return h;
 }
-MessageBeepHook& beepHook() {
+MessageBeepHook& beepHook()
+{
     static MessageBeepHook h;
     return h;
 }
-std::string& appName() {
+std::string& appName()
+{
     static std::string name = "QTX2_GUI";
     return name;
 }
-CWnd*& mainWnd() {
+CWnd*& mainWnd()
+{
     static CWnd* wnd = nullptr;
     return wnd;
 }
 
-int showQtBox(const MessageBoxRequest& r) {
+int showQtBox(const MessageBoxRequest& r)
+{
     QWidget* parent = r.owner != nullptr ? r.owner->widget() : nullptr;
     QMessageBox box(parent);
     box.setWindowTitle(toQ(r.caption));
     box.setText(toQ(r.text));
     box.setTextFormat(Qt::PlainText);
     switch (r.type & MB_ICONMASK) {
-    case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
-    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
-    case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
-    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
-    default: break;
+    case MB_ICONERROR:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case MB_ICONQUESTION:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case MB_ICONWARNING:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MB_ICONINFORMATION:
+        box.setIcon(QMessageBox::Information);
+        break;
+    default:
+        break;
     }
     struct Choice {
         const char* label;
@@ -54,23 +69,36 @@ int showQtBox(const MessageBoxRequest& r) {
     };
     std::vector<Choice> choices;
     switch (r.type & MB_TYPEMASK) {
-    case MB_OKCANCEL: choices = {{"OK", QMessageBox::AcceptRole, IDOK}, {"Cancel", QMessageBox::RejectRole, IDCANCEL}}; break;
+    case MB_OKCANCEL:
+        choices = {{"OK", QMessageBox::AcceptRole, IDOK}, {"Cancel", QMessageBox::RejectRole, IDCANCEL}};
+        break;
     case MB_ABORTRETRYIGNORE:
-        choices = {{"&Abort", QMessageBox::RejectRole, IDABORT}, {"&Retry", QMessageBox::AcceptRole, IDRETRY},
+        choices = {{"&Abort", QMessageBox::RejectRole, IDABORT},
+                   {"&Retry", QMessageBox::AcceptRole, IDRETRY},
                    {"&Ignore", QMessageBox::AcceptRole, IDIGNORE}};
         break;
     case MB_YESNOCANCEL:
-        choices = {{"&Yes", QMessageBox::YesRole, IDYES}, {"&No", QMessageBox::NoRole, IDNO},
+        choices = {{"&Yes", QMessageBox::YesRole, IDYES},
+                   {"&No", QMessageBox::NoRole, IDNO},
                    {"Cancel", QMessageBox::RejectRole, IDCANCEL}};
         break;
-    case MB_YESNO: choices = {{"&Yes", QMessageBox::YesRole, IDYES}, {"&No", QMessageBox::NoRole, IDNO}}; break;
-    case MB_RETRYCANCEL: choices = {{"&Retry", QMessageBox::AcceptRole, IDRETRY}, {"Cancel", QMessageBox::RejectRole, IDCANCEL}}; break;
-    default: choices = {{"OK", QMessageBox::AcceptRole, IDOK}}; break;
+    case MB_YESNO:
+        choices = {{"&Yes", QMessageBox::YesRole, IDYES}, {"&No", QMessageBox::NoRole, IDNO}};
+        break;
+    case MB_RETRYCANCEL:
+        choices = {{"&Retry", QMessageBox::AcceptRole, IDRETRY},
+                   {"Cancel", QMessageBox::RejectRole, IDCANCEL}};
+        break;
+    default:
+        choices = {{"OK", QMessageBox::AcceptRole, IDOK}};
+        break;
     }
     std::vector<QPushButton*> buttons;
     for (const Choice& c : choices)
         buttons.push_back(box.addButton(QString::fromLatin1(c.label), c.role));
-    const std::size_t def = (r.type & MB_DEFMASK) == MB_DEFBUTTON2 ? 1 : (r.type & MB_DEFMASK) == MB_DEFBUTTON3 ? 2 : 0;
+    const std::size_t def = (r.type & MB_DEFMASK) == MB_DEFBUTTON2   ? 1
+                            : (r.type & MB_DEFMASK) == MB_DEFBUTTON3 ? 2
+                                                                     : 0;
     box.setDefaultButton(buttons[std::min(def, buttons.size() - 1)]);
     // Closing the box: Cancel where there is one, else the only button.
     for (std::size_t i = 0; i < choices.size(); ++i)
@@ -88,25 +116,40 @@ int showQtBox(const MessageBoxRequest& r) {
 
 }  // namespace
 
-MessageBoxHook setMessageBoxHook(MessageBoxHook hook) {
+MessageBoxHook setMessageBoxHook(MessageBoxHook hook)
+{
     std::lock_guard<std::mutex> lock(hookMutex());
     std::swap(boxHook(), hook);
     return hook;
 }
 
-MessageBeepHook setMessageBeepHook(MessageBeepHook hook) {
+MessageBeepHook setMessageBeepHook(MessageBeepHook hook)
+{
     std::lock_guard<std::mutex> lock(hookMutex());
     std::swap(beepHook(), hook);
     return hook;
 }
 
-void AfxSetAppName(const std::string& name) { appName() = name; }
-std::string AfxGetAppName() { return appName(); }
+void AfxSetAppName(const std::string& name)
+{
+    appName() = name;
+}
+std::string AfxGetAppName()
+{
+    return appName();
+}
 
-void AfxSetMainWnd(CWnd* wnd) { mainWnd() = wnd; }
-CWnd* AfxGetMainWnd() { return mainWnd(); }
+void AfxSetMainWnd(CWnd* wnd)
+{
+    mainWnd() = wnd;
+}
+CWnd* AfxGetMainWnd()
+{
+    return mainWnd();
+}
 
-int MessageBox(CWnd* owner, const std::string& text, const std::string& caption, UINT type) {
+int MessageBox(CWnd* owner, const std::string& text, const std::string& caption, UINT type)
+{
     MessageBoxRequest request{owner, text, caption, type};
     MessageBoxHook hook;
     {
@@ -116,20 +159,23 @@ int MessageBox(CWnd* owner, const std::string& text, const std::string& caption,
     return hook ? hook(request) : showQtBox(request);
 }
 
-int AfxMessageBox(const std::string& text, UINT type) {
+int AfxMessageBox(const std::string& text, UINT type)
+{
     CWnd* owner = AfxGetMainWnd();
     if (owner != nullptr && owner->GetSafeHwnd() == nullptr)
         owner = nullptr;
     return MessageBox(owner, text, AfxGetAppName(), type);
 }
 
-int AfxMessageBox(UINT stringId, UINT type) {
+int AfxMessageBox(UINT stringId, UINT type)
+{
     std::string text;
     LoadString(stringId, text);
     return AfxMessageBox(text, type);
 }
 
-BOOL MessageBeep(UINT type) {
+BOOL MessageBeep(UINT type)
+{
     MessageBeepHook hook;
     {
         std::lock_guard<std::mutex> lock(hookMutex());

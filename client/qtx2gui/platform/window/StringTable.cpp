@@ -10,21 +10,24 @@ struct Table {
     std::map<UINT, std::string> texts;
 };
 
-Table& table() {
+Table& table()
+{
     static Table* t = new Table;  // lives to the end of the process; read by late destructors
     return *t;
 }
 
 }  // namespace
 
-void RegisterStrings(std::initializer_list<std::pair<UINT, const char*>> entries) {
+void RegisterStrings(std::initializer_list<std::pair<UINT, const char*>> entries)
+{
     Table& t = table();
     std::lock_guard<std::mutex> lock(t.mutex);
     for (const auto& [id, text] : entries)
         t.texts[id] = text != nullptr ? text : "";
 }
 
-BOOL LoadString(UINT id, std::string& text) {
+BOOL LoadString(UINT id, std::string& text)
+{
     Table& t = table();
     std::lock_guard<std::mutex> lock(t.mutex);
     auto it = t.texts.find(id);
@@ -36,7 +39,8 @@ BOOL LoadString(UINT id, std::string& text) {
     return TRUE;
 }
 
-std::string LoadStringOr(UINT id, const std::string& fallback) {
+std::string LoadStringOr(UINT id, const std::string& fallback)
+{
     std::string text;
     return LoadString(id, text) ? text : fallback;
 }

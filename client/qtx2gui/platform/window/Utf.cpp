@@ -2,7 +2,8 @@
 
 #include "common/util/Utf8.h"
 
-std::u32string utf8ToUtf32(const std::string& s) {
+std::u32string utf8ToUtf32(const std::string& s)
+{
     std::u32string out;
     out.reserve(s.size());
     std::size_t i = 0;
@@ -35,7 +36,8 @@ std::u32string utf8ToUtf32(const std::string& s) {
     return out;
 }
 
-std::string utf32ToUtf8(const std::u32string& s) {
+std::string utf32ToUtf8(const std::u32string& s)
+{
     std::string out;
     out.reserve(s.size());
     for (char32_t cp : s) {

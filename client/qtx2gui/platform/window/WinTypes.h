@@ -25,17 +25,34 @@ using COLORREF = std::uint32_t;
 struct HWND__;
 using HWND = HWND__*;
 
-constexpr WORD LOWORD(std::uintptr_t v) { return static_cast<WORD>(v & 0xFFFFu); }
-constexpr WORD HIWORD(std::uintptr_t v) { return static_cast<WORD>((v >> 16) & 0xFFFFu); }
-constexpr WPARAM MAKEWPARAM(unsigned lo, unsigned hi) {
+constexpr WORD LOWORD(std::uintptr_t v)
+{
+    return static_cast<WORD>(v & 0xFFFFu);
+}
+constexpr WORD HIWORD(std::uintptr_t v)
+{
+    return static_cast<WORD>((v >> 16) & 0xFFFFu);
+}
+constexpr WPARAM MAKEWPARAM(unsigned lo, unsigned hi)
+{
     return static_cast<WPARAM>((lo & 0xFFFFu) | ((hi & 0xFFFFu) << 16));
 }
-constexpr COLORREF RGB(unsigned r, unsigned g, unsigned b) {
+constexpr COLORREF RGB(unsigned r, unsigned g, unsigned b)
+{
     return static_cast<COLORREF>((r & 0xFFu) | ((g & 0xFFu) << 8) | ((b & 0xFFu) << 16));
 }
-constexpr unsigned GetRValue(COLORREF c) { return c & 0xFFu; }
-constexpr unsigned GetGValue(COLORREF c) { return (c >> 8) & 0xFFu; }
-constexpr unsigned GetBValue(COLORREF c) { return (c >> 16) & 0xFFu; }
+constexpr unsigned GetRValue(COLORREF c)
+{
+    return c & 0xFFu;
+}
+constexpr unsigned GetGValue(COLORREF c)
+{
+    return (c >> 8) & 0xFFu;
+}
+constexpr unsigned GetBValue(COLORREF c)
+{
+    return (c >> 16) & 0xFFu;
+}
 
 struct POINT {
     LONG x = 0;
@@ -66,12 +83,12 @@ inline constexpr UINT WM_KILLFOCUS = 0x0008;
 inline constexpr UINT WM_SETTEXT = 0x000C;  // lParam: const char* (UTF-8)
 inline constexpr UINT WM_GETTEXT = 0x000D;  // lParam: std::string* receiving the text
 inline constexpr UINT WM_CLOSE = 0x0010;
-inline constexpr UINT WM_NOTIFY = 0x004E;   // wParam: control id, lParam: NMHDR*
+inline constexpr UINT WM_NOTIFY = 0x004E;  // wParam: control id, lParam: NMHDR*
 inline constexpr UINT WM_KEYDOWN = 0x0100;  // wParam: virtual key
-inline constexpr UINT WM_CHAR = 0x0102;     // wParam: Unicode code point
+inline constexpr UINT WM_CHAR = 0x0102;  // wParam: Unicode code point
 inline constexpr UINT WM_INITDIALOG = 0x0110;
 inline constexpr UINT WM_COMMAND = 0x0111;  // wParam: MAKEWPARAM(id, code), lParam: control handle
-inline constexpr UINT WM_TIMER = 0x0113;    // wParam: timer id
+inline constexpr UINT WM_TIMER = 0x0113;  // wParam: timer id
 inline constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
 inline constexpr UINT WM_CUT = 0x0300;
 inline constexpr UINT WM_COPY = 0x0301;

@@ -5,7 +5,8 @@
 #include <QEvent>
 #include <QTimer>
 
-WindowBridge::WindowBridge(CWnd* owner, QWidget* widget) : owner_(owner), widget_(widget) {
+WindowBridge::WindowBridge(CWnd* owner, QWidget* widget) : owner_(owner), widget_(widget)
+{
     widget->installEventFilter(this);
     if (QWidget* proxy = widget->focusProxy()) {
         proxy_ = proxy;
@@ -13,7 +14,8 @@ WindowBridge::WindowBridge(CWnd* owner, QWidget* widget) : owner_(owner), widget
     }
 }
 
-WindowBridge::~WindowBridge() {
+WindowBridge::~WindowBridge()
+{
     for (auto& [id, timer] : timers_)
         delete timer;
     if (widget_)
@@ -22,19 +24,20 @@ WindowBridge::~WindowBridge() {
         proxy_->removeEventFilter(this);
 }
 
-UINT_PTR WindowBridge::setTimer(UINT_PTR id, UINT elapseMs) {
+UINT_PTR WindowBridge::setTimer(UINT_PTR id, UINT elapseMs)
+{
     QTimer*& timer = timers_[id];
     if (timer == nullptr) {
         timer = new QTimer;
         CWnd* owner = owner_;
-        QObject::connect(timer, &QTimer::timeout, this,
-                         [owner, id] { owner->WindowProc(WM_TIMER, id, 0); });
+        QObject::connect(timer, &QTimer::timeout, this, [owner, id] { owner->WindowProc(WM_TIMER, id, 0); });
     }
     timer->start(static_cast<int>(elapseMs));
     return id;
 }
 
-bool WindowBridge::killTimer(UINT_PTR id) {
+bool WindowBridge::killTimer(UINT_PTR id)
+{
     auto it = timers_.find(id);
     if (it == timers_.end())
         return false;
@@ -43,7 +46,8 @@ bool WindowBridge::killTimer(UINT_PTR id) {
     return true;
 }
 
-bool WindowBridge::eventFilter(QObject* watched, QEvent* event) {
+bool WindowBridge::eventFilter(QObject* watched, QEvent* event)
+{
     if (watched == widget_.data() || watched == proxy_.data())
         return owner_->widgetEvent(watched, event);
     return false;

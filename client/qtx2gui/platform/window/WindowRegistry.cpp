@@ -13,7 +13,8 @@ const QEvent::Type kPostedMessage = static_cast<QEvent::Type>(QEvent::User + 101
 class PostedMessageEvent : public QEvent {
 public:
     PostedMessageEvent(HWND h, UINT m, WPARAM w, LPARAM l)
-        : QEvent(kPostedMessage), hwnd(h), message(m), wParam(w), lParam(l) {}
+        : QEvent(kPostedMessage), hwnd(h), message(m), wParam(w), lParam(l)
+    {}
     HWND hwnd;
     UINT message;
     WPARAM wParam;
@@ -22,7 +23,8 @@ public:
 
 class Dispatcher : public QObject {
 public:
-    bool event(QEvent* e) override {
+    bool event(QEvent* e) override
+    {
         if (e->type() != kPostedMessage)
             return QObject::event(e);
         auto* pm = static_cast<PostedMessageEvent*>(e);
@@ -34,12 +36,14 @@ public:
 
 }  // namespace
 
-WindowRegistry& WindowRegistry::instance() {
+WindowRegistry& WindowRegistry::instance()
+{
     static WindowRegistry* registry = new WindowRegistry;  // lives to the end of the process
     return *registry;
 }
 
-HWND WindowRegistry::add(CWnd* wnd, QWidget* widget) {
+HWND WindowRegistry::add(CWnd* wnd, QWidget* widget)
+{
     std::lock_guard<std::mutex> lock(mutex_);
     if (dispatcher_ == nullptr)
         dispatcher_ = new Dispatcher;  // created on the GUI thread, with the first window
@@ -51,7 +55,8 @@ HWND WindowRegistry::add(CWnd* wnd, QWidget* widget) {
     return h;
 }
 
-void WindowRegistry::remove(HWND hwnd, QWidget* widget) {
+void WindowRegistry::remove(HWND hwnd, QWidget* widget)
+{
     std::lock_guard<std::mutex> lock(mutex_);
     auto h = byHandle_.find(hwnd);
     if (h == byHandle_.end())
@@ -62,19 +67,22 @@ void WindowRegistry::remove(HWND hwnd, QWidget* widget) {
     byHandle_.erase(h);
 }
 
-CWnd* WindowRegistry::find(HWND hwnd) const {
+CWnd* WindowRegistry::find(HWND hwnd) const
+{
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = byHandle_.find(hwnd);
     return it == byHandle_.end() ? nullptr : it->second;
 }
 
-CWnd* WindowRegistry::find(const QWidget* widget) const {
+CWnd* WindowRegistry::find(const QWidget* widget) const
+{
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = byWidget_.find(widget);
     return it == byWidget_.end() ? nullptr : it->second;
 }
 
-bool WindowRegistry::post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+bool WindowRegistry::post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
     std::lock_guard<std::mutex> lock(mutex_);
     if (hwnd == nullptr || byHandle_.find(hwnd) == byHandle_.end() || dispatcher_ == nullptr)
         return false;
@@ -82,7 +90,8 @@ bool WindowRegistry::post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return true;
 }
 
-QObject* WindowRegistry::dispatcher() const {
+QObject* WindowRegistry::dispatcher() const
+{
     std::lock_guard<std::mutex> lock(mutex_);
     return dispatcher_;
 }

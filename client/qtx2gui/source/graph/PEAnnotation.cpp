@@ -25,8 +25,7 @@ PEAnnotation::PEAnnotation(int type, PEPoint pos, const char* text, std::uint32_
 
 PEAnnotation::PEAnnotation(int type, float x, float y, const char* text, std::uint32_t colour)
     : PEAnnotation(type, PEPoint(x, y), text, colour)
-{
-}
+{}
 
 void PEAnnotation::copy(const PEAnnotation& other)
 {
@@ -45,13 +44,11 @@ PEGraphAnnotation::PEGraphAnnotation(int type) : PEAnnotation(type, PEPoint(), "
 
 PEGraphAnnotation::PEGraphAnnotation(int type, PEPoint pos, const char* text, std::uint32_t colour)
     : PEAnnotation(type, pos, text, colour)
-{
-}
+{}
 
 PEGraphAnnotation::PEGraphAnnotation(int type, float x, float y, const char* text, std::uint32_t colour)
     : PEAnnotation(type, x, y, text, colour)
-{
-}
+{}
 
 PEGraphAnnotation::PEGraphAnnotation(const PEGraphAnnotation& other) : PEAnnotation()
 {
@@ -90,5 +87,4 @@ PEMarker::PEMarker(PEPoint pos, const char* text, std::uint32_t colour, bool sym
 
 PEMarker::PEMarker(float x, float y, const char* text, std::uint32_t colour, bool symbol)
     : PEMarker(PEPoint(x, y), text, colour, symbol)
-{
-}
+{}

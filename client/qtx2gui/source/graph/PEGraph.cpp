@@ -36,15 +36,14 @@ const char* yesNo(bool flag)
 
 }  // namespace
 
-PEGraph::PEGraph(const std::string& title, const ChartRect& rect, const ChartParent& parent, PESubsetList* p_subsetList,
-                 ChartApi* chart)
+PEGraph::PEGraph(const std::string& title, const ChartRect& rect, const ChartParent& parent,
+                 PESubsetList* p_subsetList, ChartApi* chart)
     : p_chart_(chart ? chart : &QtChartApi::instance()),
       parent_(parent),
       p_subsetList_(p_subsetList),
       rect_(rect),
       title_(title)
-{
-}
+{}
 
 PEGraph::PEGraph(ChartApi* chart) : p_chart_(chart ? chart : &QtChartApi::instance()) {}
 
@@ -300,13 +299,14 @@ bool PEGraph::getHotSpot(std::array<int, 3>& record) const
     return m_hPE_ != 0 && p_chart_->getInts(m_hPE_, e_cpKeyRecord, record);
 }
 
-void PEGraph::formatElapsedStatus(const std::string& label, int elapsedMs, int transients, bool agc, int attnV,
-                                  int attnI, bool cal)
+void PEGraph::formatElapsedStatus(const std::string& label, int elapsedMs, int transients, bool agc,
+                                  int attnV, int attnI, bool cal)
 {
     char buf[512];
-    std::snprintf(buf, sizeof buf,
-                  "(%s) Elapsed (ms): %d    Transient(s): %d  AGC: %s     Cal: %s     AttnV: %d dB     AttnI: %d dB",
-                  label.c_str(), elapsedMs, transients, yesNo(agc), yesNo(cal), attnV, attnI);
+    std::snprintf(
+        buf, sizeof buf,
+        "(%s) Elapsed (ms): %d    Transient(s): %d  AGC: %s     Cal: %s     AttnV: %d dB     AttnI: %d dB",
+        label.c_str(), elapsedMs, transients, yesNo(agc), yesNo(cal), attnV, attnI);
     statusText_ = buf;
 }
 

@@ -28,8 +28,8 @@ public:
     static constexpr std::size_t MAX_STATUS = 240;
 
     // `chart` is the library the graph talks to; null means the process's chart controls.
-    PEGraph(const std::string& title, const ChartRect& rect, const ChartParent& parent, PESubsetList* p_subsetList,
-            ChartApi* chart = nullptr);
+    PEGraph(const std::string& title, const ChartRect& rect, const ChartParent& parent,
+            PESubsetList* p_subsetList, ChartApi* chart = nullptr);
     explicit PEGraph(ChartApi* chart = nullptr);
     virtual ~PEGraph();
     PEGraph(const PEGraph&) = delete;
@@ -111,8 +111,8 @@ public:
     // The status row text as applyStatusText writes it.
     std::string statusRow() const;
 
-    void formatElapsedStatus(const std::string& label, int elapsedMs, int transients, bool agc, int attnV, int attnI,
-                             bool cal);
+    void formatElapsedStatus(const std::string& label, int elapsedMs, int transients, bool agc, int attnV,
+                             int attnI, bool cal);
     void formatSampleStatus(int sample, const std::string& label, bool cal);
 
 protected:

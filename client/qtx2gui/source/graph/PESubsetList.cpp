@@ -11,7 +11,8 @@ std::string PESubsetList::key(int index, const char* suffix)
     return buf;
 }
 
-PESubset* PESubsetList::addSubset(const std::string& title, int capacity, int units, int fund, int harm, int state)
+PESubset* PESubsetList::addSubset(const std::string& title, int capacity, int units, int fund, int harm,
+                                  int state)
 {
     removeSubset(title);
     subsets_.push_back(std::make_unique<PESubset>(title, capacity, units, fund, harm, state));
@@ -35,7 +36,8 @@ PESubset* PESubsetList::addSubset(const std::string& title, int capacity, int un
 
 bool PESubsetList::removeSubset(const std::string& title)
 {
-    auto it = std::find_if(subsets_.begin(), subsets_.end(), [&](const auto& s) { return s->getTitle() == title; });
+    auto it =
+        std::find_if(subsets_.begin(), subsets_.end(), [&](const auto& s) { return s->getTitle() == title; });
     if (it == subsets_.end())
         return false;
     subsets_.erase(it);
@@ -159,4 +161,3 @@ bool PESubsetList::save()
     }
     return scope.commit();
 }
-

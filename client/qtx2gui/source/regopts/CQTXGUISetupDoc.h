@@ -18,8 +18,8 @@ public:
 // What a setup command came to.
 enum SetupResult {
     e_setupCancelled = 0,  // the user cancelled the prompt; nothing ran
-    e_setupDone = 1,       // the setup was written or recalled
-    e_setupFailed = 2      // the export or import failed; getLastError tells why
+    e_setupDone = 1,  // the setup was written or recalled
+    e_setupFailed = 2  // the export or import failed; getLastError tells why
 };
 
 // A setup: the program's whole profile key ("HKEY_CURRENT_USER\Software\Marn\QTX2_GUI", every instance's

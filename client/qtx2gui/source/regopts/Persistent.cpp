@@ -21,7 +21,8 @@ std::atomic<AppProfile*> g_profile{nullptr};
 
 void reportFailure(const char* operation, const std::string& section, const std::exception& e)
 {
-    std::fprintf(stderr, "QTX2_GUI registry: %s section \"%s\" failed: %s\n", operation, section.c_str(), e.what());
+    std::fprintf(stderr, "QTX2_GUI registry: %s section \"%s\" failed: %s\n", operation, section.c_str(),
+                 e.what());
 }
 
 // The bag line number of a value name "P<n>" (names compare without regard to case, as the registry's do);
@@ -294,7 +295,8 @@ void Persistent::loadProperties(const char* name)
         std::string valueText;
         if (first != std::string::npos) {
             const std::size_t second = text.find('=', first + 1);
-            valueText = text.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
+            valueText =
+                text.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
         }
         const String key = p_props->trimValue(nameText.c_str());
         if (key.length() == 0) {

@@ -65,7 +65,10 @@ public:
     bool writeProfileDouble(const char* key, double value);
     // The stored text into out; false (out unchanged) when the section holds no string of that name.
     bool findProfileString(const char* key, std::string& out);
-    bool getProfileBool(const char* key, bool defaultValue) { return getProfileInt(key, defaultValue ? 1 : 0) != 0; }
+    bool getProfileBool(const char* key, bool defaultValue)
+    {
+        return getProfileInt(key, defaultValue ? 1 : 0) != 0;
+    }
     bool writeProfileBool(const char* key, bool value) { return writeProfileInt(key, value ? 1 : 0); }
 
     // The names of the values the section holds, as stored.

@@ -3,9 +3,11 @@
 RemoteDbgOpts::RemoteDbgOpts() : Persistent("RemoteDbg") {}
 
 RemoteDbgOpts::RemoteDbgOpts(const RemoteDbgOpts& other)
-    : Persistent("RemoteDbg"), IsEnabled_(other.IsEnabled_), Level_(other.Level_), LogFilename_(other.LogFilename_)
-{
-}
+    : Persistent("RemoteDbg"),
+      IsEnabled_(other.IsEnabled_),
+      Level_(other.Level_),
+      LogFilename_(other.LogFilename_)
+{}
 
 void RemoteDbgOpts::load()
 {

@@ -88,7 +88,8 @@ bool SaveFileOpts::saveFolderName(int index)
 
 std::string SaveFileOpts::getFolderName(int index) const
 {
-    return index >= 0 && index < NUM_FOLDER_NAMES ? folderNames_[static_cast<std::size_t>(index)] : std::string();
+    return index >= 0 && index < NUM_FOLDER_NAMES ? folderNames_[static_cast<std::size_t>(index)]
+                                                  : std::string();
 }
 
 void SaveFileOpts::setFolderName(int index, const std::string& name)

@@ -215,7 +215,8 @@ std::string formatStepList(StepTrigger& trigger)
         const int32_t first = trigger.getStep(i);
         int32_t last = first;
         int32_t j = i;
-        while (j + 1 < count && static_cast<int64_t>(trigger.getStep(j + 1)) == static_cast<int64_t>(last) + 1) {
+        while (j + 1 < count &&
+               static_cast<int64_t>(trigger.getStep(j + 1)) == static_cast<int64_t>(last) + 1) {
             ++j;
             last = trigger.getStep(j);
         }

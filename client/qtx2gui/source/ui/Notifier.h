@@ -25,12 +25,12 @@ public:
     // WM_COMMAND, wParam: document id (low word) and event code (high word), lParam 0; then
     // the posting thread yields the processor once.
     void postDocEvent(WORD documentId, WORD eventCode) const;
-    void postInfo(UINT stringId) const;            // UWM_SHOW_INFO_MSG
-    void postWarning(UINT stringId) const;         // UWM_SHOW_WARNING_MSG
+    void postInfo(UINT stringId) const;  // UWM_SHOW_INFO_MSG
+    void postWarning(UINT stringId) const;  // UWM_SHOW_WARNING_MSG
     void postStoppedWarning(UINT stringId) const;  // UWM_SHOW_STOPPED_MSG
-    void postStatusText(UINT stringId) const;      // UWM_SET_STATUS_TEXT
-    void postAdcOverload(UINT stringId) const;     // UWM_ADC_OVERLOAD
-    void postCommError(int errorCode) const;       // UWM_COMM_ERROR
+    void postStatusText(UINT stringId) const;  // UWM_SET_STATUS_TEXT
+    void postAdcOverload(UINT stringId) const;  // UWM_ADC_OVERLOAD
+    void postCommError(int errorCode) const;  // UWM_COMM_ERROR
     // UWM_SHOW_WARNING_MSG with the id, then UWM_SET_STATUS_TEXT with 61223.
     void postConnectionLost(UINT stringId) const;
 

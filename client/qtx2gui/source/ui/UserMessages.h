@@ -5,22 +5,22 @@
 // The numbered messages that cross threads and subsystems.
 
 // User messages, posted to the main frame through the Notifier unless noted.
-inline constexpr UINT UWM_SHOW_INFO_MSG = WM_USER + 101;          // lParam: string id
-inline constexpr UINT UWM_SHOW_WARNING_MSG = WM_USER + 102;       // lParam: string id
-inline constexpr UINT UWM_SHOW_STOPPED_MSG = WM_USER + 103;       // lParam: string id
-inline constexpr UINT UWM_SET_STATUS_TEXT = WM_USER + 104;        // lParam: string id
+inline constexpr UINT UWM_SHOW_INFO_MSG = WM_USER + 101;  // lParam: string id
+inline constexpr UINT UWM_SHOW_WARNING_MSG = WM_USER + 102;  // lParam: string id
+inline constexpr UINT UWM_SHOW_STOPPED_MSG = WM_USER + 103;  // lParam: string id
+inline constexpr UINT UWM_SET_STATUS_TEXT = WM_USER + 104;  // lParam: string id
 inline constexpr UINT UWM_SHOW_TRIGGER_STATUS = WM_USER + 105;
 inline constexpr UINT UWM_HIDE_TRIGGER_STATUS = WM_USER + 106;
 // WM_USER + 107 is not used.
-inline constexpr UINT UWM_PAGE_SET_MODIFIED = WM_USER + 108;      // to a page itself; wParam: flag
-inline constexpr UINT UWM_SET_PROGRESS_SWEEP = WM_USER + 109;     // data view to its child frame
-inline constexpr UINT UWM_SET_PROGRESS_TD = WM_USER + 110;        // data view to its child frame
-inline constexpr UINT UWM_ADC_OVERLOAD = WM_USER + 111;           // lParam: string id
+inline constexpr UINT UWM_PAGE_SET_MODIFIED = WM_USER + 108;  // to a page itself; wParam: flag
+inline constexpr UINT UWM_SET_PROGRESS_SWEEP = WM_USER + 109;  // data view to its child frame
+inline constexpr UINT UWM_SET_PROGRESS_TD = WM_USER + 110;  // data view to its child frame
+inline constexpr UINT UWM_ADC_OVERLOAD = WM_USER + 111;  // lParam: string id
 inline constexpr UINT UWM_SHOW_STATUS_BOX = WM_USER + 112;
-inline constexpr UINT UWM_STATUS_BOX_CLOSED = WM_USER + 113;      // wParam 1 OK / 0 Cancel, lParam 0 / 1
+inline constexpr UINT UWM_STATUS_BOX_CLOSED = WM_USER + 113;  // wParam 1 OK / 0 Cancel, lParam 0 / 1
 inline constexpr UINT UWM_RECONNECT = WM_USER + 114;
 inline constexpr UINT UWM_UPDATE_ALERTS = WM_USER + 115;
-inline constexpr UINT UWM_COMM_ERROR = WM_USER + 116;             // lParam: protocol error code
+inline constexpr UINT UWM_COMM_ERROR = WM_USER + 116;  // lParam: protocol error code
 inline constexpr UINT UWM_SHOW_SAVING_STATUS = WM_USER + 117;
 inline constexpr UINT UWM_HIDE_SAVING_STATUS = WM_USER + 118;
 inline constexpr UINT UWM_SHOW_WAITING_SIGNALS = WM_USER + 119;

@@ -6,11 +6,13 @@
 
 CEditValidation::AlphanumericBehavior::AlphanumericBehavior(EditModel* edit, int maxChars,
                                                             const std::u32string& invalidChars)
-    : Behavior(edit), maxChars_(std::max(0, maxChars)), invalid_(invalidChars) {
+    : Behavior(edit), maxChars_(std::max(0, maxChars)), invalid_(invalidChars)
+{
     assert(maxChars >= 0);
 }
 
-std::u32string CEditValidation::AlphanumericBehavior::getValidText(const std::u32string& text) const {
+std::u32string CEditValidation::AlphanumericBehavior::getValidText(const std::u32string& text) const
+{
     std::u32string cut = maxChars_ > 0 ? text.substr(0, static_cast<std::size_t>(maxChars_)) : text;
     std::u32string out;
     for (char32_t c : cut)
@@ -19,7 +21,8 @@ std::u32string CEditValidation::AlphanumericBehavior::getValidText(const std::u3
     return out;
 }
 
-void CEditValidation::AlphanumericBehavior::onChar(char32_t c) {
+void CEditValidation::AlphanumericBehavior::onChar(char32_t c)
+{
     if (edit_->isReadOnly())
         return;
     if (invalid_.find(c) != std::u32string::npos) {
@@ -40,7 +43,8 @@ void CEditValidation::AlphanumericBehavior::onChar(char32_t c) {
     edit_->defaultChar(c);
 }
 
-void CEditValidation::AlphanumericBehavior::setMaxChars(int maxChars) {
+void CEditValidation::AlphanumericBehavior::setMaxChars(int maxChars)
+{
     assert(maxChars >= 0);
     if (maxChars < 0 || maxChars == maxChars_)
         return;
@@ -48,7 +52,8 @@ void CEditValidation::AlphanumericBehavior::setMaxChars(int maxChars) {
     adjust();
 }
 
-void CEditValidation::AlphanumericBehavior::setInvalidChars(const std::u32string& chars) {
+void CEditValidation::AlphanumericBehavior::setInvalidChars(const std::u32string& chars)
+{
     if (chars == invalid_)
         return;
     invalid_ = chars;

@@ -3,4 +3,7 @@
 #include "qtx2gui/platform/window/Utf.h"
 
 CAlphanumericEdit::CAlphanumericEdit(int maxChars, const std::string& invalidChars)
-    : CEditValidation(), CEditValidation::AlphanumericBehavior(static_cast<EditModel*>(this), maxChars, utf8ToUtf32(invalidChars)) {}
+    : CEditValidation(),
+      CEditValidation::AlphanumericBehavior(static_cast<EditModel*>(this), maxChars,
+                                            utf8ToUtf32(invalidChars))
+{}

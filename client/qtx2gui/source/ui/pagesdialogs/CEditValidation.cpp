@@ -7,39 +7,67 @@
 
 CEditValidation::CEditValidation() = default;
 
-std::u32string CEditValidation::text() const { return utf8ToUtf32(GetWindowText()); }
+std::u32string CEditValidation::text() const
+{
+    return utf8ToUtf32(GetWindowText());
+}
 
-void CEditValidation::setText(const std::u32string& text) {
+void CEditValidation::setText(const std::u32string& text)
+{
     const std::string utf8 = utf32ToUtf8(text);
     CEdit::DefWindowProc(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(utf8.c_str()));
 }
 
-void CEditValidation::getSel(int& start, int& end) const { GetSel(start, end); }
+void CEditValidation::getSel(int& start, int& end) const
+{
+    GetSel(start, end);
+}
 
-void CEditValidation::setSel(int start, int end) { SetSel(start, end); }
+void CEditValidation::setSel(int start, int end)
+{
+    SetSel(start, end);
+}
 
-void CEditValidation::replaceSel(const std::u32string& text) { ReplaceSel(utf32ToUtf8(text)); }
+void CEditValidation::replaceSel(const std::u32string& text)
+{
+    ReplaceSel(utf32ToUtf8(text));
+}
 
-void CEditValidation::defaultChar(char32_t c) { CEdit::DefWindowProc(WM_CHAR, c, 0); }
+void CEditValidation::defaultChar(char32_t c)
+{
+    CEdit::DefWindowProc(WM_CHAR, c, 0);
+}
 
-void CEditValidation::defaultKeyDown(UINT virtualKey) { CEdit::DefWindowProc(WM_KEYDOWN, virtualKey, 0); }
+void CEditValidation::defaultKeyDown(UINT virtualKey)
+{
+    CEdit::DefWindowProc(WM_KEYDOWN, virtualKey, 0);
+}
 
-std::u32string CEditValidation::getValidText() const {
+std::u32string CEditValidation::getValidText() const
+{
     const Behavior* b = behavior();
     return b != nullptr ? b->getValidText(text()) : text();
 }
 
-void CEditValidation::adjust() {
+void CEditValidation::adjust()
+{
     const std::u32string valid = getValidText();
     if (valid != text())
         setText(valid);
 }
 
-BOOL CEditValidation::canProcessChar(char32_t) { return TRUE; }
+BOOL CEditValidation::canProcessChar(char32_t)
+{
+    return TRUE;
+}
 
-void CEditValidation::setText(const std::string& text) { SetWindowText(text); }
+void CEditValidation::setText(const std::string& text)
+{
+    SetWindowText(text);
+}
 
-BOOL CEditValidation::setDouble(double value, int decimals) {
+BOOL CEditValidation::setDouble(double value, int decimals)
+{
     std::u32string shown;
     if (const auto* numeric = dynamic_cast<const NumericBehavior*>(behavior())) {
         if (!numeric->textForValue(value, decimals, shown))
@@ -53,7 +81,8 @@ BOOL CEditValidation::setDouble(double value, int decimals) {
     return TRUE;
 }
 
-void CEditValidation::pasteInto(EditModel& edit, const Behavior& behavior, const std::u32string& clip) {
+void CEditValidation::pasteInto(EditModel& edit, const Behavior& behavior, const std::u32string& clip)
+{
     int start = 0;
     int end = 0;
     edit.getSel(start, end);
@@ -65,7 +94,8 @@ void CEditValidation::pasteInto(EditModel& edit, const Behavior& behavior, const
     }
 }
 
-LRESULT CEditValidation::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CEditValidation::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
     Behavior* b = behavior();
     switch (message) {
     case WM_SETTEXT: {
@@ -123,13 +153,15 @@ LRESULT CEditValidation::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
     }
 }
 
-void CEditValidation::Behavior::adjust() {
+void CEditValidation::Behavior::adjust()
+{
     const std::u32string valid = getValidText(edit_->text());
     if (valid != edit_->text())
         edit_->setText(valid);
 }
 
-void CEditValidation::Behavior::adjustAfterEdit() {
+void CEditValidation::Behavior::adjustAfterEdit()
+{
     const std::u32string valid = getValidText(edit_->text());
     if (valid == edit_->text())
         return;
@@ -140,6 +172,7 @@ void CEditValidation::Behavior::adjustAfterEdit() {
     edit_->setSel(start, end);
 }
 
-void CEditValidation::Behavior::modifyFlags(UINT add, UINT remove) {
+void CEditValidation::Behavior::modifyFlags(UINT add, UINT remove)
+{
     flags_ = (flags_ & ~remove) | add;
 }

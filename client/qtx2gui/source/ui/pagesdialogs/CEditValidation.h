@@ -121,7 +121,8 @@ public:
     double getDouble() const;
     // The display form of a value: fixed point with `maxDecimals` decimals, trailing zeros
     // dropped down to `minDecimals`, in these symbols.
-    static std::u32string formatNumber(double value, int minDecimals, int maxDecimals, const NumberSymbols& symbols);
+    static std::u32string formatNumber(double value, int minDecimals, int maxDecimals,
+                                       const NumberSymbols& symbols);
     // The text that setDouble would show; false when the value cannot be shown as it is.
     bool textForValue(double value, int decimals, std::u32string& text) const;
 

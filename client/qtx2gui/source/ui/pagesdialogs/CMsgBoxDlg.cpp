@@ -11,14 +11,19 @@ QTX_DIALOG_TEMPLATE(CMsgBoxDlg::IDD, Ui::MsgBoxDlg)
 
 CMsgBoxDlg::CMsgBoxDlg(CWnd* parent) : CDialog(IDD, parent) {}
 
-BOOL CMsgBoxDlg::OnInitDialog() {
+BOOL CMsgBoxDlg::OnInitDialog()
+{
     CDialog::OnInitDialog();
     return TRUE;
 }
 
-void CMsgBoxDlg::DoDataExchange(CDataExchange* dx) { DDX_Control(dx, IDC_MESSAGE, message_); }
+void CMsgBoxDlg::DoDataExchange(CDataExchange* dx)
+{
+    DDX_Control(dx, IDC_MESSAGE, message_);
+}
 
-void CMsgBoxDlg::setText(const char* text) {
+void CMsgBoxDlg::setText(const char* text)
+{
     if (text == nullptr)
         return;
     if (message_.GetSafeHwnd() != nullptr)
@@ -27,11 +32,13 @@ void CMsgBoxDlg::setText(const char* text) {
         SetDlgItemText(IDC_MESSAGE, text);
 }
 
-void CMsgBoxDlg::setText(UINT stringId) {
+void CMsgBoxDlg::setText(UINT stringId)
+{
     const std::string text = LoadStringOr(stringId, MSG_STRING_LOAD_ERROR);
     setText(text.c_str());
 }
 
-void CMsgBoxDlg::getText(std::string& text) {
+void CMsgBoxDlg::getText(std::string& text)
+{
     text = message_.GetSafeHwnd() != nullptr ? message_.GetWindowText() : GetDlgItemText(IDC_MESSAGE);
 }

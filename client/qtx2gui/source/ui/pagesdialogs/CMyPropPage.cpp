@@ -2,13 +2,18 @@
 
 #include "qtx2gui/source/ui/UserMessages.h"
 
-CMyPropPage::CMyPropPage() { registerHandlers(); }
-
-CMyPropPage::CMyPropPage(UINT templateId, UINT captionId) : CPropertyPage(templateId, captionId) {
+CMyPropPage::CMyPropPage()
+{
     registerHandlers();
 }
 
-void CMyPropPage::registerHandlers() {
+CMyPropPage::CMyPropPage(UINT templateId, UINT captionId) : CPropertyPage(templateId, captionId)
+{
+    registerHandlers();
+}
+
+void CMyPropPage::registerHandlers()
+{
     onMessage(UWM_PAGE_SET_MODIFIED, [this](WPARAM wParam, LPARAM) -> LRESULT {
         setModified(wParam != 0 ? TRUE : FALSE);
         applied_ = FALSE;
@@ -16,28 +21,48 @@ void CMyPropPage::registerHandlers() {
     });
 }
 
-void CMyPropPage::setModified(BOOL modified) {
+void CMyPropPage::setModified(BOOL modified)
+{
     modified_ = modified;
     SetModified(modified);
 }
 
-BOOL CMyPropPage::isModified() { return modified_; }
+BOOL CMyPropPage::isModified()
+{
+    return modified_;
+}
 
-CWnd* CMyPropPage::validate() { return nullptr; }
+CWnd* CMyPropPage::validate()
+{
+    return nullptr;
+}
 
-BOOL CMyPropPage::apply() { return TRUE; }
+BOOL CMyPropPage::apply()
+{
+    return TRUE;
+}
 
-void CMyPropPage::setEditable(BOOL editable) { editable_ = editable; }
+void CMyPropPage::setEditable(BOOL editable)
+{
+    editable_ = editable;
+}
 
-BOOL CMyPropPage::isEditable() { return editable_; }
+BOOL CMyPropPage::isEditable()
+{
+    return editable_;
+}
 
 void CMyPropPage::setLimits(const ReceiverLimits&) {}
 
-void CMyPropPage::setApplied(BOOL applied) { applied_ = applied; }
+void CMyPropPage::setApplied(BOOL applied)
+{
+    applied_ = applied;
+}
 
 void CMyPropPage::reload() {}
 
-void CMyPropPage::postApplyCommand() {
+void CMyPropPage::postApplyCommand()
+{
     if (applyCmdId_ == 0)
         return;
     CWnd* sheet = GetParent();
@@ -46,21 +71,27 @@ void CMyPropPage::postApplyCommand() {
         owner->PostMessage(WM_COMMAND, applyCmdId_, 0);
 }
 
-void CMyPropPage::initialize(BOOL initialized) {
+void CMyPropPage::initialize(BOOL initialized)
+{
     initialized_ = initialized;
     applied_ = FALSE;
 }
 
-void CMyPropPage::postSetModified(BOOL modified) { PostMessage(UWM_PAGE_SET_MODIFIED, modified != FALSE ? 1 : 0, 0); }
+void CMyPropPage::postSetModified(BOOL modified)
+{
+    PostMessage(UWM_PAGE_SET_MODIFIED, modified != FALSE ? 1 : 0, 0);
+}
 
-BOOL CMyPropPage::OnInitDialog() {
+BOOL CMyPropPage::OnInitDialog()
+{
     CPropertyPage::OnInitDialog();
     applied_ = FALSE;
     modified_ = FALSE;
     return TRUE;
 }
 
-void CMyPropPage::OnDestroy() {
+void CMyPropPage::OnDestroy()
+{
     CPropertyPage::OnDestroy();
     initialize(FALSE);
 }

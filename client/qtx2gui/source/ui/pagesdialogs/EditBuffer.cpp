@@ -2,22 +2,26 @@
 
 #include <algorithm>
 
-EditBuffer::EditBuffer(const std::u32string& text, int selStart, int selEnd) : text_(text) {
+EditBuffer::EditBuffer(const std::u32string& text, int selStart, int selEnd) : text_(text)
+{
     const int len = static_cast<int>(text_.size());
     setSel(selStart < 0 ? len : selStart, selEnd < 0 ? (selStart < 0 ? len : selStart) : selEnd);
 }
 
-void EditBuffer::setText(const std::u32string& text) {
+void EditBuffer::setText(const std::u32string& text)
+{
     text_ = text;
     start_ = end_ = 0;
 }
 
-void EditBuffer::getSel(int& start, int& end) const {
+void EditBuffer::getSel(int& start, int& end) const
+{
     start = start_;
     end = end_;
 }
 
-void EditBuffer::setSel(int start, int end) {
+void EditBuffer::setSel(int start, int end)
+{
     const int len = static_cast<int>(text_.size());
     if (end < 0 || end > len)
         end = len;
@@ -26,7 +30,8 @@ void EditBuffer::setSel(int start, int end) {
     end_ = std::max(start, end);
 }
 
-void EditBuffer::replaceSel(const std::u32string& text) {
+void EditBuffer::replaceSel(const std::u32string& text)
+{
     std::u32string insert = text;
     const int kept = static_cast<int>(text_.size()) - (end_ - start_);
     if (limit_ > 0)
@@ -35,7 +40,8 @@ void EditBuffer::replaceSel(const std::u32string& text) {
     start_ = end_ = start_ + static_cast<int>(insert.size());
 }
 
-void EditBuffer::defaultChar(char32_t c) {
+void EditBuffer::defaultChar(char32_t c)
+{
     if (readOnly_)
         return;
     if (c == 0x08) {
@@ -49,7 +55,8 @@ void EditBuffer::defaultChar(char32_t c) {
     }
 }
 
-void EditBuffer::defaultKeyDown(UINT virtualKey) {
+void EditBuffer::defaultKeyDown(UINT virtualKey)
+{
     const int len = static_cast<int>(text_.size());
     switch (virtualKey) {
     case VK_DELETE:

@@ -8,7 +8,8 @@ MMStatusBar::MMStatusBar() = default;
 
 MMStatusBar::~MMStatusBar() = default;
 
-BOOL MMStatusBar::setIndicators(const UINT* ids, int count, const UINT* tipIds, const HICON* icons) {
+BOOL MMStatusBar::setIndicators(const UINT* ids, int count, const UINT* tipIds, const HICON* icons)
+{
     if (!SetIndicators(ids, count))
         return FALSE;
     if (tipIds != nullptr) {
@@ -37,18 +38,21 @@ BOOL MMStatusBar::setIndicators(const UINT* ids, int count, const UINT* tipIds, 
     return TRUE;
 }
 
-MMStatusBar::PaneRecord* MMStatusBar::recordAt(int index) {
+MMStatusBar::PaneRecord* MMStatusBar::recordAt(int index)
+{
     for (auto& r : records_)
         if (r->index == index)
             return r.get();
     return nullptr;
 }
 
-const MMStatusBar::PaneRecord* MMStatusBar::findRecord(int index) const {
+const MMStatusBar::PaneRecord* MMStatusBar::findRecord(int index) const
+{
     return const_cast<MMStatusBar*>(this)->recordAt(index);
 }
 
-MMStatusBar::PaneRecord& MMStatusBar::recordFor(int index, COLORREF textColor, LONG bkColor) {
+MMStatusBar::PaneRecord& MMStatusBar::recordFor(int index, COLORREF textColor, LONG bkColor)
+{
     if (PaneRecord* r = recordAt(index))
         return *r;
     auto record = std::make_unique<PaneRecord>();
@@ -60,7 +64,8 @@ MMStatusBar::PaneRecord& MMStatusBar::recordFor(int index, COLORREF textColor, L
     return *records_.back();
 }
 
-void MMStatusBar::setPaneBkColor(int index, COLORREF color) {
+void MMStatusBar::setPaneBkColor(int index, COLORREF color)
+{
     if (index < 0 || index >= GetCount())
         return;
     PaneRecord& r = recordFor(index, GetSysColor(COLOR_WINDOWTEXT), static_cast<LONG>(color));
@@ -69,7 +74,8 @@ void MMStatusBar::setPaneBkColor(int index, COLORREF color) {
     SetPaneOwnerDraw(index, TRUE);
 }
 
-void MMStatusBar::setPaneTextColor(int index, COLORREF color) {
+void MMStatusBar::setPaneTextColor(int index, COLORREF color)
+{
     if (index < 0 || index >= GetCount())
         return;
     PaneRecord& r = recordFor(index, color, TRANSPARENT_BK);
@@ -78,13 +84,15 @@ void MMStatusBar::setPaneTextColor(int index, COLORREF color) {
     SetPaneOwnerDraw(index, TRUE);
 }
 
-void MMStatusBar::repaintNow() {
+void MMStatusBar::repaintNow()
+{
     ++repaints_;
     if (widget() != nullptr)
         UpdateWindow();
 }
 
-void MMStatusBar::OnUpdateCmdUI(CWnd* target, BOOL) {
+void MMStatusBar::OnUpdateCmdUI(CWnd* target, BOOL)
+{
     MMStatusCmdUI ui;
     ui.m_pOther = this;
     for (int i = 0; i < GetCount(); ++i) {
@@ -95,7 +103,8 @@ void MMStatusBar::OnUpdateCmdUI(CWnd* target, BOOL) {
     }
 }
 
-void MMStatusBar::DrawItem(DRAWITEMSTRUCT* item) {
+void MMStatusBar::DrawItem(DRAWITEMSTRUCT* item)
+{
     const PaneRecord* r = findRecord(static_cast<int>(item->itemID));
     if (r == nullptr || item->pDC == nullptr)
         return;
@@ -109,7 +118,8 @@ void MMStatusBar::DrawItem(DRAWITEMSTRUCT* item) {
     dc.DrawTextLeft(r->text, text);
 }
 
-BOOL MMStatusBar::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+BOOL MMStatusBar::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
     if (message == WM_NOTIFY) {
         const auto* nm = reinterpret_cast<const NMMOUSE*>(lParam);
         if (nm != nullptr && nm->hdr.code == NM_DBLCLK && nm->paneIndex < static_cast<UINT_PTR>(GetCount())) {
@@ -120,17 +130,20 @@ BOOL MMStatusBar::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRES
     return CStatusBar::OnChildNotify(message, wParam, lParam, result);
 }
 
-void MMStatusCmdUI::Enable(BOOL on) {
+void MMStatusCmdUI::Enable(BOOL on)
+{
     const UINT style = bar()->GetPaneStyle(index());
     bar()->SetPaneStyle(index(), on ? (style & ~SBPS_DISABLED) : (style | SBPS_DISABLED));
 }
 
-void MMStatusCmdUI::SetCheck(int check) {
+void MMStatusCmdUI::SetCheck(int check)
+{
     const UINT style = bar()->GetPaneStyle(index());
     bar()->SetPaneStyle(index(), check ? (style | SBPS_POPOUT) : (style & ~SBPS_POPOUT));
 }
 
-void MMStatusCmdUI::SetText(const std::string& text) {
+void MMStatusCmdUI::SetText(const std::string& text)
+{
     MMStatusBar* b = bar();
     if (MMStatusBar::PaneRecord* r = b->recordAt(index())) {
         r->iconWidth = b->GetPaneIcon(index()) != nullptr ? SMALL_ICON_WIDTH : 0;
@@ -144,9 +157,13 @@ void MMStatusCmdUI::SetText(const std::string& text) {
     b->SetPaneText(index(), text, TRUE);
 }
 
-void MMStatusCmdUI::setTipText(const std::string& text) { bar()->SetPaneTipText(index(), text); }
+void MMStatusCmdUI::setTipText(const std::string& text)
+{
+    bar()->SetPaneTipText(index(), text);
+}
 
-void MMStatusCmdUI::setWidth(int pixels) {
+void MMStatusCmdUI::setWidth(int pixels)
+{
     UINT id = 0;
     UINT style = 0;
     int width = 0;
@@ -154,7 +171,8 @@ void MMStatusCmdUI::setWidth(int pixels) {
     bar()->SetPaneInfo(index(), id, style, pixels);
 }
 
-void MMStatusCmdUI::setIcon(HICON icon) {
+void MMStatusCmdUI::setIcon(HICON icon)
+{
     MMStatusBar* b = bar();
     b->SetPaneIcon(index(), icon);
     const int iconWidth = icon != nullptr ? SMALL_ICON_WIDTH : 0;

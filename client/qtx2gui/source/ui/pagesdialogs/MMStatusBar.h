@@ -19,7 +19,8 @@ public:
 
     // The indicators; then a tooltip (string id, 0 = none) and an icon (null = none) for each
     // pane with a non-zero id when given. FALSE when the indicators cannot be set.
-    BOOL setIndicators(const UINT* ids, int count, const UINT* tipIds = nullptr, const HICON* icons = nullptr);
+    BOOL setIndicators(const UINT* ids, int count, const UINT* tipIds = nullptr,
+                       const HICON* icons = nullptr);
     void setPaneBkColor(int index, COLORREF color);
     void setPaneTextColor(int index, COLORREF color);
 
@@ -52,8 +53,8 @@ private:
 // The command-update object of MMStatusBar's panes.
 class MMStatusCmdUI : public CCmdUI {
 public:
-    void Enable(BOOL on = TRUE) override;          // clears or sets SBPS_DISABLED
-    void SetCheck(int check = 1) override;         // sets or clears SBPS_POPOUT
+    void Enable(BOOL on = TRUE) override;  // clears or sets SBPS_DISABLED
+    void SetCheck(int check = 1) override;  // sets or clears SBPS_POPOUT
     void SetText(const std::string& text) override;
     virtual void setTipText(const std::string& text);
     virtual void setWidth(int pixels);

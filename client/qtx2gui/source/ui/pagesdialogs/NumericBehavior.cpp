@@ -10,9 +10,13 @@
 
 namespace {
 
-bool isDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
+bool isDigit(char32_t c)
+{
+    return c >= U'0' && c <= U'9';
+}
 
-char32_t firstOf(const std::string& s, char32_t fallback) {
+char32_t firstOf(const std::string& s, char32_t fallback)
+{
     const std::u32string u = utf8ToUtf32(s);
     return u.empty() ? fallback : u[0];
 }
@@ -21,7 +25,8 @@ char32_t firstOf(const std::string& s, char32_t fallback) {
 
 CEditValidation::NumericBehavior::NumericBehavior(EditModel* edit, int maxWholeDigits, int maxDecimalPlaces,
                                                   const NumberSymbols& symbols, CEditValidation* mirror)
-    : Behavior(edit), mirror_(mirror), symbols_(symbols) {
+    : Behavior(edit), mirror_(mirror), symbols_(symbols)
+{
     assert(maxWholeDigits != 0);
     assert(maxDecimalPlaces >= 0);
     maxWhole_ = std::max(1, std::abs(maxWholeDigits));
@@ -36,7 +41,8 @@ CEditValidation::NumericBehavior::NumericBehavior(EditModel* edit, int maxWholeD
         mirror_->negativeAllowed_ = maxWholeDigits > 0;
 }
 
-std::u32string CEditValidation::NumericBehavior::getValidText(const std::u32string& text) const {
+std::u32string CEditValidation::NumericBehavior::getValidText(const std::u32string& text) const
+{
     const bool allowNegative = isNegativeAllowed();
     bool negative = false;
     bool seenDecimal = false;
@@ -75,7 +81,8 @@ std::u32string CEditValidation::NumericBehavior::getValidText(const std::u32stri
     return out;
 }
 
-std::u32string CEditValidation::NumericBehavior::extractNumber(const std::u32string& text, bool plain) const {
+std::u32string CEditValidation::NumericBehavior::extractNumber(const std::u32string& text, bool plain) const
+{
     std::u32string out;
     bool seenDecimal = false;
     bool negative = false;
@@ -94,7 +101,8 @@ std::u32string CEditValidation::NumericBehavior::extractNumber(const std::u32str
     return out;
 }
 
-int CEditValidation::NumericBehavior::wholeDigitsOf(const std::u32string& number) const {
+int CEditValidation::NumericBehavior::wholeDigitsOf(const std::u32string& number) const
+{
     int n = 0;
     for (char32_t c : number) {
         if (c == dec_ || c == U'.')
@@ -105,7 +113,8 @@ int CEditValidation::NumericBehavior::wholeDigitsOf(const std::u32string& number
     return n;
 }
 
-int CEditValidation::NumericBehavior::decimalsOf(const std::u32string& number) const {
+int CEditValidation::NumericBehavior::decimalsOf(const std::u32string& number) const
+{
     const auto p = number.find(dec_);
     if (p == std::u32string::npos)
         return 0;
@@ -116,7 +125,8 @@ int CEditValidation::NumericBehavior::decimalsOf(const std::u32string& number) c
     return n;
 }
 
-void CEditValidation::NumericBehavior::onChar(char32_t c) {
+void CEditValidation::NumericBehavior::onChar(char32_t c)
+{
     if (edit_->isReadOnly())
         return;
     int s = 0;
@@ -203,7 +213,8 @@ void CEditValidation::NumericBehavior::onChar(char32_t c) {
     adjustAfterEdit();
 }
 
-void CEditValidation::NumericBehavior::onKeyDown(UINT virtualKey) {
+void CEditValidation::NumericBehavior::onKeyDown(UINT virtualKey)
+{
     if (virtualKey != VK_DELETE) {
         edit_->defaultKeyDown(virtualKey);
         return;
@@ -218,7 +229,8 @@ void CEditValidation::NumericBehavior::onKeyDown(UINT virtualKey) {
         edit_->setSel(s, s);
 }
 
-void CEditValidation::NumericBehavior::setMaxWholeDigits(int digits) {
+void CEditValidation::NumericBehavior::setMaxWholeDigits(int digits)
+{
     assert(digits != 0);
     if (digits == 0)
         return;
@@ -230,7 +242,8 @@ void CEditValidation::NumericBehavior::setMaxWholeDigits(int digits) {
     adjust();
 }
 
-void CEditValidation::NumericBehavior::setMaxDecimalPlaces(int places) {
+void CEditValidation::NumericBehavior::setMaxDecimalPlaces(int places)
+{
     assert(places >= 0);
     if (places < 0 || places == maxDecimals_)
         return;
@@ -238,7 +251,8 @@ void CEditValidation::NumericBehavior::setMaxDecimalPlaces(int places) {
     adjust();
 }
 
-void CEditValidation::NumericBehavior::setAllowNegative(bool allow) {
+void CEditValidation::NumericBehavior::setAllowNegative(bool allow)
+{
     if (mirror_ != nullptr)
         mirror_->negativeAllowed_ = allow;
     const UINT before = flags_;
@@ -247,17 +261,20 @@ void CEditValidation::NumericBehavior::setAllowNegative(bool allow) {
         adjust();
 }
 
-void CEditValidation::NumericBehavior::setRange(double minValue, double maxValue) {
+void CEditValidation::NumericBehavior::setRange(double minValue, double maxValue)
+{
     min_ = minValue;
     max_ = maxValue;
 }
 
-bool CEditValidation::NumericBehavior::isValid() const {
+bool CEditValidation::NumericBehavior::isValid() const
+{
     const double v = getDouble();
     return v >= min_ && v <= max_;
 }
 
-double CEditValidation::NumericBehavior::getDouble() const {
+double CEditValidation::NumericBehavior::getDouble() const
+{
     const std::string plain = utf32ToUtf8(extractNumber(edit_->text(), true));
     double value = 0;
     const char* begin = plain.data();
@@ -280,11 +297,13 @@ double CEditValidation::NumericBehavior::getDouble() const {
 }
 
 std::u32string CEditValidation::NumericBehavior::formatNumber(double value, int minDecimals, int maxDecimals,
-                                                               const NumberSymbols& symbols) {
+                                                              const NumberSymbols& symbols)
+{
     if (!std::isfinite(value))
         return U"NaN";
     char buf[400];
-    auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, std::max(0, maxDecimals));
+    auto [ptr, ec] =
+        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, std::max(0, maxDecimals));
     std::string s = ec == std::errc() ? std::string(buf, ptr) : std::string("0");
     if (const auto dot = s.find('.'); dot != std::string::npos) {
         std::size_t keep = s.size();
@@ -306,7 +325,8 @@ std::u32string CEditValidation::NumericBehavior::formatNumber(double value, int 
     return out;
 }
 
-bool CEditValidation::NumericBehavior::textForValue(double value, int decimals, std::u32string& text) const {
+bool CEditValidation::NumericBehavior::textForValue(double value, int decimals, std::u32string& text) const
+{
     if ((!isNegativeAllowed() && value < 0) || !std::isfinite(value))
         return false;
     NumberSymbols shown = symbols_;

@@ -20,9 +20,9 @@ if(QTX_SANITIZE)
   add_link_options(-fsanitize=${_qtx_san})
 endif()
 
-# qtx_library(<name> DIRS <dir>... [FILES <file>...] [EXCLUDE <file>...] [DEPS <target>...])
-# One static library made of every .cpp in the given folders, plus FILES, less EXCLUDE (paths
-# relative to the calling folder).
+# qtx_library(<name> [DIRS <dir>...] [FILES <file>...] [EXCLUDE <file>...] [DEPS <target>...])
+# One static library made of every .cpp in the given folders and the files named, less the files
+# excluded (those another library of the same folders holds).
 function(qtx_library name)
   cmake_parse_arguments(ARG "" "" "DIRS;FILES;EXCLUDE;DEPS" ${ARGN})
   set(sources)

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -134,6 +135,12 @@ public:
     void setPendingCommandFor(uint32_t command, void* target);
     void getTriggerText(std::string& out);
     void setTriggerText(const std::string& text);
+    // A warning whose text is made at run time (a failed save with its path and errno's text): kept
+    // here, announced by UWM_SHOW_WARNING_MSG with wParam WARNING_TEXT_WAITING (lParam 0); the main
+    // frame takes the text with takeWarningText and shows it. Any thread.
+    static constexpr unsigned WARNING_TEXT_WAITING = 1;
+    void postWarningText(const std::string& text);
+    bool takeWarningText(std::string& out);
 
     // --- seams of the shell and the tests ---
     void setMessageSink(MessageSink sink);
@@ -165,7 +172,6 @@ private:
     CCArcDAQ* p_ccArcDAQ_ = nullptr;
     CCPnPIOPtList* p_ccPtList_ = nullptr;
     CCFeatures* p_ccFeatures_ = nullptr;
-    ArchiveClient* p_archive_ = nullptr;
     Scanner* p_scanner_ = nullptr;
     uint32_t pendingCommand_ = 0;
     void* p_pendingTarget_ = nullptr;
@@ -180,6 +186,7 @@ private:
     CriticalSection transLock_;
     CriticalSection textLock_;
     std::string triggerText_;
+    std::deque<std::string> warningTexts_;
     std::unique_ptr<AppOpts> p_appOpts_;
     std::unique_ptr<SaveFileOpts> p_saveFileOpts_;
     AppInstanceOpts instanceOpts_;

@@ -9,6 +9,7 @@
 #include "qtx/source/StdCfgTones.h"
 #include "qtx2gui/qtxcomm/QTXMngr.h"
 #include "qtx2gui/qtxcomm/StringUtil.h"
+#include "qtx2gui/source/graph/QuantityNames.h"
 #include "qtx2gui/source/regopts/SaveFileOpts.h"
 #include "qtx2gui/source/ui/AcqDocument.h"
 #include "qtx2gui/source/ui/Notifier.h"
@@ -18,11 +19,12 @@ namespace {
 
 constexpr int WORK_RECORDS = 255;
 
-// The names of the three threshold conditions in the wait text.
+// The three threshold conditions of the wait text are named by the units of voltage, current and
+// power.
 const char* thresholdConditionName(int cond)
 {
-    static const char* const NAMES[] = {"Volts", "Amps", "Watts"};
-    return NAMES[cond];
+    static constexpr int CODES[] = {4, 5, 8};
+    return UNIT_NAMES[CODES[cond]];
 }
 
 using Guard = std::lock_guard<CriticalSection>;

@@ -5,6 +5,9 @@
 #include <type_traits>
 
 #include "common/sys/HRTimer.h"
+#include "qtx/client/QTXClient.h"
+#include "qtx/io/CommRsc.h"
+#include "qtx/io/QTXCInt.h"
 #include "qtx/source/DateTimeUtil.h"
 #include "qtx/source/StdCfgObj.h"
 #include "qtx/source/StdDataset.h"
@@ -312,6 +315,17 @@ void PollScanner::syncStdCfg()
     setStdCfgRefreshed(storeCfgOnHost());
 }
 
+void PollScanner::failIfLinkLost()
+{
+    // The tracking batch reads report a lost link only by their code: without this check a free run
+    // would poll a dead link for ever.
+    QTXCInt* p_link = p_client_ != nullptr ? p_client_->getCInt() : nullptr;
+    CommRsc* p_rsc = p_link != nullptr ? p_link->getCommRsc() : nullptr;
+    if (p_rsc == nullptr || !p_rsc->isListening()) {
+        throw LocalNAKExc(0);
+    }
+}
+
 void PollScanner::pollRates(int& pollMs, int& analyzerRate)
 {
     FreeRunOpts opts;
@@ -389,6 +403,7 @@ bool PollScanner::scanFreeRun()
                     waitingShown = true;
                 }
             } else {
+                failIfLinkLost();
                 accumulate(nullptr);
             }
             Thread::yield();
@@ -492,7 +507,9 @@ bool PollScanner::scanTriggered()
             }
             Thread::yield();
             idlePolls = 0;
-        } else if (r == e_mcerrSuccess) {
+        } else if (r != e_mcerrSuccess) {
+            failIfLinkLost();
+        } else {
             if (++idlePolls >= 10) {
                 const uint8_t s = p_thresh->getState();
                 std::printf("%u: Get state; old=%d, new=%d\n", static_cast<unsigned>(scanTimer.elapsedMs()),

@@ -89,6 +89,8 @@ public:
 private:
     // The status accumulation of the tracking scans; p_status null: a poll without a new word.
     void accumulate(const uint32_t* p_status);
+    // LocalNAKExc(0) when the link has gone (its listener stopped).
+    void failIfLinkLost();
     // The free-run poll period and the rate handed to the analyzer.
     void pollRates(int& pollMs, int& analyzerRate);
     template <class Ds, class Daq>

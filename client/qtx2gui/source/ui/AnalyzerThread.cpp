@@ -18,6 +18,7 @@
 namespace {
 
 constexpr int WORK_RECORDS = 255;
+constexpr int WAIT_SLICE_MS = 50;
 
 // The three threshold conditions of the wait text are named by the units of voltage, current and
 // power.
@@ -564,11 +565,24 @@ bool AnalyzerThread::stopAndWait(int timeoutMs, bool abort)
     }
     stop();
     bool result = true;
-    if (idle_.load() == 0 || wake_.wait(0) == Waitable::WAIT_SIGNALLED) {
-        // Woken (or busy): wait for the pass that takes the wake to end.
+    if (isAlive() && (idle_.load() == 0 || wake_.wait(0) == Waitable::WAIT_SIGNALLED)) {
+        // Woken (or busy): wait for the pass that takes the wake to end. A thread that has ended
+        // makes no more passes: the wait gives up once it is gone.
         done_.reset();
         stop();
-        result = done_.wait(timeoutMs) == Waitable::WAIT_SIGNALLED;
+        result = false;
+        const auto start = std::chrono::steady_clock::now();
+        while (isAlive()) {
+            if (done_.wait(WAIT_SLICE_MS) == Waitable::WAIT_SIGNALLED) {
+                result = true;
+                break;
+            }
+            const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - start);
+            if (timeoutMs >= 0 && waited.count() >= timeoutMs) {
+                break;
+            }
+        }
     }
     Guard guard(lock_);
     if (scanMode_ == e_smodeTrigger) {

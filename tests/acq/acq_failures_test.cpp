@@ -193,12 +193,11 @@ TEST_P(LinkLoss, ReportsTheLostConnectionOnceAndRefusesTheNextStart)
     ASSERT_TRUE(scanner()->startScan(GetParam()));
     ASSERT_TRUE(runUntil([&] { return !doc_.logLines().empty() || doc_.rowCount() > 0; }, 5));
     host_->dropNow();
-    ASSERT_TRUE(waitFor([&] { return !scanner()->isRunning(); }));
+    ASSERT_TRUE(waitFor([&] { return !scanner()->isRunning() && doc_.countLine("event 152") >= 1; }));
     EXPECT_TRUE(waitFor([&] { return frame_.count(WM_COMMAND, 0) > 0; }));  // the link's callback
     EXPECT_EQ(1, frame_.count(UWM_SHOW_WARNING_MSG, PollScanner::IDS_CONNECTION_LOST));
     EXPECT_FALSE(scanner()->startScan(GetParam()));
     EXPECT_FALSE(scanner()->isScanning());
-    EXPECT_GE(doc_.countLine("event 152"), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(AcqLinkLoss, LinkLoss, testing::Values(e_smodeFree, e_smodeSweep));

@@ -215,7 +215,7 @@ void IOPtListFmt::parseName(const QTXPoint* point, IOPtParams& params)
         return;
     }
     char name[QTXPoint::TEXT_SIZE] = {};
-    std::strncpy(name, point->getName(), sizeof(name) - 1);
+    copyPointText(name, sizeof(name), point->getName());
     StrToken tokens(name, SEP, false);
     const char* tok[NAME_TOKENS] = {};
     for (int i = 0; i < NAME_TOKENS; ++i) {

@@ -1,12 +1,12 @@
 #include "qtx2gui/platform/registry/RegFs.h"
 
+#include "common/sys/UserFolders.h"
 #include "qtx2gui/platform/registry/RegistryError.h"
 
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
-#include <pwd.h>
 #include <unistd.h>
 #include <vector>
 
@@ -55,17 +55,7 @@ std::vector<std::string> pathNames(const std::string& dir)
 
 std::string RegFs::homeFolder()
 {
-    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
-        return home;
-    }
-    struct passwd pw {};
-    struct passwd* found = nullptr;
-    std::vector<char> buf(16384);
-    if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found != nullptr &&
-        found->pw_dir != nullptr && *found->pw_dir != '\0') {
-        return found->pw_dir;
-    }
-    return {};
+    return userHomeDirectory();
 }
 
 std::pair<std::string, std::string> RegFs::splitPath(const std::string& path)

@@ -30,8 +30,8 @@ private:
 // path and the system's text.
 class RegFs {
 public:
-    // The user's home folder: $HOME when set, else the user's entry in the password database; empty when
-    // neither is known. Never throws.
+    // The user's home folder (userHomeDirectory(), common/sys/UserFolders.h): $HOME when set, else the
+    // user's entry in the password database; empty when neither is known. Never throws.
     static std::string homeFolder();
 
     // Splits a path into its folder ("." when none) and file name (empty when the path ends in "/").

@@ -1,5 +1,6 @@
 #include "qtx2gui/platform/registry/RegistryStore.h"
 
+#include "common/sys/UserFolders.h"
 #include "qtx2gui/platform/registry/RegFile.h"
 #include "qtx2gui/platform/registry/RegFs.h"
 #include "qtx2gui/platform/registry/RegistryError.h"
@@ -18,16 +19,6 @@ namespace {
 
 // Larger files are no registry of this program; refusing them keeps a stray file from eating memory.
 constexpr std::size_t MAX_FILE_SIZE = 64u * 1024u * 1024u;
-
-std::string homeFolder()
-{
-    std::string home = RegFs::homeFolder();
-    if (home.empty()) {
-        throw RegistryError(
-            "cannot find the registry file: neither HOME nor the user's home folder is known");
-    }
-    return home;
-}
 
 std::string timeStamp()
 {
@@ -127,14 +118,12 @@ std::string RegistryStore::defaultPath()
     if (const char* path = std::getenv("QTX2_REGISTRY"); path != nullptr && *path != '\0') {
         return path;
     }
-    std::string config;
-    // A relative XDG_CONFIG_HOME is invalid and ignored.
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && *xdg == '/') {
-        config = xdg;
-    } else {
-        config = homeFolder() + "/.config";
+    const std::string config = userConfigFolder();
+    if (config.empty()) {
+        throw RegistryError(
+            "cannot find the registry file: neither HOME nor the user's home folder is known");
     }
-    return config + "/qtx2gui/registry.reg";
+    return config + "/registry.reg";
 }
 
 RegistryStore::FileStamp RegistryStore::toStamp(const struct stat& st)

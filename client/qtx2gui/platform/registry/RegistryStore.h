@@ -34,7 +34,9 @@ public:
     RegistryStore(const RegistryStore&) = delete;
     RegistryStore& operator=(const RegistryStore&) = delete;
 
-    // ${QTX2_REGISTRY} when set, else ${XDG_CONFIG_HOME:-$HOME/.config}/qtx2gui/registry.reg.
+    // ${QTX2_REGISTRY} when set, else userConfigFolder()/registry.reg (common/sys/UserFolders.h:
+    // ${XDG_CONFIG_HOME:-$HOME/.config}/qtx2gui, the password database's home when HOME is unset).
+    // Throws RegistryError when no folder is known.
     static std::string defaultPath();
 
     const std::string& path() const { return path_; }

@@ -21,8 +21,10 @@
 // parsed copy, refreshed (under a shared lock) only when the file's inode, size or modification time has
 // changed, so reading many values costs one stat() each.
 //
-// A file that cannot be read as a registry file is kept beside it ("<file>.damaged-<date>-<time>"), a
-// message goes to standard error, and the store goes on with the values that could be read.
+// A file that cannot be read as a registry file (an empty one included), or a folder in the file's place, is
+// kept beside it ("<file>.damaged-<date>-<time>"), a message with its path goes to standard error, and the
+// store goes on with the values that could be read. Each writer removes the temporary copies that writers
+// killed mid-write left (".<file>.tmp-<pid>-<n>").
 //
 // Key paths are full paths starting with a root key; they and value names compare without regard to ASCII
 // case. Invalid paths or names throw std::invalid_argument; failures of the file system throw
@@ -87,7 +89,7 @@ private:
     void checkNotInUpdate() const;
     void refresh();
     bool load(bool repair);
-    void keepDamaged(const RegKey& salvaged, const std::vector<std::string>& errors);
+    void keepDamaged(const RegKey& salvaged, const std::string& damage);
     std::string storedPath(const std::vector<std::string>& names) const;
 
     std::string path_;

@@ -275,8 +275,15 @@ DsPoint sweepPoint(uint32_t hz, double watts)
     return p;
 }
 
-class PeakTableTest : public testing::Test {
+class PeakTableTest : public testing::TestWithParam<LocaleCase> {
 protected:
+    void SetUp() override
+    {
+        locale_ = std::make_unique<TestLocale>(GetParam().name);
+        if (!locale_->ok())
+            GTEST_SKIP() << "locale " << GetParam().name << " is not installed";
+    }
+
     void setup(int units)
     {
         cfg_.setStepMode(e_qtxStepModeLog);
@@ -303,6 +310,7 @@ protected:
         return dc;
     }
 
+    std::unique_ptr<TestLocale> locale_;
     uint32_t status_ = 0;
     SweepCfgObj cfg_;
     SweepSubset subset_;
@@ -313,7 +321,7 @@ protected:
 
 }  // namespace
 
-TEST_F(PeakTableTest, ThreePeaksHighestFirstWithTheirHertz)
+TEST_P(PeakTableTest, ThreePeaksHighestFirstWithTheirHertz)
 {
     setup(9);
     const auto dc = draw();
@@ -329,11 +337,13 @@ TEST_F(PeakTableTest, ThreePeaksHighestFirstWithTheirHertz)
         {"1", "13560000", "30.0"}, {"2", "30000000", "20.0"}, {"3", "2300000", "10.0"}};
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
-            EXPECT_EQ(rows[static_cast<size_t>(r)][static_cast<size_t>(c)], cell(*dc, table_, 4 + r, c)) << r;
+            EXPECT_EQ(localised(rows[static_cast<size_t>(r)][static_cast<size_t>(c)], GetParam().symbol),
+                      cell(*dc, table_, 4 + r, c))
+                << r;
     EXPECT_EQ("<none>", cell(*dc, table_, 7, 0));
 }
 
-TEST_F(PeakTableTest, PhaseUnitsListNoPeaksAndStatusBits)
+TEST_P(PeakTableTest, PhaseUnitsListNoPeaksAndStatusBits)
 {
     status_ = 0x8 | 0x400000;
     setup(6);
@@ -354,3 +364,9 @@ TEST_F(PeakTableTest, PhaseUnitsListNoPeaksAndStatusBits)
     bare.drawTable(&img, header_, *p_points_, 1);
     EXPECT_EQ("2300000", cell(img, bare, 6, 1));
 }
+
+INSTANTIATE_TEST_SUITE_P(Locales, PeakTableTest,
+                         testing::Values(LocaleCase{"C", '.'}, LocaleCase{"de_DE.UTF-8", ','}),
+                         [](const testing::TestParamInfo<LocaleCase>& info) {
+                             return info.param.symbol == '.' ? std::string("C") : std::string("Comma");
+                         });

@@ -102,19 +102,19 @@ plant(client/qtx2gui/platform/registry/RegKey.h "#include \"qtx2host/lib/HostCal
 expect("the stand-in host is included only by tools" FAIL
        "client/qtx2gui/platform/registry/RegKey.h:${line}: includes \"qtx2host/lib/HostCall.h\"")
 
-# The display data of the spectral and time-domain folders: a Qt-free file may be included by the
-# documents (and includes only what the documents may), one that includes Qt may not.
+# The display records listed at the documents' layer may be included by the documents, and include
+# only what the documents may; any other file of the spectral and time-domain folders stays a graph file.
 fresh_copy()
+plant(client/qtx2gui/source/datasets/SweepDoc.h "#include \"qtx2gui/source/spectral/SweepDispData.h\"" doc_line)
+expect("listed display records may be included by the documents" PASS)
 plant(client/qtx2gui/source/spectral/PeakList.h "#include \"common/util/String.h\"" line)
 plant(client/qtx2gui/source/datasets/SweepDoc.h "#include \"qtx2gui/source/spectral/PeakList.h\"" doc_line)
-expect("Qt-free display data may be included by the documents" PASS)
-plant(client/qtx2gui/source/spectral/PeakList.h "#include <QVector>" line)
-expect("display data that include Qt may not" FAIL
+expect("other spectral files may not" FAIL
        "client/qtx2gui/source/datasets/SweepDoc.h:${doc_line}: includes \"qtx2gui/source/spectral/PeakList.h\" of client/qtx2gui/source/spectral (layer 50)")
 fresh_copy()
-plant(client/qtx2gui/source/timedomain/TdTrace.h "#include \"qtx2gui/platform/window/CWnd.h\"" line)
-expect("Qt-free display data include nothing above the documents" FAIL
-       "client/qtx2gui/source/timedomain/TdTrace.h:${line}: includes \"qtx2gui/platform/window/CWnd.h\"")
+plant(client/qtx2gui/source/timedomain/TdDispData.h "#include \"qtx2gui/platform/window/CWnd.h\"" line)
+expect("display records include nothing above the documents" FAIL
+       "client/qtx2gui/source/timedomain/TdDispData.h:${line}: includes \"qtx2gui/platform/window/CWnd.h\"")
 
 # A commented-out include is no include; an include in a GUI layer may name Qt.
 fresh_copy()

@@ -1,6 +1,7 @@
 #include "qtx2gui/platform/window/CWnd.h"
 
 #include "qtx2gui/platform/window/CCmdUI.h"
+#include "qtx2gui/platform/window/CDC.h"
 #include "qtx2gui/platform/window/ControlFactory.h"
 #include "qtx2gui/platform/window/MessageBox.h"
 #include "qtx2gui/platform/window/QtText.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -478,6 +480,18 @@ void CWnd::UpdateWindow()
 {
     if (widget_ != nullptr)
         widget_->repaint();
+}
+
+CFont* CWnd::GetFont() const
+{
+    if (widget_ == nullptr)
+        return nullptr;
+    const QFont f = widget_->font();
+    if (!font_)
+        font_ = std::make_unique<CFont>();
+    font_->CreateFont(QFontInfo(f).pixelSize(), 0, 0, 0, f.weight(), f.italic() ? 1 : 0,
+                      f.underline() ? 1 : 0, f.strikeOut() ? 1 : 0, 0, 0, 0, 0, 0, fromQ(f.family()).c_str());
+    return font_.get();
 }
 
 void CWnd::GetClientRect(RECT* rect) const

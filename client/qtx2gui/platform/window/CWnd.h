@@ -10,6 +10,7 @@
 #include <utility>
 
 class CCmdUI;
+class CFont;
 class QEvent;
 class QObject;
 class QWidget;
@@ -65,6 +66,9 @@ public:
     int MessageBox(const std::string& text, const std::string& caption = std::string(), UINT type = MB_OK);
     void Invalidate(BOOL erase = TRUE);
     void UpdateWindow();
+    // The window's font (owned by the window object; valid until the next call or the object's
+    // end). Null without a window.
+    CFont* GetFont() const;
     void GetClientRect(RECT* rect) const;
     void GetWindowRect(RECT* rect) const;
     void MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE);
@@ -172,6 +176,7 @@ private:
     std::map<UINT, UpdateHandler> updates_;
     mutable std::map<const QWidget*, std::unique_ptr<CWnd>> items_;  // wrappers this window made
     bool focused_ = false;
+    mutable std::unique_ptr<CFont> font_;
 };
 
 // Posts to a window by handle; any thread; FALSE when the handle names no live window.

@@ -12,6 +12,7 @@ inline constexpr BOOL FALSE = 0;
 using UINT = unsigned int;
 using DWORD = std::uint32_t;
 using WORD = std::uint16_t;
+using BYTE = std::uint8_t;
 using LONG = std::int32_t;
 using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;

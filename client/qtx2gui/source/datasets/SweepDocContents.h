@@ -46,6 +46,8 @@ public:
     // A complete sweep in one step: clear, the datasets in order, the elapsed time.
     virtual void replaceSweep(const SweepDataset* const* datasets, int count, int elapsedMs);
 
+    // The held display data, for the graph subsets, which read it only while they hold getLock().
+    const SweepDispData* getDispDataPtr() const { return &dispData_; }
     SweepCfgObj* getSweepCfgObj() { return &cfg_; }
     SweepAvgOpts* getSweepAvgOpts() { return &avgOpts_; }
     const SweepAvgSet& getAvgSet() const { return avgSet_; }

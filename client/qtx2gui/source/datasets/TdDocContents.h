@@ -39,6 +39,8 @@ public:
     // A complete record in one step: clear, the datasets in order, the elapsed time.
     virtual void replaceRecord(const TdDataset* const* datasets, int count, int elapsedMs);
 
+    // The held display data, for the graph subsets, which read it only while they hold getLock().
+    const TdDispData* getDispDataPtr() const { return &dispData_; }
     TdCfgOpts* getTdCfgOpts() { return &tdOpts_; }
 
 private:

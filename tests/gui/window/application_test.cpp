@@ -111,7 +111,8 @@ TEST(Application, KeepsFourRecentFilesAcrossARestart)
         ASSERT_TRUE(app.InitInstance());
         for (const char* path : {"/d/a.csv", "/d/b.csv", "/d/c.csv", "/d/d.csv", "/d/e.csv"})
             ASSERT_NE(nullptr, app.OpenDocumentFile(path));
-        EXPECT_EQ((std::vector<std::string>{"/d/e.csv", "/d/d.csv", "/d/c.csv", "/d/b.csv"}), app.GetRecentFileList());
+        EXPECT_EQ((std::vector<std::string>{"/d/e.csv", "/d/d.csv", "/d/c.csv", "/d/b.csv"}),
+                  app.GetRecentFileList());
         // Opening an open file shows its window; opened again after closing, it moves up.
         CDocument* c = app.OpenDocumentFile("/d/c.csv");
         EXPECT_EQ(app.GetDocuments().size(), 6u);

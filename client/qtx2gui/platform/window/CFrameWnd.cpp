@@ -205,19 +205,13 @@ void CFrameWnd::setFrameMenu(CMenu* menu)
     if (main == nullptr || dynamic_cast<CMDIChildWnd*>(this) != nullptr)
         return;  // a child's menu shows in its MDI frame
     QMenuBar* bar = main->menuBar();
-    if (!bar->property("qtxConnected").toBool()) {
-        bar->setProperty("qtxConnected", true);
-        QObject::connect(bar, &QMenuBar::triggered, bridge(), [this](QAction* a) {
-            if (const UINT id = commandIdOf(a))
-                PostMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0);
-        });
-    }
     bar->clear();
     if (menu == nullptr || menu->menu() == nullptr)
         return;
     for (QAction* a : menu->menu()->actions())
         bar->addAction(a);
     menu->setOwner(this);
+    menu->connectCommands();
 }
 
 int CFrameWnd::OnCreate(LPCREATESTRUCT cs)
@@ -725,6 +719,9 @@ void CMDIFrameWnd::OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu)
         a->setProperty("qtxCommandId", static_cast<UINT>(AFX_IDM_FIRST_MDICHILD + i));
         a->setCheckable(true);
         a->setChecked(children_[i] == active_);
+        const UINT id = static_cast<UINT>(AFX_IDM_FIRST_MDICHILD + i);
+        QObject::connect(a, &QAction::triggered, bridge(),
+                         [this, id] { PostMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0); });
     }
 }
 

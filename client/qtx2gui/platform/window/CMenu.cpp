@@ -179,6 +179,31 @@ void CMenu::setOwner(CWnd* owner)
         setOwnerRecursive(menu_, owner != nullptr ? owner->GetSafeHwnd() : nullptr);
 }
 
+void CMenu::connectCommands()
+{
+    if (menu_ == nullptr)
+        return;
+    QMenu* root = menu_;
+    std::vector<QMenu*> pending{root};
+    while (!pending.empty()) {
+        QMenu* m = pending.back();
+        pending.pop_back();
+        for (QAction* a : m->actions()) {
+            if (a->menu() != nullptr) {
+                pending.push_back(a->menu());
+                continue;
+            }
+            if (a->isSeparator() || idOf(a) == 0 || a->property("qtxConnected").toBool())
+                continue;
+            a->setProperty("qtxConnected", true);
+            QObject::connect(a, &QAction::triggered, a, [root, a] {
+                const auto owner = reinterpret_cast<HWND>(root->property(kOwnerProperty).value<quintptr>());
+                dispatchMenuCommand(CWnd::FromHandle(owner), idOf(a));
+            });
+        }
+    }
+}
+
 std::vector<PopupItem> CMenu::items() const
 {
     std::vector<PopupItem> out;

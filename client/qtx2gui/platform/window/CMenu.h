@@ -100,6 +100,9 @@ public:
     explicit CMenu(QMenu* menu);
     QMenu* menu() const { return menu_; }
     void setOwner(CWnd* owner);
+    // Layer: the entries of a menu shown as a menu bar send their commands to the owner
+    // (dispatchMenuCommand) when chosen.
+    void connectCommands();
     std::vector<PopupItem> items() const;
 
 private:

@@ -527,13 +527,12 @@ BOOL CWnd::SetMenu(CMenu* menu)
             layout->setMenuBar(bar);
         else
             bar->setGeometry(0, 0, widget_->width(), bar->sizeHint().height());
-        QObject::connect(bar, &QMenuBar::triggered, bridge(),
-                         [this](QAction* a) { dispatchMenuCommand(this, commandIdOf(a)); });
     }
     bar->clear();
     for (QAction* a : menu->menu()->actions())
         bar->addAction(a);
     menu->setOwner(this);
+    menu->connectCommands();
     bar->show();
     return TRUE;
 }

@@ -1,10 +1,16 @@
 // The packet link: frames MarnComm packets over one comm resource. Whole assembled packets are
 // written with retries under the link lock, so that heartbeats never interleave with a command on
 // the wire; one packet is read by its big-endian length prefix.
+//
+// How failures arrive: sendPacket, write and read report 0 and never throw; receivePacket throws
+// TimeoutIOExc or IOStreamClosedExc. Each failure also leaves its cause as text (lastFailure):
+// errno's text of a failed write, the time-out, the host's close of the link, a reply that was
+// cut short, so that the caller can show why and not only that.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "common/sys/CriticalSection.h"
 
@@ -66,6 +72,14 @@ public:
 
     CommRsc* getCommRsc() { return p_commRsc_; }
 
+    // The cause of the last failure on this link as a sentence ("Write failed: Broken pipe
+    // (WSA code=32)", "The host closed the connection.", "No reply within 300 ms."); empty when
+    // nothing failed since clearFailure. Any thread.
+    std::string lastFailure() const;
+    // Replaces the cause (the client records the failures it detects itself).
+    void noteFailure(const std::string& cause);
+    void clearFailure();
+
 private:
     // Reads and drops n bytes within the deadline's time.
     void skip(int n, int timeoutMs);
@@ -73,4 +87,6 @@ private:
     CommRsc* p_commRsc_;
     CriticalSection lock_;
     std::atomic<bool> resync_{false};
+    mutable CriticalSection failureLock_;
+    std::string lastFailure_;
 };

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -94,6 +95,56 @@ TEST_F(TransactionTest, LocalFailuresBecomeLocalNAKExcWithTheLocalCode)
     host_->dropNow();
     EXPECT_EQ(0, localFailure([&] { attn.getObjCopy(); }));
     EXPECT_TRUE(isFree(lock_));
+}
+
+// What a caller shows: the code, and for a local failure the link's cause in the message.
+TEST_F(TransactionTest, FailuresCarryTheirCauseToTheCaller)
+{
+    struct Case {
+        const char* what;
+        std::function<void(StandInHost&)> cue;
+        bool local;
+        int code;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"refused", [](StandInHost& h) { h.nakNext(9); }, false, 9, "NAK error code=9"},
+        {"stalled", [](StandInHost& h) { h.stallNext(1); }, true, 0,
+         "Local QTX2 error code=0: No reply within 300 ms."},
+        {"dropped", [](StandInHost& h) { h.dropNow(); }, true, 0,
+         "Local QTX2 error code=0: The host closed the connection."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CCAttnConfig attn(client(), &lock_);
+        attn.setReplyTimeout(300);
+        c.cue(*host_);
+        int code = -1;
+        std::string message;
+        bool local = false;
+        try {
+            attn.getObjCopy();
+        } catch (const LocalNAKExc& exc) {
+            local = true;
+            code = exc.getErrorCode();
+            message = exc.getMessage();
+        } catch (const NAKExc& exc) {
+            code = exc.getErrorCode();
+            message = exc.getMessage();
+        }
+        EXPECT_EQ(c.local, local);
+        EXPECT_EQ(c.code, code);
+        EXPECT_EQ(c.message, message);
+        EXPECT_TRUE(isFree(lock_));
+    }
+    // After the drop every further transaction names the same cause.
+    CCSupervisor supervisor(client(), &lock_);
+    try {
+        supervisor.getStatus();
+        ADD_FAILURE() << "a dropped link answered";
+    } catch (const LocalNAKExc& exc) {
+        EXPECT_STREQ("Local QTX2 error code=0: The host closed the connection.", exc.getMessage());
+    }
 }
 
 TEST_F(TransactionTest, ACommandThatCannotBeBuiltIsNotSent)

@@ -140,6 +140,10 @@ public:
     // Sends these bytes (a whole unasked packet; empty: a heartbeat packet of the host carrying
     // the link's connection instance) before the next command's reply.
     void extraPacketNext(std::vector<uint8_t> wireBytes = {});
+    // Handles the next command at once and sends its reply delayMs milliseconds later; the link's
+    // later commands wait behind it, as behind a slow host (the host's stop and dropNow end the
+    // wait).
+    void lateNext(int delayMs);
     // Drops every live link at once (TCP: closed; pseudo-terminal: hung up and a new one opened)
     // and returns when that is done: connectionCount() is then 0 and ptyPath() the new terminal.
     // Not to be called from onEvent.

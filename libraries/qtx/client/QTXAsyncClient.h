@@ -25,7 +25,7 @@ public:
     // the waiting transaction, which it then releases; dropped when none waits or when it does not
     // answer the waiting command (QTXClient::isReplyTo).
     virtual void onResponse(int count, MCPacket& packet);
-    // Ends a waiting transaction with 18.
+    // Ends a waiting transaction with 18 (`e_mcerrFatal`).
     virtual void cancelWait();
     // Makes packet the response that the next onResponse fills (null: none).
     virtual void expectResponse(MCPacket* packet);

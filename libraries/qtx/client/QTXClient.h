@@ -10,16 +10,15 @@
 // getHostIdentity return the host's refusal code itself. The cause of the last local failure, as
 // a sentence, is getLastFailure().
 //
-// Which reply answers which command: the host answers every command with one reply (type ACK,
-// Reply or NAK) whose header repeats the command's service, class id, instance and attribute or
-// function id; its connection byte is the connection instance of the link. Two exceptions: the
-// reply to create-instance carries the new instance in its instance byte, and a NAK repeats the
-// command's header whole. A command sent before the log-in (connection byte 0) takes a reply of
-// any connection byte: a host that still knows an earlier log-in of the link puts that one. A packet that does not
-// answer the command in this way (a heartbeat, pushed data, a command, a late reply to an earlier
-// command) is dropped and the wait goes on within the same deadline. The protocol numbers no
-// command: only a late reply to an earlier command with the very same header (the same read
-// repeated after a time-out) cannot be told from the awaited one; it answers the same question.
+// Which reply answers which command: the host answers every command with one reply (type ACK, Reply or NAK)
+// whose header repeats the command's service, class id, instance and attribute or function id; its connection
+// byte is the connection instance of the link. Two exceptions: the reply to create-instance carries the new
+// instance in its instance byte, and a NAK repeats the command's header whole. A command sent before the
+// log-in (connection byte 0) takes a reply of any connection byte: a host that still knows an earlier log-in
+// of the link puts that one. A packet that does not answer the command in this way (a heartbeat, pushed data,
+// a command, a late reply to an earlier command) is dropped and the wait goes on within the same deadline.
+// The protocol numbers no command: only a late reply to an earlier command with the very same header (the
+// same read repeated after a time-out) cannot be told from the awaited one; it answers the same question.
 #pragma once
 
 #include <cstdint>
@@ -71,8 +70,8 @@ public:
     virtual uint8_t transact(MCPacket& command, MCPacket& response, int timeoutMs, uint8_t* nakCode);
     // Fills in the connection instance when the command carries 0 and assembles it again.
     virtual uint8_t finishPacket(MCPacket& command);
-    // Accepts n bytes after the length field (MCPacket::setLength), checks the check word (12) and
-    // reads the NAK code.
+    // Accepts n bytes after the length field (MCPacket::setLength), checks the check word (12
+    // (`e_mcerrCorruptData`)) and reads the NAK code.
     virtual uint8_t verifyResponse(int n, MCPacket& response, uint8_t* nakCode);
 
     QTXCInt* getCInt() { return p_qtx_; }

@@ -37,13 +37,13 @@ public:
     // each failed try; stops at once when the resource is closed or tries <= 1. The bytes written
     // (length + 2), or 0. Never throws for a failed write.
     virtual int sendPacket(MCPacket& packet, int timeoutMs, int tries);
-    // Reads one packet into the packet's buffer at its wire offsets: the 2-byte length L, then the
-    // L bytes that follow it (header, payload, check word), all within timeoutMs (negative: no
-    // limit). Bytes that do not fit the buffer (capacity - 2 after the length field) are read and
-    // dropped, so that the link stays framed. Returns L, for MCPacket::setLength (which refuses an
-    // L that did not fit with 16 and one below 8 with 10); 0 when fewer than 2 length bytes came.
-    // Throws TimeoutIOExc or IOStreamClosedExc; a time-out or an L below 8 marks the link as out
-    // of step (see needsResync).
+    // Reads one packet into the packet's buffer at its wire offsets: the 2-byte length L, then the L bytes
+    // that follow it (header, payload, check word), all within timeoutMs (negative: no limit). Bytes that do
+    // not fit the buffer (capacity - 2 after the length field) are read and dropped, so that the link stays
+    // framed. Returns L, for MCPacket::setLength (which refuses an L that did not fit with 16
+    // (`e_mcerrNoRoom`) (`e_mcerrNoRoom`) and one below 8 with 10 (`e_mcerrInvalidLength`)); 0 when fewer
+    // than 2 length bytes came. Throws TimeoutIOExc or IOStreamClosedExc; a time-out or an L below 8 marks
+    // the link as out of step (see needsResync).
     virtual int receivePacket(MCPacket& packet, int timeoutMs);
     // A heartbeat (type 4, the connection instance, no payload) with 3 tries.
     virtual int sendHeartbeat(uint8_t connInst, int timeoutMs);

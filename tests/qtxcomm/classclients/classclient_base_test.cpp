@@ -216,6 +216,25 @@ TEST_F(TransactionTest, WithoutAClientNothingIsSentAndNothingRaised)
     EXPECT_TRUE(isFree(lock_));
 }
 
+// A QTXClient without a link under a class client is a programming error: caught by an assertion in
+// debug builds, a local failure with its cause otherwise.
+TEST(ClassClientWithoutLinkDeathTest, AssertsInDebugBuilds)
+{
+    QTXClient noLink(nullptr);
+    CCSupervisor supervisor(&noLink, nullptr);
+#ifdef NDEBUG
+    try {
+        supervisor.getStatus();
+        ADD_FAILURE() << "a client without a link answered";
+    } catch (const LocalNAKExc& exc) {
+        EXPECT_STREQ("Local QTX2 error code=0: No link to the host.", exc.getMessage());
+    }
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(supervisor.getStatus(), "class client used without a link");
+#endif
+}
+
 TEST_F(TransactionTest, WithoutALockTheTransactionsRunUnlocked)
 {
     CCAttnConfig attn(client(), nullptr);

@@ -48,6 +48,8 @@ bool QTXCInt::open()
     if (p_commRsc_->isOpen())
         return true;
     p_commRsc_->open();
+    CriticalSectionGuard guard(failureLock_);
+    closeCause_.clear();
     return true;
 }
 
@@ -59,6 +61,26 @@ void QTXCInt::close()
     } catch (...) {
         // Closing is best effort: the link is gone either way.
     }
+}
+
+void QTXCInt::closeForCause(const std::string& cause)
+{
+    {
+        CriticalSectionGuard guard(failureLock_);
+        closeCause_ = cause;
+        lastFailure_ = cause;
+    }
+    close();
+}
+
+std::string QTXCInt::closeCause()
+{
+    {
+        CriticalSectionGuard guard(failureLock_);
+        if (!closeCause_.empty())
+            return closeCause_;
+    }
+    return p_commRsc_->getCloseCause();
 }
 
 bool QTXCInt::isOpen()
@@ -81,7 +103,7 @@ int QTXCInt::sendPacket(MCPacket& packet, int timeoutMs, int tries)
             std::snprintf(text, sizeof text, "Write failed: %d of %d bytes written.", written, wireLength);
             noteFailure(text);
         } catch (const IOStreamClosedExc&) {
-            noteFailure(p_commRsc_->getCloseCause());
+            noteFailure(closeCause());
         } catch (const Exc& exc) {
             noteFailure(writeFailure(exc));
         }
@@ -140,7 +162,7 @@ int QTXCInt::receivePacket(MCPacket& packet, int timeoutMs)
         resync_.store(true);
         throw;
     } catch (const IOStreamClosedExc&) {
-        noteFailure(p_commRsc_->getCloseCause());
+        noteFailure(closeCause());
         resync_.store(true);
         throw;
     } catch (const Exc& exc) {
@@ -169,10 +191,16 @@ int QTXCInt::write(const unsigned char* bytes, int count, int timeoutMs)
     CriticalSectionGuard guard(lock_);
     for (int attempt = 0; attempt < kRawTries; ++attempt) {
         try {
-            if (p_commRsc_->writeNoThrow(bytes, count, timeoutMs) == count)
+            const int written = p_commRsc_->writeNoThrow(bytes, count, timeoutMs);
+            if (written == count)
                 return count;
+            char text[96];
+            std::snprintf(text, sizeof text, "Write failed (code %d).", written);
+            noteFailure(written == -1 ? closeCause() : std::string(text));
+        } catch (const Exc& exc) {
+            noteFailure(writeFailure(exc));
         } catch (...) {
-            // A failed try.
+            noteFailure("Write failed.");
         }
         if (!p_commRsc_->isOpen())
             return 0;
@@ -243,7 +271,7 @@ void QTXCInt::clearInput()
     try {
         p_commRsc_->clearInput();
     } catch (const IOStreamClosedExc&) {
-        noteFailure(p_commRsc_->getCloseCause());
+        noteFailure(closeCause());
         throw;
     }
 }

@@ -32,6 +32,9 @@ public:
     virtual bool open();
     // Closes the resource; exceptions are swallowed.
     virtual void close();
+    // Closes the resource as close does and keeps the cause: later failures on the closed link name it
+    // in place of a plain "The link is closed." (an open starts without it).
+    void closeForCause(const std::string& cause);
     virtual bool isOpen();
     // Writes the packet's wire bytes in one call, at most tries times, pausing RETRY_PAUSE_MS after
     // each failed try; stops at once when the resource is closed or tries <= 1. The bytes written
@@ -83,10 +86,13 @@ public:
 private:
     // Reads and drops n bytes within the deadline's time.
     void skip(int n, int timeoutMs);
+    // Why the resource is closed: the cause given to closeForCause, else the resource's own.
+    std::string closeCause();
 
     CommRsc* p_commRsc_;
     CriticalSection lock_;
     std::atomic<bool> resync_{false};
     mutable CriticalSection failureLock_;
     std::string lastFailure_;
+    std::string closeCause_;
 };

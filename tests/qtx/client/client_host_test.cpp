@@ -396,6 +396,12 @@ TEST_F(ClientHostTest, HeartbeatsGoUnansweredUntilTheLinkIsClosed)
     beat.start();
     ASSERT_TRUE(eventually([this] { return !conn_->link->isOpen(); }));
     beat.shutdown();
+    // The closed link names why it was closed.
+    uint8_t nakCode = 99;
+    uint32_t build = 0;
+    EXPECT_EQ(0, probeBuild(*conn_->client, kShortTimeoutMs, &nakCode, &build));
+    EXPECT_EQ("The host answered none of 3 heartbeats: the link was closed.",
+              conn_->client->getLastFailure());
     const Bytes heartbeat = {0x00, 0x08, 0x04, ci, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
     EXPECT_TRUE(host_->waitForConnectionCount(0, 5000));
     const auto received = host_->received();

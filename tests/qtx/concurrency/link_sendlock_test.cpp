@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -16,10 +17,12 @@
 #include "marncomm/source/MCPacket.h"
 #include "qtx/io/CommRsc.h"
 #include "qtx/io/QTXCInt.h"
+#include "support/HexBytes.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using testhex::Bytes;
+using testhex::hex;
 
 // A resource whose write puts its bytes on the wire three at a time. The first write pauses after
 // its first piece until a second writer comes into write (or half a second passed), and a second
@@ -85,22 +88,6 @@ private:
     Bytes wire_;
 };
 
-// The wire cut into packets by their length fields (a rest that is no whole packet last).
-std::vector<Bytes> packetsOf(const Bytes& wire)
-{
-    std::vector<Bytes> out;
-    size_t pos = 0;
-    while (pos < wire.size()) {
-        size_t end = wire.size();
-        if (wire.size() - pos >= 2)
-            end = std::min(wire.size(), pos + ((wire[pos] << 8) | wire[pos + 1]) + 2);
-        out.emplace_back(wire.begin() + static_cast<long>(pos), wire.begin() + static_cast<long>(end));
-        pos = end;
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 TEST(LinkSendLock, HeartbeatAndCommandNeverMixOnASlowSplitWrite)
 {
     SplitWriteRsc rsc;
@@ -140,9 +127,11 @@ TEST(LinkSendLock, HeartbeatAndCommandNeverMixOnASlowSplitWrite)
 
     EXPECT_EQ(10, heartbeatSent);
     EXPECT_EQ(10, commandSent);
-    std::vector<Bytes> expected = {heartbeat, command};
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(expected, packetsOf(rsc.wire()));
+    // Both packets whole, in either order.
+    const std::string wire = hex(rsc.wire());
+    const std::string beatFirst = hex(heartbeat) + " " + hex(command);
+    const std::string commandFirst = hex(command) + " " + hex(heartbeat);
+    EXPECT_TRUE(wire == beatFirst || wire == commandFirst) << wire;
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 // How failures arrive: sendPacket, write and read report 0 and never throw; receivePacket throws
 // TimeoutIOExc or IOStreamClosedExc. Each failure also leaves its cause as text (lastFailure):
 // errno's text of a failed write, the time-out, the host's close of the link, a reply that was
-// cut short, so that the caller can show why and not only that.
+// cut short, so that the caller can show why and not only that. Which reply answers which command
+// is the client's business (QTXClient::isReplyTo): the link frames packets, it does not match them.
 #pragma once
 
 #include <atomic>

@@ -25,7 +25,7 @@ using testhex::Bytes;
 using testhex::hex;
 
 // A resource whose write puts its bytes on the wire three at a time. The first write pauses after
-// its first piece until a second writer comes into write (or half a second passed), and a second
+// its first chunk until a second writer comes into write (or half a second passed), and a second
 // writer puts its whole block out at once: writers that are not kept apart always mix.
 class SplitWriteRsc : public CommRsc {
 public:

@@ -20,11 +20,23 @@ if(QTX_SANITIZE)
   add_link_options(-fsanitize=${_qtx_san})
 endif()
 
+# Stops the configure step when a folder given to a target does not exist: a folder joins its
+# target in the commit that creates it, so a misspelt or missing folder is never skipped in silence.
+function(qtx_require_dirs function_name target_name)
+  foreach(dir IN LISTS ARGN)
+    if(NOT IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
+      message(FATAL_ERROR "${function_name}(${target_name}): the folder ${CMAKE_CURRENT_SOURCE_DIR}/${dir} "
+                          "does not exist (add a folder to a target when the folder is created)")
+    endif()
+  endforeach()
+endfunction()
+
 # qtx_library(<name> [DIRS <dir>...] [FILES <file>...] [EXCLUDE <file>...] [DEPS <target>...])
-# One static library made of every .cpp in the given folders and the files named, less the files
-# excluded (those another library of the same folders holds).
+# One static library made of every .cpp in the given folders (each must exist) and the files named,
+# less the files excluded (those another library of the same folders holds).
 function(qtx_library name)
   cmake_parse_arguments(ARG "" "" "DIRS;FILES;EXCLUDE;DEPS" ${ARGN})
+  qtx_require_dirs(qtx_library ${name} ${ARG_DIRS})
   set(sources)
   foreach(dir IN LISTS ARG_DIRS)
     file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
@@ -48,9 +60,10 @@ function(qtx_library name)
 endfunction()
 
 # qtx_tests(<name> DIRS <dir>... [DEPS <target>...] [LABELS <label>...])
-# One GoogleTest executable made of every *_test.cpp in the given folders (recursively).
+# One GoogleTest executable made of every *_test.cpp in the given folders (recursively; each must exist).
 function(qtx_tests name)
   cmake_parse_arguments(ARG "" "" "DIRS;DEPS;LABELS" ${ARGN})
+  qtx_require_dirs(qtx_tests ${name} ${ARG_DIRS})
   set(sources)
   foreach(dir IN LISTS ARG_DIRS)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*_test.cpp)

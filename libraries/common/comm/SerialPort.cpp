@@ -17,6 +17,7 @@
 
 #include "common/comm/SerialLineSettings.h"
 #include "common/comm/SerialPortIOExc.h"
+#include "common/sys/UserFolders.h"
 
 namespace {
 
@@ -54,18 +55,11 @@ long comNumber(const char* name)
     return std::strtol(digits, nullptr, 10);
 }
 
-// The folder of the user's port links; empty when neither XDG_CONFIG_HOME nor HOME is usable.
+// The folder of the user's port links; empty when no configuration folder is known.
 std::string portLinkFolder()
 {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config != nullptr && config[0] == '/') {
-        return std::string(config) + "/qtx2gui/ports";
-    }
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] == '/') {
-        return std::string(home) + "/.config/qtx2gui/ports";
-    }
-    return std::string();
+    const std::string config = userConfigFolder();
+    return config.empty() ? config : config + "/ports";
 }
 
 }  // namespace
@@ -87,22 +81,6 @@ SerialPort::SerialPort(const char* portName, int receiveQueueSize, int transmitQ
 SerialPort::~SerialPort()
 {
     close();
-}
-
-void SerialPort::close()
-{
-    try {
-        source_.close();
-    } catch (...) {
-    }
-    try {
-        in_.close();
-    } catch (...) {
-    }
-    try {
-        out_.close();
-    } catch (...) {
-    }
 }
 
 void SerialPort::bindStreams()

@@ -139,7 +139,7 @@ private:
 
 // An RS-232 line as a pair of streams. Any terminal device counts as a port, pseudo-terminals
 // included. Port names: "COMn" (any case, n from 1) is the symbolic link of that name (any case)
-// in ${XDG_CONFIG_HOME:-$HOME/.config}/qtx2gui/ports/ when there is one, else /dev/ttyS(n-1); a
+// in userConfigFolder()/ports/ (UserFolders.h) when there is one, else /dev/ttyS(n-1); a
 // name starting with "/" is a path; any other name is no port.
 class SerialPort : public IOStream {
 public:
@@ -153,9 +153,8 @@ public:
     // Closes the port (errors ignored).
     ~SerialPort() override;
 
-    // Closes the source, then the input and the output stream; each step ignores errors. A read
-    // or write waiting in another thread ends with IOStreamClosedExc.
-    void close() override;
+    // close() (IOStream's) closes the source, then the input and the output stream; each step
+    // ignores errors. A read or write waiting in another thread ends with IOStreamClosedExc.
     InputStream* getInputStream() override { return &in_; }
     OutputStream* getOutputStream() override { return &out_; }
     // Binds both streams to the source and hands both the cancel event.
@@ -191,6 +190,9 @@ public:
     const char* getDeviceName() const { return deviceName_.c_str(); }
     int getReceiveQueueSize() const { return receiveQueueSize_; }
     int getTransmitQueueSize() const { return transmitQueueSize_; }
+
+protected:
+    StreamSource* getSource() override { return &source_; }
 
 private:
     SerialStreamSource source_;

@@ -34,3 +34,22 @@ ASCIIInputStream::~ASCIIInputStream() = default;
 ASCIIOutputStream::~ASCIIOutputStream() = default;
 
 IOStream::~IOStream() = default;
+
+void IOStream::close()
+{
+    const auto quietly = [](auto&& step) {
+        try {
+            step();
+        } catch (...) {
+        }
+    };
+    if (StreamSource* source = getSource(); source != nullptr) {
+        quietly([source] { source->close(); });
+    }
+    if (InputStream* in = getInputStream(); in != nullptr) {
+        quietly([in] { in->close(); });
+    }
+    if (OutputStream* out = getOutputStream(); out != nullptr) {
+        quietly([out] { out->close(); });
+    }
+}

@@ -93,9 +93,15 @@ public:
     IOStream& operator=(const IOStream&) = delete;
     virtual ~IOStream();
 
-    virtual void close() = 0;
+    // Closes the source, then the input and the output stream; each step ignores errors, so that
+    // the rest still closes. A transfer waiting in another thread ends with IOStreamClosedExc.
+    virtual void close();
     virtual InputStream* getInputStream() = 0;
     virtual OutputStream* getOutputStream() = 0;
     // Binds both streams to the device's source (Stream::setSource).
     virtual void bindStreams() = 0;
+
+protected:
+    // The source under both streams; null when the device has none of its own.
+    virtual StreamSource* getSource() { return nullptr; }
 };

@@ -143,22 +143,6 @@ Socket::~Socket()
     close();
 }
 
-void Socket::close()
-{
-    try {
-        source_.close();
-    } catch (...) {
-    }
-    try {
-        in_.close();
-    } catch (...) {
-    }
-    try {
-        out_.close();
-    } catch (...) {
-    }
-}
-
 void Socket::bindStreams()
 {
     in_.setSource(&source_);

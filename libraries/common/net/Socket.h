@@ -71,8 +71,7 @@ public:
     // Closes the socket (errors ignored).
     ~Socket() override;
 
-    // Closes the source, then both streams; each step ignores errors.
-    void close() override;
+    // close() (IOStream's) closes the source, then both streams; each step ignores errors.
     InputStream* getInputStream() override { return &in_; }
     OutputStream* getOutputStream() override { return &out_; }
     void bindStreams() override;
@@ -106,6 +105,9 @@ public:
 
     // The address last connected to.
     const SocketAddress& getRemoteAddress() const { return remote_; }
+
+protected:
+    StreamSource* getSource() override { return &source_; }
 
 private:
     void setTimeout(int option, int ms);

@@ -43,7 +43,7 @@ Exc::Exc(const char* message, DebugInfo* info)
     }
 }
 
-Exc::Exc(const Exc& other) : debugInfo_(other.debugInfo_)
+Exc::Exc(const Exc& other) : std::exception(other), debugInfo_(other.debugInfo_)
 {
     setMessage(other.getMessage());
 }
@@ -62,6 +62,11 @@ Exc::~Exc() = default;
 const char* Exc::getMessage() const
 {
     return message_;
+}
+
+const char* Exc::what() const noexcept
+{
+    return getMessage();
 }
 
 const char* Exc::getTrace() const

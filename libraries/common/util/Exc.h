@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <string>
 
 #include "common/util/String.h"
@@ -22,8 +23,9 @@ private:
 };
 
 // Root of the system's exception family: thrown by value, caught by reference. Carries a message
-// of at most 255 characters (longer ones are cut), an always-empty trace and a DebugInfo.
-class Exc {
+// of at most 255 characters (longer ones are cut), an always-empty trace and a DebugInfo. A boundary
+// that catches std::exception (or Exc) sees every error of the system; what() is the message.
+class Exc : public std::exception {
 public:
     static constexpr int kMessageSize = 256;
     static constexpr int kTraceSize = 128;
@@ -38,6 +40,8 @@ public:
 
     // Never null; empty when no message was given.
     virtual const char* getMessage() const;
+    // The message (getMessage()).
+    const char* what() const noexcept override;
     // Always an empty text (no call trace is recorded).
     virtual const char* getTrace() const;
     // Keeps at most 255 characters; null leaves the message empty.

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "marncomm/source/MCSerializable.h"
 
@@ -36,6 +38,26 @@ protected:
     QTXDataset() = default;
     QTXDataset(const QTXDataset&) = default;
     QTXDataset& operator=(const QTXDataset&) = default;
+
+    // The receiver words block of a header image (setWords/getWords of the dataset classes): Size
+    // bytes from the header's member `words` on, the nine words and the bytes after them, carried
+    // unchanged. A null block copies nothing.
+    template <int Size, class Header>
+    static void setWordsBlock(Header& header, const uint8_t* p_block)
+    {
+        static_assert(offsetof(Header, words) + Size <= sizeof(Header), "the block lies in the header");
+        if (p_block != nullptr) {
+            std::memcpy(reinterpret_cast<uint8_t*>(&header) + offsetof(Header, words), p_block, Size);
+        }
+    }
+    template <int Size, class Header>
+    static void getWordsBlock(const Header& header, uint8_t* p_block)
+    {
+        static_assert(offsetof(Header, words) + Size <= sizeof(Header), "the block lies in the header");
+        if (p_block != nullptr) {
+            std::memcpy(p_block, reinterpret_cast<const uint8_t*>(&header) + offsetof(Header, words), Size);
+        }
+    }
 
     // Selects the packet form where a class has more than one (the tracking dataset's short records).
     uint8_t datasetType_ = 0;

@@ -396,18 +396,12 @@ uint8_t StdDataset::getHdrByte(int i) const
 
 void StdDataset::setWords(const uint8_t* p_block)
 {
-    if (p_block != nullptr) {
-        std::memcpy(reinterpret_cast<uint8_t*>(&header_) + offsetof(StdHeader, words), p_block,
-                    WORDS_BLOCK_SIZE);
-    }
+    setWordsBlock<WORDS_BLOCK_SIZE>(header_, p_block);
 }
 
 void StdDataset::getWords(uint8_t* p_block) const
 {
-    if (p_block != nullptr) {
-        std::memcpy(p_block, reinterpret_cast<const uint8_t*>(&header_) + offsetof(StdHeader, words),
-                    WORDS_BLOCK_SIZE);
-    }
+    getWordsBlock<WORDS_BLOCK_SIZE>(header_, p_block);
 }
 
 void StdDataset::setStep(uint16_t step)

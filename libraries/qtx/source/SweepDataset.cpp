@@ -235,18 +235,12 @@ MCT_Timestamp DsDataset::getTimestamp() const
 
 void DsDataset::setWords(const uint8_t* p_block)
 {
-    if (p_block != nullptr) {
-        std::memcpy(reinterpret_cast<uint8_t*>(&header_) + offsetof(DsHeader, words), p_block,
-                    WORDS_BLOCK_SIZE);
-    }
+    setWordsBlock<WORDS_BLOCK_SIZE>(header_, p_block);
 }
 
 void DsDataset::getWords(uint8_t* p_block) const
 {
-    if (p_block != nullptr) {
-        std::memcpy(p_block, reinterpret_cast<const uint8_t*>(&header_) + offsetof(DsHeader, words),
-                    WORDS_BLOCK_SIZE);
-    }
+    getWordsBlock<WORDS_BLOCK_SIZE>(header_, p_block);
 }
 
 void DsDataset::setInfoWord(uint32_t word)

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <string>
 
@@ -98,6 +99,24 @@ TEST(ExcFamily, HandlersCatchDerivedKindsByReference)
     } catch (const Exc& e) {
         EXPECT_EQ(0, std::strncmp(e.getMessage(), "_beginthreadex()failed.", 23));
     }
+}
+
+TEST(ExcFamily, AStandardBoundaryCatchesEveryKindWithItsMessage)
+{
+    try {
+        throw PropNotFoundExc("Sweep.Freq.Stop");
+    } catch (const std::exception& e) {
+        EXPECT_STREQ("Sweep.Freq.Stop", e.what());
+    }
+    try {
+        throw STDCExc("_beginthreadex()", EAGAIN);
+    } catch (const std::exception& e) {
+        EXPECT_EQ("_beginthreadex()failed. errno message: " + systemText(EAGAIN), e.what());
+    }
+    Exc e;
+    EXPECT_STREQ("", e.what());
+    e.setMessage("changed");
+    EXPECT_STREQ("changed", e.what());
 }
 
 TEST(ErrorText, FormatErrnoTextCutsAndFallsBack)

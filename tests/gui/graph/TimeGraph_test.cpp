@@ -312,3 +312,19 @@ INSTANTIATE_TEST_SUITE_P(Locales, SmithChartTest,
                          [](const testing::TestParamInfo<LocaleCase>& info) {
                              return info.param.symbol == '.' ? std::string("C") : std::string("Comma");
                          });
+
+TEST(SmithChartLimits, SixteenSubsetsAreTracedAndTheStylesSkipped)
+{
+    std::vector<std::string> asserts;
+    setPEAssertHandler([&](const char* text, const char*, int) { asserts.push_back(text); });
+    FakeChart fake;
+    PESmithChart chart("S", ChartRect{}, ChartParent{}, &fake);
+    for (int i = 0; i < 16; ++i)
+        chart.subsets().addSubset("Z" + std::to_string(i), 100, 7, i, 0, 1);
+    chart.create(ChartRect{});
+    setPEAssertHandler({});
+    EXPECT_EQ((std::vector<std::string>{"numSubsets <= 15"}), asserts);
+    EXPECT_TRUE(fake.calls("int 3090").empty());
+    EXPECT_TRUE(fake.calls("ints 3271").empty());
+    EXPECT_EQ("store", fake.log.back()) << "the build completes";
+}

@@ -219,3 +219,23 @@ INSTANTIATE_TEST_SUITE_P(
         }
         return name;
     });
+
+// One long key line of a stray file must not nest keys without end.
+TEST(RegFileTest, KeyPathsNestAtMost512Keys)
+{
+    for (const std::size_t depth : {512u, 513u}) {
+        std::string path = "HKEY_CURRENT_USER";
+        for (std::size_t i = 1; i < depth; ++i) {
+            path += "\\k";
+        }
+        const RegFileContent content = RegFile::parse("REGEDIT4\r\n[" + path + "]\r\n\"V\"=dword:1\r\n");
+        if (depth == 512) {
+            EXPECT_EQ(std::vector<std::string>(), content.errors);
+        } else {
+            ASSERT_EQ(2u, content.errors.size());
+            EXPECT_EQ("line 2: registry key path \"" + path.substr(0, 100) + "...\" is deeper than 512 keys",
+                      content.errors[0]);
+            EXPECT_EQ("line 3: value outside a key", content.errors[1]);
+        }
+    }
+}

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <csignal>
+#include <cstdint>
+#include <dirent.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -44,6 +48,22 @@ bool writeMany(AppProfile& profile, const std::string& prefix, int count)
         ok = profile.writeProfileInt(SECTION, numbered(prefix, i), i * 3 + 1) && ok;
     }
     return ok;
+}
+
+// The names in a folder that start with `prefix`.
+std::vector<std::string> namesStartingWith(const std::string& folder, const std::string& prefix)
+{
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name.compare(0, prefix.size(), prefix) == 0) {
+                names.push_back(name);
+            }
+        }
+        ::closedir(dir);
+    }
+    return names;
 }
 
 }  // namespace
@@ -145,4 +165,65 @@ TEST(RegistryConcurrencyTest, ThreadsShareOneStore)
             EXPECT_EQ(i * 3 + 1, reader.getProfileInt(SECTION, key, -1)) << key;
         }
     }
+}
+
+// A writer killed between writing its temporary copy of the store and renaming it leaves the copy behind; the
+// next write removes it, and only the copies of writers that are gone.
+TEST(RegistryConcurrencyTest, CopyOfAWriterKilledMidWriteGoesWithTheNextWrite)
+{
+    TempDir dir;
+    const std::string path = dir.file("registry.reg");
+    RegistryStore store(path);
+    AppProfile profile(store);
+    // A store of some size keeps each write long enough to be caught half-way.
+    const std::vector<std::uint8_t> block(256 * 1024, 0x5a);
+    ASSERT_TRUE(profile.writeProfileBinary(SECTION, "Block", block));
+
+    std::string leftover;
+    for (int attempt = 0; attempt < 50 && leftover.empty(); ++attempt) {
+        const pid_t child = spawn([&] {
+            RegistryStore own(path);
+            AppProfile writer(own);
+            for (int i = 0; i < 100000; ++i) {
+                writer.writeProfileInt(SECTION, "Counter", i);
+            }
+            return true;
+        });
+        ASSERT_GT(child, 0);
+        const std::string prefix = ".registry.reg.tmp-" + std::to_string(child) + "-";
+        std::vector<std::string> copies;
+        while (copies.empty() && ::waitpid(child, nullptr, WNOHANG) == 0) {
+            copies = namesStartingWith(dir.path(), prefix);
+        }
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        // The kill may have come after the rename: then try again.
+        copies = namesStartingWith(dir.path(), prefix);
+        if (!copies.empty()) {
+            leftover = copies.front();
+        }
+    }
+    ASSERT_NE("", leftover) << "no writer was caught half-way";
+
+    // Beside it: the copy of a live writer, and names that are no copies of this store.
+    const std::string live = ".registry.reg.tmp-" + std::to_string(::getppid()) + "-3";
+    const std::vector<std::string> others = {live, "registry.reg.tmp-1-1", ".registry.reg.tmp-x",
+                                             ".other.reg.tmp-1-1"};
+    for (const std::string& name : others) {
+        writeFileBytes(dir.file(name), "x");
+    }
+    ASSERT_TRUE(profile.writeProfileInt(SECTION, "After", 1));
+
+    std::vector<std::string> copies = namesStartingWith(dir.path(), ".registry.reg.tmp-");
+    std::sort(copies.begin(), copies.end());
+    EXPECT_EQ((std::vector<std::string>{live, ".registry.reg.tmp-x"}), copies);
+    for (const std::string& name : others) {
+        EXPECT_EQ("x", readFileBytes(dir.file(name))) << name;
+    }
+    RegistryStore fresh(path);
+    AppProfile reader(fresh);
+    std::vector<std::uint8_t> bytes;
+    EXPECT_TRUE(reader.getProfileBinary(SECTION, "Block", bytes));
+    EXPECT_EQ(block, bytes);
+    EXPECT_EQ(1, reader.getProfileInt(SECTION, "After", -1));
 }

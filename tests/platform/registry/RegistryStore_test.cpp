@@ -443,6 +443,102 @@ TEST_F(RegistryStoreTest, GarbageFileIsKeptAndTheStoreStartsEmpty)
     EXPECT_EQ(1u, kept);
 }
 
+TEST_F(RegistryStoreTest, TextValuesKeepTheBytesAfterAnEmbeddedNul)
+{
+    const std::string key = APP + "\\0\\Texts";
+    const RegValue values[] = {
+        RegValue::fromString(std::string("before\0after", 12)),
+        RegValue(e_regtypeExpandSz, std::string("%HOME%\0\0tail\0", 14)),
+        RegValue(e_regtypeMultiSz, std::string("one\0\0three\0", 11)),
+        RegValue::fromString(std::string("\0", 1)),
+    };
+    for (std::size_t i = 0; i < std::size(values); ++i) {
+        store_.setValue(key, numbered("V", i), values[i]);
+    }
+
+    // Saved and loaded by another store, exported and imported into a third.
+    RegistryStore again(path_);
+    const std::string setup = dir_.file("texts.reg");
+    again.exportKey(key, setup);
+    RegistryStore other(dir_.file("other.reg"));
+    other.importFile(setup);
+    for (std::size_t i = 0; i < std::size(values); ++i) {
+        EXPECT_EQ(std::optional<RegValue>(values[i]), again.getValue(key, numbered("V", i))) << i;
+        EXPECT_EQ(std::optional<RegValue>(values[i]), other.getValue(key, numbered("V", i))) << i;
+    }
+    // A reader of the text sees it up to the first NUL.
+    EXPECT_EQ("before", profile_.getProfileString("0\\Texts", "V0", "default"));
+    EXPECT_EQ("", profile_.getProfileString("0\\Texts", "V3", "default"));
+    EXPECT_TRUE(contains(readFileBytes(setup), "\"V0\"=hex(1):62,65,66,6f,72,65,00,61,66,74,65,72,00\r\n"));
+}
+
+// A file that holds no registry, whether 0 bytes or blank, is reported, kept aside and replaced.
+TEST_F(RegistryStoreTest, EmptyAndBlankFilesAreReportedAndKeptAside)
+{
+    std::filesystem::create_directories(dir_.file("config/qtx2gui"));
+    for (const std::string blank : {"", "\n", "\r\n", " \t"}) {
+        SCOPED_TRACE("\"" + blank + "\"");
+        writeFileBytes(path_, blank);
+        RegistryStore store(path_);
+        AppProfile profile(store);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(-1, profile.getProfileInt("0\\Opts", "Value", -1));
+        const std::string message = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(contains(message, "\"" + path_ + "\" is damaged (the file is empty")) << message;
+        EXPECT_TRUE(contains(message, "the registry starts empty")) << message;
+        EXPECT_EQ("REGEDIT4\r\n\r\n", readFileBytes(path_));
+        ASSERT_TRUE(profile.writeProfileInt("0\\Opts", "Value", 1));
+
+        std::size_t kept = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir_.file("config/qtx2gui"))) {
+            if (contains(entry.path().filename().string(), ".damaged-")) {
+                EXPECT_EQ(blank, readFileBytes(entry.path().string()));
+                std::filesystem::remove(entry.path());
+                ++kept;
+            }
+        }
+        EXPECT_EQ(1u, kept);
+    }
+}
+
+// A folder in the file's place would fail every read and write: it is set aside as a damaged file is.
+TEST_F(RegistryStoreTest, FolderInTheFilesPlaceIsReportedAndSetAside)
+{
+    std::filesystem::create_directories(path_);
+    writeFileBytes(path_ + "/inside.txt", "kept");
+    for (const bool readFirst : {true, false}) {
+        SCOPED_TRACE(readFirst ? "read first" : "write first");
+        if (!readFirst) {
+            std::filesystem::remove(path_);
+            std::filesystem::create_directories(path_);
+        }
+        RegistryStore store(path_);
+        AppProfile profile(store);
+        testing::internal::CaptureStderr();
+        if (readFirst) {
+            EXPECT_EQ(-1, profile.getProfileInt("0\\Opts", "Value", -1));
+        }
+        ASSERT_TRUE(profile.writeProfileInt("0\\Opts", "Value", 5));
+        const std::string message = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(contains(message, "\"" + path_ + "\" is a folder, not a registry file; it is kept as \""))
+            << message;
+        EXPECT_TRUE(std::filesystem::is_regular_file(path_));
+        RegistryStore again(path_);
+        EXPECT_EQ(std::optional<RegValue>(RegValue::fromDword(5)),
+                  again.getValue(APP + "\\0\\Opts", "Value"));
+    }
+    std::vector<std::string> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.file("config/qtx2gui"))) {
+        if (contains(entry.path().filename().string(), ".damaged-")) {
+            EXPECT_TRUE(entry.is_directory()) << entry.path();
+            kept.push_back(entry.path().string());
+        }
+    }
+    ASSERT_EQ(2u, kept.size());
+    EXPECT_TRUE(std::filesystem::exists(kept[0] + "/inside.txt") ||
+                std::filesystem::exists(kept[1] + "/inside.txt"));
+}
+
 TEST(RegistryStorePathTest, DefaultPathFollowsTheEnvironment)
 {
     const char* names[] = {"QTX2_REGISTRY", "XDG_CONFIG_HOME", "HOME"};

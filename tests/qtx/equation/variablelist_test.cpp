@@ -7,25 +7,17 @@
 #include "qtx/equation/VariableList.h"
 #include "qtx/source/StdCfgObj.h"
 #include "qtx/source/StdDataset.h"
+#include "support/TrackingPlans.h"
 
 namespace {
 
-// 13.56 MHz with harmonics 1 and 2 (HarmSel bits 1, 2) and the first-order products with the second
-// fundamental (IMF2 2, 1-based); 2 MHz alone.
+// 13.56 MHz with harmonics 1 to 3 and the first-order products with fundamental imf2 (1-based);
+// 2 MHz alone.
 void twoFundamentals(StdCfgObj& cfg, uint8_t imf2 = 2)
 {
-    StdFundamental f1;
-    f1.Freq = 13560000;
-    f1.HarmSel = 0x7;
-    f1.IMSel = 1;
-    f1.IMF2 = imf2;
-    StdFundamental f2;
-    f2.Freq = 2000000;
-    f2.HarmSel = 0x1;
-    f2.IMSel = 0;
     cfg.clearFundamentals();
-    cfg.addFundamental(f1);
-    cfg.addFundamental(f2);
+    cfg.addFundamental(testplans::fundamental1356(imf2));
+    cfg.addFundamental(testplans::fundamental2MHz(0x1));
 }
 
 std::vector<std::string> names(const VariableList& list, int unit = -1)

@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <thread>
@@ -95,14 +97,16 @@ inline std::vector<uint8_t> pattern(size_t n, unsigned seed)
 }
 
 // A packet on the wire: length 8 + payload, header, payload, check word 0.
-inline std::vector<uint8_t> wirePacket(std::vector<uint8_t> header, const std::vector<uint8_t>& payload = {})
+inline std::vector<uint8_t> wirePacket(const std::vector<uint8_t>& header,
+                                       const std::vector<uint8_t>& payload = {})
 {
     const size_t length = 8 + payload.size();
-    std::vector<uint8_t> v{static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length & 0xFF)};
-    v.insert(v.end(), header.begin(), header.end());
-    v.insert(v.end(), payload.begin(), payload.end());
-    v.push_back(0);
-    v.push_back(0);
+    // Sized once and filled in place: the packet is built in one allocation.
+    std::vector<uint8_t> v(2 + header.size() + payload.size() + 2, 0);
+    v[0] = static_cast<uint8_t>(length >> 8);
+    v[1] = static_cast<uint8_t>(length & 0xFF);
+    std::copy(header.begin(), header.end(), v.begin() + 2);
+    std::copy(payload.begin(), payload.end(), v.begin() + 2 + static_cast<std::ptrdiff_t>(header.size()));
     return v;
 }
 

@@ -28,6 +28,7 @@
 #include "qtx2host/lib/StandInHost.h"
 #include "qtx2gui/qtxcomm/NAKExc.h"
 #include "qtxcomm/regopts/RegOptsTestUtil.h"
+#include "support/TrackingPlans.h"
 #include "tools/qtx2host/GuiIdentity.h"
 
 namespace cctest {
@@ -97,31 +98,7 @@ private:
     }
 };
 
-// A tracking plan of seven records: 13.56 MHz with its 2nd and 3rd harmonics and the first-order
-// products with 2 MHz, and 2 MHz with its 2nd harmonic; both fixed (not tracked), so the records
-// carry the set frequencies; a dataset every 50 ms.
-inline StdCfgAttr trackingPlan()
-{
-    StdCfgAttr a;
-    a.NumFundamentals = 2;
-    StdFundamental& f1 = a.Fundamentals[0];
-    f1.Freq = 13560000;
-    f1.HarmSel = 0x07;
-    f1.IMF2 = 2;
-    f1.IMSel = 1;
-    f1.MeasMode = 0;
-    f1.TrackingMode = 0;
-    std::fill(std::begin(f1.StateFreq), std::end(f1.StateFreq), 13560000u);
-    StdFundamental& f2 = a.Fundamentals[1];
-    f2.Freq = 2000000;
-    f2.HarmSel = 0x03;
-    f2.MeasMode = 0;
-    f2.TrackingMode = 0;
-    std::fill(std::begin(f2.StateFreq), std::end(f2.StateFreq), 2000000u);
-    a.NumStates = 1;
-    a.DataUpdateRate = 50;
-    return a;
-}
+using testplans::trackingPlan;
 
 class ClassClientTest : public ProfileTest {
 protected:

@@ -15,6 +15,7 @@
 #include "marncomm/source/MCWire.h"
 #include "qtx/client/QTXCTypes.h"
 #include "qtx/source/StdCfgAttr.h"
+#include "support/TrackingPlans.h"
 #include "tools/qtx2host/HostFixture.h"
 
 // The parts of a reply.
@@ -58,32 +59,7 @@ Bytes packetOf(T& obj)
     return b;
 }
 
-// A tracking configuration of nine records: 13.56 MHz fixed with its 2nd and 3rd harmonics and the
-// first-order products with 2 MHz; 2 MHz tracked in multi-level mode (2 states at 2.0 and 2.1 MHz)
-// with its 2nd harmonic; a dataset every 50 ms.
-inline StdCfgAttr twoFundamentals()
-{
-    StdCfgAttr a;
-    a.NumFundamentals = 2;
-    StdFundamental& f1 = a.Fundamentals[0];
-    f1.Freq = 13560000;
-    f1.HarmSel = 0x07;
-    f1.IMF2 = 2;
-    f1.IMSel = 1;
-    f1.MeasMode = 0;
-    f1.TrackingMode = 0;
-    std::fill(std::begin(f1.StateFreq), std::end(f1.StateFreq), 13560000u);
-    StdFundamental& f2 = a.Fundamentals[1];
-    f2.Freq = 2000000;
-    f2.HarmSel = 0x03;
-    f2.MeasMode = 2;
-    f2.TrackingMode = 1;
-    f2.StateFreq[0] = 2000000;
-    f2.StateFreq[1] = 2100000;
-    a.NumStates = 2;
-    a.DataUpdateRate = 50;
-    return a;
-}
+using testplans::twoFundamentals;
 
 class InstrumentTest : public HostTest {
 protected:

@@ -9,6 +9,7 @@
 #include "qtx2host/lib/HostClass.h"
 #include "qtx2host/lib/InfoClasses.h"
 #include "qtx2host/lib/LoginClasses.h"
+#include "qtx2host/lib/PointListClass.h"
 #include "qtx2host/lib/SupervisorClass.h"
 #include "qtx2host/lib/TriggerClasses.h"
 
@@ -42,4 +43,5 @@ void registerHostClasses(HostClassRegistry& classes, HostState&)
     classes.add(std::make_unique<ComponentInfoHostClass>());
     classes.add(std::make_unique<FeatureHostClass>());
     classes.add(std::make_unique<DebugHostClass>());
+    classes.add(std::make_unique<PointListHostClass>());
 }

@@ -24,6 +24,7 @@
 #include "qtx/source/TdCfgObj.h"
 #include "qtx/source/TriggerObj.h"
 #include "qtx2host/lib/HostClock.h"
+#include "qtx2host/lib/HostPointLists.h"
 #include "qtx2host/lib/SimReceiver.h"
 
 // One configuration of the receiver: what is in force, what "save as defaults" kept (and
@@ -125,6 +126,9 @@ public:
     // Takes up to maxBytes of the oldest debug text.
     std::string takeDebugText(int maxBytes);
 
+    // The receiver's I/O point lists (class 65).
+    HostPointLists& pointLists() { return pointLists_; }
+
     // What a run in this mode measures: the configurations in force now.
     SimRunSetup runSetup(uint8_t runMode);
 
@@ -147,5 +151,6 @@ private:
     uint8_t debugAttr1_ = 0;
     uint8_t debugLevel_ = 1;
     std::string debugText_;
+    HostPointLists pointLists_;
     std::vector<FeatureAttr> features_;  // empty: the defaults
 };

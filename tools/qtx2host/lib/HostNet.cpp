@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/sys/UserFolders.h"
 #include "common/util/Exc.h"
 
 namespace {
@@ -183,16 +184,12 @@ bool isComName(const std::string& name)
 
 std::string comLinkFolder()
 {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config != nullptr && config[0] == '/') {
-        return std::string(config) + "/qtx2gui/ports";
+    const std::string config = userConfigFolder();
+    if (config.empty()) {
+        throw Exc("qtx2host: cannot place the COM port link: neither XDG_CONFIG_HOME nor the user's home "
+                  "folder is known");
     }
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] == '/') {
-        return std::string(home) + "/.config/qtx2gui/ports";
-    }
-    throw Exc(
-        "qtx2host: cannot place the COM port link: neither XDG_CONFIG_HOME nor HOME is an absolute path");
+    return config + "/ports";
 }
 
 std::string makeComLink(const std::string& name, const std::string& target)

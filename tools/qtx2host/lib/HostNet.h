@@ -26,8 +26,8 @@ void closePty(PtyPair& pty);
 
 // "COM1" to "COM255".
 bool isComName(const std::string& name);
-// ${XDG_CONFIG_HOME:-$HOME/.config}/qtx2gui/ports, as the serial port resolves COMn; throws
-// when neither variable holds an absolute path.
+// userConfigFolder()/ports, where the serial port resolves COMn; throws when no configuration
+// folder is known.
 std::string comLinkFolder();
 // Makes (or atomically replaces) the symbolic link name in comLinkFolder() pointing at target,
 // creating the folder as needed; returns the link's path. Refuses to replace anything that is

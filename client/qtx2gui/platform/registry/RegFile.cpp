@@ -2,7 +2,9 @@
 
 #include "common/util/Utf8.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cstdint>
 #include <optional>
@@ -135,6 +137,15 @@ private:
     RegKey* key_ = nullptr;
 };
 
+// The registry editor's grammar, line by line:
+// - "\r\n", "\n" and a lone "\r" each end a line; a line whose first non-blank character is ';' or '#' is a
+//   comment, also between the lines of a wrapped hex value.
+// - "[path]" or "[-path]": the path runs to the last ']' of the line; blanks and a ';' comment may follow.
+// - "name"=data or @=data, where data is "text", dword:n, hex:.., hex(n):.. or -; blanks and a ';' comment
+//   may follow a complete value (a ';' inside the quotes is text).
+// - A hex list goes on on the next line only when its line ends with ",\" (blanks and a ';' comment may
+//   follow the '\'); the next line's leading blanks are skipped.
+// A statement in error is reported with its line and left out; the other statements are kept.
 class Parser {
 public:
     Parser(RegFileFormat& format, std::vector<std::string>& errors, EntrySink& sink)
@@ -160,6 +171,10 @@ public:
         } else if (header == RegFile::HEADER_VERSION5) {
             format_ = e_regfmtVersion5;
             ++i;
+        } else if (header == "REGEDIT") {
+            error(i, "the Windows 3.1 registry format (\"REGEDIT\") cannot be read (expected \"REGEDIT4\" or "
+                     "\"Windows Registry Editor Version 5.00\")");
+            ++i;
         } else {
             error(i,
                   "not a registry file (expected \"REGEDIT4\" or \"Windows Registry Editor Version 5.00\")");
@@ -173,17 +188,14 @@ private:
     void splitLines(std::string_view text)
     {
         std::size_t start = 0;
-        while (start <= text.size()) {
-            std::size_t end = text.find('\n', start);
+        for (;;) {
+            const std::size_t end = text.find_first_of("\r\n", start);
             if (end == std::string_view::npos) {
-                end = text.size();
+                lines_.push_back(text.substr(start));
+                return;
             }
-            std::string_view line = text.substr(start, end - start);
-            if (!line.empty() && line.back() == '\r') {
-                line.remove_suffix(1);
-            }
-            lines_.push_back(line);
-            start = end + 1;
+            lines_.push_back(text.substr(start, end - start));
+            start = end + (text.compare(end, 2, CRLF) == 0 ? 2 : 1);
         }
     }
 
@@ -192,11 +204,30 @@ private:
         errors_.push_back("line " + std::to_string(index + 1) + ": " + what);
     }
 
+    static std::string_view trimLeft(std::string_view s)
+    {
+        const std::size_t first = s.find_first_not_of(" \t");
+        return first == std::string_view::npos ? std::string_view() : s.substr(first);
+    }
+
+    // True when only blanks, or blanks and a ';' comment, are left of a line.
+    static bool atLineEnd(std::string_view rest)
+    {
+        rest = trimLeft(rest);
+        return rest.empty() || rest.front() == ';';
+    }
+
+    static bool isComment(std::string_view line)
+    {
+        line = trimLeft(line);
+        return !line.empty() && (line.front() == ';' || line.front() == '#');
+    }
+
     // Parses the statement starting at line `index`; returns the index of the next statement.
     std::size_t parseLine(std::size_t index)
     {
         const std::string_view line = trim(lines_[index]);
-        if (line.empty() || line.front() == ';') {
+        if (line.empty() || isComment(line)) {
             return index + 1;
         }
         if (line.front() == '[') {
@@ -218,7 +249,7 @@ private:
             error(index, "key line without closing ']'");
             return;
         }
-        if (!trim(line.substr(close + 1)).empty()) {
+        if (!atLineEnd(line.substr(close + 1))) {
             error(index, "text after the key's closing ']'");
             return;
         }
@@ -249,8 +280,8 @@ private:
         }
     }
 
-    // A quoted text starting at s[0] == '"', with the escapes \\ and \" (any other backslash stays).
-    // Sets `rest` to what follows the closing quote.
+    // A quoted text starting at s[0] == '"', with the escapes \\ and \" (any other backslash stays, as
+    // written). Sets `rest` to what follows the closing quote.
     static std::optional<std::string> parseQuoted(std::string_view s, std::string_view& rest)
     {
         std::string out;
@@ -284,17 +315,21 @@ private:
             }
             name = std::move(*quoted);
         }
-        rest = trim(rest);
+        rest = trimLeft(rest);
         if (rest.empty() || rest.front() != '=') {
             error(index, "expected '=' after the value name");
             return next;
         }
-        rest = trim(rest.substr(1));
+        rest = trimLeft(rest.substr(1));
 
         RegFileEntry entry;
         entry.name = std::move(name);
         entry.line = static_cast<int>(index + 1);
-        if (rest == "-") {
+        if (!rest.empty() && rest.front() == '-') {
+            if (!atLineEnd(rest.substr(1))) {
+                error(index, "text after '-'");
+                return next;
+            }
             entry.kind = RegFileEntry::e_regentryDeleteValue;
         } else if (!rest.empty() && rest.front() == '"') {
             std::string_view after;
@@ -303,15 +338,17 @@ private:
                 error(index, "string value without closing '\"'");
                 return next;
             }
-            if (!trim(after).empty()) {
+            if (!atLineEnd(after)) {
                 error(index, "text after the string value");
                 return next;
             }
             entry.kind = RegFileEntry::e_regentrySetValue;
             entry.value = RegValue::fromString(std::move(*text));
         } else if (startsWithNoCase(rest, "dword:")) {
-            const auto number = parseHex(trim(rest.substr(6)), 8);
-            if (!number) {
+            const std::string_view digits = trimLeft(rest.substr(6));
+            const std::size_t end = std::min(digits.find_first_of(" \t;"), digits.size());
+            const auto number = parseHex(digits.substr(0, end), 8);
+            if (!number || !atLineEnd(digits.substr(end))) {
                 error(index, "dword value needs 1 to 8 hexadecimal digits");
                 return next;
             }
@@ -344,8 +381,8 @@ private:
         return next;
     }
 
-    // "hex:" or "hex(n):" followed by comma-separated bytes, continued on following lines after a
-    // trailing "\". Advances `next` past the continuation lines.
+    // "hex:" or "hex(n):" followed by comma-separated bytes of one or two hexadecimal digits. Sets `next`
+    // past the lines that the value takes.
     std::optional<RegValue> parseHexValue(std::size_t index, std::string_view rest, std::size_t& next)
     {
         std::uint32_t type = e_regtypeBinary;
@@ -365,35 +402,84 @@ private:
             error(index, "expected ':' after hex");
             return std::nullopt;
         }
-        std::string joined(trim(data.substr(1)));
-        while (!joined.empty() && joined.back() == '\\') {
-            joined.pop_back();
-            if (next >= lines_.size()) {
-                break;
-            }
-            joined += trim(lines_[next++]);
-        }
         std::string bytes;
-        std::string_view list = trim(joined);
-        std::size_t pos = 0;
-        while (pos < list.size()) {
-            std::size_t comma = list.find(',', pos);
-            const bool last = comma == std::string_view::npos;
-            const std::string_view token =
-                trim(list.substr(pos, last ? std::string_view::npos : comma - pos));
-            const auto byte = parseHex(token, 2);
-            if (!byte) {
-                error(index, "bad byte \"" + std::string(token) + "\" in hex data");
-                return std::nullopt;
-            }
-            bytes.push_back(static_cast<char>(*byte));
-            pos = last ? list.size() : comma + 1;
+        if (!parseHexList(index, data.substr(1), bytes, next)) {
+            return std::nullopt;
         }
         return toValue(index, type, std::move(bytes));
     }
 
-    // Text types are stored as text: UTF-16LE in version 5 files, single bytes in REGEDIT4 files,
-    // each string ended by a NUL.
+    // The byte list of the hex value that starts on line `first`, from `s` on; reports what is wrong.
+    bool parseHexList(std::size_t first, std::string_view s, std::string& bytes, std::size_t& next)
+    {
+        std::size_t at = first;  // the line that `s` is part of
+        bool afterComma = false;
+        const auto fail = [&](std::size_t lineIndex, const std::string& what) {
+            error(lineIndex, at == first
+                                 ? what
+                                 : what + " (in the hex value of line " + std::to_string(first + 1) + ")");
+            return false;
+        };
+        for (;;) {
+            s = trimLeft(s);
+            if (s.empty() || s.front() == ';') {
+                if (afterComma) {
+                    return fail(at,
+                                "hex data ends with ',' (it goes on on the next line only after \",\\\")");
+                }
+                next = at + 1;
+                return true;
+            }
+            if (s.front() == '\\') {
+                if (!afterComma) {
+                    return fail(at, "'\\' without ',' before it in hex data");
+                }
+                if (!atLineEnd(s.substr(1))) {
+                    return fail(at, "text after the '\\' that continues hex data");
+                }
+                do {
+                    ++at;
+                } while (at < lines_.size() && isComment(lines_[at]));
+                next = at;
+                if (at == lines_.size()) {
+                    --at;
+                    return fail(at, "the file ends where hex data should go on");
+                }
+                s = trimLeft(lines_[at]);
+                if (s.empty()) {
+                    return fail(at, "blank line where hex data should go on");
+                }
+                if (s.front() == '\\') {
+                    next = at + 1;
+                    return fail(at, "line holding only '\\' where hex data should go on");
+                }
+                if (!std::isxdigit(static_cast<unsigned char>(s.front()))) {
+                    // A new statement: it is read as one.
+                    return fail(at, "expected hex bytes where hex data should go on");
+                }
+                next = at + 1;
+                continue;
+            }
+            const std::size_t end = std::min(s.find_first_of(", \t;\\"), s.size());
+            const auto byte = parseHex(s.substr(0, end), 2);
+            if (!byte || (!afterComma && !bytes.empty())) {
+                next = at + 1;
+                return fail(at, bytes.empty() || afterComma
+                                    ? "bad byte \"" + std::string(s.substr(0, end)) + "\" in hex data"
+                                    : "expected ',' between the bytes of hex data");
+            }
+            bytes.push_back(static_cast<char>(*byte));
+            s = trimLeft(s.substr(end));
+            afterComma = !s.empty() && s.front() == ',';
+            if (afterComma) {
+                s.remove_prefix(1);
+            }
+        }
+    }
+
+    // Text types are stored as text: UTF-16LE in version 5 files, single bytes in REGEDIT4 files. Every
+    // byte is kept, those after an embedded NUL too; only the terminator goes (one NUL, two for the list
+    // of a REG_MULTI_SZ).
     std::optional<RegValue> toValue(std::size_t index, std::uint32_t type, std::string bytes)
     {
         if (type != e_regtypeSz && type != e_regtypeExpandSz && type != e_regtypeMultiSz) {
@@ -408,18 +494,12 @@ private:
         } else {
             text = std::move(bytes);
         }
-        if (type == e_regtypeMultiSz) {
-            const std::size_t end = text.find(std::string_view("\0\0", 2));
-            if (end != std::string::npos) {
-                text.resize(end);
-            } else if (!text.empty() && text.back() == '\0') {
-                text.pop_back();
-            }
-        } else {
-            const std::size_t end = text.find('\0');
-            if (end != std::string::npos) {
-                text.resize(end);
-            }
+        const std::string_view ends =
+            type == e_regtypeMultiSz ? std::string_view("\0\0", 2) : std::string_view("\0", 1);
+        if (text.size() >= ends.size() && text.compare(text.size() - ends.size(), ends.size(), ends) == 0) {
+            text.resize(text.size() - ends.size());
+        } else if (!text.empty() && text.back() == '\0') {
+            text.pop_back();
         }
         return RegValue(type, std::move(text));
     }

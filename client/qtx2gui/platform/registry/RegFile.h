@@ -37,8 +37,10 @@ struct RegFileContent {
 };
 
 // The registry editor's text format (.reg): reading "REGEDIT4" and "Windows Registry Editor Version 5.00"
-// files in UTF-16 with a byte-order mark or UTF-8 with or without one, and writing "REGEDIT4" files with
-// "\r\n" line ends.
+// files in UTF-16 with a byte-order mark or UTF-8 with or without one, as the registry editor reads them
+// (lines ended by "\r\n", "\n" or "\r"; ';' and '#' comment lines; ';' comments after a statement; hex
+// data wrapped after ",\"), and writing "REGEDIT4" files with "\r\n" line ends. Text values keep every
+// byte, those after an embedded NUL too.
 class RegFile {
 public:
     static constexpr std::string_view HEADER_REGEDIT4 = "REGEDIT4";

@@ -1,12 +1,16 @@
 #include "qtx2gui/platform/registry/RegFs.h"
 
+#include "common/sys/UserFolders.h"
 #include "qtx2gui/platform/registry/RegistryError.h"
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <csignal>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
+#include <memory>
 #include <unistd.h>
 #include <vector>
 
@@ -55,17 +59,7 @@ std::vector<std::string> pathNames(const std::string& dir)
 
 std::string RegFs::homeFolder()
 {
-    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
-        return home;
-    }
-    struct passwd pw {};
-    struct passwd* found = nullptr;
-    std::vector<char> buf(16384);
-    if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found != nullptr &&
-        found->pw_dir != nullptr && *found->pw_dir != '\0') {
-        return found->pw_dir;
-    }
-    return {};
+    return userHomeDirectory();
 }
 
 std::pair<std::string, std::string> RegFs::splitPath(const std::string& path)
@@ -199,15 +193,41 @@ std::string RegFs::readAll(int fd, const std::string& path, std::size_t limit)
     }
 }
 
+namespace {
+
+// Temporary files are "<prefix><pid>-<n>": hidden, named after the file they replace (".registry" for a
+// name too long to take a suffix) and after their writer.
+std::string tempPrefix(const std::string& name)
+{
+    return (name.size() > 200 ? std::string(".registry") : "." + name) + ".tmp-";
+}
+
+// The writer in "<pid>-<n>"; 0 when the text is not of that form.
+pid_t tempWriter(std::string_view rest)
+{
+    long long pid = 0;
+    const auto [pidEnd, pidErr] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
+    if (pidErr != std::errc() || pid <= 0 || static_cast<pid_t>(pid) != pid ||
+        pidEnd == rest.data() + rest.size() || *pidEnd != '-') {
+        return 0;
+    }
+    const char* const end = rest.data() + rest.size();
+    unsigned long long n = 0;
+    const auto [nEnd, nErr] = std::from_chars(pidEnd + 1, end, n);
+    return nErr == std::errc() && nEnd == end ? static_cast<pid_t>(pid) : 0;
+}
+
+}  // namespace
+
 struct stat RegFs::replaceFile(int dirFd, const std::string& name, std::string_view data, mode_t mode,
                                const struct timespec* notBefore, const std::string& path)
 {
     static std::atomic<unsigned> counter{0};
-    const std::string stem = name.size() > 200 ? std::string(".registry") : "." + name;
+    const std::string prefix = tempPrefix(name);
     std::string tmpName;
     UniqueFd fd;
     for (int attempt = 0; !fd; ++attempt) {
-        tmpName = stem + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        tmpName = prefix + std::to_string(::getpid()) + "-" + std::to_string(counter++);
         fd = UniqueFd(::openat(dirFd, tmpName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
         if (!fd && (errno != EEXIST || attempt > 100)) {
             throw RegistryError::fromErrno("cannot create a temporary file beside \"" + path + "\"", errno);
@@ -255,4 +275,43 @@ struct stat RegFs::replaceFile(int dirFd, const std::string& name, std::string_v
     // The rename is done; a folder that cannot be flushed (some file systems refuse) loses nothing.
     ::fsync(dirFd);
     return st;
+}
+
+std::size_t RegFs::removeDeadWritersFiles(int dirFd, const std::string& name, const std::string& path)
+{
+    const std::string folder = splitPath(path).first;
+    const int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listFd < 0) {
+        throw RegistryError::fromErrno("cannot list the folder \"" + folder + "\"", errno);
+    }
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(listFd), &::closedir);
+    if (!dir) {
+        const int err = errno;
+        ::close(listFd);
+        throw RegistryError::fromErrno("cannot list the folder \"" + folder + "\"", err);
+    }
+    const std::string prefix = tempPrefix(name);
+    const pid_t self = ::getpid();
+    std::vector<std::string> dead;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const std::string_view entryName = entry->d_name;
+        if (entryName.compare(0, prefix.size(), prefix) != 0) {
+            continue;
+        }
+        const pid_t writer = tempWriter(entryName.substr(prefix.size()));
+        if (writer > 0 && writer != self && ::kill(writer, 0) != 0 && errno == ESRCH) {
+            dead.emplace_back(entryName);
+        }
+    }
+    std::size_t removed = 0;
+    for (const std::string& entryName : dead) {
+        if (::unlinkat(dirFd, entryName.c_str(), 0) == 0) {
+            ++removed;
+        } else if (errno != ENOENT) {
+            throw RegistryError::fromErrno("cannot remove \"" + (folder == "/" ? std::string() : folder) +
+                                               "/" + entryName + "\"",
+                                           errno);
+        }
+    }
+    return removed;
 }

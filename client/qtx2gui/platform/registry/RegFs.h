@@ -30,8 +30,8 @@ private:
 // path and the system's text.
 class RegFs {
 public:
-    // The user's home folder: $HOME when set, else the user's entry in the password database; empty when
-    // neither is known. Never throws.
+    // The user's home folder (userHomeDirectory(), common/sys/UserFolders.h): $HOME when set, else the
+    // user's entry in the password database; empty when neither is known. Never throws.
     static std::string homeFolder();
 
     // Splits a path into its folder ("." when none) and file name (empty when the path ends in "/").
@@ -55,4 +55,10 @@ public:
     // Returns the new file's status.
     static struct stat replaceFile(int dirFd, const std::string& name, std::string_view data, mode_t mode,
                                    const struct timespec* notBefore, const std::string& path);
+
+    // Removes the temporary files that replaceFile() left for `name` in the folder when its process died
+    // before the rename; those of live processes (this one included) stay. Call it only while no process
+    // that has died can be writing there, under the lock that every writer of `name` holds. Returns how
+    // many were removed.
+    static std::size_t removeDeadWritersFiles(int dirFd, const std::string& name, const std::string& path);
 };

@@ -12,6 +12,9 @@ char foldCase(char c)
 }
 
 constexpr std::size_t MAX_KEY_NAME = 255;
+// The registry's own limit; it also keeps a stray file's one long line from nesting keys until the stack of
+// the recursive copy, compare and write runs out.
+constexpr std::size_t MAX_KEY_DEPTH = 512;
 
 }  // namespace
 
@@ -80,13 +83,23 @@ void checkName(std::string_view name, std::string_view path)
     }
 }
 
+void checkDepth(std::size_t depth, std::string_view path)
+{
+    if (depth > MAX_KEY_DEPTH) {
+        throw std::invalid_argument("registry key path \"" + std::string(path.substr(0, 100)) +
+                                    "...\" is deeper than " + std::to_string(MAX_KEY_DEPTH) + " keys");
+    }
+}
+
 }  // namespace
 
 void RegKey::checkPath(std::string_view path)
 {
     if (!path.empty()) {
+        std::size_t depth = 0;
         forEachName(path, [&](std::string_view name) {
             checkName(name, path);
+            checkDepth(++depth, path);
             return true;
         });
     }
@@ -98,6 +111,7 @@ std::vector<std::string> RegKey::splitPath(std::string_view path)
     if (!path.empty()) {
         forEachName(path, [&](std::string_view name) {
             checkName(name, path);
+            checkDepth(names.size() + 1, path);
             names.emplace_back(name);
             return true;
         });

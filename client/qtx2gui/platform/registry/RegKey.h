@@ -33,7 +33,8 @@ public:
     ~RegKey() = default;
 
     // Splits a path into key names; throws std::invalid_argument for an empty name ("a\\b", "\a", "a\"),
-    // a name over 255 characters or one with control characters. An empty path is no names.
+    // a name over 255 characters or one with control characters, or more than 512 names. An empty path is
+    // no names.
     static std::vector<std::string> splitPath(std::string_view path);
     // The same checks without splitting: throws std::invalid_argument for a path that splitPath refuses.
     static void checkPath(std::string_view path);

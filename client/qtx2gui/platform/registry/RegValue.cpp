@@ -57,7 +57,7 @@ std::optional<std::string> RegValue::asString() const
     if (type_ != e_regtypeSz && type_ != e_regtypeExpandSz) {
         return std::nullopt;
     }
-    return data_;
+    return data_.substr(0, data_.find('\0'));
 }
 
 std::vector<std::string> RegValue::asMultiString() const

@@ -17,8 +17,8 @@ enum RegType : std::uint32_t {
 };
 
 // One registry value: a type number and its data.
-// Text types (REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ) hold UTF-8 text without terminator; the strings of a
-// REG_MULTI_SZ are separated by one NUL each. Every other type holds its raw bytes (a DWORD: 4 bytes,
+// Text types (REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ) hold UTF-8 text without terminator, whole: an embedded
+// NUL and the bytes after it are kept. The strings of a REG_MULTI_SZ are separated by one NUL each. Every other type holds its raw bytes (a DWORD: 4 bytes,
 // little-endian).
 class RegValue {
 public:
@@ -37,7 +37,8 @@ public:
 
     // The number of a DWORD value (4 bytes); nothing for any other value.
     std::optional<std::uint32_t> asDword() const;
-    // The text of a REG_SZ or REG_EXPAND_SZ value; nothing for any other type.
+    // The text of a REG_SZ or REG_EXPAND_SZ value up to its first NUL, as a reader of a text sees it;
+    // nothing for any other type.
     std::optional<std::string> asString() const;
     // The strings of a REG_MULTI_SZ value.
     std::vector<std::string> asMultiString() const;

@@ -2,7 +2,18 @@
 
 #include <cstring>
 
-RegistryError::RegistryError(const std::string& what) : std::runtime_error(what) {}
+RegistryError::RegistryError(const std::string& what) : Exc(what.c_str()), message_(what) {}
+
+const char* RegistryError::getMessage() const
+{
+    return message_.c_str();
+}
+
+void RegistryError::setMessage(const char* text)
+{
+    Exc::setMessage(text);
+    message_ = text != nullptr ? text : "";
+}
 
 RegistryError RegistryError::fromErrno(const std::string& what, int err)
 {

@@ -1,5 +1,6 @@
 #include "qtx2gui/platform/registry/RegistryStore.h"
 
+#include "common/sys/UserFolders.h"
 #include "qtx2gui/platform/registry/RegFile.h"
 #include "qtx2gui/platform/registry/RegFs.h"
 #include "qtx2gui/platform/registry/RegistryError.h"
@@ -18,16 +19,6 @@ namespace {
 
 // Larger files are no registry of this program; refusing them keeps a stray file from eating memory.
 constexpr std::size_t MAX_FILE_SIZE = 64u * 1024u * 1024u;
-
-std::string homeFolder()
-{
-    std::string home = RegFs::homeFolder();
-    if (home.empty()) {
-        throw RegistryError(
-            "cannot find the registry file: neither HOME nor the user's home folder is known");
-    }
-    return home;
-}
 
 std::string timeStamp()
 {
@@ -127,14 +118,12 @@ std::string RegistryStore::defaultPath()
     if (const char* path = std::getenv("QTX2_REGISTRY"); path != nullptr && *path != '\0') {
         return path;
     }
-    std::string config;
-    // A relative XDG_CONFIG_HOME is invalid and ignored.
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && *xdg == '/') {
-        config = xdg;
-    } else {
-        config = homeFolder() + "/.config";
+    const std::string config = userConfigFolder();
+    if (config.empty()) {
+        throw RegistryError(
+            "cannot find the registry file: neither HOME nor the user's home folder is known");
     }
-    return config + "/qtx2gui/registry.reg";
+    return config + "/registry.reg";
 }
 
 RegistryStore::FileStamp RegistryStore::toStamp(const struct stat& st)
@@ -219,49 +208,64 @@ void RegistryStore::refresh()
     load(true);
 }
 
-// Reads and parses the file. A damaged file is kept aside only with `repair` (under the exclusive lock);
-// without it, returns false for a damaged file and leaves the copy as it was.
+// Reads and parses the file. A damaged file, or a folder or other non-file in the file's place, is set aside
+// only with `repair` (under the exclusive lock); without it, returns false for such a file and leaves the
+// copy as it was.
 bool RegistryStore::load(bool repair)
 {
-    UniqueFd fd = RegFs::openForReading(path_);
-    if (!fd) {
+    struct stat st {};
+    bool exists = RegFs::statPath(path_, st);
+    UniqueFd fd;
+    // Only a regular file is opened: a folder fails every read, a pipe would block.
+    if (exists && S_ISREG(st.st_mode)) {
+        fd = RegFs::openForReading(path_);
+        exists = static_cast<bool>(fd);
+        if (fd && ::fstat(fd.get(), &st) != 0) {
+            throw RegistryError::fromErrno("cannot read \"" + path_ + "\"", errno);
+        }
+    }
+    if (!exists) {
         root_ = RegKey();
         stamp_ = FileStamp{};
         cacheValid_ = true;
         cacheDamaged_ = false;
         return true;
     }
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) {
-        throw RegistryError::fromErrno("cannot read \"" + path_ + "\"", errno);
-    }
     const FileStamp stamp = toStamp(st);
-    const std::string bytes = RegFs::readAll(fd.get(), path_, MAX_FILE_SIZE);
-    fd.reset();
     RegKey tree;
-    if (!bytes.empty()) {
+    std::string damage;
+    if (!S_ISREG(st.st_mode)) {
+        damage = S_ISDIR(st.st_mode) ? "is a folder, not a registry file" : "is not a regular file";
+    } else {
+        const std::string bytes = RegFs::readAll(fd.get(), path_, MAX_FILE_SIZE);
+        fd.reset();
+        // An empty file is as damaged as a blank one: the parser says "the file is empty".
         std::vector<std::string> errors;
         RegFile::load(bytes, tree, errors);
         if (!errors.empty()) {
-            if (!repair) {
-                return false;
+            damage = "is damaged (" + errors.front();
+            if (errors.size() > 1) {
+                damage += " and " + std::to_string(errors.size() - 1) + " more errors";
             }
-            try {
-                keepDamaged(tree, errors);
-                return true;
-            } catch (const RegistryError& e) {
-                std::fprintf(stderr,
-                             "QTX2_GUI registry: \"%s\" is damaged (%s) and cannot be kept aside (%s); "
-                             "the values that could be read are used, and changes are refused until the "
-                             "file is repaired or removed\n",
-                             path_.c_str(), errors.front().c_str(), e.what());
-                cacheDamaged_ = true;
-            }
-        } else {
-            cacheDamaged_ = false;
+            damage += ")";
         }
-    } else {
+    }
+    if (damage.empty()) {
         cacheDamaged_ = false;
+    } else {
+        if (!repair) {
+            return false;
+        }
+        try {
+            keepDamaged(tree, damage);
+            return true;
+        } catch (const RegistryError& e) {
+            std::fprintf(stderr,
+                         "QTX2_GUI registry: \"%s\" %s and cannot be kept aside (%s); the values that could "
+                         "be read are used, and changes are refused until the file is repaired or removed\n",
+                         path_.c_str(), damage.c_str(), e.what());
+            cacheDamaged_ = true;
+        }
     }
     root_ = std::move(tree);
     stamp_ = stamp;
@@ -269,8 +273,9 @@ bool RegistryStore::load(bool repair)
     return true;
 }
 
-// Renames the damaged file to "<name>.damaged-<date>-<time>" and writes what could be read in its place.
-void RegistryStore::keepDamaged(const RegKey& salvaged, const std::vector<std::string>& errors)
+// Renames what is in the file's place to "<name>.damaged-<date>-<time>" and writes what could be read in
+// its place. `damage` says what is wrong with it ("is damaged (line 7: ...)").
+void RegistryStore::keepDamaged(const RegKey& salvaged, const std::string& damage)
 {
     UniqueFd dir = RegFs::openDirectory(dirPath_, false);
     const std::string base = fileName_ + ".damaged-" + timeStamp();
@@ -283,15 +288,12 @@ void RegistryStore::keepDamaged(const RegKey& salvaged, const std::vector<std::s
     if (::renameat(dir.get(), fileName_.c_str(), dir.get(), backup.c_str()) != 0) {
         throw RegistryError::fromErrno("cannot rename it to \"" + backupPath + "\"", errno);
     }
-    std::string more;
-    if (errors.size() > 1) {
-        more = " and " + std::to_string(errors.size() - 1) + " more errors";
-    }
-    std::fprintf(
-        stderr,
-        "QTX2_GUI registry: \"%s\" is damaged (%s%s); it is kept as \"%s\", and the registry goes on "
-        "with the %zu values that could be read\n",
-        path_.c_str(), errors.front().c_str(), more.c_str(), backupPath.c_str(), salvaged.totalValueCount());
+    const std::size_t count = salvaged.totalValueCount();
+    const std::string rest =
+        count == 0 ? std::string("the registry starts empty")
+                   : "the registry goes on with the " + std::to_string(count) + " values that could be read";
+    std::fprintf(stderr, "QTX2_GUI registry: \"%s\" %s; it is kept as \"%s\", and %s\n", path_.c_str(),
+                 damage.c_str(), backupPath.c_str(), rest.c_str());
     root_ = salvaged;
     cacheValid_ = true;
     cacheDamaged_ = false;
@@ -419,6 +421,12 @@ void RegistryStore::update(const std::function<bool(RegKey& root)>& change)
     }
     try {
         UniqueFd dir = RegFs::openDirectory(dirPath_, true);
+        // Under the exclusive lock no writer is half-way: the temporary copies of dead ones go.
+        try {
+            RegFs::removeDeadWritersFiles(dir.get(), fileName_, path_);
+        } catch (const RegistryError& e) {
+            std::fprintf(stderr, "QTX2_GUI registry: %s\n", e.what());
+        }
         const struct stat written = RegFs::replaceFile(dir.get(), fileName_, RegFile::formatAll(root_),
                                                        stamp_.exists ? stamp_.mode : 0600,
                                                        stamp_.exists ? &stamp_.mtime : nullptr, path_);

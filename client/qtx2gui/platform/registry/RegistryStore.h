@@ -21,8 +21,10 @@
 // parsed copy, refreshed (under a shared lock) only when the file's inode, size or modification time has
 // changed, so reading many values costs one stat() each.
 //
-// A file that cannot be read as a registry file is kept beside it ("<file>.damaged-<date>-<time>"), a
-// message goes to standard error, and the store goes on with the values that could be read.
+// A file that cannot be read as a registry file (an empty one included), or a folder in the file's place, is
+// kept beside it ("<file>.damaged-<date>-<time>"), a message with its path goes to standard error, and the
+// store goes on with the values that could be read. Each writer removes the temporary copies that writers
+// killed mid-write left (".<file>.tmp-<pid>-<n>").
 //
 // Key paths are full paths starting with a root key; they and value names compare without regard to ASCII
 // case. Invalid paths or names throw std::invalid_argument; failures of the file system throw
@@ -34,7 +36,9 @@ public:
     RegistryStore(const RegistryStore&) = delete;
     RegistryStore& operator=(const RegistryStore&) = delete;
 
-    // ${QTX2_REGISTRY} when set, else ${XDG_CONFIG_HOME:-$HOME/.config}/qtx2gui/registry.reg.
+    // ${QTX2_REGISTRY} when set, else userConfigFolder()/registry.reg (common/sys/UserFolders.h:
+    // ${XDG_CONFIG_HOME:-$HOME/.config}/qtx2gui, the password database's home when HOME is unset).
+    // Throws RegistryError when no folder is known.
     static std::string defaultPath();
 
     const std::string& path() const { return path_; }
@@ -85,7 +89,7 @@ private:
     void checkNotInUpdate() const;
     void refresh();
     bool load(bool repair);
-    void keepDamaged(const RegKey& salvaged, const std::vector<std::string>& errors);
+    void keepDamaged(const RegKey& salvaged, const std::string& damage);
     std::string storedPath(const std::vector<std::string>& names) const;
 
     std::string path_;

@@ -24,6 +24,8 @@ public:
     // Each step writes one x and one y per subset of the new list that has a counterpart (same title, else
     // same id) and pushes the point into it; a subset without a counterpart writes the null point.
     void appendPoints(const PESubsetList& newPoints) override;
+    // The data view's name for appendPoints.
+    virtual void addPoints(const PESubsetList& newPoints) { appendPoints(newPoints); }
     void build() override;
     // Only a redraw: the data is already in the control.
     void plot() override;

@@ -1,14 +1,23 @@
 #include "qtx2gui/platform/window/CDC.h"
 
+#include "qtx2gui/platform/window/CWnd.h"
 #include "qtx2gui/platform/window/QtText.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFontMetrics>
-#include <QPalette>
 #include <QIcon>
+#include <QImage>
 #include <QPainter>
+#include <QPalette>
+#include <QStyle>
+#include <QTransform>
 #include <QWidget>
 
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -20,6 +29,17 @@ QColor toColor(COLORREF c)
                   static_cast<int>(GetBValue(c)));
 }
 
+COLORREF fromColor(const QColor& c)
+{
+    return RGB(static_cast<unsigned>(c.red()), static_cast<unsigned>(c.green()),
+               static_cast<unsigned>(c.blue()));
+}
+
+QRect toQRect(const RECT& r)
+{
+    return QRect(r.left, r.top, r.Width(), r.Height());
+}
+
 struct Icons {
     std::mutex mutex;
     std::vector<QIcon*> icons;
@@ -28,6 +48,41 @@ Icons& icons()
 {
     static Icons* i = new Icons;
     return *i;
+}
+
+// The painters of the widgets being painted (GUI thread only).
+std::map<const QWidget*, QPainter*>& paintingWidgets()
+{
+    static std::map<const QWidget*, QPainter*> m;
+    return m;
+}
+
+QFont toQFont(const CFont& f, const QFont& base)
+{
+    if (!f.IsCreated())
+        return base;
+    QFont q(base);
+    const QString face = toQ(f.face());
+    if (!face.isEmpty() && QFontDatabase::hasFamily(face)) {
+        q.setFamily(face);
+    } else {
+        q.setStyleHint(QFont::SansSerif);
+        q.setFamily(QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+    }
+    if (f.height() != 0)
+        q.setPixelSize(std::abs(f.height()));
+    if (f.weight() > 0)
+        q.setWeight(static_cast<QFont::Weight>(std::clamp(f.weight(), 1, 1000)));
+    q.setItalic(f.italic());
+    q.setUnderline(f.underline());
+    q.setStrikeOut(f.strikeOut());
+    return q;
+}
+
+// The font a context starts with: its widget's, else the application's.
+QFont baseFont(const QWidget* widget)
+{
+    return widget != nullptr ? widget->font() : QApplication::font();
 }
 
 }  // namespace
@@ -47,8 +102,7 @@ COLORREF GetSysColor(int index)
         c = palette.color(QPalette::WindowText);
         break;
     }
-    return RGB(static_cast<unsigned>(c.red()), static_cast<unsigned>(c.green()),
-               static_cast<unsigned>(c.blue()));
+    return fromColor(c);
 }
 
 HICON LoadIconFromFile(const std::string& path)
@@ -61,6 +115,79 @@ HICON LoadIconFromFile(const std::string& path)
     std::lock_guard<std::mutex> lock(icons().mutex);
     icons().icons.push_back(icon);
     return reinterpret_cast<HICON>(icon);
+}
+
+BOOL CFont::CreateFont(int height, int, int, int, int weight, BYTE italic, BYTE underline, BYTE strikeOut,
+                       BYTE, BYTE, BYTE, BYTE, BYTE, const char* faceName)
+{
+    created_ = true;
+    height_ = height;
+    weight_ = weight;
+    italic_ = italic != 0;
+    underline_ = underline != 0;
+    strikeOut_ = strikeOut != 0;
+    face_ = faceName != nullptr ? faceName : "";
+    return TRUE;
+}
+
+BOOL CFont::CreateSimpleFont(int height, int weight, const std::string& faceName)
+{
+    return CreateFont(height, 0, 0, 0, weight, 0, 0, 0, 0, 0, 0, 0, 0, faceName.c_str());
+}
+
+BOOL CPen::CreatePen(int style, int width, COLORREF color)
+{
+    style_ = style;
+    width_ = width;
+    color_ = color;
+    return TRUE;
+}
+
+BOOL CBrush::CreateSolidBrush(COLORREF color)
+{
+    color_ = color;
+    null_ = false;
+    return TRUE;
+}
+
+CBrush* GetStockBrush(int index)
+{
+    static CBrush* stock[] = {new CBrush(RGB(255, 255, 255)),
+                              new CBrush(RGB(192, 192, 192)),
+                              new CBrush(RGB(128, 128, 128)),
+                              new CBrush(RGB(64, 64, 64)),
+                              new CBrush(RGB(0, 0, 0)),
+                              [] {
+                                  auto* b = new CBrush;
+                                  b->setNull();
+                                  return b;
+                              }()};
+    if (index < 0 || index >= static_cast<int>(std::size(stock)))
+        return nullptr;
+    return stock[index];
+}
+
+CDC::CDC() = default;
+
+CDC::CDC(QPainter* painter, const QWidget* widget)
+{
+    setPainter(painter, widget);
+}
+
+CDC::~CDC() = default;
+
+void CDC::setPainter(QPainter* painter, const QWidget* widget)
+{
+    painter_ = painter;
+    widget_ = widget;
+    if (widget != nullptr)
+        setResolution(widget->logicalDpiX(), widget->logicalDpiY());
+}
+
+void CDC::setResolution(int dpiX, int dpiY)
+{
+    dpiX_ = dpiX;
+    dpiY_ = dpiY;
 }
 
 COLORREF CDC::SetTextColor(COLORREF color)
@@ -84,39 +211,312 @@ int CDC::SetBkMode(int mode)
     return old;
 }
 
+int CDC::SetMapMode(int)
+{
+    return MM_TEXT;
+}
+
+POINT CDC::SetViewportOrg(int x, int y)
+{
+    const POINT old = origin_;
+    origin_ = POINT{x, y};
+    applyTransform();
+    return old;
+}
+
+void CDC::setScale(double sx, double sy)
+{
+    scaleX_ = sx;
+    scaleY_ = sy;
+    applyTransform();
+}
+
+void CDC::applyTransform()
+{
+    if (painter_ != nullptr)
+        painter_->setWorldTransform(QTransform(scaleX_, 0, 0, scaleY_, origin_.x, origin_.y));
+}
+
+CFont* CDC::SelectObject(CFont* font)
+{
+    CFont* old = font_;
+    if (font != nullptr)
+        font_ = font;
+    return old;
+}
+
+CPen* CDC::SelectObject(CPen* pen)
+{
+    CPen* old = pen_;
+    if (pen != nullptr)
+        pen_ = pen;
+    return old;
+}
+
+CBrush* CDC::SelectObject(CBrush* brush)
+{
+    CBrush* old = brush_;
+    if (brush != nullptr)
+        brush_ = brush;
+    return old;
+}
+
+void CDC::applyFont() const
+{
+    painter_->setFont(toQFont(*font_, baseFont(widget_)));
+}
+
 void CDC::FillSolidRect(const RECT& rect, COLORREF color)
 {
-    painter_->fillRect(QRect(rect.left, rect.top, rect.Width(), rect.Height()), toColor(color));
+    if (painter_ != nullptr)
+        painter_->fillRect(toQRect(rect), toColor(color));
+}
+
+void CDC::FillRect(const RECT* rect, CBrush* brush)
+{
+    if (painter_ != nullptr && rect != nullptr && brush != nullptr && !brush->isNull())
+        painter_->fillRect(toQRect(*rect), toColor(brush->color()));
 }
 
 BOOL CDC::TextOut(int x, int y, const std::string& text)
 {
-    const QString t = toQ(text);
+    const SIZE size = GetTextExtent(text);
+    textDrawn(text, RECT{x, y, x + size.cx, y + size.cy});
+    if (painter_ == nullptr)
+        return TRUE;
+    applyFont();
     const QFontMetrics fm(painter_->font());
     if (mode_ == OPAQUE)
-        painter_->fillRect(QRect(x, y, fm.horizontalAdvance(t), fm.height()), toColor(back_));
+        painter_->fillRect(QRect(x, y, size.cx, size.cy), toColor(back_));
     painter_->setPen(toColor(text_));
-    painter_->drawText(x, y + fm.ascent(), t);
+    painter_->drawText(x, y + fm.ascent(), toQ(text));
     return TRUE;
+}
+
+int CDC::DrawText(const std::string& text, const RECT* rect, UINT format)
+{
+    if (rect == nullptr)
+        return 0;
+    textDrawn(text, *rect);
+    const SIZE size = GetTextExtent(text);
+    if (painter_ == nullptr)
+        return size.cy;
+    applyFont();
+    Qt::Alignment align = Qt::AlignLeft;
+    if (format & DT_CENTER)
+        align = Qt::AlignHCenter;
+    else if (format & DT_RIGHT)
+        align = Qt::AlignRight;
+    if (format & DT_VCENTER)
+        align |= Qt::AlignVCenter;
+    else if (format & DT_BOTTOM)
+        align |= Qt::AlignBottom;
+    else
+        align |= Qt::AlignTop;
+    const QRect r = toQRect(*rect);
+    painter_->save();
+    if (!(format & DT_NOCLIP))
+        painter_->setClipRect(r, Qt::IntersectClip);
+    const QRect bounds = QStyle::alignedRect(Qt::LeftToRight, align, QSize(size.cx, size.cy), r);
+    if (mode_ == OPAQUE)
+        painter_->fillRect(bounds, toColor(back_));
+    painter_->setPen(toColor(text_));
+    painter_->drawText(bounds, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, toQ(text));
+    painter_->restore();
+    return size.cy;
 }
 
 void CDC::DrawTextLeft(const std::string& text, const RECT& rect)
 {
-    const QRect r(rect.left, rect.top, rect.Width(), rect.Height());
+    textDrawn(text, rect);
+    if (painter_ == nullptr)
+        return;
+    applyFont();
+    const QRect r = toQRect(rect);
     if (mode_ == OPAQUE)
         painter_->fillRect(r, toColor(back_));
+    painter_->save();
+    painter_->setClipRect(r, Qt::IntersectClip);
     painter_->setPen(toColor(text_));
     painter_->drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, toQ(text));
+    painter_->restore();
 }
 
 void CDC::DrawIcon(int x, int y, HICON icon)
 {
-    if (icon != nullptr)
+    if (painter_ != nullptr && icon != nullptr)
         reinterpret_cast<QIcon*>(icon)->paint(painter_, QRect(x, y, SMALL_ICON_WIDTH, SMALL_ICON_WIDTH));
+}
+
+POINT CDC::MoveTo(int x, int y)
+{
+    const POINT old = pos_;
+    pos_ = POINT{x, y};
+    return old;
+}
+
+BOOL CDC::LineTo(int x, int y)
+{
+    const POINT from = pos_;
+    pos_ = POINT{x, y};
+    if (painter_ == nullptr || pen_->style() == PS_NULL)
+        return TRUE;
+    if (from.x == x && from.y == y)
+        return TRUE;
+    QPen pen(toColor(pen_->color()));
+    pen.setWidth(pen_->width());
+    // A flat cap leaves the end point undrawn: the next line starts there.
+    pen.setCapStyle(Qt::FlatCap);
+    switch (pen_->style()) {
+    case PS_DASH:
+        pen.setStyle(Qt::DashLine);
+        break;
+    case PS_DOT:
+        pen.setStyle(Qt::DotLine);
+        break;
+    default:
+        pen.setStyle(Qt::SolidLine);
+        break;
+    }
+    painter_->save();
+    painter_->setRenderHint(QPainter::Antialiasing, false);
+    painter_->setPen(pen);
+    painter_->drawLine(from.x, from.y, x, y);
+    painter_->restore();
+    return TRUE;
+}
+
+void CDC::Draw3dRect(const RECT* rect, COLORREF topLeft, COLORREF bottomRight)
+{
+    if (rect != nullptr)
+        Draw3dRect(rect->left, rect->top, rect->Width(), rect->Height(), topLeft, bottomRight);
+}
+
+void CDC::Draw3dRect(int x, int y, int cx, int cy, COLORREF topLeft, COLORREF bottomRight)
+{
+    if (painter_ == nullptr || cx <= 0 || cy <= 0)
+        return;
+    painter_->fillRect(QRect(x, y, cx - 1, 1), toColor(topLeft));
+    painter_->fillRect(QRect(x, y, 1, cy - 1), toColor(topLeft));
+    painter_->fillRect(QRect(x + cx - 1, y, 1, cy), toColor(bottomRight));
+    painter_->fillRect(QRect(x, y + cy - 1, cx, 1), toColor(bottomRight));
 }
 
 SIZE CDC::GetTextExtent(const std::string& text) const
 {
-    const QFontMetrics fm(painter_ != nullptr ? painter_->font() : widget_->font());
+    const QFontMetrics fm(toQFont(*font_, baseFont(widget_)));
     return SIZE{fm.horizontalAdvance(toQ(text)), fm.height()};
+}
+
+int CDC::GetDeviceCaps(int index) const
+{
+    switch (index) {
+    case LOGPIXELSX:
+        return dpiX_;
+    case LOGPIXELSY:
+        return dpiY_;
+    default:
+        return 0;
+    }
+}
+
+CPaintDC::CPaintDC(CWnd* wnd)
+{
+    const QWidget* w = wnd != nullptr ? wnd->widget() : nullptr;
+    QPainter* painter = nullptr;
+    if (w != nullptr) {
+        const auto it = paintingWidgets().find(w);
+        if (it != paintingWidgets().end())
+            painter = it->second;
+    }
+    setPainter(painter, w);
+}
+
+CClientDC::CClientDC(CWnd* wnd)
+{
+    setPainter(nullptr, wnd != nullptr ? wnd->widget() : nullptr);
+}
+
+PaintScope::PaintScope(const QWidget* widget, QPainter* painter) : widget_(widget)
+{
+    auto& m = paintingWidgets();
+    const auto it = m.find(widget);
+    previous_ = it != m.end() ? it->second : nullptr;
+    m[widget] = painter;
+}
+
+PaintScope::~PaintScope()
+{
+    if (previous_ != nullptr)
+        paintingWidgets()[widget_] = previous_;
+    else
+        paintingWidgets().erase(widget_);
+}
+
+struct ImageDC::Image {
+    QImage image;
+    QPainter painter;
+};
+
+ImageDC::ImageDC(int width, int height, COLORREF background) : image_(std::make_unique<Image>())
+{
+    image_->image = QImage(std::max(1, width), std::max(1, height), QImage::Format_RGB32);
+    // 96 pixels per inch.
+    image_->image.setDotsPerMeterX(3780);
+    image_->image.setDotsPerMeterY(3780);
+    image_->image.fill(toColor(background));
+    image_->painter.begin(&image_->image);
+    setPainter(&image_->painter, nullptr);
+    setResolution(96, 96);
+}
+
+ImageDC::~ImageDC()
+{
+    image_->painter.end();
+}
+
+int ImageDC::width() const
+{
+    return image_->image.width();
+}
+
+int ImageDC::height() const
+{
+    return image_->image.height();
+}
+
+COLORREF ImageDC::pixel(int x, int y) const
+{
+    if (!image_->image.valid(x, y))
+        return 0;
+    return fromColor(QColor(image_->image.pixel(x, y)));
+}
+
+const DrawnText* ImageDC::findText(const std::string& text) const
+{
+    for (const DrawnText& t : texts_) {
+        if (t.text == text)
+            return &t;
+    }
+    return nullptr;
+}
+
+bool ImageDC::savePng(const std::string& path) const
+{
+    return image_->image.save(toQ(path), "PNG");
+}
+
+void ImageDC::textDrawn(const std::string& text, const RECT& rect)
+{
+    DrawnText t;
+    t.text = text;
+    t.rect = rect;
+    t.textColor = GetTextColor();
+    t.backColor = GetBkColor();
+    t.bkMode = GetBkMode();
+    const QFont f = painter()->font();
+    CFont* current = SelectObject(static_cast<CFont*>(nullptr));
+    t.face = current->IsCreated() ? current->face() : fromQ(f.family());
+    t.weight = current->IsCreated() ? current->weight() : FW_NORMAL;
+    texts_.push_back(std::move(t));
 }

@@ -78,3 +78,13 @@ PEPoint PEPointBuffer::get(int i) const
         slot -= capacity_;
     return points_[static_cast<std::size_t>(slot)];
 }
+
+void PEPointBuffer::set(int i, PEPoint p)
+{
+    if (!points_ || i < 0 || i >= count_)
+        return;
+    int slot = head_ + i;
+    if (slot >= capacity_)
+        slot -= capacity_;
+    points_[static_cast<std::size_t>(slot)] = p;
+}

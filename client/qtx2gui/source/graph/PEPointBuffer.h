@@ -27,6 +27,8 @@ public:
     PEPoint pop();
     // The i-th oldest point; the default point outside 0 to count - 1.
     PEPoint get(int i) const;
+    // Replaces the i-th oldest point; nothing outside 0 to count - 1.
+    void set(int i, PEPoint p);
 
     int getCapacity() const { return capacity_; }
     int getCount() const { return count_; }

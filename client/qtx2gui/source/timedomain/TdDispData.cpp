@@ -1,0 +1,46 @@
+#include "qtx2gui/source/timedomain/TdDispData.h"
+
+#include "qtx/source/QuantityMath.h"
+#include "qtx/source/TdDataset.h"
+
+TdDispData::TdDispData(int capacity) : DispDataBase(capacity) {}
+
+TdDispData::~TdDispData() = default;
+
+void TdDispData::copyTo(TdDispData& dst) const
+{
+    copyPointsTo(dst);
+}
+
+bool TdDispData::addDataset(const TdDataset& dataset)
+{
+    return fillFrom(dataset, false);
+}
+
+void TdDispData::clear()
+{
+    ring_.clear();
+    header_ = TdDispHeader{};
+    lastPoint_ = TdPoint{};
+}
+
+bool TdDispData::addPoint(const DsPoint& point)
+{
+    lastPoint_ = makePoint(point);
+    return pushPoint(lastPoint_);
+}
+
+TdPoint TdDispData::makePoint(const DsPoint& point)
+{
+    TdPoint p;
+    p.x = point.x;
+    p.attnV = point.attnV;
+    p.attnI = point.attnI;
+    p.voltage = point.value1;
+    p.current = point.value2;
+    p.phase = point.value3;
+    p.impedance = safeDiv(p.voltage, p.current);
+    p.power = calcDelPower(p.voltage, p.current, p.phase);
+    p.powerDbm = wattsToDbm(p.power);
+    return p;
+}

@@ -1,0 +1,245 @@
+#include "qtx2gui/source/graph/PESweepGraph.h"
+
+#include <algorithm>
+
+#include "qtx2gui/platform/chart/ChartProps.h"
+#include "qtx2gui/qtxcomm/StringUtil.h"
+#include "qtx2gui/source/graph/PEAssert.h"
+#include "qtx2gui/source/graph/PEGraphStyle.h"
+#include "qtx2gui/source/graph/PESubsetList.h"
+#include "qtx2gui/source/graph/QuantityNames.h"
+#include "qtx2gui/source/regopts/SweepGraphOpts.h"
+#include "qtx2gui/source/spectral/PeakLocator.h"
+
+using namespace PEGraphStyle;
+
+namespace {
+
+std::string num(double v)
+{
+    return StringUtil::formatDouble(v, 1, 3);
+}
+
+std::string sweepTitle(int units)
+{
+    switch (units) {
+    case 4:
+    case 5:
+    case 7:
+        return std::string(QUANTITY_TITLES[units]) + " Sweep";
+    case 8:
+    case 9:
+        return "Power Spectral Density";
+    default:
+        return "Sweep";
+    }
+}
+
+}  // namespace
+
+PESweepGraph::PESweepGraph(const std::string& title, const ChartRect& rect, const ChartParent& parent,
+                           PESubsetList* p_subsetList, PeakLocator* p_locator, ChartApi* chart)
+    : PEGraph(title, rect, parent, p_subsetList, chart), p_locator_(p_locator)
+{}
+
+PESweepGraph::~PESweepGraph() = default;
+
+void PESweepGraph::configure(SweepCfgObj& cfg, const SweepGraphOpts& opts)
+{
+    cfg_ = cfg;
+    annotatePeaks_ = opts.isAnnotatePeaksEn();
+    labelList_.clear();
+    labels_.clear();
+    int labels = 0;
+    if (annotatePeaks_ && p_locator_)
+        labels = std::max(0, p_locator_->getOpts().getNumPeaks());
+    labelList_.setCapacity(labels);
+    for (int i = 0; i < labels; ++i) {
+        labels_.push_back(std::make_unique<PEGraphAnnotation>(0, 0.0f, 0.0f, "", 0));
+        labels_.back()->setEnabled(true);
+        labelList_.add(labels_.back().get());
+    }
+    gphAnn_.setCapacity(markers_.markers().getCapacity() + labelList_.getCapacity());
+    peakCursor_ = 0;
+}
+
+void PESweepGraph::setFrequencyAxis()
+{
+    if (!getChart())
+        return;
+    setXScale(cfg_.getStartFreq() / 1000000.0, cfg_.getStopFreq() / 1000000.0, true);
+    setXLabel("Frequency (MHz)");
+}
+
+int PESweepGraph::numPeaks() const
+{
+    return p_locator_ ? p_locator_->getNumPeaks() : 0;
+}
+
+int PESweepGraph::firstPeak()
+{
+    if (numPeaks() == 0)
+        return -1;
+    peakCursor_ = 0;
+    advancePeakCursor();
+    return p_locator_->getPeakIndex(0);
+}
+
+int PESweepGraph::nextPeak()
+{
+    if (numPeaks() == 0)
+        return -1;
+    if (peakCursor_ >= numPeaks())
+        peakCursor_ = 0;
+    const int index = p_locator_->getPeakIndex(peakCursor_);
+    advancePeakCursor();
+    return index;
+}
+
+void PESweepGraph::advancePeakCursor()
+{
+    const int n = numPeaks();
+    if (n > 0)
+        peakCursor_ = peakCursor_ + 1 >= n ? 0 : peakCursor_ + 1;
+}
+
+void PESweepGraph::selectMarker(int i)
+{
+    if (markers_.selectMarker(i))
+        invalidate();
+}
+
+void PESweepGraph::moveMarkerTo(PEGraphAnnotation* p_marker, PEPoint pos)
+{
+    markers_.moveMarkerTo(p_marker, pos, getSubsetList());
+}
+
+bool PESweepGraph::moveSelMarker(int key, bool repeat)
+{
+    if (!getChart())
+        return false;
+    const bool moved = markers_.moveSelMarker(key, repeat, getSubsetList(), [this](int k) {
+        if (k == PEMarkerPair::KEY_UP)
+            return firstPeak();
+        if (k == KEY_A || k == KEY_P)
+            return nextPeak();
+        return -1;
+    });
+    if (moved)
+        invalidate();
+    return moved;
+}
+
+void PESweepGraph::build()
+{
+    if (!beginBuild(e_chartPlot, CONTROL_ID))
+        return;
+    PESubsetList* p_list = getSubsetList();
+    const int n = p_list ? p_list->getNumSubsets() : 0;
+    const int c = p_list ? p_list->getMinCapacity() : 0;
+    ChartApi& chart = chartApi();
+    const ChartHandle h = getChart();
+    chart.setInt(h, e_cpNumSubsets, n);
+    chart.setInt(h, e_cpNumPoints, c);
+    chart.setInt(h, PROP_3016, 0);
+    chart.setInt(h, PROP_3017, 0);
+    setNullData(NULL_DATA, NULL_DATA);
+    setFrequencyAxis();
+    if (isFirstBuild())
+        setYScale(0, 0, false);
+    plot();
+    static constexpr std::pair<int, int> STYLE[] = {
+        {2185, 1}, {3653, 1}, {2632, 0}, {3022, 0}, {2180, 0}, {PROP_GRID_COLOUR, GRID_GREY},
+        {2155, 1}, {3290, 1}, {2623, 0},
+    };
+    writeInts(chart, h, STYLE);
+
+    const int runs = p_list ? p_list->getNumUnitRuns() : 0;
+    if (runs == 1) {
+        const int u = p_list->getSubset(0)->getUnits();
+        if (u != lastUnits_) {
+            lastUnits_ = u;
+            setTitle(sweepTitle(u));
+            applyTitle();
+        }
+    } else {
+        setTitle("Sweep");
+        applyTitle();
+    }
+
+    const double start = cfg_.getStartFreq() / 1000000.0;
+    const double stop = cfg_.getStopFreq() / 1000000.0;
+    const std::string sub =
+        cfg_.getStepMode() == e_qtxStepModeLinear
+            ? num(start) + " to " + num(stop) + "MHz, " + num(cfg_.getStepFreq() / 1000000.0) + "MHz Step"
+            : num(start) + " to " + num(stop) + "MHz, Logarithmic Step";
+    setSubTitle(sub.c_str());
+
+    if (isFirstBuild()) {
+        markers_.placeFirstBuild(p_list);
+        clearFirstBuild();
+    }
+    for (int i = 0; i < n; ++i)
+        chart.setTextAt(h, e_cpSubsetLabels, i, p_list->getSubset(i)->getTitle());
+    if (runs == 1) {
+        const int u = p_list->getSubset(0)->getUnits();
+        setYLabels(isQuantityCode(u) ? UNIT_NAMES[u] : "", "");
+    } else {
+        setYLabels("", "");
+    }
+    endBuild();
+}
+
+void PESweepGraph::plot()
+{
+    PEGraph::plot();
+    if (isNewData() && markers_.anyEnabled())
+        setNewData(false);
+    markers_.placeOnData(getSubsetList(), false);
+    updateAnnotations();
+}
+
+void PESweepGraph::updateAnnotations()
+{
+    applyMarkerAnnotations();
+    applyXAxisAnnotations();
+}
+
+void PESweepGraph::applyMarkerAnnotations()
+{
+    if (!getChart())
+        return;
+    if (gphAnn_.getCapacity() > 0) {
+        gphAnn_.clear();
+        for (int k = 0; k < markers_.getNumMarkers(); ++k)
+            gphAnn_.add(markers_.getMarker(k));
+        PESubsetList* p_list = getSubsetList();
+        const PESubset* p_ss = p_list ? p_list->getSubset(0) : nullptr;
+        if (annotatePeaks_ && p_ss && p_locator_) {
+            const int count = std::min(p_locator_->getNumPeaks(), labelList_.getCapacity());
+            for (int i = 0; i < count; ++i) {
+                const int d = p_locator_->getPeakIndex(i);
+                PEGraphAnnotation* p_label = labelList_.graphItem(i);
+                if (d < 0 || !p_label)
+                    continue;
+                const PEPoint p = p_ss->getPoints().get(d);
+                p_label->setEnabled(true);
+                p_label->setPos(p);
+                p_label->setPointIndex(d);
+                p_label->setType(PEAK_LABEL_TYPE);
+                p_label->setText(num(p.x).c_str());
+                gphAnn_.add(p_label);
+            }
+        }
+    }
+    if (!PE_ASSERT(gphAnn_.getLength() >= 2, "gphAnn_.getLength() >= 2"))
+        return;
+    gphAnn_.apply(chartApi(), getChart());
+    PEMarkerPair::writeReadout(chartApi(), getChart(), gphAnn_, statusRow());
+}
+
+void PESweepGraph::applyXAxisAnnotations()
+{
+    if (getChart())
+        xAxisAnn_.apply(chartApi(), getChart());
+}

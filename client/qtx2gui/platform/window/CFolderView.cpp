@@ -51,8 +51,10 @@ void CFolderView::attached()
     setViewMode(viewMode_);
     QObject::connect(t, &QTreeWidget::itemSelectionChanged, bridge(),
                      [this] { notifyParent(FVN_SELCHANGE); });
-    QObject::connect(t, &QTreeWidget::itemActivated, bridge(),
-                     [this](QTreeWidgetItem*, int) { openSelected(); });
+    QObject::connect(t, &QTreeWidget::itemActivated, bridge(), [this](QTreeWidgetItem* item, int) {
+        if (item != nullptr)
+            setFolder((fs::path(folder_) / fromQ(item->text(0))).string());
+    });
     if (!folder_.empty())
         fill();
 }

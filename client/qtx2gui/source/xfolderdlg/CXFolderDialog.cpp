@@ -267,6 +267,12 @@ void CXFolderDialog::OnOK()
     EndDialog(IDOK);
 }
 
+void CXFolderDialog::OnCancel()
+{
+    path_.clear();
+    CDialog::OnCancel();
+}
+
 INT_PTR CXFolderDialog::DoModal()
 {
     const FileDialogHook hook = getFileDialogHook();
@@ -285,8 +291,10 @@ INT_PTR CXFolderDialog::DoModal()
     INT_PTR result = IDCANCEL;
     for (;;) {
         const std::optional<std::string> answer = hook(request);
-        if (!answer)
+        if (!answer) {
+            path_.clear();
             break;
+        }
         combo_.setText(*answer);
         comboEdited_ = true;
         OnOK();

@@ -42,6 +42,7 @@ public:
     // An empty title shows "Select Folder".
     void setTitle(const std::string& title) { title_ = title; }
     INT_PTR DoModal() override;
+    // The chosen folder after IDOK; empty after Cancel.
     std::string getPath() const { return path_; }
 
     // The option of remembering the list's view mode between runs: -1 (the default) leaves it off;
@@ -61,6 +62,7 @@ public:
 protected:
     BOOL OnInitDialog() override;
     void OnOK() override;
+    void OnCancel() override;
     void OnDestroy() override;
     void buildWindow(QWidget* dialog) override;
 

@@ -89,6 +89,7 @@ private:
 inline INT_PTR runModal(CDialog& dialog, const std::function<void()>& steps)
 {
     QTimer::singleShot(0, [&dialog, steps] {
+        pumpEvents();  // the window becomes active
         steps();
         if (dialog.GetSafeHwnd() != nullptr && dialog.IsWindowVisible())
             dialog.EndDialog(-99);

@@ -21,16 +21,18 @@ private:
     CCArcDAQ* p_daq_;
 };
 
+// Never destroyed: the manager is a static too and detaches its archive in its destructor, which
+// may run after the statics made later than it.
 ArchiveClient& archive()
 {
-    static ArchiveClient client;
-    return client;
+    static ArchiveClient* const p_client = new ArchiveClient;
+    return *p_client;
 }
 
 std::unique_ptr<ArcDaqSource>& source()
 {
-    static std::unique_ptr<ArcDaqSource> p_source;
-    return p_source;
+    static auto* const p_source = new std::unique_ptr<ArcDaqSource>;
+    return *p_source;
 }
 
 }  // namespace

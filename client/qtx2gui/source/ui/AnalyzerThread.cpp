@@ -568,7 +568,19 @@ bool AnalyzerThread::stopAndWait(int timeoutMs, bool abort)
         // Woken (or busy): wait for the pass that takes the wake to end.
         done_.reset();
         stop();
-        result = done_.wait(timeoutMs) == Waitable::WAIT_SIGNALLED;
+        // The thread may have taken the stop and ended before the reset above (its last done_ is
+        // then lost): wait in slices and stop waiting once it has ended.
+        const auto start = std::chrono::steady_clock::now();
+        for (;;) {
+            if (done_.wait(20) == Waitable::WAIT_SIGNALLED || !isAlive()) {
+                break;
+            }
+            if (timeoutMs >= 0 &&
+                std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(timeoutMs)) {
+                result = false;
+                break;
+            }
+        }
     }
     Guard guard(lock_);
     if (scanMode_ == e_smodeTrigger) {

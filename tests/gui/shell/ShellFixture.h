@@ -141,10 +141,7 @@ class ShellTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        registryPath();
-        {
-            std::ofstream clear(registryPath(), std::ios::trunc);
-        }
+        std::remove(registryPath().c_str());
         setInstanceNum(0);
         setReachabilityCheck([](const char*) { return 0; });
         QTXMngr* p_mngr = QTXMngr::getInstance();

@@ -12,10 +12,7 @@ namespace {
 
 TEST(DemoSetup, RepositoryFileHoldsTheRecordsOfTheRunCommand)
 {
-    registryPath();
-    {
-        std::ofstream clear(registryPath(), std::ios::trunc);
-    }
+    std::remove(registryPath().c_str());
     setInstanceNum(0);
     seedDemoSetup(10050, 5);
     const std::string written = readText(registryPath());

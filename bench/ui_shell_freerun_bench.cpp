@@ -8,6 +8,7 @@
 //   stall_ms    the GUI thread's longest gap between two ticks of a 1 ms timer.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
 #include <QWidget>
 
@@ -136,20 +137,18 @@ void seedConfiguration(int port, bool large)
     time.save();
 }
 
+// Runs the event loop for ms as the program's loop runs it, timing the gaps between the ticks of a 1 ms timer.
 void pump(int ms, qint64& longestGap)
 {
-    QElapsedTimer wall;
-    wall.start();
     QElapsedTimer tick;
     tick.start();
     QTimer timer;
     timer.setInterval(1);
     QObject::connect(&timer, &QTimer::timeout, [&] { longestGap = std::max(longestGap, tick.restart()); });
     timer.start();
-    while (wall.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        AfxRunIdleUpdate();
-    }
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 void BM_FreeRunRoad(benchmark::State& state)

@@ -158,7 +158,9 @@ void BM_FreeRunRoad(benchmark::State& state)
     static char name[] = "ui_shell_freerun_bench";
     static char* argv[] = {name, nullptr};
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QApplication qapp(argc, argv);
+    // Kept to the process's end: the platform's objects go with the process, not with the statics.
+    static QApplication* const p_qapp = new QApplication(argc, argv);
+    (void)p_qapp;
     char dir[] = "/tmp/qtx-bench-XXXXXX";
     ::mkdtemp(dir);
     ::setenv("QTX2_REGISTRY", (std::string(dir) + "/registry.reg").c_str(), 1);
@@ -184,6 +186,11 @@ void BM_FreeRunRoad(benchmark::State& state)
     p_doc->getStdContents()->getStdCfg(cfg);
     state.counters["records"] = cfg.getNumTones();
 
+    // The first show and paint of the windows and the connection's follow-up messages are not the road.
+    p_frame->ShowWindow(SW_SHOW);
+    qint64 warmGap = 0;
+    pump(1000, warmGap);
+
     double delivered = 0;
     double drawn = 0;
     double cpuShare = 0;
@@ -193,7 +200,10 @@ void BM_FreeRunRoad(benchmark::State& state)
         const double cpu0 = cpuSeconds();
         QElapsedTimer wall;
         wall.start();
+        QElapsedTimer startTimer;
+        startTimer.start();
         p_frame->SendMessage(WM_COMMAND, shell_ids::ID_MODE_START, 0);
+        state.counters["start_ms"] = static_cast<double>(startTimer.elapsed());
         // Table: every refresh draws the newest dataset.
         int tableDraws = 0;
         QTimer drawer;
@@ -206,9 +216,16 @@ void BM_FreeRunRoad(benchmark::State& state)
         drawer.start();
         pump(RUN_MS / 2, gap);
         drawer.stop();
+        state.counters["table_stall_ms"] = static_cast<double>(gap);
         const uint32_t atSwitch = p_doc->getStdContents()->getNumSamples();
+        QElapsedTimer switchTimer;
+        switchTimer.start();
         p_frame->SendMessage(WM_COMMAND, shell_ids::ID_VIEW_TIME_PLOT_TRK, 0);
-        pump(RUN_MS / 2, gap);
+        state.counters["plot_switch_ms"] = static_cast<double>(switchTimer.elapsed());
+        qint64 plotGap = 0;
+        pump(RUN_MS / 2, plotGap);
+        state.counters["plot_stall_ms"] = static_cast<double>(plotGap);
+        gap = std::max(gap, plotGap);
         const double seconds = static_cast<double>(wall.elapsed()) / 1000.0;
         const double cpu = cpuSeconds() - cpu0;
         p_frame->SendMessage(WM_COMMAND, shell_ids::ID_MODE_STOP, 0);

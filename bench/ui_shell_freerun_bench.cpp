@@ -1,8 +1,9 @@
 // The whole road of a free run, offscreen: the stand-in host as a separate process, the program's
 // application, main frame, document and data view in this process, a free run at the 2 ms data rate with
 // 5 and with 48 records a dataset, shown in the table and then in the time plot. Reported per run:
-//   delivered   datasets that reached the document against those the host produced at the data rate (the
-//               aim is 1.0: none lost);
+//   delivered   datasets that reached the document against those the host produced (its sequence numbers
+//               from the first to the last dataset held; the aim is 1.0: none lost);
+//   host_rate_share  what the host produced against the 2 ms data rate;
 //   drawn       datasets the view drew (table draws and time-plot points) against the same count;
 //   cpu_share   the program's CPU time per wall second as a share of one core (aim: under 0.1);
 //   stall_ms    the GUI thread's longest gap between two ticks of a 1 ms timer.
@@ -28,6 +29,7 @@
 #include "common/net/Reachability.h"
 #include "qtx/source/StdCfgAttr.h"
 #include "qtx/source/StdCfgObj.h"
+#include "qtx/source/StdDataset.h"
 #include "qtx2gui/platform/window/CDC.h"
 #include "qtx2gui/platform/window/CFrameWnd.h"
 #include "qtx2gui/platform/window/MessageBox.h"
@@ -95,6 +97,26 @@ private:
     int port_ = 0;
     FILE* in_ = nullptr;
 };
+
+// The host's sequence number of a dataset (receiver words 1 and 2).
+uint32_t sequenceOf(const StdDataset& ds)
+{
+    const StdHeader header = ds.getHeader();
+    return static_cast<uint32_t>(header.words[1]) | (static_cast<uint32_t>(header.words[2]) << 16);
+}
+
+// The datasets the host produced from the first to the last the document holds.
+double producedByHost(StdDocContents& contents)
+{
+    const int n = contents.getNumDatasets();
+    if (n < 2)
+        return 0;
+    StdDataset first(255);
+    StdDataset last(255);
+    if (contents.getDataset(first, 0) != 1 || contents.getDataset(last, n - 1) != 1)
+        return 0;
+    return static_cast<double>(sequenceOf(last) - sequenceOf(first) + 1);
+}
 
 double cpuSeconds()
 {
@@ -229,7 +251,10 @@ void BM_FreeRunRoad(benchmark::State& state)
         const double seconds = static_cast<double>(wall.elapsed()) / 1000.0;
         const double cpu = cpuSeconds() - cpu0;
         p_frame->SendMessage(WM_COMMAND, shell_ids::ID_MODE_STOP, 0);
-        const double produced = seconds * 1000.0 / DATA_RATE_MS;
+        const double atDataRate = seconds * 1000.0 / DATA_RATE_MS;
+        const double fromHost = producedByHost(*p_doc->getStdContents());
+        const double produced = fromHost > 0 ? fromHost : atDataRate;
+        state.counters["host_rate_share"] = produced / atDataRate;
         const uint32_t received = p_doc->getStdContents()->getNumSamples();
         auto* p_plot = static_cast<PETimeGraph*>(p_view->getGraph(CQTXGUIView::e_graphStdTime));
         const PESubset* p_series = p_plot != nullptr ? p_plot->subsets().getSubset(0) : nullptr;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "gui/graph/FakeChart.h"
-#include "gui/graph/TestLocale.h"
+#include "support/TestLocale.h"
 #include "qtx2gui/source/graph/PEAssert.h"
 #include "qtx2gui/source/graph/PESmithChart.h"
 #include "qtx2gui/source/graph/PETimeGraph.h"

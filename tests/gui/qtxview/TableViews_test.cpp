@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "gui/GuiTestSupport.h"
-#include "gui/graph/TestLocale.h"
+#include "support/TestLocale.h"
 #include "qtx/source/StdCfgObj.h"
 #include "qtx/source/StdDataset.h"
 #include "qtx/source/SweepCfgObj.h"

@@ -40,11 +40,7 @@ protected:
 
 }  // namespace
 
-INSTANTIATE_TEST_SUITE_P(Locales, StringUtilLocale,
-                         ::testing::Values(LocaleCase{"C", '.'}, LocaleCase{"de_DE.UTF-8", ','}),
-                         [](const ::testing::TestParamInfo<LocaleCase>& info) {
-                             return info.param.symbol == '.' ? std::string("C") : std::string("Comma");
-                         });
+INSTANTIATE_TEST_SUITE_P(Locales, StringUtilLocale, localeCases(), localeCaseName);
 
 TEST_P(StringUtilLocale, DecimalSymbol)
 {

@@ -12,54 +12,16 @@
 #include <string>
 
 #include "common/util/String.h"
+#include "support/TestLocale.h"
 
 namespace {
-
-// The user's locale for one test: the environment that getDecimalSymbol reads and, as the GUI toolkit does
-// at start-up, the C library's own locale. Both are restored afterwards.
-class UserLocale {
-public:
-    explicit UserLocale(const char* name)
-    {
-        if (const char* old = std::getenv("LC_ALL")) {
-            hadEnv_ = true;
-            oldEnv_ = old;
-        }
-        oldC_ = std::setlocale(LC_ALL, nullptr);
-        setenv("LC_ALL", name, 1);
-        ok_ = std::setlocale(LC_ALL, name) != nullptr;
-    }
-    ~UserLocale()
-    {
-        if (hadEnv_)
-            setenv("LC_ALL", oldEnv_.c_str(), 1);
-        else
-            unsetenv("LC_ALL");
-        std::setlocale(LC_ALL, oldC_.c_str());
-    }
-    UserLocale(const UserLocale&) = delete;
-    UserLocale& operator=(const UserLocale&) = delete;
-
-    bool ok() const { return ok_; }
-
-private:
-    bool hadEnv_ = false;
-    std::string oldEnv_;
-    std::string oldC_;
-    bool ok_ = false;
-};
-
-struct LocaleCase {
-    const char* name;
-    char symbol;
-};
 
 // Every formatting and parsing table runs under "C" and under a locale whose decimal symbol is ','.
 class StringUtilLocale : public ::testing::TestWithParam<LocaleCase> {
 protected:
     void SetUp() override
     {
-        locale_ = std::make_unique<UserLocale>(GetParam().name);
+        locale_ = std::make_unique<TestLocale>(GetParam().name);
         if (!locale_->ok())
             GTEST_SKIP() << "locale " << GetParam().name << " is not installed";
     }
@@ -68,25 +30,17 @@ protected:
     // The expected text: '.' stands for the user's symbol when the locale flag is set.
     std::string expect(std::string text, bool locale) const
     {
-        if (locale)
-            for (char& c : text)
-                if (c == '.')
-                    c = GetParam().symbol;
-        return text;
+        return locale ? localised(std::move(text), GetParam().symbol) : text;
     }
     // The input text: '.' written as the user's symbol.
     std::string user(std::string text) const { return expect(std::move(text), true); }
 
-    std::unique_ptr<UserLocale> locale_;
+    std::unique_ptr<TestLocale> locale_;
 };
 
 }  // namespace
 
-INSTANTIATE_TEST_SUITE_P(Locales, StringUtilLocale,
-                         ::testing::Values(LocaleCase{"C", '.'}, LocaleCase{"de_DE.UTF-8", ','}),
-                         [](const ::testing::TestParamInfo<LocaleCase>& info) {
-                             return info.param.symbol == '.' ? std::string("C") : std::string("Comma");
-                         });
+INSTANTIATE_TEST_SUITE_P(Locales, StringUtilLocale, localeCases(), localeCaseName);
 
 TEST_P(StringUtilLocale, DecimalSymbol)
 {
@@ -335,7 +289,7 @@ TEST(StringUtil, Conversions)
 
 TEST(StringUtil, AnEnvironmentLocaleThatCannotBeBuiltGivesAPoint)
 {
-    UserLocale bogus("xx_XX.NOSUCH");
+    TestLocale bogus("xx_XX.NOSUCH");
     EXPECT_EQ('.', StringUtil::getDecimalSymbol());
     EXPECT_EQ("1.5", StringUtil::formatDouble(1.5, 0, 3));
 }

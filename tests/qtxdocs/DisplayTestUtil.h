@@ -6,6 +6,7 @@
 #include "qtx/source/SweepDataset.h"
 #include "qtx/source/TdDataset.h"
 #include "qtx2gui/source/regopts/SpectralOpts.h"
+#include "qtx2gui/source/datasets/TdDocContents.h"
 #include "qtx2gui/source/regopts/TdCfgOpts.h"
 
 // A sweep of n points from 1 MHz in steps of 1 MHz.
@@ -65,4 +66,15 @@ inline std::unique_ptr<TdDataset> makeTdDataset(int k, int first, int n)
 inline void setTimeScale(TdCfgOpts& o, int32_t timeScaleUs)
 {
     o.getTdCfgObj().setTimeScale(timeScaleUs);
+}
+
+// Contents holding one record: a time scale of 10 us, then record k of n points (one dataset, elapsed 0).
+inline void holdRecord(TdDocContents& contents, int k, int n)
+{
+    TdCfgOpts opts;
+    setTimeScale(opts, 10);
+    contents.setConfig(opts);
+    const auto ds = makeTdDataset(k, 0, n);
+    const TdDataset* list[] = {ds.get()};
+    contents.replaceRecord(list, 1, 0);
 }

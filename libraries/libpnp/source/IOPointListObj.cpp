@@ -266,6 +266,17 @@ void IOPointListObj::fail(int err) const
     throw IOExc(describePath().c_str(), err);
 }
 
+void IOPointListObj::takePath(const char* path, bool setName)
+{
+    if (path == nullptr || path[0] == '\0') {
+        throw InvalidFilenameIOExc(path);
+    }
+    if (setName && !setNameFromPath(path)) {
+        throw InvalidFilenameIOExc(path);
+    }
+    filePath_ = path;
+}
+
 void IOPointListObj::readLines(std::FILE* file)
 {
     CriticalSectionGuard guard(lock_);
@@ -353,35 +364,20 @@ void IOPointListObj::writeFile()
 void IOPointListObj::loadFile(const char* path)
 {
     CriticalSectionGuard guard(lock_);
-    if (path == nullptr || path[0] == '\0') {
-        throw InvalidFilenameIOExc(path);
-    }
-    if (!setNameFromPath(path)) {
-        throw InvalidFilenameIOExc(path);
-    }
-    filePath_ = path;
+    takePath(path, true);
     readFile();
 }
 
 void IOPointListObj::saveFile(const char* path)
 {
     CriticalSectionGuard guard(lock_);
-    if (path == nullptr || path[0] == '\0') {
-        throw InvalidFilenameIOExc(path);
-    }
-    if (!setNameFromPath(path)) {
-        throw InvalidFilenameIOExc(path);
-    }
-    filePath_ = path;
+    takePath(path, true);
     writeFile();
 }
 
 void IOPointListObj::exportFile(const char* path)
 {
     CriticalSectionGuard guard(lock_);
-    if (path == nullptr || path[0] == '\0') {
-        throw InvalidFilenameIOExc(path);
-    }
-    filePath_ = path;
+    takePath(path, false);
     writeFile();
 }

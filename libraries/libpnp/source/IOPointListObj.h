@@ -102,6 +102,9 @@ private:
     // The file path for messages, or "(no file name)".
     std::string describePath() const;
     [[noreturn]] void fail(int err) const;
+    // InvalidFilenameIOExc for a missing or empty path and, with setName, for one that names no list
+    // (setNameFromPath); else the path becomes the file path.
+    void takePath(const char* path, bool setName);
 
     mutable CriticalSection lock_;
     char name_[NAME_SIZE] = {};

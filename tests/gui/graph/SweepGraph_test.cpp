@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "gui/graph/FakeChart.h"
-#include "gui/graph/TestLocale.h"
+#include "support/TestLocale.h"
 #include "qtx2gui/source/graph/PEAssert.h"
 #include "qtx2gui/source/graph/PESweepGraph.h"
 #include "qtx2gui/source/graph/PETdGraph.h"
@@ -253,11 +253,7 @@ TEST_P(SweepGraphTest, BuildWithoutConfigureIsTracedNotIndexed)
     EXPECT_FALSE(graph_->isRebuild());
 }
 
-INSTANTIATE_TEST_SUITE_P(Locales, SweepGraphTest,
-                         testing::Values(LocaleCase{"C", '.'}, LocaleCase{"de_DE.UTF-8", ','}),
-                         [](const testing::TestParamInfo<LocaleCase>& info) {
-                             return info.param.symbol == '.' ? std::string("C") : std::string("Comma");
-                         });
+INSTANTIATE_TEST_SUITE_P(Locales, SweepGraphTest, localeCases(), localeCaseName);
 
 namespace {
 
@@ -378,8 +374,4 @@ TEST_P(TdGraphTest, NoSubsetsOrNoOptions)
     EXPECT_TRUE(fake.calls("text 2631").empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Locales, TdGraphTest,
-                         testing::Values(LocaleCase{"C", '.'}, LocaleCase{"de_DE.UTF-8", ','}),
-                         [](const testing::TestParamInfo<LocaleCase>& info) {
-                             return info.param.symbol == '.' ? std::string("C") : std::string("Comma");
-                         });
+INSTANTIATE_TEST_SUITE_P(Locales, TdGraphTest, localeCases(), localeCaseName);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "gui/graph/FakeChart.h"
-#include "gui/graph/TestLocale.h"
+#include "support/TestLocale.h"
 #include "qtx2gui/source/graph/PEAssert.h"
 #include "qtx2gui/source/graph/PESmithChart.h"
 #include "qtx2gui/source/graph/PETimeGraph.h"
@@ -307,11 +307,7 @@ TEST_P(SmithChartTest, TraceModeOnlyRedraws)
     EXPECT_FALSE(empty.isRebuild());
 }
 
-INSTANTIATE_TEST_SUITE_P(Locales, SmithChartTest,
-                         testing::Values(LocaleCase{"C", '.'}, LocaleCase{"de_DE.UTF-8", ','}),
-                         [](const testing::TestParamInfo<LocaleCase>& info) {
-                             return info.param.symbol == '.' ? std::string("C") : std::string("Comma");
-                         });
+INSTANTIATE_TEST_SUITE_P(Locales, SmithChartTest, localeCases(), localeCaseName);
 
 TEST(SmithChartLimits, SixteenSubsetsAreTracedAndTheStylesSkipped)
 {

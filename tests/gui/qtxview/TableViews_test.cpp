@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "gui/GuiTestSupport.h"
-#include "gui/graph/TestLocale.h"
+#include "support/TestLocale.h"
 #include "qtx/source/StdCfgObj.h"
 #include "qtx/source/StdDataset.h"
 #include "qtx/source/SweepCfgObj.h"
@@ -258,11 +258,7 @@ TEST_P(TrackingTableTest, AveragePowerPerRowAndNothingWithoutADataset)
     EXPECT_TRUE(empty.texts().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Locales, TrackingTableTest,
-                         testing::Values(LocaleCase{"C", '.'}, LocaleCase{"de_DE.UTF-8", ','}),
-                         [](const testing::TestParamInfo<LocaleCase>& info) {
-                             return info.param.symbol == '.' ? std::string("C") : std::string("Comma");
-                         });
+INSTANTIATE_TEST_SUITE_P(Locales, TrackingTableTest, localeCases(), localeCaseName);
 
 namespace {
 
@@ -365,8 +361,4 @@ TEST_P(PeakTableTest, PhaseUnitsListNoPeaksAndStatusBits)
     EXPECT_EQ("2300000", cell(img, bare, 6, 1));
 }
 
-INSTANTIATE_TEST_SUITE_P(Locales, PeakTableTest,
-                         testing::Values(LocaleCase{"C", '.'}, LocaleCase{"de_DE.UTF-8", ','}),
-                         [](const testing::TestParamInfo<LocaleCase>& info) {
-                             return info.param.symbol == '.' ? std::string("C") : std::string("Comma");
-                         });
+INSTANTIATE_TEST_SUITE_P(Locales, PeakTableTest, localeCases(), localeCaseName);

@@ -408,4 +408,17 @@ inline void show(CFrameWnd* frame)
     pumpEvents();
 }
 
+// The test program after its start-up, with an empty log: its main frame and one document with its view.
+struct StartedApp {
+    TestApp app;
+    TestMainFrame* frame = nullptr;
+    StartedApp()
+    {
+        log().clear();
+        EXPECT_TRUE(app.InitInstance());
+        frame = app.frame();
+    }
+    TestView* activeView() const { return static_cast<TestView*>(frame->GetActiveView()); }
+};
+
 }  // namespace shelltest

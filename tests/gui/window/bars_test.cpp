@@ -17,16 +17,9 @@ namespace {
 
 using namespace shelltest;
 
-struct Shell {
-    TestApp app;
-    TestMainFrame* frame = nullptr;
-    Shell()
-    {
-        log().clear();
-        EXPECT_TRUE(app.InitInstance());
-        frame = app.frame();
-        show(frame);
-    }
+// Started and shown.
+struct Shell : StartedApp {
+    Shell() { show(frame); }
 };
 
 // Records each tracked popup and answers with `choice`.

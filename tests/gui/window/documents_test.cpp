@@ -10,17 +10,7 @@ namespace {
 
 using namespace shelltest;
 
-struct Shell {
-    TestApp app;
-    TestMainFrame* frame = nullptr;
-    Shell()
-    {
-        log().clear();
-        EXPECT_TRUE(app.InitInstance());
-        frame = app.frame();
-    }
-    TestView* activeView() const { return static_cast<TestView*>(frame->GetActiveView()); }
-};
+using Shell = StartedApp;
 
 TEST(Documents, NewWindowAddsAViewThatGetsEveryHintButItsOwn)
 {

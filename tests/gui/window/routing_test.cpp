@@ -14,17 +14,12 @@ using namespace shelltest;
 
 enum Level { View = 1, Doc = 2, Child = 4, Main = 8, App = 16 };
 
-struct Shell {
-    TestApp app;
-    TestMainFrame* frame = nullptr;
+struct Shell : StartedApp {
     CMDIChildWnd* child = nullptr;
     TestView* view = nullptr;
     CDocument* doc = nullptr;
     Shell()
     {
-        log().clear();
-        EXPECT_TRUE(app.InitInstance());
-        frame = app.frame();
         child = frame->MDIGetActive();
         view = static_cast<TestView*>(child->GetActiveView());
         doc = view->GetDocument();

@@ -12,16 +12,7 @@ namespace {
 
 using namespace shelltest;
 
-struct Shell {
-    TestApp app;
-    TestMainFrame* frame = nullptr;
-    Shell()
-    {
-        log().clear();
-        EXPECT_TRUE(app.InitInstance());
-        frame = app.frame();
-    }
-    TestView* activeView() const { return static_cast<TestView*>(frame->GetActiveView()); }
+struct Shell : StartedApp {
     // The popup `index` of the frame's menu, updated as when it opens.
     QMenu* openPopup(int index) const
     {

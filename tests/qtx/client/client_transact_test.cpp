@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/io/IOExc.h"
+#include "support/StubCommRsc.h"
 #include "marncomm/client/MCCSupervisorClass.h"
 #include "marncomm/source/MCPacket.h"
 #include "qtx/client/QTXClient.h"
@@ -323,11 +324,8 @@ TEST_F(ClientTransact, ClosedLinkFailsAtOnce)
 }
 
 // A resource that takes no write and whose reads would wait out their whole time-out.
-class UnwritableRsc : public CommRsc {
+class UnwritableRsc : public StubCommRsc {
 public:
-    void open() override {}
-    void close() override {}
-    void clearInput() override {}
     int write(const unsigned char*, int, int) override { throw IOExc("write failed"); }
     int writeNoThrow(const unsigned char*, int, int) override { return -3; }
     int read(unsigned char*, int, int timeoutMs) override
@@ -336,17 +334,6 @@ public:
         std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
         throw TimeoutIOExc("no input");
     }
-    int readNoThrow(unsigned char*, int, int) override { return 0; }
-    int readAvailable(unsigned char*, int) override { return 0; }
-    int peek(unsigned char*, int) override { return 0; }
-    int waitForInput(int, int) override { return 0; }
-    int available() override { return 0; }
-    bool isOpen() override { return true; }
-    bool isBusy() override { return false; }
-    bool setInputSize(int) override { return true; }
-    MCDataIntegrity* getDataIntegrity() override { return nullptr; }
-    bool isListening() override { return true; }
-    InputStreamListener* createListener() override { return nullptr; }
 
     int reads_ = 0;
 };

@@ -16,6 +16,7 @@
 #include "marncomm/client/MCCSupervisorClass.h"
 #include "marncomm/source/MCPacket.h"
 #include "qtx/io/CommRsc.h"
+#include "support/StubCommRsc.h"
 #include "qtx/io/QTXCInt.h"
 #include "support/HexBytes.h"
 
@@ -27,7 +28,7 @@ using testhex::hex;
 // A resource whose write puts its bytes on the wire three at a time. The first write pauses after
 // its first chunk until a second writer comes into write (or half a second passed), and a second
 // writer puts its whole block out at once: writers that are not kept apart always mix.
-class SplitWriteRsc : public CommRsc {
+class SplitWriteRsc : public StubCommRsc {
 public:
     static constexpr int CHUNK = 3;
 
@@ -59,26 +60,6 @@ public:
         std::lock_guard<std::mutex> hold(m_);
         return wire_;
     }
-
-    void open() override {}
-    void close() override {}
-    void clearInput() override {}
-    int writeNoThrow(const unsigned char* buf, int count, int timeoutMs) override
-    {
-        return write(buf, count, timeoutMs);
-    }
-    int read(unsigned char*, int, int) override { return 0; }
-    int readNoThrow(unsigned char*, int, int) override { return 0; }
-    int readAvailable(unsigned char*, int) override { return 0; }
-    int peek(unsigned char*, int) override { return 0; }
-    int waitForInput(int, int) override { return 0; }
-    int available() override { return 0; }
-    bool isOpen() override { return true; }
-    bool isBusy() override { return false; }
-    bool setInputSize(int) override { return true; }
-    MCDataIntegrity* getDataIntegrity() override { return nullptr; }
-    bool isListening() override { return true; }
-    InputStreamListener* createListener() override { return nullptr; }
 
 private:
     std::mutex m_;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/io/IOExc.h"
+#include "support/StubCommRsc.h"
 #include "marncomm/source/MCPacket.h"
 #include "qtx/io/QTXCInt.h"
 #include "qtx/io/SocketCommRsc.h"
@@ -138,11 +139,9 @@ TEST_F(LinkTest, ClosedLinkSendsNothingAndSaysSo)
 }
 
 // A resource whose writes fail, open or closed as the test says; it counts the writes tried.
-class FailingRsc : public CommRsc {
+class FailingRsc : public StubCommRsc {
 public:
-    void open() override {}
     void close() override { open_ = false; }
-    void clearInput() override {}
     int write(const unsigned char*, int, int) override
     {
         ++writes_;
@@ -156,17 +155,8 @@ public:
         return -3;
     }
     int read(unsigned char*, int, int) override { throw TimeoutIOExc("no input"); }
-    int readNoThrow(unsigned char*, int, int) override { return 0; }
-    int readAvailable(unsigned char*, int) override { return 0; }
-    int peek(unsigned char*, int) override { return 0; }
-    int waitForInput(int, int) override { return 0; }
-    int available() override { return 0; }
     bool isOpen() override { return open_; }
-    bool isBusy() override { return false; }
-    bool setInputSize(int) override { return true; }
-    MCDataIntegrity* getDataIntegrity() override { return nullptr; }
     bool isListening() override { return open_; }
-    InputStreamListener* createListener() override { return nullptr; }
 
     bool open_ = true;
     bool closeOnWrite_ = false;

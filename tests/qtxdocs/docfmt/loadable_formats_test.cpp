@@ -141,12 +141,7 @@ TEST(LoadableFormats, SweepAndTimeDomainRoundTrips)
     EXPECT_EQ(4u, cfgBack.getNumSweepPts());
 
     TdDocContents td;
-    TdCfgOpts opts;
-    setTimeScale(opts, 10);
-    td.setConfig(opts);
-    const auto t = makeTdDataset(1, 0, 3);
-    const TdDataset* tlist[] = {t.get()};
-    td.replaceRecord(tlist, 1, 0);
+    holdRecord(td, 1, 3);
     const std::string tdPath = dir.file("td.csv");
     storeInto<TdCSVContentFormat>(tdPath, td, true, start);
     EXPECT_EQ(0u, readBytes(tdPath).find("Run Mode=Td\r\n#Archive properties : begin\r\n"));

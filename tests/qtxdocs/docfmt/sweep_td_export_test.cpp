@@ -121,12 +121,7 @@ TEST_F(SweepTdExportTest, ConfigurationReadersTakeTheirValuesFromTheRows)
     EXPECT_EQ(4000000u, got.getStopFreq());
 
     TdDocContents td;
-    TdCfgOpts opts;
-    setTimeScale(opts, 10);
-    td.setConfig(opts);
-    const auto ds = makeTdDataset(0, 0, 20);
-    const TdDataset* list[] = {ds.get()};
-    td.replaceRecord(list, 1, 0);
+    holdRecord(td, 0, 20);
     const std::string tdPath = files_.file("td.csv");
     storeInto<TdTrueCSVContentFormat>(tdPath, td, true, start);
     TdDocContents tdBack;

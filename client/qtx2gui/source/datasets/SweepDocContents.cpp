@@ -14,23 +14,6 @@ void SweepDocContents::reset()
     avgOpts_.setDefaults();
 }
 
-void SweepDocContents::clear()
-{
-    std::lock_guard<CriticalSection> guard(lock_);
-    dispData_.clear();
-}
-
-void SweepDocContents::clearPool()
-{
-    std::lock_guard<CriticalSection> guard(lock_);
-}
-
-bool SweepDocContents::isEmpty()
-{
-    std::lock_guard<CriticalSection> guard(lock_);
-    return dispData_.getNumPoints() == 0;
-}
-
 void SweepDocContents::setConfig(const SweepCfgObj& cfg, const SweepAvgOpts& avgOpts)
 {
     std::lock_guard<CriticalSection> guard(lock_);
@@ -62,40 +45,4 @@ void SweepDocContents::addDataset(const SweepDataset& ds)
         avgSet_.add(dispData_);
         avgSet_.average(dispData_);
     }
-}
-
-void SweepDocContents::getDispData(SweepDispData& out)
-{
-    std::lock_guard<CriticalSection> guard(lock_);
-    dispData_.copyTo(out);
-}
-
-void SweepDocContents::setDispData(const SweepDispData& in)
-{
-    std::lock_guard<CriticalSection> guard(lock_);
-    in.copyTo(dispData_);
-}
-
-void SweepDocContents::setElapsedMs(int ms)
-{
-    std::lock_guard<CriticalSection> guard(lock_);
-    dispData_.setElapsedMs(ms);
-}
-
-int SweepDocContents::getElapsedMs()
-{
-    std::lock_guard<CriticalSection> guard(lock_);
-    return dispData_.getElapsedMs();
-}
-
-void SweepDocContents::replaceSweep(const SweepDataset* const* datasets, int count, int elapsedMs)
-{
-    std::lock_guard<CriticalSection> guard(lock_);
-    clear();
-    for (int i = 0; i < count && datasets != nullptr; ++i) {
-        if (datasets[i] != nullptr) {
-            addDataset(*datasets[i]);
-        }
-    }
-    setElapsedMs(elapsedMs);
 }

@@ -323,13 +323,7 @@ void storeDispData(const Data& data, const char* columnHeader,
     text += "\r\n";
     text += columnHeader;
     write(text);
-    std::string row;
-    for (int i = 0; i < data.getNumPoints(); ++i) {
-        row.clear();
-        csvrows::appendPointRow(row, data.getPoint(i));
-        write(row);
-        std::this_thread::yield();
-    }
+    csvrows::writePointRows(data, csvrows::appendPointRow, write);
 }
 
 }  // namespace

@@ -1,10 +1,23 @@
 #include "qtx2gui/source/docfmt/CsvRows.h"
 
 #include <charconv>
+#include <thread>
 
 #include "qtx2gui/source/docfmt/CsvText.h"
 
 namespace csvrows {
+
+void writePointRows(const DispDataBase& data, void (*appendRow)(std::string&, const SweepPoint&),
+                    const std::function<void(const std::string&)>& write)
+{
+    std::string row;
+    for (int i = 0; i < data.getNumPoints(); ++i) {
+        row.clear();
+        appendRow(row, data.getPoint(i));
+        write(row);
+        std::this_thread::yield();
+    }
+}
 
 void appendSweepRow(std::string& out, const SweepPoint& p)
 {

@@ -1,9 +1,11 @@
 // Rows shared by the sweep and time-domain formats, and the strict field reading of their readers.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "qtx2gui/source/spectral/DispDataBase.h"
 #include "qtx2gui/source/spectral/SweepPoint.h"
 
 namespace csvrows {
@@ -12,6 +14,10 @@ namespace csvrows {
 void appendSweepRow(std::string& out, const SweepPoint& p);
 // "%u,%f,%f,%f,%d,%d\r\n": a time-domain export row, and a row of the loadable formats (sweep and time).
 void appendPointRow(std::string& out, const SweepPoint& p);
+// One row per point of the display data, in order, each built by appendRow and handed to write; the
+// processor is yielded after each row.
+void writePointRows(const DispDataBase& data, void (*appendRow)(std::string&, const SweepPoint&),
+                    const std::function<void(const std::string&)>& write);
 // The fields of a line split at ",", empty fields kept.
 std::vector<std::string> splitFields(const std::string& line);
 // The whole field as a number ("C" form); false for anything else (text, empty, trailing characters).

@@ -39,13 +39,8 @@ void SweepTrueCSVContentFormat::store(bool newFile)
         SweepDispData data;
         static_cast<SweepDocContents*>(p_contents_)->getDispData(data);
         writeText(columnHeader());
-        std::string row;
-        for (int i = 0; i < data.getNumPoints(); ++i) {
-            row.clear();
-            csvrows::appendSweepRow(row, data.getPoint(i));
-            writeText(row);
-            yield();
-        }
+        csvrows::writePointRows(data, csvrows::appendSweepRow,
+                                [this](const std::string& row) { writeText(row); });
         p_archive_->Flush();
     });
 }

@@ -36,13 +36,8 @@ void TdTrueCSVContentFormat::store(bool newFile)
         TdDispData data;
         static_cast<TdDocContents*>(p_contents_)->getDispData(data);
         writeText(columnHeader());
-        std::string row;
-        for (int i = 0; i < data.getNumPoints(); ++i) {
-            row.clear();
-            csvrows::appendPointRow(row, data.getPoint(i));
-            writeText(row);
-            yield();
-        }
+        csvrows::writePointRows(data, csvrows::appendPointRow,
+                                [this](const std::string& row) { writeText(row); });
         p_archive_->Flush();
     });
 }

@@ -4,7 +4,6 @@
 
 #include "qtx2gui/platform/chart/ChartProps.h"
 #include "qtx2gui/qtxcomm/StringUtil.h"
-#include "qtx2gui/source/graph/PEAssert.h"
 #include "qtx2gui/source/graph/PEGraphStyle.h"
 #include "qtx2gui/source/graph/PESubsetList.h"
 #include "qtx2gui/source/graph/QuantityNames.h"
@@ -39,7 +38,7 @@ std::string sweepTitle(int units)
 
 PESweepGraph::PESweepGraph(const std::string& title, const ChartRect& rect, const ChartParent& parent,
                            PESubsetList* p_subsetList, PeakLocator* p_locator, ChartApi* chart)
-    : PEGraph(title, rect, parent, p_subsetList, chart), p_locator_(p_locator)
+    : PEMarkerGraph(title, rect, parent, p_subsetList, chart, false), p_locator_(p_locator)
 {}
 
 PESweepGraph::~PESweepGraph() = default;
@@ -103,47 +102,22 @@ void PESweepGraph::advancePeakCursor()
         peakCursor_ = peakCursor_ + 1 >= n ? 0 : peakCursor_ + 1;
 }
 
-void PESweepGraph::selectMarker(int i)
-{
-    if (markers_.selectMarker(i))
-        invalidate();
-}
-
-void PESweepGraph::moveMarkerTo(PEGraphAnnotation* p_marker, PEPoint pos)
-{
-    markers_.moveMarkerTo(p_marker, pos, getSubsetList());
-}
-
 bool PESweepGraph::moveSelMarker(int key, bool repeat)
 {
-    if (!getChart())
-        return false;
-    const bool moved = markers_.moveSelMarker(key, repeat, getSubsetList(), [this](int k) {
+    return moveSelMarkerBy(key, repeat, [this](int k) {
         if (k == PEMarkerPair::KEY_UP)
             return firstPeak();
         if (k == KEY_A || k == KEY_P)
             return nextPeak();
         return -1;
     });
-    if (moved)
-        invalidate();
-    return moved;
 }
 
 void PESweepGraph::build()
 {
-    if (!beginBuild(e_chartPlot, CONTROL_ID))
+    if (!beginSeriesBuild(CONTROL_ID))
         return;
     PESubsetList* p_list = getSubsetList();
-    const int n = p_list ? p_list->getNumSubsets() : 0;
-    const int c = p_list ? p_list->getMinCapacity() : 0;
-    ChartApi& chart = chartApi();
-    const ChartHandle h = getChart();
-    chart.setInt(h, e_cpNumSubsets, n);
-    chart.setInt(h, e_cpNumPoints, c);
-    chart.setInt(h, PROP_3016, 0);
-    chart.setInt(h, PROP_3017, 0);
-    setNullData(NULL_DATA, NULL_DATA);
     setFrequencyAxis();
     if (isFirstBuild())
         setYScale(0, 0, false);
@@ -152,20 +126,8 @@ void PESweepGraph::build()
         {2185, 1}, {3653, 1}, {2632, 0}, {3022, 0}, {2180, 0}, {PROP_GRID_COLOUR, GRID_GREY},
         {2155, 1}, {3290, 1}, {2623, 0},
     };
-    writeInts(chart, h, STYLE);
-
-    const int runs = p_list ? p_list->getNumUnitRuns() : 0;
-    if (runs == 1) {
-        const int u = p_list->getSubset(0)->getUnits();
-        if (u != lastUnits_) {
-            lastUnits_ = u;
-            setTitle(sweepTitle(u));
-            applyTitle();
-        }
-    } else {
-        setTitle("Sweep");
-        applyTitle();
-    }
+    writeInts(chartApi(), getChart(), STYLE);
+    applyUnitsTitle(sweepTitle, "Sweep");
 
     const double start = cfg_.getStartFreq() / 1000000.0;
     const double stop = cfg_.getStopFreq() / 1000000.0;
@@ -175,13 +137,8 @@ void PESweepGraph::build()
             : num(start) + " to " + num(stop) + "MHz, Logarithmic Step";
     setSubTitle(sub.c_str());
 
-    if (isFirstBuild()) {
-        markers_.placeFirstBuild(p_list);
-        clearFirstBuild();
-    }
-    for (int i = 0; i < n; ++i)
-        chart.setTextAt(h, e_cpSubsetLabels, i, p_list->getSubset(i)->getTitle());
-    if (runs == 1) {
+    placeMarkersAndLabels();
+    if (p_list && p_list->getNumUnitRuns() == 1) {
         const int u = p_list->getSubset(0)->getUnits();
         setYLabels(isQuantityCode(u) ? UNIT_NAMES[u] : "", "");
     } else {
@@ -190,56 +147,24 @@ void PESweepGraph::build()
     endBuild();
 }
 
-void PESweepGraph::plot()
+void PESweepGraph::addLabelAnnotations()
 {
-    PEGraph::plot();
-    if (isNewData() && markers_.anyEnabled())
-        setNewData(false);
-    markers_.placeOnData(getSubsetList(), false);
-    updateAnnotations();
-}
-
-void PESweepGraph::updateAnnotations()
-{
-    applyMarkerAnnotations();
-    applyXAxisAnnotations();
-}
-
-void PESweepGraph::applyMarkerAnnotations()
-{
-    if (!getChart())
+    PESubsetList* p_list = getSubsetList();
+    const PESubset* p_ss = p_list ? p_list->getSubset(0) : nullptr;
+    if (!annotatePeaks_ || !p_ss || !p_locator_)
         return;
-    if (gphAnn_.getCapacity() > 0) {
-        gphAnn_.clear();
-        for (int k = 0; k < markers_.getNumMarkers(); ++k)
-            gphAnn_.add(markers_.getMarker(k));
-        PESubsetList* p_list = getSubsetList();
-        const PESubset* p_ss = p_list ? p_list->getSubset(0) : nullptr;
-        if (annotatePeaks_ && p_ss && p_locator_) {
-            const int count = std::min(p_locator_->getNumPeaks(), labelList_.getCapacity());
-            for (int i = 0; i < count; ++i) {
-                const int d = p_locator_->getPeakIndex(i);
-                PEGraphAnnotation* p_label = labelList_.graphItem(i);
-                if (d < 0 || !p_label)
-                    continue;
-                const PEPoint p = p_ss->getPoints().get(d);
-                p_label->setEnabled(true);
-                p_label->setPos(p);
-                p_label->setPointIndex(d);
-                p_label->setType(PEAK_LABEL_TYPE);
-                p_label->setText(num(p.x).c_str());
-                gphAnn_.add(p_label);
-            }
-        }
+    const int count = std::min(p_locator_->getNumPeaks(), labelList_.getCapacity());
+    for (int i = 0; i < count; ++i) {
+        const int d = p_locator_->getPeakIndex(i);
+        PEGraphAnnotation* p_label = labelList_.graphItem(i);
+        if (d < 0 || !p_label)
+            continue;
+        const PEPoint p = p_ss->getPoints().get(d);
+        p_label->setEnabled(true);
+        p_label->setPos(p);
+        p_label->setPointIndex(d);
+        p_label->setType(PEAK_LABEL_TYPE);
+        p_label->setText(num(p.x).c_str());
+        gphAnn_.add(p_label);
     }
-    if (!PE_ASSERT(gphAnn_.getLength() >= 2, "gphAnn_.getLength() >= 2"))
-        return;
-    gphAnn_.apply(chartApi(), getChart());
-    PEMarkerPair::writeReadout(chartApi(), getChart(), gphAnn_, statusRow());
-}
-
-void PESweepGraph::applyXAxisAnnotations()
-{
-    if (getChart())
-        xAxisAnn_.apply(chartApi(), getChart());
 }

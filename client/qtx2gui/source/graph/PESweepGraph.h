@@ -4,17 +4,15 @@
 #include <vector>
 
 #include "qtx/source/SweepCfgObj.h"
-#include "qtx2gui/source/graph/PEGraph.h"
-#include "qtx2gui/source/graph/PEMarkerPair.h"
+#include "qtx2gui/source/graph/PEMarkerGraph.h"
 
 class PeakLocator;
 class SweepGraphOpts;
 
 // The latest sweep: one curve over frequency in MHz (subset 0 of the sweep subset's list), two measurement
 // markers with their readout, and optionally a label on each peak the sweep subset's locator found.
-class PESweepGraph : public PEGraph {
+class PESweepGraph : public PEMarkerGraph {
 public:
-    static constexpr int MAX_MARKERS = PEMarkerPair::MAX_MARKERS;
     static constexpr int CONTROL_ID = 117;
     static constexpr int PEAK_LABEL_TYPE = 37;
     // Keys beyond the arrows: "A" and "P" jump to the next peak, "Z" only resets the key repeat.
@@ -31,9 +29,7 @@ public:
     // returns to the first peak. Must run before the first build.
     void configure(SweepCfgObj& cfg, const SweepGraphOpts& opts);
 
-    void appendPoints(const PESubsetList&) override {}
     void build() override;
-    void plot() override;
 
     virtual void setFrequencyAxis();
     // The data index of the highest peak (the cursor then points at the second), -1 without peaks.
@@ -42,34 +38,24 @@ public:
     // a cursor past the peaks of a new sweep starts again at the first. -1 without peaks.
     virtual int nextPeak();
     virtual void advancePeakCursor();
-    virtual void updateAnnotations();
-    virtual void applyMarkerAnnotations();
-    virtual void applyXAxisAnnotations();
 
-    PEMarker* getMarker(int i) const { return markers_.getMarker(i); }
-    int getNumMarkers() const { return markers_.getNumMarkers(); }
-    PEMarker* getSelMarker() const { return markers_.getSelMarker(); }
-    void selectMarker(int i);
-    void moveMarkerTo(PEGraphAnnotation* p_marker, PEPoint pos);
     // Arrows left and right step; up jumps to the highest peak, "A" and "P" to the next one. Only with a
     // control. True when the marker moved.
     bool moveSelMarker(int key, bool repeat);
-    void setKeyTimer(std::unique_ptr<PEKeyTimer> timer) { markers_.setKeyTimer(std::move(timer)); }
 
-    const PEGraphAnnotationList& getAnnotations() const { return gphAnn_; }
     int getPeakCursor() const { return peakCursor_; }
+
+protected:
+    // With annotate peaks, a label on each peak the locator found (at most the label list's capacity).
+    void addLabelAnnotations() override;
 
 private:
     int numPeaks() const;
 
     SweepCfgObj cfg_;
-    int lastUnits_ = 15;
     PeakLocator* p_locator_;
     int peakCursor_ = 0;
     bool annotatePeaks_ = false;
-    PEMarkerPair markers_;
     std::vector<std::unique_ptr<PEGraphAnnotation>> labels_;
     PEGraphAnnotationList labelList_;
-    PEGraphAnnotationList gphAnn_;
-    PEXAxisAnnotationList xAxisAnn_;
 };

@@ -2,7 +2,6 @@
 
 #include "qtx2gui/platform/chart/ChartProps.h"
 #include "qtx2gui/qtxcomm/StringUtil.h"
-#include "qtx2gui/source/graph/PEAssert.h"
 #include "qtx2gui/source/graph/PEGraphStyle.h"
 #include "qtx2gui/source/graph/PESubsetList.h"
 #include "qtx2gui/source/graph/QuantityNames.h"
@@ -35,7 +34,7 @@ std::string tdTitle(int units)
 
 PETdGraph::PETdGraph(const std::string& title, const ChartRect& rect, const ChartParent& parent,
                      PESubsetList* p_subsetList, ChartApi* chart)
-    : PEGraph(title, rect, parent, p_subsetList, chart)
+    : PEMarkerGraph(title, rect, parent, p_subsetList, chart, true)
 {}
 
 PETdGraph::~PETdGraph() = default;
@@ -54,41 +53,18 @@ void PETdGraph::setTimeAxis()
     setXLabel("Time (usecs)");
 }
 
-void PETdGraph::selectMarker(int i)
-{
-    if (markers_.selectMarker(i))
-        invalidate();
-}
-
-void PETdGraph::moveMarkerTo(PEGraphAnnotation* p_marker, PEPoint pos)
-{
-    markers_.moveMarkerTo(p_marker, pos, getSubsetList());
-}
-
 bool PETdGraph::moveSelMarker(int key, bool repeat)
 {
-    if (!getChart())
-        return false;
-    const bool moved = markers_.moveSelMarker(key, repeat, getSubsetList());
-    if (moved)
-        invalidate();
-    return moved;
+    return moveSelMarkerBy(key, repeat, {});
 }
 
 void PETdGraph::build()
 {
-    if (!beginBuild(e_chartPlot, CONTROL_ID))
+    if (!beginSeriesBuild(CONTROL_ID))
         return;
     PESubsetList* p_list = getSubsetList();
-    const int n = p_list ? p_list->getNumSubsets() : 0;
-    const int c = p_list ? p_list->getMinCapacity() : 0;
     ChartApi& chart = chartApi();
     const ChartHandle h = getChart();
-    chart.setInt(h, e_cpNumSubsets, n);
-    chart.setInt(h, e_cpNumPoints, c);
-    chart.setInt(h, PROP_3016, 0);
-    chart.setInt(h, PROP_3017, 0);
-    setNullData(NULL_DATA, NULL_DATA);
     setTimeAxis();
     if (isFirstBuild())
         setYScale(0, 0, false);
@@ -98,32 +74,16 @@ void PETdGraph::build()
         {2155, 1}, {2623, 0},
     };
     writeInts(chart, h, STYLE);
-
-    const int runs = p_list ? p_list->getNumUnitRuns() : 0;
-    if (runs == 1) {
-        const int u = p_list->getSubset(0)->getUnits();
-        if (u != lastUnits_) {
-            lastUnits_ = u;
-            setTitle(tdTitle(u));
-            applyTitle();
-        }
-    } else {
-        setTitle("Time Domain");
-        applyTitle();
-    }
+    applyUnitsTitle(tdTitle, "Time Domain");
 
     TdCfgObj& cfg = tdOpts_.getTdCfgObj();
     const std::string sub = num(0.0) + " to " + num(cfg.getTimeScale()) + " usecs, " + num(TIME_STEP_US) +
                             " usecs Step  " + num(cfg.getFundamentalFreq(0) / 1000000.0) + "MHz";
     setSubTitle(sub.c_str());
 
-    if (isFirstBuild()) {
-        markers_.placeFirstBuild(p_list);
-        clearFirstBuild();
-    }
-    for (int i = 0; i < n; ++i)
-        chart.setTextAt(h, e_cpSubsetLabels, i, p_list->getSubset(i)->getTitle());
+    placeMarkersAndLabels();
 
+    const int runs = p_list ? p_list->getNumUnitRuns() : 0;
     if (runs == 0)
         return;  // no series: the build is left open and runs again at the next update
     if (runs == 1) {
@@ -136,40 +96,4 @@ void PETdGraph::build()
         setYLabels(left.c_str(), right.c_str());
     }
     endBuild();
-}
-
-void PETdGraph::plot()
-{
-    PEGraph::plot();
-    if (isNewData() && markers_.anyEnabled())
-        setNewData(false);
-    markers_.placeOnData(getSubsetList(), true);
-    updateAnnotations();
-}
-
-void PETdGraph::updateAnnotations()
-{
-    applyMarkerAnnotations();
-    applyXAxisAnnotations();
-}
-
-void PETdGraph::applyMarkerAnnotations()
-{
-    if (!getChart())
-        return;
-    if (gphAnn_.getCapacity() > 0) {
-        gphAnn_.clear();
-        for (int k = 0; k < markers_.getNumMarkers(); ++k)
-            gphAnn_.add(markers_.getMarker(k));
-    }
-    if (!PE_ASSERT(gphAnn_.getLength() >= 2, "gphAnn_.getLength() >= 2"))
-        return;
-    gphAnn_.apply(chartApi(), getChart());
-    PEMarkerPair::writeReadout(chartApi(), getChart(), gphAnn_, statusRow());
-}
-
-void PETdGraph::applyXAxisAnnotations()
-{
-    if (getChart())
-        xAxisAnn_.apply(chartApi(), getChart());
 }

@@ -60,3 +60,18 @@ bool DispDataBase::fillFrom(const DsDataset& dataset, bool phaseToDegrees)
     }
     return result;
 }
+
+SweepPoint DispDataBase::makeDispPoint(const DsPoint& point, double phaseRad)
+{
+    SweepPoint p;
+    p.x = point.x;
+    p.attnV = point.attnV;
+    p.attnI = point.attnI;
+    p.voltage = point.value1;
+    p.current = point.value2;
+    p.phase = point.value3;
+    p.impedance = safeDiv(p.voltage, p.current);
+    p.power = calcDelPower(p.voltage, p.current, phaseRad);
+    p.powerDbm = wattsToDbm(p.power);
+    return p;
+}

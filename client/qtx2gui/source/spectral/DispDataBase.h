@@ -48,6 +48,9 @@ protected:
     // stored points go through addPoint, the phase turned into degrees within -180..180 when asked,
     // stopping at the first refusal. The last addPoint result; false when no point was added.
     bool fillFrom(const DsDataset& dataset, bool phaseToDegrees);
+    // The display point of a dataset point: attenuations, voltage, current and phase as given, impedance
+    // V / I (0 without current), power V x I x cos(phaseRad) and that power in dBm.
+    static SweepPoint makeDispPoint(const DsPoint& point, double phaseRad);
 
     RingBuffer<SweepPoint> ring_;
     SweepDispHeader header_{};

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "qtx/source/SweepCfgObj.h"
-#include "qtx2gui/source/graph/QuantityNames.h"
 
 namespace {
 
@@ -34,30 +33,17 @@ SweepSubset::~SweepSubset() = default;
 void SweepSubset::setup(SweepCfgObj& cfg, const PeakLocatorOpts& peakOpts, const SmoothingOpts& smoothing,
                         int units)
 {
-    subsets_.clear();
-    units_ = units;
-    const char* title = isQuantityCode(units) ? QUANTITY_TITLES[units] : "";
-    numPoints_ = static_cast<int>(cfg.getNumSweepPts());
-    subsets_.addSubset(title, numPoints_, units, 0, 0, 1);
+    setupTrace(static_cast<int>(cfg.getNumSweepPts()), units);
     locator_.setOpts(peakOpts);
     smoothing_.copy(smoothing);
-    sizePeakPoints(numPoints_);
     freqHz_.assign(static_cast<size_t>(std::max(numPoints_, 0)), 0);
 }
 
 PESubset* SweepSubset::refresh(const SweepDispData* p_data, CriticalSection* p_lock,
                                SweepDispHeader& headerOut)
 {
-    headerOut = SweepDispHeader{};
-    PESubset* p_subset = subsets_.getSubset(0);
-    if (!p_subset || !p_data) {
-        return nullptr;
-    }
-    refreshSubset(p_subset, p_lock, headerOut, [&](int units) {
-        headerOut = p_data->getHeader();
-        fillPoints(p_subset->getPoints(), *p_data, units);
-    });
-    return p_subset;
+    return refreshSeries(0, p_data, p_lock, headerOut,
+                         [&](PEPointBuffer& out, int units) { fillPoints(out, *p_data, units); });
 }
 
 void SweepSubset::fillPoints(PEPointBuffer& out, const SweepDispData& data, int units)

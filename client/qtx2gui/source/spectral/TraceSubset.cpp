@@ -4,8 +4,18 @@
 #include <thread>
 
 #include "qtx2gui/source/graph/PEAssert.h"
+#include "qtx2gui/source/graph/QuantityNames.h"
 
 TraceSubset::~TraceSubset() = default;
+
+void TraceSubset::setupTrace(int n, int units)
+{
+    subsets_.clear();
+    units_ = units;
+    numPoints_ = n;
+    subsets_.addSubset(isQuantityCode(units) ? QUANTITY_TITLES[units] : "", numPoints_, units, 0, 0, 1);
+    sizePeakPoints(numPoints_);
+}
 
 void TraceSubset::smooth(PESubset* p_subset)
 {

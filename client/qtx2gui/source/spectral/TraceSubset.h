@@ -5,6 +5,7 @@
 #include "common/sys/CriticalSection.h"
 #include "qtx2gui/source/graph/PESubsetList.h"
 #include "qtx2gui/source/regopts/SpectralOpts.h"
+#include "qtx2gui/source/spectral/DispDataBase.h"
 #include "qtx2gui/source/spectral/PeakLocator.h"
 #include "qtx2gui/source/spectral/SweepPoint.h"
 
@@ -44,6 +45,27 @@ protected:
 
     // The peak-hold buffer holds one (0, 0) point per trace position.
     void sizePeakPoints(int n);
+    // Empties the series list, then one series of n points in those units titled by QUANTITY_TITLES (empty
+    // for units outside 0 to 14); the peak hold is sized to it.
+    void setupTrace(int n, int units);
+    // A refresh of series s from the display data: headerOut zeroed, then null when the series is absent or
+    // there is no display data; else refreshSubset with the data's header and fill(points, units) filling
+    // the series' points. Series s.
+    template <class Fill>
+    PESubset* refreshSeries(int s, const DispDataBase* p_data, CriticalSection* p_lock,
+                            SweepDispHeader& headerOut, Fill fill)
+    {
+        headerOut = SweepDispHeader{};
+        PESubset* p_subset = subsets_.getSubset(s);
+        if (!p_subset || !p_data) {
+            return nullptr;
+        }
+        refreshSubset(p_subset, p_lock, headerOut, [&](int units) {
+            headerOut = p_data->getHeader();
+            fill(p_subset->getPoints(), units);
+        });
+        return p_subset;
+    }
     // Steps shared by both refreshes: under the lock, the header and the subset's points from the display
     // data (fill); then smoothing and the peak search in the subset's units. An exception of the copy is
     // caught, the lock released, and the steps go on.

@@ -1,6 +1,5 @@
 #include "qtx2gui/source/timedomain/TdDispData.h"
 
-#include "qtx/source/QuantityMath.h"
 #include "qtx/source/TdDataset.h"
 
 TdDispData::TdDispData(int capacity) : DispDataBase(capacity) {}
@@ -32,15 +31,5 @@ bool TdDispData::addPoint(const DsPoint& point)
 
 TdPoint TdDispData::makePoint(const DsPoint& point)
 {
-    TdPoint p;
-    p.x = point.x;
-    p.attnV = point.attnV;
-    p.attnI = point.attnI;
-    p.voltage = point.value1;
-    p.current = point.value2;
-    p.phase = point.value3;
-    p.impedance = safeDiv(p.voltage, p.current);
-    p.power = calcDelPower(p.voltage, p.current, p.phase);
-    p.powerDbm = wattsToDbm(p.power);
-    return p;
+    return makeDispPoint(point, point.value3);
 }

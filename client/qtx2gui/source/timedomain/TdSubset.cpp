@@ -4,7 +4,6 @@
 
 #include "qtx/source/QuantityMath.h"
 #include "qtx/source/TdCfgObj.h"
-#include "qtx2gui/source/graph/QuantityNames.h"
 
 namespace {
 
@@ -32,26 +31,13 @@ TdSubset::~TdSubset() = default;
 
 void TdSubset::setup(TdCfgObj& cfg, int units)
 {
-    subsets_.clear();
-    units_ = units;
-    const char* title = isQuantityCode(units) ? QUANTITY_TITLES[units] : "";
-    numPoints_ = cfg.getNumPts();
-    subsets_.addSubset(title, numPoints_, units, 0, 0, 1);
-    sizePeakPoints(numPoints_);
+    setupTrace(cfg.getNumPts(), units);
 }
 
 PESubset* TdSubset::refresh(const TdDispData* p_data, CriticalSection* p_lock, TdDispHeader& headerOut, int s)
 {
-    headerOut = TdDispHeader{};
-    PESubset* p_subset = subsets_.getSubset(s);
-    if (!p_subset || !p_data) {
-        return nullptr;
-    }
-    refreshSubset(p_subset, p_lock, headerOut, [&](int units) {
-        headerOut = p_data->getHeader();
-        fillPoints(p_subset->getPoints(), *p_data, units);
-    });
-    return p_subset;
+    return refreshSeries(s, p_data, p_lock, headerOut,
+                         [&](PEPointBuffer& out, int units) { fillPoints(out, *p_data, units); });
 }
 
 bool TdSubset::getPoint(int s, int i, PEPoint& out)

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+#include <gtest/gtest.h>
+
 // The user's locale for one test: the environment that the decimal symbol is read from and, as the GUI
 // toolkit does at start-up, the C library's own locale. Both are restored afterwards.
 class TestLocale {
@@ -51,4 +53,14 @@ inline std::string localised(std::string text, char symbol)
         if (c == '.')
             c = symbol;
     return text;
+}
+
+// The cases a locale-dependent suite runs under, and their test names ("C", "Comma").
+inline auto localeCases()
+{
+    return ::testing::Values(LocaleCase{"C", '.'}, LocaleCase{"de_DE.UTF-8", ','});
+}
+inline std::string localeCaseName(const ::testing::TestParamInfo<LocaleCase>& info)
+{
+    return info.param.symbol == '.' ? std::string("C") : std::string("Comma");
 }

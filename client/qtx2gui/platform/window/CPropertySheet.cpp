@@ -114,6 +114,7 @@ BOOL CPropertySheet::showPage(int index)
     tabs_->setCurrentIndex(index);
     switching_ = false;
     page->widget()->show();
+    page->SendMessage(WM_SHOWWINDOW, TRUE, 0);
     page->OnSetActive();
     return TRUE;
 }

@@ -98,6 +98,7 @@ inline constexpr UINT WM_KILLFOCUS = 0x0008;
 inline constexpr UINT WM_SETTEXT = 0x000C;  // lParam: const char* (UTF-8)
 inline constexpr UINT WM_GETTEXT = 0x000D;  // lParam: std::string* receiving the text
 inline constexpr UINT WM_CLOSE = 0x0010;
+inline constexpr UINT WM_SHOWWINDOW = 0x0018;  // wParam: TRUE shown, FALSE hidden
 inline constexpr UINT WM_ERASEBKGND = 0x0014;  // wParam: CDC*; non-zero result: erased
 inline constexpr UINT WM_CONTEXTMENU = 0x007B;  // wParam: window handle, lParam: screen MAKELPARAM(x, y)
 inline constexpr UINT WM_NOTIFY = 0x004E;  // wParam: control id, lParam: NMHDR*

@@ -169,10 +169,12 @@ bool sameFundText(const std::string& a, const std::string& b)
 {
     if (a.size() != b.size())
         return false;
+    // "." and "," (the symbols titles are written with) and the user's own.
     const char symbol = StringUtil::getDecimalSymbol();
+    const auto plain = [symbol](char c) { return c == symbol || c == ',' ? '.' : c; };
     for (std::size_t i = 0; i < a.size(); ++i) {
-        const char ca = a[i] == symbol ? '.' : a[i];
-        const char cb = b[i] == symbol ? '.' : b[i];
+        const char ca = plain(a[i]);
+        const char cb = plain(b[i]);
         if (ca != cb)
             return false;
     }

@@ -127,8 +127,8 @@ protected:
     TdCfgOpts tdCfgOpts_;
 };
 
-// Fundamental texts compare equal when they differ only in the decimal symbol ("." or the user's):
-// series titles are stored with the symbol of the locale they were made in.
+// Fundamental texts compare equal when they differ only in the decimal symbol (".", "," or the
+// user's): series titles are stored with the symbol of the locale they were made in.
 bool sameFundText(const std::string& a, const std::string& b);
 // The first token of a title split at colons and blanks.
 std::string firstTitleToken(const std::string& title);

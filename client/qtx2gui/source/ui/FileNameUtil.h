@@ -1,4 +1,4 @@
-// File-name helpers of the shell and the dialogs (no Qt): creating a folder path before a capture is saved,
+// File-name utilities of the shell and the dialogs (no Qt): creating a folder path before a capture is saved,
 // and cleaning or testing a name that a user typed.
 #pragma once
 

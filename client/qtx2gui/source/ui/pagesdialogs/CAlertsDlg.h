@@ -50,6 +50,9 @@ public:
     explicit CAlertsDlg(CWnd* parent = nullptr);
     ~CAlertsDlg() override;
 
+    // Makes the hidden window.
+    BOOL create(CWnd* parent) { return Create(IDD, parent); }
+
     // Raises, in table order, the alerts whose bits are clear in the stored word and set in
     // status; status becomes the stored word. The same word again does nothing.
     void setStatus(const MCT_Timestamp& time, uint32_t status);

@@ -12,7 +12,7 @@ public:
     explicit CTdGraphPropertySheet(const std::string& caption = "View Time Domain Options",
                                    CWnd* parent = nullptr, UINT selectPage = 0);
 
-    TdCfgOpts& getTdCfgOpts() { return tdCfgOpts_; }
+    TdCfgOpts* getTdCfgOpts() { return &tdCfgOpts_; }
 
 protected:
     void addPages();

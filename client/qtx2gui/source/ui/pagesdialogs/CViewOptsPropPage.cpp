@@ -223,12 +223,14 @@ bool CStdViewOptsPropPage::harmonicSelected(const StdFundamental& fund, int harm
     return harm > 0 && harm <= 4 && (fund.HarmSel & (1u << harm)) != 0;
 }
 
-void CTdViewOptsPropPage::setTdCfgOpts(TdCfgOpts& opts)
+void CTdViewOptsPropPage::setTdCfgOpts(const TdCfgOpts& opts)
 {
+    TdCfgOpts given;
+    given.copy(opts);
     std::vector<std::string> invalid;
     for (int i = 0; i < subsets_.getNumSubsets(); ++i) {
         PESubset* p = subsets_.getSubset(i);
-        TdCfgObj cfg(opts.getTdCfgObj());
+        TdCfgObj cfg(given.getTdCfgObj());
         if (!isSubsetValid(p, cfg))
             invalid.push_back(p != nullptr ? p->getTitle() : std::string());
     }

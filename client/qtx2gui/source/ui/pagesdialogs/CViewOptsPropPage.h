@@ -113,11 +113,11 @@ public:
     using CViewOptsPropPage::CViewOptsPropPage;
 
     // As setStdCfg, with a fresh copy of opts' configuration for each subset checked.
-    virtual void setTdCfgOpts(TdCfgOpts& opts);
+    virtual void setTdCfgOpts(const TdCfgOpts& opts);
     virtual bool isSubsetValid(PESubset* p_subset, TdCfgObj& cfg);
     virtual std::string formatFundFreq(uint32_t freqHz);
 
-    TdCfgOpts& getTdCfgOpts() { return tdCfgOpts_; }
+    TdCfgOpts* getTdCfgOpts() { return &tdCfgOpts_; }
 
     // Gives a configuration without a fundamental the default one (13.56 MHz, thresholds 100 and
     // 50, settling 0, expire 1000000, hold-off 0), so that the pages always edit fundamental 0.

@@ -255,6 +255,8 @@ void CTimeDomainMeasPage::OnFundAdd()
         fund = TdFundamental{freq, 0, 0.0f, 0.0f, 0, 0, 0};
         workCfg_.addFundamental(fund);
         fillFundamentals();
+        // The tolerance of the fundamental just added, not of the cleared one.
+        showTolerance(freq);
         setModified(TRUE);
         if (const int sel = presets->GetCurSel(); sel >= 0)
             setPending(trim(presets->GetText(sel)));

@@ -3,6 +3,8 @@
 
 #include "gui/ui/ViewOptsTestSupport.h"
 
+#include "qtx2gui/source/ui/ShellIds.h"
+
 #include "qtx2gui/qtxcomm/QTXMngr.h"
 #include "qtx2gui/qtxcomm/ReceiverLimits.h"
 #include "qtx2gui/source/graph/PESubset.h"
@@ -427,7 +429,7 @@ TEST_F(TdViewOptsTest, SheetKeepsBothPagesFieldsReloadsAndMarks)
     EXPECT_TRUE(p_sheet->getTdCfgOpts()->getTdCfgObj().isModified());
     EXPECT_EQ(5000, p_sheet->getTdCfgOpts()->getTdCfgObj().getTimeScale());
     ASSERT_EQ(1u, view.received.size());
-    EXPECT_EQ((Received{WM_COMMAND, ID_TD_VIEW_OPTS_APPLIED, 0}), view.received[0]);
+    EXPECT_EQ((Received{WM_COMMAND, shell_ids::ID_TD_VIEW_OPTS_APPLIED, 0}), view.received[0]);
 
     // OK with nothing modified: reloaded and marked, no command.
     view.received.clear();

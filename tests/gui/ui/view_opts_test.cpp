@@ -5,6 +5,8 @@
 #include "gui/graph/TestLocale.h"
 #include "gui/ui/ViewOptsTestSupport.h"
 
+#include "qtx2gui/source/ui/ShellIds.h"
+
 #include "qtx2gui/source/graph/PESubset.h"
 #include "qtx2gui/source/graph/PETimeGraph.h"
 #include "qtx2gui/source/regopts/FreeRunOpts.h"
@@ -314,7 +316,7 @@ TEST_F(ViewOptsTest, TimePlotAddRemoveAndApply)
     EXPECT_EQ(9u, storedTitles("TimeGraphSS").size());
     EXPECT_EQ("13.56: 2: 1: Current", storedTitles("TimeGraphSS").front());
     ASSERT_EQ(1u, view.received.size());
-    EXPECT_EQ((Received{WM_COMMAND, ID_TD_VIEW_OPTS_APPLIED, 0}), view.received[0]);
+    EXPECT_EQ((Received{WM_COMMAND, shell_ids::ID_TD_VIEW_OPTS_APPLIED, 0}), view.received[0]);
 }
 
 TEST_F(ViewOptsTest, TimePlotPointsAreCheckedBeforeAnythingIsStored)

@@ -1,5 +1,6 @@
 #include "qtx2gui/source/ui/pagesdialogs/CStdGraphPropertySheet.h"
 
+#include "qtx2gui/source/ui/ShellIds.h"
 #include "qtx2gui/source/ui/pagesdialogs/CSmithChartPage.h"
 #include "qtx2gui/source/ui/pagesdialogs/CTimePage.h"
 #include "qtx2gui/source/ui/pagesdialogs/CViewOptsPropPage.h"
@@ -48,7 +49,7 @@ INT_PTR CViewOptsPropertySheet::DoModal()
     for (CViewOptsPropPage* p_page : p_graphPages_) {
         if (p_page == nullptr)
             continue;
-        p_page->setApplyCommand(ID_TD_VIEW_OPTS_APPLIED);
+        p_page->setApplyCommand(shell_ids::ID_TD_VIEW_OPTS_APPLIED);
         p_page->setModified(FALSE);
         preparePage(*p_page);
     }
@@ -89,7 +90,7 @@ BOOL CViewOptsPropertySheet::applyPages()
     }
     pagesApplied(result != FALSE);
     if (applied && result && p_parent_ != nullptr)
-        p_parent_->PostMessage(WM_COMMAND, ID_TD_VIEW_OPTS_APPLIED, 0);
+        p_parent_->PostMessage(WM_COMMAND, shell_ids::ID_TD_VIEW_OPTS_APPLIED, 0);
     return result;
 }
 
@@ -97,4 +98,9 @@ CStdGraphPropertySheet::CStdGraphPropertySheet(const std::string& caption, CWnd*
     : CViewOptsPropertySheet(caption, parent, selectPage)
 {
     addGraphPages(new CTimePage, new CSmithChartPage);
+}
+
+CStdViewOptsPropPage* CStdGraphPropertySheet::getGraphPage(int index) const
+{
+    return static_cast<CStdViewOptsPropPage*>(CViewOptsPropertySheet::getGraphPage(index));
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 class CMyPropPage;
+class CStdViewOptsPropPage;
 class CViewOptsPropPage;
 
 // The apply protocol of both view-option sheets. Opening: each page gets the apply command and is
@@ -49,4 +50,7 @@ class CStdGraphPropertySheet : public CViewOptsPropertySheet {
 public:
     explicit CStdGraphPropertySheet(const std::string& caption = "View Options", CWnd* parent = nullptr,
                                     UINT selectPage = 0);
+
+    // Page 0 or 1; null for another index.
+    CStdViewOptsPropPage* getGraphPage(int index) const;
 };

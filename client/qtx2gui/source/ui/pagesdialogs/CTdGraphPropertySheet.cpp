@@ -30,3 +30,8 @@ void CTdGraphPropertySheet::pagesApplied(bool succeeded)
     tdCfgOpts_.load();
     tdCfgOpts_.getTdCfgObj().setModified(true);
 }
+
+CTdViewOptsPropPage* CTdGraphPropertySheet::getGraphPage(int index) const
+{
+    return static_cast<CTdViewOptsPropPage*>(CViewOptsPropertySheet::getGraphPage(index));
+}

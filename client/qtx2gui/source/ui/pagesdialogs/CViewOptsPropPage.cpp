@@ -43,6 +43,12 @@ CViewOptsPropPage::CViewOptsPropPage(const char* optsSection, const char* subset
     subsets_.setSection(subsetsSection);
 }
 
+void CViewOptsPropPage::loadRecords()
+{
+    graphOpts_.load();
+    subsets_.load();
+}
+
 int CViewOptsPropPage::unitsToIndex(int units)
 {
     return units;

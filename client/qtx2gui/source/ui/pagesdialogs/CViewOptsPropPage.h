@@ -18,9 +18,6 @@ inline constexpr UINT IDS_MAX_SUBSETS = 61230;
 // The fundamental range message of the time-domain measurement page (string table).
 inline constexpr UINT IDS_FUND_OUT_OF_RANGE = 61248;
 
-// The command a view-option sheet posts to its parent (the data view) after a successful apply.
-inline constexpr UINT ID_TD_VIEW_OPTS_APPLIED = 32803;
-
 // The base of the graph view-option pages: a graph options record and the applied list of series,
 // each in the registry section the derived page names, and the view's graph that "Customize
 // Graph..." opens. The view loads both records before it first draws and reads them back after an
@@ -42,6 +39,8 @@ public:
     GraphOpts getGraphOpts() const { return GraphOpts(graphOpts_); }
     GraphOpts* getGraphOptsPtr() { return &graphOpts_; }
     PESubsetList* getSubsetList() { return &subsets_; }
+    // Both records from the registry (the view does so before it first draws).
+    void loadRecords();
     void setGraph(PEGraph* p_graph) { p_graph_ = p_graph; }
     PEGraph* getGraph() const { return p_graph_; }
 

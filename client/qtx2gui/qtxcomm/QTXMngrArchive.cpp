@@ -21,16 +21,18 @@ private:
     CCArcDAQ* p_daq_;
 };
 
+// Both live until the process ends: the manager, a static of its own, detaches them when it is
+// destroyed at exit, possibly after function-local statics made later are gone.
 ArchiveClient& archive()
 {
-    static ArchiveClient client;
-    return client;
+    static ArchiveClient* const p_client = new ArchiveClient;
+    return *p_client;
 }
 
 std::unique_ptr<ArcDaqSource>& source()
 {
-    static std::unique_ptr<ArcDaqSource> p_source;
-    return p_source;
+    static auto* const p_source = new std::unique_ptr<ArcDaqSource>;
+    return *p_source;
 }
 
 }  // namespace

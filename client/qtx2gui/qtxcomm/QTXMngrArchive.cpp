@@ -21,37 +21,23 @@ private:
     CCArcDAQ* p_daq_;
 };
 
-// Both live until the process ends: the manager, a static of its own, detaches them when it is
-// destroyed at exit, possibly after function-local statics made later are gone.
-ArchiveClient& archive()
-{
-    static ArchiveClient* const p_client = new ArchiveClient;
-    return *p_client;
-}
-
-std::unique_ptr<ArcDaqSource>& source()
-{
-    static auto* const p_source = new std::unique_ptr<ArcDaqSource>;
-    return *p_source;
-}
-
 }  // namespace
 
 ArchiveClient* QTXMngr::getArchiveClient()
 {
-    return &archive();
+    return &archive_;
 }
 
 void QTXMngr::attachArchive(CCArcDAQ* p_daq)
 {
-    source() = p_daq != nullptr ? std::make_unique<ArcDaqSource>(p_daq) : nullptr;
-    archive().setSink(source().get());
+    p_arcSource_ = p_daq != nullptr ? std::make_unique<ArcDaqSource>(p_daq) : nullptr;
+    archive_.setSink(p_arcSource_.get());
 }
 
 void QTXMngr::detachArchive()
 {
-    archive().setSink(nullptr);
-    source().reset();
+    archive_.setSink(nullptr);
+    p_arcSource_.reset();
 }
 
 void QTXMngr::postWarningText(const std::string& text)

@@ -171,6 +171,7 @@ inline constexpr UINT CBN_EDITCHANGE = 5;
 inline constexpr UINT CBN_EDITUPDATE = 6;
 inline constexpr UINT CBN_DROPDOWN = 7;
 inline constexpr UINT CBN_CLOSEUP = 8;
+inline constexpr UINT CBN_SELENDOK = 9;  // the user picked an entry from the list
 inline constexpr UINT LBN_SELCHANGE = 1;
 inline constexpr UINT LBN_DBLCLK = 2;
 inline constexpr UINT LBN_SETFOCUS = 4;

@@ -31,8 +31,11 @@ CPropertySheet::~CPropertySheet()
 {
     if (loop_ != nullptr)
         loop_->exit();
-    if (GetSafeHwnd() != nullptr)
-        DestroyWindow();
+    // Pages point at the sheet only while it is open, so a closed sheet leaves its pages alone:
+    // a derived sheet may have deleted the pages it owns already.
+    if (GetSafeHwnd() == nullptr)
+        return;
+    DestroyWindow();
     for (CPropertyPage* page : pages_)
         if (page->sheet_ == this)
             page->sheet_ = nullptr;
@@ -114,6 +117,7 @@ BOOL CPropertySheet::showPage(int index)
     tabs_->setCurrentIndex(index);
     switching_ = false;
     page->widget()->show();
+    page->SendMessage(WM_SHOWWINDOW, TRUE, 0);
     page->OnSetActive();
     return TRUE;
 }

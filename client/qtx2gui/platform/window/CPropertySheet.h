@@ -17,6 +17,8 @@ inline constexpr int PSBTN_CANCEL = 5;
 // A modal sheet of property pages (tabs) with OK (IDOK), Cancel (IDCANCEL) and Apply
 // (ID_APPLY_NOW) buttons. The sheet does not own its pages.
 //
+// A page receives WM_SHOWWINDOW (wParam TRUE) each time the sheet shows it, before OnSetActive.
+//
 // The buttons send WM_COMMAND to the sheet; a handler registered for IDOK or ID_APPLY_NOW
 // (onCommand) replaces the platform's handling, which is:
 //   OK:     OnKillActive of the active page, then OnApply of every page with a window in page

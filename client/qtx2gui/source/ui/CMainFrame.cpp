@@ -341,7 +341,7 @@ bool CMainFrame::routeDocumentEvent(WPARAM wParam, LPARAM lParam)
     case DN_SCAN_STARTED:
         p_arcWnd_->resetDontShow();
         p_arcWnd_->ShowWindow(SW_HIDE);
-        p_alertsDlg_->setStatus(0, MCT_Timestamp{});
+        p_alertsDlg_->resetStatus();
         return true;
     default:
         return false;
@@ -447,7 +447,7 @@ void CMainFrame::registerHandlers()
             int bits = 0;
             MCT_Timestamp stamp{};
             p_scanner->getAlertStatus(bits, stamp);
-            p_alertsDlg_->setStatus(bits, stamp);
+            p_alertsDlg_->setStatus(stamp, static_cast<uint32_t>(bits));
         }
         return 1;
     });

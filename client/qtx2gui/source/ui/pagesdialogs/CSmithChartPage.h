@@ -1,9 +1,33 @@
 #pragma once
 
-#include "qtx2gui/source/ui/pagesdialogs/CStdViewOptsPropPage.h"
+#include "qtx2gui/source/ui/pagesdialogs/CNumericEdit.h"
+#include "qtx2gui/source/ui/pagesdialogs/CViewOptsPropPage.h"
 
-// The "Smith Chart" view-option page (template 158): records "SmithChartOpts" and "SmithChartSS". No controls yet.
+// The Smith chart page of the tracking view options (dialog 158, sections "SmithChartOpts" and
+// "SmithChartSS"): up to ten impedance signals, history or single point, the points kept (at most
+// the free-run sample count) and the reference impedance. NumPts 1 is the single-point display.
 class CSmithChartPage : public CStdViewOptsPropPage {
 public:
-    CSmithChartPage() : CStdViewOptsPropPage("SmithChartOpts", "SmithChartSS", 158, 0) {}
+    static constexpr UINT IDD = 158;
+    static constexpr int MAX_SHOWN_POINTS = 10000;
+    static constexpr int MAX_POINTS = 20000;
+
+    CSmithChartPage();
+
+    bool isSubsetValid(PESubset* p_subset, StdCfgObj& cfg) override;
+    BOOL apply() override;
+
+    PESubsetList& getWorkingList() { return working_; }
+
+protected:
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* dx) override;
+
+private:
+    void OnFundChange();
+    void OnAdd();
+    void fillHarmonics(const StdFundamental& fund);
+
+    PESubsetList working_;
+    CNumericEdit normalizeEdit_;
 };

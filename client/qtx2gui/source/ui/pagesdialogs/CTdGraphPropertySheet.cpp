@@ -1,31 +1,37 @@
 #include "qtx2gui/source/ui/pagesdialogs/CTdGraphPropertySheet.h"
 
+#include "qtx2gui/qtxcomm/QTXMngr.h"
+#include "qtx2gui/qtxcomm/ReceiverLimits.h"
 #include "qtx2gui/source/ui/pagesdialogs/CTimeDomainMeasPage.h"
 #include "qtx2gui/source/ui/pagesdialogs/CTimeDomainTrigPage.h"
 
 CTdGraphPropertySheet::CTdGraphPropertySheet(const std::string& caption, CWnd* parent, UINT selectPage)
-    : CPropertySheet(caption, parent, selectPage)
+    : CViewOptsPropertySheet(caption, parent, selectPage)
 {
-    p_pages_[0] = new CTimeDomainMeasPage;
-    p_pages_[1] = new CTimeDomainTrigPage;
-    AddPage(p_pages_[0]);
-    AddPage(p_pages_[1]);
+    addPages();
+    tdCfgOpts_.load();
 }
 
-CTdGraphPropertySheet::~CTdGraphPropertySheet()
+void CTdGraphPropertySheet::addPages()
 {
-    for (auto* p_page : p_pages_)
-        RemovePage(p_page);
-    delete p_pages_[0];
-    delete p_pages_[1];
+    addGraphPages(new CTimeDomainMeasPage, new CTimeDomainTrigPage);
 }
 
-CTdViewOptsPropPage* CTdGraphPropertySheet::getPage(int index) const
+void CTdGraphPropertySheet::preparePage(CMyPropPage& page)
 {
-    return index >= 0 && index < 2 ? p_pages_[index] : nullptr;
+    if (ReceiverLimits* p_limits = getReceiverLimits())
+        page.setLimits(*p_limits);
 }
 
-TdCfgOpts* CTdGraphPropertySheet::getTdCfgOpts()
+void CTdGraphPropertySheet::pagesApplied(bool succeeded)
 {
-    return p_pages_[0]->getTdCfgOpts();
+    if (!succeeded)
+        return;
+    tdCfgOpts_.load();
+    tdCfgOpts_.getTdCfgObj().setModified(true);
+}
+
+CTdViewOptsPropPage* CTdGraphPropertySheet::getGraphPage(int index) const
+{
+    return static_cast<CTdViewOptsPropPage*>(CViewOptsPropertySheet::getGraphPage(index));
 }

@@ -1,9 +1,34 @@
 #pragma once
 
-#include "qtx2gui/source/ui/pagesdialogs/CStdViewOptsPropPage.h"
+#include "qtx2gui/source/ui/pagesdialogs/CNumericEdit.h"
+#include "qtx2gui/source/ui/pagesdialogs/CViewOptsPropPage.h"
 
-// The "Time Plot" view-option page (template 135): records "TimeGraphOpts" and "TimeGraphSS". No controls yet.
+// The time plot page of the tracking view options (dialog 135, sections "TimeGraphOpts" and
+// "TimeGraphSS"): up to ten series, each a fundamental, harmonic, state and quantity, and the
+// number of points the plot keeps. Add and Remove edit a working list; apply copies it into the
+// applied list and stores both records.
 class CTimePage : public CStdViewOptsPropPage {
 public:
-    CTimePage() : CStdViewOptsPropPage("TimeGraphOpts", "TimeGraphSS", 135, 0) {}
+    static constexpr UINT IDD = 135;
+    static constexpr int MAX_POINTS = 20000;
+
+    CTimePage();
+
+    int unitsToIndex(int units) override;
+    int indexToUnits(int index) override;
+    bool isSubsetValid(PESubset* p_subset, StdCfgObj& cfg) override;
+    BOOL apply() override;
+
+    PESubsetList& getWorkingList() { return working_; }
+
+protected:
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* dx) override;
+
+private:
+    void fillHarmonicsAndStates(int fund);
+    void OnAdd();
+
+    PESubsetList working_;
+    CNumericEdit pointsEdit_;
 };

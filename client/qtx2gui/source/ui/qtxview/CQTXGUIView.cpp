@@ -39,11 +39,10 @@
 #include "qtx2gui/source/ui/pagesdialogs/CPeakLocatorPage.h"
 #include "qtx2gui/source/ui/pagesdialogs/CSmoothingPage.h"
 #include "qtx2gui/source/ui/pagesdialogs/CStdGraphPropertySheet.h"
-#include "qtx2gui/source/ui/pagesdialogs/CStdViewOptsPropPage.h"
 #include "qtx2gui/source/ui/pagesdialogs/CSweepGraphPage.h"
 #include "qtx2gui/source/ui/pagesdialogs/CSweepPropertySheet.h"
 #include "qtx2gui/source/ui/pagesdialogs/CTdGraphPropertySheet.h"
-#include "qtx2gui/source/ui/pagesdialogs/CTdViewOptsPropPage.h"
+#include "qtx2gui/source/ui/pagesdialogs/CViewOptsPropPage.h"
 #include "qtx2gui/source/ui/qtxview/StdTableView.h"
 #include "qtx2gui/source/ui/qtxview/SweepPeakTableView.h"
 
@@ -208,11 +207,7 @@ void CQTXGUIView::registerCommands()
                                                         : nullptr;
         if (p_graph == nullptr)
             return;
-        CMarkerDlg dlg(this);
-        if (dlg.DoModal() == IDOK) {
-            p_graph->invalidate();
-            p_graph->update();
-        }
+        openMarkers(p_graph);
     });
     onUpdate(ID_VIEW_MARKERS, [this](CCmdUI* ui) {
         ui->Enable((isSweepMode() && graphType_ == e_graphSweep) || (isTdMode() && graphType_ == e_graphTd));
@@ -378,10 +373,10 @@ void CQTXGUIView::OnActivateView(BOOL activate, CView* activateView, CView* deac
 
 void CQTXGUIView::reloadViewOptions()
 {
-    for (int i = 0; i < p_propsStdGraph_->getNumPages(); ++i)
-        p_propsStdGraph_->getPage(i)->loadRecords();
-    for (int i = 0; i < p_propsTdGraph_->getNumPages(); ++i)
-        p_propsTdGraph_->getPage(i)->loadRecords();
+    for (int i = 0; i < CStdGraphPropertySheet::NUM_PAGES; ++i)
+        p_propsStdGraph_->getGraphPage(i)->loadRecords();
+    for (int i = 0; i < CTdGraphPropertySheet::NUM_PAGES; ++i)
+        p_propsTdGraph_->getGraphPage(i)->loadRecords();
     sweepGraphOpts_.load();
 }
 
@@ -393,12 +388,12 @@ void CQTXGUIView::loadViewOptions()
     if (!isSweepMode() && !isTdMode()) {
         StdCfgObj cfg;
         p_doc->getStdContents()->getStdCfg(cfg);
-        for (int i = 0; i < p_propsStdGraph_->getNumPages(); ++i)
-            p_propsStdGraph_->getPage(i)->setStdCfg(cfg);
+        for (int i = 0; i < CStdGraphPropertySheet::NUM_PAGES; ++i)
+            p_propsStdGraph_->getGraphPage(i)->setStdCfg(cfg);
     } else if (isTdMode()) {
         TdCfgOpts opts;
         p_doc->getTdContents()->copyTdCfgOpts(opts);
-        p_propsTdGraph_->getPage(0)->setTdCfgOpts(opts);
+        p_propsTdGraph_->getGraphPage(0)->setTdCfgOpts(opts);
     }
 }
 
@@ -550,7 +545,7 @@ void CQTXGUIView::configureTimePlot()
     if (p_plot == nullptr)
         return;
     p_plot->setStartIndex(0);
-    CStdViewOptsPropPage* p_page = p_propsStdGraph_->getPage(0);
+    CStdViewOptsPropPage* p_page = p_propsStdGraph_->getGraphPage(0);
     GraphOpts opts(*p_page->getGraphOptsPtr());
     opts.setScroll(true);
     p_plot->setOpts(opts);
@@ -571,7 +566,7 @@ void CQTXGUIView::configureSmithChart()
     if (p_chart == nullptr)
         return;
     p_chart->setStartIndex(0);
-    CStdViewOptsPropPage* p_page = p_propsStdGraph_->getPage(1);
+    CStdViewOptsPropPage* p_page = p_propsStdGraph_->getGraphPage(1);
     GraphOpts opts(*p_page->getGraphOptsPtr());
     if (opts.getNumPts() != 1)
         opts.setScroll(true);
@@ -624,7 +619,7 @@ void CQTXGUIView::configureTdGraph()
     opts.load();
     TdCfgObj& cfg = opts.getTdCfgObj();
     cfg.setModified(false);
-    CTdViewOptsPropPage* p_page = p_propsTdGraph_->getPage(0);
+    CTdViewOptsPropPage* p_page = p_propsTdGraph_->getGraphPage(0);
     GraphOpts graphOpts(*p_page->getGraphOptsPtr());
     const int numPts = cfg.getNumPts();
     graphOpts.setNumPts(numPts);
@@ -1286,6 +1281,57 @@ void CQTXGUIView::onChartNotify(int controlId, int code)
     }
 }
 
+namespace {
+
+// The markers of a sweep graph or time-domain plot through the marker dialog: a moved marker lands on
+// the data point nearest its new x; with one marker switched off the other becomes the selected one.
+template <class Graph>
+void runMarkerDialog(CWnd* p_parent, Graph& graph)
+{
+    CMarkerDlg dlg(p_parent);
+    for (int i = 0; i < CMarkerDlg::NUM_MARKERS; ++i)
+        if (PEMarker* p_marker = graph.getMarker(i))
+            dlg.setMarker(*p_marker, i);
+    if (dlg.DoModal() != IDOK)
+        return;
+    int disabled = 0;
+    int disabledIndex = -1;
+    for (int i = 0; i < CMarkerDlg::NUM_MARKERS; ++i) {
+        PEMarker* p_chosen = dlg.getMarker(i);
+        PEMarker* p_marker = graph.getMarker(i);
+        if (p_chosen == nullptr || p_marker == nullptr)
+            continue;
+        if (p_chosen->getPos().x != p_marker->getPos().x)
+            graph.moveMarkerTo(p_chosen, p_chosen->getPos());
+        *p_marker = *p_chosen;
+        if (!p_marker->isEnabled()) {
+            ++disabled;
+            disabledIndex = i;
+        }
+    }
+    if (disabled == 1) {
+        for (int i = 0; i < graph.getNumMarkers(); ++i) {
+            if (i != disabledIndex && graph.getMarker(i) != nullptr && graph.getMarker(i)->isEnabled()) {
+                graph.selectMarker(i);
+                break;
+            }
+        }
+    }
+    graph.applyMarkerAnnotations();
+    graph.invalidate();
+    graph.update();
+}
+
+}  // namespace
+
+void CQTXGUIView::openMarkers(PEGraph* p_graph)
+{
+    if (p_graph == p_graphs_[e_graphTd])
+        runMarkerDialog(this, *static_cast<PETdGraph*>(p_graph));
+    else
+        runMarkerDialog(this, *static_cast<PESweepGraph*>(p_graph));
+}
+
 void CQTXGUIView::openGraphOptions()
 {
     CQTXGUIDoc* p_doc = GetDocument();
@@ -1298,13 +1344,13 @@ void CQTXGUIView::openGraphOptions()
         if (p_sheet->DoModal() == IDOK && p_sheet->isDisplayPageModified() && p_page != nullptr)
             applySweepGraphOpts(*p_page->getSweepGraphOpts());
     } else if (graphType_ == e_graphTd) {
-        p_propsTdGraph_->getPage(0)->setGraph(p_graphs_[e_graphTd]);
-        p_propsTdGraph_->getPage(1)->setGraph(p_graphs_[0]);
+        p_propsTdGraph_->getGraphPage(0)->setGraph(p_graphs_[e_graphTd]);
+        p_propsTdGraph_->getGraphPage(1)->setGraph(p_graphs_[0]);
         p_propsTdGraph_->SetActivePage(0);
         p_propsTdGraph_->DoModal();
     } else if (graphType_ >= e_graphStdTime && graphType_ <= e_graphSmith) {
-        p_propsStdGraph_->getPage(0)->setGraph(p_graphs_[e_graphStdTime]);
-        p_propsStdGraph_->getPage(1)->setGraph(p_graphs_[e_graphSmith]);
+        p_propsStdGraph_->getGraphPage(0)->setGraph(p_graphs_[e_graphStdTime]);
+        p_propsStdGraph_->getGraphPage(1)->setGraph(p_graphs_[e_graphSmith]);
         p_propsStdGraph_->SetActivePage(graphType_ == e_graphSmith ? 1 : 0);
         p_propsStdGraph_->DoModal();
     } else {

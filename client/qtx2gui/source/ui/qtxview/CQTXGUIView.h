@@ -129,6 +129,8 @@ private:
     void drawTable(CDC* dc);
     void redrawDataset();
     void openGraphOptions();
+    // The marker dialog on the shown sweep graph or time-domain plot.
+    void openMarkers(PEGraph* p_graph);
     void openPopup(POINT screenPoint);
     void runPopupCommand(UINT id);
     bool sweepKey(UINT key, UINT flags);

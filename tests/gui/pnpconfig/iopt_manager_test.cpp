@@ -357,6 +357,32 @@ TEST_F(IOPtEditorManager, ARefusedListStaysPendingAndARetryUpdatesItsInstance)
               boxes.texts());
 }
 
+TEST_F(IOPtEditorManager, ARefusedDeletionStaysPendingUntilItIsSent)
+{
+    seed(1, "One");
+    seed(2, "Two");
+    connect();
+    CIOPtEditorPropertySheet sheet;
+    Mngr& page = sheet.mngrPage();
+    std::vector<uint8_t> pendingAfterRefusal, pendingAfterRetry;
+    run(sheet, [&] {
+        refresh(sheet);
+        pickRow(page, Mngr::IDC_LISTS, 0);
+        click(page, Mngr::IDC_DELETE);
+        host_->nakNext(8);  // the delete function is refused
+        click(page, Mngr::IDC_UPDATE);
+        pendingAfterRefusal = page.pendingDeletions();
+        click(page, Mngr::IDC_UPDATE);
+        pendingAfterRetry = page.pendingDeletions();
+    });
+    EXPECT_EQ((std::vector<uint8_t>{1}), pendingAfterRefusal);
+    EXPECT_TRUE(pendingAfterRetry.empty());
+    EXPECT_EQ((std::vector<std::string>{"2:Two"}), hostNames());
+    EXPECT_EQ((std::vector<std::string>{"Failed to update the QTX2 receiver.",
+                                        "QTX2 receiver updated successfully."}),
+              boxes.texts());
+}
+
 TEST_F(IOPtEditorManager, ALostReplyEndsRefreshAndUpdateAtOnce)
 {
     seed(1, "A");

@@ -15,6 +15,9 @@ CScanPropertySheet::CScanPropertySheet(const std::string& caption, CWnd* parent,
 
 CScanPropertySheet::~CScanPropertySheet()
 {
+    // The sheet forgets every page first (the system page belongs to the connection manager and may be gone).
+    for (CMyPropPage* p_page : p_propPages_)
+        RemovePage(p_page);
     for (int i = 0; i < e_pageSystem; ++i)
         delete p_propPages_[i];
 }

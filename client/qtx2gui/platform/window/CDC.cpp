@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QStyle>
+#include <QTransform>
 #include <QWidget>
 
 #include <algorithm>
@@ -213,6 +214,27 @@ int CDC::SetBkMode(int mode)
 int CDC::SetMapMode(int)
 {
     return MM_TEXT;
+}
+
+POINT CDC::SetViewportOrg(int x, int y)
+{
+    const POINT old = origin_;
+    origin_ = POINT{x, y};
+    applyTransform();
+    return old;
+}
+
+void CDC::setScale(double sx, double sy)
+{
+    scaleX_ = sx;
+    scaleY_ = sy;
+    applyTransform();
+}
+
+void CDC::applyTransform()
+{
+    if (painter_ != nullptr)
+        painter_->setWorldTransform(QTransform(scaleX_, 0, 0, scaleY_, origin_.x, origin_.y));
 }
 
 CFont* CDC::SelectObject(CFont* font)

@@ -150,6 +150,11 @@ public:
     int SetBkMode(int mode);
     int GetBkMode() const { return mode_; }
     int SetMapMode(int mode);  // MM_TEXT only; returns the previous mode
+    // The device point where logical (0, 0) is drawn; returns the previous one.
+    POINT SetViewportOrg(int x, int y);
+    POINT GetViewportOrg() const { return origin_; }
+    // Layer: logical units scaled to device pixels (a scroll view scaled to fit).
+    void setScale(double sx, double sy);
 
     // Each returns the object selected before, to be selected back.
     CFont* SelectObject(CFont* font);
@@ -195,6 +200,7 @@ protected:
 
 private:
     void applyFont() const;
+    void applyTransform();
 
     QPainter* painter_ = nullptr;
     const QWidget* widget_ = nullptr;
@@ -204,6 +210,9 @@ private:
     int dpiX_ = 96;
     int dpiY_ = 96;
     POINT pos_;
+    POINT origin_;
+    double scaleX_ = 1.0;
+    double scaleY_ = 1.0;
     CFont defaultFont_;
     CPen defaultPen_;
     CBrush defaultBrush_;

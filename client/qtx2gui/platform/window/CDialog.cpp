@@ -144,7 +144,9 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent)
     templateId_ = templateId;
     parent_ = parent;
     modal_ = false;
-    return createWindow(parent != nullptr ? parent->widget() : nullptr, false);
+    // Without a parent the main window owns the dialog, so that its posts reach the main route.
+    CWnd* owner = parent != nullptr ? parent : AfxGetMainWnd();
+    return createWindow(owner != nullptr ? owner->widget() : nullptr, false);
 }
 
 void CDialog::EndDialog(int result)

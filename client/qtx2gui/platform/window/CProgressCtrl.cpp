@@ -1,6 +1,23 @@
 #include "qtx2gui/platform/window/CProgressCtrl.h"
 
+#include "qtx2gui/platform/window/ControlFactory.h"
+
 #include <QProgressBar>
+
+BOOL CProgressCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
+{
+    if (GetSafeHwnd() != nullptr || parent == nullptr || parent->widget() == nullptr)
+        return FALSE;
+    auto* b = new QProgressBar(parent->widget());
+    b->setProperty(kCtrlIdProperty, static_cast<int>(id));
+    b->setRange(0, 100);
+    b->setValue(0);
+    b->setTextVisible(false);
+    b->setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
+    b->setVisible((style & WS_VISIBLE) != 0);
+    attach(b);
+    return TRUE;
+}
 
 QProgressBar* CProgressCtrl::bar() const
 {

@@ -9,6 +9,10 @@ class CProgressCtrl : public CWnd {
 public:
     CProgressCtrl() { setControl(true); }
 
+    // Makes the bar as a child of `parent` at `rect` (parent client coordinates), hidden unless
+    // the style has WS_VISIBLE; range 0 to 100.
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+
     void SetRange(short lower, short upper) { SetRange32(lower, upper); }
     void SetRange32(int lower, int upper);
     void GetRange(int& lower, int& upper) const;

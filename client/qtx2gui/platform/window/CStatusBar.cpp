@@ -1,6 +1,7 @@
 #include "qtx2gui/platform/window/CStatusBar.h"
 
 #include "qtx2gui/platform/window/CCmdUI.h"
+#include "qtx2gui/platform/window/CFrameWnd.h"
 #include "qtx2gui/platform/window/ControlFactory.h"
 #include "qtx2gui/platform/window/QtText.h"
 #include "qtx2gui/platform/window/StringTable.h"
@@ -94,6 +95,8 @@ BOOL CStatusBar::Create(CWnd* parent, DWORD, UINT id)
     if (auto* main = qobject_cast<QMainWindow*>(parentWidget))
         main->setStatusBar(bar);
     attach(bar);
+    if (dynamic_cast<CFrameWnd*>(parent) != nullptr)
+        return TRUE;  // a frame's bar is updated by the frame's idle pass
     auto* timer = new QTimer(bridge());
     QObject::connect(timer, &QTimer::timeout, bridge(), [this] {
         if (CWnd* owner = GetParent())

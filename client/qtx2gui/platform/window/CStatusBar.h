@@ -27,7 +27,8 @@ struct NMMOUSE {
 // The pane with id ID_SEPARATOR stretches over the room the others leave. Pane widths come
 // from the width of their indicator string (string table) in the bar's font. Disabled panes
 // show no text. Owner-drawn panes are drawn by DrawItem. The bar offers its panes to the
-// owner's update handlers (updateCommandUI) about every 200 ms.
+// owner's update handlers (updateCommandUI): a frame's bar in the frame's idle pass, any other
+// about every 200 ms.
 class CStatusBar : public CWnd {
 public:
     CStatusBar();

@@ -2,6 +2,7 @@
 
 #include "qtx2gui/platform/window/CCmdUI.h"
 #include "qtx2gui/platform/window/CDC.h"
+#include "qtx2gui/platform/window/CMenu.h"
 #include "qtx2gui/platform/window/ControlFactory.h"
 #include "qtx2gui/platform/window/MessageBox.h"
 #include "qtx2gui/platform/window/QtText.h"
@@ -15,7 +16,10 @@
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMetaObject>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -208,6 +212,7 @@ LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam)
 
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    HandlerScope scope;
     if (auto it = messages_.find(message); it != messages_.end()) {
         MessageHandler handler = it->second;  // the handler may replace itself
         return handler(wParam, lParam);
@@ -290,12 +295,9 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM, LPARAM lParam)
 
 BOOL CWnd::OnCommand(WPARAM wParam, LPARAM)
 {
-    auto it = commands_.find({LOWORD(wParam), HIWORD(wParam)});
-    if (it == commands_.end())
-        return FALSE;
-    CommandHandler handler = it->second;
-    handler();
-    return TRUE;
+    CmdRequest request;
+    request.code = HIWORD(wParam);
+    return OnCmdMsg(LOWORD(wParam), request);
 }
 
 BOOL CWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
@@ -345,11 +347,6 @@ bool CWnd::widgetEvent(QObject*, QEvent* event)
     return false;
 }
 
-void CWnd::onControl(UINT id, UINT code, CommandHandler handler)
-{
-    commands_[{id, code}] = std::move(handler);
-}
-
 void CWnd::onMessage(UINT message, MessageHandler handler)
 {
     messages_[message] = std::move(handler);
@@ -360,19 +357,12 @@ void CWnd::onNotify(UINT id, int code, NotifyHandler handler)
     notifies_[{id, code}] = std::move(handler);
 }
 
-void CWnd::onUpdate(UINT id, UpdateHandler handler)
-{
-    updates_[id] = std::move(handler);
-}
-
 BOOL CWnd::updateCommandUI(CCmdUI* ui)
 {
-    auto it = updates_.find(ui->m_nID);
-    if (it == updates_.end())
-        return FALSE;
-    UpdateHandler handler = it->second;
-    handler(ui);
-    return TRUE;
+    CmdRequest request;
+    request.kind = CmdRequest::Update;
+    request.ui = ui;
+    return OnCmdMsg(ui->m_nID, request);
 }
 
 void CWnd::notifyParent(UINT code)
@@ -480,6 +470,71 @@ void CWnd::UpdateWindow()
 {
     if (widget_ != nullptr)
         widget_->repaint();
+}
+
+void CWnd::ClientToScreen(POINT* point) const
+{
+    if (widget_ == nullptr || point == nullptr)
+        return;
+    const QPoint p = widget_->mapToGlobal(QPoint(point->x, point->y));
+    *point = POINT{p.x(), p.y()};
+}
+
+void CWnd::ClientToScreen(RECT* rect) const
+{
+    if (rect == nullptr)
+        return;
+    POINT tl{rect->left, rect->top};
+    POINT br{rect->right, rect->bottom};
+    ClientToScreen(&tl);
+    ClientToScreen(&br);
+    *rect = RECT{tl.x, tl.y, br.x, br.y};
+}
+
+void CWnd::ScreenToClient(POINT* point) const
+{
+    if (widget_ == nullptr || point == nullptr)
+        return;
+    const QPoint p = widget_->mapFromGlobal(QPoint(point->x, point->y));
+    *point = POINT{p.x(), p.y()};
+}
+
+void CWnd::ScreenToClient(RECT* rect) const
+{
+    if (rect == nullptr)
+        return;
+    POINT tl{rect->left, rect->top};
+    POINT br{rect->right, rect->bottom};
+    ScreenToClient(&tl);
+    ScreenToClient(&br);
+    *rect = RECT{tl.x, tl.y, br.x, br.y};
+}
+
+BOOL CWnd::SetMenu(CMenu* menu)
+{
+    if (widget_ == nullptr)
+        return FALSE;
+    auto* bar = widget_->findChild<QMenuBar*>(QStringLiteral("qtxMenuBar"), Qt::FindDirectChildrenOnly);
+    menu_ = menu;
+    if (menu == nullptr || menu->menu() == nullptr) {
+        delete bar;
+        return TRUE;
+    }
+    if (bar == nullptr) {
+        bar = new QMenuBar(widget_);
+        bar->setObjectName(QStringLiteral("qtxMenuBar"));
+        if (QLayout* layout = widget_->layout())
+            layout->setMenuBar(bar);
+        else
+            bar->setGeometry(0, 0, widget_->width(), bar->sizeHint().height());
+    }
+    bar->clear();
+    for (QAction* a : menu->menu()->actions())
+        bar->addAction(a);
+    menu->setOwner(this);
+    menu->connectCommands();
+    bar->show();
+    return TRUE;
 }
 
 CFont* CWnd::GetFont() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "qtx2gui/platform/window/CCmdTarget.h"
 #include "qtx2gui/platform/window/WinTypes.h"
 
 #include <atomic>
@@ -11,6 +12,7 @@
 
 class CCmdUI;
 class CFont;
+class CMenu;
 class QEvent;
 class QObject;
 class QWidget;
@@ -22,18 +24,17 @@ class WindowBridge;
 // timers, posted messages - passes through WindowProc on the GUI thread.
 //
 // Handlers are found in this order: a handler registered for the message number (onMessage),
-// then the virtual handlers (OnCommand, OnNotify, OnTimer, OnDestroy, ...). OnCommand looks up
-// the handlers registered with onCommand / onControl by control id and notification code.
+// then the virtual handlers (OnCommand, OnNotify, OnTimer, OnDestroy, ...). OnCommand routes the
+// command (OnCmdMsg): a plain window looks up the handlers registered with onCommand /
+// onControl by control id and notification code; frames and views route further.
 // Registering again for the same key replaces the earlier handler, so a derived class overrides
 // what its base registered.
 //
 // Texts are UTF-8 std::string. Everything except PostMessage runs on the GUI thread.
-class CWnd {
+class CWnd : public CCmdTarget {
 public:
     CWnd();
     virtual ~CWnd();
-    CWnd(const CWnd&) = delete;
-    CWnd& operator=(const CWnd&) = delete;
 
     // Handle of the window; null without one. Safe to read from any thread.
     HWND GetSafeHwnd() const { return hwnd_.load(std::memory_order_acquire); }
@@ -107,20 +108,27 @@ public:
     // object lives on. FALSE without a window.
     virtual BOOL DestroyWindow();
 
-    // Message-map entries.
-    using CommandHandler = std::function<void()>;
+    // Message-map entries (commands and update handlers: CCmdTarget).
     using MessageHandler = std::function<LRESULT(WPARAM, LPARAM)>;
     using NotifyHandler = std::function<void(NMHDR*, LRESULT*)>;
-    void onCommand(UINT id, CommandHandler handler) { onControl(id, BN_CLICKED, std::move(handler)); }
-    void onControl(UINT id, UINT code, CommandHandler handler);
     void onMessage(UINT message, MessageHandler handler);
     void onNotify(UINT id, int code, NotifyHandler handler);
-    // Update handlers of user-interface items (status-bar panes): run by updateCommandUI.
-    using UpdateHandler = std::function<void(CCmdUI*)>;
-    void onUpdate(UINT id, UpdateHandler handler);
-    // Runs the update handler for ui->m_nID; FALSE when there is none. Frames override it to
-    // route the update further.
-    virtual BOOL updateCommandUI(CCmdUI* ui);
+    // Runs the update handler for ui->m_nID along this window's route (OnCmdMsg); FALSE when
+    // there is none.
+    BOOL updateCommandUI(CCmdUI* ui);
+
+    // Client and screen coordinates.
+    void ClientToScreen(POINT* point) const;
+    void ClientToScreen(RECT* rect) const;
+    void ScreenToClient(POINT* point) const;
+    void ScreenToClient(RECT* rect) const;
+
+    // A menu bar on this window (dialogs and sheets; frames have their own). Its commands go
+    // to this window when it handles them, else along the main frame's route. The menu must
+    // outlive the window or be replaced first; null removes the bar.
+    BOOL SetMenu(CMenu* menu);
+    CMenu* GetMenu() const { return menu_; }
+    void DrawMenuBar() {}
 
     // The layer's access to the widget; null without a window.
     QWidget* widget() const { return widget_; }
@@ -170,10 +178,9 @@ private:
     QWidget* widget_ = nullptr;
     std::unique_ptr<WindowBridge> bridge_;
     bool control_ = false;
-    std::map<std::pair<UINT, UINT>, CommandHandler> commands_;
     std::map<UINT, MessageHandler> messages_;
     std::map<std::pair<UINT, int>, NotifyHandler> notifies_;
-    std::map<UINT, UpdateHandler> updates_;
+    CMenu* menu_ = nullptr;
     mutable std::map<const QWidget*, std::unique_ptr<CWnd>> items_;  // wrappers this window made
     bool focused_ = false;
     mutable std::unique_ptr<CFont> font_;

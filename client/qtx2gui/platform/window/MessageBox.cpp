@@ -1,5 +1,6 @@
 #include "qtx2gui/platform/window/MessageBox.h"
 
+#include "qtx2gui/platform/window/CWinApp.h"
 #include "qtx2gui/platform/window/CWnd.h"
 #include "qtx2gui/platform/window/QtText.h"
 #include "qtx2gui/platform/window/StringTable.h"
@@ -145,7 +146,10 @@ void AfxSetMainWnd(CWnd* wnd)
 }
 CWnd* AfxGetMainWnd()
 {
-    return mainWnd();
+    if (mainWnd() != nullptr)
+        return mainWnd();
+    const CWinApp* app = AfxGetApp();
+    return app != nullptr ? app->m_pMainWnd : nullptr;
 }
 
 int MessageBox(CWnd* owner, const std::string& text, const std::string& caption, UINT type)

@@ -38,6 +38,20 @@ constexpr WPARAM MAKEWPARAM(unsigned lo, unsigned hi)
 {
     return static_cast<WPARAM>((lo & 0xFFFFu) | ((hi & 0xFFFFu) << 16));
 }
+constexpr LPARAM MAKELPARAM(int lo, int hi)
+{
+    return static_cast<LPARAM>(static_cast<std::uint32_t>((static_cast<unsigned>(lo) & 0xFFFFu) |
+                                                          ((static_cast<unsigned>(hi) & 0xFFFFu) << 16)));
+}
+// The signed coordinates packed by MAKELPARAM.
+constexpr int GET_X_LPARAM(LPARAM l)
+{
+    return static_cast<std::int16_t>(l & 0xFFFF);
+}
+constexpr int GET_Y_LPARAM(LPARAM l)
+{
+    return static_cast<std::int16_t>((l >> 16) & 0xFFFF);
+}
 constexpr COLORREF RGB(unsigned r, unsigned g, unsigned b)
 {
     return static_cast<COLORREF>((r & 0xFFu) | ((g & 0xFFu) << 8) | ((b & 0xFFu) << 16));
@@ -78,12 +92,14 @@ using CPoint = POINT;
 // Window messages.
 inline constexpr UINT WM_CREATE = 0x0001;
 inline constexpr UINT WM_DESTROY = 0x0002;
-inline constexpr UINT WM_SIZE = 0x0005;
+inline constexpr UINT WM_SIZE = 0x0005;  // wParam: SIZE_RESTORED, lParam: MAKELPARAM(width, height)
 inline constexpr UINT WM_SETFOCUS = 0x0007;
 inline constexpr UINT WM_KILLFOCUS = 0x0008;
 inline constexpr UINT WM_SETTEXT = 0x000C;  // lParam: const char* (UTF-8)
 inline constexpr UINT WM_GETTEXT = 0x000D;  // lParam: std::string* receiving the text
 inline constexpr UINT WM_CLOSE = 0x0010;
+inline constexpr UINT WM_ERASEBKGND = 0x0014;  // wParam: CDC*; non-zero result: erased
+inline constexpr UINT WM_CONTEXTMENU = 0x007B;  // wParam: window handle, lParam: screen MAKELPARAM(x, y)
 inline constexpr UINT WM_NOTIFY = 0x004E;  // wParam: control id, lParam: NMHDR*
 inline constexpr UINT WM_KEYDOWN = 0x0100;  // wParam: virtual key
 inline constexpr UINT WM_CHAR = 0x0102;  // wParam: Unicode code point
@@ -91,12 +107,26 @@ inline constexpr UINT WM_INITDIALOG = 0x0110;
 inline constexpr UINT WM_COMMAND = 0x0111;  // wParam: MAKEWPARAM(id, code), lParam: control handle
 inline constexpr UINT WM_TIMER = 0x0113;  // wParam: timer id
 inline constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
+// wParam: MAKEWPARAM(MK_ key flags, delta as a signed 16-bit value), lParam: screen MAKELPARAM(x, y)
+inline constexpr UINT WM_MOUSEWHEEL = 0x020A;
+inline constexpr UINT WM_INITIALUPDATE = 0x0364;  // a view's first update after its frame is made
 inline constexpr UINT WM_CUT = 0x0300;
 inline constexpr UINT WM_COPY = 0x0301;
 inline constexpr UINT WM_PASTE = 0x0302;
 inline constexpr UINT WM_CLEAR = 0x0303;
 inline constexpr UINT WM_UNDO = 0x0304;
 inline constexpr UINT WM_USER = 0x0400;
+
+inline constexpr UINT SIZE_RESTORED = 0;
+inline constexpr UINT MK_SHIFT = 0x0004;
+inline constexpr UINT MK_CONTROL = 0x0008;
+inline constexpr int WHEEL_DELTA = 120;
+
+// Window styles the frames and bars take.
+inline constexpr DWORD WS_CHILD = 0x40000000;
+inline constexpr DWORD WS_VISIBLE = 0x10000000;
+inline constexpr DWORD WS_OVERLAPPEDWINDOW = 0x00CF0000;
+inline constexpr DWORD FWS_ADDTOTITLE = 0x00008000;
 
 // Virtual keys the program's controls look at.
 inline constexpr UINT VK_BACK = 0x08;

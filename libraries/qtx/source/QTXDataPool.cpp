@@ -57,6 +57,28 @@ bool QTXDataPool::allocate(int n, int recordSize)
     return allocBuffer(static_cast<int>(bytes)) && setRecordSize(recordSize);
 }
 
+bool QTXDataPool::allocateUntouched(int n, int recordSize)
+{
+    CriticalSectionGuard guard(lock_);
+    const long long bytes = static_cast<long long>(n) * recordSize;
+    if (n < 0 || recordSize < 0 || bytes > INT_MAX) {
+        return false;
+    }
+    if (bufferSize_.load() < bytes) {
+        freeBuffer();
+        std::unique_ptr<uint8_t[]> p_new(new (std::nothrow) uint8_t[static_cast<size_t>(bytes)]);
+        if (!p_new) {
+            return false;
+        }
+        p_pool_ = std::move(p_new);
+        bufferSize_.store(static_cast<int32_t>(bytes));
+    }
+    recordSize_.store(recordSize);
+    capacity_.store(recordSize > 0 ? bufferSize_.load() / recordSize : 0);
+    clearRing();
+    return true;
+}
+
 bool QTXDataPool::allocBuffer(int bytes)
 {
     CriticalSectionGuard guard(lock_);

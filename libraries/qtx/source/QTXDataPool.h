@@ -40,6 +40,10 @@ public:
     // Locked. allocBuffer(n x recordSize), then on success setRecordSize(recordSize). False for a
     // negative n or record size, or a product beyond the int range.
     virtual bool allocate(int n, int recordSize);
+    // Locked. As allocate, but a new buffer is left untouched (never zero-filled), so that a large pool
+    // costs memory only for the slots it fills: the record size and capacity are set, the ring emptied.
+    // A slot's bytes are read only after an image was written into them.
+    bool allocateUntouched(int n, int recordSize);
     // Locked. Replaces the buffer when it is smaller than the request (the capacity is then 0 until
     // setRecordSize); a larger buffer stays. Zeroes the whole buffer and empties the ring. False when the
     // memory is not there (the pool then has no buffer).

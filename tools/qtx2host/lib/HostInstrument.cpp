@@ -226,8 +226,25 @@ ComponentInfoObj* HostInstrument::componentInfo(uint8_t inst)
     return inst >= 1 && inst <= NUM_COMPONENTS ? &components_[inst - 1] : nullptr;
 }
 
+void HostInstrument::setFeatures(const std::vector<FeatureAttr>& features)
+{
+    features_ = features;
+}
+
+int HostInstrument::numFeatures() const
+{
+    return features_.empty() ? NUM_FEATURES : static_cast<int>(features_.size());
+}
+
 bool HostInstrument::feature(uint8_t inst, FeatureObj& out) const
 {
+    if (!features_.empty()) {
+        if (inst < 1 || inst > features_.size()) {
+            return false;
+        }
+        out = FeatureObj(features_[inst - 1u]);
+        return true;
+    }
     switch (inst) {
     case 1:
         out = makeFeature("MinFreq", QTX_BAND_MIN_HZ);

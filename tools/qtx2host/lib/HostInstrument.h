@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "qtx/source/ArcCfgObj.h"
 #include "qtx/source/AttnCfgObj.h"
@@ -108,6 +109,10 @@ public:
     // Feature 1 to 6: minimum and maximum frequency, FPGA mode, frequency components,
     // time-domain FPGA present, time-domain mode. False for another instance.
     bool feature(uint8_t inst, FeatureObj& out) const;
+    // Replaces the feature list (instances 1 to n in this order); an empty list brings the six
+    // default features back.
+    void setFeatures(const std::vector<FeatureAttr>& features);
+    int numFeatures() const;
 
     // The receiver's debug channel: attribute 1, the level (attribute 3) and the text the get-data
     // function hands out.
@@ -147,4 +152,5 @@ private:
     uint8_t debugLevel_ = 1;
     std::string debugText_;
     HostPointLists pointLists_;
+    std::vector<FeatureAttr> features_;  // empty: the defaults
 };

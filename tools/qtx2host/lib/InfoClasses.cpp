@@ -1,5 +1,6 @@
 #include "qtx2host/lib/InfoClasses.h"
 
+#include <algorithm>
 #include <bit>
 #include <string>
 
@@ -105,8 +106,12 @@ uint8_t FeatureHostClass::setObjCopy(HostCall&)
 
 uint8_t FeatureHostClass::getInstList(HostCall& call)
 {
-    const uint8_t insts[HostInstrument::NUM_FEATURES] = {1, 2, 3, 4, 5, 6};
-    return putInstances(call, insts, HostInstrument::NUM_FEATURES);
+    uint8_t insts[255];
+    const int n = std::min(instrument(call).numFeatures(), 255);
+    for (int i = 0; i < n; ++i) {
+        insts[i] = static_cast<uint8_t>(i + 1);
+    }
+    return putInstances(call, insts, n);
 }
 
 // --- debug ---

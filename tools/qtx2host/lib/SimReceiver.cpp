@@ -135,6 +135,7 @@ void SimReceiver::start(const SimRunSetup& setup, uint32_t starterLink)
     segmentsDone_ = 0;
     switch (runMode_) {
     case RUN_TRACKING:
+        runDatasets_ = 0;
         tones_ = simTones(setup_.tracking);
         periodUs_ = std::clamp<int64_t>(setup_.tracking.DataUpdateRate, 1, MAX_PERIOD_MS) * US_PER_MS;
         nextDueUs_ = now + periodUs_;
@@ -233,8 +234,29 @@ void SimReceiver::pumpTracking(int64_t now)
 
 void SimReceiver::makeTracking(int64_t t)
 {
-    const SimStamp stamp = stampAt(t, static_cast<uint32_t>(periodUs_ / US_PER_MS));
+    SimStamp stamp = stampAt(t, static_cast<uint32_t>(periodUs_ / US_PER_MS));
+    ++runDatasets_;
+    for (auto it = marks_.begin(); it != marks_.end();) {
+        if (it->first == runDatasets_) {
+            stamp.status |= it->second;
+            it = marks_.erase(it);
+        } else {
+            ++it;
+        }
+    }
     simTrackingDataset(stdDs_, tones_, setup_.attn, setup_.averaged, stamp, rng_);
+    if (outputLevel_ != 1.0) {
+        for (int r = 0; r < stdDs_.getCount(); ++r) {
+            StdRecord* p_rec = const_cast<StdRecord*>(stdDs_.getRecord(r));
+            p_rec->voltage = static_cast<float>(p_rec->voltage * outputLevel_);
+            p_rec->current = static_cast<float>(p_rec->current * outputLevel_);
+        }
+    }
+    ++seq_;
+    StdHeader* p_hdr = stdDs_.getHeaderPtr();
+    p_hdr->words[WORD_TRIGGER_ID] = 0;
+    p_hdr->words[WORD_SEQ_LOW] = static_cast<uint16_t>(seq_ & 0xFFFFu);
+    p_hdr->words[WORD_SEQ_HIGH] = static_cast<uint16_t>(seq_ >> 16);
     std::vector<uint8_t> bytes(static_cast<size_t>(stdDs_.size()));
     const int n = stdDs_.serialize(bytes.data(), static_cast<int>(bytes.size()));
     bytes.resize(static_cast<size_t>(std::max(n, 0)));
@@ -253,12 +275,21 @@ void SimReceiver::pumpSegments(int64_t now, SimQueue q, int total, int64_t stepU
         const SimStamp stamp = stampAt(nextDueUs_, static_cast<uint32_t>(stepUs / US_PER_MS));
         int n = 0;
         std::vector<uint8_t> bytes;
+        const uint8_t flag = static_cast<uint8_t>((segmentsDone_ == 0 ? SEGMENT_FIRST : 0) |
+                                                  (segmentsDone_ == total - 1 ? SEGMENT_LAST : 0));
+        const auto markSegment = [&](DsDataset& ds) {
+            ds.setInfoByteA(static_cast<uint8_t>(segmentsDone_));
+            ds.setInfoByteB(static_cast<uint8_t>(total));
+            ds.setEndByte(flag);
+        };
         if (q == SimQueue::Sweep) {
             simSweepBlock(sweepDs_, setup_.sweep, segmentsDone_, stamp, rng_);
+            markSegment(sweepDs_);
             bytes.resize(static_cast<size_t>(sweepDs_.size()));
             n = sweepDs_.serialize(bytes.data(), static_cast<int>(bytes.size()));
         } else {
             simTdSegment(tdDs_, setup_.td, segmentsDone_, stamp, rng_);
+            markSegment(tdDs_);
             bytes.resize(static_cast<size_t>(tdDs_.size()));
             n = tdDs_.serialize(bytes.data(), static_cast<int>(bytes.size()));
         }
@@ -435,6 +466,38 @@ bool SimReceiver::fires(std::string& why)
     return false;
 }
 
+namespace {
+
+// The packet form of a tracking dataset with its trigger id (the first receiver word, big-endian at
+// packet offset 30).
+std::vector<uint8_t> withTriggerId(std::vector<uint8_t> bytes, uint16_t id)
+{
+    constexpr size_t WORDS_AT = 30;
+    if (bytes.size() >= WORDS_AT + 2) {
+        bytes[WORDS_AT] = static_cast<uint8_t>(id >> 8);
+        bytes[WORDS_AT + 1] = static_cast<uint8_t>(id & 0xFF);
+    }
+    return bytes;
+}
+
+}  // namespace
+
+void SimReceiver::setOutputLevel(double factor)
+{
+    pump();
+    outputLevel_ = factor;
+}
+
+void SimReceiver::markTrackingDataset(int nth, uint32_t bits)
+{
+    marks_.emplace_back(nth, bits);
+}
+
+void SimReceiver::clearMarks()
+{
+    marks_.clear();
+}
+
 void SimReceiver::evaluateTrigger(int64_t t, const std::vector<uint8_t>& bytes)
 {
     if (!trig_.armed) {
@@ -445,18 +508,21 @@ void SimReceiver::evaluateTrigger(int64_t t, const std::vector<uint8_t>& bytes)
         if (!inTrigger_) {
             inTrigger_ = true;
             trigDescription_ = why;
+            if (++trigEventId_ == 0) {
+                trigEventId_ = 1;
+            }
             while (!preRing_.empty()) {
-                push(SimQueue::Triggered, std::move(preRing_.front()));
+                push(SimQueue::Triggered, withTriggerId(std::move(preRing_.front()), trigEventId_));
                 preRing_.pop_front();
             }
         }
         lastFireUs_ = t;
-        push(SimQueue::Triggered, std::vector<uint8_t>(bytes));
+        push(SimQueue::Triggered, withTriggerId(bytes, trigEventId_));
         return;
     }
     if (inTrigger_ &&
         t - lastFireUs_ <= static_cast<int64_t>(std::max(trig_.postTrigTimeMs, 0)) * US_PER_MS) {
-        push(SimQueue::Triggered, std::vector<uint8_t>(bytes));
+        push(SimQueue::Triggered, withTriggerId(bytes, trigEventId_));
         return;
     }
     inTrigger_ = false;

@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -134,11 +135,35 @@ public:
     // keeps it until cleared. Returns the record's id (1, 2, ...).
     uint16_t injectArc(const ArcCfgAttr& cfg, const std::string& description);
 
+    // Output level: the voltage and current of every tracking record from now on are multiplied by
+    // this factor (1 by default), so that a threshold trigger begins and ends on demand.
+    void setOutputLevel(double factor);
+    double outputLevel() const { return outputLevel_; }
+    // The nth tracking dataset of the next run (1: its first) carries these status bits besides its
+    // own. Marks are forgotten once used, and by clearMarks.
+    void markTrackingDataset(int nth, uint32_t bits);
+    void clearMarks();
+
     void setTriggers(const SimTriggerSetup& setup);
     // 1 while a trigger event lasts (fired, or within the post-trigger time), else 0.
     uint8_t triggerState() const { return inTrigger_ ? 1 : 0; }
     // What fired the last trigger event; empty before the first.
     const std::string& triggerDescription() const { return trigDescription_; }
+    // Trigger events since the host started; the datasets of an event carry its number (from 1,
+    // never 0) in the first of their nine receiver words.
+    uint16_t triggerEventId() const { return trigEventId_; }
+
+    // Receiver words of every tracking dataset: word 0 the trigger event (0 outside one), words 1
+    // and 2 the low and high half of the dataset's sequence number (1, 2, ... since the host
+    // started), so that a client sees a lost, doubled or reordered dataset.
+    static constexpr int WORD_TRIGGER_ID = 0;
+    static constexpr int WORD_SEQ_LOW = 1;
+    static constexpr int WORD_SEQ_HIGH = 2;
+    // Sweep and time-domain segments: info byte A the segment's index, info byte B the number of
+    // segments, the end byte the segment flag (SEGMENT_FIRST, SEGMENT_LAST, both for one segment).
+    static constexpr uint8_t SEGMENT_FIRST = 1;
+    static constexpr uint8_t SEGMENT_LAST = 2;
+    uint32_t trackingSequence() const { return seq_; }
 
 private:
     SimStamp stampAt(int64_t monoUs, uint32_t elapsedMs);
@@ -177,6 +202,12 @@ private:
     int64_t lastFireUs_ = 0;
     std::deque<std::vector<uint8_t>> preRing_;
     std::string trigDescription_;
+
+    double outputLevel_ = 1.0;
+    std::vector<std::pair<int, uint32_t>> marks_;
+    int runDatasets_ = 0;
+    uint32_t seq_ = 0;
+    uint16_t trigEventId_ = 0;
 
     StdDataset stdDs_;
     SweepDataset sweepDs_;

@@ -588,6 +588,36 @@ uint16_t StandInHost::injectArcRecord(const std::string& description)
     return ins.receiver().injectArc(cfg, description);
 }
 
+void StandInHost::setOutputLevel(double factor)
+{
+    CriticalSectionGuard guard(p_impl_->state_.lock());
+    p_impl_->state_.instrument().receiver().setOutputLevel(factor);
+}
+
+void StandInHost::markTrackingDataset(int nth, uint32_t bits)
+{
+    CriticalSectionGuard guard(p_impl_->state_.lock());
+    p_impl_->state_.instrument().receiver().markTrackingDataset(nth, bits);
+}
+
+void StandInHost::changeConfigByOther()
+{
+    CriticalSectionGuard guard(p_impl_->state_.lock());
+    p_impl_->state_.instrument().receiver().configChangedByOther();
+}
+
+void StandInHost::setFeatures(const std::vector<FeatureAttr>& features)
+{
+    CriticalSectionGuard guard(p_impl_->state_.lock());
+    p_impl_->state_.instrument().setFeatures(features);
+}
+
+int StandInHost::pendingArcRecords() const
+{
+    CriticalSectionGuard guard(p_impl_->state_.lock());
+    return p_impl_->state_.instrument().receiver().count(SimQueue::Arc);
+}
+
 void StandInHost::useManualClock()
 {
     CriticalSectionGuard guard(p_impl_->state_.lock());

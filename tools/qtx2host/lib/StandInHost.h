@@ -31,6 +31,7 @@
 
 #include "marncomm/client/MCConnectionObj.h"
 #include "marncomm/client/MCIdentityObj.h"
+#include "qtx/source/FeatureObj.h"
 
 class HostClassRegistry;
 class HostState;
@@ -155,6 +156,20 @@ public:
     // datasets carry status bit 0x200000 while records wait and the next one 0x400000, and the
     // supervisor's status keeps 0x400000 until a client clears it. Returns the record's id.
     uint16_t injectArcRecord(const std::string& description = "Arc<?>Host");
+    // Multiplies the voltage and current of every tracking record from now on (1: as measured), so
+    // that a threshold trigger on them begins and ends on demand.
+    void setOutputLevel(double factor);
+    // The nth tracking dataset of the next run (1: its first) carries these status bits too (0x10:
+    // the configuration was changed by another client).
+    void markTrackingDataset(int nth, uint32_t bits);
+    // The configuration of the running mode is changed by another client from now on: every
+    // dataset carries status bit 0x10 until the next start.
+    void changeConfigByOther();
+    // The feature list the host serves (instances 1 to n); empty: the six default features.
+    void setFeatures(const std::vector<FeatureAttr>& features);
+    // Arc records waiting in the arc DAQ class.
+    int pendingArcRecords() const;
+
     // Stops the receiver's clock where it stands: datasets fall due only as advanceClock moves it
     // (tests that must not depend on the machine's speed).
     void useManualClock();

@@ -1,20 +1,18 @@
 #include "qtx2gui/source/ui/Notifier.h"
 
-#include "qtx2gui/platform/window/CWnd.h"
-#include "qtx2gui/platform/window/StringTable.h"
 #include "qtx2gui/source/ui/UserMessages.h"
 
 #include <thread>
 
-void Notifier::setFrame(CWnd* frame)
+void Notifier::setTarget(NotifyTarget* target)
 {
-    frame_.exchange(frame, std::memory_order_acq_rel);
+    target_.exchange(target, std::memory_order_acq_rel);
 }
 
 void Notifier::postMessage(UINT message, WPARAM wParam, LPARAM lParam) const
 {
-    if (CWnd* frame = getFrame())
-        frame->PostMessage(message, wParam, lParam);
+    if (NotifyTarget* target = getTarget())
+        target->postMessage(message, wParam, lParam);
 }
 
 void Notifier::postDocEvent(WORD documentId, WORD eventCode) const
@@ -63,34 +61,4 @@ Notifier& getNotifier()
 {
     static Notifier notifier;
     return notifier;
-}
-
-void registerNotifierStrings()
-{
-    RegisterStrings({
-        {57345, "Ready"},
-        {61216, "Your connection to the QTX2 has been lost!"},
-        {61218, "Unable to stop the data acquisition!"},
-        {61219, "Unable to start the data acquisition!"},
-        {61221, "Connected to the QTX2."},
-        {61222, "Scanning..."},
-        {61223, "Not connected. Select \"Connection->New...\" from the main menu."},
-        {61235, "And error occured while saving this document - save failed."},
-        {61236,
-         "Overload condition detected on the voltage channel input! Restarting the acquisition will clear the "
-         "overload condition."},
-        {61237,
-         "Overload condition detected on the current channel input!  Restarting the acquisition will clear "
-         "the overload condition."},
-        {61238, "Overload condition detected on both the voltage and current input channels! Restarting the "
-                "acquisition will clear the overload condition."},
-        {61265, "Waiting for trigger event..."},
-        {61266, "Trigger event detected - collecting data..."},
-        {61268, "Downloading transient data..."},
-        {61269, "Transient detected!"},
-        {61282, "Reconnecting to the QTX2 receiver..."},
-        {61292, "The configuration for the current operating mode has been changed by another client. Data "
-                "acquisition has been stopped."},
-        {61322, "Communication error!"},
-    });
 }

@@ -1,0 +1,668 @@
+#include "qtx2gui/qtxcomm/PollScanner.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <type_traits>
+
+#include "common/sys/HRTimer.h"
+#include "qtx/client/QTXClient.h"
+#include "qtx/io/CommRsc.h"
+#include "qtx/io/QTXCInt.h"
+#include "qtx/source/DateTimeUtil.h"
+#include "qtx/source/StdCfgObj.h"
+#include "qtx/source/StdDataset.h"
+#include "qtx/source/SweepCfgObj.h"
+#include "qtx/source/SweepDataset.h"
+#include "qtx/source/TdCfgObj.h"
+#include "qtx/source/TdDataset.h"
+#include "qtx2gui/qtxcomm/CCConfig.h"
+#include "qtx2gui/qtxcomm/CCDAQ.h"
+#include "qtx2gui/qtxcomm/CCSupervisor.h"
+#include "qtx2gui/qtxcomm/CCTrigger.h"
+#include "qtx2gui/qtxcomm/QTXMngr.h"
+#include "qtx2gui/source/regopts/FreeRunOpts.h"
+#include "qtx2gui/source/regopts/SaveFileOpts.h"
+#include "qtx2gui/source/ui/AcqDocument.h"
+#include "qtx2gui/source/ui/AnalyzerThread.h"
+#include "qtx2gui/source/ui/Notifier.h"
+#include "qtx2gui/source/ui/UserMessages.h"
+
+namespace {
+
+// The reply of a tracking batch: the packet's frame (length, header, check word) and the count byte.
+constexpr int BATCH_REPLY_OVERHEAD = 11;
+// The packet form of a tracking dataset: a 58-byte header and 26 bytes per record.
+constexpr int STD_PACKET_HEADER = 58;
+constexpr int STD_PACKET_RECORD = 26;
+constexpr int MAX_PER_REQUEST = 255;
+constexpr int STATUS_TEST_FROM = 4;  // datasets counted before the status is tested
+constexpr int STATUS_COUNT_LIMIT = 10;
+
+}  // namespace
+
+PollScanner::PollScanner(QTXClient* p_client, CriticalSection* p_lock)
+    : Scanner(p_client, p_lock, DAQ_RECV_BUF_SIZE)
+{
+    pool_.allocBuffer(POOL_BYTES);
+    p_stdData_ = new StdDataset(static_cast<uint16_t>(255));
+    p_daqStdTrk_ = new CCStdTrkDAQ(p_client, p_lock);
+    p_sweepData_ = new SweepDataset(300);
+    p_daqSweep_ = new CCSweepDAQ(p_client, DAQ_RECV_BUF_SIZE, p_lock);
+    p_tdData_ = new TdDataset(300);
+    p_daqTd_ = new CCTdDAQ(p_client, DAQ_RECV_BUF_SIZE, p_lock);
+    connParams_ = MCT_Connection{};
+    connParams_.attr1 = 26000;
+    connParams_.attr2 = 1000;
+}
+
+PollScanner::~PollScanner()
+{
+    delete p_stdData_;
+    delete p_daqStdTrk_;
+    delete p_sweepData_;
+    delete p_daqSweep_;
+    delete p_tdData_;
+    delete p_daqTd_;
+    deleteArcFile();
+}
+
+bool PollScanner::init()
+{
+    try {
+        p_analyzer_->start();
+        p_daq_->setMethod(0);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void PollScanner::shutdown()
+{
+    requestStop();
+    startEvent_.set();
+    requestStop();
+    stopScan(2000);
+    p_analyzer_->requestStop();
+    p_analyzer_->stop();
+    p_analyzer_->Thread::stop();
+}
+
+bool PollScanner::isScanning()
+{
+    return busy_.load() != 0 && isRunning();
+}
+
+bool PollScanner::startScan(int scanMode)
+{
+    // A thread that has ended (shut down, or after a fatal failure) runs no more scans.
+    if (!isAlive() || !isRunning()) {
+        return false;
+    }
+    if (isScanning()) {
+        return true;
+    }
+    idleEvent_.reset();
+    abort_.exchange(0);
+    setScanMode(scanMode);
+    setRunMode(RUN_NONE);
+    busy_.exchange(1);
+    startEvent_.set();
+    Thread::yield();
+    return true;
+}
+
+bool PollScanner::stopScan(int timeoutMs)
+{
+    if (!isScanning()) {
+        return true;
+    }
+    interrupt();
+    abort_.exchange(1);
+    Thread::yield();
+    return idleEvent_.wait(timeoutMs) == Waitable::WAIT_SIGNALLED;
+}
+
+void PollScanner::run()
+{
+    std::printf("%s --> Started\n", getName());
+    bool firstRefusal = true;
+    while (isRunning()) {
+        if (startEvent_.wait(0) != Waitable::WAIT_SIGNALLED) {
+            busy_.exchange(0);
+        }
+        std::printf("PollScanner::run() - sleeping...\n");
+        startEvent_.wait(Waitable::INFINITE_WAIT);
+        if (!isRunning()) {
+            break;
+        }
+        startEvent_.reset();
+        busy_.exchange(1);
+        uint8_t errorCode = e_mcerrSuccess;
+        bool success = false;
+        bool fatal = false;
+        const int mode = getScanMode();
+        try {
+            resetLastArcId();
+            QTXMngr::getInstance()->refreshAutoSave();
+            switch (mode) {
+            case e_smodeFree:
+                std::printf("PollScanner::run() - standard mode begin\n");
+                success = scanFreeRun();
+                std::printf("PollScanner::run() - standard mode end (%d)\n", success ? 1 : 0);
+                break;
+            case e_smodeTrigger:
+                success = scanTriggered();
+                break;
+            case e_smodeSweep:
+                std::printf("PollScanner::run() - sweep mode begin\n");
+                success = scanSweep();
+                std::printf("PollScanner::run() - sweep mode end (%d)\n", success ? 1 : 0);
+                break;
+            case e_smodeTd:
+                std::printf("PollScanner::run() - time domain mode begin\n");
+                success = scanTd();
+                std::printf("PollScanner::run() - time domain mode end (%d)\n", success ? 1 : 0);
+                break;
+            default:
+                success = false;
+                break;
+            }
+            fatal = !success;
+        } catch (const LocalNAKExc& e) {
+            fatal = true;
+            std::printf("PollScanner--> LocalNAKExc caught! Msg: %s; error code=%d\n", e.getMessage(),
+                        e.getErrorCode());
+        } catch (const NAKExc& e) {
+            errorCode = e.getErrorCode();
+            fatal = false;
+            success = false;
+            std::printf("PollScanner--> NAKExc caught! Msg: %s; error code=%d\n", e.getMessage(),
+                        e.getErrorCode());
+        } catch (const Exc& e) {
+            fatal = true;
+            std::printf("PollScanner--> Exc caught! Msg: %s\n", e.getMessage());
+        } catch (...) {
+            fatal = true;
+            std::printf("PollScanner--> Unknown Exc caught!\n");
+        }
+        if (!success) {
+            if (fatal) {
+                setRunning(false);
+                getNotifier().postWarning(IDS_CONNECTION_LOST);
+            } else if (errorCode == e_mcerrSuccess) {
+                getNotifier().postWarning(IDS_CONNECTION_LOST);
+            } else if (firstRefusal) {
+                const unsigned command = mode == e_smodeSweep ? ID_MODE_SP_OPTIONS
+                                         : mode == e_smodeTd  ? ID_MODE_TD_OPTIONS
+                                                              : ID_MODE_TRK_OPTIONS;
+                getNotifier().postMessage(WM_COMMAND, command, 0);
+                firstRefusal = false;
+            } else {
+                getNotifier().postCommError(errorCode);
+            }
+        }
+        scanComplete();
+    }
+    scanComplete();
+    std::printf("%s --> Stopped gracefully.\n", getName());
+}
+
+void PollScanner::scanComplete()
+{
+    if (abort_.load() != 0) {
+        p_analyzer_->stopAndWait(2000, true);
+        std::printf("PollScanner::scanComplete() - abort\n");
+    } else {
+        p_analyzer_->stopAndWait(Waitable::INFINITE_WAIT, false);
+        std::printf("PollScanner::scanComplete() - idle\n");
+    }
+    busy_.exchange(0);
+    idleEvent_.set();
+    Thread::yield();
+}
+
+int PollScanner::datasetsPerRequest(int recvBufSize, int numRecords)
+{
+    if (numRecords <= 0) {
+        return 0;
+    }
+    const int n = (recvBufSize - BATCH_REPLY_OVERHEAD) / (STD_PACKET_HEADER + STD_PACKET_RECORD * numRecords);
+    return std::clamp(n, 0, MAX_PER_REQUEST);
+}
+
+void PollScanner::setReportPeriod(int pollPeriodMs)
+{
+    pollsPerReport_ = pollPeriodMs > 0 ? 1000 / pollPeriodMs : 0;
+    pollsSinceReport_ = 0;
+    lastReported_ = 0;
+    pendingBits_ = 0;
+}
+
+void PollScanner::reportStatus(int& statusBits, const MCT_Timestamp& stamp, bool final)
+{
+    pendingBits_ |= statusBits;
+    if (!final) {
+        ++pollsSinceReport_;
+        if (pollsSinceReport_ >= pollsPerReport_) {
+            final = true;
+        }
+    }
+    if (final) {
+        if (pendingBits_ != lastReported_) {
+            lastReported_ = pendingBits_;
+            setAlertStatus(pendingBits_, stamp);
+            getNotifier().postMessage(UWM_UPDATE_ALERTS, 0, 0);
+        }
+        pendingBits_ = 0;
+        pollsSinceReport_ = 0;
+        statusBits = 0;
+    }
+}
+
+void PollScanner::checkConfigChanged(uint32_t accumulated)
+{
+    if ((accumulated & STATUS_CFG_CHANGED) != 0) {
+        abort_.exchange(1);
+        getNotifier().postStoppedWarning(IDS_CFG_CHANGED);
+    }
+}
+
+void PollScanner::accumulate(const uint32_t* p_status)
+{
+    if (p_status != nullptr) {
+        accumulated_ |= *p_status;
+    }
+    if (datasetIndex_ < STATUS_TEST_FROM) {
+        accumulated_ = p_status != nullptr ? *p_status : 0;
+    } else {
+        checkConfigChanged(accumulated_);
+    }
+}
+
+bool PollScanner::reloadCfgFromHost()
+{
+    StdCfgObj& cfg = p_ccStdTrk_->getCfg();
+    cfg.setDefaults();
+    p_ccStdTrk_->getObjCopy();
+    p_analyzer_->setStdCfg(cfg);
+    restoreAvgExCfg();
+    restoreArcCfg();
+    return true;
+}
+
+bool PollScanner::storeCfgOnHost()
+{
+    p_ccStdTrk_->setObjCopy();
+    p_ccStdTrk_->saveAsDefaults();
+    saveAvgExCfg();
+    p_ccStdTrk_->setObjCopy();
+    saveArcCfg();
+    return true;
+}
+
+void PollScanner::syncStdCfg()
+{
+    if (isReadOnlyScan()) {
+        const bool reloaded = reloadCfgFromHost();
+        setStdCfgRefreshed(reloaded);
+        if (reloaded) {
+            if (AcqDocument* p_doc = p_analyzer_->getDoc()) {
+                p_doc->postEvent(DN_SCANNER_NOTICE);
+            }
+        }
+    }
+    setStdCfgRefreshed(storeCfgOnHost());
+}
+
+void PollScanner::failIfLinkLost()
+{
+    // The tracking batch reads report a lost link only by their code: without this check a free run
+    // would poll a dead link for ever.
+    QTXCInt* p_link = p_client_ != nullptr ? p_client_->getCInt() : nullptr;
+    CommRsc* p_rsc = p_link != nullptr ? p_link->getCommRsc() : nullptr;
+    if (p_rsc == nullptr || !p_rsc->isListening()) {
+        throw LocalNAKExc(0);
+    }
+}
+
+void PollScanner::pollRates(int& pollMs, int& analyzerRate)
+{
+    FreeRunOpts opts;
+    const int rate = opts.getDisplayDataRate();
+    if (rate <= 0) {
+        // No busy loop: a rate the options do not bound polls at the receiver's minimum.
+        const int floor = std::max(QTXMngr::getInstance()->getReceiverLimits()->minDisplayDataRate, 1);
+        pollMs = floor;
+        analyzerRate = floor;
+    } else {
+        pollMs = std::min(rate, MAX_POLL_MS);
+        analyzerRate = rate;
+    }
+}
+
+bool PollScanner::scanFreeRun()
+{
+    try {
+        syncStdCfg();
+        p_daq_->setActiveDataInst(DAQ_TRACKING);
+        disableFirstThreshold();
+        StdCfgObj& cfg = p_ccStdTrk_->getCfg();
+        const int n = cfg.getNumRecords();
+        pool_.setRecordSize(StdDataset::calcSize(n));
+        const int perRequest = datasetsPerRequest(p_daqStdTrk_->getRxBufSize(), n);
+        p_supervisor_->start(RUN_TRACKING);
+        setRunMode(RUN_TRACKING);
+        accumulated_ = 0;
+        datasetIndex_ = 0;
+        HRTimer noData;
+        noData.start();
+        bool waitingShown = false;
+        int pollMs = 0;
+        int analyzerRate = 0;
+        pollRates(pollMs, analyzerRate);
+        p_analyzer_->setRates(n, analyzerRate);
+        TimeVal previous{};
+        setReportPeriod(pollMs);
+        std::printf("%s --> Poll rate: %d\n", getName(), pollMs);
+        while (abort_.load() == 0 && isRunning()) {
+            pool_.clear();
+            int count = 0;
+            const uint8_t r = perRequest > 0
+                                  ? p_daqStdTrk_->getDatasets(&pool_, p_stdData_, &count, perRequest)
+                                  : static_cast<uint8_t>(0);
+            if (r == e_mcerrSuccess && count > 0) {
+                noData.start();
+                getNotifier().postMessage(UWM_HIDE_WAITING_SIGNALS, 0, 0);
+                waitingShown = false;
+                bool transientSeen = false;
+                while (abort_.load() == 0 && isRunning() && pool_.get(p_stdData_)) {
+                    const uint32_t status = p_stdData_->getStatus();
+                    if ((status & STATUS_TRANSIENT_WAITING) != 0) {
+                        transientSeen = true;
+                    }
+                    accumulate(&status);
+                    const TimeVal t = p_stdData_->getTimeVal();
+                    const uint32_t interval = datasetIndex_ > 0 ? elapsedUs32(t, previous) : 0;
+                    p_stdData_->setTimestamp(timeValToTimestamp(t));
+                    // The interval word carries microseconds.
+                    p_stdData_->setElapsedMs(interval);
+                    previous = t;
+                    p_analyzer_->addStdDataset(*p_stdData_);
+                    if (datasetIndex_ < STATUS_COUNT_LIMIT) {
+                        ++datasetIndex_;
+                    }
+                }
+                if (transientSeen) {
+                    transientDetected();
+                }
+                p_analyzer_->signalData();
+            } else if (r == e_mcerrSuccess) {
+                if (!waitingShown && noData.elapsedMs() > NO_DATA_MS) {
+                    getNotifier().postMessage(UWM_SHOW_WAITING_SIGNALS, 0, 0);
+                    waitingShown = true;
+                }
+            } else {
+                failIfLinkLost();
+                accumulate(nullptr);
+            }
+            Thread::yield();
+            if (abort_.load() == 0) {
+                sleep(pollMs);
+            }
+        }
+        getNotifier().postMessage(UWM_HIDE_WAITING_SIGNALS, 0, 0);
+        return true;
+    } catch (const LocalNAKExc&) {
+        getNotifier().postMessage(UWM_HIDE_WAITING_SIGNALS, 0, 0);
+        return false;
+    } catch (const NAKExc&) {
+        // A refused configuration: the run loop asks the user to edit it, as in the other scans.
+        getNotifier().postMessage(UWM_HIDE_WAITING_SIGNALS, 0, 0);
+        throw;
+    } catch (...) {
+        getNotifier().postMessage(UWM_HIDE_WAITING_SIGNALS, 0, 0);
+        return false;
+    }
+}
+
+bool PollScanner::scanTriggered()
+{
+    syncStdCfg();
+    p_daq_->setActiveDataInst(DAQ_TRACKING);
+    StdCfgObj& cfg = p_ccStdTrk_->getCfg();
+    const int n = cfg.getNumRecords();
+    pool_.setRecordSize(StdDataset::calcSize(n));
+    const int perRequest = datasetsPerRequest(p_daqStdTrk_->getRxBufSize(), n);
+    setupTriggers();
+    if (!isReadOnlyScan()) {
+        p_supervisor_->start(RUN_TRACKING);
+    }
+    setRunMode(RUN_TRACKING);
+    int trigState = 0;
+    const uint32_t aboveLimit = getAboveThreshMs();
+    HRTimer trigTimer;
+    CCThresholdTrigger* p_thresh = getCCThreshold(0);
+    TriggerInfo& info = trigAttr().info;
+    std::fill(info.p_description, info.p_description + info.size, '\0');
+    HRTimer scanTimer;
+    scanTimer.start();
+    accumulated_ = 0;
+    datasetIndex_ = 0;
+    int idlePolls = 0;
+    int lastStep = 0;
+    bool stepChanged = false;
+    int pollMs = 0;
+    int analyzerRate = 0;
+    pollRates(pollMs, analyzerRate);
+    p_analyzer_->setRates(n, analyzerRate);
+    SaveFileOpts files;
+    files.load();
+    const bool separate = files.isTriggersToSeparateFiles();
+    TimeVal previous{};
+    setReportPeriod(pollMs);
+    std::printf("%s --> Poll rate: %d.\n", getName(), pollMs);
+    while (abort_.load() == 0 && isRunning()) {
+        pool_.clear();
+        int count = 0;
+        const uint8_t r = perRequest > 0
+                              ? p_daqStdTrk_->getTrigDatasets(&pool_, p_stdData_, &count, perRequest)
+                              : static_cast<uint8_t>(0);
+        if (r == e_mcerrSuccess && count > 0) {
+            if (trigState == 0) {
+                trigState = 1;
+                std::fill(info.p_description, info.p_description + info.size, '\0');
+                p_thresh->getDescription(info.p_description, info.size);
+                p_analyzer_->showTriggerWait(1, true);
+                p_analyzer_->triggerBegin(info.p_description);
+                trigTimer.start();
+            }
+            bool transientSeen = false;
+            while (abort_.load() == 0 && isRunning() && pool_.get(p_stdData_)) {
+                const uint32_t status = p_stdData_->getStatus();
+                if ((status & STATUS_TRANSIENT_WAITING) != 0) {
+                    transientSeen = true;
+                }
+                accumulate(&status);
+                const TimeVal t = p_stdData_->getTimeVal();
+                const uint32_t interval = datasetIndex_ > 0 ? elapsedUs32(t, previous) : 0;
+                p_stdData_->setTimestamp(timeValToTimestamp(t));
+                p_stdData_->setElapsedMs(interval);
+                previous = t;
+                const int step = p_stdData_->getStep();
+                if (step != lastStep && step != 0) {
+                    stepChanged = true;
+                }
+                lastStep = step;
+                p_analyzer_->addStdDataset(*p_stdData_);
+                if (datasetIndex_ < STATUS_COUNT_LIMIT) {
+                    ++datasetIndex_;
+                }
+            }
+            if (transientSeen) {
+                transientDetected();
+            }
+            if (!stepChanged) {
+                p_analyzer_->signalData();
+            }
+            Thread::yield();
+            idlePolls = 0;
+        } else if (r != e_mcerrSuccess) {
+            failIfLinkLost();
+        } else {
+            if (++idlePolls >= 10) {
+                const uint8_t s = p_thresh->getState();
+                std::printf("%u: Get state; old=%d, new=%d\n", static_cast<unsigned>(scanTimer.elapsedMs()),
+                            trigState, s);
+                if (s == 0) {
+                    if (trigState != 0) {
+                        if (p_analyzer_->triggerEnd(false, true)) {
+                            if (separate) {
+                                datasetIndex_ = 0;
+                            }
+                            saveArcCfg();
+                        }
+                    } else {
+                        p_analyzer_->showTriggerWait(0, true);
+                    }
+                    trigState = 0;
+                }
+                accumulate(nullptr);
+                idlePolls = 0;
+            }
+        }
+        if (abort_.load() == 0 && stepChanged) {
+            stepChanged = false;
+            std::fill(info.p_description, info.p_description + info.size, '\0');
+            p_thresh->getDescription(info.p_description, info.size);
+            p_analyzer_->addTriggerInfo(info);
+            p_analyzer_->signalData();
+            std::printf("%u: Get info\n", static_cast<unsigned>(scanTimer.elapsedMs()));
+        }
+        if (abort_.load() == 0 && trigState != 0 && trigTimer.elapsedMs() > aboveLimit) {
+            if (p_analyzer_->isAutoResetTrigger()) {
+                trigTimer.start();
+                if (p_analyzer_->triggerEnd(false, false)) {
+                    if (separate) {
+                        datasetIndex_ = 0;
+                    }
+                    saveArcCfg();
+                }
+            } else {
+                if (p_analyzer_->triggerEnd(true, true)) {
+                    if (separate) {
+                        datasetIndex_ = 0;
+                    }
+                    saveArcCfg();
+                }
+                abort_.exchange(1);
+            }
+        }
+        if (abort_.load() == 0) {
+            sleep(pollMs);
+        }
+    }
+    return true;
+}
+
+template <class Ds, class Daq>
+bool PollScanner::scanSegments(bool sweep)
+{
+    p_supervisor_->stop();
+    int blocksPerCapture = 0;
+    Ds* p_data = nullptr;
+    Daq* p_daqCls = nullptr;
+    bool cont = false;
+    if constexpr (std::is_same_v<Ds, SweepDataset>) {
+        SweepCfgObj& cfg = p_ccSweep_->getCfg();
+        p_ccSweep_->setObjCopy();
+        saveArcCfg();
+        p_daq_->setActiveDataInst(DAQ_SWEEP);
+        blocksPerCapture = cfg.getNumSegments();
+        pool_.setRecordSize(SweepDataset::calcSize(cfg.getSegmentSize()));
+        p_analyzer_->resetSweepTimer();
+        p_supervisor_->start(RUN_SWEEP);
+        setRunMode(RUN_SWEEP);
+        p_data = p_sweepData_;
+        p_daqCls = p_daqSweep_;
+        cont = cfg.isCont();
+    } else {
+        TdCfgObj& cfg = p_ccTd_->getCfg();
+        p_ccTd_->setObjCopy();
+        p_daq_->setActiveDataInst(DAQ_TD);
+        blocksPerCapture = cfg.getNumSegments();
+        pool_.setRecordSize(TdDataset::calcSize(cfg.getSegmentSize()));
+        p_analyzer_->resetTdTimer();
+        p_supervisor_->start(RUN_TD);
+        setRunMode(RUN_TD);
+        p_data = p_tdData_;
+        p_daqCls = p_daqTd_;
+        cont = cfg.isCont();
+    }
+    int accumulated = 0;
+    MCT_Timestamp lastStamp{};
+    setReportPeriod(SEGMENT_POLL_MS);
+    int received = 0;
+    while (abort_.load() == 0 && isRunning()) {
+        pool_.clear();
+        bool complete = false;
+        bool transientSeen = false;
+        const int wanted = std::min(2, blocksPerCapture - received);
+        if (wanted > 0) {
+            p_daqCls->getDatasets(&pool_, p_data, wanted);
+        }
+        while (abort_.load() == 0 && isRunning() && pool_.get(p_data)) {
+            const MCT_Timestamp t = getTimestampNow();
+            p_data->setTimestamp(t);
+            if constexpr (std::is_same_v<Ds, SweepDataset>) {
+                complete = p_analyzer_->addSweepDataset(*p_data);
+            } else {
+                complete = p_analyzer_->addTdDataset(*p_data);
+            }
+            ++received;
+            const uint32_t status = p_data->getStatus();
+            if (sweep && (status & STATUS_TRANSIENT_WAITING) != 0) {
+                transientSeen = true;
+            }
+            accumulated |= static_cast<int>(status);
+            lastStamp = t;
+            if (!sweep && complete) {
+                break;
+            }
+        }
+        if (transientSeen) {
+            if (!complete && blocksPerCapture > 1) {
+                transientDetectedInSweep();
+            } else {
+                transientDetected();
+            }
+        }
+        Thread::yield();
+        if (abort_.load() == 0) {
+            sleep(SEGMENT_POLL_MS);
+        }
+        reportStatus(accumulated, lastStamp, abort_.load() != 0);
+        if (cont && complete && abort_.load() == 0 && isRunning()) {
+            received = 0;
+            if (sweep) {
+                p_analyzer_->resetSweepTimer();
+                p_supervisor_->start(RUN_SWEEP);
+            } else {
+                p_analyzer_->resetTdTimer();
+                p_supervisor_->start(RUN_TD);
+            }
+            p_analyzer_->clearData();
+        }
+    }
+    return true;
+}
+
+bool PollScanner::scanSweep()
+{
+    return scanSegments<SweepDataset, CCSweepDAQ>(true);
+}
+
+bool PollScanner::scanTd()
+{
+    return scanSegments<TdDataset, CCTdDAQ>(false);
+}

@@ -1,0 +1,121 @@
+// The scanner the connection manager builds for every connection. Its thread sleeps until the
+// document starts an acquisition, starts the receiver's supervisor in the run mode of the scan,
+// asks the DAQ class clients for datasets at a fixed period into a local pool, stamps each dataset,
+// checks its status word and hands it to the analyzer thread. When the scan ends (stopped by the
+// user, by the scan itself or by an error) the thread waits for the analyzer, signals that it is
+// idle and goes back to sleep. Transient (arc) records announced in the status word are downloaded
+// and saved (PollScannerTransients.cpp).
+//
+// Status word bits the scans test: 0x10 the configuration of the running mode was changed by
+// another client; 0x200000 the receiver holds a transient record.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "common/sys/Event.h"
+#include "qtx/source/QTXDataPool.h"
+#include "qtx2gui/qtxcomm/Scanner.h"
+
+class ArcCSVFile;
+class CCStdTrkDAQ;
+class CCSweepDAQ;
+class CCTdDAQ;
+class GUIArcCfgObj;
+class StdDataset;
+class SweepDataset;
+class TdDataset;
+
+class PollScanner : public Scanner {
+public:
+    static constexpr int DAQ_RECV_BUF_SIZE = 26000;
+    static constexpr int POOL_BYTES = 5200000;
+    static constexpr int MAX_POLL_MS = 1000;
+    static constexpr int SEGMENT_POLL_MS = 50;
+    static constexpr int NO_DATA_MS = 3000;
+    static constexpr uint32_t STATUS_CFG_CHANGED = 0x10;
+    static constexpr uint32_t STATUS_TRANSIENT_WAITING = 0x200000;
+    static constexpr int ARC_FILE_SAMPLES = 2048;
+    // Window commands of the options of each mode.
+    static constexpr unsigned ID_MODE_TRK_OPTIONS = 32773;
+    static constexpr unsigned ID_MODE_SP_OPTIONS = 32796;
+    static constexpr unsigned ID_MODE_TD_OPTIONS = 32859;
+    // The string ids of the texts the scans post.
+    static constexpr unsigned IDS_CONNECTION_LOST = 61216;
+    static constexpr unsigned IDS_SCANNING = 61222;
+    static constexpr unsigned IDS_DOWNLOADING = 61268;
+    static constexpr unsigned IDS_TRANSIENT = 61269;
+    static constexpr unsigned IDS_CFG_CHANGED = 61292;
+
+    PollScanner(QTXClient* p_client, CriticalSection* p_lock);
+    ~PollScanner() override;
+
+    void run() override;
+    // Starts the analyzer's thread and sets the DAQ method 0; false when anything failed.
+    bool init() override;
+    void shutdown() override;
+    bool startScan(int scanMode) override;
+    bool stopScan(int timeoutMs) override;
+    bool isScanning() override;
+
+    virtual void scanComplete();
+    virtual bool scanFreeRun();
+    virtual bool scanTriggered();
+    virtual bool scanSweep();
+    virtual bool scanTd();
+    virtual bool transientDetected();
+    virtual bool transientDetectedInSweep();
+    virtual bool downloadTransients();
+    virtual bool hasPendingTransients();
+    virtual bool saveTransientFile(GUIArcCfgObj* p_cfg);
+    virtual bool reloadCfgFromHost();
+    virtual bool storeCfgOnHost();
+    virtual void syncStdCfg();
+
+    // Datasets asked for per tracking request: as many as fit the reply buffer whole (its frame
+    // and count byte taken off), at most 255; 0 for a configuration without records.
+    static int datasetsPerRequest(int recvBufSize, int numRecords);
+    void setReportPeriod(int pollPeriodMs);
+    void reportStatus(int& statusBits, const MCT_Timestamp& stamp, bool final);
+    void checkConfigChanged(uint32_t accumulated);
+
+    // The outcome of the last transient download: whether every record read was written as a file.
+    bool lastTransientsSaved() const { return transientsSaved_.load(); }
+    bool isAborting() const { return abort_.load() != 0; }
+    CCStdTrkDAQ* getStdTrkDAQ() const { return p_daqStdTrk_; }
+
+private:
+    // The status accumulation of the tracking scans; p_status null: a poll without a new word.
+    void accumulate(const uint32_t* p_status);
+    // LocalNAKExc(0) when the link has gone (its listener stopped).
+    void failIfLinkLost();
+    // The free-run poll period and the rate handed to the analyzer.
+    void pollRates(int& pollMs, int& analyzerRate);
+    template <class Ds, class Daq>
+    bool scanSegments(bool sweep);
+    // The transient side's own resources (PollScannerTransients.cpp).
+    void resetLastArcId();
+    void deleteArcFile();
+
+    CCStdTrkDAQ* p_daqStdTrk_ = nullptr;
+    CCSweepDAQ* p_daqSweep_ = nullptr;
+    StdDataset* p_stdData_ = nullptr;
+    SweepDataset* p_sweepData_ = nullptr;
+    ArcCSVFile* p_arcFile_ = nullptr;
+    TdDataset* p_tdData_ = nullptr;
+    CCTdDAQ* p_daqTd_ = nullptr;
+    std::atomic<int32_t> busy_{0};
+    std::atomic<int32_t> abort_{0};
+    QTXDataPool pool_;
+    ManualEvent startEvent_;
+    ManualEvent idleEvent_;
+    int pollsPerReport_ = 0;
+    int pollsSinceReport_ = 0;
+    int lastReported_ = 0;
+    int pendingBits_ = 0;
+    uint32_t accumulated_ = 0;
+    int datasetIndex_ = 0;
+    std::atomic<bool> transientsSaved_{false};
+};

@@ -1,0 +1,137 @@
+// Transient (arc) records: when a dataset announces one, the scan downloads the records the receiver
+// holds through the manager's archive client, writes each as a CSV file when the user asked for it,
+// clears the receiver's status and lets the analyzer announce the event to the document.
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "common/io/IOExc.h"
+#include "qtx2gui/qtxcomm/CCConfig.h"
+#include "qtx2gui/qtxcomm/CCSupervisor.h"
+#include "qtx2gui/qtxcomm/PollScanner.h"
+#include "qtx2gui/qtxcomm/QTXMngr.h"
+#include "qtx2gui/source/docfmt/ArcCSVFile.h"
+#include "qtx2gui/source/docfmt/ArchiveClient.h"
+#include "qtx2gui/source/ui/AnalyzerThread.h"
+#include "qtx2gui/source/ui/Notifier.h"
+
+void PollScanner::resetLastArcId()
+{
+    setLastArcId(0);
+}
+
+void PollScanner::deleteArcFile()
+{
+    delete p_arcFile_;
+    p_arcFile_ = nullptr;
+}
+
+bool PollScanner::transientDetected()
+{
+    if (!downloadTransients()) {
+        return false;
+    }
+    p_analyzer_->postTransientDetected();
+    if (abort_.load() == 0) {
+        getNotifier().postStatusText(IDS_SCANNING);
+    }
+    return true;
+}
+
+bool PollScanner::transientDetectedInSweep()
+{
+    if (!downloadTransients()) {
+        return false;
+    }
+    p_analyzer_->postTransientDetectedInSweep();
+    return true;
+}
+
+bool PollScanner::hasPendingTransients()
+{
+    try {
+        return QTXMngr::getInstance()->getArchiveClient()->getNumPending() > 0;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool PollScanner::downloadTransients()
+{
+    if (!hasPendingTransients()) {
+        return false;
+    }
+    getNotifier().postStatusText(IDS_TRANSIENT);
+    GUIArcCfgObj& cfg = p_ccArc_->getCfg();
+    ArchiveClient* p_archive = QTXMngr::getInstance()->getArchiveClient();
+    bool saved = false;
+    if (cfg.isSaveDataEn()) {
+        try {
+            const int n = p_archive->getNumPending();
+            getNotifier().postStatusText(IDS_DOWNLOADING);
+            saved = true;
+            for (int i = 0; i < n && abort_.load() == 0; ++i) {
+                if (!saveTransientFile(&cfg)) {
+                    saved = false;
+                    break;
+                }
+            }
+        } catch (...) {
+            saved = false;
+        }
+    } else {
+        // One record is read and dropped; a refused read leaves it pending and the scan goes on.
+        try {
+            if (p_arcFile_ == nullptr) {
+                p_arcFile_ = new ArcCSVFile(ARC_FILE_SAMPLES);
+            }
+            if (p_archive->readNext(p_arcFile_)) {
+                setLastArcId(p_arcFile_->getHeader().arcId);
+            }
+        } catch (...) {
+        }
+    }
+    transientsSaved_.store(saved);
+    try {
+        p_supervisor_->clearStatus();
+    } catch (...) {
+    }
+    return true;
+}
+
+bool PollScanner::saveTransientFile(GUIArcCfgObj* p_cfg)
+{
+    if (p_cfg == nullptr) {
+        return false;
+    }
+    std::string path;
+    try {
+        const std::string folder = p_cfg->getBaseDir();
+        if (folder.empty()) {
+            QTXMngr::getInstance()->postWarningText(
+                "Transient data not saved: no folder is set for the transient record files.");
+            return false;
+        }
+        if (p_arcFile_ == nullptr) {
+            p_arcFile_ = new ArcCSVFile(ARC_FILE_SAMPLES);
+        }
+        if (!QTXMngr::getInstance()->getArchiveClient()->readNext(p_arcFile_)) {
+            return false;  // refused: the record stays on the receiver
+        }
+        path = folder + "/" + makeArcFileName(-1, p_arcFile_->getHeader()) + ".csv";
+        errno = 0;
+        p_arcFile_->writeFile(path.c_str());
+        return true;
+    } catch (const Exc& e) {
+        const int err = errno;
+        std::string text = "Transient data not saved to " + path + ": " + e.getMessage();
+        if (err != 0 && text.find(std::strerror(err)) == std::string::npos) {
+            text += std::string(" (") + std::strerror(err) + ")";
+        }
+        QTXMngr::getInstance()->postWarningText(text);
+        return false;
+    } catch (...) {
+        QTXMngr::getInstance()->postWarningText("Transient data not saved to " + path + ".");
+        return false;
+    }
+}

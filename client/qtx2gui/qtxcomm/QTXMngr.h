@@ -1,0 +1,203 @@
+// The process-wide connection manager: the instance slot of the running program, the link to the
+// host (stream, comm resource, packet link, client), everything built on it after the log-in (the
+// class clients that live as long as the connection, the scanner, the receiver limits), the
+// tear-down, and the answers to the user interface's questions about the connection.
+//
+// It carries no window: its message boxes go through a sink the shell connects to its message
+// boxes, its system property page comes from a factory the shell registers, and its posts go
+// through the Notifier. All operations run on the user-interface thread except the link callback
+// (listener thread; it only posts), refreshAutoSave (scanner thread) and the dataset status word
+// (analyzer thread; atomic).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "common/sys/CriticalSection.h"
+#include "marncomm/client/MCIdentityObj.h"
+#include "qtx2gui/platform/instance/InstanceSlot.h"
+#include "qtx2gui/qtxcomm/ADCStatus.h"
+#include "qtx2gui/qtxcomm/HostIdentityRec.h"
+#include "qtx2gui/qtxcomm/ReceiverLimits.h"
+#include "qtx2gui/source/regopts/AppInstanceOpts.h"
+
+class AppOpts;
+class ArchiveClient;
+class AttnCfgObj;
+class CCArcDAQ;
+class CCAttnConfig;
+class CCComponentInfo;
+class CCFeatures;
+class CCPnPIOPtList;
+class ComponentInfoObj;
+class QTXCInt;
+class QTXClient;
+class SaveFileOpts;
+class Scanner;
+class SerialPort;
+class SerialPortCommRsc;
+class Socket;
+class SocketCommRsc;
+class StdCfgObj;
+
+class QTXMngr {
+public:
+    static constexpr int FIFO_SIZE = 26124;
+    static constexpr int CONNECT_DELAY_MS = 1000;
+    static constexpr unsigned ID_COMM_EVENT = 32846;
+    static constexpr int e_syspageArcDetect = 0;
+    static constexpr int NUM_SYS_PAGES = 1;
+    static constexpr uint64_t MIN_FREE_MB = 100;
+    static constexpr unsigned IDS_FREQ_OUT_OF_RANGE = 61270;
+    static constexpr const char* FREQ_OUT_OF_RANGE_TEXT =
+        "At least one frequency is out-of-range for the selected resolution. The invalid frequencies have been "
+        "highlighted in the list on the right-hand side. Delete these frequencies or select a different "
+        "resolution to continue.";
+
+    // Shows a warning message box (warning icon, the program's name as caption).
+    using MessageSink = std::function<void(const std::string& text)>;
+    // Bytes available to the caller on the disk of a folder; false when the query fails.
+    using FreeSpaceQuery = std::function<bool(const std::string& folder, uint64_t& bytes)>;
+    // The system property pages: create(index) makes the page (an object of the shell), destroy
+    // deletes it.
+    struct SysPageFactory {
+        std::function<void*(int index)> create;
+        std::function<void(int index, void* page)> destroy;
+    };
+
+    static QTXMngr* getInstance();
+    ~QTXMngr();
+    QTXMngr(const QTXMngr&) = delete;
+    QTXMngr& operator=(const QTXMngr&) = delete;
+
+    // --- instance slot ---
+    // Takes the lowest free instance slot (a lock file held for the life of the process), sets the
+    // process instance number and marks the slot in the AppInstanceOpts mask. False when all 8 are
+    // held; the option records are made in either case.
+    bool initInstance();
+    // Clears this instance's bit of the mask and gives the slot back.
+    void releaseInstance();
+    int getInstanceNum() const;
+
+    // --- the link ---
+    void connectSerial(const char* portName);
+    void connectSocket(const char* host, int port);
+    void open(const char* name, int port, int fifoSize, bool serial);
+    void disconnect();
+    bool isConnected();
+    bool isScanning();
+    void setupAfterConnect();
+
+    // --- services while connected ---
+    bool sendHeartbeat();
+    int checkDisplayDataRate(StdCfgObj& cfg);
+    int checkFrequencies(StdCfgObj& cfg);
+    bool checkCaptureFolder(const std::string& folder, uint64_t& requiredMB);
+    void createSysPropPages();
+    void* getSysPropPage(int index) const;
+    void destroySysPropPages();
+    int setFpgaMode(uint8_t type);
+    void restoreHostFactory();
+    void getAttnCfg(AttnCfgObj& out);
+    void setAttnCfg(const AttnCfgObj& cfg);
+    ComponentInfoObj* getProbeInfo();
+    HostIdentityRec* getHostIdentity() { return &hostIdentity_; }
+    bool isTL() const { return isTL_.load(); }
+    int getDatasetStatus() const { return datasetStatus_.load(); }
+    void setDatasetStatus(int status) { datasetStatus_.store(status); }
+    void stopScan();
+
+    // --- accessors ---
+    SaveFileOpts* getSaveFileOpts() { return p_saveFileOpts_.get(); }
+    void loadAppOpts();
+    void refreshAutoSave();
+    bool isAutoSave() const { return autoSave_.load(); }
+    ArchiveClient* getArchiveClient();
+    ADCStatus* getADCStatus() { return &adcStatus_; }
+    ReceiverLimits* getReceiverLimits() { return &limits_; }
+    Scanner* getScanner() { return p_scanner_; }
+    CCPnPIOPtList* getIOPtListClient() { return p_ccPtList_; }
+    QTXClient* getClient() { return p_client_; }
+    CriticalSection* getTransactionLock() { return &transLock_; }
+    bool isSerial() const { return serial_; }
+    bool isReadOnlyMode() const { return readOnly_.load(); }
+    void setReadOnlyMode(bool readOnly) { readOnly_.store(readOnly); }
+    // The pending command of the reconnection logic; the target is an opaque window handle (null:
+    // the main frame).
+    bool hasPendingCommand() const { return pendingCommand_ != 0; }
+    uint32_t getPendingCommand() const { return pendingCommand_; }
+    void* getPendingTarget() const { return p_pendingTarget_; }
+    void setPendingCommand(uint32_t command);
+    void setPendingCommandFor(uint32_t command, void* target);
+    void getTriggerText(std::string& out);
+    void setTriggerText(const std::string& text);
+    // A warning whose text is made at run time (a failed save with its path and errno's text): kept
+    // here, announced by UWM_SHOW_WARNING_MSG with wParam WARNING_TEXT_WAITING (lParam 0); the main
+    // frame takes the text with takeWarningText and shows it. Any thread.
+    static constexpr unsigned WARNING_TEXT_WAITING = 1;
+    void postWarningText(const std::string& text);
+    bool takeWarningText(std::string& out);
+
+    // --- seams of the shell and the tests ---
+    void setMessageSink(MessageSink sink);
+    void setFreeSpaceQuery(FreeSpaceQuery query);
+    void setSysPageFactory(SysPageFactory factory);
+    // The pause after a TCP connect (1000 ms unless changed).
+    void setConnectDelayMs(int ms) { connectDelayMs_ = ms; }
+
+private:
+    QTXMngr();
+    void showMessage(const std::string& text);
+    void closeLink();
+    void deleteClassClients();
+    // The archive client's source (QTXMngrArchive.cpp).
+    void attachArchive(CCArcDAQ* p_daq);
+    void detachArchive();
+    static void linkCallback();
+
+    InstanceSlot slot_;
+    QTXClient* p_client_ = nullptr;
+    Socket* p_socket_ = nullptr;
+    SocketCommRsc* p_socketRsc_ = nullptr;
+    SerialPort* p_serial_ = nullptr;
+    SerialPortCommRsc* p_serialRsc_ = nullptr;
+    QTXCInt* p_link_ = nullptr;
+    MCT_Identity identity_{};
+    CCAttnConfig* p_ccAttn_ = nullptr;
+    CCComponentInfo* p_ccProbeInfo_ = nullptr;
+    CCArcDAQ* p_ccArcDAQ_ = nullptr;
+    CCPnPIOPtList* p_ccPtList_ = nullptr;
+    CCFeatures* p_ccFeatures_ = nullptr;
+    Scanner* p_scanner_ = nullptr;
+    uint32_t pendingCommand_ = 0;
+    void* p_pendingTarget_ = nullptr;
+    ADCStatus adcStatus_;
+    std::atomic<int> datasetStatus_{0};
+    void* p_propPages_[NUM_SYS_PAGES] = {};
+    ReceiverLimits limits_;
+    HostIdentityRec hostIdentity_;
+    bool connected_ = false;
+    std::atomic<bool> isTL_{false};
+    std::atomic<bool> readOnly_{false};
+    CriticalSection transLock_;
+    CriticalSection textLock_;
+    std::string triggerText_;
+    std::deque<std::string> warningTexts_;
+    std::unique_ptr<AppOpts> p_appOpts_;
+    std::unique_ptr<SaveFileOpts> p_saveFileOpts_;
+    AppInstanceOpts instanceOpts_;
+    std::atomic<bool> autoSave_{false};
+    bool serial_ = false;
+    MessageSink messageSink_;
+    FreeSpaceQuery freeSpace_;
+    SysPageFactory pageFactory_;
+    int connectDelayMs_ = CONNECT_DELAY_MS;
+};
+
+// The connection manager's receiver limits (given to the configuration pages).
+ReceiverLimits* getReceiverLimits();
+HostIdentityRec* getMngrHostIdentity();

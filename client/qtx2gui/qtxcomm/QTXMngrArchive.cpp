@@ -1,0 +1,73 @@
+// The manager's archive client and its source, the arc DAQ class client of the open connection.
+#include <memory>
+#include <mutex>
+
+#include "qtx2gui/qtxcomm/CCDAQ.h"
+#include "qtx2gui/qtxcomm/QTXMngr.h"
+#include "qtx2gui/source/docfmt/ArchiveClient.h"
+#include "qtx2gui/source/ui/Notifier.h"
+#include "qtx2gui/source/ui/UserMessages.h"
+
+namespace {
+
+// The arc DAQ class client as the archive client's source of records.
+class ArcDaqSource : public ArcRecordSource {
+public:
+    explicit ArcDaqSource(CCArcDAQ* p_daq) : p_daq_(p_daq) {}
+    int getNextDataset(ArcFile* p_ds) override { return p_daq_->getNextDataset(p_ds); }
+    int getNumPending() override { return p_daq_->getNumPending(); }
+
+private:
+    CCArcDAQ* p_daq_;
+};
+
+ArchiveClient& archive()
+{
+    static ArchiveClient client;
+    return client;
+}
+
+std::unique_ptr<ArcDaqSource>& source()
+{
+    static std::unique_ptr<ArcDaqSource> p_source;
+    return p_source;
+}
+
+}  // namespace
+
+ArchiveClient* QTXMngr::getArchiveClient()
+{
+    return &archive();
+}
+
+void QTXMngr::attachArchive(CCArcDAQ* p_daq)
+{
+    source() = p_daq != nullptr ? std::make_unique<ArcDaqSource>(p_daq) : nullptr;
+    archive().setSink(source().get());
+}
+
+void QTXMngr::detachArchive()
+{
+    archive().setSink(nullptr);
+    source().reset();
+}
+
+void QTXMngr::postWarningText(const std::string& text)
+{
+    {
+        std::lock_guard<CriticalSection> guard(textLock_);
+        warningTexts_.push_back(text);
+    }
+    getNotifier().postMessage(UWM_SHOW_WARNING_MSG, WARNING_TEXT_WAITING, 0);
+}
+
+bool QTXMngr::takeWarningText(std::string& out)
+{
+    std::lock_guard<CriticalSection> guard(textLock_);
+    if (warningTexts_.empty()) {
+        return false;
+    }
+    out = warningTexts_.front();
+    warningTexts_.pop_front();
+    return true;
+}

@@ -1,0 +1,84 @@
+// The capture of the standard tracking mode: every tracking dataset the analyzer delivered (oldest first,
+// trimmed in batches), the tracking configuration of the capture, and a pool of dataset images that the
+// CSV export writes out.
+//
+// Sample numbers: the dataset at index i has sample number numRemoved + i. Counters are atomics; the
+// datasets and the pool are guarded by the contents' lock (the pool also by its own).
+//
+// The pool's buffer (1668 x 130100 bytes, room for 130000 images of up to 50 records) is allocated once and
+// left untouched until images fill it, so an idle document costs only what it holds.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "qtx/source/QTXDataPool.h"
+#include "qtx/source/StdCfgObj.h"
+#include "qtx/source/StdDataset.h"
+#include "qtx2gui/source/datasets/DocContents.h"
+
+class StdDocContents : public DocContents {
+public:
+    static constexpr uint32_t RESTART_SAMPLES = 3888000000u;
+    static constexpr size_t TRIM_ABOVE = 130000;
+    static constexpr size_t TRIM_TO = 120000;
+    static constexpr int POOL_RECORDS = 50;
+    static constexpr int POOL_SLOTS = 130100;
+    static constexpr int POOL_CAPACITY = 130000;
+
+    StdDocContents();
+    ~StdDocContents() override;
+
+    void reset() override;
+    // Deletes every held dataset; the counters become 0; the pool and the configuration stay.
+    void clear() override;
+    void setNumSamples(uint32_t n) override { numSamples_.store(n); }
+    uint32_t getNumSamples() override { return numSamples_.load(); }
+    int getNumDatasets() override;
+    int getNumPooled() override;
+    void clearPool() override;
+    bool isEmpty() override;
+
+    // Stores both; maxDatasets 0 means no limit.
+    virtual void setScanLimit(bool isContinuous, uint32_t maxDatasets);
+    // Copy the configuration in or out (under the configuration's own lock).
+    virtual void setStdCfg(const StdCfgObj& cfg);
+    virtual void getStdCfg(StdCfgObj& out);
+    // Keeps a copy (capacity: the configuration's tone count) when the limit allows, counts it and pools
+    // its image; a dataset that does not fit is not kept. Restarts the sample numbers at the datasets held
+    // once the counter reaches 3888000000. Never throws.
+    virtual void addDataset(const StdDataset& src);
+    // Copies the dataset at an array index: 1, -1 for an index out of range, -2 for an empty place. After
+    // a copy, more than 130000 held datasets are trimmed from the front to 120000.
+    virtual int getDataset(StdDataset& out, int index);
+    // 0 when empty, else getDataset of the last index.
+    virtual int getLastDataset(StdDataset& out);
+    // The held dataset at an index, null out of range; valid until the next trim.
+    virtual StdDataset* getDatasetAt(int index);
+    // getDataset of the index of sample min(sampleNumber, numSamples) (0 when that lies before the
+    // datasets held).
+    virtual int getDatasetBySample(StdDataset& out, uint32_t sampleNumber);
+    virtual void putToPool(const StdDataset& ds);
+    // Takes the oldest image into out (untouched when the pool is empty); 0 in every case.
+    virtual int getFromPool(StdDataset& out, int ignored);
+    // Restores the n-th oldest pooled image (0 the oldest) into out without taking it: false when there is
+    // none or it does not restore. The export reads with this and drops only what it has written.
+    virtual bool peekPooled(StdDataset& out, int n);
+    // Takes the n oldest images out of the pool (fewer when it holds fewer).
+    virtual void dropPooled(int n);
+
+    StdCfgObj* getStdCfgObj() { return &cfg_; }
+    uint32_t getNumRemoved() const { return numRemoved_.load(); }
+    uint32_t getMaxDatasets() const { return maxDatasets_.load(); }
+
+private:
+    std::vector<std::unique_ptr<StdDataset>> datasets_;
+    bool isContinuous_ = false;
+    std::atomic<uint32_t> maxDatasets_{0};
+    std::atomic<uint32_t> numSamples_{0};
+    StdCfgObj cfg_;
+    QTXDataPool pool_;
+    std::atomic<uint32_t> numRemoved_{0};
+};

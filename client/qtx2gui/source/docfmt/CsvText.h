@@ -1,0 +1,59 @@
+// Number texts of the capture files, always in the "C" form whatever locale the process runs in: integers
+// as "%d" / "%u" and fixed-point values as "%.<n>f" print them in the "C" locale.
+#pragma once
+
+#include <charconv>
+#include <cstdint>
+#include <string>
+
+namespace csvtext {
+
+inline void appendInt(std::string& out, long long value)
+{
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, r.ptr);
+}
+
+inline void appendUInt(std::string& out, unsigned long long value)
+{
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, r.ptr);
+}
+
+// "%.<decimals>f": every digit of the value, so a large value is written whole.
+inline void appendFixed(std::string& out, double value, int decimals = 6)
+{
+    char buf[400];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+    if (r.ec == std::errc()) {
+        out.append(buf, r.ptr);
+    } else {
+        std::string big(2000, '\0');
+        const auto r2 =
+            std::to_chars(big.data(), big.data() + big.size(), value, std::chars_format::fixed, decimals);
+        out.append(big.data(), r2.ptr);
+    }
+}
+
+// A text as one CSV field: unchanged unless it holds a comma, a double quote or a line end; then quoted,
+// with its double quotes doubled.
+inline void appendField(std::string& out, const char* text)
+{
+    const std::string s = text != nullptr ? text : "";
+    if (s.find_first_of(",\"\r\n") == std::string::npos) {
+        out += s;
+        return;
+    }
+    out += '"';
+    for (const char c : s) {
+        if (c == '"') {
+            out += '"';
+        }
+        out += c;
+    }
+    out += '"';
+}
+
+}  // namespace csvtext

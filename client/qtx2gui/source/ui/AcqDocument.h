@@ -1,0 +1,42 @@
+// What the acquisition threads may call of a capture document: the document's worker-side
+// operations. They run on the analyzer or the scanner thread while the caller holds the analyzer's
+// lock, touch only the document's thread-safe state (its contents, which lock themselves, and
+// atomic counters) and post messages; they never wait for the user-interface thread.
+#pragma once
+
+#include <cstdint>
+
+class QTXDataPool;
+class StdDataset;
+
+class AcqDocument {
+public:
+    virtual ~AcqDocument() = default;
+
+    // Appends a tracking dataset (dropped outside the tracking modes, when not scanning or not
+    // connected) and refreshes the views at most every max(minDisplayPeriodMs, 100) ms. The sample
+    // count is not read.
+    virtual void addTrkDataset(StdDataset& dataset, int sampleCount, int minDisplayPeriodMs) = 0;
+    // Percent of the current sweep or record received; posts the progress event.
+    virtual void setSweepProgress(int percent) = 0;
+    virtual void setTdProgress(int percent) = 0;
+    virtual void postSweepStarted() = 0;
+    virtual void postTdStarted() = 0;
+    // Moves every pooled segment of a complete sweep (record) into the contents and posts the
+    // complete event.
+    virtual void storeSweep(QTXDataPool& pool) = 0;
+    virtual void storeTd(QTXDataPool& pool) = 0;
+    virtual void restartSweepTimer() = 0;
+    virtual void restartTdTimer() = 0;
+    // A trigger event began, with the receiver's description of what fired it.
+    virtual void TriggerBegin(const char* description) = 0;
+    // The trigger event ended; without re-arm the document also stops its scan.
+    virtual void TriggerEnd(bool rearm) = 0;
+    // Nothing for a null or empty text; else the text becomes the trigger text.
+    virtual void setTriggerText(const char* text) = 0;
+    virtual void postScanStopped() = 0;
+    // WM_COMMAND with the document id and the event code to the main frame.
+    virtual void postEvent(uint16_t eventCode) = 0;
+    // The same with the value's low 16 bits as lParam.
+    virtual void postEventValue(uint16_t eventCode, int value) = 0;
+};

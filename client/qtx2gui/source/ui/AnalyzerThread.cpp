@@ -1,0 +1,655 @@
+#include "qtx2gui/source/ui/AnalyzerThread.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "qtx/source/StdCfgObj.h"
+#include "qtx/source/StdCfgTones.h"
+#include "qtx2gui/qtxcomm/QTXMngr.h"
+#include "qtx2gui/qtxcomm/StringUtil.h"
+#include "qtx2gui/source/graph/QuantityNames.h"
+#include "qtx2gui/source/regopts/SaveFileOpts.h"
+#include "qtx2gui/source/ui/AcqDocument.h"
+#include "qtx2gui/source/ui/Notifier.h"
+#include "qtx2gui/source/ui/UserMessages.h"
+
+namespace {
+
+constexpr int WORK_RECORDS = 255;
+constexpr int WAIT_SLICE_MS = 50;
+
+// The three threshold conditions of the wait text are named by the units of voltage, current and
+// power.
+const char* thresholdConditionName(int cond)
+{
+    static constexpr int CODES[] = {4, 5, 8};
+    return UNIT_NAMES[CODES[cond]];
+}
+
+using Guard = std::lock_guard<CriticalSection>;
+
+}  // namespace
+
+AnalyzerThread::AnalyzerThread(int poolFactor)
+    : Thread("Analyzer"), stdWork_(static_cast<uint16_t>(WORK_RECORDS)), sweepWork_(300), tdWork_(300)
+{
+    pool_.allocBuffer((poolFactor > 0 ? poolFactor : 1) * StdDataset::calcSize(WORK_RECORDS));
+    work_.p_description = workText_;
+    work_.size = DESCRIPTION_SIZE;
+}
+
+AnalyzerThread::~AnalyzerThread() = default;
+
+uint32_t AnalyzerThread::tickMs()
+{
+    using namespace std::chrono;
+    return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void AnalyzerThread::postDoc(uint16_t code)
+{
+    if (p_doc_ != nullptr) {
+        p_doc_->postEvent(code);
+    }
+}
+
+void AnalyzerThread::resetCounters()
+{
+    pool_.clear();
+    sampleCount_ = 0;
+    blockCount_ = 0;
+    accepting_ = 1;
+    abort_.exchange(0);
+    done_.reset();
+    transientReported_ = false;
+    transientCount_ = 0;
+    lastTick_ = tickMs();
+    SaveFileOpts files;
+    files.load();
+    separateFiles_ = files.isTriggersToSeparateFiles();
+}
+
+void AnalyzerThread::setupFreeRun(const FreeRunOpts& opts, AcqDocument* p_doc)
+{
+    Guard guard(lock_);
+    scanMode_ = e_smodeFree;
+    freeRunOpts_.copy(opts);
+    freeRunOpts_.setAutoResetTrigger(opts.isAutoResetTrigger());
+    p_doc_ = p_doc;
+}
+
+void AnalyzerThread::setupFreeRunCfg(const FreeRunOpts& opts, StdCfgObj& cfg, AcqDocument* p_doc)
+{
+    Guard guard(lock_);
+    setupFreeRun(opts, p_doc);
+    setStdCfg(cfg);
+}
+
+void AnalyzerThread::setupTrigger(const TriggerOpts& opts, AcqDocument* p_doc)
+{
+    Guard guard(lock_);
+    scanMode_ = e_smodeTrigger;
+    triggerOpts_.copy(opts);
+    // The values saved in the registry are the ones in force.
+    triggerOpts_.load();
+    p_doc_ = p_doc;
+    mayEnd_ = true;
+    lastStep_ = -1;
+    waitTextShown_ = false;
+    StepTrigger& step = triggerOpts_.getStepTrigger();
+    if (!triggerOpts_.getWaferTrigger().isEnabled() && step.isEnabled() && step.getNumSteps() > 0) {
+        lastStep_ = step.getStep(step.getNumSteps() - 1);
+        mayEnd_ = false;
+    }
+    rearmed_ = false;
+    lastTriggerId_ = 0;
+    work_.state = 0;
+    std::memset(workText_, 0, sizeof(workText_));
+    infoList_.clear();
+}
+
+void AnalyzerThread::setupTriggerCfg(const TriggerOpts& opts, StdCfgObj& cfg, AcqDocument* p_doc)
+{
+    Guard guard(lock_);
+    setupTrigger(opts, p_doc);
+    setStdCfg(cfg);
+}
+
+void AnalyzerThread::setStdCfg(StdCfgObj& cfg)
+{
+    Guard guard(lock_);
+    numFundamentals_ = cfg.getNumFundamentals();
+    StdCfgAttr attr{};
+    cfg.getAttr(attr);
+    pool_.setRecordSize(StdDataset::calcSize(countTones(attr)));
+    resetCounters();
+}
+
+void AnalyzerThread::setupSweep(SweepCfgObj& cfg, AcqDocument* p_doc)
+{
+    Guard guard(lock_);
+    scanMode_ = e_smodeSweep;
+    sweepCfg_.assign(cfg);
+    p_doc_ = p_doc;
+    resetCounters();
+    pool_.setRecordSize(SweepDataset::calcSize(sweepCfg_.getSegmentSize()), sweepCfg_.getNumSegments());
+}
+
+void AnalyzerThread::setupTd(TdCfgObj& cfg, AcqDocument* p_doc)
+{
+    Guard guard(lock_);
+    scanMode_ = e_smodeTd;
+    tdCfg_.assign(cfg);
+    p_doc_ = p_doc;
+    resetCounters();
+    pool_.setRecordSize(TdDataset::calcSize(tdCfg_.getSegmentSize()), tdCfg_.getNumSegments());
+}
+
+void AnalyzerThread::setDoc(AcqDocument* p_doc)
+{
+    {
+        Guard guard(lock_);
+        p_doc_ = p_doc;
+    }
+    wake_.set();
+}
+
+AcqDocument* AnalyzerThread::getDoc()
+{
+    Guard guard(lock_);
+    return p_doc_;
+}
+
+void AnalyzerThread::detachDoc(AcqDocument* p_doc)
+{
+    Guard guard(lock_);
+    if (p_doc_ == p_doc) {
+        p_doc_ = nullptr;
+    }
+}
+
+void AnalyzerThread::setRates(int recordsPerDataset, int displayDataRateMs)
+{
+    Guard guard(lock_);
+    int block = recordsPerDataset >= 10 ? 500000 / recordsPerDataset : 100000;
+    blockSize_ = block < 10000 ? 10000 : block;
+    minDisplayPeriod_ = displayDataRateMs;
+}
+
+void AnalyzerThread::recordStatus(uint32_t status)
+{
+    QTXMngr::getInstance()->setDatasetStatus(static_cast<int>(status));
+    if ((status & STATUS_TRANSIENT_WAITING) == 0) {
+        transientReported_ = false;
+    }
+}
+
+void AnalyzerThread::addStdDataset(const StdDataset& ds)
+{
+    Guard guard(lock_);
+    StdDataset& in = const_cast<StdDataset&>(ds);
+    recordStatus(in.getStatus());
+    if (lastStep_ >= 0 && static_cast<int>(in.getStep()) >= lastStep_) {
+        mayEnd_ = true;
+    }
+    pool_.put(&in);
+}
+
+void AnalyzerThread::signalData()
+{
+    wake_.set();
+}
+
+void AnalyzerThread::addTriggerInfo(const TriggerInfo& info)
+{
+    Guard guard(lock_);
+    infoList_.push(info);
+}
+
+bool AnalyzerThread::isAutoResetTrigger()
+{
+    Guard guard(lock_);
+    return triggerOpts_.isAutoResetTrigger();
+}
+
+void AnalyzerThread::clearMissingFundamentals(StdDataset& ds)
+{
+    for (int f = 1; f <= numFundamentals_; ++f) {
+        StdRecord* p_rec = const_cast<StdRecord*>(ds.findRecord(static_cast<uint8_t>(f), 1, 0, 1));
+        // A fundamental the receiver did not find reads 0 Hz: its values are noise.
+        if (p_rec != nullptr && p_rec->frequency == 0) {
+            p_rec->voltage = 0.0f;
+            p_rec->current = 0.0f;
+            p_rec->phase = 0.0f;
+            p_rec->relPhase = 0.0f;
+        }
+    }
+}
+
+bool AnalyzerThread::refreshDue() const
+{
+    return tickMs() - lastTick_ > REFRESH_MS;
+}
+
+void AnalyzerThread::freeRunLoop()
+{
+    Guard guard(lock_);
+    if (accepting_ == 0 || p_doc_ == nullptr) {
+        return;
+    }
+    while (abort_.load() == 0 && isRunning()) {
+        stdWork_.clear();
+        if (!pool_.get(&stdWork_)) {
+            break;
+        }
+        clearMissingFundamentals(stdWork_);
+        p_doc_->addTrkDataset(stdWork_, sampleCount_, minDisplayPeriod_);
+        ++sampleCount_;
+        ++blockCount_;
+        const bool limited = !freeRunOpts_.isContinuousScan();
+        const bool reached = limited && sampleCount_ >= freeRunOpts_.getNumSamples();
+        if (reached && sampleCount_ == freeRunOpts_.getNumSamples()) {
+            postDoc(DN_SCAN_STOPPED);
+            postDoc(DN_STOP_SCAN);
+        }
+        if (blockCount_ >= blockSize_) {
+            p_doc_->postEventValue(DN_TRK_DATA, 2);
+            blockCount_ = 0;
+            lastTick_ = tickMs();
+        } else if (refreshDue()) {
+            p_doc_->postEventValue(DN_TRK_DATA, 0);
+            lastTick_ = tickMs();
+        }
+        Thread::yield();
+        if (reached) {
+            accepting_ = 0;
+            break;
+        }
+    }
+}
+
+void AnalyzerThread::triggerLoop()
+{
+    Guard guard(lock_);
+    if (accepting_ == 0) {
+        return;
+    }
+    while (abort_.load() == 0 && isRunning() && accepting_ != 0 && p_doc_ != nullptr) {
+        stdWork_.clear();
+        if (!pool_.get(&stdWork_)) {
+            break;
+        }
+        clearMissingFundamentals(stdWork_);
+        addTriggeredDataset(stdWork_);
+        ++sampleCount_;
+        ++blockCount_;
+        if (p_doc_ != nullptr) {
+            if (blockCount_ >= blockSize_) {
+                p_doc_->postEventValue(DN_TRK_DATA, 2);
+                blockCount_ = 0;
+                lastTick_ = tickMs();
+            } else if (refreshDue()) {
+                p_doc_->postEventValue(DN_TRK_DATA, 0);
+                lastTick_ = tickMs();
+            }
+        }
+        Thread::yield();
+    }
+    if (rearmed_ && !waitTextShown_ && p_doc_ != nullptr) {
+        rearmed_ = false;
+        p_doc_->TriggerBegin(workText_);
+    }
+}
+
+void AnalyzerThread::addTriggeredDataset(StdDataset& ds)
+{
+    // The trigger id of a dataset is the first of its header's receiver words.
+    const int id = ds.getHeaderPtr()->words[0];
+    if (id != 0 && id != lastTriggerId_) {
+        std::memset(workText_, 0, sizeof(workText_));
+        infoList_.pop(work_);
+        postTriggerInfo(workText_, lastTriggerId_ != 0);
+        rearmed_ = false;
+        lastTriggerId_ = id;
+    }
+    if (abort_.load() == 0 && p_doc_ != nullptr) {
+        p_doc_->addTrkDataset(ds, sampleCount_, minDisplayPeriod_);
+    }
+}
+
+void AnalyzerThread::postTriggerInfo(const char* text, bool clear)
+{
+    if (clear) {
+        postDoc(DN_SCAN_STOPPED);
+        postDoc(DN_TRIGGER_INFO);
+        if (p_doc_ != nullptr) {
+            p_doc_->setTriggerText(text);
+        }
+        Thread::yield();
+    } else if (p_doc_ != nullptr) {
+        p_doc_->setTriggerText(text);
+    }
+}
+
+void AnalyzerThread::showTriggerWait(int triggerState, bool force)
+{
+    Guard guard(lock_);
+    if (triggerState != 0 || waitTextShown_) {
+        return;
+    }
+    waitTextShown_ = true;
+    if (!triggerOpts_.isAutoResetTrigger() || force) {
+        buildTriggerWaitText();
+    }
+}
+
+void AnalyzerThread::buildTriggerWaitText()
+{
+    getNotifier().postStatusText(61265);
+    std::string text = "Waiting for trigger event...\r\nThreshold settings: ";
+    bool any = false;
+    for (int c = 0; c < TriggerOpts::MAX_THRESHOLD_CONDS; ++c) {
+        ThresholdTrigger& t = triggerOpts_.getThreshCond(c);
+        if (!t.isEnabled()) {
+            continue;
+        }
+        any = true;
+        text += "\r\n";
+        text += thresholdConditionName(c);
+        text += " ";
+        text += TriggerOpts::compText(t.getComp());
+        text += " ";
+        text += StringUtil::formatDouble(t.getLevel(), 0, 6);
+        text += " for ";
+        if (t.getFreq() != 0) {
+            text += StringUtil::formatFreq(t.getFreq(), 0, 2, 6, true) + " MHz";
+        } else {
+            text += "ANY frequency";
+        }
+    }
+    if (!any) {
+        text += "(none)";
+    }
+    text += "\r\n";
+    if (QTXMngr::getInstance()->isTL()) {
+        text += "\r\nTool Settings: ";
+        WaferTrigger& wafer = triggerOpts_.getWaferTrigger();
+        StepTrigger& step = triggerOpts_.getStepTrigger();
+        if (wafer.isEnabled()) {
+            text += "\r\nWafer in chamber";
+            if (wafer.isWAC()) {
+                text += " (with WAC data)";
+            }
+        }
+        if (step.isEnabled()) {
+            text += "\r\nSteps: " + formatStepList(step);
+            if (step.isWAC()) {
+                text += " (with WAC data)";
+            }
+        }
+        if (!wafer.isEnabled() && !step.isEnabled()) {
+            text += "(none)";
+        }
+        text += "\r\n";
+    }
+    char line[160];
+    text += "\r\n";
+    std::snprintf(line, sizeof(line), "Collect %d datasets before the trigger event has been detected.\r\n",
+                  triggerOpts_.getPreTrigWin());
+    text += line;
+    std::snprintf(line, sizeof(line), "Collect data for %d seconds once a trigger event is detected.\r\n",
+                  static_cast<int>(triggerOpts_.getAboveThreshSec()));
+    text += line;
+    std::snprintf(line, sizeof(line),
+                  "Collect data for an additional %d seconds after the trigger event is lost.\r\n",
+                  static_cast<int>(triggerOpts_.getBelowThreshSec()));
+    text += line;
+    QTXMngr::getInstance()->setTriggerText(text);
+    getNotifier().postMessage(UWM_SHOW_TRIGGER_STATUS, 0, 0);
+    Thread::yield();
+}
+
+void AnalyzerThread::triggerBegin(const char* description)
+{
+    Guard guard(lock_);
+    if (p_doc_ != nullptr) {
+        p_doc_->TriggerBegin(description);
+    } else if (rearmed_ && description != nullptr) {
+        // The buffer holds 256 bytes: at most 255 characters and the terminator.
+        std::memset(workText_, 0, sizeof(workText_));
+        std::strncpy(workText_, description, sizeof(workText_) - 1);
+    }
+    waitTextShown_ = false;
+    getNotifier().postMessage(UWM_HIDE_TRIGGER_STATUS, 0, 0);
+    if (separateFiles_) {
+        sampleCount_ = 0;
+        blockCount_ = 0;
+    }
+    lastTick_ = tickMs();
+}
+
+bool AnalyzerThread::triggerEnd(bool abort, bool force)
+{
+    Guard guard(lock_);
+    if (!mayEnd_) {
+        return false;
+    }
+    if (lastStep_ >= 0) {
+        mayEnd_ = false;
+    }
+    const bool rearm = triggerOpts_.isContinuousScan() && !abort;
+    if (p_doc_ != nullptr) {
+        p_doc_->TriggerEnd(rearm);
+        if (rearm) {
+            waitTextShown_ = false;
+            showTriggerWait(0, force);
+            lastTriggerId_ = 0;
+            rearmed_ = true;
+            std::memset(workText_, 0, sizeof(workText_));
+            postTriggerInfo(workText_, true);
+        }
+    }
+    return true;
+}
+
+template <class Ds>
+bool AnalyzerThread::addSegment(Ds& ds, bool sweep)
+{
+    Guard guard(lock_);
+    DsHeader* p_hdr = ds.getHeaderPtr();
+    const uint8_t flag = p_hdr->endByte;
+    const int index = p_hdr->infoByteA;
+    const int segments = p_hdr->infoByteB;
+    if ((flag & SEGMENT_FIRST) != 0) {
+        pool_.clear();
+    }
+    if (!pool_.put(&ds)) {
+        return false;
+    }
+    recordStatus(ds.getStatus());
+    if (p_doc_ == nullptr) {
+        return false;
+    }
+    if (index == 0) {
+        if (sweep) {
+            p_doc_->setSweepProgress(0);
+            p_doc_->postSweepStarted();
+        } else {
+            p_doc_->setTdProgress(0);
+            p_doc_->postTdStarted();
+        }
+    }
+    const int percent = segments != 0 ? (index + 1) * 100 / segments : 0;
+    if (sweep) {
+        p_doc_->setSweepProgress(percent);
+    } else {
+        p_doc_->setTdProgress(percent);
+    }
+    if ((flag & SEGMENT_LAST) != 0) {
+        if (sweep) {
+            p_doc_->storeSweep(pool_);
+        } else {
+            p_doc_->storeTd(pool_);
+        }
+        return true;
+    }
+    return false;
+}
+
+bool AnalyzerThread::addSweepDataset(SweepDataset& ds)
+{
+    return addSegment(ds, true);
+}
+
+bool AnalyzerThread::addTdDataset(TdDataset& ds)
+{
+    return addSegment(ds, false);
+}
+
+void AnalyzerThread::clearData()
+{
+    Guard guard(lock_);
+    pool_.clear();
+}
+
+void AnalyzerThread::resetSweepTimer()
+{
+    Guard guard(lock_);
+    if (p_doc_ != nullptr) {
+        p_doc_->restartSweepTimer();
+    }
+}
+
+void AnalyzerThread::resetTdTimer()
+{
+    Guard guard(lock_);
+    if (p_doc_ != nullptr) {
+        p_doc_->restartTdTimer();
+    }
+}
+
+void AnalyzerThread::postTransient(uint16_t code)
+{
+    Guard guard(lock_);
+    if (transientReported_) {
+        return;
+    }
+    transientReported_ = true;
+    ++transientCount_;
+    postDoc(code);
+}
+
+void AnalyzerThread::postTransientDetected()
+{
+    postTransient(DN_TRANSIENT_DETECTED);
+}
+
+void AnalyzerThread::postTransientDetectedInSweep()
+{
+    postTransient(DN_TRANSIENT_DETECTED_SWEEP);
+}
+
+void AnalyzerThread::stop()
+{
+    wake_.set();
+    interrupt();
+}
+
+bool AnalyzerThread::stopAndWait(int timeoutMs, bool abort)
+{
+    if (abort) {
+        abort_.exchange(1);
+        Thread::yield();
+    }
+    stop();
+    bool result = true;
+    if (isAlive() && (idle_.load() == 0 || wake_.wait(0) == Waitable::WAIT_SIGNALLED)) {
+        // Woken (or busy): wait for the pass that takes the wake to end. A thread that has ended
+        // makes no more passes: the wait gives up once it is gone.
+        done_.reset();
+        stop();
+        result = false;
+        const auto start = std::chrono::steady_clock::now();
+        while (isAlive()) {
+            if (done_.wait(WAIT_SLICE_MS) == Waitable::WAIT_SIGNALLED) {
+                result = true;
+                break;
+            }
+            const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - start);
+            if (timeoutMs >= 0 && waited.count() >= timeoutMs) {
+                break;
+            }
+        }
+    }
+    Guard guard(lock_);
+    if (scanMode_ == e_smodeTrigger) {
+        getNotifier().postMessage(UWM_HIDE_TRIGGER_STATUS, 0, 0);
+    }
+    if (p_doc_ != nullptr) {
+        p_doc_->postEvent(DN_SCAN_STOPPED);
+        p_doc_ = nullptr;
+    }
+    return result;
+}
+
+void AnalyzerThread::run()
+{
+    std::printf("%s --> Started\n", getName());
+    while (isRunning()) {
+        idle_.exchange(1);
+        wake_.wait(Waitable::INFINITE_WAIT);
+        if (!isRunning()) {
+            break;
+        }
+        wake_.reset();
+        idle_.exchange(0);
+        {
+            Guard guard(lock_);
+            if (p_doc_ != nullptr) {
+                if (scanMode_ == e_smodeFree) {
+                    freeRunLoop();
+                } else if (scanMode_ == e_smodeTrigger) {
+                    triggerLoop();
+                }
+            }
+        }
+        idle_.exchange(1);
+        done_.set();
+    }
+    getNotifier().postMessage(UWM_HIDE_TRIGGER_STATUS, 0, 0);
+    done_.set();
+    std::printf("%s --> Stopped gracefully.\n", getName());
+}
+
+int AnalyzerThread::getScanMode()
+{
+    Guard guard(lock_);
+    return scanMode_;
+}
+
+int AnalyzerThread::getSampleCount()
+{
+    Guard guard(lock_);
+    return sampleCount_;
+}
+
+int AnalyzerThread::getBlockSize()
+{
+    Guard guard(lock_);
+    return blockSize_;
+}
+
+int AnalyzerThread::getMinDisplayPeriod()
+{
+    Guard guard(lock_);
+    return minDisplayPeriod_;
+}
+
+int AnalyzerThread::getTransientCount()
+{
+    Guard guard(lock_);
+    return transientCount_;
+}

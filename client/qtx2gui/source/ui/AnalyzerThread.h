@@ -1,0 +1,151 @@
+// The analyzer thread ("Analyzer") between the scanner thread and the capture document. In the
+// tracking modes it keeps its own pool of datasets, which its thread drains into the document,
+// counting samples, cutting the stream into display blocks and following the trigger cycle. In the
+// sweep and time-domain modes the scanner thread calls it once per received segment; it gathers the
+// segments of one sweep or record and hands the complete set to the document. It also queues the
+// trigger descriptions, writes the trigger-status text and reports transients.
+//
+// It never touches a window: it calls the document's worker-side operations (AcqDocument) and posts
+// through the Notifier. Every operation but run is called by the scanner thread. The lock guards
+// every member and the target document; the tracking loops hold it for their whole pass. The abort
+// and idle flags are atomic.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "common/sys/CriticalSection.h"
+#include "common/sys/Event.h"
+#include "common/sys/Thread.h"
+#include "qtx/source/StdDataset.h"
+#include "qtx/source/SweepCfgObj.h"
+#include "qtx/source/SweepDataset.h"
+#include "qtx/source/TdCfgObj.h"
+#include "qtx/source/TdDataset.h"
+#include "qtx/source/QTXDataPool.h"
+#include "qtx2gui/source/regopts/FreeRunOpts.h"
+#include "qtx2gui/source/regopts/TriggerOpts.h"
+#include "qtx2gui/source/ui/TriggerInfo.h"
+
+class AcqDocument;
+class StdCfgObj;
+
+// Acquisition kinds, shared by the scanner, the analyzer and the document.
+enum ScanMode : int { e_smodeFree = 0, e_smodeTrigger = 1, e_smodeSweep = 2, e_smodeTd = 3 };
+
+class AnalyzerThread : public Thread {
+public:
+    static constexpr int DESCRIPTION_SIZE = 256;
+    static constexpr uint32_t STATUS_TRANSIENT_WAITING = 0x200000;
+    static constexpr uint32_t REFRESH_MS = 300000;  // a display refresh at the latest every 5 minutes
+    // Segment flag of a sweep or time-domain segment (the header's end byte): bit 0 first segment,
+    // bit 1 last segment (both for a capture of one segment). The segment index is info byte A,
+    // the number of segments info byte B.
+    static constexpr uint8_t SEGMENT_FIRST = 1;
+    static constexpr uint8_t SEGMENT_LAST = 2;
+
+    // The pool holds poolFactor images of a 255-record tracking dataset.
+    explicit AnalyzerThread(int poolFactor);
+    ~AnalyzerThread() override;
+
+    void setupFreeRun(const FreeRunOpts& opts, AcqDocument* p_doc);
+    void setupFreeRunCfg(const FreeRunOpts& opts, StdCfgObj& cfg, AcqDocument* p_doc);
+    void setupTrigger(const TriggerOpts& opts, AcqDocument* p_doc);
+    void setupTriggerCfg(const TriggerOpts& opts, StdCfgObj& cfg, AcqDocument* p_doc);
+    void setStdCfg(StdCfgObj& cfg);
+    void setupSweep(SweepCfgObj& cfg, AcqDocument* p_doc);
+    void setupTd(TdCfgObj& cfg, AcqDocument* p_doc);
+
+    void setDoc(AcqDocument* p_doc);
+    AcqDocument* getDoc();
+    void detachDoc(AcqDocument* p_doc);
+
+    // Block size 500000 / n for n of 10 or more, else 100000, at least 10000; minimum display
+    // period r ms.
+    void setRates(int recordsPerDataset, int displayDataRateMs);
+    void addStdDataset(const StdDataset& ds);
+    void signalData();
+    void addTriggerInfo(const TriggerInfo& info);
+    bool isAutoResetTrigger();
+    void showTriggerWait(int triggerState, bool force);
+    void triggerBegin(const char* description);
+    bool triggerEnd(bool abort, bool force);
+    // True when the segment completed its sweep (record).
+    bool addSweepDataset(SweepDataset& ds);
+    bool addTdDataset(TdDataset& ds);
+    void clearData();
+    void resetSweepTimer();
+    void resetTdTimer();
+    void postTransientDetected();
+    void postTransientDetectedInSweep();
+
+    // Wakes the thread and interrupts its sleep.
+    void stop();
+    // See the class comment of the scanner's end of a scan: abort first sets the abort flag; waits
+    // up to timeoutMs (-1: without limit) for the thread to go idle; then hides the trigger-status
+    // window after a triggered scan, posts DN_SCAN_STOPPED to the document and forgets it. False on
+    // time-out or failure.
+    bool stopAndWait(int timeoutMs, bool abort);
+
+    void run() override;
+
+    // For tests and the shell.
+    int getScanMode();
+    int getSampleCount();
+    int getBlockSize();
+    int getMinDisplayPeriod();
+    int getTransientCount();
+    int getPoolCount() { return pool_.getCount(); }
+    bool isIdle() const { return idle_.load() != 0; }
+
+private:
+    void resetCounters();
+    void recordStatus(uint32_t status);
+    void clearMissingFundamentals(StdDataset& ds);
+    bool refreshDue() const;
+    void freeRunLoop();
+    void triggerLoop();
+    void addTriggeredDataset(StdDataset& ds);
+    void postTriggerInfo(const char* text, bool clear);
+    void buildTriggerWaitText();
+    void postDoc(uint16_t code);
+    template <class Ds>
+    bool addSegment(Ds& ds, bool sweep);
+    void postTransient(uint16_t code);
+    static uint32_t tickMs();
+
+    int scanMode_ = e_smodeFree;
+    AcqDocument* p_doc_ = nullptr;
+    std::atomic<int32_t> abort_{0};
+    std::atomic<int32_t> idle_{1};
+    int accepting_ = 1;
+    bool transientReported_ = false;
+    int transientCount_ = 0;
+    ManualEvent done_;
+    ManualEvent wake_;
+    CriticalSection lock_;
+    QTXDataPool pool_;
+    StdDataset stdWork_;
+    SweepDataset sweepWork_;
+    TdDataset tdWork_;
+    int sampleCount_ = 0;
+    uint8_t numFundamentals_ = 0;
+    FreeRunOpts freeRunOpts_;
+    TriggerOpts triggerOpts_;
+    SweepCfgObj sweepCfg_;
+    TdCfgObj tdCfg_;
+    bool mayEnd_ = true;
+    int lastStep_ = -1;
+    bool rearmed_ = false;
+    int lastTriggerId_ = 0;
+    bool waitTextShown_ = false;
+    TriggerInfoList infoList_;
+    TriggerInfo work_;
+    char workText_[DESCRIPTION_SIZE] = {};
+    int blockSize_ = 100000;
+    int minDisplayPeriod_ = 0;
+    bool separateFiles_ = false;
+    int blockCount_ = 0;
+    uint32_t lastTick_ = 0;
+};

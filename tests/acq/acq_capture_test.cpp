@@ -1,0 +1,217 @@
+// Sweeps, time-domain records and transients end to end against the stand-in host.
+
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "acq/AcqFixture.h"
+#include "platform/registry/RegistryTestUtil.h"
+#include "qtx/source/SweepCfgObj.h"
+#include "qtx/source/TdCfgObj.h"
+#include "qtx2gui/qtxcomm/CCConfig.h"
+#include "qtx2gui/qtxcomm/GUIArcCfgObj.h"
+#include "qtx2gui/qtxcomm/PollScanner.h"
+#include "qtx2gui/source/docfmt/ArcCSVFile.h"
+#include "qtx2gui/source/regopts/FreeRunOpts.h"
+#include "qtx2gui/source/ui/AnalyzerThread.h"
+
+namespace acqtest {
+namespace {
+
+// 1 MHz to 1.999 MHz in 1 kHz steps: 1000 points, 4 blocks.
+SweepCfgObj sweepConfig(bool cont)
+{
+    SweepCfgObj cfg;
+    cfg.setStartFreq(1000000);
+    cfg.setStopFreq(1999000);
+    cfg.setStepFreq(1000);
+    cfg.setStepMode(0);
+    cfg.setCont(cont ? 1 : 0);
+    return cfg;
+}
+
+TdCfgObj tdConfig(bool cont)
+{
+    TdCfgObj cfg;
+    cfg.setTimeScale(350);  // microseconds: 700 points of 500 ns
+    cfg.setCont(cont ? 1 : 0);
+    return cfg;
+}
+
+struct CaptureCase {
+    const char* name;
+    bool sweep;
+    bool cont;
+};
+
+class SegmentScan : public AcqTest, public testing::WithParamInterface<CaptureCase> {};
+
+TEST_P(SegmentScan, HandsOverWholeCapturesInOrder)
+{
+    const CaptureCase& c = GetParam();
+    connect();
+    int segments = 0;
+    if (c.sweep) {
+        SweepCfgObj cfg = sweepConfig(c.cont);
+        segments = cfg.getNumSegments();
+        scanner()->configSweep(cfg, &doc_);
+    } else {
+        TdCfgObj cfg = tdConfig(c.cont);
+        segments = cfg.getNumSegments();
+        scanner()->configTd(cfg, &doc_);
+    }
+    ASSERT_GT(segments, 2);
+    ASSERT_TRUE(scanner()->startScan(c.sweep ? e_smodeSweep : e_smodeTd));
+    const size_t wanted = c.cont ? 3 : 1;
+    ASSERT_TRUE(runUntil([&] { return doc_.captures().size() >= wanted; }, 5));
+    if (!c.cont) {
+        // A single capture ends: nothing more is asked for however long it polls.
+        for (int i = 0; i < 50; ++i) {
+            host_->advanceClock(50);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    EXPECT_TRUE(scanner()->stopScan(5000));
+
+    const std::vector<int> captures = doc_.captures();
+    ASSERT_EQ(c.cont ? captures.size() : 1u, captures.size());
+    for (int n : captures) {
+        EXPECT_EQ(segments, n);  // negative when a segment came out of order
+    }
+    const std::string started = c.sweep ? "sweep started" : "td started";
+    const std::string done = c.sweep ? "event 154" : "event 205";
+    const std::string progress = c.sweep ? "sweep progress " : "td progress ";
+    EXPECT_EQ(static_cast<int>(captures.size()), doc_.countLine(done));
+    EXPECT_GE(doc_.countLine(started), static_cast<int>(captures.size()));
+    EXPECT_EQ(static_cast<int>(captures.size()), doc_.countLine(progress + "100"));
+    // Each capture: progress 0 and started, progress of every segment, complete.
+    const std::vector<std::string> log = doc_.logLines();
+    const auto first = std::find(log.begin(), log.end(), progress + "0");
+    ASSERT_NE(log.end(), first);
+    std::vector<std::string> expected{progress + "0", started};
+    for (int i = 1; i <= segments; ++i) {
+        expected.push_back(progress + std::to_string(i * 100 / segments));
+    }
+    expected.push_back(done);
+    ASSERT_GE(static_cast<size_t>(log.end() - first), expected.size());
+    EXPECT_EQ(expected, std::vector<std::string>(first, first + static_cast<long>(expected.size())));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AcqCapture, SegmentScan,
+    testing::Values(CaptureCase{"SingleSweep", true, false}, CaptureCase{"ContinuousSweep", true, true},
+                    CaptureCase{"SingleRecord", false, false}, CaptureCase{"ContinuousRecord", false, true}),
+    [](const testing::TestParamInfo<CaptureCase>& info) { return std::string(info.param.name); });
+
+// Transients: the records the receiver holds, downloaded and saved (or one dropped), the status
+// cleared, the event announced once.
+class TransientScan : public AcqTest {
+protected:
+    void startFreeRun(const GUIArcCfgObj& arc)
+    {
+        connect();
+        FreeRunOpts opts;
+        opts.setDisplayDataRate(20);
+        opts.setContinuousScan(true);
+        ASSERT_TRUE(opts.save());
+        scanner()->configStdTracking(opts, freeRunConfig(10), &doc_);
+        scanner()->setArcCfg(arc);
+        ASSERT_TRUE(scanner()->startScan(e_smodeFree));
+        ASSERT_TRUE(runUntil([&] { return doc_.rowCount() > 5; }));
+    }
+    PollScanner* poll() { return static_cast<PollScanner*>(scanner()); }
+
+    static std::vector<std::string> filesIn(const std::string& dir)
+    {
+        std::vector<std::string> names;
+        if (DIR* d = ::opendir(dir.c_str())) {
+            while (dirent* e = ::readdir(d)) {
+                if (e->d_name[0] != '.') {
+                    names.push_back(e->d_name);
+                }
+            }
+            ::closedir(d);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    TempDir dir_;
+};
+
+TEST_F(TransientScan, ThreeRecordsWithSaveDataEnGiveThreeFilesThenOneEvent)
+{
+    GUIArcCfgObj arc;
+    arc.setDefaults();
+    arc.setSaveDataEn(true);
+    arc.setBaseDir(dir_.path());
+    startFreeRun(arc);
+    host_->injectArcRecord("A12<?>R7");
+    host_->injectArcRecord("A12<?>R7");
+    host_->injectArcRecord("A12<?>R7");
+    ASSERT_TRUE(runUntil([&] { return doc_.countLine("event 126") > 0; }));
+    ASSERT_TRUE(runUntil([&] { return doc_.rowCount() > 200; }));
+    scanner()->stopScan(5000);
+
+    const std::vector<std::string> files = filesIn(dir_.path());
+    ASSERT_EQ(3u, files.size());
+    for (const std::string& f : files) {
+        EXPECT_EQ(0u, f.rfind("Arc_A12_R7_", 0)) << f;
+        EXPECT_EQ(".csv", f.substr(f.size() - 4)) << f;
+        std::ifstream in(dir_.path() + "/" + f);
+        std::string header;
+        std::getline(in, header);
+        EXPECT_EQ(ArcCSVFile::headerLine(), header + "\n");
+    }
+    EXPECT_EQ(0, host_->pendingArcRecords());
+    EXPECT_TRUE(poll()->lastTransientsSaved());
+    EXPECT_EQ(1, doc_.countLine("event 126"));
+    // The status was cleared before the event was posted.
+    bool cleared = false;
+    for (const std::vector<int>& cmd : commands()) {
+        cleared = cleared || (cmd[0] == e_mcsvcExecute && cmd[1] == e_mcclsSupervisor &&
+                              cmd[3] == e_mccsupFnClearStatus);
+    }
+    EXPECT_TRUE(cleared);
+    EXPECT_GE(frame_.count(UWM_SET_STATUS_TEXT, 61269), 1);
+    EXPECT_GE(frame_.count(UWM_SET_STATUS_TEXT, 61268), 1);
+}
+
+TEST_F(TransientScan, WithoutSaveDataEnOneOfFiveRecordsIsDroppedAndFourStay)
+{
+    GUIArcCfgObj arc;
+    arc.setDefaults();
+    arc.setSaveDataEn(false);
+    arc.setBaseDir(dir_.path());
+    startFreeRun(arc);
+    for (int i = 0; i < 5; ++i) {
+        host_->injectArcRecord("Arc<?>Host");
+    }
+    ASSERT_TRUE(runUntil([&] { return doc_.countLine("event 126") > 0; }));
+    scanner()->stopScan(5000);
+    // Records keep arriving announced until the next transient: one is read per announcement.
+    EXPECT_EQ(4, host_->pendingArcRecords());
+    EXPECT_TRUE(filesIn(dir_.path()).empty());
+    EXPECT_FALSE(poll()->lastTransientsSaved());
+}
+
+TEST_F(TransientScan, AFolderThatCannotBeWrittenWarnsWithThePathAndTheCause)
+{
+    GUIArcCfgObj arc;
+    arc.setDefaults();
+    arc.setSaveDataEn(true);
+    arc.setBaseDir(dir_.path() + "/missing");
+    startFreeRun(arc);
+    host_->injectArcRecord("A12<?>R7");
+    ASSERT_TRUE(runUntil([&] { return doc_.countLine("event 126") > 0; }));
+    scanner()->stopScan(5000);
+    EXPECT_FALSE(poll()->lastTransientsSaved());
+    ASSERT_GE(frame_.count(UWM_SHOW_WARNING_MSG), 1);
+    std::string text;
+    ASSERT_TRUE(mngr()->takeWarningText(text));
+    EXPECT_NE(std::string::npos, text.find(dir_.path() + "/missing/Arc_A12_R7_")) << text;
+    EXPECT_NE(std::string::npos, text.find("No such file or directory")) << text;
+}
+
+}  // namespace
+}  // namespace acqtest

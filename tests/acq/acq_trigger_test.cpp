@@ -1,0 +1,117 @@
+// Triggered tracking scans against the stand-in host: the wait text, the trigger's begin with the
+// host's description, its data and trigger info, its end, with and without re-arming.
+
+#include "acq/AcqFixture.h"
+
+#include "qtx2gui/source/regopts/FreeRunOpts.h"
+#include "qtx2gui/source/regopts/TriggerOpts.h"
+#include "qtx2gui/source/ui/AnalyzerThread.h"
+
+namespace acqtest {
+namespace {
+
+// Threshold 1: voltage above 200 V at any frequency; 2 datasets before, 0.1 s after.
+TriggerOpts saveTriggerOpts(bool rearm)
+{
+    FreeRunOpts rate;
+    rate.setDisplayDataRate(20);
+    EXPECT_TRUE(rate.save());
+    TriggerOpts opts;
+    ThresholdCond cond;
+    cond.enabled = 1;
+    cond.units = 4;
+    cond.comp = 0;
+    cond.level = 200.0f;
+    cond.freq = 0;
+    opts.getThreshCond(0).setCond(cond);
+    opts.setPreTrigWin(2);
+    opts.setAboveThreshSec(100.0);
+    opts.setBelowThreshSec(0.1);
+    opts.setContinuousScan(rearm);
+    opts.setAutoResetTrigger(false);
+    EXPECT_TRUE(opts.save());
+    return opts;
+}
+
+const char* const WAIT_TEXT =
+    "Waiting for trigger event...\r\nThreshold settings: \r\nVolts > 200 for ANY frequency\r\n"
+    "\r\nTool Settings: (none)\r\n"
+    "\r\nCollect 2 datasets before the trigger event has been detected.\r\n"
+    "Collect data for 100 seconds once a trigger event is detected.\r\n"
+    "Collect data for an additional 0 seconds after the trigger event is lost.\r\n";
+const char* const HOST_DESCRIPTION = "Threshold 1: Vrms > 200 at ANY frequency";
+
+// The document's log without the dataset counts.
+std::vector<std::string> trimmed(const TestDocument& doc)
+{
+    std::vector<std::string> out;
+    for (const std::string& line : doc.logLines()) {
+        if (line.rfind("datasets ", 0) != 0) {
+            out.push_back(line);
+        }
+    }
+    return out;
+}
+
+struct TriggerCase {
+    const char* name;
+    bool rearm;
+    std::vector<std::string> afterEnd;  // the document's log from TriggerEnd on
+};
+
+class TriggeredScan : public AcqTest, public testing::WithParamInterface<TriggerCase> {};
+
+TEST_P(TriggeredScan, WaitsBeginsCollectsAndEnds)
+{
+    const TriggerCase& c = GetParam();
+    connect();
+    ASSERT_TRUE(mngr()->isTL());
+    const TriggerOpts opts = saveTriggerOpts(c.rearm);
+    scanner()->configTriggeredStd(opts, freeRunConfig(10), &doc_);
+    ASSERT_TRUE(scanner()->startScan(e_smodeTrigger));
+
+    // Armed: the wait text, exactly, in the manager and the trigger-status window shown.
+    ASSERT_TRUE(runUntil([&] { return frame_.count(UWM_SHOW_TRIGGER_STATUS) > 0; }));
+    std::string text;
+    mngr()->getTriggerText(text);
+    EXPECT_EQ(WAIT_TEXT, text);
+    EXPECT_EQ(1, frame_.count(UWM_SET_STATUS_TEXT, 61265));
+
+    // The output steps up: the trigger begins with the host's description, and its data carry its id.
+    host_->setOutputLevel(10.0);
+    ASSERT_TRUE(runUntil([&] { return doc_.rowCount() >= 20; }));
+    const std::vector<TrkRow> rows = doc_.rows();
+    EXPECT_NE(0, rows.front().triggerId);
+    for (size_t i = 1; i < rows.size(); ++i) {
+        ASSERT_EQ(rows[i - 1].seq + 1, rows[i].seq) << i;
+    }
+    // Down again: the trigger ends once the post-trigger time has passed.
+    host_->setOutputLevel(1.0);
+    ASSERT_TRUE(runUntil([&] { return doc_.countLine("event 120") > 0; }));
+    if (c.rearm) {
+        ASSERT_TRUE(runUntil([&] { return frame_.count(UWM_SHOW_TRIGGER_STATUS) >= 2; }));
+    }
+    scanner()->stopScan(5000);
+
+    const std::vector<std::string> log = trimmed(doc_);
+    const std::vector<std::string> begin{
+        std::string("TriggerBegin ") + HOST_DESCRIPTION,
+        "event 124",
+        std::string("trigger text ") + HOST_DESCRIPTION,
+        "event 125",
+    };
+    ASSERT_GE(log.size(), begin.size() + c.afterEnd.size());
+    EXPECT_EQ(begin, std::vector<std::string>(log.begin(), log.begin() + 4));
+    const auto end = std::find(log.begin(), log.end(), c.afterEnd.front());
+    ASSERT_NE(log.end(), end);
+    EXPECT_EQ(c.afterEnd, std::vector<std::string>(end, end + static_cast<long>(c.afterEnd.size())));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AcqTrigger, TriggeredScan,
+    testing::Values(TriggerCase{"Rearmed", true, {"TriggerEnd rearm", "event 120", "event 152", "event 127"}},
+                    TriggerCase{"Single", false, {"TriggerEnd stop", "event 120", "event 152", "event 122"}}),
+    [](const testing::TestParamInfo<TriggerCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace acqtest

@@ -1,0 +1,418 @@
+// The manager's checks and limits, the scanner's request sizes, rates, trigger times and alert
+// reports, the analyzer's trigger-info queue, transient reports and step condition, and the ADC
+// monitor.
+
+#include "acq/AcqFixture.h"
+
+#include <sys/stat.h>
+
+#include "platform/registry/RegistryTestUtil.h"
+#include "qtx/source/StepTrigger.h"
+#include "qtx2gui/qtxcomm/ADCStatus.h"
+#include "qtx2gui/qtxcomm/CCDAQ.h"
+#include "qtx2gui/qtxcomm/PollScanner.h"
+#include "qtx2gui/source/regopts/TriggerOpts.h"
+#include "qtx2gui/source/ui/AnalyzerThread.h"
+#include "qtx2gui/source/ui/TriggerInfo.h"
+
+namespace acqtest {
+namespace {
+
+// --- receiver limits from the host's features ---
+
+struct LimitsCase {
+    const char* name;
+    std::vector<FeatureAttr> features;
+    int32_t minFreq, maxFreq, maxComponents, tdMode;
+};
+
+class Limits : public AcqTest, public testing::WithParamInterface<LimitsCase> {};
+
+TEST_P(Limits, FollowTheFeaturesWithinTheBand)
+{
+    const LimitsCase& c = GetParam();
+    host_->setFeatures(c.features);
+    connect();
+    const ReceiverLimits& l = *getReceiverLimits();
+    EXPECT_EQ(c.minFreq, l.minFreq);
+    EXPECT_EQ(c.maxFreq, l.maxFreq);
+    EXPECT_EQ(c.maxComponents, l.maxFreqComponents);
+    EXPECT_EQ(c.tdMode, l.tdMode);
+    EXPECT_EQ(2, l.minDisplayDataRate);
+    mngr()->disconnect();
+    EXPECT_EQ(300000, l.minFreq);
+    EXPECT_EQ(12, l.maxFreqComponents);
+}
+
+FeatureAttr feature(float f, uint32_t i = 0)
+{
+    FeatureAttr a;
+    a.floatValue = f;
+    a.intValue = i;
+    return a;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AcqLimits, Limits,
+    testing::Values(LimitsCase{"FiveFeaturesGiveTheDefaults",
+                               {feature(1e6f), feature(1e8f), feature(1), feature(8), feature(1, 1)},
+                               300000,
+                               253000000,
+                               12,
+                               1},
+                    LimitsCase{"BelowAndAboveTheBand",
+                               {feature(150000.0f), feature(300000000.0f), feature(1), feature(9.9f),
+                                feature(1, 1), feature(0, 0)},
+                               300000,
+                               253000000,
+                               9,
+                               0},
+                    LimitsCase{"ZeroMaximum",
+                               {feature(400000.5f), feature(0.0f), feature(2), feature(6), feature(1, 1),
+                                feature(0, 2)},
+                               400000,
+                               253000000,
+                               6,
+                               2}),
+    [](const testing::TestParamInfo<LimitsCase>& info) { return std::string(info.param.name); });
+
+// --- checks with their messages ---
+
+class Checks : public AcqTest {};
+
+TEST_F(Checks, CaptureFolderNeedsTheRequiredSpacePlus100MB)
+{
+    TempDir dir;
+    struct Case {
+        uint64_t freeMB, required, after;
+        bool ok;
+    };
+    const Case cases[] = {
+        {350, 200, 200, true}, {300, 200, 100, false}, {150, 200, 0, false}, {301, 200, 200, true}};
+    for (const Case& c : cases) {
+        mngr()->setFreeSpaceQuery([&](const std::string& folder, uint64_t& bytes) {
+            EXPECT_EQ(dir.path(), folder);
+            bytes = c.freeMB * 1048576 + 1000;
+            return true;
+        });
+        uint64_t required = c.required;
+        messages_.clear();
+        EXPECT_EQ(c.ok, mngr()->checkCaptureFolder(dir.path(), required)) << c.freeMB;
+        EXPECT_EQ(c.after, required) << c.freeMB;
+        if (!c.ok) {
+            ASSERT_EQ(1u, messages().size());
+            EXPECT_EQ(
+                "WARNING: Low disk space: Not enough disk space to save capture file (200 MB).\nCurrent disk "
+                "space (" +
+                    std::to_string(c.freeMB) + " MB).\nA minimum of 100 MB required.\nCurrent Drive path:(" +
+                    dir.path() + ").",
+                messages()[0]);
+        } else {
+            EXPECT_TRUE(messages().empty());
+        }
+    }
+    mngr()->setFreeSpaceQuery(nullptr);
+    uint64_t required = 5;
+    messages_.clear();
+    EXPECT_FALSE(mngr()->checkCaptureFolder(dir.path() + "/nope", required));
+    EXPECT_EQ(5u, required);
+    ASSERT_EQ(1u, messages().size());
+    EXPECT_EQ("WARNING: the set capture folder(" + dir.path() +
+                  "/nope)does not exist.\nPlease select another folder.",
+              messages()[0]);
+}
+
+TEST_F(Checks, DisplayDataRateAndFrequencies)
+{
+    ReceiverLimits& limits = *getReceiverLimits();
+    StdCfgObj cfg = freeRunConfig(10);
+    EXPECT_EQ(0, mngr()->checkDisplayDataRate(cfg));
+    limits.minDisplayDataRate = 20;  // a serial link
+    EXPECT_EQ(-1, mngr()->checkDisplayDataRate(cfg));
+    ASSERT_EQ(1u, messages().size());
+    EXPECT_EQ("Display Data Rate (10 ms) is lower the the minimun display data rate(20 ms).\n",
+              messages()[0]);
+    limits.setDefaults();
+
+    EXPECT_EQ(0, mngr()->checkFrequencies(cfg));
+    StdCfgAttr a{};
+    cfg.getAttr(a);
+    a.Fundamentals[0].Freq = 260000000;
+    std::fill(std::begin(a.Fundamentals[0].StateFreq), std::end(a.Fundamentals[0].StateFreq), 260000000u);
+    cfg.setAttr(a);
+    EXPECT_EQ(-1, mngr()->checkFrequencies(cfg));
+    ASSERT_EQ(2u, messages().size());
+    EXPECT_EQ(QTXMngr::FREQ_OUT_OF_RANGE_TEXT, messages()[1]);
+}
+
+TEST_F(AcqTest, HeartbeatsAreSentOnlyWhileIdleAndAFailedOneIsReported)
+{
+    EXPECT_TRUE(mngr()->sendHeartbeat());  // no client: none due
+    connect();
+    host_->clearReceived();
+    EXPECT_TRUE(mngr()->sendHeartbeat());
+    ASSERT_TRUE(waitFor([&] { return !host_->received().empty(); }));
+    EXPECT_EQ(e_mcpktHeartbeat, host_->received().back().bytes[2]);
+    host_->dropNow();
+    ASSERT_TRUE(waitFor([&] { return frame_.count(WM_COMMAND) > 0; }));
+    EXPECT_FALSE(mngr()->sendHeartbeat());
+}
+
+// --- the scanner without a connection ---
+
+class ScannerUnit : public ProfileTest {
+protected:
+    CriticalSection lock_;
+    PollScanner scanner_{nullptr, &lock_};
+    RecordingTarget frame_;
+    void SetUp() override { getNotifier().setTarget(&frame_); }
+    void TearDown() override { getNotifier().setTarget(nullptr); }
+};
+
+TEST_F(ScannerUnit, RequestSizesKeepEveryReplyWithinTheTrackingBuffer)
+{
+    struct Case {
+        int records, expected;
+    };
+    const Case cases[] = {{0, 0}, {1, 255}, {5, 148}, {10, 88}, {48, 21}, {255, 4}};
+    const int buffer = 28000;
+    for (const Case& c : cases) {
+        const int k = PollScanner::datasetsPerRequest(buffer, c.records);
+        EXPECT_EQ(c.expected, k) << c.records;
+        EXPECT_LE(11 + k * (58 + 26 * c.records), buffer) << c.records;
+    }
+    EXPECT_EQ(28000, scanner_.getStdTrkDAQ()->getRxBufSize());
+}
+
+TEST_F(ScannerUnit, DisplayBlockSizesAndTriggerTimes)
+{
+    AnalyzerThread& a = *scanner_.getAnalyzer();
+    const std::pair<int, int> blocks[] = {{9, 100000}, {10, 50000}, {48, 10416}, {100, 10000}, {0, 100000}};
+    for (const auto& [n, size] : blocks) {
+        a.setRates(n, 5000);
+        EXPECT_EQ(size, a.getBlockSize()) << n;
+        EXPECT_EQ(5000, a.getMinDisplayPeriod());
+    }
+    TriggerOpts opts;
+    opts.setAboveThreshSec(2.9);
+    opts.setBelowThreshSec(2.9);
+    opts.setPreTrigWin(7);
+    scanner_.configTriggers(opts, nullptr);
+    EXPECT_EQ(2000u, scanner_.getAboveThreshMs());
+    EXPECT_EQ(2900, scanner_.trigAttr().postTrigTimeMs);
+    EXPECT_EQ(7, scanner_.trigAttr().numPreTrigDS);
+    EXPECT_TRUE(scanner_.isReadOnlyScan());
+    EXPECT_FALSE(scanner_.startScan(e_smodeFree));  // no thread behind it
+}
+
+TEST_F(ScannerUnit, AlertReportsPostOnlyChangesOncePerReportPeriod)
+{
+    scanner_.setReportPeriod(50);  // 20 polls a report
+    MCT_Timestamp stamp{20240101, 120000, 0};
+    int bits = 0;
+    for (int poll = 1; poll <= 19; ++poll) {
+        bits |= poll == 3 ? 0x8000 : 0;
+        scanner_.reportStatus(bits, stamp, false);
+    }
+    EXPECT_EQ(0, frame_.count(UWM_UPDATE_ALERTS));
+    EXPECT_EQ(0x8000, bits);
+    scanner_.reportStatus(bits, stamp, false);  // the 20th poll reports
+    EXPECT_EQ(1, frame_.count(UWM_UPDATE_ALERTS));
+    EXPECT_EQ(0, bits);
+    int got = 0;
+    MCT_Timestamp gotStamp{};
+    scanner_.getAlertStatus(got, gotStamp);
+    EXPECT_EQ(0x8000, got);
+    EXPECT_EQ(stamp.date, gotStamp.date);
+    bits = 0x8000;
+    scanner_.reportStatus(bits, stamp, true);  // unchanged: no post
+    EXPECT_EQ(1, frame_.count(UWM_UPDATE_ALERTS));
+    bits = 0;
+    scanner_.reportStatus(bits, stamp, true);  // changed back to 0
+    EXPECT_EQ(2, frame_.count(UWM_UPDATE_ALERTS));
+    scanner_.setReportPeriod(0);
+    bits = 0x10000;
+    scanner_.reportStatus(bits, stamp, false);
+    EXPECT_EQ(3, frame_.count(UWM_UPDATE_ALERTS));
+}
+
+// --- the analyzer thread on its own ---
+
+class AnalyzerUnit : public ProfileTest {
+protected:
+    void SetUp() override
+    {
+        getNotifier().setTarget(&frame_);
+        analyzer_.start();
+    }
+    void TearDown() override
+    {
+        analyzer_.requestStop();
+        analyzer_.stop();
+        analyzer_.Thread::stop();
+        getNotifier().setTarget(nullptr);
+    }
+    // One dataset of one record with this status and step.
+    const StdDataset& dataset(uint32_t status, uint16_t step)
+    {
+        StdDataset& ds = ds_;
+        StdRecord rec{};
+        rec.fundamental = 1;
+        rec.harmonic = 1;
+        rec.state = 1;
+        rec.frequency = 13560000;
+        ds.clear();
+        ds.addRecord(&rec);
+        ds.setStatus(status);
+        ds.setStep(step);
+        return ds;
+    }
+
+    RecordingTarget frame_;
+    TestDocument doc_;
+    AnalyzerThread analyzer_{4};
+    StdDataset ds_{static_cast<uint16_t>(1)};
+};
+
+TEST_F(AnalyzerUnit, ATransientIsReportedOnceUntilACleanDatasetArrives)
+{
+    SweepCfgObj sweep;
+    analyzer_.setupSweep(sweep, &doc_);
+    StdCfgObj cfg = freeRunConfig(10);
+    analyzer_.setStdCfg(cfg);
+    analyzer_.addStdDataset(dataset(0x200000, 1));
+    analyzer_.postTransientDetected();
+    analyzer_.addStdDataset(dataset(0x200000, 1));
+    analyzer_.postTransientDetected();
+    EXPECT_EQ(1, doc_.countLine("event 126"));
+    EXPECT_EQ(0x200000, QTXMngr::getInstance()->getDatasetStatus());
+    analyzer_.addStdDataset(dataset(0, 1));
+    analyzer_.postTransientDetectedInSweep();
+    EXPECT_EQ(1, doc_.countLine("event 197"));
+    EXPECT_EQ(2, analyzer_.getTransientCount());
+}
+
+TEST_F(AnalyzerUnit, AStepTriggerEndsOnlyAfterADatasetOfItsLastStep)
+{
+    TriggerOpts opts;
+    StepTrigger& step = opts.getStepTrigger();
+    step.setEnabled(true);
+    step.setNumSteps(5);
+    for (int i = 0; i < 5; ++i) {
+        step.setStep(i, i + 1);
+    }
+    opts.setContinuousScan(false);
+    ASSERT_TRUE(opts.save());
+    StdCfgObj cfg = freeRunConfig(10);
+    analyzer_.setupTriggerCfg(opts, cfg, &doc_);
+    analyzer_.addStdDataset(dataset(0, 4));
+    EXPECT_FALSE(analyzer_.triggerEnd(false, false));
+    analyzer_.addStdDataset(dataset(0, 5));
+    EXPECT_TRUE(analyzer_.triggerEnd(false, false));
+    EXPECT_FALSE(analyzer_.triggerEnd(false, false));  // the next trigger waits for the last step again
+    EXPECT_EQ(1, doc_.countLine("TriggerEnd stop"));
+}
+
+TEST_F(AnalyzerUnit, AStoredDescriptionKeeps255CharactersAndItsTerminator)
+{
+    TriggerOpts opts;
+    opts.setContinuousScan(true);
+    opts.setAutoResetTrigger(true);
+    ASSERT_TRUE(opts.save());
+    StdCfgObj cfg = freeRunConfig(10);
+    analyzer_.setupTriggerCfg(opts, cfg, &doc_);
+    ASSERT_TRUE(analyzer_.triggerEnd(false, false));  // re-armed
+    analyzer_.detachDoc(&doc_);
+    const std::string longText(300, 'x');
+    analyzer_.triggerBegin(longText.c_str());  // no document: kept for the next one
+    analyzer_.setDoc(&doc_);
+    ASSERT_TRUE(waitFor([&] { return doc_.countLine("TriggerBegin " + std::string(255, 'x')) == 1; }));
+}
+
+TEST(TriggerInfoListTest, KeepsTenDescriptionsOldestFirst)
+{
+    TriggerInfoList list;
+    char text[32];
+    for (int i = 0; i < 11; ++i) {
+        std::snprintf(text, sizeof(text), "event %d", i);
+        TriggerInfo info{static_cast<uint8_t>(i), text, 32};
+        EXPECT_EQ(i < 10, list.push(info)) << i;
+    }
+    EXPECT_EQ(10, list.getCount());
+    char out[5];
+    TriggerInfo into{0, out, sizeof(out)};
+    ASSERT_TRUE(list.pop(into));
+    EXPECT_EQ(0, into.state);
+    EXPECT_STREQ("even", out);  // at most size - 1 characters
+    TriggerInfo noBuffer{0, nullptr, 99};
+    ASSERT_TRUE(list.pop(noBuffer));
+    EXPECT_EQ(1, noBuffer.state);
+    EXPECT_EQ(0, noBuffer.size);
+    TriggerInfo nullText{3, nullptr, 0};
+    list.clear();
+    ASSERT_TRUE(list.push(nullText));
+    std::memset(out, 'z', sizeof(out));
+    into.size = sizeof(out);
+    ASSERT_TRUE(list.pop(into));
+    EXPECT_EQ(std::string(sizeof(out), '\0'), std::string(out, sizeof(out)));
+    EXPECT_FALSE(list.pop(into));
+}
+
+// --- the ADC overload monitor ---
+
+TEST(ADCStatusTest, FlagsRiseOnTheSixthSampleAndAreAnnouncedOnce)
+{
+    RecordingTarget frame;
+    getNotifier().setTarget(&frame);
+    struct Step {
+        uint32_t status;
+        int repeat;
+        bool v, i;
+        std::vector<LPARAM> posts;  // overload messages so far
+    };
+    const std::vector<Step> steps{
+        {0x20000, 5, false, false, {}},
+        {0, 3, false, false, {}},  // samples without the bit still count toward it
+        {0x20000, 1, true, false, {61236}},
+        {0x20000, 4, true, false, {61236}},
+        {0x40000, 6, true, true, {61236, 61238}},  // then both: not the current-only text
+    };
+    ADCStatus adc;
+    for (const Step& s : steps) {
+        for (int k = 0; k < s.repeat; ++k) {
+            adc.update(&s.status);
+        }
+        EXPECT_EQ(s.v, adc.isVoltageOverload());
+        EXPECT_EQ(s.i, adc.isCurrentOverload());
+        std::vector<LPARAM> posts;
+        for (const Posted& p : frame.posts()) {
+            posts.push_back(p.lParam);
+        }
+        EXPECT_EQ(s.posts, posts);
+    }
+    adc.reset();
+    frame.clear();
+    const uint32_t both = 0x60000;
+    for (int k = 0; k < 6; ++k) {
+        adc.update(&both);
+    }
+    EXPECT_EQ((std::vector<Posted>{{UWM_ADC_OVERLOAD, 0, 61238}}), frame.posts());
+    // The level flag: six samples with the bit set it, one without restarts the count, six clear it.
+    adc.reset();
+    const uint32_t level = 0x8000;
+    const uint32_t none = 0;
+    for (int k = 0; k < 6; ++k) {
+        adc.update(&level);
+    }
+    EXPECT_TRUE(adc.isVoltageLevel());
+    for (int k = 0; k < 5; ++k) {
+        adc.update(&none);
+    }
+    EXPECT_TRUE(adc.isVoltageLevel());
+    adc.update(&none);
+    EXPECT_FALSE(adc.isVoltageLevel());
+    getNotifier().setTarget(nullptr);
+}
+
+}  // namespace
+}  // namespace acqtest

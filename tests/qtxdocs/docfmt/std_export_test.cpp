@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "common/io/IOExc.h"
+#include "common/util/Exc.h"
+#include "qtx2gui/source/docfmt/StdTrueCSVContentFormat.h"
+#include "qtxdocs/DocFmtTestUtil.h"
+
+namespace {
+
+class StdExportTest : public ProfileTest {
+protected:
+    void addCapture(StdDocContents& contents)
+    {
+        StdCfgObj cfg;
+        makeCaptureCfg(cfg);
+        contents.setStdCfg(cfg);
+        ASSERT_EQ(12, cfg.getNumTones());  // each tone once per state
+        for (int k = 0; k < 3; ++k) {
+            contents.addDataset(*makeCaptureDataset(k));
+        }
+        ASSERT_EQ(3, contents.getNumPooled());
+    }
+
+    TempDir files_;
+};
+
+size_t countFields(const std::string& line)
+{
+    return static_cast<size_t>(std::count(line.begin(), line.end(), ','));
+}
+
+std::vector<std::string> splitLines(const std::string& bytes)
+{
+    std::vector<std::string> lines;
+    size_t pos = 0;
+    while (pos < bytes.size()) {
+        const size_t end = bytes.find('\n', pos);
+        lines.push_back(bytes.substr(pos, end - pos));
+        pos = end == std::string::npos ? bytes.size() : end + 1;
+    }
+    return lines;
+}
+
+// An archive that takes `room` bytes, then fails as a full disk does.
+class FailingArchive : public CArchive {
+public:
+    FailingArchive(int fd, long room) : CArchive(fd, store, 64, "capture.csv"), room_(room) {}
+
+protected:
+    long rawWrite(const void* p_buf, size_t count) override
+    {
+        if (room_ <= 0) {
+            errno = ENOSPC;
+            return -1;
+        }
+        const long n = std::min(static_cast<long>(count), room_);
+        room_ -= n;
+        return CArchive::rawWrite(p_buf, static_cast<size_t>(n));
+    }
+
+private:
+    long room_;
+};
+
+}  // namespace
+
+TEST_F(StdExportTest, DefaultAndCustomColumnsMatchTheirGoldenFiles)
+{
+    saveConnection(true, "qtx2-host.local", 1);
+    FakeHostInfo host(true, "QTX2 Host");
+    {
+        StdDocContents contents;
+        addCapture(contents);
+        const std::string path = files_.file("default.csv");
+        TimeVal start{};
+        storeInto<StdTrueCSVContentFormat>(path, contents, true, start);
+        expectGolden("trk_default_columns.csv", readBytes(path));
+        EXPECT_EQ(0, contents.getNumPooled());
+    }
+    {
+        StdDocContents contents;
+        addCapture(contents);
+        const std::string path = files_.file("custom.csv");
+        const int columns[] = {12, 0, 8, 18, 19, 20, 6};
+        TimeVal start{};
+        storeInto<StdTrueCSVContentFormat>(path, contents, true, start, columns, 7);
+        expectGolden("trk_custom_columns.csv", readBytes(path));
+    }
+}
+
+TEST_F(StdExportTest, EveryRowHasTheHeadersFields)
+{
+    saveConnection(false, "", 3);
+    StdDocContents contents;
+    addCapture(contents);
+    const std::string path = files_.file("fields.csv");
+    const int columns[] = {20, 4, 5, 6, 0, 1, 2, 3, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
+    TimeVal start{};
+    storeInto<StdTrueCSVContentFormat>(path, contents, true, start, columns, 21);
+    const std::vector<std::string> lines = splitLines(readBytes(path));
+    ASSERT_EQ(7u, lines.size());  // three revision lines, the column header, three rows
+    const size_t fields = countFields(lines[3]);
+    EXPECT_EQ(4u + 3u + 14u * 11u, fields);
+    for (size_t i = 4; i < lines.size(); ++i) {
+        EXPECT_EQ(fields, countFields(lines[i])) << lines[i];
+        EXPECT_EQ('\r', lines[i].back());
+    }
+}
+
+TEST_F(StdExportTest, OneFundamentalHeaderWithTheDefaults)
+{
+    StdCfgObj cfg;
+    StdFundamental f;
+    f.Freq = 13560000;
+    cfg.setFundamentals(&f, 1);
+    cfg.setNumStates(1);
+    StdDocContents contents;
+    StdTrueCSVContentFormat fmt(&contents, nullptr);
+    EXPECT_EQ(
+        "Step,Timestamp,Time(ms),Arc,13.56MHz_Freq_h_1,13.56MHz_V_h_1,13.56MHz_I_h_1,13.56MHz_PhDeg_h_1,"
+        "13.56MHz_Impedance_h_1,13.56MHz_DelPower_h_1,\r\n",
+        fmt.columnHeader(cfg));
+    StdCfgObj none;
+    none.setNumFundamentals(0);
+    EXPECT_EQ("Step,Timestamp,Time(ms),Arc,\r\n", fmt.columnHeader(none));
+    // NumAvg without the attenuations: named after the other dataset-level columns.
+    const int columns[] = {6, 2, 8};
+    StdTrueCSVContentFormat avg(&contents, nullptr, columns, 3);
+    EXPECT_EQ("Time(ms),NumAvg,13.56MHz_V_h_1,\r\n", avg.columnHeader(cfg));
+}
+
+TEST_F(StdExportTest, LongValuesAreWrittenWhole)
+{
+    StdCfgObj cfg;
+    StdFundamental f;
+    f.Freq = 1000000;
+    cfg.setFundamentals(&f, 1);
+    StdDocContents contents;
+    contents.setStdCfg(cfg);
+    StdDataset ds(1);
+    const StdRecord r = makeRecord(1, 1, 0, 1, 1000000, 1e30f, 2.0f, 0.0f, 0.0f);
+    ds.addRecord(&r);
+    ds.setTimeVal(TimeVal{100, 0});
+    contents.addDataset(ds);
+    const std::string path = files_.file("long.csv");
+    const int columns[] = {8, 9};
+    TimeVal start{};
+    storeInto<StdTrueCSVContentFormat>(path, contents, false, start, columns, 2);
+    EXPECT_EQ("1000000015047466219876688855040.000000,2.000000,\r\n", readBytes(path));
+}
+
+TEST_F(StdExportTest, RevisionHeaders)
+{
+    saveConnection(false, "", 3);
+    expectGolden("rev_serial_not_connected.txt", QTXContentFormat::revisionHeader());
+    saveConnection(true, "192.168.1.20", 1);
+    {
+        FakeHostInfo host(true, "QTX2 Host");
+        expectGolden("rev_tcp_connected.txt", QTXContentFormat::revisionHeader());
+    }
+    {
+        FakeHostInfo host(true, "");
+        expectGolden("rev_tcp_connected_empty_name.txt", QTXContentFormat::revisionHeader());
+    }
+    FakeHostInfo down(false, "QTX2 Host");
+    EXPECT_NE(std::string::npos, QTXContentFormat::revisionHeader().find("Not Connected to the QTX2,"));
+}
+
+TEST_F(StdExportTest, ThreeStoresIntoOneFileCarryTheElapsedOrigin)
+{
+    saveConnection(false, "", 3);
+    StdDocContents contents;
+    StdCfgObj cfg;
+    makeCaptureCfg(cfg);
+    contents.setStdCfg(cfg);
+    const std::string path = files_.file("appended.csv");
+    TimeVal start{};
+    const bool newFile[3] = {true, false, true};
+    for (int k = 0; k < 3; ++k) {
+        contents.addDataset(*makeCaptureDataset(k));
+        storeInto<StdTrueCSVContentFormat>(path, contents, newFile[k], start);
+    }
+    EXPECT_EQ(1618932607, start.tv_sec);
+    expectGolden("trk_three_stores.csv", readBytes(path));
+}
+
+TEST_F(StdExportTest, AFailedStoreLeavesTheDatasetsPooledAndTheFileAsItWas)
+{
+    saveConnection(false, "", 3);
+    StdDocContents contents;
+    addCapture(contents);
+    const std::string path = files_.file("failing.csv");
+    writeBytes(path, "earlier rows\r\n");
+    TimeVal start{};
+    {
+        AppendFd out(path);
+        FailingArchive ar(out.fd(), 700);
+        StdTrueCSVContentFormat fmt(&contents, &ar);
+        fmt.setStartTime(0, 0);
+        try {
+            fmt.store(true);
+            FAIL() << "the store did not fail";
+        } catch (const IOExc& e) {
+            EXPECT_STREQ("capture.csv: No space left on device", e.getMessage());
+        }
+        EXPECT_EQ(0, fmt.getStartTime().tv_sec);
+    }
+    EXPECT_EQ("earlier rows\r\n", readBytes(path));
+    EXPECT_EQ(3, contents.getNumPooled());
+    // The next store writes each dataset once.
+    storeInto<StdTrueCSVContentFormat>(path, contents, false, start);
+    const std::vector<std::string> lines = splitLines(readBytes(path));
+    ASSERT_EQ(4u, lines.size());
+    EXPECT_EQ(0u, lines[1].find("7,20210420 153007.042,0,0,"));
+    EXPECT_EQ(0u, lines[3].find("9,20210420 153009.542,2500,0,"));
+    EXPECT_EQ(0, contents.getNumPooled());
+}
+
+TEST_F(StdExportTest, LoadIsRefusedAndTheFirstLineIsNeverRecognised)
+{
+    StdDocContents contents;
+    StdTrueCSVContentFormat fmt(&contents, nullptr);
+    try {
+        fmt.load();
+        FAIL();
+    } catch (const Exc& e) {
+        EXPECT_STREQ("CSV load file not supported!", e.getMessage());
+    }
+    EXPECT_FALSE(StdTrueCSVContentFormat::isFormatOf("Step,Timestamp,Time(ms),Arc,"));
+    const std::string path = files_.file("empty.csv");
+    writeBytes(path, "");
+    ReadFd in(path);
+    CArchive ar(in.fd(), CArchive::load);
+    StdTrueCSVContentFormat reader(&contents, &ar);
+    try {
+        reader.loadConfig();
+        FAIL();
+    } catch (const Exc& e) {
+        EXPECT_STREQ("Invalid QTX2 data file!", e.getMessage());
+    }
+}

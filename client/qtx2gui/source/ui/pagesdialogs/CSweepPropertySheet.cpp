@@ -71,22 +71,21 @@ CMyPropPage* CSweepPropertySheet::getPage(int index) const
     return index >= 0 && index < NUM_PAGES ? p_propPages_[index] : nullptr;
 }
 
+BOOL CSweepPropertySheet::isApplied(int slot) const
+{
+    return p_propPages_[slot] != nullptr && (appliedThisShowing_[slot] || p_propPages_[slot]->isApplied())
+               ? TRUE
+               : FALSE;
+}
+
 BOOL CSweepPropertySheet::isDisplayPageModified()
 {
-    for (int i : {e_pageGraph, e_pagePeaks, e_pageSmoothing}) {
-        if (p_propPages_[i] != nullptr && p_propPages_[i]->isApplied())
-            return TRUE;
-    }
-    return FALSE;
+    return isApplied(e_pageGraph) || isApplied(e_pagePeaks) || isApplied(e_pageSmoothing) ? TRUE : FALSE;
 }
 
 BOOL CSweepPropertySheet::isAcqPageModified()
 {
-    for (int i : {e_pageSweep, e_pageAvg, e_pageSystem}) {
-        if (p_propPages_[i] != nullptr && p_propPages_[i]->isApplied())
-            return TRUE;
-    }
-    return FALSE;
+    return isApplied(e_pageSweep) || isApplied(e_pageAvg) || isApplied(e_pageSystem) ? TRUE : FALSE;
 }
 
 void CSweepPropertySheet::loadAllOpts()
@@ -146,6 +145,8 @@ INT_PTR CSweepPropertySheet::DoModal()
         p_page->setApplied(FALSE);
         p_page->setLimits(p_limits != nullptr ? *p_limits : defaults);
     }
+    for (bool& applied : appliedThisShowing_)
+        applied = false;
     if (!pageChosen_)
         CPropertySheet::SetActivePage(0);
     pageChosen_ = false;
@@ -165,6 +166,10 @@ BOOL CSweepPropertySheet::applyPage(CMyPropPage* p_page)
         return FALSE;
     p_page->setModified(FALSE);
     p_page->setApplied(TRUE);
+    for (int i = 0; i < NUM_PAGES; ++i) {
+        if (p_propPages_[i] == p_page)
+            appliedThisShowing_[i] = true;
+    }
     return TRUE;
 }
 

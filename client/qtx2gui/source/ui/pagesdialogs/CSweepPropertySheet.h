@@ -29,6 +29,8 @@ public:
     void setRunMode(int mode) { runMode_ = mode; }
     int getRunMode() const { return runMode_; }
     // An applied change of the Graph Options, Peak Locator or Smoothing page during the last showing.
+    // The sheet keeps what it applied: a page's own applied flag goes with its window when the sheet
+    // closes, before the owner handles the command posted by OK.
     BOOL isDisplayPageModified();
     // An applied change of the Sweep, Averaging or system page during the last showing.
     BOOL isAcqPageModified();
@@ -49,7 +51,10 @@ private:
     void registerCommands();
     BOOL applyPage(CMyPropPage* p_page);
 
+    BOOL isApplied(int slot) const;
+
     CMyPropPage* p_propPages_[NUM_PAGES] = {};
+    bool appliedThisShowing_[NUM_PAGES] = {};
     int runMode_ = 2;
     bool pageChosen_ = false;
 };

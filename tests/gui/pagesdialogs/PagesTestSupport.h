@@ -9,6 +9,7 @@
 #include "qtxcomm/regopts/RegOptsTestUtil.h"
 
 #include "qtx2gui/platform/window/CPropertySheet.h"
+#include "qtx2gui/qtxcomm/GUIArcCfgObj.h"
 #include "qtx2gui/qtxcomm/QTXMngr.h"
 #include "qtx2gui/qtxcomm/ReceiverLimits.h"
 #include "qtx2gui/source/ui/pagesdialogs/CMyPropPage.h"
@@ -113,6 +114,20 @@ inline void saveReview(CWnd* window, const std::string& name)
 {
     QWidget* top = window->widget()->window();
     top->grab().save(QString::fromStdString(reviewImagePath(name)));
+}
+
+// "ArcCfg" with detection on or off, the lowest frequency, the sample period and the length.
+inline void storeArcCfg(bool enabled, int refFreqIndex, int periodNs, int windowNs)
+{
+    GUIArcCfgObj cfg;
+    cfg.setDefaults();
+    cfg.setEnabled(enabled);
+    cfg.setRefFreqIndex(refFreqIndex);
+    cfg.setPeakSample(periodNs);
+    cfg.setWindow(windowNs);
+    Persistent store;
+    cfg.toProps(store.getProperties());
+    ASSERT_TRUE(store.saveProperties(GUIArcCfgObj::SECTION));
 }
 
 // Pages on a test registry, the receiver limits of a TCP link and every message box recorded (and

@@ -25,14 +25,7 @@ class SweepSheetTest : public PagesTest {
 protected:
     SweepSheetTest()
     {
-        GUIArcCfgObj cfg;
-        cfg.setDefaults();
-        cfg.setRefFreqIndex(1);
-        cfg.setPeakSample(1000);
-        cfg.setWindow(50000);
-        Persistent store;
-        cfg.toProps(store.getProperties());
-        EXPECT_TRUE(store.saveProperties(GUIArcCfgObj::SECTION));
+        storeArcCfg(false, 1, 1000, 50000);
         sheet_.addPages(&arcPage_);
     }
 

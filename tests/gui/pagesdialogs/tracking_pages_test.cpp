@@ -279,22 +279,7 @@ TEST_F(PagesTest, TriggerToolPageNormalisesTheStepListAndSetsTheMaximumTime)
     EXPECT_EQ(1, storedInt(section("TriggerOpts"), "IsToolEnabled"));
 }
 
-class ArcDetectPageTest : public PagesTest {
-protected:
-    // "ArcCfg" with detection on or off, the lowest frequency, the sample period and the length.
-    static void storeArcCfg(bool enabled, int refFreqIndex, int periodNs, int windowNs)
-    {
-        GUIArcCfgObj cfg;
-        cfg.setDefaults();
-        cfg.setEnabled(enabled);
-        cfg.setRefFreqIndex(refFreqIndex);
-        cfg.setPeakSample(periodNs);
-        cfg.setWindow(windowNs);
-        Persistent store;
-        cfg.toProps(store.getProperties());
-        ASSERT_TRUE(store.saveProperties(GUIArcCfgObj::SECTION));
-    }
-};
+class ArcDetectPageTest : public PagesTest {};
 
 TEST_F(ArcDetectPageTest, EnableRulesAndInitialisationLeaveThePageUnmodified)
 {

@@ -149,7 +149,10 @@ TEST_F(PagesTest, EveryRefusalShowsItsTextAndFocusesItsControl)
          {{CSweepScanPage::IDC_STEP, "60"}}},
         {"101 sweeps",
          page<CSweepAvgPage>,
-         types(CSweepAvgPage::IDC_NUM_SWEEPS, "101"),
+         [](CMyPropPage* p) {
+             click(p, CSweepAvgPage::IDC_ENABLE);
+             typeInto(p, CSweepAvgPage::IDC_NUM_SWEEPS, "101");
+         },
          "The number of sweeps to average must be less than or equal to 100.",
          CSweepAvgPage::IDC_NUM_SWEEPS,
          {}},

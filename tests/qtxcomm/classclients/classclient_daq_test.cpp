@@ -223,7 +223,7 @@ TEST_F(DaqClientTest, TimeDomainDatasetsCoverTheCapture)
     int n = 0;
     while (pool.get(&ds)) {
         for (int i = 0; i < ds.getCount(); ++i, ++n) {
-            ASSERT_EQ(simTdTimeUs(n), ds.getPoint(i)->x) << n;
+            ASSERT_EQ(simTdTimeNs(n), ds.getPoint(i)->x) << n;
         }
     }
     EXPECT_EQ(points, n);

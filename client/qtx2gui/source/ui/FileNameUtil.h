@@ -5,8 +5,8 @@
 #include <string>
 
 // Shows (true) or hides (false) the wait cursor; the window layer sets it, null for none.
-using WaitCursorHook = void (*)(bool show);
-void setFileNameWaitCursorHook(WaitCursorHook hook);
+using FileNameWaitCursorHook = void (*)(bool show);
+void setFileNameWaitCursorHook(FileNameWaitCursorHook hook);
 
 // The characters that no file-name part may hold: \ / : * ? " < > |
 extern const char INVALID_FILE_CHARS[];

@@ -36,6 +36,7 @@
 #include "qtx2gui/source/ui/pagesdialogs/CSaveFileDlg.h"
 #include "qtx2gui/source/ui/pagesdialogs/CScanPropertySheet.h"
 #include "qtx2gui/source/ui/pagesdialogs/CSweepAvgPage.h"
+#include "qtx2gui/source/ui/pagesdialogs/CSweepGraphPage.h"
 #include "qtx2gui/source/ui/pagesdialogs/CSweepPropertySheet.h"
 #include "qtx2gui/source/ui/pagesdialogs/CSweepScanPage.h"
 #include "qtx2gui/source/ui/pagesdialogs/CTriggerPage.h"
@@ -162,7 +163,8 @@ void CQTXGUIDoc::registerCommands()
     onCommand(ID_TOOL_SP_OPTIONS, [this] { runSweepSheet(); });
     onCommand(ID_MODE_TD_OPTIONS, [this] { runTdOptions(); });
     onCommand(ID_TOOL_TD_OPTIONS, [this] { runTdOptions(); });
-    onCommand(ID_SCAN_SHEET_APPLIED, [this] { applyTrkConfig(); });
+    onCommand(shell_ids::ID_SCAN_SHEET_APPLIED, [this] { applyTrkConfig(); });
+    onCommand(shell_ids::ID_SP_SHEET_APPLIED, [this] { onSweepSheetApplied(); });
     onCommand(ID_CONNECTION_ESTABLISHED, [this] { reapplyOnConnect(); });
     onCommand(ID_FILE_OPTIONS, [] {
         CSaveFileDlg dlg;
@@ -246,9 +248,9 @@ BOOL CQTXGUIDoc::OnNewDocument()
     stopped_ = false;
     scanMode_ = s_lastScanMode;
     loadTrkCfg();
-    if (auto* p_page = static_cast<CFreeRunPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_pageFreeRun)))
+    if (auto* p_page = static_cast<CFreeRunPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_slotFreeRun)))
         p_page->reload();
-    if (auto* p_page = static_cast<CTriggerPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_pageTrigger)))
+    if (auto* p_page = static_cast<CTriggerPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_slotTrigger)))
         p_page->reload();
     loadSweepCfg();
     TdCfgOpts tdOpts;
@@ -338,7 +340,7 @@ int CQTXGUIDoc::getTdProgress() const
 
 FreeRunOpts CQTXGUIDoc::getFreeRunOpts() const
 {
-    auto* p_page = static_cast<CFreeRunPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_pageFreeRun));
+    auto* p_page = static_cast<CFreeRunPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_slotFreeRun));
     return p_page != nullptr ? p_page->getOpts() : FreeRunOpts();
 }
 
@@ -351,11 +353,11 @@ int CQTXGUIDoc::getAvgWindow()
     }
     if (isTdMode())
         return 0;
-    auto* p_avg = static_cast<CAvgPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_pageAvg));
-    if (p_avg == nullptr || !p_avg->getAvgEx().isEnabled())
+    auto* p_avg = static_cast<CAvgPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_slotAvg));
+    if (p_avg == nullptr || !p_avg->getAvgExCfg()->isEnabled())
         return 0;
-    const int n = p_avg->getAvgEx().getWinSize();
-    if (p_avg->getAvgEx().getMode() != 0 || n < 1)
+    const int n = p_avg->getAvgExCfg()->getWinSize();
+    if (p_avg->getAvgExCfg()->getMode() != 0 || n < 1)
         return n;
     return n >= 31 ? 0x40000000 : 1 << n;
 }
@@ -406,7 +408,7 @@ bool CQTXGUIDoc::isContinuous()
     case e_smodeFree:
         return getFreeRunOpts().isContinuousScan();
     case e_smodeTrigger: {
-        auto* p_page = static_cast<CTriggerPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_pageTrigger));
+        auto* p_page = static_cast<CTriggerPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_slotTrigger));
         return p_page != nullptr && p_page->getTriggerOpts()->isContinuousScan();
     }
     default:
@@ -469,14 +471,14 @@ void CQTXGUIDoc::startFreeRun()
     if (!confirmClear(e_smodeFree))
         return;
     clearAllContents();
-    auto* p_page = static_cast<CFreeRunPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_pageFreeRun));
+    auto* p_page = static_cast<CFreeRunPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_slotFreeRun));
     if (Scanner* p_scanner = p_mngr->getScanner()) {
         if (!p_mngr->isReadOnlyMode()) {
             StdCfgObj cfg;
             p_scanSheet_->getStdCfg(cfg);
             p_scanner->configStdTracking(*p_page->getOptsPtr(), cfg, this);
-            if (auto* p_avg = static_cast<CAvgPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_pageAvg)))
-                p_scanner->setAvgExCfg(p_avg->getAvgEx());
+            if (auto* p_avg = static_cast<CAvgPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_slotAvg)))
+                p_scanner->setAvgExCfg(*p_avg->getAvgExCfg());
             getStdContents()->setStdCfg(cfg);
         } else {
             p_scanner->configFreeRun(*p_page->getOptsPtr(), this);
@@ -505,14 +507,14 @@ void CQTXGUIDoc::startTrigger()
         return;
     triggerState_.store(0);
     clearAllContents();
-    auto* p_page = static_cast<CTriggerPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_pageTrigger));
+    auto* p_page = static_cast<CTriggerPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_slotTrigger));
     if (Scanner* p_scanner = p_mngr->getScanner()) {
         if (!p_mngr->isReadOnlyMode()) {
             StdCfgObj cfg;
             p_scanSheet_->getStdCfg(cfg);
             p_scanner->configTriggeredStd(*p_page->getTriggerOpts(), cfg, this);
-            if (auto* p_avg = static_cast<CAvgPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_pageAvg)))
-                p_scanner->setAvgExCfg(p_avg->getAvgEx());
+            if (auto* p_avg = static_cast<CAvgPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_slotAvg)))
+                p_scanner->setAvgExCfg(*p_avg->getAvgExCfg());
             getStdContents()->setStdCfg(cfg);
         } else {
             p_scanner->configTriggers(*p_page->getTriggerOpts(), this);
@@ -832,7 +834,7 @@ void CQTXGUIDoc::onScanStopped()
     onTrkData(3);
     fileCounter_ = 0;
     if (scanMode_ == e_smodeTrigger) {
-        auto* p_page = static_cast<CTriggerPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_pageTrigger));
+        auto* p_page = static_cast<CTriggerPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_slotTrigger));
         if (p_page != nullptr && !p_page->getTriggerOpts()->isContinuousScan())
             getNotifier().postMessage(UWM_HIDE_TRIGGER_STATUS, 0, 0);
     }
@@ -894,8 +896,8 @@ void CQTXGUIDoc::onScannerNotice()
     p_scanSheet_->setStdCfg(cfg);
     if (CArcDetectPage* p_page = arcPage())
         p_scanner->copyArcCfg(*p_page->getArcCfg());
-    if (auto* p_avg = static_cast<CAvgPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_pageAvg)))
-        p_scanner->copyAvgExCfg(p_avg->getAvgEx());
+    if (auto* p_avg = static_cast<CAvgPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_slotAvg)))
+        p_scanner->copyAvgExCfg(*p_avg->getAvgExCfg());
     getStdContents()->setStdCfg(cfg);
     SetModifiedFlag(TRUE);
     UpdateAllViews(nullptr, HINT_RECONFIGURED);
@@ -981,20 +983,49 @@ void CQTXGUIDoc::applyTrkConfig()
 
 void CQTXGUIDoc::runSweepSheet()
 {
-    if (p_sweepSheet_->DoModal() != IDOK)
-        return;
-    if (p_sweepSheet_->isAcqPageModified()) {
-        stopForReconfigure();
-        if (!getSweepContents()->isEmpty())
-            SetModifiedFlag(TRUE);
-        loadSweepCfg();
-        if (!isSweepMode())
-            setScanMode(e_smodeSweep);
-        UpdateAllViews(nullptr, HINT_SWEEP_OPTIONS);
-    } else if (p_sweepSheet_->isDisplayPageModified()) {
+    if (auto* p_page = static_cast<CSweepScanPage*>(p_sweepSheet_->getPage(CSweepPropertySheet::e_pageSweep)))
+        getSweepContents()->copySweepCfg(p_page->getSweepCfgOpts()->getSweepCfg());
+    CQTXGUIView* p_view = getActiveView();
+    auto* p_graphPage =
+        static_cast<CSweepGraphPage*>(p_sweepSheet_->getPage(CSweepPropertySheet::e_pageGraph));
+    if (p_view != nullptr && p_graphPage != nullptr)
+        p_view->getSweepGraphOpts(*p_graphPage->getSweepGraphOpts());
+    // Every apply, OK's included, posts ID_SP_SHEET_APPLIED, whose handler does the work; the sheet then
+    // closes as Cancel closes it.
+    p_sweepSheet_->DoModal();
+}
+
+void CQTXGUIDoc::onSweepSheetApplied()
+{
+    if (p_sweepSheet_->isAcqPageModified())
+        applySweepConfig();
+    else if (p_sweepSheet_->isDisplayPageModified())
+        applySweepDisplay();
+}
+
+void CQTXGUIDoc::applySweepConfig()
+{
+    stopForReconfigure();
+    if (!getSweepContents()->isEmpty())
+        SetModifiedFlag(TRUE);
+    getSweepContents()->clear();
+    loadSweepCfg();
+    if (!isSweepMode())
         setScanMode(e_smodeSweep);
-        UpdateAllViews(nullptr, HINT_SWEEP_OPTIONS);
-    }
+    auto* p_graphPage =
+        static_cast<CSweepGraphPage*>(p_sweepSheet_->getPage(CSweepPropertySheet::e_pageGraph));
+    if (CQTXGUIView* p_view = getActiveView(); p_view != nullptr && p_graphPage != nullptr)
+        p_view->setSweepGraphOpts(*p_graphPage->getSweepGraphOpts());
+    UpdateAllViews(nullptr, HINT_SWEEP_OPTIONS);
+}
+
+void CQTXGUIDoc::applySweepDisplay()
+{
+    setScanMode(e_smodeSweep);
+    auto* p_graphPage =
+        static_cast<CSweepGraphPage*>(p_sweepSheet_->getPage(CSweepPropertySheet::e_pageGraph));
+    if (CQTXGUIView* p_view = getActiveView(); p_view != nullptr && p_graphPage != nullptr)
+        p_view->applySweepGraphOpts(*p_graphPage->getSweepGraphOpts());
 }
 
 void CQTXGUIDoc::runTdOptions()

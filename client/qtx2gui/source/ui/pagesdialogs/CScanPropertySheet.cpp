@@ -7,7 +7,9 @@
 #include "qtx2gui/source/regopts/Persistent.h"
 #include "qtx2gui/source/ui/pagesdialogs/CAvgPage.h"
 #include "qtx2gui/source/ui/pagesdialogs/CDeembedPage.h"
+#include "qtx2gui/source/ui/pagesdialogs/CFreeRunPage.h"
 #include "qtx2gui/source/ui/pagesdialogs/CStdFreqPage.h"
+#include "qtx2gui/source/ui/pagesdialogs/CTriggerPage.h"
 #include "qtx2gui/source/ui/pagesdialogs/StdTrackingStrings.h"
 
 namespace {
@@ -60,6 +62,10 @@ CMyPropPage* CScanPropertySheet::createOwnPage(int slot)
         return new CAvgPage(&workCfg_);
     case e_slotDeembed:
         return new CDeembedPage(&workCfg_);
+    case e_slotFreeRun:
+        return new CFreeRunPage;
+    case e_slotTrigger:
+        return new CTriggerPage;
     default:
         return nullptr;
     }

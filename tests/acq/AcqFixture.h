@@ -109,6 +109,7 @@ struct TrkRow {
     MCT_Timestamp stamp{};
     uint32_t elapsed = 0;
     std::vector<uint32_t> keys;  // fundamental, harmonic, intermod, state of each record
+    std::vector<float> volts;  // the voltage of each record
 };
 
 // A capture document as the acquisition threads see it: each call is kept as a line of the log
@@ -129,6 +130,7 @@ public:
             const StdRecord* p_rec = ds.getRecord(i);
             row.keys.push_back(static_cast<uint32_t>(p_rec->fundamental) << 24 | p_rec->harmonic << 16 |
                                static_cast<uint8_t>(p_rec->intermod) << 8 | p_rec->state);
+            row.volts.push_back(p_rec->voltage);
         }
         contents_.addDataset(ds);
         std::lock_guard<std::mutex> guard(mutex_);

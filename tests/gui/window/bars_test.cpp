@@ -213,7 +213,10 @@ TEST(Bars, ChildFramesHaveStatusBarsWithProgressBars)
     EXPECT_TRUE(second->sweep.IsWindowVisible());
     EXPECT_EQ(&second->status, second->sweep.GetParent());
     static_cast<TestView*>(first->GetActiveView())->scanText = "SCAN";
-    shell.frame->MDITile();
+    shell.frame->SendMessage(WM_COMMAND, ID_WINDOW_TILE_HORZ);
+    const QRect a = first->subWindow()->geometry();
+    const QRect b = second->subWindow()->geometry();
+    EXPECT_FALSE(a.intersects(b)) << "tiled side by side";
     AfxRunIdleUpdate();
     pumpEvents();
     EXPECT_TRUE(shell.frame->widget()->grab().save(

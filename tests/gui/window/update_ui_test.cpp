@@ -5,6 +5,7 @@
 #include "gui/window/ShellTestSupport.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QMenu>
 
 namespace {
@@ -62,6 +63,7 @@ TEST(UpdateUI, MenuItemsFollowTheRouteWhenTheirPopupOpens)
         {ID_CHILD_CMD, true, true, "C&hild"},  // radio mark from the view, command from the frame
     };
     QMenu* mode = shell.openPopup(1);
+    EXPECT_NE(nullptr, entry(mode, ID_CHILD_CMD)->actionGroup());  // drawn as a radio item
     for (const Row& r : rows) {
         QAction* a = entry(mode, r.id);
         ASSERT_NE(nullptr, a) << r.id;

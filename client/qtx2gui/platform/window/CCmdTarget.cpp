@@ -44,6 +44,10 @@ void scheduleFlush()
 {
     if (flushQueued() || doomed().empty())
         return;
+    if (QCoreApplication::instance() == nullptr) {
+        flush();  // no event loop can be inside a handler
+        return;
+    }
     flushQueued() = true;
     QMetaObject::invokeMethod(
         QCoreApplication::instance(), [] { flush(); }, Qt::QueuedConnection);

@@ -18,6 +18,7 @@
 #include "qtx2gui/platform/registry/AppProfile.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QIcon>
@@ -74,6 +75,16 @@ public:
     {
         action_->setCheckable(check != 0 || action_->isCheckable());
         action_->setChecked(check != 0);
+    }
+    // A radio mark: the entry joins a group of its own, which the styles draw as a radio item.
+    void SetRadio(BOOL on) override
+    {
+        if (action_->actionGroup() == nullptr) {
+            auto* group = new QActionGroup(action_);
+            group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+            group->addAction(action_);
+        }
+        SetCheck(on ? 1 : 0);
     }
     void SetText(const std::string& text) override { action_->setText(toQ(text)); }
 

@@ -80,7 +80,7 @@ int CWinApp::Run()
 void CWinApp::quitLoop()
 {
     if (running_)
-        QCoreApplication::quit();
+        QCoreApplication::exit(0);  // quit() would first ask the windows to close
 }
 
 void CWinApp::SetRegistryKey(const std::string& company)

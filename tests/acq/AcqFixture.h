@@ -27,6 +27,8 @@
 #include "qtx/source/TdDataset.h"
 #include "qtx2gui/qtxcomm/QTXMngr.h"
 #include "qtx2gui/qtxcomm/Scanner.h"
+#include "qtx2gui/source/datasets/StdDocContents.h"
+#include "qtx2gui/source/regopts/FreeRunOpts.h"
 #include "qtx2gui/source/ui/AcqDocument.h"
 #include "qtx2gui/source/ui/Notifier.h"
 #include "qtx2gui/source/ui/UserMessages.h"
@@ -107,11 +109,12 @@ struct TrkRow {
     MCT_Timestamp stamp{};
     uint32_t elapsed = 0;
     std::vector<uint32_t> keys;  // fundamental, harmonic, intermod, state of each record
+    std::vector<float> volts;  // the voltage of each record
 };
 
 // A capture document as the acquisition threads see it: each call is kept as a line of the log
-// ("TriggerBegin Threshold 1: ...", "event 152", ...), tracking datasets as rows, complete sweeps
-// and records as their segment counts.
+// ("TriggerBegin Threshold 1: ...", "event 152", ...), tracking datasets as rows and in the tracking
+// contents, complete sweeps and records as their segment counts.
 class TestDocument : public AcqDocument {
 public:
     void addTrkDataset(StdDataset& ds, int, int) override
@@ -127,7 +130,9 @@ public:
             const StdRecord* p_rec = ds.getRecord(i);
             row.keys.push_back(static_cast<uint32_t>(p_rec->fundamental) << 24 | p_rec->harmonic << 16 |
                                static_cast<uint8_t>(p_rec->intermod) << 8 | p_rec->state);
+            row.volts.push_back(p_rec->voltage);
         }
+        contents_.addDataset(ds);
         std::lock_guard<std::mutex> guard(mutex_);
         rows_.push_back(std::move(row));
         ++sinceLog_;
@@ -242,6 +247,17 @@ private:
         postEvent(sweep ? DN_SWEEP_COMPLETE : DN_TD_COMPLETE);
     }
 
+public:
+    StdDocContents& contents() { return contents_; }
+    // What the document does when it starts a tracking acquisition.
+    void startTracking(const StdCfgObj& cfg, bool continuous, uint32_t numSamples)
+    {
+        contents_.setStdCfg(cfg);
+        contents_.setScanLimit(continuous, continuous ? FreeRunOpts::CONTINUOUS_SAMPLE_COUNT : numSamples);
+    }
+
+private:
+    StdDocContents contents_;
     mutable std::mutex mutex_;
     std::vector<TrkRow> rows_;
     std::vector<std::string> log_;

@@ -44,6 +44,7 @@ TEST_F(AcqTest, FreeRunOfOneFundamentalHandsOverEveryDatasetInOrderThenStops)
     const StdCfgObj cfg = freeRunConfig(10);
     const FreeRunOpts opts = saveFreeRun(20, 1000, false);
     scanner()->configStdTracking(opts, cfg, &doc_);
+    doc_.startTracking(cfg, false, 1000);
     host_->clearReceived();
     const MCT_Timestamp before = getTimestampNow();
     ASSERT_TRUE(scanner()->startScan(e_smodeFree));
@@ -72,6 +73,11 @@ TEST_F(AcqTest, FreeRunOfOneFundamentalHandsOverEveryDatasetInOrderThenStops)
     // Exactly 1000 datasets, consecutive, each with the configured records.
     const std::vector<TrkRow> rows = doc_.rows();
     ASSERT_EQ(1000u, rows.size());
+    EXPECT_EQ(1000, doc_.contents().getNumDatasets());
+    StdDataset last(static_cast<uint16_t>(255));
+    ASSERT_EQ(1, doc_.contents().getLastDataset(last));
+    EXPECT_EQ(rows.back().seq,
+              last.getHeaderPtr()->words[1] | (uint32_t(last.getHeaderPtr()->words[2]) << 16));
     const std::vector<uint32_t> keys{0x01010001, 0x01020001, 0x01030001, 0x01040001, 0x01050001};
     for (size_t i = 0; i < rows.size(); ++i) {
         ASSERT_EQ(rows[0].seq + i, rows[i].seq) << "dataset " << i;

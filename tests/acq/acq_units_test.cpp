@@ -11,6 +11,7 @@
 #include "qtx2gui/qtxcomm/ADCStatus.h"
 #include "qtx2gui/qtxcomm/CCDAQ.h"
 #include "qtx2gui/qtxcomm/PollScanner.h"
+#include "qtx2gui/source/regopts/FreeRunOpts.h"
 #include "qtx2gui/source/regopts/TriggerOpts.h"
 #include "qtx2gui/source/ui/AnalyzerThread.h"
 #include "qtx2gui/source/ui/TriggerInfo.h"
@@ -143,6 +144,20 @@ TEST_F(Checks, DisplayDataRateAndFrequencies)
     EXPECT_EQ(-1, mngr()->checkFrequencies(cfg));
     ASSERT_EQ(2u, messages().size());
     EXPECT_EQ(QTXMngr::FREQ_OUT_OF_RANGE_TEXT, messages()[1]);
+}
+
+TEST_F(AcqTest, ADisplayDataRateOfZeroPollsAtTheReceiversMinimum)
+{
+    connect();
+    FreeRunOpts opts;
+    opts.setDisplayDataRate(0);
+    opts.setContinuousScan(true);
+    ASSERT_TRUE(opts.save());
+    scanner()->configStdTracking(opts, freeRunConfig(10), &doc_);
+    ASSERT_TRUE(scanner()->startScan(e_smodeFree));
+    ASSERT_TRUE(runUntil([&] { return doc_.rowCount() > 3; }));
+    EXPECT_EQ(getReceiverLimits()->minDisplayDataRate, scanner()->getAnalyzer()->getMinDisplayPeriod());
+    EXPECT_TRUE(scanner()->stopScan(5000));
 }
 
 TEST_F(AcqTest, HeartbeatsAreSentOnlyWhileIdleAndAFailedOneIsReported)
@@ -290,6 +305,37 @@ TEST_F(AnalyzerUnit, ATransientIsReportedOnceUntilACleanDatasetArrives)
     analyzer_.postTransientDetectedInSweep();
     EXPECT_EQ(1, doc_.countLine("event 197"));
     EXPECT_EQ(2, analyzer_.getTransientCount());
+}
+
+TEST_F(AnalyzerUnit, AFundamentalTheReceiverDidNotFindIsBlanked)
+{
+    FreeRunOpts opts;
+    opts.setContinuousScan(true);
+    StdCfgObj cfg = freeRunConfig(10);
+    analyzer_.setupFreeRunCfg(opts, cfg, &doc_);
+    StdDataset ds(static_cast<uint16_t>(2));
+    ds.clear();
+    StdRecord found{};
+    found.fundamental = 1;
+    found.harmonic = 1;
+    found.state = 1;
+    found.voltage = 5.0f;
+    found.current = 1.0f;
+    StdRecord harmonic = found;
+    harmonic.harmonic = 2;
+    harmonic.frequency = 0;  // only the fundamental's own record is checked
+    ds.addRecord(&found);  // frequency 0: not found
+    ds.addRecord(&harmonic);
+    analyzer_.addStdDataset(ds);
+    found.frequency = 13560000;
+    ds.clear();
+    ds.addRecord(&found);
+    ds.addRecord(&harmonic);
+    analyzer_.addStdDataset(ds);
+    analyzer_.signalData();
+    ASSERT_TRUE(waitFor([&] { return doc_.rowCount() == 2; }));
+    EXPECT_EQ((std::vector<float>{0.0f, 5.0f}), doc_.rows()[0].volts);
+    EXPECT_EQ((std::vector<float>{5.0f, 5.0f}), doc_.rows()[1].volts);
 }
 
 TEST_F(AnalyzerUnit, AStepTriggerEndsOnlyAfterADatasetOfItsLastStep)

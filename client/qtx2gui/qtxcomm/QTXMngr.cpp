@@ -98,6 +98,9 @@ HostIdentityRec* getMngrHostIdentity()
 
 QTXMngr::QTXMngr() : freeSpace_(statvfsFreeBytes)
 {
+    // The notifier outlives the manager (static objects go in the reverse order of their making):
+    // the tear-down at exit may still post.
+    getNotifier();
     identity_.idWord1 = 1;
     identity_.idWord2 = 1;
     std::strncpy(identity_.name, "QTX2 GUI", sizeof(identity_.name) - 1);

@@ -23,10 +23,10 @@
 #include "qtx2gui/qtxcomm/ADCStatus.h"
 #include "qtx2gui/qtxcomm/HostIdentityRec.h"
 #include "qtx2gui/qtxcomm/ReceiverLimits.h"
+#include "qtx2gui/source/docfmt/ArchiveClient.h"
 #include "qtx2gui/source/regopts/AppInstanceOpts.h"
 
 class AppOpts;
-class ArchiveClient;
 class AttnCfgObj;
 class CCArcDAQ;
 class CCAttnConfig;
@@ -172,6 +172,8 @@ private:
     CCArcDAQ* p_ccArcDAQ_ = nullptr;
     CCPnPIOPtList* p_ccPtList_ = nullptr;
     CCFeatures* p_ccFeatures_ = nullptr;
+    ArchiveClient archive_;
+    std::unique_ptr<ArcRecordSource> p_arcSource_;  // the arc DAQ client as the archive's source
     Scanner* p_scanner_ = nullptr;
     uint32_t pendingCommand_ = 0;
     void* p_pendingTarget_ = nullptr;

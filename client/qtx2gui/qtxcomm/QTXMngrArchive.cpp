@@ -21,35 +21,23 @@ private:
     CCArcDAQ* p_daq_;
 };
 
-ArchiveClient& archive()
-{
-    static ArchiveClient client;
-    return client;
-}
-
-std::unique_ptr<ArcDaqSource>& source()
-{
-    static std::unique_ptr<ArcDaqSource> p_source;
-    return p_source;
-}
-
 }  // namespace
 
 ArchiveClient* QTXMngr::getArchiveClient()
 {
-    return &archive();
+    return &archive_;
 }
 
 void QTXMngr::attachArchive(CCArcDAQ* p_daq)
 {
-    source() = p_daq != nullptr ? std::make_unique<ArcDaqSource>(p_daq) : nullptr;
-    archive().setSink(source().get());
+    p_arcSource_ = p_daq != nullptr ? std::make_unique<ArcDaqSource>(p_daq) : nullptr;
+    archive_.setSink(p_arcSource_.get());
 }
 
 void QTXMngr::detachArchive()
 {
-    archive().setSink(nullptr);
-    source().reset();
+    archive_.setSink(nullptr);
+    p_arcSource_.reset();
 }
 
 void QTXMngr::postWarningText(const std::string& text)

@@ -6,11 +6,14 @@
 
 #include <cerrno>
 
-int HostLinkIo::waitFor(short events)
+int HostLinkIo::waitFor(short events, int timeoutMs)
 {
     for (;;) {
         pollfd fds[3] = {{stopFd_, POLLIN, 0}, {dropFd_, POLLIN, 0}, {fd_, events, 0}};
-        const int rc = ::poll(fds, 3, -1);
+        const int rc = ::poll(fds, 3, timeoutMs < 0 ? -1 : timeoutMs);
+        if (rc == 0) {
+            return e_ioTimeout;
+        }
         if (rc < 0) {
             if (errno == EINTR) {
                 continue;
@@ -34,8 +37,13 @@ int HostLinkIo::waitFor(short events)
 
 int HostLinkIo::readSome(uint8_t* buf, int n)
 {
+    return readSome(buf, n, -1);
+}
+
+int HostLinkIo::readSome(uint8_t* buf, int n, int timeoutMs)
+{
     for (;;) {
-        const int ready = waitFor(POLLIN);
+        const int ready = waitFor(POLLIN, timeoutMs);
         if (ready != 1) {
             return ready;
         }

@@ -23,6 +23,7 @@
 #include "marncomm/source/MCPacketAsm.h"
 #include "marncomm/source/MCTypes.h"
 #include "marncomm/source/MCWire.h"
+#include "qtx/client/QTXCTypes.h"
 #include "qtx2host/lib/HostCall.h"
 #include "qtx2host/lib/HostClass.h"
 #include "qtx2host/lib/HostClasses.h"
@@ -159,6 +160,15 @@ public:
     // One whole received packet; false with *end set when the link must end.
     bool process(HostLink& link, HostLinkIo& io, HostReply& reply, const uint8_t* frame, int n, LinkEnd* end);
     void announceLogin(HostLink& link);
+    // Push mode: the receiver runs, started by this link, and the DAQ method is 2.
+    bool isPushing(HostLink& link);
+    // Sends the datasets queued in the active data instance as type-5 packets; false when the link
+    // failed.
+    bool pushDue(HostLink& link, HostLinkIo& io);
+    // A heartbeat back, for a link that logged in with a heartbeat period.
+    bool answersHeartbeats(HostLink& link);
+    static constexpr int PUSH_POLL_MS = 2;
+    std::atomic<uint64_t> pushed_{0};
     // Replaces the pseudo-terminal by a new one (the old one is hung up); false when that fails.
     bool reopenPty();
     void cleanupDescriptors();
@@ -424,7 +434,15 @@ LinkEnd StandInHost::Impl::serve(HostLink& link, int fd, bool socket)
     std::vector<uint8_t> in;
     std::vector<uint8_t> chunk(8192);
     for (;;) {
-        const int got = io.readSome(chunk.data(), static_cast<int>(chunk.size()));
+        // In push mode the link also sends the datasets that fall due between commands.
+        const bool push = isPushing(link);
+        const int got = io.readSome(chunk.data(), static_cast<int>(chunk.size()), push ? PUSH_POLL_MS : -1);
+        if (push && !pushDue(link, io)) {
+            return LinkEnd::Closed;
+        }
+        if (got == HostLinkIo::e_ioTimeout) {
+            continue;
+        }
         if (got <= 0) {
             return endFromIo(got);
         }
@@ -453,6 +471,24 @@ bool StandInHost::Impl::process(HostLink& link, HostLinkIo& io, HostReply& reply
                                 LinkEnd* end)
 {
     record(link.session.link(), frame, n);
+    if (n >= MC_LENGTH_SIZE + MC_HEADER_SIZE && frame[MC_LENGTH_SIZE] == e_mcpktHeartbeat &&
+        answersHeartbeats(link)) {
+        // A client that asked for a heartbeat period hears that the host is alive.
+        MCPacket heartbeat(MC_MIN_PACKET_SIZE);
+        uint8_t connInst = 0;
+        {
+            CriticalSectionGuard guard(state_.lock());
+            connInst = link.session.connInst();
+        }
+        MCPacketAsm::assembleHeartbeat(heartbeat, connInst, nullptr);
+        const int len = heartbeat.getWireLength();
+        const int rc = io.writeAll(heartbeat.getBuffer(), len);
+        if (rc != len) {
+            *end = endFromIo(rc);
+            return false;
+        }
+        return true;
+    }
     const HostCue cue = HostDispatcher::isCommand(frame, n) ? cues_.take() : HostCue{};
     if (cue.kind == HostCue::Kind::Stall) {
         return true;
@@ -502,6 +538,68 @@ bool StandInHost::Impl::process(HostLink& link, HostLinkIo& io, HostReply& reply
         return false;
     }
     return true;
+}
+
+bool StandInHost::Impl::isPushing(HostLink& link)
+{
+    CriticalSectionGuard guard(state_.lock());
+    HostInstrument& ins = state_.instrument();
+    return link.session.connInst() != 0 && ins.daqClass().method == PUSH_METHOD &&
+           ins.receiver().isRunning() && ins.receiver().starterLink() == link.session.link();
+}
+
+bool StandInHost::Impl::pushDue(HostLink& link, HostLinkIo& io)
+{
+    std::vector<uint8_t> out;
+    int packets = 0;
+    {
+        CriticalSectionGuard guard(state_.lock());
+        HostInstrument& ins = state_.instrument();
+        SimReceiver& rx = ins.receiver();
+        rx.pump();
+        uint8_t classId = 0;
+        SimQueue q = SimQueue::Tracking;
+        switch (ins.daqClass().activeDataInst) {
+        case 3:
+            classId = e_qtxclsSweepDAQ;
+            q = SimQueue::Sweep;
+            break;
+        case 5:
+            classId = e_qtxclsTdDAQ;
+            q = SimQueue::Td;
+            break;
+        default:
+            classId = e_qtxclsStdDAQ;
+            break;
+        }
+        std::vector<uint8_t> bytes;
+        while (rx.takeNext(q, bytes)) {
+            // Length (counting itself, the header and the payload), header, payload, check word 0.
+            const size_t length = 2 + MC_HEADER_SIZE + bytes.size();
+            const size_t at = out.size();
+            out.resize(at + length + 2, 0);
+            out[at] = static_cast<uint8_t>(length >> 8);
+            out[at + 1] = static_cast<uint8_t>(length & 0xFF);
+            const uint8_t header[MC_HEADER_SIZE] = {
+                e_mcpktDataPush,         link.session.connInst(), e_mcsvcExecute, classId, 1,
+                e_mcidaqFnGetNextDataset};
+            std::memcpy(&out[at + 2], header, MC_HEADER_SIZE);
+            std::memcpy(&out[at + 2 + MC_HEADER_SIZE], bytes.data(), bytes.size());
+            ++packets;
+        }
+    }
+    if (out.empty()) {
+        return true;
+    }
+    pushed_ += static_cast<uint64_t>(packets);
+    return io.writeAll(out.data(), static_cast<int>(out.size())) == static_cast<int>(out.size());
+}
+
+bool StandInHost::Impl::answersHeartbeats(HostLink& link)
+{
+    CriticalSectionGuard guard(state_.lock());
+    return link.session.connInst() != 0 && link.session.hasConnParams() &&
+           link.session.connParams().getAttr().attr7 != 0;
 }
 
 void StandInHost::Impl::announceLogin(HostLink& link)
@@ -610,6 +708,11 @@ void StandInHost::setFeatures(const std::vector<FeatureAttr>& features)
 {
     CriticalSectionGuard guard(p_impl_->state_.lock());
     p_impl_->state_.instrument().setFeatures(features);
+}
+
+uint64_t StandInHost::pushedCount() const
+{
+    return p_impl_->pushed_.load();
 }
 
 int StandInHost::pendingArcRecords() const

@@ -170,6 +170,16 @@ public:
     // Arc records waiting in the arc DAQ class.
     int pendingArcRecords() const;
 
+    // --- push mode ---
+    // With the DAQ class's method at 2 (PUSH_METHOD), the link that started the receiver gets every
+    // dataset of the active data instance as it falls due, unasked: a packet of type 5 whose header
+    // carries the DAQ class and instance 1, the dataset's packet form as payload; the client
+    // acknowledges each (type 1). A link that logged in with a heartbeat period gets a heartbeat
+    // back for each of its heartbeats; others get none.
+    static constexpr uint8_t PUSH_METHOD = 2;
+    // Datasets pushed since start.
+    uint64_t pushedCount() const;
+
     // Stops the receiver's clock where it stands: datasets fall due only as advanceClock moves it
     // (tests that must not depend on the machine's speed).
     void useManualClock();

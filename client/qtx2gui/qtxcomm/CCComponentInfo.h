@@ -1,5 +1,7 @@
 // The class client of one component-information object of the receiver (instance 1 the probe,
 // 3 the host interface): refresh reads its object copy into the ComponentInfoObj (getInfo).
+//
+// How failures arrive: refresh raises LocalNAKExc or NAKExc (MCClassClient); nothing returns a code.
 #pragma once
 
 #include <cstdint>

@@ -9,6 +9,9 @@
 // NAKExc on failure (MCClassClient), also when the reply does not decode: a configuration whose
 // object copy does not read is never taken as read. A refusal or a lost link leaves the object as it
 // was; after a reply that does not decode it is as its reader left it.
+// How failures arrive: one exception per failed operation (see MCClassClient), except
+// CCHostConfig::setFpgaMode, which returns a code (-1 for any failure; a local one's cause is then
+// getClient()->getLastFailure()).
 #pragma once
 
 #include <cstdint>
@@ -57,11 +60,12 @@ public:
     // The host's date and time into *p_dateTime (16 bytes); the local HostCfgObj keeps it too.
     void getDateTime(MCT_DateAndTime* p_dateTime);
     void setDbgLevel(uint8_t level);
-    // LocalNAKExc(10), nothing sent, for a null record.
+    // LocalNAKExc(10 (`e_mcerrInvalidLength`)), nothing sent, for a null record.
     void setDateTime(const MCT_DateAndTime* p_dateTime);
-    // Switches the receiver's FPGA image (the type is sent as its decimal digit, type + 48). Returns
-    // the reply's decoding code (1: the host accepted the switch; 9 for a reply that is no execute
-    // reply), 0 without a client, -1 when anything failed on the way (link, refusal, lock).
+    // Switches the receiver's FPGA image (the type is sent as its decimal digit, type + 48). Returns the
+    // reply's decoding code (1 `e_mcerrSuccess`: the host accepted the switch; 9 (`e_mcerrUnknownAttrib`) for
+    // a reply that is no execute reply), 0 without a client, -1 when anything failed on the way (link,
+    // refusal, lock).
     int setFpgaMode(uint8_t type);
 
     HostCfgObj& getCfg();

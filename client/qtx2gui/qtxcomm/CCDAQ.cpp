@@ -196,6 +196,11 @@ uint8_t CCStdTrkDAQ::batch(uint8_t fn, QTXDataPool* p_pool, StdDataset* p_ds, in
             return e_mcerrUnknown;
         }
         return p_cls->respGetDatasets(resp, p_pool, p_ds, p_count);
+    } catch (const LocalNAKExc&) {
+        // The cause stays readable in the client (QTXClient::getLastFailure).
+        return e_mcerrUnknown;
+    } catch (const NAKExc& exc) {
+        return exc.getErrorCode();
     } catch (...) {
         return e_mcerrUnknown;
     }

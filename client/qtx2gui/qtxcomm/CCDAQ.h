@@ -4,9 +4,11 @@
 // clients stand for one data instance each (instance 1 of their class) and fetch the next or the
 // last dataset, and (tracking, sweep, time domain) a batch of datasets straight into a pool.
 //
-// Without a protocol class an operation sends nothing and returns its initial result (0). Failures
-// raise LocalNAKExc or NAKExc (MCClassClient), also for a reply that does not decode, except the
-// two tracking batch reads, which return a code instead.
+// How failures arrive: without a protocol class an operation sends nothing and returns its initial
+// result (0). Failures raise LocalNAKExc or NAKExc (MCClassClient), also for a reply that does not
+// decode, except the two tracking batch reads, which return a code instead: the host's own code
+// for a refusal, 0 (`e_mcerrUnknown`) for a local failure, whose cause the client keeps
+// (QTXClient::getLastFailure).
 //
 // The class-level attributes live in the one DAQ class record of the process (MCCDAQClass), which
 // the protocol classes read and write under its own lock.
@@ -78,8 +80,10 @@ public:
     // protocol code: 1 when every dataset of the reply was pooled; the builder's code when the
     // command cannot be built (nothing sent); the decoder's code when the reply does not decode or
     // a dataset in it does not (the batch stops there: what came before it is pooled and counted,
-    // nothing after it is read); 0 for a null pool, dataset or count, a count below 1, no protocol
-    // class, or any exception (a refusal or a lost link included). Never throws.
+    // nothing after it is read); the host's code when it refuses the command (NAK); 0
+    // (`e_mcerrUnknown`) for a null pool, dataset or count, a count below 1, no protocol class, a
+    // lost link, a reply time-out or any other failure of the transaction (its cause is then
+    // getClient()->getLastFailure()). Never throws.
     virtual uint8_t getDatasets(QTXDataPool* p_pool, StdDataset* p_ds, int* p_count, int most);
     // The same with the triggered batch (function 7).
     virtual uint8_t getTrigDatasets(QTXDataPool* p_pool, StdDataset* p_ds, int* p_count, int most);

@@ -1,6 +1,9 @@
 // The class client of the receiver's debug channel: sets the receiver's debug level and fetches the
 // debug text it has buffered. The debug-log thread builds one over its own connection and lock.
 // Both commands are class-level (instance byte 0).
+//
+// How failures arrive: LocalNAKExc or NAKExc (MCClassClient), one per failed operation; the fetched
+// text is then empty.
 #pragma once
 
 #include <cstdint>

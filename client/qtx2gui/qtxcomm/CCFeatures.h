@@ -2,6 +2,9 @@
 // manager takes the receiver's limits (features 1 to 6: minimum and maximum frequency, FPGA mode,
 // frequency components, time-domain availability and mode). refresh reads the instance list, then
 // each listed feature's object copy; the readers hand out what the last refresh stored.
+//
+// How failures arrive: refresh raises LocalNAKExc or NAKExc (MCClassClient) when the list cannot be read
+// or the link fails; a refused or undecodable feature is not raised but counted out (getNumFeatures).
 #pragma once
 
 #include <cstdint>
@@ -21,10 +24,10 @@ public:
     CCFeatures(QTXClient* p_client, CriticalSection* p_lock);
     ~CCFeatures() override;
 
-    // Forgets what it held, then reads the list and the first six listed features. A feature whose
-    // read is refused or does not decode is skipped (its slot stays empty and the count is not
-    // raised). Raises, with the table empty, when the list cannot be read or holds more entries than
-    // the table has slots (LocalNAKExc(15)), and when the link fails during a feature's read (the
+    // Forgets what it held, then reads the list and the first six listed features. A feature whose read is
+    // refused or does not decode is skipped (its slot stays empty and the count is not raised). Raises, with
+    // the table empty, when the list cannot be read or holds more entries than the table has slots
+    // (LocalNAKExc(15 (`e_mcerrInvalidParam`))), and when the link fails during a feature's read (the
     // features read before stay).
     void refresh() override;
 

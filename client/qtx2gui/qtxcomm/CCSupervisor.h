@@ -6,6 +6,9 @@
 // (MCCSupervisorClass). Its lock serves as the supervisor lock: every decode into the record and
 // every read of it holds it, and getStatus holds it across its decode and the value it returns.
 // It is never held together with the shared transaction lock.
+//
+// How failures arrive: LocalNAKExc or NAKExc (MCClassClient), one per failed operation; refresh stops
+// at the first failure. Nothing returns a code.
 #pragma once
 
 #include <cstdint>

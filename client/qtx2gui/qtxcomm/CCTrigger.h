@@ -6,6 +6,8 @@
 // (instance byte 0): they belong to the trigger class whichever instance the client stands for.
 //
 // Failures raise LocalNAKExc or NAKExc (MCClassClient), also for a reply that does not decode.
+// How failures arrive: one exception per failed operation, with the link's cause in a LocalNAKExc's
+// message; nothing returns a code.
 #pragma once
 
 #include <cstdint>
@@ -37,7 +39,7 @@ public:
     virtual uint8_t getState();
     // The description of what fired the trigger, copied into p_str: at most size - 1 characters and
     // always terminated (an empty text when the read fails). Null p_str: null at once, nothing sent;
-    // a size below 1: LocalNAKExc(15), nothing sent. Returns p_str.
+    // a size below 1: LocalNAKExc(15 (`e_mcerrInvalidParam`)), nothing sent. Returns p_str.
     virtual char* getDescription(char* p_str, int size);
 
 private:

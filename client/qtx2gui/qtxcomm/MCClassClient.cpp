@@ -1,6 +1,8 @@
 #include "qtx2gui/qtxcomm/MCClassClient.h"
 
+#include <cassert>
 #include <mutex>
+#include <string>
 
 #include "common/sys/CriticalSection.h"
 #include "marncomm/client/MCCClass.h"
@@ -41,10 +43,14 @@ void MCClassClient::transact(MCPacket& cmd, MCPacket& resp)
     if (p_client_ == nullptr) {
         return;
     }
+    // A client is built over its connection's link: a class client over one without a link is a
+    // programming error (release builds fail the transaction with code 0 and its cause).
+    assert(p_client_->getCInt() != nullptr && "class client used without a link");
     uint8_t nakCode = 0;
     const uint8_t result = p_client_->transact(cmd, resp, replyTimeoutMs_, &nakCode);
     if (result != e_mcerrSuccess) {
-        throw LocalNAKExc(result, newDebugInfo(__FILE__, __LINE__));
+        const std::string cause = p_client_->getLastFailure();
+        throw LocalNAKExc(result, cause.c_str(), newDebugInfo(__FILE__, __LINE__));
     }
     if (nakCode != e_mcerrSuccess) {
         throw NAKExc(nakCode, newDebugInfo(__FILE__, __LINE__));

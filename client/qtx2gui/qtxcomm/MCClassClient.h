@@ -4,17 +4,21 @@
 // series of them, run under the lock that every class client of the connection shares, so that
 // one transaction at a time is on the wire.
 //
-// The base owns the command and response buffers, runs the transaction and turns its failures
-// into exceptions:
-//  - LocalNAKExc: a failure on this side, carrying the local code: 0 closed link or reply
-//    time-out, 12 check-word mismatch, 10 a NAK without its code; also the protocol class's code
-//    when a command cannot be built (nothing is sent then) or a reply does not decode;
+// How failures arrive: as exceptions, one per failed operation (the families name the few
+// operations that return a code instead):
+//  - LocalNAKExc: a failure on this side, carrying the local code: 0 (`e_mcerrUnknown`) closed
+//    link or reply time-out, 12 (`e_mcerrCorruptData`) check-word mismatch, 10
+//    (`e_mcerrInvalidLength`) a NAK without its code; also the protocol class's code when a
+//    command cannot be built (nothing is sent then) or a reply does not decode. A failed
+//    transaction's LocalNAKExc carries the link's cause in its message (QTXClient::getLastFailure:
+//    the time-out, the host's close, errno's text);
 //  - NAKExc: the host refused the command, carrying the host's code.
 // Nothing is retried; the client stays usable after any failure.
 //
 // Building and decoding run outside the shared lock on the client's own buffers: a class client is
 // used by one thread at a time. A client built without a QTXClient sends nothing and raises nothing
-// (its operations return their initial results); one built without a lock runs unlocked.
+// (its operations return their initial results); one built without a lock runs unlocked. A
+// QTXClient without a link under a class client is a programming error (a debug assertion).
 #pragma once
 
 #include <cstdint>
@@ -51,8 +55,9 @@ public:
     // Reads the receiver object (each family says what it reads).
     virtual void refresh() = 0;
     // One transaction under the shared lock: sends the command and takes the reply into resp within
-    // the reply time-out. Throws LocalNAKExc, NAKExc, or what the lock throws; the lock is free
-    // again on every way out. Without a client nothing is sent and nothing is thrown.
+    // the reply time-out. Throws LocalNAKExc (with the link's cause), NAKExc, or what the lock
+    // throws; the lock is free again on every way out. Without a client nothing is sent and
+    // nothing is thrown.
     virtual void transact(MCPacket& cmd, MCPacket& resp);
 
     MCCClass* getCls() const { return p_cls_; }
@@ -75,7 +80,8 @@ protected:
     MCPacket cmdPacket() { return MCPacket(cmdBuf_.p_data, cmdBuf_.size); }
     MCPacket respPacket() { return MCPacket(respBuf_.p_data, respBuf_.size); }
 
-    // The protocol class that an operation cannot do without; LocalNAKExc(18) when there is none.
+    // The protocol class that an operation cannot do without; LocalNAKExc(18, `e_mcerrFatal`) when
+    // there is none.
     MCCClass& requireCls() const;
 
     // Builds the command (build(cmd) returns the protocol class's code; LocalNAKExc with that code

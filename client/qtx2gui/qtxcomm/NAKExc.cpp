@@ -32,6 +32,17 @@ LocalNAKExc::LocalNAKExc(uint8_t code, DebugInfo* info) : NAKExc(code, info)
     formatMessage(*this, "Local QTX2 error code=%d", code);
 }
 
+LocalNAKExc::LocalNAKExc(uint8_t code, const char* cause, DebugInfo* info) : NAKExc(code, info)
+{
+    if (cause == nullptr || *cause == '\0') {
+        formatMessage(*this, "Local QTX2 error code=%d", code);
+        return;
+    }
+    char text[Exc::kMessageSize] = {};
+    std::snprintf(text, sizeof text, "Local QTX2 error code=%d: %s", static_cast<int>(code), cause);
+    setMessage(text);
+}
+
 LocalNAKExc::LocalNAKExc(const LocalNAKExc& other) = default;
 
 LocalNAKExc& LocalNAKExc::operator=(const LocalNAKExc& other) = default;

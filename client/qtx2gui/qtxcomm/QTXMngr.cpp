@@ -1,5 +1,7 @@
 #include "qtx2gui/qtxcomm/QTXMngr.h"
 
+#include "qtx2gui/source/regopts/ProgramIdentity.h"
+
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
@@ -103,10 +105,10 @@ QTXMngr::QTXMngr() : freeSpace_(statvfsFreeBytes)
     getNotifier();
     identity_.idWord1 = 1;
     identity_.idWord2 = 1;
-    std::strncpy(identity_.name, "QTX2 GUI", sizeof(identity_.name) - 1);
-    identity_.versionMajor = 3;
-    identity_.versionMinor = 6;
-    identity_.build = 20210420;
+    std::strncpy(identity_.name, program_identity::NAME, sizeof(identity_.name) - 1);
+    identity_.versionMajor = program_identity::VERSION_MAJOR;
+    identity_.versionMinor = program_identity::VERSION_MINOR;
+    identity_.build = program_identity::BUILD;
     identity_.idPair1 = 0;
     identity_.idPair2 = 1;
     identity_.idByte7 = 2;

@@ -2,6 +2,9 @@
 // sample period, status) kept in one record for the process; instances hold datasets and answer
 // the dataset functions. The instrument's data-acquisition classes derive from it and replace the
 // dataset handlers, which answer 20 here.
+//
+// How failures arrive: as the result code of each operation (MCResult; 1 (`e_mcerrSuccess`) on
+// success), never as an exception; a failed decode leaves the class record as it was.
 #pragma once
 
 #include <cstdint>
@@ -25,23 +28,27 @@ public:
     MCCDAQClass(uint8_t classId, MCSerializable* obj);
     MCCDAQClass(uint8_t classId, MCSerializable* obj, uint8_t inst);
 
-    // Class level 1 to 5 and instance level 1 and 2 are built; instance level 3 to 8: 21; else 9.
+    // Class level 1 to 5 and instance level 1 and 2 are built; instance level 3 to 8: 21
+    // (`e_mcerrNotAllowed`); else 9 (`e_mcerrUnknownAttrib`).
     uint8_t cmdGetAttrib(MCPacket& cmd, uint8_t attr, bool inst) override;
     // Class level 1 and 3 (8 bits) and 4 (32 bits) into the record and payload; class level 2
-    // and 5 and instance level 1 to 8: 21; else 9.
+    // and 5 and instance level 1 to 8: 21 (`e_mcerrNotAllowed`); else 9 (`e_mcerrUnknownAttrib`).
     uint8_t cmdSetAttrib(MCPacket& cmd, uint8_t attr, const void* value, int len, bool inst) override;
-    // Instance level only (class level 20). Functions 1 and 2: 21. Function 3: a parameter of at
-    // least 3 bytes whose first two are sent as a big-endian 16-bit value in a 3-byte payload
-    // (third byte 0); 4, 5, 8 without payload; 6 and 7: a 16-bit parameter sent big-endian; a
-    // short parameter or room: 15. Other ids 9.
+    // Instance level only (class level 20 (`e_mcerrNotImplemented`)). Functions 1 and 2: 21
+    // (`e_mcerrNotAllowed`). Function 3: a parameter of at least 3 bytes whose first two are sent as a
+    // big-endian 16-bit value in a 3-byte payload (third byte 0); 4, 5, 8 without payload; 6 and 7: a 16-bit
+    // parameter sent big-endian; a short parameter or room: 15 (`e_mcerrInvalidParam`). Other ids 9
+    // (`e_mcerrUnknownAttrib`).
     uint8_t cmdExecute(MCPacket& cmd, uint8_t fn, const void* param, int len, bool inst) override;
     // At instance level the data object is first reset to its defaults.
     uint8_t cmdReset(MCPacket& cmd, bool inst) override;
-    // 4 refused type, 6 not service 1. An instance-addressed response of attribute 1 or 2 goes
-    // into dst only; a class-level one into the record and dst; unknown ids 9.
+    // 4 (`e_mcerrUnknownMsgID`) refused type, 6 (`e_mcerrUnknownService`) not service 1. An
+    // instance-addressed response of attribute 1 or 2 goes into dst only; a class-level one into the record
+    // and dst; unknown ids 9 (`e_mcerrUnknownAttrib`).
     uint8_t respGetAttrib(MCPacket& resp, uint8_t attr, void* dst, int dstLen) override;
     uint8_t respSetAttrib(MCPacket& resp, uint8_t attr) override;
-    // 4 refused type, 6 not service 3, then the handler of the function; unknown ids 9.
+    // 4 (`e_mcerrUnknownMsgID`) refused type, 6 (`e_mcerrUnknownService`) not service 3, then the handler of
+    // the function; unknown ids 9 (`e_mcerrUnknownAttrib`).
     uint8_t respExecute(MCPacket& resp, uint8_t fn, void* dst, int dstLen) override;
 
     virtual void setClassRecord(const MCT_DAQClassAttrs& rec);

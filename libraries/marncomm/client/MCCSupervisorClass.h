@@ -1,6 +1,9 @@
 // The host's supervisor (class id 3): class-level attributes (run mode, running flag, status,
 // warning, error) kept in one record for the process, and the functions start, stop and clear
-// status. Every service asked at instance level is refused with 20.
+// status. Every service asked at instance level is refused with 20 (`e_mcerrNotImplemented`).
+//
+// How failures arrive: as the result code of each operation (MCResult; 1 (`e_mcerrSuccess`) on
+// success), never as an exception; a failed decode leaves the class record as it was.
 #pragma once
 
 #include <cstdint>
@@ -22,19 +25,22 @@ public:
     // Class id 3 (e_mcclsSupervisor), no data object; clears the class attribute record.
     MCCSupervisorClass();
 
-    // Attributes 1 to 5 are built; 6 to 9: 21; else 9.
+    // Attributes 1 to 5 are built; 6 to 9: 21 (`e_mcerrNotAllowed`); else 9 (`e_mcerrUnknownAttrib`).
     uint8_t cmdGetAttrib(MCPacket& cmd, uint8_t attr, bool inst) override;
-    // Attribute 1 (one byte, kept in the record); 2 to 9: 21; else 9.
+    // Attribute 1 (one byte, kept in the record); 2 to 9: 21 (`e_mcerrNotAllowed`); else 9
+    // (`e_mcerrUnknownAttrib`).
     uint8_t cmdSetAttrib(MCPacket& cmd, uint8_t attr, const void* value, int len, bool inst) override;
-    // Functions 6, 7, 9 without parameter, 8 with one byte (15 when missing); 1 to 5: 21; else 9.
+    // Functions 6, 7, 9 without parameter, 8 with one byte (15 (`e_mcerrInvalidParam`) when missing); 1 to 5:
+    // 21 (`e_mcerrNotAllowed`); else 9 (`e_mcerrUnknownAttrib`).
     uint8_t cmdExecute(MCPacket& cmd, uint8_t fn, const void* param, int len, bool inst) override;
     // Always class-addressed.
     uint8_t cmdReset(MCPacket& cmd, bool inst) override;
-    // 4 refused type, 6 not service 1, 9 instance byte not 0; attributes 1 to 5 into the record.
+    // 4 (`e_mcerrUnknownMsgID`) refused type, 6 (`e_mcerrUnknownService`) not service 1, 9
+    // (`e_mcerrUnknownAttrib`) instance byte not 0; attributes 1 to 5 into the record.
     uint8_t respGetAttrib(MCPacket& resp, uint8_t attr, void* dst, int dstLen) override;
-    // An acknowledgement (type 1) is required, else 4.
+    // An acknowledgement (type 1) is required, else 4 (`e_mcerrUnknownMsgID`).
     uint8_t respSetAttrib(MCPacket& resp, uint8_t attr) override;
-    // A reply with data (type 3) is required, else 4.
+    // A reply with data (type 3) is required, else 4 (`e_mcerrUnknownMsgID`).
     uint8_t respExecute(MCPacket& resp, uint8_t fn, void* dst, int dstLen) override;
 
     virtual void setClassRecord(const MCT_SupervisorClassAttrs& rec);

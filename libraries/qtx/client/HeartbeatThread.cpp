@@ -131,7 +131,11 @@ void HeartbeatThread::run()
         if (p_qtx_ == nullptr || !p_qtx_->isOpen())
             return;
         if (getUnanswered() >= settings.attr8) {
-            p_qtx_->close();
+            char cause[96];
+            std::snprintf(cause, sizeof cause,
+                          "The host answered none of %d heartbeats: the link was closed.",
+                          static_cast<int>(settings.attr8));
+            p_qtx_->closeForCause(cause);
             return;
         }
         const uint8_t connInst = getConnInstance();

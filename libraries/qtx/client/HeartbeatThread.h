@@ -1,5 +1,5 @@
 // Sends heartbeats to the host at the period of the connection parameters and closes the packet
-// link once too many go unanswered. The owner resets the unanswered count for every packet it
+// link once too many go unanswered (QTXCInt::closeForCause: the link's later failures say so). The owner resets the unanswered count for every packet it
 // receives from the host.
 #pragma once
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdio>
 #include <cstring>
 
 #include "marncomm/source/MCPacket.h"
@@ -24,6 +25,7 @@ void QTXAsyncClient::expectResponse(MCPacket* packet)
     responseEvent_.reset();
     received_ = 0;
     p_pending_ = packet;
+    hasCommand_ = false;
 }
 
 void QTXAsyncClient::onResponse(int count, MCPacket& packet)
@@ -31,6 +33,12 @@ void QTXAsyncClient::onResponse(int count, MCPacket& packet)
     CriticalSectionGuard guard(lock_);
     if (p_pending_ == nullptr)
         return;
+    if (hasCommand_ && count >= MC_MIN_LENGTH && packet.getCapacity() >= MC_MIN_PACKET_SIZE) {
+        uint8_t header[MC_HEADER_SIZE];
+        packet.getHeader(header);
+        if (!isReplyTo(header, command_))
+            return;
+    }
     assert(p_pending_->getBuffer() != nullptr);
     assert(packet.getBuffer() != nullptr);
     // The count does not include the length field in front of it.
@@ -56,12 +64,17 @@ uint8_t QTXAsyncClient::transact(MCPacket& command, MCPacket& response, int time
     assert(p_qtx_ != nullptr);
     if (p_qtx_ == nullptr)
         return e_mcerrUnknown;
+    p_qtx_->clearFailure();
     // Cleared before it is handed to the reader, so that a reply that comes at once is kept.
     response.clear();
-    expectResponse(&response);
-
     uint8_t result = finishPacket(command);
+    expectResponse(&response);
     if (result == e_mcerrSuccess) {
+        {
+            CriticalSectionGuard guard(lock_);
+            command.getHeader(command_);
+            hasCommand_ = true;
+        }
         if (p_qtx_->sendPacket(command, SEND_TIMEOUT_MS, SEND_TRIES) < 1) {
             result = e_mcerrUnknown;
         } else {
@@ -75,18 +88,26 @@ uint8_t QTXAsyncClient::transact(MCPacket& command, MCPacket& response, int time
                     p_pending_ = nullptr;
             }
             // A reply that came just after the time-out still counts.
-            if (received > 0)
+            if (received > 0) {
                 result = verifyResponse(received, response, nakCode);
-            else if (w == Waitable::WAIT_TIMEOUT)
+                if (result != e_mcerrSuccess)
+                    noteFailure("The reply was refused by its checks.");
+            } else if (w == Waitable::WAIT_TIMEOUT) {
+                char text[64];
+                std::snprintf(text, sizeof text, "No reply within %d ms.", timeoutMs);
+                noteFailure(text);
                 result = e_mcerrUnknown;
-            else
+            } else {
+                noteFailure("The wait for the reply was cancelled.");
                 result = e_mcerrFatal;
+            }
         }
     }
     {
         CriticalSectionGuard guard(lock_);
         if (p_pending_ == &response)
             p_pending_ = nullptr;
+        hasCommand_ = false;
     }
     return result;
 }

@@ -9,6 +9,9 @@
 //   7, 8   (none)              nothing; result 1                   nothing
 //
 // The object copy (inherited) carries the whole ComponentInfoObj.
+//
+// How failures arrive: as the result code of each operation (1 (`e_mcerrSuccess`) on success), never as
+// an exception; a failed decode changes nothing.
 #pragma once
 
 #include <cstdint>
@@ -22,18 +25,20 @@ public:
     explicit QTXCComponentInfoClass(uint8_t inst);
     ~QTXCComponentInfoClass() override;
 
-    // Instance-addressed ids 1 to 6: a get command; anything else 9.
+    // Instance-addressed ids 1 to 6: a get command; anything else 9 (`e_mcerrUnknownAttrib`).
     uint8_t cmdGetAttrib(MCPacket& cmd, uint8_t attr, bool inst) override;
     // 20: the component information is read-only for the client.
     uint8_t cmdSetAttrib(MCPacket& cmd, uint8_t attr, const void* value, int len, bool inst) override;
     uint8_t cmdExecute(MCPacket& cmd, uint8_t fn, const void* param, int len, bool inst) override;
     uint8_t cmdReset(MCPacket& cmd, bool inst) override;
     uint8_t cmdSetObjCopy(MCPacket& cmd) override;
-    // 4 refused type, 6 not a get-attribute reply, 8 another instance; then the table above. A text needs
-    // a caller buffer (15 without one) and a terminated text in the payload (16); a value a payload of 4
-    // bytes and, when dst is given, 4 bytes of it (16). Another id: 9. A failure changes nothing.
+    // 4 (`e_mcerrUnknownMsgID`) refused type, 6 (`e_mcerrUnknownService`) not a get-attribute reply, 8
+    // (`e_mcerrUnknownInstance`) another instance; then the table above. A text needs a caller buffer (15
+    // (`e_mcerrInvalidParam`) without one) and a terminated text in the payload (16 (`e_mcerrNoRoom`)); a
+    // value a payload of 4 bytes and, when dst is given, 4 bytes of it (16 (`e_mcerrNoRoom`)). Another id: 9
+    // (`e_mcerrUnknownAttrib`). A failure changes nothing.
     uint8_t respGetAttrib(MCPacket& resp, uint8_t attr, void* dst, int dstLen) override;
-    // An acknowledgement (type 1) is required, else 4.
+    // An acknowledgement (type 1) is required, else 4 (`e_mcerrUnknownMsgID`).
     uint8_t respSetAttrib(MCPacket& resp, uint8_t attr) override;
     // 20.
     uint8_t respExecute(MCPacket& resp, uint8_t fn, void* dst, int dstLen) override;

@@ -5,14 +5,15 @@
 //
 // Rules every instrument protocol class follows:
 //  - a protocol class never sends: it builds a command into the caller's packet and decodes a reply, and
-//    every operation returns a code, 1 (e_mcerrSuccess) on success;
+//    every operation returns a code, 1 (`e_mcerrSuccess`) on success: failures arrive as codes, never as
+//    exceptions;
 //  - a set-attribute command first writes the value into the payload, then stores the same value into the
 //    class's data object (through its locked setter) and only then builds the header: the local object
 //    mirrors the requested value once the command is built, before the host answers; a value that does
-//    not fit returns 10 and changes nothing;
+//    not fit returns 10 (`e_mcerrInvalidLength`) and changes nothing;
 //  - an id a derived configuration class does not serve, or a form it does not serve, falls to this base,
-//    which knows only the class attributes 1 and 2 (9 for an unknown id, 21 for a known id in the wrong
-//    form or for the read-only attribute 2);
+//    which knows only the class attributes 1 and 2 (9 (`e_mcerrUnknownAttrib`) for an unknown id, 21
+//    (`e_mcerrNotAllowed`) for a known id in the wrong form or for the read-only attribute 2);
 //  - the derived classes' own attributes are built and decoded without the class lock; their data objects
 //    guard themselves.
 #pragma once
@@ -47,7 +48,8 @@ public:
     static CriticalSection& getClassLock();
 
 protected:
-    // The checks of a reply to one of a derived class's own attributes: 4 for a NAK, command or heartbeat,
-    // 6 for a service other than get attribute, else 1. The instance byte is not looked at.
+    // The checks of a reply to one of a derived class's own attributes: 4 (`e_mcerrUnknownMsgID`) for a NAK,
+    // command or heartbeat, 6 (`e_mcerrUnknownService`) for a service other than get attribute, else 1
+    // (`e_mcerrSuccess`). The instance byte is not looked at.
     static uint8_t checkGetAttribReply(const MCPacket& resp);
 };

@@ -3,8 +3,10 @@
 // that carry datasets: one dataset (get next, get last), a batch of datasets into a pool (get datasets), and
 // the clear acknowledgement. They have no data object: the dataset and the pool are passed with each call.
 //
-// Reply checks of every dataset decoder, in order: packet type 0, 2 or 4: 4; a service other than execute:
-// 6; an instance other than the class's own: 8.
+// How failures arrive: as result codes, never as exceptions; a batch decoder also gives the count of datasets
+// pooled before it stopped. Reply checks of every dataset decoder, in order: packet type 0, 2 or 4: 4
+// (`e_mcerrUnknownMsgID`); a service other than execute: 6 (`e_mcerrUnknownService`); an instance other than
+// the class's own: 8 (`e_mcerrUnknownInstance`).
 //
 // The DAQ class record (one for the process) is written and copied here under
 // MCCDAQClass::getClassRecordLock().
@@ -33,11 +35,12 @@ public:
     uint8_t respExecGetLast(MCPacket& resp, void* dst, int dstLen) override;
     // 20: a batch is decoded only through respGetDatasets, which needs the pool.
     uint8_t respExecGetDatasets(MCPacket& resp, void* dst, int dstLen) override;
-    // 1 for a reply with data (type 3), else 4; the service is not looked at.
+    // 1 for a reply with data (type 3), else 4 (`e_mcerrUnknownMsgID`); the service is not looked at.
     uint8_t respClear(MCPacket& resp) override;
 
     // The reply checks, then the dataset reads itself from the whole payload: 1 when it consumed bytes,
-    // 10 when it consumed none (the dataset is then as its reader left it). 15 for a null dataset or one of
+    // 10 (`e_mcerrInvalidLength`) when it consumed none (the dataset is then as its reader left it). 15
+    // (`e_mcerrInvalidParam`) for a null dataset or one of
     // another class than the class's own.
     virtual uint8_t respGetNextDataset(MCPacket& resp, QTXDataset* p_ds);
     virtual uint8_t respGetLastDataset(MCPacket& resp, QTXDataset* p_ds);
@@ -49,12 +52,12 @@ protected:
     virtual bool acceptsDataset(const QTXDataset* p_ds) const = 0;
 
     // The batch decoder (public in the tracking, sweep and time-domain classes). *p_count is set to 0 first
-    // and counts the datasets put into the pool. After the reply checks: 16 for an empty payload; the first
-    // payload byte is the number n of datasets, which follow back to back. Each is read through the work
-    // dataset and put into the pool in reply order. A dataset that does not decode stops the batch with 10,
-    // one that the pool refuses (no buffer, image larger than the record size) with 16; what was pooled
-    // before stays and is counted. 1 when all n were pooled. 15 for a null pool, dataset or count, or a
-    // dataset of another class.
+    // and counts the datasets put into the pool. After the reply checks: 16 (`e_mcerrNoRoom`) for an empty
+    // payload; the first payload byte is the number n of datasets, which follow back to back. Each is read
+    // through the work dataset and put into the pool in reply order. A dataset that does not decode stops the
+    // batch with 10 (`e_mcerrInvalidLength`), one that the pool refuses (no buffer, image larger than the
+    // record size) with 16 (`e_mcerrNoRoom`); what was pooled before stays and is counted. 1 when all n were
+    // pooled. 15 (`e_mcerrInvalidParam`) for a null pool, dataset or count, or a dataset of another class.
     uint8_t decodeDatasets(MCPacket& resp, QTXDataPool* p_pool, QTXDataset* p_ds, int* p_count);
 
 private:

@@ -33,11 +33,12 @@ public:
     // Instance-addressed ids 32 to 35: a get command; anything else goes to the base.
     uint8_t cmdGetAttrib(MCPacket& cmd, uint8_t attr, bool inst) override;
     // Instance-addressed ids 32 to 41 (table above). A block needs a value of its whole size (an array of
-    // records in native form) and as much payload room, else 10 and nothing changes.
+    // records in native form) and as much payload room, else 10 (`e_mcerrInvalidLength`) and nothing changes.
     uint8_t cmdSetAttrib(MCPacket& cmd, uint8_t attr, const void* value, int len, bool inst) override;
-    // Ids 32 to 41 (4 refused type, 6 not a get-attribute reply). A block needs a payload and a caller
-    // buffer of the whole block size, else 16; the records copied to the caller are native StdFundamental or
-    // StdDeembedSeg records, up to the local count. Other ids: the base.
+    // Ids 32 to 41 (4 (`e_mcerrUnknownMsgID`) refused type, 6 (`e_mcerrUnknownService`) not a get-attribute
+    // reply). A block needs a payload and a caller buffer of the whole block size, else 16 (`e_mcerrNoRoom`);
+    // the records copied to the caller are native StdFundamental or StdDeembedSeg records, up to the local
+    // count. Other ids: the base.
     uint8_t respGetAttrib(MCPacket& resp, uint8_t attr, void* dst, int dstLen) override;
 
     StdCfgObj& getCfg() { return cfg_; }

@@ -13,6 +13,9 @@
 //
 // The trigger classes have no functions, no class record and no lock; a set changes only the receiver's
 // value, never the local trigger object.
+//
+// How failures arrive: as the result code of each operation (1 (`e_mcerrSuccess`) on success), never as
+// an exception; a failed decode copies nothing to the caller.
 #pragma once
 
 #include <cstdint>
@@ -28,22 +31,25 @@ public:
     QTXCTriggerClass(uint8_t classId, MCSerializable* obj, uint8_t inst);
     ~QTXCTriggerClass() override;
 
-    // Class-level ids 1 to 5: a get command (instance byte 0); an instance-addressed request or another id: 9.
+    // Class-level ids 1 to 5: a get command (instance byte 0); an instance-addressed request or another id: 9
+    // (`e_mcerrUnknownAttrib`).
     uint8_t cmdGetAttrib(MCPacket& cmd, uint8_t attr, bool inst) override;
-    // Class-level only (else 9). Id 1 one byte, ids 2 and 3 32 bits (10 when the value or the room is
-    // short); ids 4 and 5: 21; another id: 9.
+    // Class-level only (else 9 (`e_mcerrUnknownAttrib`)). Id 1 one byte, ids 2 and 3 32 bits (10
+    // (`e_mcerrInvalidLength`) when the value or the room is short); ids 4 and 5: 21 (`e_mcerrNotAllowed`);
+    // another id: 9 (`e_mcerrUnknownAttrib`).
     uint8_t cmdSetAttrib(MCPacket& cmd, uint8_t attr, const void* value, int len, bool inst) override;
     // 20: the trigger classes have no functions.
     uint8_t cmdExecute(MCPacket& cmd, uint8_t fn, const void* param, int len, bool inst) override;
     // With inst false the trigger object is first reset to its defaults (21 and nothing built without one);
     // then a reset command (no payload) with the addressing asked.
     uint8_t cmdReset(MCPacket& cmd, bool inst) override;
-    // 4 refused type, 6 not a get-attribute reply, 9 a non-zero instance byte. Ids 1 and 4 one byte, 2 and
-    // 3 32 bits into dst (16 when the payload or a given dst is short). Id 5: the text into dst, at most
-    // dstLen - 1 characters and always terminated; 16 without dst or room, or when the payload holds no
-    // terminated text. Another id: 9. Nothing is stored in the trigger object.
+    // 4 (`e_mcerrUnknownMsgID`) refused type, 6 (`e_mcerrUnknownService`) not a get-attribute reply, 9
+    // (`e_mcerrUnknownAttrib`) a non-zero instance byte. Ids 1 and 4 one byte, 2 and 3 32 bits into dst (16
+    // (`e_mcerrNoRoom`) when the payload or a given dst is short). Id 5: the text into dst, at most dstLen -
+    // 1 characters and always terminated; 16 without dst or room, or when the payload holds no terminated
+    // text. Another id: 9 (`e_mcerrUnknownAttrib`). Nothing is stored in the trigger object.
     uint8_t respGetAttrib(MCPacket& resp, uint8_t attr, void* dst, int dstLen) override;
-    // An acknowledgement (type 1) is required, else 4.
+    // An acknowledgement (type 1) is required, else 4 (`e_mcerrUnknownMsgID`).
     uint8_t respSetAttrib(MCPacket& resp, uint8_t attr) override;
     // 20.
     uint8_t respExecute(MCPacket& resp, uint8_t fn, void* dst, int dstLen) override;

@@ -1,5 +1,8 @@
 #include "qtx/client/QTXClient.h"
 
+#include <cstdio>
+
+#include "common/io/IOExc.h"
 #include "marncomm/source/MCDataIntegrity.h"
 #include "marncomm/source/MCPacket.h"
 #include "marncomm/source/MCPacketAsm.h"
@@ -206,17 +209,61 @@ uint8_t QTXClient::exchange(MCPacket& cmd, MCPacket& resp, uint8_t built, uint8_
     return *nak;
 }
 
-bool QTXClient::isStray(const MCPacket& response, const uint8_t commandHeader[6]) const
+bool QTXClient::isReplyTo(const uint8_t replyHeader[6], const uint8_t commandHeader[6])
 {
-    uint8_t header[MC_HEADER_SIZE];
-    response.getHeader(header);
-    const uint8_t type = header[e_mchdrType];
-    if (type == e_mcpktCommand || type == e_mcpktHeartbeat || type == e_mcpktDataPush)
+    const uint8_t type = replyHeader[e_mchdrType];
+    if (type != e_mcpktNAK && type != e_mcpktACK && type != e_mcpktReply)
+        return false;
+    const uint8_t conn = commandHeader[e_mchdrConnInst];
+    if (conn != 0 && replyHeader[e_mchdrConnInst] != conn)
+        return false;
+    const uint8_t service = commandHeader[e_mchdrService];
+    if (replyHeader[e_mchdrService] != service || replyHeader[e_mchdrClass] != commandHeader[e_mchdrClass] ||
+        replyHeader[e_mchdrId] != commandHeader[e_mchdrId])
+        return false;
+    // A created instance is new: only a refusal repeats the command's instance byte.
+    if (service == e_mcsvcCreateInst && type != e_mcpktNAK)
         return true;
-    // After a failed transaction a late reply to an earlier command may still come in.
-    return p_qtx_->needsResync() && (header[e_mchdrService] != commandHeader[e_mchdrService] ||
-                                     header[e_mchdrClass] != commandHeader[e_mchdrClass]);
+    return replyHeader[e_mchdrInstance] == commandHeader[e_mchdrInstance];
 }
+
+std::string QTXClient::getLastFailure() const
+{
+    return p_qtx_ != nullptr ? p_qtx_->lastFailure() : std::string("No link to the host.");
+}
+
+void QTXClient::noteFailure(const std::string& cause)
+{
+    if (p_qtx_ != nullptr)
+        p_qtx_->noteFailure(cause);
+}
+
+namespace {
+
+// Why verifyResponse refused a reply, as a sentence.
+std::string refusedReply(uint8_t result, int n, const MCPacket& response)
+{
+    char text[128];
+    switch (result) {
+    case e_mcerrNoRoom:
+        std::snprintf(text, sizeof text, "A reply of %d bytes does not fit the %d-byte response buffer.",
+                      n + 2, response.getCapacity());
+        break;
+    case e_mcerrCorruptData:
+        std::snprintf(text, sizeof text, "The reply's check word %04X does not match its bytes.",
+                      static_cast<unsigned>(response.getIntegrity()));
+        break;
+    case e_mcerrInvalidLength:
+        std::snprintf(text, sizeof text, "A reply of length %d is too short to be a packet or a NAK.", n);
+        break;
+    default:
+        std::snprintf(text, sizeof text, "The reply was refused with code %d.", static_cast<int>(result));
+        break;
+    }
+    return text;
+}
+
+}  // namespace
 
 uint8_t QTXClient::transact(MCPacket& command, MCPacket& response, int timeoutMs, uint8_t* nakCode)
 {
@@ -226,11 +273,14 @@ uint8_t QTXClient::transact(MCPacket& command, MCPacket& response, int timeoutMs
     *nakCode = 0;
     if (p_qtx_ == nullptr)
         return e_mcerrUnknown;
+    p_qtx_->clearFailure();
     try {
         response.clear();
         const uint8_t finished = finishPacket(command);
-        if (finished != e_mcerrSuccess)
+        if (finished != e_mcerrSuccess) {
+            noteFailure("The command could not be assembled.");
             return finished;
+        }
         uint8_t commandHeader[MC_HEADER_SIZE];
         command.getHeader(commandHeader);
         // Nothing that came before the command can be its reply; a closed link throws here.
@@ -242,16 +292,31 @@ uint8_t QTXClient::transact(MCPacket& command, MCPacket& response, int timeoutMs
         const LinkDeadline deadline(timeoutMs);
         for (;;) {
             const int n = p_qtx_->receivePacket(response, deadline.left());
-            // A whole packet was read (its excess dropped): one that is no reply is passed over,
-            // whatever its size or check word.
-            if (n >= MC_MIN_LENGTH && isStray(response, commandHeader))
-                continue;
+            // A whole packet was read (its excess dropped): one that does not answer the command
+            // is passed over, whatever its size or check word.
+            if (n >= MC_MIN_LENGTH) {
+                uint8_t header[MC_HEADER_SIZE];
+                response.getHeader(header);
+                if (!isReplyTo(header, commandHeader))
+                    continue;
+            }
             const uint8_t result = verifyResponse(n, response, nakCode);
+            if (result != e_mcerrSuccess && n > 0)
+                noteFailure(refusedReply(result, n, response));
             p_qtx_->setResync(result != e_mcerrSuccess);
             return result;
         }
+    } catch (const TimeoutIOExc&) {
+        char text[64];
+        std::snprintf(text, sizeof text, "No reply within %d ms.", timeoutMs);
+        noteFailure(text);
+    } catch (const Exc&) {
+        // The link has recorded the cause (the host's close, a failed read).
+        if (p_qtx_->lastFailure().empty())
+            noteFailure("The link failed.");
     } catch (...) {
-        *nakCode = 0;
-        return e_mcerrUnknown;
+        noteFailure("An unexpected failure ended the transaction.");
     }
+    *nakCode = 0;
+    return e_mcerrUnknown;
 }

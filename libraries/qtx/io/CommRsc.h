@@ -3,6 +3,8 @@
 // and a notice when the connection dies by itself.
 #pragma once
 
+#include <string>
+
 class InputStreamListener;
 class MCDataIntegrity;
 
@@ -48,4 +50,7 @@ public:
     // Open and the listener has not stopped by itself.
     virtual bool isListening() = 0;
     virtual InputStreamListener* createListener() = 0;
+    // Why reads find the resource closed, as a sentence: the host's close, an input overflow, read
+    // errors, or a close of our own.
+    virtual std::string getCloseCause() { return "The link is closed."; }
 };

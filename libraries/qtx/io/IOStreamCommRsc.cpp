@@ -303,3 +303,22 @@ bool IOStreamCommRsc::setInputSize(int size)
     spaceFreed_.set();
     return result;
 }
+
+std::string IOStreamCommRsc::getCloseCause()
+{
+    if (p_listener_ == nullptr)
+        return "The link is closed.";
+    // A listener that stopped by itself keeps its reason until the resource is opened again.
+    switch (p_listener_->getStopReason()) {
+    case InputStreamListener::e_lstPeerClosed:
+        return "The host closed the connection.";
+    case InputStreamListener::e_lstFIFOOverflow:
+        return "Input overflow: more bytes arrived than the input buffer holds.";
+    case InputStreamListener::e_lstIOErrors:
+        return "The link failed: repeated read errors.";
+    case InputStreamListener::e_lstFailure:
+        return "The link's reader failed.";
+    default:
+        return "The link is closed.";
+    }
+}

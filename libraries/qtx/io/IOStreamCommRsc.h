@@ -46,6 +46,8 @@ public:
     MCDataIntegrity* getDataIntegrity() override { return p_integrity_; }
     bool isListening() override;
     InputStreamListener* createListener() override;
+    // From the listener's stop reason.
+    std::string getCloseCause() override;
 
     InputStreamListener* getListener() { return p_listener_; }
     const char* getListenerName() const { return listenerName_; }

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdio>
 #include <cstring>
 
 #include "common/io/IOExc.h"
+#include "common/net/SocketIOExc.h"
 #include "common/sys/Thread.h"
 #include "marncomm/source/MCDataIntegrity.h"
 #include "marncomm/source/MCPacket.h"
@@ -20,6 +22,20 @@ constexpr int kControlTries = 3;
 constexpr int kHeartbeatTimeoutMs = 2000;
 constexpr int kSkipChunk = 512;
 
+// The cause of a failed write: the exception's message, with errno's text where the exception
+// carries only the number.
+std::string writeFailure(const Exc& exc)
+{
+    std::string cause = "Write failed: ";
+    if (const auto* socketExc = dynamic_cast<const SocketIOExc*>(&exc)) {
+        if (socketExc->getErrorCode() != 0) {
+            cause += std::strerror(socketExc->getErrorCode());
+        }
+    }
+    cause += exc.getMessage();
+    return cause;
+}
+
 }  // namespace
 
 QTXCInt::QTXCInt(CommRsc* rsc) : p_commRsc_(rsc) {}
@@ -32,6 +48,8 @@ bool QTXCInt::open()
     if (p_commRsc_->isOpen())
         return true;
     p_commRsc_->open();
+    CriticalSectionGuard guard(failureLock_);
+    closeCause_.clear();
     return true;
 }
 
@@ -43,6 +61,26 @@ void QTXCInt::close()
     } catch (...) {
         // Closing is best effort: the link is gone either way.
     }
+}
+
+void QTXCInt::closeForCause(const std::string& cause)
+{
+    {
+        CriticalSectionGuard guard(failureLock_);
+        closeCause_ = cause;
+        lastFailure_ = cause;
+    }
+    close();
+}
+
+std::string QTXCInt::closeCause()
+{
+    {
+        CriticalSectionGuard guard(failureLock_);
+        if (!closeCause_.empty())
+            return closeCause_;
+    }
+    return p_commRsc_->getCloseCause();
 }
 
 bool QTXCInt::isOpen()
@@ -58,10 +96,16 @@ int QTXCInt::sendPacket(MCPacket& packet, int timeoutMs, int tries)
     const int wireLength = packet.getWireLength();
     for (int attempt = 0; attempt < tries; ++attempt) {
         try {
-            if (p_commRsc_->write(packet.getBuffer(), wireLength, timeoutMs) == wireLength)
+            const int written = p_commRsc_->write(packet.getBuffer(), wireLength, timeoutMs);
+            if (written == wireLength)
                 return wireLength;
-        } catch (const Exc&) {
-            // A failed try.
+            char text[96];
+            std::snprintf(text, sizeof text, "Write failed: %d of %d bytes written.", written, wireLength);
+            noteFailure(text);
+        } catch (const IOStreamClosedExc&) {
+            noteFailure(closeCause());
+        } catch (const Exc& exc) {
+            noteFailure(writeFailure(exc));
         }
         if (tries <= 1 || !p_commRsc_->isOpen())
             return 0;
@@ -91,6 +135,7 @@ int QTXCInt::receivePacket(MCPacket& packet, int timeoutMs)
     try {
         uint8_t* buf = packet.getBuffer();
         if (p_commRsc_->read(buf, MC_LENGTH_SIZE, timeoutMs) < MC_LENGTH_SIZE) {
+            noteFailure("The link gave no packet length.");
             resync_.store(true);
             return 0;
         }
@@ -103,12 +148,27 @@ int QTXCInt::receivePacket(MCPacket& packet, int timeoutMs)
         const int room = std::max(packet.getCapacity() - MC_LENGTH_SIZE, 0);
         const int fits = std::min(length, room);
         if (fits > 0 && p_commRsc_->read(buf + MC_LENGTH_SIZE, fits, deadline.left()) < fits) {
+            noteFailure("The link gave a packet cut short.");
             resync_.store(true);
             return 0;
         }
         if (length > fits)
             skip(length - fits, deadline.left());
         return length;
+    } catch (const TimeoutIOExc& exc) {
+        char text[Exc::kMessageSize + 64];
+        std::snprintf(text, sizeof text, "No whole packet within %d ms (%s).", timeoutMs, exc.getMessage());
+        noteFailure(text);
+        resync_.store(true);
+        throw;
+    } catch (const IOStreamClosedExc&) {
+        noteFailure(closeCause());
+        resync_.store(true);
+        throw;
+    } catch (const Exc& exc) {
+        noteFailure(exc.getMessage());
+        resync_.store(true);
+        throw;
     } catch (...) {
         resync_.store(true);
         throw;
@@ -131,10 +191,16 @@ int QTXCInt::write(const unsigned char* bytes, int count, int timeoutMs)
     CriticalSectionGuard guard(lock_);
     for (int attempt = 0; attempt < kRawTries; ++attempt) {
         try {
-            if (p_commRsc_->writeNoThrow(bytes, count, timeoutMs) == count)
+            const int written = p_commRsc_->writeNoThrow(bytes, count, timeoutMs);
+            if (written == count)
                 return count;
+            char text[96];
+            std::snprintf(text, sizeof text, "Write failed (code %d).", written);
+            noteFailure(written == -1 ? closeCause() : std::string(text));
+        } catch (const Exc& exc) {
+            noteFailure(writeFailure(exc));
         } catch (...) {
-            // A failed try.
+            noteFailure("Write failed.");
         }
         if (!p_commRsc_->isOpen())
             return 0;
@@ -200,8 +266,14 @@ MCDataIntegrity* QTXCInt::getDataIntegrity()
 
 void QTXCInt::clearInput()
 {
-    if (p_commRsc_ != nullptr)
+    if (p_commRsc_ == nullptr)
+        return;
+    try {
         p_commRsc_->clearInput();
+    } catch (const IOStreamClosedExc&) {
+        noteFailure(closeCause());
+        throw;
+    }
 }
 
 bool QTXCInt::heartbeatIfListening(uint8_t connInst)
@@ -209,4 +281,22 @@ bool QTXCInt::heartbeatIfListening(uint8_t connInst)
     if (p_commRsc_ != nullptr && p_commRsc_->isListening())
         sendHeartbeat(connInst, kHeartbeatTimeoutMs);
     return true;
+}
+
+std::string QTXCInt::lastFailure() const
+{
+    CriticalSectionGuard guard(failureLock_);
+    return lastFailure_;
+}
+
+void QTXCInt::noteFailure(const std::string& cause)
+{
+    CriticalSectionGuard guard(failureLock_);
+    lastFailure_ = cause;
+}
+
+void QTXCInt::clearFailure()
+{
+    CriticalSectionGuard guard(failureLock_);
+    lastFailure_.clear();
 }

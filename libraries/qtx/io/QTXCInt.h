@@ -1,10 +1,17 @@
 // The packet link: frames MarnComm packets over one comm resource. Whole assembled packets are
 // written with retries under the link lock, so that heartbeats never interleave with a command on
 // the wire; one packet is read by its big-endian length prefix.
+//
+// How failures arrive: sendPacket, write and read report 0 and never throw; receivePacket throws
+// TimeoutIOExc or IOStreamClosedExc. Each failure also leaves its cause as text (lastFailure):
+// errno's text of a failed write, the time-out, the host's close of the link, a reply that was
+// cut short, so that the caller can show why and not only that. Which reply answers which command
+// is the client's business (QTXClient::isReplyTo): the link frames packets, it does not match them.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "common/sys/CriticalSection.h"
 
@@ -26,18 +33,21 @@ public:
     virtual bool open();
     // Closes the resource; exceptions are swallowed.
     virtual void close();
+    // Closes the resource as close does and keeps the cause: later failures on the closed link name it
+    // in place of a plain "The link is closed." (an open starts without it).
+    void closeForCause(const std::string& cause);
     virtual bool isOpen();
     // Writes the packet's wire bytes in one call, at most tries times, pausing RETRY_PAUSE_MS after
     // each failed try; stops at once when the resource is closed or tries <= 1. The bytes written
     // (length + 2), or 0. Never throws for a failed write.
     virtual int sendPacket(MCPacket& packet, int timeoutMs, int tries);
-    // Reads one packet into the packet's buffer at its wire offsets: the 2-byte length L, then the
-    // L bytes that follow it (header, payload, check word), all within timeoutMs (negative: no
-    // limit). Bytes that do not fit the buffer (capacity - 2 after the length field) are read and
-    // dropped, so that the link stays framed. Returns L, for MCPacket::setLength (which refuses an
-    // L that did not fit with 16 and one below 8 with 10); 0 when fewer than 2 length bytes came.
-    // Throws TimeoutIOExc or IOStreamClosedExc; a time-out or an L below 8 marks the link as out
-    // of step (see needsResync).
+    // Reads one packet into the packet's buffer at its wire offsets: the 2-byte length L, then the L bytes
+    // that follow it (header, payload, check word), all within timeoutMs (negative: no limit). Bytes that do
+    // not fit the buffer (capacity - 2 after the length field) are read and dropped, so that the link stays
+    // framed. Returns L, for MCPacket::setLength (which refuses an L that did not fit with 16
+    // (`e_mcerrNoRoom`) (`e_mcerrNoRoom`) and one below 8 with 10 (`e_mcerrInvalidLength`)); 0 when fewer
+    // than 2 length bytes came. Throws TimeoutIOExc or IOStreamClosedExc; a time-out or an L below 8 marks
+    // the link as out of step (see needsResync).
     virtual int receivePacket(MCPacket& packet, int timeoutMs);
     // A heartbeat (type 4, the connection instance, no payload) with 3 tries.
     virtual int sendHeartbeat(uint8_t connInst, int timeoutMs);
@@ -66,11 +76,24 @@ public:
 
     CommRsc* getCommRsc() { return p_commRsc_; }
 
+    // The cause of the last failure on this link as a sentence ("Write failed: Broken pipe
+    // (WSA code=32)", "The host closed the connection.", "No reply within 300 ms."); empty when
+    // nothing failed since clearFailure. Any thread.
+    std::string lastFailure() const;
+    // Replaces the cause (the client records the failures it detects itself).
+    void noteFailure(const std::string& cause);
+    void clearFailure();
+
 private:
     // Reads and drops n bytes within the deadline's time.
     void skip(int n, int timeoutMs);
+    // Why the resource is closed: the cause given to closeForCause, else the resource's own.
+    std::string closeCause();
 
     CommRsc* p_commRsc_;
     CriticalSection lock_;
     std::atomic<bool> resync_{false};
+    mutable CriticalSection failureLock_;
+    std::string lastFailure_;
+    std::string closeCause_;
 };

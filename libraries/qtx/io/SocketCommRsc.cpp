@@ -1,7 +1,5 @@
 #include "qtx/io/SocketCommRsc.h"
 
-#include <cstdio>
-
 #include "common/net/Socket.h"
 
 SocketCommRsc::SocketCommRsc(Socket* socket, int fifoSize, const char* name, CommRscCallback callback)
@@ -12,7 +10,6 @@ SocketCommRsc::SocketCommRsc(Socket* socket, int fifoSize, const char* name, Com
     if (socket != nullptr)
         socket->setTcpNoDelay(true);
     createListener();
-    std::fputs("starting TCPIP Communication\n", stdout);
 }
 
 SocketCommRsc::~SocketCommRsc() = default;

@@ -8,8 +8,8 @@ class Socket;
 class SocketCommRsc : public IOStreamCommRsc {
 public:
     // Over a connected socket (not owned), without check-word integrity; turns off the coalescing
-    // of small writes (TCP_NODELAY), creates the listener (not started: open starts it) and prints
-    // "starting TCPIP Communication".
+    // of small writes (TCP_NODELAY) and creates the listener (not started: open starts it). Nothing
+    // is written to standard output.
     SocketCommRsc(Socket* socket, int fifoSize, const char* name, CommRscCallback callback);
     ~SocketCommRsc() override;
 

@@ -1,6 +1,5 @@
 #include "qtx/source/StdCfgObj.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "marncomm/source/MCWire.h"
@@ -710,7 +709,6 @@ int StdCfgObj::serialize(uint8_t* buf, int max)
 int StdCfgObj::deserialize(const uint8_t* buf, int len)
 {
     if (buf == nullptr || len < PACKET_SIZE) {
-        std::printf("buffer len %d < than %d\n", len, PACKET_SIZE);
         return 0;
     }
     CriticalSectionGuard guard(lock_);

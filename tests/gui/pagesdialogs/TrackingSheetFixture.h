@@ -57,7 +57,7 @@ protected:
     // Shown and not ended (an ended sheet keeps its window until DoModal returns).
     bool isOpen() const { return sheet_->GetSafeHwnd() != nullptr && sheet_->widget()->isVisible(); }
     CMyPropPage* page(int slot) { return sheet_->getPage(slot); }
-    CStdFreqPage* freqPage() { return static_cast<CStdFreqPage*>(page(CScanPropertySheet::e_slotFreq)); }
+    CStdFreqPage* freqPage() { return static_cast<CStdFreqPage*>(page(CScanPropertySheet::e_pageFreq)); }
     CMyPropPage* show(int slot)
     {
         sheet_->activateSlot(slot);
@@ -101,7 +101,7 @@ protected:
     {
         int n = 0;
         for (const Received& r : owner_.received)
-            if (r.message == WM_COMMAND && r.wParam == ID_SCAN_SHEET_APPLIED)
+            if (r.message == WM_COMMAND && r.wParam == CScanPropertySheet::ID_SCAN_SHEET_APPLIED)
                 ++n;
         return n;
     }

@@ -80,7 +80,7 @@ protected:
         ASSERT_TRUE(QTXMngr::getInstance()->isConnected());
     }
 
-    CDeembedPage* deembed() { return static_cast<CDeembedPage*>(page(CScanPropertySheet::e_slotDeembed)); }
+    CDeembedPage* deembed() { return static_cast<CDeembedPage*>(page(CScanPropertySheet::e_pageDeembed)); }
 
     // Fills the entry fields in Z0 entry and presses Add.
     void addSegment(CWnd* p, const std::string& name, const std::string& length, const std::string& z0 = "50",
@@ -105,7 +105,7 @@ TEST_F(DeembedPageTest, ProbeSegmentsFollowTheDirectionAndOnlyUserSegmentsReachT
     std::string loadText;
     std::string sourceText;
     run([&] {
-        CWnd* p = show(CScanPropertySheet::e_slotDeembed);
+        CWnd* p = show(CScanPropertySheet::e_pageDeembed);
         towardLoad = lines(p, IDC_LIST);
         click(p, IDC_ENABLE);
         loadText = text(p, IDC_STATE);
@@ -147,7 +147,7 @@ TEST_F(DeembedPageTest, EntryConversionsOfImpedanceVelocityAndLoss)
     double z0Back = 0;
     double storedLoss = 0;
     run([&] {
-        CWnd* p = show(CScanPropertySheet::e_slotDeembed);
+        CWnd* p = show(CScanPropertySheet::e_pageDeembed);
         click(p, IDC_ENABLE);
         seen.push_back(text(p, IDC_A) + " " + text(p, IDC_B));  // empty field A at initialisation
         select(p, IDC_Z_ENTRY, 1);
@@ -183,7 +183,7 @@ TEST_F(DeembedPageTest, SegmentsAreListedRemovedAndRefusedByPosition)
     std::vector<std::string> afterRemove;
     std::vector<std::string> refusals;
     run([&] {
-        CWnd* p = show(CScanPropertySheet::e_slotDeembed);
+        CWnd* p = show(CScanPropertySheet::e_pageDeembed);
         click(p, IDC_ENABLE);
         select(p, IDC_Z_ENTRY, 1);
         for (int i = 1; i <= 10; ++i)
@@ -223,7 +223,7 @@ TEST_F(DeembedPageTest, UnnamedSegmentsTakeTheFirstFreeNameAndADirectionChangeIs
     std::vector<std::string> listed;
     bool modifiedByDirection = false;
     run([&] {
-        CWnd* p = show(CScanPropertySheet::e_slotDeembed);
+        CWnd* p = show(CScanPropertySheet::e_pageDeembed);
         select(p, IDC_DIRECTION, 1);
         modifiedByDirection = deembed()->isModified();
         click(p, IDC_ENABLE);
@@ -243,14 +243,14 @@ TEST_F(DeembedPageTest, EachOpeningStartsTheEntryCombosAfresh)
     std::string firstLabel;
     std::string z0AfterReopen;
     run([&] {
-        CWnd* p = show(CScanPropertySheet::e_slotDeembed);
+        CWnd* p = show(CScanPropertySheet::e_pageDeembed);
         click(p, IDC_ENABLE);
         select(p, IDC_Z_ENTRY, 1);
         select(p, IDC_V_ENTRY, 1);
         select(p, IDC_LOSS_UNIT, 2);
     });
     run([&] {
-        CWnd* p = show(CScanPropertySheet::e_slotDeembed);
+        CWnd* p = show(CScanPropertySheet::e_pageDeembed);
         firstLabel = text(p, IDC_A_LABEL);
         type(p, IDC_A, "1.666667");
         type(p, IDC_B, "0.666667");

@@ -86,12 +86,12 @@ TEST_F(SheetTest, OkWithNothingModifiedWritesAndPostsNothing)
     EXPECT_TRUE(boxTexts().empty());
 }
 
-TEST_F(SheetTest, SlotsOutsideTheSheetAndEmptySlotsGiveNoPage)
+TEST_F(SheetTest, SlotsOutsideTheSheetAndAnEmptySystemSlotGiveNoPage)
 {
     makeSheet();
-    for (int slot : {-1, 3, 4, 5, 6})
+    for (int slot : {-1, 5, 6})
         EXPECT_EQ(nullptr, sheet_->getPage(slot)) << slot;
-    for (int slot : {0, 1, 2})
+    for (int slot : {0, 1, 2, 3, 4})
         EXPECT_NE(nullptr, sheet_->getPage(slot)) << slot;
 }
 
@@ -100,7 +100,7 @@ TEST_F(SheetTest, AveragingAloneIsAppliedThenTheFrequencyPageAgain)
     makeSheet().setStdCfg(oneFundamental(13560000));
     int appliesWhileOpen = -1;
     run([&] {
-        CMyPropPage* avg = show(CScanPropertySheet::e_slotAvg);
+        CMyPropPage* avg = show(CScanPropertySheet::e_pageAvg);
         click(avg, IDC_AVG_ENABLE);
         select(avg, IDC_AVG_MOVING, 4);  // 32
         type(avg, IDC_AVG_THRESHOLD, "2.5");
@@ -139,12 +139,12 @@ TEST_F(SheetTest, FixedWindowAbove16KeepsTheSheetOnAveragingWithTheSizeFocused)
         CWnd* focused = nullptr;
         CPropertyPage* active = nullptr;
         run([&] {
-            CMyPropPage* avg = show(CScanPropertySheet::e_slotAvg);
+            CMyPropPage* avg = show(CScanPropertySheet::e_pageAvg);
             select(avg, IDC_AVG_MODE, 1);
             EXPECT_TRUE(avg->GetDlgItem(IDC_AVG_FIXED)->IsWindowVisible());
             EXPECT_FALSE(avg->GetDlgItem(IDC_AVG_MOVING)->IsWindowVisible());
             type(avg, IDC_AVG_FIXED, k.size);
-            show(CScanPropertySheet::e_slotFreq);
+            show(CScanPropertySheet::e_pageFreq);
             sheet_->PressButton(PSBTN_OK);
             open = isOpen();
             if (open) {
@@ -172,13 +172,13 @@ TEST_F(SheetTest, AveragingOpensWithTheStoredRecordAndThreshold)
     StdCfgObj cfg = oneFundamental(13560000);
     cfg.setAvgChangePerc(20);
     makeSheet();
-    auto* avg = static_cast<CAvgPage*>(page(CScanPropertySheet::e_slotAvg));
-    avg->getAvgExCfg()->setEnabled(false);
-    avg->getAvgExCfg()->setMode(0);
-    avg->getAvgExCfg()->setWinSize(3);
+    auto* avg = static_cast<CAvgPage*>(page(CScanPropertySheet::e_pageAvg));
+    avg->getAvgEx().setEnabled(false);
+    avg->getAvgEx().setMode(0);
+    avg->getAvgEx().setWinSize(3);
     sheet_->setStdCfg(cfg);
     run([&] {
-        show(CScanPropertySheet::e_slotAvg);
+        show(CScanPropertySheet::e_pageAvg);
         EXPECT_EQ("2.0", text(avg, IDC_AVG_THRESHOLD));
         EXPECT_EQ("8", text(avg, IDC_AVG_MOVING));
         EXPECT_FALSE(avg->GetDlgItem(IDC_AVG_MODE)->IsWindowEnabled());
@@ -201,7 +201,7 @@ TEST_F(SheetTest, ReadOnlyModeLeavesNothingEditable)
     run([&] {
         for (int slot = 0; slot < 3; ++slot)
             EXPECT_EQ(std::vector<int>{}, editableControls(show(slot)->widget())) << slot;
-        show(CScanPropertySheet::e_slotFreq);
+        show(CScanPropertySheet::e_pageFreq);
         onTrackingDialog(
             freqPage(), [&](CStdTrackingConfigDlg& dlg) { dialogEditable = editableControls(dlg.widget()); },
             IDCANCEL);
@@ -399,9 +399,9 @@ struct RefusedSection {
 
 TEST_F(SheetTest, RefusedWritesFailTheApplyNamingTheSection)
 {
-    for (const RefusedSection& k : {RefusedSection{"AvgEx", CScanPropertySheet::e_slotAvg},
-                                    RefusedSection{"DeeSegList", CScanPropertySheet::e_slotDeembed},
-                                    RefusedSection{"StdCfg", CScanPropertySheet::e_slotFreq}}) {
+    for (const RefusedSection& k : {RefusedSection{"AvgEx", CScanPropertySheet::e_pageAvg},
+                                    RefusedSection{"DeeSegList", CScanPropertySheet::e_pageDeembed},
+                                    RefusedSection{"StdCfg", CScanPropertySheet::e_pageFreq}}) {
         boxes_.requests.clear();
         owner_.received.clear();
         makeSheet().setStdCfg(oneFundamental(13560000));
@@ -411,13 +411,13 @@ TEST_F(SheetTest, RefusedWritesFailTheApplyNamingTheSection)
         int failedSlotOpen = -1;
         run([&] {
             CMyPropPage* p = show(k.slot);
-            if (k.slot == CScanPropertySheet::e_slotAvg)
+            if (k.slot == CScanPropertySheet::e_pageAvg)
                 click(p, IDC_AVG_ENABLE);
-            else if (k.slot == CScanPropertySheet::e_slotDeembed)
+            else if (k.slot == CScanPropertySheet::e_pageDeembed)
                 click(p, 1075);
             else
                 select(p, IDC_FILTER, 2);
-            show(CScanPropertySheet::e_slotFreq);
+            show(CScanPropertySheet::e_pageFreq);
             refuseWrites();
             sheet_->PressButton(PSBTN_OK);
             allowWrites();

@@ -17,6 +17,7 @@
 #include "marncomm/client/MCCIdentityClass.h"
 #include "marncomm/source/MCPacket.h"
 #include "qtx/client/HeartbeatThread.h"
+#include "qtx/client/QTXCTypes.h"
 #include "qtx/client/QTXClient.h"
 #include "qtx/io/InputStreamListener.h"
 #include "qtx/io/QTXCInt.h"
@@ -110,6 +111,84 @@ uint8_t probeBuild(QTXClient& client, int timeoutMs, uint8_t* nakCode, uint32_t*
         EXPECT_EQ(1, host.respGetAttrib(resp, e_mcidentBuild, build, sizeof *build));
     }
     return result;
+}
+
+// One attribute service (get: no value; set: value) addressed by hand; the reply's payload into
+// *payload when a reply came.
+uint8_t attribute(QTXClient& client, uint8_t service, uint8_t classId, uint8_t inst, uint8_t attr,
+                  const Bytes& value, int timeoutMs, uint8_t* nakCode, Bytes* payload)
+{
+    uint8_t cmdBuf[40] = {};
+    uint8_t respBuf[300] = {};
+    MCPacket cmd(cmdBuf, sizeof cmdBuf);
+    MCPacket resp(respBuf, sizeof respBuf);
+    const uint8_t header[6] = {e_mcpktCommand, 0, service, classId, inst, attr};
+    cmd.writeHeader(header);
+    std::copy(value.begin(), value.end(), cmd.getPayload());
+    cmd.setPayloadLength(static_cast<int>(value.size()));
+    EXPECT_EQ(1, cmd.assemble());
+    const uint8_t result = client.transact(cmd, resp, timeoutMs, nakCode);
+    payload->assign(resp.getPayload(), resp.getPayload() + resp.getPayloadLength());
+    return result;
+}
+
+// A command that the host answers late (after the client gave up on it) is followed by commands
+// of the same class (another attribute, another instance) and of other classes: each takes its
+// own reply, never the late one, and the link stays in step.
+void lateRepliesAreNeverTakenForTheNextCommand(StandInHost& host, QTXClient& client)
+{
+    constexpr int kGiveUpMs = 50;
+    constexpr int kLateByMs = 400;
+    const uint8_t ci = client.getConnInstance();
+    uint8_t nakCode = 0;
+    Bytes payload;
+    // The DAQ class's active data instance, set beforehand so that it is not 0.
+    ASSERT_EQ(1, attribute(client, e_mcsvcSetAttrib, e_qtxclsStdDAQ, 0, e_mccdaqActiveDataInst, {3}, 5000,
+                           &nakCode, &payload));
+    ASSERT_EQ(1, nakCode);
+
+    struct Next {
+        const char* what;
+        uint8_t classId;
+        uint8_t inst;
+        uint8_t attr;
+        Bytes expected;
+    };
+    const Next nexts[] = {
+        {"same class, other attribute: the host's version",
+         e_mcclsIdentity,
+         1,
+         e_mcidentVersion,
+         {0, 2, 0, 0}},
+        {"same class and attribute, other instance: the client's build",
+         e_mcclsIdentity,
+         2,
+         e_mcidentBuild,
+         {0x01, 0x34, 0x62, 0xF4}},
+        {"connection class: its first field", e_mcclsConnection, ci, 1, {0x65, 0x90}},
+        {"DAQ class: the active data instance", e_qtxclsStdDAQ, 0, e_mccdaqActiveDataInst, {3}},
+    };
+    for (const Next& next : nexts) {
+        SCOPED_TRACE(next.what);
+        // The host's build number, answered after the client gave up.
+        host.lateNext(kLateByMs);
+        nakCode = 99;
+        EXPECT_EQ(0, attribute(client, e_mcsvcGetAttrib, e_mcclsIdentity, 1, e_mcidentBuild, {}, kGiveUpMs,
+                               &nakCode, &payload));
+        EXPECT_EQ(0, nakCode);
+        EXPECT_EQ("No reply within 50 ms.", client.getLastFailure());
+
+        EXPECT_EQ(1, attribute(client, e_mcsvcGetAttrib, next.classId, next.inst, next.attr, {}, 5000,
+                               &nakCode, &payload));
+        EXPECT_EQ(1, nakCode);
+        EXPECT_EQ(next.expected, payload);
+        EXPECT_EQ("", client.getLastFailure());
+    }
+    // In step afterwards: the build number is the build number.
+    EXPECT_EQ(1, attribute(client, e_mcsvcGetAttrib, e_mcclsIdentity, 1, e_mcidentBuild, {}, 5000, &nakCode,
+                           &payload));
+    EXPECT_EQ((Bytes{0x01, 0x34, 0xD6, 0xE5}), payload);
+    EXPECT_EQ(0, host.pendingCues());
 }
 
 class ClientHostTest : public ::testing::Test {
@@ -241,6 +320,13 @@ TEST_F(ClientHostTest, MisbehavioursGiveTheirCodesAndLeaveTheLinkFramed)
     EXPECT_EQ(0, g_disconnects.load());
 }
 
+TEST_F(ClientHostTest, LateRepliesAreNeverTakenForTheNextCommand)
+{
+    logIn();
+    lateRepliesAreNeverTakenForTheNextCommand(*host_, *conn_->client);
+    EXPECT_EQ(0, g_disconnects.load());
+}
+
 TEST_F(ClientHostTest, HostThatClosesCallsBackOnceAndFailsTransactionsAtOnce)
 {
     struct Case {
@@ -310,6 +396,12 @@ TEST_F(ClientHostTest, HeartbeatsGoUnansweredUntilTheLinkIsClosed)
     beat.start();
     ASSERT_TRUE(eventually([this] { return !conn_->link->isOpen(); }));
     beat.shutdown();
+    // The closed link names why it was closed.
+    uint8_t nakCode = 99;
+    uint32_t build = 0;
+    EXPECT_EQ(0, probeBuild(*conn_->client, kShortTimeoutMs, &nakCode, &build));
+    EXPECT_EQ("The host answered none of 3 heartbeats: the link was closed.",
+              conn_->client->getLastFailure());
     const Bytes heartbeat = {0x00, 0x08, 0x04, ci, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
     EXPECT_TRUE(host_->waitForConnectionCount(0, 5000));
     const auto received = host_->received();
@@ -356,6 +448,15 @@ TEST_F(ClientSerialTest, LogInAndMisbehavioursOverTheSerialLine)
     }
     conn_->link->close();
     conn_.reset();
+    EXPECT_EQ(0, g_disconnects.load());
+}
+
+TEST_F(ClientSerialTest, LateRepliesAreNeverTakenForTheNextCommand)
+{
+    ASSERT_FALSE(host_->ptyPath().empty());
+    conn_ = connectSerial(host_->ptyPath());
+    ASSERT_EQ(1, conn_->client->connect(scannerParams()));
+    lateRepliesAreNeverTakenForTheNextCommand(*host_, *conn_->client);
     EXPECT_EQ(0, g_disconnects.load());
 }
 

@@ -367,10 +367,12 @@ TEST(ClientSend, CommandThatCannotBeSentFailsWithoutWaitingForAReply)
     EXPECT_EQ(0, nakCode);
     EXPECT_EQ(0, rsc.reads_);
     EXPECT_TRUE(link.needsResync());
+    EXPECT_EQ("Write failed: write failed", client.getLastFailure());
 
     QTXClient noLink(nullptr);
     EXPECT_EQ(0, noLink.transact(cmd, resp, 10, &nakCode));
     EXPECT_FALSE(noLink.isConnected());
+    EXPECT_EQ("No link to the host.", noLink.getLastFailure());
 }
 
 }  // namespace

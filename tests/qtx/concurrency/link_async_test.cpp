@@ -94,6 +94,31 @@ TEST_F(AsyncClientTest, HandedOverReplyCompletesTheTransaction)
     EXPECT_EQ(5, resp_.getPayload()[0]);
 }
 
+// A packet that answers another command (here the running flag, not the run mode) is not taken:
+// the transaction goes on waiting for its own reply.
+TEST_F(AsyncClientTest, HandOverThatAnswersAnotherCommandIsDropped)
+{
+    open(nullptr);
+    startTransaction(10000);
+    uint8_t otherBuf[20] = {};
+    MCPacket other(otherBuf, sizeof otherBuf);
+    const uint8_t header[6] = {3, 0, 1, 3, 0, 2};
+    other.writeHeader(header);
+    other.getPayload()[0] = 1;
+    other.setPayloadLength(1);
+    ASSERT_EQ(1, other.assemble());
+    client_->onResponse(9, other);
+    uint8_t buf[20] = {};
+    MCPacket reply(buf, sizeof buf);
+    buildReply(reply, 5);
+    client_->onResponse(9, reply);
+    finish();
+    EXPECT_EQ(1, result_.load());
+    EXPECT_EQ(1, nak_);
+    EXPECT_EQ(1, respBuf_[7]);  // the run mode's attribute id
+    EXPECT_EQ(5, resp_.getPayload()[0]);
+}
+
 // The check word travels with the hand-over, so a link with integrity verifies the reply.
 TEST_F(AsyncClientTest, ChecksummedReplyKeepsItsCheckWord)
 {

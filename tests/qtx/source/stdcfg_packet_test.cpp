@@ -165,8 +165,8 @@ TEST(StdCfgPacket, ShortOrNullBuffersAreRefused)
     testing::internal::CaptureStdout();
     EXPECT_EQ(0, obj.deserialize(packet.data(), 459));
     EXPECT_EQ(0, obj.deserialize(nullptr, 460));
-    EXPECT_EQ("buffer len 459 < than 460\nbuffer len 460 < than 460\n",
-              testing::internal::GetCapturedStdout());
+    // A library never writes to standard output.
+    EXPECT_EQ("", testing::internal::GetCapturedStdout());
     StdCfgObj unchanged(sampleAttr());
     EXPECT_TRUE(obj.equals(unchanged));
 

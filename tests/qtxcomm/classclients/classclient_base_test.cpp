@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -96,6 +97,56 @@ TEST_F(TransactionTest, LocalFailuresBecomeLocalNAKExcWithTheLocalCode)
     EXPECT_TRUE(isFree(lock_));
 }
 
+// What a caller shows: the code, and for a local failure the link's cause in the message.
+TEST_F(TransactionTest, FailuresCarryTheirCauseToTheCaller)
+{
+    struct Case {
+        const char* what;
+        std::function<void(StandInHost&)> cue;
+        bool local;
+        int code;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"refused", [](StandInHost& h) { h.nakNext(9); }, false, 9, "NAK error code=9"},
+        {"stalled", [](StandInHost& h) { h.stallNext(1); }, true, 0,
+         "Local QTX2 error code=0: No reply within 300 ms."},
+        {"dropped", [](StandInHost& h) { h.dropNow(); }, true, 0,
+         "Local QTX2 error code=0: The host closed the connection."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CCAttnConfig attn(client(), &lock_);
+        attn.setReplyTimeout(300);
+        c.cue(*host_);
+        int code = -1;
+        std::string message;
+        bool local = false;
+        try {
+            attn.getObjCopy();
+        } catch (const LocalNAKExc& exc) {
+            local = true;
+            code = exc.getErrorCode();
+            message = exc.getMessage();
+        } catch (const NAKExc& exc) {
+            code = exc.getErrorCode();
+            message = exc.getMessage();
+        }
+        EXPECT_EQ(c.local, local);
+        EXPECT_EQ(c.code, code);
+        EXPECT_EQ(c.message, message);
+        EXPECT_TRUE(isFree(lock_));
+    }
+    // After the drop every further transaction names the same cause.
+    CCSupervisor supervisor(client(), &lock_);
+    try {
+        supervisor.getStatus();
+        ADD_FAILURE() << "a dropped link answered";
+    } catch (const LocalNAKExc& exc) {
+        EXPECT_STREQ("Local QTX2 error code=0: The host closed the connection.", exc.getMessage());
+    }
+}
+
 TEST_F(TransactionTest, ACommandThatCannotBeBuiltIsNotSent)
 {
     const uint64_t before = host_->packetCount();
@@ -163,6 +214,25 @@ TEST_F(TransactionTest, WithoutAClientNothingIsSentAndNothingRaised)
 
     EXPECT_EQ(before, host_->packetCount());
     EXPECT_TRUE(isFree(lock_));
+}
+
+// A QTXClient without a link under a class client is a programming error: caught by an assertion in
+// debug builds, a local failure with its cause otherwise.
+TEST(ClassClientWithoutLinkDeathTest, AssertsInDebugBuilds)
+{
+    QTXClient noLink(nullptr);
+    CCSupervisor supervisor(&noLink, nullptr);
+#ifdef NDEBUG
+    try {
+        supervisor.getStatus();
+        ADD_FAILURE() << "a client without a link answered";
+    } catch (const LocalNAKExc& exc) {
+        EXPECT_STREQ("Local QTX2 error code=0: No link to the host.", exc.getMessage());
+    }
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(supervisor.getStatus(), "class client used without a link");
+#endif
 }
 
 TEST_F(TransactionTest, WithoutALockTheTransactionsRunUnlocked)

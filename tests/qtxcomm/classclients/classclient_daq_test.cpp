@@ -223,7 +223,7 @@ TEST_F(DaqClientTest, TimeDomainDatasetsCoverTheCapture)
     int n = 0;
     while (pool.get(&ds)) {
         for (int i = 0; i < ds.getCount(); ++i, ++n) {
-            ASSERT_EQ(simTdTimeUs(n), ds.getPoint(i)->x) << n;
+            ASSERT_EQ(simTdTimeNs(n), ds.getPoint(i)->x) << n;
         }
     }
     EXPECT_EQ(points, n);
@@ -286,9 +286,12 @@ TEST_F(DaqClientTest, TrackingBatchesReturnACodeWhereTheOthersRaise)
     SweepDataset ds(300);
     int count = -1;
 
+    // A refusal keeps the host's code; a local failure is 0 with its cause in the client.
     host_->nakNext(18);
-    EXPECT_EQ(0, tracking.getDatasets(&pool, &std, &count, 4));
+    EXPECT_EQ(18, tracking.getDatasets(&pool, &std, &count, 4));
     EXPECT_EQ(0, count);
+    host_->nakNext(23);
+    EXPECT_EQ(23, tracking.getTrigDatasets(&pool, &std, &count, 4));
     host_->nakNext(18);
     EXPECT_EQ(18, hostRefusal([&] { sweep.getDatasets(&pool, &ds, 4); }));
 
@@ -296,6 +299,7 @@ TEST_F(DaqClientTest, TrackingBatchesReturnACodeWhereTheOthersRaise)
     host_->stallNext(1);
     EXPECT_EQ(0, tracking.getDatasets(&pool, &std, &count, 4));
     EXPECT_EQ(0, pool.getCount());
+    EXPECT_EQ("No reply within 300 ms.", client()->getLastFailure());
 }
 
 TEST_F(DaqClientTest, ABatchStopsAtTheFirstDatasetThatDoesNotDecode)

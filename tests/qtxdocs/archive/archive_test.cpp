@@ -55,9 +55,9 @@ TEST(CArchive, StoresBytesUnchangedAcrossBufferBoundaries)
         AppendFd out(path);
         CArchive ar(out.fd(), CArchive::store, 7);
         for (int i = 0; i < 50; ++i) {
-            const std::string piece = "line " + std::to_string(i) + "\r\n";
-            ar.WriteString(piece);
-            expected += piece;
+            const std::string chunk = "line " + std::to_string(i) + "\r\n";
+            ar.WriteString(chunk);
+            expected += chunk;
         }
         ar.Write("\0\n", 2);
         expected.append("\0\n", 2);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -179,4 +180,16 @@ TEST(ArchiveClient, ReadsThroughItsSourceAndNeverOwnsIt)
     ArchiveClient other(&source);
     other.setSink(nullptr);
     EXPECT_EQ(0, other.getNumPending());
+}
+
+TEST(ArcCSVFile, NumbersStayInTheCFormUnderACommaLocale)
+{
+    struct LocaleGuard {
+        LocaleGuard() { std::setlocale(LC_ALL, "de_DE.utf8"); }
+        ~LocaleGuard() { std::setlocale(LC_ALL, "C"); }
+    } guard;
+    TempDir dir;
+    ArcCSVFile f(2048);
+    fillHeader(f, "A12<?>R7");
+    expectGolden("arc_0_samples.csv", writeRecord(f, dir));
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <clocale>
 #include <string>
 #include <vector>
 
@@ -243,4 +244,21 @@ TEST_F(StdExportTest, LoadIsRefusedAndTheFirstLineIsNeverRecognised)
     } catch (const Exc& e) {
         EXPECT_STREQ("Invalid QTX2 data file!", e.getMessage());
     }
+}
+
+TEST_F(StdExportTest, NumbersStayInTheCFormUnderACommaLocale)
+{
+    // Qt sets the process locale from the environment; the files must not follow it.
+    struct LocaleGuard {
+        LocaleGuard() { std::setlocale(LC_ALL, "de_DE.utf8"); }
+        ~LocaleGuard() { std::setlocale(LC_ALL, "C"); }
+    } guard;
+    saveConnection(true, "qtx2-host.local", 1);
+    FakeHostInfo host(true, "QTX2 Host");
+    StdDocContents contents;
+    addCapture(contents);
+    const std::string path = files_.file("locale.csv");
+    TimeVal start{};
+    storeInto<StdTrueCSVContentFormat>(path, contents, true, start);
+    expectGolden("trk_default_columns.csv", readBytes(path));
 }

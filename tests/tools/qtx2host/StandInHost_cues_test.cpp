@@ -126,6 +126,25 @@ TEST_F(CueTest, TruncatedReplyThenSilence)
     EXPECT_EQ(buildReply(), link_->transact(probe()));
 }
 
+TEST_F(CueTest, LateReplyKeepsItsPlaceInLine)
+{
+    host_->lateNext(100);
+    link_->send(probe());
+    link_->send(probe(e_mcidentVersion));
+    // The late reply first, then the next command's, each whole.
+    EXPECT_EQ(buildReply(), link_->readPacket());
+    EXPECT_EQ(makePacket({3, inst_, 1, 2, 1, e_mcidentVersion}, {0, 2, 0, 0}), link_->readPacket());
+    EXPECT_EQ(0, host_->pendingCues());
+
+    // A drop ends the wait: the reply is never sent.
+    host_->lateNext(600000);
+    const uint64_t before = host_->packetCount();
+    link_->send(probe());
+    ASSERT_TRUE(host_->waitForPacketCount(before + 1, RawLink::WAIT_MS));
+    host_->dropNow();
+    EXPECT_TRUE(link_->readsEnd());
+}
+
 TEST_F(CueTest, CloseMidReply)
 {
     host_->closeMidReplyNext(5);

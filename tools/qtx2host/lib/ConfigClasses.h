@@ -3,16 +3,19 @@
 //
 // Each serves instance 1, its configuration (HostInstrument::config), shared by every link:
 // - class level (instance 0): class attribute 1 (one byte, get and set) and 2 (16 bits, read
-//   only; 21 on set), one record for all configuration classes; any other id 9;
-// - instance 1: attributes 1 and 2 are refused with 21; the class's own attributes from 32 (the
-//   tables in each class); any other id 9;
-// - object copies of instance 1: get gives the configuration's packet form; set replaces it when
-//   the form reads (else 10) and the configuration is one the receiver can run (else 11);
+//   only; 21 (`e_mcerrNotAllowed`) on set), one record for all configuration classes; any other id 9
+//   (`e_mcerrUnknownAttrib`);
+// - instance 1: attributes 1 and 2 are refused with 21 (`e_mcerrNotAllowed`); the class's own attributes from
+//   32 (the tables in each class); any other id 9 (`e_mcerrUnknownAttrib`);
+// - object copies of instance 1: get gives the configuration's packet form; set replaces it when the form
+//   reads (else 10 (`e_mcerrInvalidLength`)) and the configuration is one the receiver can run (else 11
+//   (`e_mcerrInvalidData`));
 // - functions of instance 1 (execute replies of type 3): 1 save as defaults, 2 restore the saved
 //   defaults, 3 restore the factory settings, 4 set the FPGA mode (host configuration only; one
-//   byte, the mode's decimal digit); 20 at class level, 9 for another function;
+//   byte, the mode's decimal digit); 20 (`e_mcerrNotImplemented`) at class level, 9
+//   (`e_mcerrUnknownAttrib`) for another function;
 // - reset of instance 1 restores the factory settings; reset of the class clears attribute 1;
-// - the instance list holds (class, 1); another instance is refused with 8.
+// - the instance list holds (class, 1); another instance is refused with 8 (`e_mcerrUnknownInstance`).
 // A change to the configuration of the running mode by a link other than the one that started
 // the run marks the receiver's datasets (status 0x10).
 #pragma once
@@ -37,13 +40,15 @@ public:
     uint8_t getInstList(HostCall& call) override;
 
 protected:
-    // The class's own attribute: appends the value, or returns the refusal (9 by default).
+    // The class's own attribute: appends the value, or returns the refusal (9 (`e_mcerrUnknownAttrib`) by
+    // default).
     virtual uint8_t getOwn(HostCall& call, QTXConfigObj& cfg, uint8_t id);
-    // Stores the command's value into cfg, or returns the refusal (9 by default).
+    // Stores the command's value into cfg, or returns the refusal (9 (`e_mcerrUnknownAttrib`) by default).
     virtual uint8_t setOwn(HostCall& call, QTXConfigObj& cfg, uint8_t id);
-    // 1 when the receiver can run this configuration, else the refusal. Accepts everything by default.
+    // 1 (`e_mcerrSuccess`) when the receiver can run this configuration, else the refusal. Accepts everything
+    // by default.
     virtual uint8_t check(HostCall& call, QTXConfigObj& cfg);
-    // Function 4: 21 by default.
+    // Function 4: 21 (`e_mcerrNotAllowed`) by default.
     virtual uint8_t setFpgaMode(HostCall& call);
     // Before an object copy is read out.
     virtual void refresh(HostCall& call, QTXConfigObj& cfg);
@@ -54,11 +59,11 @@ private:
     HostConfigSlot& slot(HostCall& call) const;
 };
 
-// Host configuration: 32 debug level (byte), 33 debug output (text: a file, "stdout" or
-// "<marncomm>" to keep the debug text for the debug class), 34 address (text), 35 port (16 bits),
-// 36 and 37 texts, 38 the date and time (16 bytes; sets the host's clock, 11 for a date that does
-// not exist or lies outside 1970 to 2037). Texts must end within the payload and hold at most 254
-// characters (else 10). The object copy's date is the clock's, and a date in a set copy sets it.
+// Host configuration: 32 debug level (byte), 33 debug output (text: a file, "stdout" or "<marncomm>" to keep
+// the debug text for the debug class), 34 address (text), 35 port (16 bits), 36 and 37 texts, 38 the date and
+// time (16 bytes; sets the host's clock, 11 (`e_mcerrInvalidData`) for a date that does not exist or lies
+// outside 1970 to 2037). Texts must end within the payload and hold at most 254 characters (else 10
+// (`e_mcerrInvalidLength`)). The object copy's date is the clock's, and a date in a set copy sets it.
 class HostCfgHostClass : public ConfigHostClass {
 public:
     HostCfgHostClass();
@@ -83,9 +88,9 @@ protected:
     uint8_t setOwn(HostCall& call, QTXConfigObj& cfg, uint8_t id) override;
 };
 
-// Sweep: get 32 start, 33 stop, 34 step, 35 resolution (Hz), 36 points of a sweep, 37 blocks of a
-// sweep (all 32 bits); set 32 only (21 for 33 to 37). A sweep must have at least one block, run
-// upward and lie within 300 kHz to 253 MHz (else 11).
+// Sweep: get 32 start, 33 stop, 34 step, 35 resolution (Hz), 36 points of a sweep, 37 blocks of a sweep (all
+// 32 bits); set 32 only (21 (`e_mcerrNotAllowed`) for 33 to 37). A sweep must have at least one block, run
+// upward and lie within 300 kHz to 253 MHz (else 11 (`e_mcerrInvalidData`)).
 class SweepCfgHostClass : public ConfigHostClass {
 public:
     SweepCfgHostClass();
@@ -116,7 +121,7 @@ public:
 // (33 the 144-byte fundamentals block, 39 the 200-byte de-embedding block, 40 a byte the host
 // keeps beside the configuration). The configuration must fit the receiver: every tone within
 // 300 kHz to 253 MHz, at most 12 tones, 6 products and 48 records, products of order 3 at most,
-// a data update rate of at least 1 ms (else 11, nothing changed).
+// a data update rate of at least 1 ms (else 11 (`e_mcerrInvalidData`), nothing changed).
 class StdCfgHostClass : public ConfigHostClass {
 public:
     StdCfgHostClass();
@@ -132,7 +137,7 @@ private:
 
 // Time domain: get 32 time scale (us), 33 trigger delay (float bits), 34 points of a capture, 35
 // segments of a capture, 100 the sample period in ns (all 32 bits); set 32 only, 10 to 10000 us
-// (else 11).
+// (else 11 (`e_mcerrInvalidData`)).
 class TdCfgHostClass : public ConfigHostClass {
 public:
     TdCfgHostClass();

@@ -2,23 +2,23 @@
 // data in instance 1, and the generic DAQ class 5, whose instances 2, 3 and 5 are the tracking,
 // sweep and time-domain data (the active data instances).
 //
-// Class level (instance 0), one record for every DAQ class: 1 active data instance (byte; 0, 2, 3
-// or 5, else 11), 2 (16 bits, read only), 3 method (byte), 4 sample period (32 bits, ms), 5 status
-// (32 bits, read only: 0x1 running, 0x2 the running mode's configuration was changed by another
-// client). Execute at class level: 20.
-// An instance: attribute 1 the datasets held (16 bits), 2 the most it holds (16 bits); 3 to 8
-// are read only (21). Functions (replies of type 3, header byte 4 the instance):
-//   4 get next     the oldest dataset, removed; 23 when none
-//   5 get last     the newest dataset, left in place; 23 when none
+// Class level (instance 0), one record for every DAQ class: 1 active data instance (byte; 0, 2, 3 or 5, else
+// 11 (`e_mcerrInvalidData`)), 2 (16 bits, read only), 3 method (byte), 4 sample period (32 bits, ms), 5
+// status (32 bits, read only: 0x1 running, 0x2 the running mode's configuration was changed by another
+// client). Execute at class level: 20 (`e_mcerrNotImplemented`). An instance: attribute 1 the datasets held
+// (16 bits), 2 the most it holds (16 bits); 3 to 8 are read only (21 (`e_mcerrNotAllowed`)). Functions
+// (replies of type 3, header byte 4 the instance):
+//   4 get next     the oldest dataset, removed; 23 (`e_mcerrNoData`) when none
+//   5 get last     the newest dataset, left in place; 23 (`e_mcerrNoData`) when none
 //   6 get datasets 16-bit count: a count byte, then up to that many (at most 255) of the oldest
 //                  datasets back to back, removed
 //   7              as 6; on the tracking data, the datasets of trigger events
 //   8 clear        empties the instance
 //   3              takes a 3-byte parameter and changes nothing
-//   1, 2           21
+//   1, 2           21 (`e_mcerrNotAllowed`)
 // A reply never exceeds the client's receive buffer: a dataset that does not fit is refused with
 // 16 and stays, a batch stops before the first that does not fit. A parameter that is missing or
-// too short is refused with 15.
+// too short is refused with 15 (`e_mcerrInvalidParam`).
 #pragma once
 
 #include <cstdint>

@@ -55,7 +55,7 @@ public:
     bool putBytes(const void* src, int n);
     // The text and its NUL.
     bool putString(const char* text);
-    // Appends the object's packet form: 1, or 16 when it does not fit.
+    // Appends the object's packet form: 1 (`e_mcerrSuccess`), or 16 (`e_mcerrNoRoom`) when it does not fit.
     uint8_t putObject(MCSerializable& obj);
     int payloadLength() const { return payloadLength_; }
     const uint8_t* payload() const { return packet_.getPayload(); }

@@ -16,7 +16,7 @@ class HostSession;
 // service's usual packet type) and returns e_mcerrSuccess, or returns the code with which the
 // host refuses the command (it then sends a NAK of that code). Handlers run under the host's
 // lock, one at a time, on the thread of the command's link. A service the class does not serve
-// is refused with 20 (e_mcerrNotImplemented), the default of every handler.
+// is refused with 20 (`e_mcerrNotImplemented`), the default of every handler.
 class HostClass {
 public:
     explicit HostClass(uint8_t classId) : classId_(classId) {}
@@ -41,11 +41,11 @@ public:
     virtual void sessionEnded(HostSession&) {}
 
     // Whether the class serves logged-in links only; dispatch refuses any other link with 2
-    // (e_mcerrNotConnected). The log-in classes answer everyone; the instrument's classes do not.
+    // (`e_mcerrNotConnected`). The log-in classes answer everyone; the instrument's classes do not.
     virtual bool needsLogIn() const { return false; }
 
-    // Calls the handler of the command's service (1 to 10); 6 for any other service; 2 when the
-    // class needs a log-in that the link has not made.
+    // Calls the handler of the command's service (1 to 10); 6 (`e_mcerrUnknownService`) for any other
+    // service; 2 (`e_mcerrNotConnected`) when the class needs a log-in that the link has not made.
     uint8_t dispatch(HostCall& call);
 
 private:

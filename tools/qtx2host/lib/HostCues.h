@@ -19,11 +19,13 @@ struct HostCue {
         BadCheckWord,  // value as check word
         Truncate,  // count bytes of the reply, then silence
         Oversize,  // a reply of length field value
-        ExtraPacket  // bytes sent before the reply
+        ExtraPacket,  // bytes sent before the reply
+        Late  // the reply sent count milliseconds after the command came
     };
 
     Kind kind = Kind::None;
-    int count = 0;  // Pass, Stall: commands still to take; CloseMidReply, Truncate: bytes (-1 half)
+    int count = 0;  // Pass, Stall: commands still to take; CloseMidReply, Truncate: bytes (-1 half);
+        // Late: the delay in milliseconds
     uint16_t value = 0;  // Nak: code; WrongLength, BadCheckWord, Oversize: the field
     std::vector<uint8_t> bytes;
 };

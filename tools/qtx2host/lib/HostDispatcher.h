@@ -1,12 +1,12 @@
 // The protocol side of the host, free of any transport: one received packet in, at most one
 // reply out. Checks, in order:
-//   length below 8                        -> NAK 10 (header bytes as far as they came)
+//   length below 8                        -> NAK 10 (`e_mcerrInvalidLength`), header bytes as far as came
 //   type 4 (heartbeat), 0, 1, 3, 5        -> no reply (only commands are answered)
-//   any other type but 2 (command)        -> NAK 4
-//   check word not 0                      -> NAK 12 (every link runs without integrity)
-//   connection instance of another link   -> NAK 5
-//   service outside 1 to 10               -> NAK 6
-//   class not served                      -> NAK 7
+//   any other type but 2 (command)        -> NAK 4 (`e_mcerrUnknownMsgID`)
+//   check word not 0                      -> NAK 12 (`e_mcerrCorruptData`): links run without integrity
+//   connection instance of another link   -> NAK 5 (`e_mcerrUnknownConnInst`)
+//   service outside 1 to 10               -> NAK 6 (`e_mcerrUnknownService`)
+//   class not served                      -> NAK 7 (`e_mcerrUnknownClass`)
 //   then the class's handler: its reply, or a NAK of the code it returns.
 #pragma once
 

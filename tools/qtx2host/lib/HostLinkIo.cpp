@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 
 int HostLinkIo::waitFor(short events, int timeoutMs)
 {
@@ -79,4 +80,24 @@ int HostLinkIo::writeAll(const uint8_t* data, int n)
         return e_ioClosed;
     }
     return n;
+}
+
+int HostLinkIo::pause(int ms)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+        if (left <= 0) {
+            return 1;
+        }
+        pollfd fds[2] = {{stopFd_, POLLIN, 0}, {dropFd_, POLLIN, 0}};
+        const int rc = ::poll(fds, 2, static_cast<int>(left));
+        if (rc < 0 && errno != EINTR) {
+            return e_ioClosed;
+        }
+        if (rc > 0) {
+            return fds[0].revents != 0 ? e_ioStopped : e_ioDropped;
+        }
+    }
 }

@@ -24,6 +24,8 @@ public:
     int readSome(uint8_t* buf, int n, int timeoutMs);
     // Writes every byte: n, or a Result.
     int writeAll(const uint8_t* data, int n);
+    // Waits ms milliseconds unless the host stops or the link is dropped first: 1, or a Result.
+    int pause(int ms);
 
 private:
     // Polls the descriptor for the events along with stop and drop: 1 ready, or a Result.

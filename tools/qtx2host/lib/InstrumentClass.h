@@ -24,7 +24,8 @@ public:
 protected:
     static HostInstrument& instrument(HostCall& call);
 
-    // Appends the object's packet form: 1, or 16 (e_mcerrNoRoom) when it does not fit the room.
+    // Appends the object's packet form: 1 (`e_mcerrSuccess`), or 16 (`e_mcerrNoRoom`) when it does not fit
+    // the room.
     static uint8_t putObject(HostCall& call, MCSerializable& obj);
     static uint8_t putBytes(HostCall& call, const void* p_bytes, int n);
     // The instance list: a count, then a (class id, instance) pair per instance.

@@ -5,8 +5,8 @@
 // parameters) is set and read as an object copy or attribute by attribute (1 to 8) at that
 // instance. The instance list holds (1, instance) for every logged-in link.
 //
-// Identity class: instance 1 is the host's own identity (read only), instance 2 the client's,
-// set as an object copy after create instance and refused with 3 when it is not a valid
+// Identity class: instance 1 is the host's own identity (read only), instance 2 the client's, set as an
+// object copy after create instance and refused with 3 (`e_mcerrConnRejected`) when it is not a valid
 // identity; attributes 1 to 7 of both instances can be read, those of instance 2 set.
 #pragma once
 
@@ -27,7 +27,7 @@ public:
     uint8_t getInstList(HostCall& call) override;
 
 private:
-    // 1 when the command addresses the link's own connection instance; else the refusal.
+    // 1 (`e_mcerrSuccess`) when the command addresses the link's own connection instance; else the refusal.
     static uint8_t checkOwnInstance(const HostCall& call);
 };
 

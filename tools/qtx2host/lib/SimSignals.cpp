@@ -275,9 +275,9 @@ SimTdPlan simTdPlan(TdCfgObj& cfg, const AttnCfgAttr& attn)
     return plan;
 }
 
-uint32_t simTdTimeUs(int32_t n)
+uint32_t simTdTimeNs(int32_t n)
 {
-    return static_cast<uint32_t>(static_cast<int64_t>(n) * TD_SAMPLE_PERIOD_NS / 1000);
+    return static_cast<uint32_t>(static_cast<int64_t>(n) * TD_SAMPLE_PERIOD_NS);
 }
 
 void simTdSegment(TdDataset& ds, const SimTdPlan& plan, int segment, const SimStamp& stamp, SimRng& rng)
@@ -302,7 +302,7 @@ void simTdSegment(TdDataset& ds, const SimTdPlan& plan, int segment, const SimSt
             envelope = 1.0 - std::exp(-(t - onUs) / tauUs);
         }
         const double volts = (2.0 + 58.0 * envelope) * (1.0 + gauss(rng, LEVEL_NOISE));
-        addLoadPoint(ds, simTdTimeUs(first + j), volts, z, LEVEL_NOISE, plan.attn, rng);
+        addLoadPoint(ds, simTdTimeNs(first + j), volts, z, LEVEL_NOISE, plan.attn, rng);
     }
     stampLoadDataset(ds, stamp, segment);
 }

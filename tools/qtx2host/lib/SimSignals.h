@@ -109,8 +109,9 @@ struct SimTdPlan {
 };
 
 SimTdPlan simTdPlan(TdCfgObj& cfg, const AttnCfgAttr& attn);
-// Time of point n in microseconds (one point every 500 ns, truncated to whole microseconds).
-uint32_t simTdTimeUs(int32_t n);
+// The time word of point n: nanoseconds since the capture's start, one point every 500 ns (0, 500, 1000, ...),
+// as the receiver sends it.
+uint32_t simTdTimeNs(int32_t n);
 // Fills ds (300 points) with segment s of the capture: an RF burst that begins at the trigger
 // delay's share of the capture, voltage and current envelopes and the load's phase.
 void simTdSegment(TdDataset& ds, const SimTdPlan& plan, int segment, const SimStamp& stamp, SimRng& rng);

@@ -530,6 +530,13 @@ bool StandInHost::Impl::process(HostLink& link, HostLinkIo& io, HostReply& reply
         }
     }
     const std::vector<uint8_t> bytes = applyCueToReply(cue, packet->getBuffer(), packet->getWireLength());
+    if (cue.kind == HostCue::Kind::Late) {
+        const int waited = io.pause(cue.count);
+        if (waited != 1) {
+            *end = endFromIo(waited);
+            return false;
+        }
+    }
     if (!send(bytes.data(), static_cast<int>(bytes.size()))) {
         return false;
     }
@@ -812,6 +819,11 @@ void StandInHost::dropNow()
         }
         return true;
     });
+}
+
+void StandInHost::lateNext(int delayMs)
+{
+    pushCue(p_impl_->cues_, HostCue::Kind::Late, delayMs < 0 ? 0 : delayMs, 0);
 }
 
 void StandInHost::clearCues()

@@ -6,17 +6,19 @@
 // - every command (packet type 2) gets exactly one reply, in order, on its own link; heartbeats
 //   (type 4) and the client's own acknowledges and NAKs are never answered; nothing is sent
 //   unasked (unless a test cue says so);
-// - every reply carries the check word 0; a command whose check word is not 0 gets NAK 12;
+// - every reply carries the check word 0; a command whose check word is not 0 gets NAK 12
+//   (`e_mcerrCorruptData`);
 // - log-in: create instance of class 1 answers a new non-zero connection instance in header
 //   byte 4 (one per log-in, unique among live links); set object copy of the connection object
 //   and of the client's identity (identity instance 2) are acknowledged (type 1); get object copy
 //   of identity instance 1 gives the host's identity ("QTX2Host"); destroy instance logs out;
-// - what is not served is refused cleanly: NAK 7 unknown class, 9 unknown attribute or function,
-//   20 service not implemented; a link that closes without logging out is simply gone;
-// - the instrument's classes (configurations, DAQ, supervisor, triggers, component information,
-//   features, debug; registered in HostClasses.cpp) answer logged-in links only (NAK 2 before the
-//   log-in); their state and the simulated receiver behind them are one per host, shared by every
-//   link, and no reply exceeds the receive buffer the client gave in its connection parameters.
+// - what is not served is refused cleanly: NAK 7 (`e_mcerrUnknownClass`) unknown class, 9
+//   (`e_mcerrUnknownAttrib`) unknown attribute or function, 20 (`e_mcerrNotImplemented`) service not
+//   implemented; a link that closes without logging out is simply gone;
+// - the instrument's classes (configurations, DAQ, supervisor, triggers, component information, features,
+//   debug; registered in HostClasses.cpp) answer logged-in links only (NAK 2 (`e_mcerrNotConnected`) before
+//   the log-in); their state and the simulated receiver behind them are one per host, shared by every link,
+//   and no reply exceeds the receive buffer the client gave in its connection parameters.
 //
 // Threads: one acceptor thread, one thread per TCP link, one for the pseudo-terminal. Commands of
 // all links are handled one at a time under the host's lock; replies are written outside it.
@@ -141,6 +143,10 @@ public:
     // Sends these bytes (a whole unasked packet; empty: a heartbeat packet of the host carrying
     // the link's connection instance) before the next command's reply.
     void extraPacketNext(std::vector<uint8_t> wireBytes = {});
+    // Handles the next command at once and sends its reply delayMs milliseconds later; the link's
+    // later commands wait behind it, as behind a slow host (the host's stop and dropNow end the
+    // wait).
+    void lateNext(int delayMs);
     // Drops every live link at once (TCP: closed; pseudo-terminal: hung up and a new one opened)
     // and returns when that is done: connectionCount() is then 0 and ptyPath() the new terminal.
     // Not to be called from onEvent.

@@ -42,7 +42,7 @@ public:
     void WriteString(const std::string& text);
     // Load mode: reads one line into buf (room for maxChars + 1): the characters up to "\n", or up to "\r"
     // (the character after a "\r" is taken with it), at most maxChars of them; the line end is not stored.
-    // A longer line is returned in pieces of maxChars (a line of exactly maxChars comes back whole, its
+    // A longer line is returned in chunks of maxChars (a line of exactly maxChars comes back whole, its
     // line end consumed). Returns buf, or null at the end of the file when nothing was read.
     char* ReadString(char* p_buf, unsigned maxChars);
     // The same into a text, without a length limit; false at the end of the file.

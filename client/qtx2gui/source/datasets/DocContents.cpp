@@ -2,10 +2,23 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 DocContents::DocContents() = default;
 
 DocContents::~DocContents() = default;
+
+std::string DocContents::getText() const
+{
+    std::lock_guard<CriticalSection> hold(lock_);
+    return text_;
+}
+
+void DocContents::setText(const std::string& text)
+{
+    std::lock_guard<CriticalSection> hold(lock_);
+    text_ = text;
+}
 
 DocVersion::DocVersion(const char* header)
 {

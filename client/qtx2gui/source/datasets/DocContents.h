@@ -32,8 +32,13 @@ public:
     // The contents' lock, re-entrant; the graph subsets hold it while they copy display data.
     CriticalSection& getLock() const { return lock_; }
 
+    // The text the capture carries (the trigger description of the current trigger event), under the lock.
+    std::string getText() const;
+    void setText(const std::string& text);
+
 protected:
     std::string name_;
+    std::string text_;
     mutable CriticalSection lock_;
 };
 

@@ -1,11 +1,15 @@
 #include "qtx2gui/source/datasets/StdDocContents.h"
 
 #include <mutex>
+#include <new>
 
 StdDocContents::StdDocContents()
 {
-    pool_.allocateUntouched(POOL_SLOTS, StdDataset::calcSize(POOL_RECORDS));
-    pool_.setCapacity(POOL_CAPACITY);
+    // Without its pool a document could hold datasets that no save would ever write.
+    if (!pool_.allocateUntouched(POOL_SLOTS, StdDataset::calcSize(POOL_RECORDS)) ||
+        !pool_.setCapacity(POOL_CAPACITY)) {
+        throw std::bad_alloc();
+    }
 }
 
 StdDocContents::~StdDocContents() = default;

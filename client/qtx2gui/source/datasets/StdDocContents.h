@@ -28,6 +28,7 @@ public:
     static constexpr int POOL_SLOTS = 130100;
     static constexpr int POOL_CAPACITY = 130000;
 
+    // Throws std::bad_alloc when the pool's buffer cannot be had.
     StdDocContents();
     ~StdDocContents() override;
 

@@ -8,16 +8,17 @@
 #include "qtx2gui/platform/archive/CArchive.h"
 #include "qtx2gui/source/docfmt/CsvText.h"
 #include "qtx2gui/source/regopts/ConnectionOpts.h"
+#include "qtx2gui/source/regopts/ProgramIdentity.h"
 
 namespace {
 
 std::atomic<CaptureHostInfo*> g_hostInfo{nullptr};
 
 // The program's own identity.
-constexpr const char* GUI_NAME = "QTX2 GUI";
-constexpr int GUI_MAJOR = 3;
-constexpr int GUI_MINOR = 6;
-constexpr long GUI_BUILD = 20210420;
+constexpr const char* GUI_NAME = program_identity::NAME;
+constexpr int GUI_MAJOR = program_identity::VERSION_MAJOR;
+constexpr int GUI_MINOR = program_identity::VERSION_MINOR;
+constexpr long GUI_BUILD = program_identity::BUILD;
 
 std::string identityText(const char* name, long major, long minor, long build)
 {

@@ -10,7 +10,7 @@ const char INVALID_FILE_CHARS[] = "\\/:*?\"<>|";
 
 namespace {
 
-std::atomic<WaitCursorHook> g_waitCursor{nullptr};
+std::atomic<FileNameWaitCursorHook> g_waitCursor{nullptr};
 
 class WaitCursor {
 public:
@@ -30,7 +30,7 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 
 private:
-    WaitCursorHook hook_;
+    FileNameWaitCursorHook hook_;
 };
 
 std::string trimmed(const std::string& text)
@@ -52,7 +52,7 @@ bool isDir(const std::string& path)
 
 }  // namespace
 
-void setFileNameWaitCursorHook(WaitCursorHook hook)
+void setFileNameWaitCursorHook(FileNameWaitCursorHook hook)
 {
     g_waitCursor.store(hook);
 }

@@ -1,12 +1,12 @@
-// File-name helpers of the shell and the dialogs (no Qt): creating a folder path before a capture is saved,
+// File-name utilities of the shell and the dialogs (no Qt): creating a folder path before a capture is saved,
 // and cleaning or testing a name that a user typed.
 #pragma once
 
 #include <string>
 
 // Shows (true) or hides (false) the wait cursor; the window layer sets it, null for none.
-using WaitCursorHook = void (*)(bool show);
-void setFileNameWaitCursorHook(WaitCursorHook hook);
+using FileNameWaitCursorHook = void (*)(bool show);
+void setFileNameWaitCursorHook(FileNameWaitCursorHook hook);
 
 // The characters that no file-name part may hold: \ / : * ? " < > |
 extern const char INVALID_FILE_CHARS[];

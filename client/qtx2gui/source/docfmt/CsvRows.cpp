@@ -1,0 +1,82 @@
+#include "qtx2gui/source/docfmt/CsvRows.h"
+
+#include <charconv>
+
+#include "qtx2gui/source/docfmt/CsvText.h"
+
+namespace csvrows {
+
+void appendSweepRow(std::string& out, const SweepPoint& p)
+{
+    csvtext::appendInt(out, p.attnV);
+    out += ',';
+    csvtext::appendInt(out, p.attnI);
+    out += ',';
+    csvtext::appendUInt(out, p.x);
+    for (const double v : {p.voltage, p.current, p.phase, p.impedance, p.power, p.powerDbm}) {
+        out += ',';
+        csvtext::appendFixed(out, v);
+    }
+    out += "\r\n";
+}
+
+void appendPointRow(std::string& out, const SweepPoint& p)
+{
+    csvtext::appendUInt(out, p.x);
+    for (const double v : {p.voltage, p.current, p.phase}) {
+        out += ',';
+        csvtext::appendFixed(out, v);
+    }
+    out += ',';
+    csvtext::appendInt(out, p.attnV);
+    out += ',';
+    csvtext::appendInt(out, p.attnI);
+    out += "\r\n";
+}
+
+std::vector<std::string> splitFields(const std::string& line)
+{
+    std::vector<std::string> fields;
+    std::string::size_type start = 0;
+    for (;;) {
+        const auto comma = line.find(',', start);
+        fields.push_back(line.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (comma == std::string::npos) {
+            return fields;
+        }
+        start = comma + 1;
+    }
+}
+
+namespace {
+
+std::string trimmed(const std::string& s)
+{
+    const auto first = s.find_first_not_of(" \t");
+    if (first == std::string::npos) {
+        return {};
+    }
+    return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+}
+
+}  // namespace
+
+bool parseLong(const std::string& field, long long& out)
+{
+    const std::string s = trimmed(field);
+    const char* b = s.data();
+    const char* e = b + s.size();
+    const auto r = std::from_chars(b, e, out);
+    return !s.empty() && r.ec == std::errc() && r.ptr == e;
+}
+
+bool parseDouble(const std::string& field, double& out)
+{
+    const std::string s = trimmed(field);
+    const char* b = s.data();
+    const char* e = b + s.size();
+    const auto r = std::from_chars(b, e, out);
+    return !s.empty() && r.ec == std::errc() && r.ptr == e;
+}
+
+}  // namespace csvrows

@@ -1,0 +1,21 @@
+// Rows shared by the sweep and time-domain formats, and the strict field reading of their readers.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "qtx2gui/source/spectral/SweepPoint.h"
+
+namespace csvrows {
+
+// "%d,%d,%u,%f,%f,%f,%f,%f,%f\r\n": a sweep export row.
+void appendSweepRow(std::string& out, const SweepPoint& p);
+// "%u,%f,%f,%f,%d,%d\r\n": a time-domain export row, and a row of the loadable formats (sweep and time).
+void appendPointRow(std::string& out, const SweepPoint& p);
+// The fields of a line split at ",", empty fields kept.
+std::vector<std::string> splitFields(const std::string& line);
+// The whole field as a number ("C" form); false for anything else (text, empty, trailing characters).
+bool parseLong(const std::string& field, long long& out);
+bool parseDouble(const std::string& field, double& out);
+
+}  // namespace csvrows

@@ -1,0 +1,592 @@
+#include "qtx2gui/source/ui/CMainFrame.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "qtx2gui/platform/window/CDocTemplate.h"
+#include "qtx2gui/platform/window/CMenu.h"
+#include "qtx2gui/platform/window/CWinApp.h"
+#include "qtx2gui/platform/window/MessageBox.h"
+#include "qtx2gui/platform/window/StringTable.h"
+#include "qtx2gui/qtxcomm/ADCStatus.h"
+#include "qtx2gui/qtxcomm/NAKExc.h"
+#include "qtx2gui/qtxcomm/QTXMngr.h"
+#include "qtx2gui/qtxcomm/Scanner.h"
+#include "qtx2gui/qtxcomm/StringUtil.h"
+#include "qtx2gui/source/regopts/ConnectionOpts.h"
+#include "qtx2gui/source/regopts/Persistent.h"
+#include "qtx2gui/source/regopts/SaveFileOpts.h"
+#include "qtx2gui/source/ui/CQTXGUIDoc.h"
+#include "qtx2gui/source/ui/DebugClientThread.h"
+#include "qtx2gui/source/ui/Notifier.h"
+#include "qtx2gui/source/ui/ShellIds.h"
+#include "qtx2gui/source/ui/UserMessages.h"
+#include "qtx2gui/source/ui/pagesdialogs/CAlertsDlg.h"
+#include "qtx2gui/source/ui/pagesdialogs/CArcDetectPage.h"
+#include "qtx2gui/source/ui/pagesdialogs/CArcMsgDlg.h"
+#include "qtx2gui/source/ui/pagesdialogs/CConnectionDlg.h"
+#include "qtx2gui/source/ui/pagesdialogs/CGainCtrlDialog.h"
+#include "qtx2gui/source/ui/pagesdialogs/CMsgBoxDlg.h"
+#include "qtx2gui/source/ui/pagesdialogs/CRemoteDebugDlg.h"
+#include "qtx2gui/source/ui/pagesdialogs/CScanPropertySheet.h"
+#include "qtx2gui/source/ui/pagesdialogs/CStaticMsgBoxDlg.h"
+
+using namespace shell_ids;
+
+namespace {
+
+// The saving window: one per process, made with the main frame's window.
+CMsgBoxDlg* g_savingWnd = nullptr;
+
+constexpr COLORREF ALERT_BACKGROUND = RGB(255, 215, 0);
+constexpr COLORREF ARC_BACKGROUND = RGB(128, 0, 0);
+constexpr COLORREF ARC_TEXT = RGB(255, 255, 255);
+constexpr int DATASET_STATUS_ARC = 0x200000;
+
+void trace(const char* text)
+{
+    std::fputs(text, stderr);
+}
+
+}  // namespace
+
+BOOL showSavingWindow()
+{
+    if (g_savingWnd == nullptr || g_savingWnd->GetSafeHwnd() == nullptr)
+        return FALSE;
+    const std::string stars(48, '*');
+    const std::string banner = "\n\n" + stars + "\n\n        Saving QTX2 Data to the file...\n\n" + stars;
+    if (g_savingWnd->IsWindowVisible()) {
+        g_savingWnd->setText(banner);
+        g_savingWnd->SetFocus();
+    } else {
+        g_savingWnd->ShowWindow(SW_SHOW);
+        g_savingWnd->setText(banner);
+    }
+    return TRUE;
+}
+
+BOOL hideSavingWindow()
+{
+    if (g_savingWnd != nullptr && g_savingWnd->GetSafeHwnd() != nullptr)
+        g_savingWnd->ShowWindow(SW_HIDE);
+    return TRUE;
+}
+
+CMainFrame::CMainFrame()
+{
+    QTXMngr* p_mngr = QTXMngr::getInstance();
+    if (!p_mngr->initInstance()) {
+        ::MessageBox(nullptr, MAX_INSTANCE_TEXT, AfxGetAppName(), MB_OK | MB_ICONWARNING);
+        std::exit(1);
+    }
+    p_connDlg_ = std::make_unique<CConnectionDlg>(this);
+    p_debugDlg_ = std::make_unique<CRemoteDebugDlg>(this);
+    p_gainDlg_ = std::make_unique<CGainCtrlDialog>();
+    p_triggerWnd_ = std::make_unique<CMsgBoxDlg>();
+    p_arcWnd_ = std::make_unique<CArcMsgDlg>();
+    p_statusBox_ = std::make_unique<CStaticMsgBoxDlg>();
+    p_alertsDlg_ = std::make_unique<CAlertsDlg>();
+    p_signalWnd_ = std::make_unique<CMsgBoxDlg>();
+    p_debugThread_ = std::make_unique<DebugClientThread>();
+
+    p_mngr->setMessageSink([](const std::string& text) {
+        ::MessageBox(nullptr, text, AfxGetAppName(), MB_OK | MB_ICONWARNING);
+    });
+    p_mngr->setSysPageFactory(QTXMngr::SysPageFactory{
+        [](int index) -> void* {
+            return index == QTXMngr::e_syspageArcDetect ? new CArcDetectPage : nullptr;
+        },
+        [](int, void* p_page) { delete static_cast<CArcDetectPage*>(p_page); }});
+    getNotifier().setFrame(this);
+    registerHandlers();
+    registerPaneHandlers();
+}
+
+CMainFrame::~CMainFrame()
+{
+    QTXMngr* p_mngr = QTXMngr::getInstance();
+    p_mngr->releaseInstance();
+    p_mngr->disconnect();
+    if (p_debugThread_->isLogging())
+        p_debugThread_->stopLog();
+    p_connDlg_.reset();
+    p_debugDlg_.reset();
+    if (g_savingWnd != nullptr) {
+        delete g_savingWnd;
+        g_savingWnd = nullptr;
+    }
+}
+
+std::string CMainFrame::barStateSection()
+{
+    char section[64];
+    std::snprintf(section, sizeof(section), "%d\\%s", QTXMngr::getInstance()->getInstanceNum(),
+                  "MainBarState");
+    return section;
+}
+
+int CMainFrame::OnCreate(LPCREATESTRUCT cs)
+{
+    if (CMDIFrameWnd::OnCreate(cs) == -1)
+        return -1;
+    EnableDocking(CBRS_ALIGN_ANY);
+    const DWORD style =
+        WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC;
+    struct Bar {
+        CToolBar* bar;
+        UINT id;
+        UINT resource;
+        const char* caption;
+        const char* failure;
+    };
+    const Bar bars[] = {
+        {&standardBar_, ID_TOOLBAR_STANDARD, IDR_MAINFRAME, "", "Failed to create toolbar\n"},
+        {&scanBar_, ID_TOOLBAR_SCAN, IDR_TOOLBAR_SCAN, "Scan", "Failed to create scan toolbar\n"},
+        {&optionsBar_, ID_TOOLBAR_OPTIONS, IDR_TOOLBAR_OPTIONS, "Options",
+         "Failed to create options toolbar\n"},
+        {&graphBar_, ID_TOOLBAR_GRAPH, IDR_TOOLBAR_GRAPH, "Graph", "Failed to create graph toolbar\n"},
+        {&cycleBar_, ID_TOOLBAR_CYCLE, IDR_TOOLBAR_CYCLE, "Cycle", "Failed to create cycle toolbar\n"},
+        {&connectBar_, ID_TOOLBAR_CONNECT, IDR_TOOLBAR_CONNECT, "Connect",
+         "Failed to create connect toolbar\n"},
+    };
+    for (const Bar& b : bars) {
+        if (!b.bar->CreateEx(this, TBSTYLE_FLAT, style, RECT{}, b.id) || !b.bar->LoadToolBar(b.resource)) {
+            trace(b.failure);
+            return -1;
+        }
+    }
+    static const UINT indicators[] = {ID_SEPARATOR, ID_INDICATOR_CONNECTION, ID_INDICATOR_DEBUG_LOG,
+                                      ID_INDICATOR_ALERT, ID_INDICATOR_ARC};
+    if (!statusBar_.Create(this) || !statusBar_.setIndicators(indicators, 5)) {
+        trace("Failed to create status bar\n");
+        return -1;
+    }
+    for (const Bar& b : bars) {
+        b.bar->SetWindowText(b.caption);
+        b.bar->EnableDocking(CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM);
+    }
+    scanBar_.SetExtendedStyle(TBSTYLE_EX_DRAWDDARROWS);
+    scanBar_.SetButtonStyle(scanBar_.CommandToIndex(ID_SCAN_START_DROPDOWN), TBSTYLE_DROPDOWN);
+    EnableDocking(CBRS_ALIGN_ANY);
+    for (const Bar& b : bars)
+        DockControlBar(b.bar);
+    LoadBarState(barStateSection());
+
+    QTXMngr* p_mngr = QTXMngr::getInstance();
+    p_mngr->createSysPropPages();
+    p_mngr->getSaveFileOpts()->load();
+    if (auto* p_arcPage = static_cast<CArcDetectPage*>(p_mngr->getSysPropPage(QTXMngr::e_syspageArcDetect)))
+        p_arcPage->loadArcCfg();
+
+    g_savingWnd = new CMsgBoxDlg;
+    const bool created = p_gainDlg_->create(this) && p_triggerWnd_->Create(CMsgBoxDlg::IDD, this) &&
+                         p_arcWnd_->Create(CMsgBoxDlg::IDD, this) &&
+                         p_statusBox_->Create(CStaticMsgBoxDlg::IDD, this) && p_alertsDlg_->create(this) &&
+                         g_savingWnd->Create(CMsgBoxDlg::IDD, this) &&
+                         p_signalWnd_->Create(CMsgBoxDlg::IDD, this);
+    if (!created) {
+        trace("Failed to create the status windows\n");
+        return -1;
+    }
+    p_triggerWnd_->SetWindowText("QTX2 Trigger Status");
+    p_arcWnd_->SetWindowText(CArcMsgDlg::CAPTION);
+    p_statusBox_->SetWindowText("QTX2_GUI");
+    g_savingWnd->SetWindowText("QTX2 Saving Data Status");
+    g_savingWnd->setText("Saving QTX2 Data...");
+    p_signalWnd_->SetWindowText("QTX2 Signal Status");
+    setStatusBoxTexts(false);
+
+    reloadConnectionOptions();
+    p_mngr->loadAppOpts();
+    p_debugDlg_->getOpts()->load();
+    return 0;
+}
+
+void CMainFrame::reloadConnectionOptions()
+{
+    ConnectionOpts* p_opts = p_connDlg_->getOpts();
+    p_opts->load();
+    reconnect_ = p_opts->getReconnect() != 0;
+    interval_ = p_opts->getTimeInterval();
+}
+
+void CMainFrame::OnClose()
+{
+    SaveBarState(barStateSection());
+    CMDIFrameWnd::OnClose();
+}
+
+void CMainFrame::OnDestroy()
+{
+    stopTimer();
+    CMDIFrameWnd::OnDestroy();
+    QTXMngr::getInstance()->destroySysPropPages();
+}
+
+BOOL CMainFrame::DestroyWindow()
+{
+    getNotifier().setFrame(nullptr);
+    return CMDIFrameWnd::DestroyWindow();
+}
+
+CQTXGUIDoc* CMainFrame::findDocument(WORD docId)
+{
+    CWinApp* p_app = AfxGetApp();
+    if (p_app == nullptr)
+        return nullptr;
+    for (int t = 0; t < p_app->GetDocTemplateCount(); ++t) {
+        for (CDocument* p_doc : p_app->GetDocTemplate(t)->GetDocuments()) {
+            auto* p_capture = dynamic_cast<CQTXGUIDoc*>(p_doc);
+            if (p_capture != nullptr && p_capture->getDocId() == docId)
+                return p_capture;
+        }
+    }
+    return nullptr;
+}
+
+BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (routeDocumentEvent(wParam, lParam))
+        return TRUE;
+    return CMDIFrameWnd::OnCommand(wParam, lParam);
+}
+
+bool CMainFrame::routeDocumentEvent(WPARAM wParam, LPARAM lParam)
+{
+    const WORD code = HIWORD(wParam);
+    CQTXGUIDoc* p_doc = findDocument(LOWORD(wParam));
+    if (p_doc == nullptr) {
+        if (code == DN_SCAN_STOPPED) {
+            setSysPageEditable(TRUE);
+            setMessagePane(IDS_READY);
+            return false;
+        }
+        if (code == DN_TRANSIENT_DETECTED || code == DN_TRANSIENT_DETECTED_SWEEP)
+            transientDetected();
+        return false;
+    }
+    switch (code) {
+    case DN_TRIGGER_END:
+        p_doc->onTriggerEnd();
+        return true;
+    case DN_TRIGGER_BEGIN:
+        p_doc->onTriggerBegin();
+        return true;
+    case DN_TRIGGER_TEXT:
+        p_doc->onTriggerText();
+        return true;
+    case DN_TRIGGER_INFO:
+        p_doc->onTriggerInfo();
+        return true;
+    case DN_SWEEP_COMPLETE:
+        p_doc->onSweepComplete();
+        return true;
+    case DN_TRK_DATA:
+        p_doc->onTrkData(static_cast<int>(LOWORD(lParam)));
+        return true;
+    case DN_SWEEP_DATA:
+        p_doc->onSweepData();
+        return true;
+    case DN_TD_COMPLETE:
+        p_doc->onTdComplete();
+        return true;
+    case DN_TD_DATA:
+        p_doc->onTdData();
+        return true;
+    case DN_DATA_REFRESH:
+        p_doc->onDataRefresh();
+        return true;
+    case DN_SCANNER_NOTICE:
+        p_doc->onScannerNotice();
+        return true;
+    case DN_SWEEP_PROGRESS:
+        p_doc->UpdateAllViews(nullptr, HINT_SWEEP_PROGRESS);
+        return true;
+    case DN_TD_PROGRESS:
+        p_doc->UpdateAllViews(nullptr, HINT_TD_PROGRESS);
+        return true;
+    case DN_TRK_REFRESH:
+        p_doc->UpdateAllViews(nullptr, HINT_TRK_REFRESH);
+        return true;
+    case DN_STOP_SCAN:
+        stopAcquisitions();
+        return true;
+    case DN_CONFIG_APPLIED:
+        for (CDocTemplate* p_tpl = AfxGetApp()->GetDocTemplate(0); p_tpl != nullptr; p_tpl = nullptr) {
+            for (CDocument* p_any : p_tpl->GetDocuments()) {
+                if (auto* p_capture = dynamic_cast<CQTXGUIDoc*>(p_any))
+                    p_capture->getScanSheet()->update();
+            }
+        }
+        return true;
+    case DN_TRANSIENT_DETECTED:
+    case DN_TRANSIENT_DETECTED_SWEEP:
+        transientDetected();
+        return true;
+    case DN_SCAN_STOPPED:
+        p_doc->onScanStopped();
+        setSysPageEditable(TRUE);
+        setMessagePane(IDS_READY);
+        return true;
+    case DN_SWEEP_STARTED:
+        setSysPageEditable(FALSE);
+        p_doc->UpdateAllViews(nullptr, HINT_SWEEP_STARTED);
+        return true;
+    case DN_TD_STARTED:
+        setSysPageEditable(FALSE);
+        p_doc->UpdateAllViews(nullptr, HINT_TD_STARTED);
+        return true;
+    case DN_SCAN_STARTED:
+        p_arcWnd_->resetDontShow();
+        p_arcWnd_->ShowWindow(SW_HIDE);
+        p_alertsDlg_->setStatus(0, MCT_Timestamp{});
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CMainFrame::setSysPageEditable(BOOL editable)
+{
+    if (auto* p_page =
+            static_cast<CArcDetectPage*>(QTXMngr::getInstance()->getSysPropPage(QTXMngr::e_syspageArcDetect)))
+        p_page->setEditable(editable);
+}
+
+void CMainFrame::setMessagePane(UINT stringId)
+{
+    SetMessageText(LoadStringOr(stringId, MSG_STRING_LOAD_ERROR));
+}
+
+void CMainFrame::showInfoBox(UINT stringId, UINT icon)
+{
+    MessageBox(LoadStringOr(stringId, MSG_STRING_LOAD_ERROR), AfxGetAppName(), MB_OK | icon);
+}
+
+void CMainFrame::transientDetected()
+{
+    if (!p_arcWnd_->isShowEnabled())
+        return;
+    p_arcWnd_->loadArcCfg();
+    GUIArcCfgObj cfg(*p_arcWnd_->getArcCfg());
+    std::string text = "Transient detected!";
+    if (cfg.isSaveDataEn())
+        text += "\r\nData saved to your specified location on disk.";
+    if (cfg.isPopUpWindowEn()) {
+        p_arcWnd_->enableDontShow();
+        p_arcWnd_->setText(text);
+        if (!p_arcWnd_->IsWindowVisible())
+            p_arcWnd_->ShowWindow(SW_SHOW);
+    }
+}
+
+void CMainFrame::registerHandlers()
+{
+    onMessage(UWM_SHOW_INFO_MSG, [this](WPARAM, LPARAM lParam) -> LRESULT {
+        showInfoBox(static_cast<UINT>(lParam), MB_ICONINFORMATION);
+        return 1;
+    });
+    auto warning = [this](WPARAM wParam, LPARAM lParam) -> LRESULT {
+        std::string text;
+        if (wParam == QTXMngr::WARNING_TEXT_WAITING && lParam == 0) {
+            while (QTXMngr::getInstance()->takeWarningText(text))
+                MessageBox(text, AfxGetAppName(), MB_OK | MB_ICONWARNING);
+            return 1;
+        }
+        showInfoBox(static_cast<UINT>(lParam), MB_ICONWARNING);
+        return 1;
+    };
+    onMessage(UWM_SHOW_WARNING_MSG, warning);
+    onMessage(UWM_SHOW_STOPPED_MSG, warning);
+    onMessage(UWM_SET_STATUS_TEXT, [this](WPARAM, LPARAM lParam) -> LRESULT {
+        setMessagePane(static_cast<UINT>(lParam));
+        return 1;
+    });
+    onMessage(UWM_SHOW_TRIGGER_STATUS, [this](WPARAM, LPARAM) -> LRESULT {
+        std::string text;
+        QTXMngr::getInstance()->getTriggerText(text);
+        p_triggerWnd_->setText(text);
+        if (p_triggerWnd_->IsWindowVisible())
+            p_triggerWnd_->SetFocus();
+        else
+            p_triggerWnd_->ShowWindow(SW_SHOW);
+        return 1;
+    });
+    onMessage(UWM_HIDE_TRIGGER_STATUS, [this](WPARAM, LPARAM) -> LRESULT {
+        p_triggerWnd_->ShowWindow(SW_HIDE);
+        return 1;
+    });
+    onMessage(UWM_ADC_OVERLOAD, [](WPARAM, LPARAM) -> LRESULT { return 1; });
+    onMessage(UWM_SHOW_STATUS_BOX, [this](WPARAM, LPARAM) -> LRESULT {
+        if (p_statusBox_->IsWindowVisible())
+            p_statusBox_->SetFocus();
+        else
+            p_statusBox_->ShowWindow(SW_SHOW);
+        p_statusBox_->setButtonsEnabled(TRUE);
+        return 1;
+    });
+    onMessage(UWM_STATUS_BOX_CLOSED, [this](WPARAM wParam, LPARAM) -> LRESULT {
+        if (wParam == 0) {
+            // Cancel: the connection stays closed and the pane says how to open one. The disconnect
+            // step's "Ready" is posted, so it is set here first and then replaced.
+            QTXMngr::getInstance()->disconnect();
+            stopStep();
+            setMessagePane(IDS_NOT_CONNECTED);
+        }
+        return 1;
+    });
+    onMessage(UWM_RECONNECT, [this](WPARAM, LPARAM) -> LRESULT {
+        reconnectAttempt_ = ID_CONNECTION_OPEN;
+        OnConnectionOpen();
+        return 1;
+    });
+    onMessage(UWM_UPDATE_ALERTS, [this](WPARAM, LPARAM) -> LRESULT {
+        if (Scanner* p_scanner = QTXMngr::getInstance()->getScanner()) {
+            int bits = 0;
+            MCT_Timestamp stamp{};
+            p_scanner->getAlertStatus(bits, stamp);
+            p_alertsDlg_->setStatus(bits, stamp);
+        }
+        return 1;
+    });
+    onMessage(UWM_COMM_ERROR, [this](WPARAM, LPARAM lParam) -> LRESULT {
+        std::string text = LoadStringOr(IDS_COMM_ERROR, "Communication error!");
+        if (lParam != 1) {
+            const std::string cause = StringUtil::errorCodeToString(static_cast<int>(lParam));
+            if (!cause.empty())
+                text += "\r\n" + cause;
+        }
+        MessageBox(text, AfxGetAppName(), MB_OK | MB_ICONWARNING);
+        return 1;
+    });
+    onMessage(UWM_SHOW_SAVING_STATUS, [](WPARAM, LPARAM) -> LRESULT { return showSavingWindow(); });
+    onMessage(UWM_HIDE_SAVING_STATUS, [](WPARAM, LPARAM) -> LRESULT { return hideSavingWindow(); });
+    onMessage(UWM_SHOW_WAITING_SIGNALS, [this](WPARAM, LPARAM) -> LRESULT {
+        p_signalWnd_->setText("Waiting for Signals...");
+        if (p_signalWnd_->IsWindowVisible())
+            p_signalWnd_->SetFocus();
+        else
+            p_signalWnd_->ShowWindow(SW_SHOW);
+        return 1;
+    });
+    onMessage(UWM_HIDE_WAITING_SIGNALS, [this](WPARAM, LPARAM) -> LRESULT {
+        p_signalWnd_->ShowWindow(SW_HIDE);
+        return 1;
+    });
+
+    onCommand(ID_CONNECTION_OPEN, [this] { OnConnectionOpen(); });
+    onUpdate(ID_CONNECTION_OPEN, [](CCmdUI* ui) { ui->Enable(!QTXMngr::getInstance()->isConnected()); });
+    onCommand(ID_CONNECTION_NEW, [this] { OnConnectionNew(); });
+    onCommand(ID_CONNECTION_CLOSE, [this] { OnConnectionClose(); });
+    onUpdate(ID_CONNECTION_CLOSE, [](CCmdUI* ui) { ui->Enable(TRUE); });
+    onCommand(ID_COMM_EVENT, [this] { onCommEvent(); });
+    onCommand(ID_MODE_STOP, [this] { stopAcquisitions(); });
+    onCommand(ID_MODE_ALERTS, [this] {
+        if (p_alertsDlg_->IsWindowVisible())
+            p_alertsDlg_->SetFocus();
+        else
+            p_alertsDlg_->ShowWindow(SW_SHOW);
+    });
+    onCommand(ID_MODE_GAIN_CTRL, [this] { onGainCtrl(); });
+    onUpdate(ID_MODE_GAIN_CTRL, [](CCmdUI* ui) { ui->Enable(QTXMngr::getInstance()->isConnected()); });
+    onCommand(ID_MODE_READ_ONLY, [this] { onReadOnlyMode(); });
+    onCommand(ID_FPGA_STANDARD, [this] { onSwitchFpga(1); });
+    onCommand(ID_FPGA_TD, [this] { onSwitchFpga(2); });
+    onUpdate(ID_FPGA_STANDARD, [](CCmdUI* ui) {
+        const ReceiverLimits* p_limits = QTXMngr::getInstance()->getReceiverLimits();
+        ui->Enable(TRUE);
+        ui->SetRadio(p_limits->fpgaMode != 2);
+    });
+    onUpdate(ID_FPGA_TD, [](CCmdUI* ui) {
+        const ReceiverLimits* p_limits = QTXMngr::getInstance()->getReceiverLimits();
+        const bool available = (p_limits->tdFpgaAvailable != 0);
+        ui->Enable(available);
+        ui->SetRadio(available && p_limits->fpgaMode == 2);
+    });
+    onCommand(ID_FILE_SAVE_SETUP, [this] { onSaveSetup(); });
+    onCommand(ID_FILE_RECALL_SETUP, [this] { onRecallSetup(); });
+    onCommand(ID_DEBUG_LOG_OPTIONS, [this] { p_debugDlg_->DoModal(); });
+    onUpdate(ID_DEBUG_LOG_OPTIONS, [](CCmdUI* ui) { ui->Enable(FALSE); });
+    onCommand(ID_DEBUG_LOG_START, [this] { onStartLog(); });
+    onUpdate(ID_DEBUG_LOG_START, [this](CCmdUI* ui) {
+        ui->SetText(p_debugThread_->isLogging() ? "Stop Log" : "Start Log");
+        ui->Enable(FALSE);
+    });
+    onCommand(ID_IO_POINT_EDITOR, [] {});
+    onNotify(ID_TOOLBAR_SCAN, TBN_DROPDOWN, [this](NMHDR* header, LRESULT*) { onScanDropDown(header); });
+}
+
+void CMainFrame::registerPaneHandlers()
+{
+    onUpdate(ID_INDICATOR_CONNECTION, [this](CCmdUI* ui) {
+        QTXMngr* p_mngr = QTXMngr::getInstance();
+        if (!p_mngr->isConnected()) {
+            ui->SetText("DISCONNECTED");
+            return;
+        }
+        ConnectionOpts* p_opts = p_connDlg_->getOpts();
+        char text[300];
+        if (p_mngr->isSerial())
+            std::snprintf(text, sizeof(text), "CONNECTED(RS port(%s)", p_opts->getCommPortName().c_str());
+        else
+            std::snprintf(text, sizeof(text), "CONNECTED(%s)", p_opts->getTCPIPHost().c_str());
+        ui->SetText(text);
+    });
+    onUpdate(ID_INDICATOR_DEBUG_LOG,
+             [this](CCmdUI* ui) { ui->SetText(p_debugThread_->isLogging() ? "DEBUG LOG" : ""); });
+    onUpdate(ID_INDICATOR_ALERT, [this](CCmdUI* ui) {
+        if (p_alertsDlg_->getNumAlerts(1) > 0 || p_alertsDlg_->getNumAlerts(2) > 0) {
+            statusBar_.setPaneBkColor(static_cast<int>(ui->m_nIndex), ALERT_BACKGROUND);
+            ui->SetText(LoadStringOr(ID_INDICATOR_ALERT, "ALERT!"));
+        } else {
+            ui->SetText("");
+        }
+    });
+    onUpdate(ID_INDICATOR_ARC, [this](CCmdUI* ui) {
+        if ((QTXMngr::getInstance()->getDatasetStatus() & DATASET_STATUS_ARC) != 0) {
+            statusBar_.setPaneBkColor(static_cast<int>(ui->m_nIndex), ARC_BACKGROUND);
+            statusBar_.setPaneTextColor(static_cast<int>(ui->m_nIndex), ARC_TEXT);
+            ui->SetText(LoadStringOr(ID_INDICATOR_ARC, "ARC"));
+        } else {
+            ui->SetText("");
+        }
+    });
+}
+
+void CMainFrame::onScanDropDown(NMHDR* header)
+{
+    auto* p_nm = reinterpret_cast<NMTOOLBAR*>(header);
+    if (p_nm->iItem != static_cast<int>(ID_SCAN_START_DROPDOWN))
+        return;
+    CMenu menu;
+    if (!menu.LoadMenu(IDR_MENU_SCAN))
+        return;
+    RECT rect;
+    scanBar_.GetItemRect(scanBar_.CommandToIndex(ID_SCAN_START_DROPDOWN), &rect);
+    scanBar_.ClientToScreen(&rect);
+    menu.GetSubMenu(0)->TrackPopupMenu(TPM_LEFTALIGN | TPM_LEFTBUTTON | TPM_VERTICAL, rect.left, rect.bottom,
+                                       this, &rect);
+}
+
+void CMainFrame::OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu)
+{
+    CMDIFrameWnd::OnInitMenuPopup(popup, index, sysMenu);
+    popup->DeleteMenu(ID_IO_POINT_EDITOR, MF_BYCOMMAND);
+    popup->EnableMenuItem(ID_MODE_START, MF_BYCOMMAND | MF_ENABLED);
+    popup->EnableMenuItem(ID_SWITCH_TRK, MF_BYCOMMAND | MF_ENABLED);
+    popup->EnableMenuItem(ID_SWITCH_SP, MF_BYCOMMAND | MF_ENABLED);
+    QTXMngr* p_mngr = QTXMngr::getInstance();
+    const ReceiverLimits* p_limits = p_mngr->getReceiverLimits();
+    popup->EnableMenuItem(ID_SWITCH_TD,
+                          MF_BYCOMMAND | (p_limits->tdMode != 0 ? MF_ENABLED : MF_DISABLED | MF_GRAYED));
+    if (p_mngr->isConnected()) {
+        popup->EnableMenuItem(ID_FPGA_STANDARD, MF_BYCOMMAND | MF_ENABLED);
+        popup->EnableMenuItem(ID_FPGA_TD,
+                              MF_BYCOMMAND |
+                                  ((p_limits->tdFpgaAvailable != 0) ? MF_ENABLED : MF_DISABLED | MF_GRAYED));
+    } else {
+        popup->EnableMenuItem(ID_FPGA_STANDARD, MF_BYCOMMAND | MF_DISABLED | MF_GRAYED);
+        popup->EnableMenuItem(ID_FPGA_TD, MF_BYCOMMAND | MF_DISABLED | MF_GRAYED);
+    }
+}

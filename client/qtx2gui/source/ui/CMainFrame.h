@@ -1,0 +1,120 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "qtx2gui/platform/window/CFrameWnd.h"
+#include "qtx2gui/platform/window/CToolBar.h"
+#include "qtx2gui/source/ui/pagesdialogs/MMStatusBar.h"
+
+class CAlertsDlg;
+class CArcMsgDlg;
+class CConnectionDlg;
+class CGainCtrlDialog;
+class CMsgBoxDlg;
+class CQTXGUIDoc;
+class CRemoteDebugDlg;
+class CStaticMsgBoxDlg;
+class DebugClientThread;
+
+// The program's MDI main window: six toolbars, the status bar, the modeless status windows, the dialogs of
+// its menu commands, the debug-log thread and the connection state (automatic reconnection on timer 1 and
+// the lost-link handling). Its command handler routes the document events the worker threads post.
+class CMainFrame : public CMDIFrameWnd {
+public:
+    static constexpr UINT_PTR TIMER_ID = 1;
+    static constexpr int INITIAL_INTERVAL = 5000;
+    static constexpr const char* MAX_INSTANCE_TEXT = "Max Instance is reached, exiting...";
+    static constexpr const char* CONNECT_ERROR = "Unable to connect to the QTX2!";
+
+    // Takes the instance slot; with all slots held it shows MAX_INSTANCE_TEXT and exits with code 1.
+    CMainFrame();
+    ~CMainFrame() override;
+
+    BOOL DestroyWindow() override;
+
+    // Connection commands and steps.
+    void OnConnectionOpen();
+    void OnConnectionNew();
+    void OnConnectionClose();
+    void onCommEvent();
+    void stopAcquisitions();
+
+    // The frame's state (tests and the panes).
+    CConnectionDlg* getConnectionDlg() const { return p_connDlg_.get(); }
+    CStaticMsgBoxDlg* getStatusBox() const { return p_statusBox_.get(); }
+    CAlertsDlg* getAlertsDlg() const { return p_alertsDlg_.get(); }
+    CGainCtrlDialog* getGainDlg() const { return p_gainDlg_.get(); }
+    CMsgBoxDlg* getTriggerStatusWnd() const { return p_triggerWnd_.get(); }
+    CArcMsgDlg* getArcWnd() const { return p_arcWnd_.get(); }
+    DebugClientThread* getDebugThread() const { return p_debugThread_.get(); }
+    MMStatusBar& getStatusBar() { return statusBar_; }
+    CToolBar& getScanBar() { return scanBar_; }
+    bool isConnectedFlag() const { return connected_; }
+    UINT_PTR getTimerHandle() const { return timer_; }
+    bool isReconnect() const { return reconnect_; }
+    int getReconnectInterval() const { return interval_; }
+    bool isUserClosed() const { return userClosed_; }
+    // The capture document with this id, or null.
+    static CQTXGUIDoc* findDocument(WORD docId);
+    // The registry section of the bar layout: "<instance>\MainBarState".
+    static std::string barStateSection();
+
+protected:
+    int OnCreate(LPCREATESTRUCT cs) override;
+    void OnClose() override;
+    void OnDestroy() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void OnTimer(UINT_PTR id) override;
+    void OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu) override;
+
+private:
+    void registerHandlers();
+    void registerPaneHandlers();
+    bool routeDocumentEvent(WPARAM wParam, LPARAM lParam);
+    void startTimer();
+    void stopTimer();
+    void stopStep();
+    void disconnectStep();
+    void setStatusBoxTexts(bool retry);
+    void reconnectionCycle();
+    void setMessagePane(UINT stringId);
+    void showInfoBox(UINT stringId, UINT icon);
+    void transientDetected();
+    void onScanDropDown(NMHDR* header);
+    void onGainCtrl();
+    void onReadOnlyMode();
+    void onSwitchFpga(uint8_t type);
+    void onSaveSetup();
+    void onRecallSetup();
+    void onStartLog();
+    void setSysPageEditable(BOOL editable);
+    void reloadConnectionOptions();
+
+    std::unique_ptr<CConnectionDlg> p_connDlg_;
+    std::unique_ptr<CGainCtrlDialog> p_gainDlg_;
+    std::unique_ptr<CMsgBoxDlg> p_triggerWnd_;
+    std::unique_ptr<CArcMsgDlg> p_arcWnd_;
+    std::unique_ptr<CStaticMsgBoxDlg> p_statusBox_;
+    std::unique_ptr<CAlertsDlg> p_alertsDlg_;
+    std::unique_ptr<CMsgBoxDlg> p_signalWnd_;
+    std::unique_ptr<CRemoteDebugDlg> p_debugDlg_;
+    std::unique_ptr<DebugClientThread> p_debugThread_;
+    bool connected_ = false;
+    MMStatusBar statusBar_;
+    CToolBar standardBar_;
+    CToolBar scanBar_;
+    CToolBar optionsBar_;
+    CToolBar graphBar_;
+    CToolBar cycleBar_;
+    CToolBar connectBar_;
+    UINT_PTR timer_ = 0;
+    bool reconnect_ = false;
+    int interval_ = INITIAL_INTERVAL;
+    UINT reconnectAttempt_ = 0;
+    bool userClosed_ = false;
+};
+
+// The program-wide saving window that the capture document shows while it writes a file.
+BOOL showSavingWindow();
+BOOL hideSavingWindow();

@@ -1,0 +1,331 @@
+// The main frame's connection: Connection > New, Open and Close, the lost link, timer 1 and the
+// reconnection, and the commands that act on the receiver as a whole.
+#include <string>
+
+#include "common/net/SocketIOExc.h"
+#include "common/net/UnknownHostExc.h"
+#include "common/util/Exc.h"
+#include "qtx/source/AttnCfgObj.h"
+#include "qtx2gui/platform/window/CDocTemplate.h"
+#include "qtx2gui/platform/window/CWinApp.h"
+#include "qtx2gui/platform/window/MessageBox.h"
+#include "qtx2gui/platform/window/StringTable.h"
+#include "qtx2gui/qtxcomm/QTXMngr.h"
+#include "qtx2gui/source/regopts/CQTXGUISetupDoc.h"
+#include "qtx2gui/source/regopts/ConnectionOpts.h"
+#include "qtx2gui/source/regopts/RemoteDbgOpts.h"
+#include "qtx2gui/source/ui/CMainFrame.h"
+#include "qtx2gui/source/ui/CQTXGUIDoc.h"
+#include "qtx2gui/source/ui/DebugClientThread.h"
+#include "qtx2gui/source/ui/Notifier.h"
+#include "qtx2gui/source/ui/ShellIds.h"
+#include "qtx2gui/source/ui/UserMessages.h"
+#include "qtx2gui/source/ui/pagesdialogs/CArcDetectPage.h"
+#include "qtx2gui/source/ui/pagesdialogs/CConnectionDlg.h"
+#include "qtx2gui/source/ui/pagesdialogs/CGainCtrlDialog.h"
+#include "qtx2gui/source/ui/pagesdialogs/CQTXGUISetupDialog.h"
+#include "qtx2gui/source/ui/pagesdialogs/CRemoteDebugDlg.h"
+#include "qtx2gui/source/ui/pagesdialogs/CScanPropertySheet.h"
+#include "qtx2gui/source/ui/pagesdialogs/CStaticMsgBoxDlg.h"
+
+using namespace shell_ids;
+
+namespace {
+
+std::vector<CQTXGUIDoc*> openDocuments()
+{
+    std::vector<CQTXGUIDoc*> docs;
+    CWinApp* p_app = AfxGetApp();
+    if (p_app == nullptr)
+        return docs;
+    for (CDocument* p_doc : p_app->GetDocuments()) {
+        if (auto* p_capture = dynamic_cast<CQTXGUIDoc*>(p_doc))
+            docs.push_back(p_capture);
+    }
+    return docs;
+}
+
+// The error text of a failed connection: the base text and the cause.
+template <class Action>
+bool collectErrors(std::string& text, const std::string& host, Action action)
+{
+    try {
+        action();
+        return true;
+    } catch (const UnknownHostExc& exc) {
+        text += "\r\nUnknown host: ";
+        text += exc.getMessage();
+    } catch (const SocketIOExc&) {
+        text += "\r\nCannot open socket to host: ";
+        text += host;
+    } catch (const Exc& exc) {
+        if (exc.getMessage() != nullptr && exc.getMessage()[0] != '\0') {
+            text += "\r\nReason: ";
+            text += exc.getMessage();
+        }
+    } catch (...) {
+    }
+    return false;
+}
+
+}  // namespace
+
+void CMainFrame::startTimer()
+{
+    stopTimer();
+    timer_ = SetTimer(TIMER_ID, static_cast<UINT>(interval_) * 1000u);
+}
+
+void CMainFrame::stopTimer()
+{
+    if (timer_ != 0) {
+        KillTimer(timer_);
+        timer_ = 0;
+    }
+}
+
+void CMainFrame::stopStep()
+{
+    connected_ = false;
+    stopTimer();
+}
+
+void CMainFrame::disconnectStep()
+{
+    QTXMngr::getInstance()->disconnect();
+    stopStep();
+    getNotifier().postStatusText(IDS_READY);
+}
+
+void CMainFrame::setStatusBoxTexts(bool retry)
+{
+    const std::string first = LoadStringOr(IDS_RECONNECTING, MSG_STRING_LOAD_ERROR);
+    const std::string second = retry ? "(Retry in " + std::to_string(interval_) + " sec)" : std::string();
+    p_statusBox_->setTexts(first, second);
+}
+
+void CMainFrame::reconnectionCycle()
+{
+    getNotifier().postMessage(UWM_SHOW_STATUS_BOX, 0, 0);
+    startTimer();
+}
+
+void CMainFrame::stopAcquisitions()
+{
+    for (CQTXGUIDoc* p_doc : openDocuments())
+        p_doc->OnScanStop();
+    setSysPageEditable(TRUE);
+}
+
+void CMainFrame::OnConnectionOpen()
+{
+    // An open made after Connection > Close is the user's choice again: a later lost link is handled.
+    userClosed_ = false;
+    stopAcquisitions();
+    p_statusBox_->setButtonsEnabled(FALSE);
+    QTXMngr* p_mngr = QTXMngr::getInstance();
+    ConnectionOpts* p_opts = p_connDlg_->getOpts();
+    const std::string host = p_opts->getTCPIPHost();
+    std::string text = CONNECT_ERROR;
+    bool ok = collectErrors(text, host, [&] {
+        if (p_opts->getConnType() == 0)
+            p_mngr->connectSocket(host.c_str(), p_opts->getTCPIPPort());
+        else
+            p_mngr->connectSerial(p_opts->getCommPortName().c_str());
+    });
+    ok = ok && p_mngr->isConnected();
+    if (ok) {
+        setMessagePane(IDS_CONNECTED);
+        p_statusBox_->setButtonsEnabled(TRUE);
+        p_statusBox_->close();
+        getNotifier().postMessage(WM_COMMAND, ID_CONNECTION_ESTABLISHED, 0);
+        if (p_mngr->hasPendingCommand()) {
+            const WPARAM command = p_mngr->getPendingCommand();
+            if (void* p_target = p_mngr->getPendingTarget())
+                ::PostMessage(static_cast<HWND>(p_target), WM_COMMAND, command, 0);
+            else
+                PostMessage(WM_COMMAND, command, 0);
+        }
+        connected_ = true;
+        startTimer();
+    } else if (reconnectAttempt_ == ID_CONNECTION_OPEN) {
+        startTimer();
+        p_statusBox_->setButtonsEnabled(TRUE);
+        setStatusBoxTexts(true);
+        p_mngr->disconnect();
+    } else {
+        reconnect_ = p_opts->getReconnect() != 0;
+        if (reconnect_) {
+            setStatusBoxTexts(false);
+            reconnectionCycle();
+        } else {
+            ::MessageBox(nullptr, text, AfxGetAppName(), MB_OK | MB_ICONWARNING);
+        }
+        p_mngr->disconnect();
+    }
+    p_mngr->setPendingCommand(0);
+    reconnectAttempt_ = 0;
+}
+
+void CMainFrame::OnConnectionNew()
+{
+    userClosed_ = false;
+    QTXMngr* p_mngr = QTXMngr::getInstance();
+    const bool wasConnected = p_mngr->isConnected();
+    const std::string question = LoadStringOr(IDS_CLOSE_CONNECTION, MSG_STRING_LOAD_ERROR);
+    const std::string oldHost = p_connDlg_->getOpts()->getTCPIPHost();
+    const bool timerWasRunning = timer_ != 0;
+    if (wasConnected)
+        stopTimer();
+    // A connection left open keeps its heartbeat when the user changes nothing.
+    auto keepConnection = [&] {
+        if (wasConnected && timerWasRunning)
+            startTimer();
+    };
+    if (p_connDlg_->DoModal() != IDOK) {
+        keepConnection();
+        return;
+    }
+    reconnect_ = p_connDlg_->isReconnect();
+    interval_ = static_cast<int>(p_connDlg_->getTimeInterval());
+    if (wasConnected) {
+        if (::MessageBox(nullptr, question, AfxGetAppName(), MB_YESNO | MB_ICONQUESTION) != IDYES) {
+            keepConnection();
+            return;
+        }
+        disconnectStep();
+    }
+    OnConnectionOpen();
+    if (p_connDlg_->getOpts()->getTCPIPHost() != oldHost && p_debugThread_->isLogging())
+        p_debugThread_->stopLog();
+    p_mngr->setPendingCommand(0);
+}
+
+void CMainFrame::OnConnectionClose()
+{
+    userClosed_ = true;
+    stopAcquisitions();
+    disconnectStep();
+}
+
+void CMainFrame::onCommEvent()
+{
+    if (userClosed_)
+        return;
+    QTXMngr::getInstance()->disconnect();
+    stopStep();
+    setStatusBoxTexts(false);
+    reconnect_ = p_connDlg_->getOpts()->getReconnect() != 0;
+    if (!reconnect_) {
+        getNotifier().postConnectionLost(IDS_CONNECTION_LOST);
+        return;
+    }
+    setMessagePane(IDS_RECONNECTING);
+    reconnectionCycle();
+}
+
+void CMainFrame::OnTimer(UINT_PTR id)
+{
+    if (id != TIMER_ID) {
+        CMDIFrameWnd::OnTimer(id);
+        return;
+    }
+    QTXMngr* p_mngr = QTXMngr::getInstance();
+    if (p_mngr->isConnected() || connected_) {
+        if (!p_mngr->sendHeartbeat() && connected_) {
+            stopStep();
+            getNotifier().postConnectionLost(IDS_CONNECTION_LOST);
+        }
+    } else if (reconnect_ &&
+               (!p_mngr->hasPendingCommand() || p_mngr->getPendingCommand() != ID_CONNECTION_OPEN)) {
+        PostMessage(UWM_RECONNECT, 0, 0);
+    }
+    CMDIFrameWnd::OnTimer(id);
+}
+
+void CMainFrame::onGainCtrl()
+{
+    QTXMngr* p_mngr = QTXMngr::getInstance();
+    if (!p_mngr->isConnected()) {
+        p_mngr->setPendingCommand(ID_MODE_GAIN_CTRL);
+        PostMessage(WM_COMMAND, ID_CONNECTION_OPEN, 0);
+        return;
+    }
+    try {
+        AttnCfgObj cfg;
+        p_mngr->getAttnCfg(cfg);
+        p_gainDlg_->getAttnCfg().assign(cfg);
+    } catch (...) {
+        // The window shows its previous values.
+    }
+    if (p_gainDlg_->IsWindowVisible())
+        p_gainDlg_->SetFocus();
+    else
+        p_gainDlg_->ShowWindow(SW_SHOW);
+}
+
+void CMainFrame::onReadOnlyMode()
+{
+    QTXMngr* p_mngr = QTXMngr::getInstance();
+    const bool readOnly = !p_mngr->isReadOnlyMode();
+    p_mngr->setReadOnlyMode(readOnly);
+    p_gainDlg_->setEnabled(!(readOnly && getMngrHostIdentity()->isReadOnlySupported()));
+}
+
+void CMainFrame::onSwitchFpga(uint8_t type)
+{
+    if (::MessageBox(
+            nullptr,
+            "This will change the fpga mode and reboot the QTX2 Receiver.\r\nDo you wish to continue?",
+            AfxGetAppName(), MB_YESNO | MB_ICONWARNING) != IDYES)
+        return;
+    if (QTXMngr::getInstance()->setFpgaMode(type) != 1)
+        ::MessageBox(nullptr, "Failed to switch Fpga.\r\n", AfxGetAppName(), MB_OK | MB_ICONWARNING);
+}
+
+void CMainFrame::onSaveSetup()
+{
+    CQTXGUISetupDialog prompt;
+    CQTXGUISetupDoc setup(prompt);
+    if (setup.saveSetup() == e_setupFailed)
+        ::MessageBox(nullptr, setup.getLastError(), AfxGetAppName(), MB_OK | MB_ICONWARNING);
+}
+
+void CMainFrame::onRecallSetup()
+{
+    CQTXGUISetupDialog prompt;
+    CQTXGUISetupDoc setup(prompt);
+    const SetupResult result = setup.recallSetup();
+    if (result == e_setupFailed) {
+        ::MessageBox(nullptr, setup.getLastError(), AfxGetAppName(), MB_OK | MB_ICONWARNING);
+        return;
+    }
+    if (result != e_setupDone)
+        return;
+    reloadConnectionOptions();
+    QTXMngr::getInstance()->loadAppOpts();
+    p_debugDlg_->getOpts()->load();
+    for (CQTXGUIDoc* p_doc : openDocuments())
+        p_doc->getScanSheet()->update();
+    for (CQTXGUIDoc* p_doc : openDocuments())
+        p_doc->onRecallSetup();
+}
+
+void CMainFrame::onStartLog()
+{
+    if (p_debugThread_->isLogging()) {
+        p_debugThread_->stopLog();
+        return;
+    }
+    ConnectionOpts* p_opts = p_connDlg_->getOpts();
+    const std::string host = p_opts->getTCPIPHost();
+    std::string text = CONNECT_ERROR;
+    const bool ok = collectErrors(text, host, [&] {
+        p_debugThread_->connect(host.c_str(), p_opts->getTCPIPPort());
+        p_debugThread_->startLog(*p_debugDlg_->getOpts());
+    });
+    if (!ok) {
+        ::MessageBox(nullptr, text, AfxGetAppName(), MB_OK | MB_ICONWARNING);
+        p_debugThread_->disconnect();
+    }
+}

@@ -1,0 +1,59 @@
+#include "qtx2gui/source/ui/CQTXGUIApp.h"
+
+#include "common/net/Socket.h"
+#include "qtx2gui/platform/window/CDocTemplate.h"
+#include "qtx2gui/platform/window/MessageBox.h"
+#include "qtx2gui/source/ui/CAboutDlg.h"
+#include "qtx2gui/source/ui/CMainFrame.h"
+#include "qtx2gui/source/ui/CQTXGUIDoc.h"
+#include "qtx2gui/source/ui/ShellIds.h"
+#include "qtx2gui/source/ui/ShellResources.h"
+#include "qtx2gui/source/ui/qtxview/CChildFrame.h"
+#include "qtx2gui/source/ui/qtxview/CQTXGUIView.h"
+
+using namespace shell_ids;
+
+CQTXGUIApp::CQTXGUIApp() : CWinApp("QTX2_GUI")
+{
+    onCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
+    onCommand(ID_FILE_NEW, [this] { OnFileNew(); });
+    onCommand(ID_FILE_NEW_CTRL_N, [this] { OnFileNew(); });
+    onCommand(ID_FILE_OPEN, [] {});
+}
+
+BOOL CQTXGUIApp::InitInstance()
+{
+    registerShellResources();
+    AfxSetAppName("QTX2_GUI");
+    EnableControlContainer();
+    SetRegistryKey("Marn");
+    LoadStdProfileSettings(4);
+    winsockStartup();
+    AddDocTemplate(CMultiDocTemplate::create<CQTXGUIDoc, CChildFrame, CQTXGUIView>(IDR_QTX2GUITYPE));
+    auto* p_frame = new CMainFrame;
+    if (!p_frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)) {
+        delete p_frame;
+        return FALSE;
+    }
+    m_pMainWnd = p_frame;
+    AfxSetMainWnd(p_frame);
+    CCommandLineInfo info;
+    ParseCommandLine(info);
+    if (!ProcessShellCommand(info))
+        return FALSE;
+    p_frame->ShowWindow(m_nCmdShow);
+    p_frame->UpdateWindow();
+    return TRUE;
+}
+
+int CQTXGUIApp::ExitInstance()
+{
+    winsockCleanup();
+    return CWinApp::ExitInstance();
+}
+
+void CQTXGUIApp::OnAppAbout()
+{
+    CAboutDlg dlg(m_pMainWnd);
+    dlg.DoModal();
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "qtx2gui/platform/window/CWinApp.h"
+
+// The program's application: registry home "Software\Marn\QTX2_GUI", the capture document's template
+// (resource 129), the main frame (resource 128), File > New and the About box.
+class CQTXGUIApp : public CWinApp {
+public:
+    CQTXGUIApp();
+
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+
+    void OnAppAbout();
+};

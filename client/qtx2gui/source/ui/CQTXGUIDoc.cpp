@@ -1,0 +1,1056 @@
+#include "qtx2gui/source/ui/CQTXGUIDoc.h"
+
+#include <cassert>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "common/util/Exc.h"
+#include "qtx/source/AvgExObj.h"
+#include "qtx/source/QTXDataPool.h"
+#include "qtx/source/StdCfgObj.h"
+#include "qtx/source/StdDataset.h"
+#include "qtx/source/SweepDataset.h"
+#include "qtx/source/TdDataset.h"
+#include "qtx2gui/platform/window/CCmdUI.h"
+#include "qtx2gui/platform/window/CView.h"
+#include "qtx2gui/platform/window/MessageBox.h"
+#include "qtx2gui/platform/window/StringTable.h"
+#include "qtx2gui/qtxcomm/QTXMngr.h"
+#include "qtx2gui/qtxcomm/Scanner.h"
+#include "qtx2gui/source/datasets/StdDocContents.h"
+#include "qtx2gui/source/datasets/SweepDocContents.h"
+#include "qtx2gui/source/datasets/TdDocContents.h"
+#include "qtx2gui/source/regopts/FreeRunOpts.h"
+#include "qtx2gui/source/regopts/SaveFileOpts.h"
+#include "qtx2gui/source/regopts/SpectralOpts.h"
+#include "qtx2gui/source/regopts/SweepCfgOpts.h"
+#include "qtx2gui/source/regopts/TdCfgOpts.h"
+#include "qtx2gui/source/regopts/TriggerOpts.h"
+#include "qtx2gui/source/ui/Notifier.h"
+#include "qtx2gui/source/ui/ShellIds.h"
+#include "qtx2gui/source/ui/UserMessages.h"
+#include "qtx2gui/source/ui/pagesdialogs/CArcDetectPage.h"
+#include "qtx2gui/source/ui/pagesdialogs/CAvgPage.h"
+#include "qtx2gui/source/ui/pagesdialogs/CFreeRunPage.h"
+#include "qtx2gui/source/ui/pagesdialogs/CSaveFileDlg.h"
+#include "qtx2gui/source/ui/pagesdialogs/CScanPropertySheet.h"
+#include "qtx2gui/source/ui/pagesdialogs/CSweepAvgPage.h"
+#include "qtx2gui/source/ui/pagesdialogs/CSweepPropertySheet.h"
+#include "qtx2gui/source/ui/pagesdialogs/CSweepScanPage.h"
+#include "qtx2gui/source/ui/pagesdialogs/CTriggerPage.h"
+#include "qtx2gui/source/ui/qtxview/CQTXGUIView.h"
+
+using namespace shell_ids;
+
+namespace {
+
+constexpr int SWEEP_WORK_POINTS = 300;
+constexpr int STD_WORK_RECORDS = 255;
+constexpr int SCAN_STOP_WAIT_MS = 5000;
+
+void trace(const char* text)
+{
+    std::fputs(text, stderr);
+}
+
+CArcDetectPage* arcPage()
+{
+    return static_cast<CArcDetectPage*>(QTXMngr::getInstance()->getSysPropPage(QTXMngr::e_syspageArcDetect));
+}
+
+}  // namespace
+
+int64_t CQTXGUIDoc::nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+CQTXGUIDoc::CQTXGUIDoc()
+{
+    s_docCounter = static_cast<WORD>(s_docCounter == 65535 ? 1 : s_docCounter + 1);
+    docId_ = s_docCounter;
+    scanMode_ = s_lastScanMode;
+    p_contents_[e_docStd] = std::make_unique<StdDocContents>();
+    p_contents_[e_docSweep] = std::make_unique<SweepDocContents>();
+    p_contents_[e_docTd] = std::make_unique<TdDocContents>();
+    p_scanSheet_ = std::make_unique<CScanPropertySheet>();
+    p_sweepSheet_ = std::make_unique<CSweepPropertySheet>();
+    auto* p_sysPage = static_cast<CMyPropPage*>(arcPage());
+    p_scanSheet_->addPages(p_sysPage);
+    p_sweepSheet_->addPages(p_sysPage);
+    p_workStd_ = std::make_unique<StdDataset>(STD_WORK_RECORDS);
+    p_workSweep_ = std::make_unique<SweepDataset>(SWEEP_WORK_POINTS);
+    p_workTd_ = std::make_unique<TdDataset>(SWEEP_WORK_POINTS);
+    trkTimerStart_.store(nowMs());
+    sweepTimerStart_.store(nowMs());
+    tdTimerStart_.store(nowMs());
+    registerCommands();
+    registerUpdates();
+}
+
+CQTXGUIDoc::~CQTXGUIDoc()
+{
+    if (Scanner* p_scanner = QTXMngr::getInstance()->getScanner())
+        p_scanner->detachDocument(this);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Commands and their update rules
+
+void CQTXGUIDoc::registerCommands()
+{
+    onCommand(ID_MODE_START, [this] {
+        if (isSweepMode())
+            startSweep();
+        else if (isTdMode())
+            startTd();
+        else
+            startFreeRun();
+    });
+    onCommand(ID_MODE_START_TRIGGER, [this] {
+        if (!isSweepMode() && !isTdMode())
+            startTrigger();
+    });
+    onCommand(ID_SCAN_FREE_RUN, [this] { startFreeRun(); });
+    onCommand(ID_SCAN_TRIGGER, [this] { startTrigger(); });
+    onCommand(ID_SCAN_SWEEP, [this] { startSweep(); });
+    onCommand(ID_SCAN_TD, [this] { startTd(); });
+    onCommand(ID_SCAN_START_DROPDOWN, [this] {
+        switch (scanMode_) {
+        case e_smodeTrigger:
+            startTrigger();
+            break;
+        case e_smodeSweep:
+            startSweep();
+            break;
+        case e_smodeTd:
+            startTd();
+            break;
+        default:
+            startFreeRun();
+            break;
+        }
+    });
+    onCommand(ID_SWITCH_TRK, [this] {
+        setScanMode(s_lastTrkScanMode);
+        UpdateAllViews(nullptr, HINT_RECONFIGURED);
+    });
+    onCommand(ID_SWITCH_SP, [this] {
+        setScanMode(e_smodeSweep);
+        UpdateAllViews(nullptr, HINT_SWEEP_OPTIONS);
+    });
+    onCommand(ID_SWITCH_TD, [this] {
+        setScanMode(e_smodeTd);
+        UpdateAllViews(nullptr, HINT_TD_OPTIONS);
+    });
+    onCommand(ID_MODE_OPTIONS, [this] {
+        if (isSweepMode())
+            runSweepSheet();
+        else if (isTdMode())
+            runTdOptions();
+        else
+            runTrkSheet();
+    });
+    onCommand(ID_MODE_TRK_OPTIONS, [this] { runTrkSheet(); });
+    onCommand(ID_TOOL_TRK_OPTIONS, [this] { runTrkSheet(); });
+    onCommand(ID_MODE_SP_OPTIONS, [this] { runSweepSheet(); });
+    onCommand(ID_TOOL_SP_OPTIONS, [this] { runSweepSheet(); });
+    onCommand(ID_MODE_TD_OPTIONS, [this] { runTdOptions(); });
+    onCommand(ID_TOOL_TD_OPTIONS, [this] { runTdOptions(); });
+    onCommand(ID_SCAN_SHEET_APPLIED, [this] { applyTrkConfig(); });
+    onCommand(ID_CONNECTION_ESTABLISHED, [this] { reapplyOnConnect(); });
+    onCommand(ID_FILE_OPTIONS, [] {
+        CSaveFileDlg dlg;
+        dlg.DoModal();
+    });
+    onCommand(ID_FILE_SAVE, [this] { OnFileSave(); });
+    onCommand(ID_FILE_SAVE_AS, [this] {
+        if (!onFileSaveAs())
+            trace("Warning: File save-as failed.\n");
+    });
+}
+
+bool CQTXGUIDoc::isTdAvailable() const
+{
+    return QTXMngr::getInstance()->getReceiverLimits()->tdMode != 0;
+}
+
+void CQTXGUIDoc::registerUpdates()
+{
+    onUpdate(ID_MODE_START, [this](CCmdUI* ui) {
+        const bool readOnly = QTXMngr::getInstance()->isReadOnlyMode();
+        if (isSweepMode()) {
+            ui->SetText("&Start Spectral Search (SP)");
+            ui->SetRadio(TRUE);
+        } else if (isTdMode() && isTdAvailable()) {
+            ui->SetText("&Start Time Domain (TD)");
+            ui->SetRadio(TRUE);
+        } else {
+            ui->SetText(std::string("&Start Free Run (TRK)") + (readOnly ? " (RO)" : ""));
+            ui->SetRadio(scanMode_ == e_smodeFree);
+        }
+    });
+    onUpdate(ID_MODE_START_TRIGGER, [this](CCmdUI* ui) {
+        if (isSweepMode() || isTdMode())
+            return;
+        ui->SetText(std::string("&Start Trigger") +
+                    (QTXMngr::getInstance()->isReadOnlyMode() ? " (RO)" : ""));
+        ui->Enable(TRUE);
+        ui->SetRadio(scanMode_ == e_smodeTrigger);
+    });
+    onUpdate(ID_SCAN_FREE_RUN, [this](CCmdUI* ui) { ui->SetRadio(scanMode_ == e_smodeFree); });
+    onUpdate(ID_SCAN_TRIGGER, [this](CCmdUI* ui) { ui->SetRadio(scanMode_ == e_smodeTrigger); });
+    onUpdate(ID_SCAN_SWEEP, [this](CCmdUI* ui) {
+        ui->Enable(TRUE);
+        ui->SetRadio(scanMode_ == e_smodeSweep);
+    });
+    auto tdRule = [this](CCmdUI* ui) {
+        const bool available = isTdAvailable();
+        ui->Enable(available);
+        ui->SetRadio(available && scanMode_ == e_smodeTd);
+    };
+    onUpdate(ID_SCAN_TD, tdRule);
+    onUpdate(ID_SWITCH_TD, tdRule);
+    onUpdate(ID_SWITCH_TRK,
+             [this](CCmdUI* ui) { ui->SetRadio(scanMode_ == e_smodeFree || scanMode_ == e_smodeTrigger); });
+    onUpdate(ID_SWITCH_SP, [this](CCmdUI* ui) {
+        ui->Enable(TRUE);
+        ui->SetRadio(scanMode_ == e_smodeSweep);
+    });
+    onUpdate(ID_MODE_READ_ONLY, [this](CCmdUI* ui) {
+        ui->Enable(scanMode_ == e_smodeFree || scanMode_ == e_smodeTrigger);
+        ui->SetCheck(QTXMngr::getInstance()->isReadOnlyMode() ? 1 : 0);
+    });
+    onUpdate(ID_MODE_SP_OPTIONS, [](CCmdUI* ui) { ui->Enable(TRUE); });
+    onUpdate(ID_MODE_TD_OPTIONS, [this](CCmdUI* ui) { ui->Enable(isTdAvailable()); });
+    onUpdate(ID_TOOL_TRK_OPTIONS, [this](CCmdUI* ui) { ui->Enable(!isSweepMode() && !isTdMode()); });
+    onUpdate(ID_TOOL_SP_OPTIONS, [this](CCmdUI* ui) { ui->Enable(isSweepMode()); });
+    onUpdate(ID_TOOL_TD_OPTIONS, [this](CCmdUI* ui) { ui->Enable(isTdMode()); });
+    onUpdate(ID_MODE_TRK_OPTIONS, [](CCmdUI* ui) { ui->Enable(TRUE); });
+    onUpdate(ID_MODE_STOP, [](CCmdUI* ui) { ui->Enable(TRUE); });
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Framework steps
+
+BOOL CQTXGUIDoc::OnNewDocument()
+{
+    if (!CDocument::OnNewDocument())
+        return FALSE;
+    scanning_.store(false);
+    stopped_ = false;
+    scanMode_ = s_lastScanMode;
+    loadTrkCfg();
+    if (auto* p_page = static_cast<CFreeRunPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_pageFreeRun)))
+        p_page->reload();
+    if (auto* p_page = static_cast<CTriggerPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_pageTrigger)))
+        p_page->reload();
+    loadSweepCfg();
+    TdCfgOpts tdOpts;
+    tdOpts.load();
+    getTdContents()->setConfig(tdOpts);
+    if (!QTXMngr::getInstance()->isConnected())
+        getNotifier().postStatusText(IDS_NOT_CONNECTED);
+    return TRUE;
+}
+
+BOOL CQTXGUIDoc::OnOpenDocument(const std::string& path)
+{
+    if (checkFirstLine(path) == 4)
+        return FALSE;
+    return CDocument::OnOpenDocument(path);
+}
+
+void CQTXGUIDoc::OnCloseDocument()
+{
+    QTXMngr* p_mngr = QTXMngr::getInstance();
+    if (Scanner* p_scanner = p_mngr->getScanner())
+        p_scanner->detachDocument(this);
+    // A trigger-mode document leaves the receiver acquiring.
+    if (scanMode_ != e_smodeTrigger && s_lastScanDocId == docId_ && scanning_.load()) {
+        scanning_.store(false);
+        stopped_ = true;
+        if (Scanner* p_scanner = p_mngr->getScanner())
+            p_scanner->stopScan(SCAN_STOP_WAIT_MS);
+        getNotifier().postStatusText(IDS_CONNECTED);
+    }
+    CDocument::OnCloseDocument();
+}
+
+void CQTXGUIDoc::DeleteContents()
+{
+    if (DocContents* p_contents = getContents())
+        p_contents->reset();
+    UpdateAllViews(nullptr, HINT_FULL_REFRESH);
+    CDocument::DeleteContents();
+}
+
+BOOL CQTXGUIDoc::DoFileSave()
+{
+    // Yes to the closing question saves as File > Save As does; with nothing waiting nothing is written
+    // and the close goes on.
+    if (!hasPendingData())
+        return TRUE;
+    return onFileSaveAs() ? TRUE : FALSE;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Acquisition control
+
+DocContents* CQTXGUIDoc::getContents() const
+{
+    if (scanMode_ == e_smodeSweep)
+        return p_contents_[e_docSweep].get();
+    if (scanMode_ == e_smodeTd)
+        return p_contents_[e_docTd].get();
+    return p_contents_[e_docStd].get();
+}
+
+StdDocContents* CQTXGUIDoc::getStdContents() const
+{
+    return static_cast<StdDocContents*>(p_contents_[e_docStd].get());
+}
+
+SweepDocContents* CQTXGUIDoc::getSweepContents() const
+{
+    return static_cast<SweepDocContents*>(p_contents_[e_docSweep].get());
+}
+
+TdDocContents* CQTXGUIDoc::getTdContents() const
+{
+    return static_cast<TdDocContents*>(p_contents_[e_docTd].get());
+}
+
+int CQTXGUIDoc::getSweepProgress() const
+{
+    return isSweepMode() ? sweepProgress_.load() : 0;
+}
+
+int CQTXGUIDoc::getTdProgress() const
+{
+    return isTdMode() ? tdProgress_.load() : 0;
+}
+
+FreeRunOpts CQTXGUIDoc::getFreeRunOpts() const
+{
+    auto* p_page = static_cast<CFreeRunPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_pageFreeRun));
+    return p_page != nullptr ? p_page->getOpts() : FreeRunOpts();
+}
+
+int CQTXGUIDoc::getAvgWindow()
+{
+    if (isSweepMode()) {
+        SweepAvgOpts opts;
+        getSweepContents()->copySweepAvgOpts(opts);
+        return opts.getWinSize();
+    }
+    if (isTdMode())
+        return 0;
+    auto* p_avg = static_cast<CAvgPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_pageAvg));
+    if (p_avg == nullptr || !p_avg->getAvgEx().isEnabled())
+        return 0;
+    const int n = p_avg->getAvgEx().getWinSize();
+    if (p_avg->getAvgEx().getMode() != 0 || n < 1)
+        return n;
+    return n >= 31 ? 0x40000000 : 1 << n;
+}
+
+CQTXGUIView* CQTXGUIDoc::getActiveView() const
+{
+    for (CView* p_view : GetViews()) {
+        auto* p_data = dynamic_cast<CQTXGUIView*>(p_view);
+        if (p_data != nullptr && p_data->isActive())
+            return p_data;
+    }
+    return nullptr;
+}
+
+void CQTXGUIDoc::setScanMode(int mode)
+{
+    assert(mode >= 0 && mode <= e_smodeTd);
+    switch (mode) {
+    case e_smodeFree:
+    case e_smodeTrigger:
+        if (s_lastScanMode != e_smodeFree && s_lastScanMode != e_smodeTrigger)
+            OnScanStop();
+        scanMode_ = mode;
+        s_lastTrkScanMode = mode;
+        break;
+    case e_smodeSweep:
+        if (s_lastScanMode != e_smodeSweep)
+            OnScanStop();
+        scanMode_ = mode;
+        p_sweepSheet_->setRunMode(mode);
+        break;
+    default:
+        if (s_lastScanMode != e_smodeTd)
+            OnScanStop();
+        scanMode_ = mode;
+        break;
+    }
+    s_lastScanMode = scanMode_;
+}
+
+bool CQTXGUIDoc::isContinuous()
+{
+    switch (scanMode_) {
+    case e_smodeSweep:
+        return getSweepContents()->getSweepCfgObj()->isCont();
+    case e_smodeTd:
+        return getTdContents()->getTdCfgOpts()->getTdCfgObj().isCont();
+    case e_smodeFree:
+        return getFreeRunOpts().isContinuousScan();
+    case e_smodeTrigger: {
+        auto* p_page = static_cast<CTriggerPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_pageTrigger));
+        return p_page != nullptr && p_page->getTriggerOpts()->isContinuousScan();
+    }
+    default:
+        return false;
+    }
+}
+
+bool CQTXGUIDoc::confirmAbort()
+{
+    const std::string text =
+        LoadStringOr(IDS_ABORT_ACQUISITION, "Abort the currently running data acquisition?");
+    if (AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return false;
+    OnScanStop();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return true;
+}
+
+bool CQTXGUIDoc::confirmClear(int requestedMode)
+{
+    DocContents* p_contents = getContents();
+    if (p_contents == nullptr || p_contents->isEmpty())
+        return true;
+    const bool singleSweepAgain = isSweepMode() && requestedMode == e_smodeSweep && !isContinuous();
+    if (requestedMode == scanMode_ && !singleSweepAgain)
+        return true;
+    return AfxMessageBox(
+               "Starting a new acquisition mode will clear all data from this document.\r\nDo you wish to "
+               "continue?",
+               MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+void CQTXGUIDoc::clearAllContents()
+{
+    for (auto& p_contents : p_contents_) {
+        p_contents->clear();
+        p_contents->clearPool();
+    }
+}
+
+void CQTXGUIDoc::setUpScanDefaults()
+{
+    startSeconds_ = 0;
+    startMicroseconds_ = 0;
+    newFile_ = true;
+}
+
+void CQTXGUIDoc::startFreeRun()
+{
+    if (scanning_.load() && scanMode_ == e_smodeFree)
+        return;
+    SaveFileOpts fileOpts;
+    fileOpts.load();
+    separateFiles_ = fileOpts.isTriggersToSeparateFiles();
+    stopped_ = false;
+    setUpScanDefaults();
+    QTXMngr* p_mngr = QTXMngr::getInstance();
+    if (p_mngr->isScanning() && !confirmAbort())
+        return;
+    if (!confirmClear(e_smodeFree))
+        return;
+    clearAllContents();
+    auto* p_page = static_cast<CFreeRunPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_pageFreeRun));
+    if (Scanner* p_scanner = p_mngr->getScanner()) {
+        if (!p_mngr->isReadOnlyMode()) {
+            StdCfgObj cfg;
+            p_scanSheet_->getStdCfg(cfg);
+            p_scanner->configStdTracking(*p_page->getOptsPtr(), cfg, this);
+            if (auto* p_avg = static_cast<CAvgPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_pageAvg)))
+                p_scanner->setAvgExCfg(p_avg->getAvgEx());
+            getStdContents()->setStdCfg(cfg);
+        } else {
+            p_scanner->configFreeRun(*p_page->getOptsPtr(), this);
+            getStdContents()->reset();
+        }
+    }
+    getStdContents()->setScanLimit(p_page->getOptsPtr()->isContinuousScan(),
+                                   p_page->getOptsPtr()->getScanSampleCount());
+    setScanMode(e_smodeFree);
+    StartScan(ID_SCAN_FREE_RUN);
+    fileCounter_ = 0;
+}
+
+void CQTXGUIDoc::startTrigger()
+{
+    if (scanning_.load() && scanMode_ == e_smodeTrigger)
+        return;
+    SaveFileOpts fileOpts;
+    fileOpts.load();
+    separateFiles_ = fileOpts.isTriggersToSeparateFiles();
+    setUpScanDefaults();
+    QTXMngr* p_mngr = QTXMngr::getInstance();
+    if (p_mngr->isScanning() && !confirmAbort())
+        return;
+    if (!confirmClear(e_smodeTrigger))
+        return;
+    triggerState_.store(0);
+    clearAllContents();
+    auto* p_page = static_cast<CTriggerPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_pageTrigger));
+    if (Scanner* p_scanner = p_mngr->getScanner()) {
+        if (!p_mngr->isReadOnlyMode()) {
+            StdCfgObj cfg;
+            p_scanSheet_->getStdCfg(cfg);
+            p_scanner->configTriggeredStd(*p_page->getTriggerOpts(), cfg, this);
+            if (auto* p_avg = static_cast<CAvgPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_pageAvg)))
+                p_scanner->setAvgExCfg(p_avg->getAvgEx());
+            getStdContents()->setStdCfg(cfg);
+        } else {
+            p_scanner->configTriggers(*p_page->getTriggerOpts(), this);
+            getStdContents()->reset();
+        }
+    }
+    getStdContents()->setScanLimit(false, 0);
+    setScanMode(e_smodeTrigger);
+    StartScan(ID_SCAN_TRIGGER);
+}
+
+void CQTXGUIDoc::startSweep()
+{
+    if (s_lastScanMode == e_smodeSweep) {
+        setScanMode(e_smodeSweep);
+        UpdateAllViews(nullptr, HINT_SCAN_STARTED);
+    }
+    setUpScanDefaults();
+    if (scanning_.load() && !confirmAbort())
+        return;
+    if (!confirmClear(e_smodeSweep))
+        return;
+    clearAllContents();
+    SweepCfgOpts cfgOpts;
+    SweepAvgOpts avgOpts;
+    if (auto* p_page = static_cast<CSweepScanPage*>(p_sweepSheet_->getPage(CSweepPropertySheet::e_pageSweep)))
+        cfgOpts.copy(*p_page->getSweepCfgOpts());
+    if (auto* p_page = static_cast<CSweepAvgPage*>(p_sweepSheet_->getPage(CSweepPropertySheet::e_pageAvg)))
+        avgOpts.copy(*p_page->getSweepAvgOpts());
+    if (Scanner* p_scanner = QTXMngr::getInstance()->getScanner())
+        p_scanner->configSweep(cfgOpts.getSweepCfg(), this);
+    getSweepContents()->setConfig(cfgOpts.getSweepCfg(), avgOpts);
+    setScanMode(e_smodeSweep);
+    StartScan(ID_SCAN_SWEEP);
+}
+
+void CQTXGUIDoc::startTd()
+{
+    if (!isTdAvailable())
+        return;
+    setUpScanDefaults();
+    if (s_lastScanMode == e_smodeTd) {
+        setScanMode(e_smodeTd);
+        UpdateAllViews(nullptr, HINT_SCAN_STARTED);
+    }
+    if (scanning_.load() && !confirmAbort())
+        return;
+    if (!confirmClear(e_smodeTd))
+        return;
+    clearAllContents();
+    TdCfgOpts opts;
+    opts.load();
+    if (Scanner* p_scanner = QTXMngr::getInstance()->getScanner())
+        p_scanner->configTd(opts.getTdCfgObj(), this);
+    getTdContents()->setConfig(opts);
+    setScanMode(e_smodeTd);
+    StartScan(ID_SCAN_TD);
+}
+
+void CQTXGUIDoc::StartScan(UINT commandId)
+{
+    s_lastScanMode = scanMode_;
+    sweepCount_.store(0);
+    QTXMngr* p_mngr = QTXMngr::getInstance();
+    if (!p_mngr->isConnected()) {
+        p_mngr->setPendingCommand(commandId);
+        getNotifier().postMessage(WM_COMMAND, ID_CONNECTION_OPEN, 0);
+        return;
+    }
+    Scanner* p_scanner = p_mngr->getScanner();
+    if (p_scanner == nullptr)
+        return;
+    newTrkData_.store(0);
+    const bool tracking = scanMode_ == e_smodeFree || scanMode_ == e_smodeTrigger;
+    if (tracking && !p_mngr->isReadOnlyMode()) {
+        StdCfgObj cfg;
+        getStdContents()->getStdCfg(cfg);
+        if (cfg.getNumFundamentals() == 0) {
+            getNotifier().postMessage(WM_COMMAND, ID_MODE_TRK_OPTIONS, 0);
+            return;
+        }
+    }
+    trace("StartScan()\n");
+    bool started = false;
+    try {
+        p_mngr->setDatasetStatus(0);
+        if (!p_mngr->isReadOnlyMode() && scanMode_ != e_smodeTd) {
+            if (CArcDetectPage* p_page = arcPage())
+                p_scanner->setArcCfg(*p_page->getArcCfg());
+        }
+        if (CQTXGUIView* p_view = getActiveView())
+            p_view->resetAveragePower();
+        postEvent(DN_SCAN_STARTED);
+        if (!p_scanner->startScan(scanMode_))
+            throw Exc("no scanner thread");
+        started = true;
+        getNotifier().postStatusText(IDS_SCANNING);
+        s_lastScanDocId = docId_;
+        setRunTitle();
+        scanning_.store(true);
+        stopped_ = false;
+        if (CArcDetectPage* p_page = arcPage())
+            p_page->setEditable(FALSE);
+        trkTimerStart_.store(nowMs());
+        UpdateAllViews(nullptr, HINT_SCAN_STARTED);
+    } catch (...) {
+        // A scan that did run is stopped again: the document is never idle over a running receiver.
+        if (started) {
+            p_scanner->stopScan(SCAN_STOP_WAIT_MS);
+            scanning_.store(false);
+        }
+        getNotifier().postWarning(IDS_START_FAILED);
+    }
+}
+
+void CQTXGUIDoc::OnScanStop()
+{
+    trace("OnScanStop()\n");
+    scanning_.store(false);
+    stopped_ = true;
+    QTXMngr* p_mngr = QTXMngr::getInstance();
+    if (p_mngr->isConnected()) {
+        p_mngr->stopScan();
+        getNotifier().postStatusText(IDS_CONNECTED);
+        UpdateAllViews(nullptr, HINT_FULL_REFRESH);
+    }
+}
+
+void CQTXGUIDoc::restartScan()
+{
+    OnScanStop();
+    if (isSweepMode())
+        startSweep();
+    else if (isTdMode())
+        startTd();
+    else
+        startFreeRun();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Worker operations
+
+void CQTXGUIDoc::postEvent(uint16_t eventCode)
+{
+    getNotifier().postDocEvent(docId_, eventCode);
+}
+
+void CQTXGUIDoc::postEventValue(uint16_t eventCode, int value)
+{
+    getNotifier().postMessage(WM_COMMAND, MAKEWPARAM(docId_, eventCode), static_cast<LPARAM>(value & 0xFFFF));
+}
+
+void CQTXGUIDoc::addTrkDataset(StdDataset& dataset, int sampleCount, int minDisplayPeriodMs)
+{
+    (void)sampleCount;
+    if (isSweepMode() || isTdMode() || !scanning_.load() || !QTXMngr::getInstance()->isConnected())
+        return;
+    getStdContents()->addDataset(dataset);
+    newTrkData_.fetch_add(1);
+    const int64_t period = minDisplayPeriodMs > MIN_REFRESH_MS ? minDisplayPeriodMs : MIN_REFRESH_MS;
+    const int64_t now = nowMs();
+    if (now - trkTimerStart_.load() >= period) {
+        newTrkData_.exchange(0);
+        postEvent(DN_DATA_REFRESH);
+        postEvent(DN_TRK_REFRESH);
+        trkTimerStart_.store(now);
+    }
+}
+
+void CQTXGUIDoc::setSweepProgress(int percent)
+{
+    sweepProgress_.exchange(percent);
+    postEvent(DN_SWEEP_PROGRESS);
+}
+
+void CQTXGUIDoc::setTdProgress(int percent)
+{
+    tdProgress_.exchange(percent);
+    postEvent(DN_TD_PROGRESS);
+}
+
+void CQTXGUIDoc::postSweepStarted()
+{
+    postEvent(DN_SWEEP_STARTED);
+}
+
+void CQTXGUIDoc::postTdStarted()
+{
+    postEvent(DN_TD_STARTED);
+}
+
+void CQTXGUIDoc::storeSweep(QTXDataPool& pool)
+{
+    if (!isSweepMode())
+        return;
+    const int count = pool.getCount();
+    std::vector<std::unique_ptr<SweepDataset>> sweeps;
+    for (int i = 0; i < count; ++i) {
+        auto p_ds = std::make_unique<SweepDataset>(SWEEP_WORK_POINTS);
+        if (pool.get(p_ds.get()))
+            sweeps.push_back(std::move(p_ds));
+    }
+    std::vector<const SweepDataset*> pointers;
+    for (const auto& p_ds : sweeps)
+        pointers.push_back(p_ds.get());
+    getSweepContents()->replaceSweep(pointers.data(), static_cast<int>(pointers.size()),
+                                     static_cast<int>(nowMs() - sweepTimerStart_.load()));
+    sweepCount_.fetch_add(1);
+    postEvent(DN_SWEEP_COMPLETE);
+}
+
+void CQTXGUIDoc::storeTd(QTXDataPool& pool)
+{
+    if (!isTdMode())
+        return;
+    const int count = pool.getCount();
+    std::vector<std::unique_ptr<TdDataset>> records;
+    for (int i = 0; i < count; ++i) {
+        auto p_ds = std::make_unique<TdDataset>(SWEEP_WORK_POINTS);
+        if (pool.get(p_ds.get()))
+            records.push_back(std::move(p_ds));
+    }
+    std::vector<const TdDataset*> pointers;
+    for (const auto& p_ds : records)
+        pointers.push_back(p_ds.get());
+    getTdContents()->replaceRecord(pointers.data(), static_cast<int>(pointers.size()),
+                                   static_cast<int>(nowMs() - tdTimerStart_.load()));
+    postEvent(DN_TD_COMPLETE);
+}
+
+void CQTXGUIDoc::restartSweepTimer()
+{
+    sweepTimerStart_.store(nowMs());
+}
+
+void CQTXGUIDoc::restartTdTimer()
+{
+    tdTimerStart_.store(nowMs());
+}
+
+void CQTXGUIDoc::TriggerBegin(const char* description)
+{
+    trace("TriggerBegin()\n");
+    if (scanMode_ != e_smodeTrigger)
+        return;
+    triggerState_.store(1);
+    getNotifier().postStatusText(IDS_TRIGGER_EVENT);
+    getStdContents()->setText(description != nullptr ? description : "");
+    postEvent(DN_TRIGGER_BEGIN);
+}
+
+void CQTXGUIDoc::TriggerEnd(bool rearm)
+{
+    trace("TriggerEnd()\n");
+    triggerState_.store(2);
+    postEvent(DN_TRIGGER_END);
+    if (!rearm) {
+        postEvent(DN_SCAN_STOPPED);
+        postEvent(DN_STOP_SCAN);
+    }
+}
+
+void CQTXGUIDoc::setTriggerText(const char* text)
+{
+    if (text == nullptr || text[0] == '\0')
+        return;
+    getStdContents()->setText(text);
+    postEvent(DN_TRIGGER_TEXT);
+}
+
+void CQTXGUIDoc::postScanStopped()
+{
+    postEvent(DN_SCAN_STOPPED);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Document events
+
+void CQTXGUIDoc::onTriggerEnd()
+{
+    onTrkData(4);
+    postEvent(DN_TRK_REFRESH);
+}
+
+void CQTXGUIDoc::onTriggerBegin()
+{
+    if (scanMode_ == e_smodeTrigger) {
+        if (CQTXGUIView* p_view = getActiveView())
+            p_view->resetTimePlot();
+    }
+    postEvent(DN_TRK_REFRESH);
+}
+
+void CQTXGUIDoc::onTriggerText()
+{
+    if (scanMode_ == e_smodeFree)
+        SetTitle(getStdContents()->getText());
+    else if (scanMode_ == e_smodeTrigger)
+        setTriggerTitle(getStdContents()->getText());
+    else if (scanMode_ == e_smodeSweep)
+        SetTitle(getSweepContents()->getText());
+}
+
+void CQTXGUIDoc::onTriggerInfo()
+{
+    scanning_.store(true);
+    stopped_ = false;
+    clearAllContents();
+}
+
+void CQTXGUIDoc::onScanStopped()
+{
+    if (!stopped_)
+        return;
+    stopped_ = false;
+    UpdateAllViews(nullptr, HINT_TRK_DATA);
+    onTrkData(3);
+    fileCounter_ = 0;
+    if (scanMode_ == e_smodeTrigger) {
+        auto* p_page = static_cast<CTriggerPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_pageTrigger));
+        if (p_page != nullptr && !p_page->getTriggerOpts()->isContinuousScan())
+            getNotifier().postMessage(UWM_HIDE_TRIGGER_STATUS, 0, 0);
+    }
+}
+
+void CQTXGUIDoc::onSweepComplete()
+{
+    SetModifiedFlag(TRUE);
+    UpdateAllViews(nullptr, HINT_SWEEP_COMPLETE);
+    if (scanning_.load() && !getSweepContents()->getSweepCfgObj()->isCont())
+        OnScanStop();
+}
+
+void CQTXGUIDoc::onTdComplete()
+{
+    SetModifiedFlag(TRUE);
+    UpdateAllViews(nullptr, HINT_TD_COMPLETE);
+    if (scanning_.load() && !getTdContents()->getTdCfgOpts()->getTdCfgObj().isCont())
+        OnScanStop();
+}
+
+void CQTXGUIDoc::onSweepData()
+{
+    SetModifiedFlag(TRUE);
+    UpdateAllViews(nullptr, HINT_SWEEP_DATA);
+}
+
+void CQTXGUIDoc::onTdData()
+{
+    SetModifiedFlag(TRUE);
+    UpdateAllViews(nullptr, HINT_TD_DATA);
+}
+
+void CQTXGUIDoc::onDataRefresh()
+{
+    SetModifiedFlag(TRUE);
+    UpdateAllViews(nullptr, HINT_FULL_REFRESH);
+}
+
+void CQTXGUIDoc::onTrkData(int kind)
+{
+    UpdateAllViews(nullptr, HINT_TRK_DATA);
+    AutoSave(fileCounter_, newFile_);
+    newFile_ = false;
+    if (kind == 2 || (kind == 4 && separateFiles_)) {
+        ++fileCounter_;
+        newFile_ = true;
+    }
+}
+
+void CQTXGUIDoc::onScannerNotice()
+{
+    QTXMngr* p_mngr = QTXMngr::getInstance();
+    Scanner* p_scanner = p_mngr->getScanner();
+    if (p_scanner == nullptr || !p_mngr->isReadOnlyMode() || !p_scanner->isStdCfgRefreshed())
+        return;
+    StdCfgObj cfg;
+    p_scanner->copyStdTrkCfg(cfg);
+    p_scanSheet_->setStdCfg(cfg);
+    if (CArcDetectPage* p_page = arcPage())
+        p_scanner->copyArcCfg(*p_page->getArcCfg());
+    if (auto* p_avg = static_cast<CAvgPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_pageAvg)))
+        p_scanner->copyAvgExCfg(p_avg->getAvgEx());
+    getStdContents()->setStdCfg(cfg);
+    SetModifiedFlag(TRUE);
+    UpdateAllViews(nullptr, HINT_RECONFIGURED);
+    UpdateAllViews(nullptr, HINT_SCAN_STARTED);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Configuration
+
+void CQTXGUIDoc::loadTrkCfg()
+{
+    p_scanSheet_->load();
+    StdCfgObj cfg;
+    p_scanSheet_->getStdCfg(cfg);
+    getStdContents()->setStdCfg(cfg);
+}
+
+void CQTXGUIDoc::loadSweepCfg()
+{
+    p_sweepSheet_->loadAllOpts();
+    SweepCfgOpts cfgOpts;
+    SweepAvgOpts avgOpts;
+    if (auto* p_page = static_cast<CSweepScanPage*>(p_sweepSheet_->getPage(CSweepPropertySheet::e_pageSweep)))
+        cfgOpts.copy(*p_page->getSweepCfgOpts());
+    if (auto* p_page = static_cast<CSweepAvgPage*>(p_sweepSheet_->getPage(CSweepPropertySheet::e_pageAvg)))
+        avgOpts.copy(*p_page->getSweepAvgOpts());
+    getSweepContents()->setConfig(cfgOpts.getSweepCfg(), avgOpts);
+}
+
+bool CQTXGUIDoc::stopForReconfigure()
+{
+    DocContents* p_contents = getContents();
+    if ((p_contents == nullptr || p_contents->isEmpty()) && !scanning_.load())
+        return false;
+    if (!scanning_.load())
+        return true;
+    if (Scanner* p_scanner = QTXMngr::getInstance()->getScanner()) {
+        if (p_scanner->stopScan(SCAN_STOP_WAIT_MS)) {
+            getNotifier().postStatusText(IDS_CONNECTED);
+            scanning_.store(false);
+        } else {
+            getNotifier().postWarning(IDS_STOP_FAILED);
+        }
+    }
+    return true;
+}
+
+void CQTXGUIDoc::runTrkSheet()
+{
+    StdCfgObj cfg;
+    getStdContents()->getStdCfg(cfg);
+    p_scanSheet_->setStdCfg(cfg);
+    const bool readOnly = QTXMngr::getInstance()->isReadOnlyMode();
+    for (int i : {0, 1, 2, 3, 5}) {
+        if (CMyPropPage* p_page = p_scanSheet_->getPage(i))
+            p_page->setEditable(!readOnly);
+    }
+    p_scanSheet_->SetActivePage(0);
+    if (p_scanSheet_->DoModal() == IDOK)
+        applyTrkConfig();
+}
+
+void CQTXGUIDoc::applyTrkConfig()
+{
+    const bool stopped = stopForReconfigure();
+    StdCfgObj cfg;
+    if (stopped && !QTXMngr::getInstance()->isReadOnlyMode()) {
+        if (!getStdContents()->isEmpty())
+            SetModifiedFlag(TRUE);
+        loadTrkCfg();
+        getStdContents()->clear();
+        p_scanSheet_->getStdCfg(cfg);
+        getStdContents()->setStdCfg(cfg);
+        setScanMode(s_lastTrkScanMode);
+    } else {
+        loadTrkCfg();
+        getStdContents()->clear();
+        p_scanSheet_->getStdCfg(cfg);
+        getStdContents()->setStdCfg(cfg);
+    }
+    UpdateAllViews(nullptr, HINT_RECONFIGURED);
+}
+
+void CQTXGUIDoc::runSweepSheet()
+{
+    if (p_sweepSheet_->DoModal() != IDOK)
+        return;
+    if (p_sweepSheet_->isAcqPageModified()) {
+        stopForReconfigure();
+        if (!getSweepContents()->isEmpty())
+            SetModifiedFlag(TRUE);
+        loadSweepCfg();
+        if (!isSweepMode())
+            setScanMode(e_smodeSweep);
+        UpdateAllViews(nullptr, HINT_SWEEP_OPTIONS);
+    } else if (p_sweepSheet_->isDisplayPageModified()) {
+        setScanMode(e_smodeSweep);
+        UpdateAllViews(nullptr, HINT_SWEEP_OPTIONS);
+    }
+}
+
+void CQTXGUIDoc::runTdOptions()
+{
+    if (isTdAvailable())
+        getNotifier().postMessage(WM_COMMAND, ID_VIEW_GRAPH_OPTIONS, 0);
+}
+
+void CQTXGUIDoc::reapplyOnConnect()
+{
+    postEvent(DN_CONFIG_APPLIED);
+    DocContents* p_contents = getContents();
+    if (p_contents == nullptr || !p_contents->isEmpty())
+        return;
+    p_contents->clear();
+    QTXMngr* p_mngr = QTXMngr::getInstance();
+    switch (s_lastScanMode) {
+    case e_smodeSweep:
+        loadSweepCfg();
+        UpdateAllViews(nullptr, HINT_SWEEP_OPTIONS);
+        break;
+    case e_smodeTd:
+        if (!isTdAvailable()) {
+            getNotifier().postMessage(WM_COMMAND, ID_SWITCH_TRK, 0);
+        } else {
+            TdCfgOpts opts;
+            opts.load();
+            getTdContents()->setConfig(opts);
+            UpdateAllViews(nullptr, HINT_TD_OPTIONS);
+        }
+        break;
+    default: {
+        loadTrkCfg();
+        StdCfgObj cfg;
+        getStdContents()->getStdCfg(cfg);
+        if (p_mngr->checkFrequencies(cfg) != 0)
+            getNotifier().postMessage(WM_COMMAND, ID_MODE_TRK_OPTIONS, 0);
+        if (p_mngr->checkDisplayDataRate(cfg) != 0)
+            getNotifier().postMessage(WM_COMMAND, ID_MODE_TRK_OPTIONS, 0);
+        UpdateAllViews(nullptr, HINT_RECONFIGURED);
+        break;
+    }
+    }
+}
+
+void CQTXGUIDoc::onRecallSetup()
+{
+    OnScanStop();
+    OnNewDocument();
+    CQTXGUIView* p_view = getActiveView();
+    if (p_view != nullptr)
+        p_view->rebuildForMode();
+    if (stopForReconfigure()) {
+        if (!getSweepContents()->isEmpty())
+            SetModifiedFlag(TRUE);
+        loadSweepCfg();
+    }
+    setRunTitle();
+    if (p_view != nullptr)
+        p_view->reloadViewOptions();
+}

@@ -1,0 +1,191 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "qtx2gui/platform/window/CDocument.h"
+#include "qtx2gui/source/ui/AcqDocument.h"
+
+class CArchive;
+class CQTXGUIView;
+class CScanPropertySheet;
+class CSweepPropertySheet;
+class DocContents;
+class FreeRunOpts;
+class QTXDataPool;
+class StdDataset;
+class StdDocContents;
+class SweepDataset;
+class SweepDocContents;
+class TdDataset;
+class TdDocContents;
+
+// The capture document: one acquisition of its scan mode (free run, trigger, sweep, time domain), started
+// and stopped through the connection manager's scanner, filled by the analyzer thread through the worker
+// operations of AcqDocument, shown by its data views through update hints and saved as the CSV export of
+// its mode. Everything except the worker operations runs on the user-interface thread.
+class CQTXGUIDoc : public CDocument, public AcqDocument {
+public:
+    enum ScanMode { e_smodeFree = 0, e_smodeTrigger = 1, e_smodeSweep = 2, e_smodeTd = 3 };
+    enum ContentsIndex { e_docStd = 0, e_docSweep = 1, e_docTd = 2 };
+    // Bytes of one pooled tracking dataset and of the header in the space estimate of a save.
+    static constexpr uint64_t BYTES_PER_DATASET = 165;
+    static constexpr uint64_t HEADER_BYTES = 281;
+    static constexpr uint64_t BYTES_PER_MB = 1048576;
+    static constexpr int MIN_REFRESH_MS = 100;
+
+    CQTXGUIDoc();
+    ~CQTXGUIDoc() override;
+
+    // --- framework steps ---
+    BOOL OnNewDocument() override;
+    BOOL OnOpenDocument(const std::string& path) override;
+    void OnCloseDocument() override;
+    void DeleteContents() override;
+    BOOL DoFileSave() override;
+
+    // --- worker operations (analyzer and scanner threads) ---
+    void addTrkDataset(StdDataset& dataset, int sampleCount, int minDisplayPeriodMs) override;
+    void setSweepProgress(int percent) override;
+    void setTdProgress(int percent) override;
+    void postSweepStarted() override;
+    void postTdStarted() override;
+    void storeSweep(QTXDataPool& pool) override;
+    void storeTd(QTXDataPool& pool) override;
+    void restartSweepTimer() override;
+    void restartTdTimer() override;
+    void TriggerBegin(const char* description) override;
+    void TriggerEnd(bool rearm) override;
+    void setTriggerText(const char* text) override;
+    void postScanStopped() override;
+    void postEvent(uint16_t eventCode) override;
+    void postEventValue(uint16_t eventCode, int value) override;
+
+    // --- acquisition control ---
+    void OnScanStop();
+    void restartScan();
+    void StartScan(UINT commandId);
+    void startFreeRun();
+    void startTrigger();
+    void startSweep();
+    void startTd();
+    void setScanMode(int mode);
+    bool isContinuous();
+
+    // --- document events routed back by the main frame ---
+    void onTriggerEnd();
+    void onTriggerBegin();
+    void onTriggerText();
+    void onTriggerInfo();
+    void onScanStopped();
+    void onSweepComplete();
+    void onTdComplete();
+    void onSweepData();
+    void onTdData();
+    void onTrkData(int kind);
+    void onDataRefresh();
+    void onScannerNotice();
+    void onRecallSetup();
+
+    // --- saving ---
+    void OnFileSave();
+    // File > Save As; false when nothing was written.
+    bool onFileSaveAs();
+    bool AutoSave(int counter, bool header);
+    // The open format of a file by its first line: 1 document contents, 2 sweep, 3 time domain, 4 refused.
+    static int checkFirstLine(const std::string& path);
+    // "<title>_<counter>.csv" in the mode's folder under `folder`; false when nothing was written.
+    bool saveToFolder(const std::string& folder, int counter, bool header);
+    // Appends the capture to the file; checkFolder is the folder whose space is checked.
+    bool saveCapture(const std::string& path, bool header, const std::string& checkFolder);
+    // The MB a save needs: (n x 165 + 281) / 1048576 + 1 for n pooled tracking datasets.
+    static uint64_t requiredMB(uint64_t pooledDatasets);
+    void setRunTitle();
+    void setTriggerTitle(const std::string& text);
+    // "<name>_<stamp>" of a trigger description; with the tool link a "<?>" splits it into the folder prefix
+    // and suffix.
+    std::string buildTriggerTitle(const std::string& text, bool toolLink);
+
+    // --- configuration ---
+    void runTrkSheet();
+    void runSweepSheet();
+    void runTdOptions();
+    void applyTrkConfig();
+    void reapplyOnConnect();
+    bool stopForReconfigure();
+    void loadTrkCfg();
+    void loadSweepCfg();
+
+    // --- accessors ---
+    WORD getDocId() const { return docId_; }
+    bool isScanning() const { return scanning_.load(); }
+    bool isStopped() const { return stopped_; }
+    int getScanMode() const { return scanMode_; }
+    bool isSweepMode() const { return scanMode_ == e_smodeSweep; }
+    bool isTdMode() const { return scanMode_ == e_smodeTd; }
+    DocContents* getContents() const;
+    StdDocContents* getStdContents() const;
+    SweepDocContents* getSweepContents() const;
+    TdDocContents* getTdContents() const;
+    int getSweepProgress() const;
+    int getTdProgress() const;
+    int getSweepCount() const { return sweepCount_.load(); }
+    int getTriggerState() const { return triggerState_.load(); }
+    int getFileCounter() const { return fileCounter_; }
+    FreeRunOpts getFreeRunOpts() const;
+    int getAvgWindow();
+    CQTXGUIView* getActiveView() const;
+    CScanPropertySheet* getScanSheet() const { return p_scanSheet_.get(); }
+    CSweepPropertySheet* getSweepSheet() const { return p_sweepSheet_.get(); }
+    bool isTdAvailable() const;
+
+    static int getLastScanMode() { return s_lastScanMode; }
+    static void setLastScanMode(int mode) { s_lastScanMode = mode; }
+    // The id the next document takes is the successor of this value (1 after 65535).
+    static void setDocCounter(WORD value) { s_docCounter = value; }
+
+private:
+    void registerCommands();
+    void registerUpdates();
+    bool confirmAbort();
+    bool confirmClear(int requestedMode);
+    void clearAllContents();
+    bool hasPendingData();
+    bool serializeCapture(CArchive& archive, bool header);
+    bool doSave(bool replace);
+    void setUpScanDefaults();
+    static int64_t nowMs();
+
+    static inline int s_lastScanMode = 0;
+    static inline int s_lastTrkScanMode = 0;
+    static inline WORD s_lastScanDocId = 0;
+    static inline WORD s_docCounter = 0;
+
+    WORD docId_ = 0;
+    int scanMode_ = 0;
+    std::atomic<bool> scanning_{false};
+    bool stopped_ = false;
+    std::unique_ptr<DocContents> p_contents_[3];
+    std::unique_ptr<CScanPropertySheet> p_scanSheet_;
+    std::unique_ptr<CSweepPropertySheet> p_sweepSheet_;
+    std::atomic<int> newTrkData_{0};
+    std::atomic<int> sweepProgress_{0};
+    std::atomic<int> tdProgress_{0};
+    std::atomic<int> sweepCount_{0};
+    std::atomic<int64_t> trkTimerStart_{0};
+    std::atomic<int64_t> sweepTimerStart_{0};
+    std::atomic<int64_t> tdTimerStart_{0};
+    std::atomic<int> triggerState_{0};
+    std::unique_ptr<StdDataset> p_workStd_;
+    std::unique_ptr<SweepDataset> p_workSweep_;
+    std::unique_ptr<TdDataset> p_workTd_;
+    int fileCounter_ = 0;
+    bool newFile_ = true;
+    bool separateFiles_ = true;
+    int32_t startSeconds_ = 0;
+    int32_t startMicroseconds_ = 0;
+    std::string folderPrefix_;
+    std::string folderSuffix_;
+};

@@ -1,0 +1,1 @@
+#include "qtx2gui/source/ui/pagesdialogs/CSweepGraphPage.h"

@@ -1,0 +1,162 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "qtx2gui/platform/window/CDC.h"
+#include "qtx2gui/platform/window/CView.h"
+#include "qtx2gui/source/graph/PEPoint.h"
+#include "qtx2gui/source/regopts/SweepGraphOpts.h"
+#include "qtx2gui/source/spectral/SweepSubset.h"
+#include "qtx2gui/source/timedomain/TdSubset.h"
+
+class CQTXGUIDoc;
+class CStdGraphPropertySheet;
+class CTdGraphPropertySheet;
+class GraphOpts;
+class PEGraph;
+class PESmithChart;
+class PESubsetList;
+class PESweepGraph;
+class PETdGraph;
+class PETimeGraph;
+class StdCfgObj;
+class StdDataset;
+class StdTableView;
+class SweepPeakTableView;
+class TableView;
+struct StdRecord;
+
+// The data view of a capture document: a table, a tracking time plot, a sweep graph, a Smith chart or a
+// time-domain plot, chosen by the user and by the document's acquisition kind. The document tells it of new
+// data and changed settings through update hints only.
+class CQTXGUIView : public CScrollView {
+public:
+    enum GraphType {
+        e_graphTable = 0,
+        e_graphStdTime = 1,
+        e_graphSweep = 2,
+        e_graphSmith = 3,
+        e_graphTd = 4
+    };
+    enum TableKind { e_tableStdFT = 0, e_tableSweepPeak = 1, e_tableLast = 2 };
+    static constexpr int NUM_GRAPHS = 5;
+    static constexpr int TIME_PLOT_ID = 115;
+    static constexpr int SWEEP_GRAPH_ID = 117;
+    static constexpr int SMITH_CHART_ID = 121;
+    static constexpr int TD_GRAPH_ID = 210;
+    static constexpr int TD_GRAPH_ID_2 = 208;
+    static constexpr int SMITH_SCROLL_LIMIT = 1000;
+
+    CQTXGUIView();
+    ~CQTXGUIView() override;
+
+    CQTXGUIDoc* GetDocument() const;
+
+    void OnInitialUpdate() override;
+    void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) override;
+    void OnDraw(CDC* dc) override;
+    void OnActivateView(BOOL activate, CView* activateView, CView* deactiveView) override;
+
+    // Operations the document calls.
+    void rebuildForMode();
+    void resetAveragePower();
+    void applySweepGraphOpts(const SweepGraphOpts& opts);
+    void reloadViewOptions();
+    void getSweepGraphOpts(SweepGraphOpts& out) const { out.copy(sweepGraphOpts_); }
+    void setSweepGraphOpts(const SweepGraphOpts& opts) { sweepGraphOpts_.copy(opts); }
+    void resetTimePlot();
+    void redrawData();
+    bool isActive() const { return isActive_; }
+    int getLastArcId() const;
+
+    // Dataset selection (tracking).
+    bool canSelectDataset() const;
+    void cyclePrevious();
+    void cycleNext();
+    void cycleLeastRecent();
+    void cycleMostRecent();
+    void setDataset(int n);
+    int firstDatasetNum() const;
+    int lastDatasetNum() const;
+
+    // A chart's notification (control id, code).
+    void onChartNotify(int controlId, int code);
+
+    // State (tests and the status panes).
+    int getGraphType() const { return graphType_; }
+    int getDatasetNum() const { return datasetNum_; }
+    PEGraph* getGraph(int type) const { return type > 0 && type < NUM_GRAPHS ? p_graphs_[type] : nullptr; }
+    StdTableView* getStdTable() const;
+    PEPoint getCursorPos() const { return cursorPos_; }
+    CStdGraphPropertySheet* getStdGraphSheet() const { return p_propsStdGraph_.get(); }
+    CTdGraphPropertySheet* getTdGraphSheet() const { return p_propsTdGraph_.get(); }
+    static int getLastGraphType() { return s_lastGraphType; }
+    static void setLastGraphType(int type) { s_lastGraphType = type; }
+    // The value a time plot shows for a record by its units code (the fundamental's record for units 11).
+    static double timePlotValue(int units, const StdRecord& rec, const StdRecord* p_fundRec);
+
+protected:
+    void OnSize(UINT type, int cx, int cy) override;
+    BOOL OnEraseBkgnd(CDC* dc) override;
+    void OnContextMenu(CWnd* wnd, POINT screenPoint) override;
+    void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
+    BOOL OnMouseWheel(UINT flags, short delta, POINT screenPoint) override;
+
+private:
+    void registerCommands();
+    void registerPanes();
+    bool isSweepMode() const;
+    bool isTdMode() const;
+    void loadViewOptions();
+    void showTable();
+    void showTimePlot();
+    void showSweepGraph();
+    void showSmithChart();
+    void showTdGraph();
+    void showGraph(int type);
+    void fitToWindow();
+    void configureTimePlot();
+    void configureSmithChart();
+    void configureSweepGraph();
+    void configureTdGraph();
+    void drawTimePlot();
+    void drawSmithChart();
+    void drawSmithPoints();
+    void drawSmithSample();
+    void drawSweepGraph();
+    void drawTdGraph(bool rebuild);
+    void drawTable(CDC* dc);
+    void redrawDataset();
+    void openGraphOptions();
+    void openPopup(POINT screenPoint);
+    void runPopupCommand(UINT id);
+    bool sweepKey(UINT key, UINT flags);
+    void setSweepProgress(bool show, int position);
+    void setTdProgress(bool show, int position);
+    void getSweepSettings(SweepCfgObj& cfg, PeakLocatorOpts& peaks, SmoothingOpts& smoothing);
+    void addSmithPoint(PESubset& series, StdDataset& ds, StdCfgObj& cfg, double z0);
+    void chooseSweepUnits(int units);
+    void followNewestDataset();
+
+    static inline int s_lastGraphType = e_graphTable;
+
+    int numTdSubsets_ = 0;
+    bool isActive_ = false;
+    int tableView_ = e_tableStdFT;
+    std::unique_ptr<TableView> p_tables_[e_tableLast];
+    CFont boldFont_;
+    CFont normalFont_;
+    int graphType_ = e_graphTable;
+    PEGraph* p_graphs_[NUM_GRAPHS] = {};
+    std::unique_ptr<StdDataset> p_dataset_;
+    std::unique_ptr<CStdGraphPropertySheet> p_propsStdGraph_;
+    int datasetNum_ = 0;
+    PEPoint cursorPos_;
+    bool timePlotResetPending_ = false;
+    SweepGraphOpts sweepGraphOpts_;
+    SweepSubset sweepSubset_;
+    bool newSweepData_ = true;
+    std::unique_ptr<CTdGraphPropertySheet> p_propsTdGraph_;
+    TdSubset tdSubset_;
+};

@@ -1,0 +1,267 @@
+// The whole program in the test process: the stand-in host in-process on an ephemeral port, a registry file
+// of the test's own seeded with the demo setup (the one the run command uses), every message box, file dialog
+// and popup answered through the window layer's hooks, and the application started as main() starts it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QPixmap>
+#include <QWidget>
+
+#include <cstdlib>
+#include <deque>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gui/GuiTestSupport.h"
+#include "common/net/Reachability.h"
+#include "platform/registry/RegistryTestUtil.h"
+#include "qtx/source/StdCfgAttr.h"
+#include "qtx/source/StdCfgObj.h"
+#include "qtx2gui/platform/window/CDocTemplate.h"
+#include "qtx2gui/platform/window/CMenu.h"
+#include "qtx2gui/platform/window/CStatusBar.h"
+#include "qtx2gui/qtxcomm/QTXMngr.h"
+#include "qtx2gui/source/graph/PESubsetList.h"
+#include "qtx2gui/source/regopts/ConnectionOpts.h"
+#include "qtx2gui/source/regopts/Persistent.h"
+#include "qtx2gui/source/regopts/SaveFileOpts.h"
+#include "qtx2gui/source/ui/CMainFrame.h"
+#include "qtx2gui/source/ui/CQTXGUIApp.h"
+#include "qtx2gui/source/ui/CQTXGUIDoc.h"
+#include "qtx2gui/source/ui/qtxview/CChildFrame.h"
+#include "qtx2gui/source/ui/qtxview/CQTXGUIView.h"
+#include "qtx2host/lib/StandInHost.h"
+
+namespace shelltest {
+
+// The demo setup: the connection to the stand-in host, a tracking configuration of 13.56 MHz with its
+// second and third harmonics, a time-plot series and a Smith-chart series, written with the records' own
+// property forms into the running instance's sections.
+inline void seedDemoSetup(int port, int timeInterval)
+{
+    ConnectionOpts conn;
+    conn.setConnType(0);
+    conn.setTCPIP("127.0.0.1", port);
+    conn.setReconnect(1);
+    conn.setTimeInterval(timeInterval);
+    ASSERT_TRUE(conn.save());
+
+    StdCfgObj cfg;
+    StdFundamental fund;
+    fund.Freq = 13560000;
+    fund.StateFreq[0] = 13560000;
+    fund.HarmSel = 0x7;  // the fundamental, its second and its third harmonic
+    cfg.setNumFundamentals(0);
+    ASSERT_TRUE(cfg.addFundamental(fund));
+    Persistent std;
+    cfg.toProps(std.getProperties());
+    ASSERT_TRUE(std.saveProperties("StdCfg"));
+
+    PESubsetList time;
+    time.setSection("TimeGraphSS");
+    time.addSubset("13.56: 1: 1: Voltage", 1000, 4, 13560000, 0, 1);
+    ASSERT_TRUE(time.save());
+    PESubsetList smith;
+    smith.setSection("SmithChartSS");
+    smith.addSubset("Signal 13.56: 1: 1", 1000, 7, 13560000, 0, 1);
+    ASSERT_TRUE(smith.save());
+}
+
+inline std::string readText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// The process-wide registry file of the shell tests (the profile takes its path once).
+inline const std::string& registryPath()
+{
+    static TempDir dir;
+    static const std::string path = [] {
+        const std::string p = dir.file("registry.reg");
+        ::setenv("QTX2_REGISTRY", p.c_str(), 1);
+        return p;
+    }();
+    return path;
+}
+
+// Answers popups with a queue of commands (0 when empty) and records them.
+class PopupRecorder {
+public:
+    PopupRecorder()
+    {
+        previous_ = setPopupMenuHook([this](const PopupRequest& r) {
+            requests.push_back(r);
+            if (answers.empty())
+                return 0u;
+            const UINT a = answers.front();
+            answers.pop_front();
+            return a;
+        });
+    }
+    ~PopupRecorder() { setPopupMenuHook(previous_); }
+    std::vector<PopupRequest> requests;
+    std::deque<UINT> answers;
+
+private:
+    PopupMenuHook previous_;
+};
+
+// Answers file dialogs with a queue of paths (cancel when empty) and records the requests.
+class FileDialogRecorder {
+public:
+    FileDialogRecorder()
+    {
+        previous_ = setFileDialogHook([this](const FileDialogRequest& r) -> std::optional<std::string> {
+            requests.push_back(r);
+            if (answers.empty())
+                return std::nullopt;
+            std::string a = answers.front();
+            answers.pop_front();
+            return a;
+        });
+    }
+    ~FileDialogRecorder() { setFileDialogHook(previous_); }
+    std::vector<FileDialogRequest> requests;
+    std::deque<std::string> answers;
+
+private:
+    FileDialogHook previous_;
+};
+
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        registryPath();
+        {
+            std::ofstream clear(registryPath(), std::ios::trunc);
+        }
+        setInstanceNum(0);
+        setReachabilityCheck([](const char*) { return 0; });
+        QTXMngr* p_mngr = QTXMngr::getInstance();
+        p_mngr->setConnectDelayMs(0);
+        p_mngr->setFreeSpaceQuery([](const std::string&, uint64_t& bytes) {
+            bytes = 64ull << 30;
+            return true;
+        });
+        StandInHostOptions opts;
+        opts.port = 0;
+        host_ = std::make_unique<StandInHost>(opts);
+        host_->start();
+        ASSERT_GT(host_->port(), 0);
+        seedDemoSetup(host_->port(), 1);
+        SaveFileOpts save;
+        save.load();
+        save.setRootDir(captures_.path());
+        save.setAutoSaveEnabled(false);
+        ASSERT_TRUE(save.save());
+        CQTXGUIView::setLastGraphType(CQTXGUIView::e_graphTable);
+        CQTXGUIDoc::setLastScanMode(0);
+    }
+
+    void TearDown() override
+    {
+        closeApp();
+        QTXMngr::getInstance()->disconnect();
+        if (host_)
+            host_->stop();
+        setReachabilityCheck(nullptr);
+    }
+
+    // Starts the program as main() does (without its event loop).
+    void startApp()
+    {
+        app_ = std::make_unique<CQTXGUIApp>();
+        ASSERT_TRUE(app_->InitInstance());
+        frame()->widget()->resize(1100, 760);
+        frame()->widget()->show();
+        pumpEvents();
+        AfxRunIdleUpdate();
+    }
+
+    void closeApp()
+    {
+        if (!app_)
+            return;
+        if (app_->m_pMainWnd != nullptr && app_->m_pMainWnd->GetSafeHwnd() != nullptr)
+            app_->m_pMainWnd->DestroyWindow();
+        pumpEvents();
+        flushDeferredDeletes();
+        app_->m_pMainWnd = nullptr;
+        app_.reset();
+        pumpEvents();
+    }
+
+    CMainFrame* frame() const { return static_cast<CMainFrame*>(app_->m_pMainWnd); }
+    CQTXGUIDoc* document() const
+    {
+        const std::vector<CDocument*> docs = app_->GetDocuments();
+        return docs.empty() ? nullptr : dynamic_cast<CQTXGUIDoc*>(docs.front());
+    }
+    CQTXGUIView* view() const
+    {
+        CQTXGUIDoc* p_doc = document();
+        if (p_doc == nullptr || p_doc->GetViews().empty())
+            return nullptr;
+        return dynamic_cast<CQTXGUIView*>(p_doc->GetViews().front());
+    }
+    CChildFrame* childFrame() const
+    {
+        CQTXGUIView* p_view = view();
+        return p_view != nullptr ? dynamic_cast<CChildFrame*>(p_view->GetParentFrame()) : nullptr;
+    }
+
+    // Runs a command as the menu does.
+    void command(UINT id)
+    {
+        frame()->SendMessage(WM_COMMAND, id, 0);
+        pumpEvents();
+    }
+
+    std::string framePane(int index)
+    {
+        AfxRunIdleUpdate();
+        return frame()->getStatusBar().GetPaneText(index);
+    }
+    std::string childPane(int index)
+    {
+        AfxRunIdleUpdate();
+        return childFrame()->getStatusBar().GetPaneText(index);
+    }
+
+    bool waitFor(const std::function<bool()>& done, int limitMs = 20000)
+    {
+        return pumpUntil(
+            [&] {
+                AfxRunIdleUpdate();
+                return done();
+            },
+            limitMs);
+    }
+
+    void grab(QWidget* widget, const std::string& name)
+    {
+        if (widget == nullptr)
+            return;
+        pumpEvents();
+        EXPECT_TRUE(widget->grab().save(QString::fromStdString(reviewImagePath(name))));
+    }
+    void grabMain(const std::string& name) { grab(frame()->widget(), name); }
+
+    TempDir captures_;
+    std::unique_ptr<StandInHost> host_;
+    std::unique_ptr<CQTXGUIApp> app_;
+    MessageBoxRecorder boxes_;
+    FileDialogRecorder files_;
+    PopupRecorder popups_;
+};
+
+}  // namespace shelltest

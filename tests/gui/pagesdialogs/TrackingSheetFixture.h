@@ -26,6 +26,7 @@
 #include "qtx2gui/source/ui/pagesdialogs/CScanPropertySheet.h"
 #include "qtx2gui/source/ui/pagesdialogs/CStdFreqPage.h"
 #include "qtx2gui/source/ui/pagesdialogs/StdTrackingStrings.h"
+#include "gui/pagesdialogs/PageControls.h"
 #include "qtxcomm/regopts/RegOptsTestUtil.h"
 
 class TrackingSheetTest : public ProfileTest {
@@ -64,38 +65,6 @@ protected:
         pumpEvents();
         return page(slot);
     }
-
-    static void type(CWnd* wnd, int id, const std::string& text) { wnd->GetDlgItem(id)->SetWindowText(text); }
-    static void click(CWnd* wnd, int id)
-    {
-        static_cast<QAbstractButton*>(wnd->GetDlgItem(id)->widget())->click();
-        pumpEvents();
-    }
-    static void select(CWnd* wnd, int id, int index)
-    {
-        static_cast<CComboBox*>(wnd->GetDlgItem(id))->SetCurSel(index);
-        wnd->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(id), CBN_SELCHANGE), 0);
-        pumpEvents();
-    }
-    static void pick(CWnd* wnd, int id, int index)
-    {
-        auto* list = static_cast<CListBox*>(wnd->GetDlgItem(id));
-        if (static_cast<QListWidget*>(list->widget())->selectionMode() == QAbstractItemView::SingleSelection)
-            list->SetCurSel(index);
-        else
-            list->SetSel(index, TRUE);
-        wnd->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(id), LBN_SELCHANGE), 0);
-        pumpEvents();
-    }
-    static std::vector<std::string> lines(CWnd* wnd, int id)
-    {
-        auto* list = static_cast<CListBox*>(wnd->GetDlgItem(id));
-        std::vector<std::string> out;
-        for (int i = 0; i < list->GetCount(); ++i)
-            out.push_back(list->GetText(i));
-        return out;
-    }
-    static std::string text(CWnd* wnd, int id) { return wnd->GetDlgItemText(id); }
 
     int postedApplies() const
     {

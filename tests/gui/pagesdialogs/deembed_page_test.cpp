@@ -16,6 +16,8 @@
 #include "qtx2host/lib/HostState.h"
 #include "qtx2host/lib/StandInHost.h"
 
+using namespace pagectl;
+
 namespace {
 
 enum : int {

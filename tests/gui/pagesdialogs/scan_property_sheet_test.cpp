@@ -12,6 +12,8 @@
 #include "qtx2gui/source/ui/pagesdialogs/CAvgPage.h"
 #include "qtx2gui/source/ui/pagesdialogs/CStdTrackingConfigDlg.h"
 
+using namespace pagectl;
+
 namespace {
 
 enum : int {

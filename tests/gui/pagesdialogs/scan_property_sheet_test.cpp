@@ -9,6 +9,8 @@
 
 #include "gui/pagesdialogs/TrackingSheetFixture.h"
 #include "qtx2gui/source/regopts/FreeRunOpts.h"
+#include "qtx2gui/source/regopts/TriggerOpts.h"
+#include "qtx2gui/source/ui/pagesdialogs/CFreeRunPage.h"
 #include "qtx2gui/source/ui/pagesdialogs/CAvgPage.h"
 #include "qtx2gui/source/ui/pagesdialogs/CStdTrackingConfigDlg.h"
 
@@ -308,7 +310,9 @@ TEST_F(SheetTest, TrackingDialogOkStoresTheRecordAndCancelLeavesItUnchanged)
         onTrackingDialog(
             p,
             [&](CStdTrackingConfigDlg& dlg) {
+                type(&dlg, IDC_DLG_V_NOISE, "4");
                 select(&dlg, IDC_DLG_MEAS_MODE, 2);
+                EXPECT_EQ("4.000", dlg.GetDlgItemText(IDC_DLG_V_NOISE));  // kept over the mode change
                 EXPECT_EQ("State 2 Frequency", dlg.GetDlgItemText(1398));
                 EXPECT_TRUE(dlg.GetDlgItem(IDC_DLG_STATE2)->IsWindowEnabled());
                 type(&dlg, IDC_DLG_V_NOISE, "4");
@@ -361,9 +365,60 @@ TEST_F(SheetTest, MultiLevelMinimumRateRaisesTheFreeRunDisplayRate)
                                        "'Display Data Rate' will be set to 20 millisenconds."},
               boxTexts());
     EXPECT_EQ(20, FreeRunOpts().getDisplayDataRate());
+    // The free-run page holds the raised rate too, so the next start gives it to the scanner.
+    EXPECT_EQ(
+        20,
+        static_cast<CFreeRunPage*>(page(CScanPropertySheet::e_pageFreeRun))->getOpts().getDisplayDataRate());
     StdCfgObj saved;
     sheet_->getStdCfg(saved);
     EXPECT_EQ(20, saved.getDataUpdateRate());
+    EXPECT_EQ(1, postedApplies());
+}
+
+TEST_F(SheetTest, StateTimesKeepTheirThousandthsThroughAnApply)
+{
+    StdCfgObj cfg = oneFundamental(13560000, 0, 2);
+    cfg.setNumStates(1);
+    cfg.setTrkStateDelay(0, 1234);
+    cfg.setTrkStateDur(0, 2010);
+    cfg.setPulsePeriod(10000);
+    makeSheet().setStdCfg(cfg);
+    run([&] {
+        CStdFreqPage* p = freqPage();
+        EXPECT_EQ("1.234", text(p, 1310));
+        EXPECT_EQ("ms", text(p, 1311));
+        EXPECT_EQ("2.01", text(p, 1318));
+        select(p, IDC_PERIOD_UNIT, 1);
+        sheet_->PressButton(PSBTN_OK);
+    });
+    StdCfgObj saved;
+    sheet_->getStdCfg(saved);
+    EXPECT_EQ(1234, saved.getTrkStateDelay(0));
+    EXPECT_EQ(2010, saved.getTrkStateDur(0));
+    EXPECT_EQ(1250, saved.getDetStateDelay(0));  // the 100 kHz filter's 16 us
+}
+
+TEST_F(SheetTest, StaleTriggerFrequencyTurnsToTheTriggerPageWithoutFailingTheApply)
+{
+    {
+        TriggerOpts trigger;
+        trigger.load();
+        trigger.getThreshCond(1).setFreq(27120000);
+        ASSERT_TRUE(trigger.save());
+    }
+    makeSheet().setStdCfg(oneFundamental(13560000));
+    CPropertyPage* active = nullptr;
+    run([&] {
+        select(freqPage(), IDC_FILTER, 2);
+        sheet_->PressButton(PSBTN_APPLYNOW);
+        active = sheet_->GetActivePage();
+    });
+    EXPECT_EQ(page(CScanPropertySheet::e_pageTrigger), active);
+    EXPECT_EQ(
+        std::vector<std::string>{
+            "Please reselect the trigger frequencies to match the configured fundamental "
+            "frequencies."},
+        boxTexts());
     EXPECT_EQ(1, postedApplies());
 }
 

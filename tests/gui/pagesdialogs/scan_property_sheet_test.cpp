@@ -242,6 +242,56 @@ TEST_F(SheetTest, GroupFrequencyWithHarmonicsIsAddedAndListed)
     EXPECT_TRUE(boxTexts().empty()) << boxTexts().front();
 }
 
+TEST_F(SheetTest, IntermodulationLinesAreSelectedAndDeselectedTogether)
+{
+    StdCfgObj cfg = oneFundamental(2000000);
+    StdFundamental f;
+    f.Freq = 13560000;
+    f.IMF2 = 1;
+    f.IMSel = 2;
+    cfg.addFundamental(f);
+    makeSheet().setStdCfg(cfg);
+    std::vector<int> afterPick;
+    std::vector<int> afterDeselect;
+    run([&] {
+        CStdFreqPage* p = freqPage();
+        auto* list = static_cast<CListBox*>(p->GetDlgItem(IDC_ACTIVE));
+        ASSERT_EQ(6, list->GetCount());
+        pick(p, IDC_ACTIVE, 3);
+        afterPick = list->GetSelItems();
+        list->SetSel(4, FALSE);
+        p->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_ACTIVE, LBN_SELCHANGE), 0);
+        afterDeselect = list->GetSelItems();
+    });
+    EXPECT_EQ((std::vector<int>{2, 3, 4, 5}), afterPick);
+    EXPECT_EQ(std::vector<int>{}, afterDeselect);
+}
+
+TEST_F(SheetTest, StoredGroupIsSelectedOnlyWhenItHoldsEveryFundamental)
+{
+    for (int group : {4, 7}) {
+        StdCfgObj cfg = oneFundamental(2000000);
+        StdFundamental f;
+        f.Freq = 27120000;
+        cfg.addFundamental(f);
+        cfg.setToneGroupNum(group);
+        makeSheet().setStdCfg(cfg);
+        std::string shown;
+        std::vector<std::string> listed;
+        run([&] {
+            shown = text(freqPage(), IDC_GROUPS);
+            listed = lines(freqPage(), IDC_FUND_LIST);
+        });
+        if (group == 4) {
+            EXPECT_EQ("2.0,   27.12,   60.0 MHz", shown);
+            EXPECT_EQ((std::vector<std::string>{"2.00", "27.12", "60.00"}), listed);
+        } else {
+            EXPECT_EQ("0.4,   13.56,  160 MHz", shown);
+            EXPECT_EQ(std::vector<std::string>{}, listed);
+        }
+    }
+}
+
 TEST_F(SheetTest, AddFromSingleFrequencyKeepsTheTickedHarmonics)
 {
     makeSheet();

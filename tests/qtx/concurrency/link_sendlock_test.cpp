@@ -1,5 +1,5 @@
 // The link's send lock: a heartbeat and a command sent by two threads leave as two whole packets,
-// also over a resource whose writes go out in small pieces with pauses in between (a slow serial
+// also over a resource whose writes go out in small chunks with pauses in between (a slow serial
 // line), where two unlocked writers would mix their bytes on the wire.
 
 #include <gtest/gtest.h>
@@ -25,25 +25,25 @@ using testhex::Bytes;
 using testhex::hex;
 
 // A resource whose write puts its bytes on the wire three at a time. The first write pauses after
-// its first piece until a second writer comes into write (or half a second passed), and a second
+// its first chunk until a second writer comes into write (or half a second passed), and a second
 // writer puts its whole block out at once: writers that are not kept apart always mix.
 class SplitWriteRsc : public CommRsc {
 public:
-    static constexpr int PIECE = 3;
+    static constexpr int CHUNK = 3;
 
     int write(const unsigned char* buf, int count, int) override
     {
         std::unique_lock<std::mutex> hold(m_);
         ++inside_;
         entered_.notify_all();
-        int done = std::min(PIECE, count);
+        int done = std::min(CHUNK, count);
         wire_.insert(wire_.end(), buf, buf + done);
         if (!paused_) {
             paused_ = true;
             entered_.wait_for(hold, std::chrono::milliseconds(500), [this] { return inside_ > 1; });
         }
         while (done < count) {
-            const int n = std::min(PIECE, count - done);
+            const int n = std::min(CHUNK, count - done);
             wire_.insert(wire_.end(), buf + done, buf + done + n);
             done += n;
             hold.unlock();

@@ -63,7 +63,15 @@ TEST(StdDocContents, TrimsInBatchesAndKeepsSampleNumbers)
     }
     EXPECT_EQ(130001, contents.getNumDatasets());  // adding never trims
     EXPECT_EQ(130000, contents.getNumPooled());  // the pool drops its oldest image when full
-    StdDataset out(1);
+    StdDataset out(StdDocContents::POOL_RECORDS);  // an image restores into room for a whole slot
+    uint64_t front = 0;
+    int count = 0;
+    contents.getPoolRange(front, count);
+    EXPECT_EQ(1u, front);  // image 0 made room; the others keep their numbers
+    EXPECT_EQ(130000, count);
+    EXPECT_FALSE(contents.peekPooled(out, 0));
+    ASSERT_TRUE(contents.peekPooled(out, 130000));
+    EXPECT_EQ(130000 % 65536, out.getStep());
     EXPECT_EQ(1, contents.getDataset(out, 5));
     EXPECT_EQ(120000, contents.getNumDatasets());
     EXPECT_EQ(10001u, contents.getNumRemoved());
@@ -73,6 +81,39 @@ TEST(StdDocContents, TrimsInBatchesAndKeepsSampleNumbers)
     EXPECT_EQ(10001 % 65536, out.getStep());
     EXPECT_EQ(-1, contents.getDataset(out, 120000));
     EXPECT_EQ(nullptr, contents.getDatasetAt(-1));
+}
+
+TEST(StdDocContents, PooledImagesKeepTheirSequenceNumbers)
+{
+    StdDocContents contents;
+    oneTone(contents);
+    StdDataset ds(1);
+    for (int i = 0; i < 3; ++i) {
+        contents.addDataset(numbered(ds, i));
+    }
+    StdDataset out(StdDocContents::POOL_RECORDS);
+    ASSERT_TRUE(contents.peekPooled(out, 1));
+    EXPECT_EQ(1, out.getStep());
+    contents.getFromPool(out, 0);
+    EXPECT_EQ(0, out.getStep());
+    EXPECT_FALSE(contents.peekPooled(out, 0));  // taken
+    EXPECT_FALSE(contents.peekPooled(out, 3));  // not yet pooled
+    contents.addDataset(numbered(ds, 3));
+    uint64_t front = 0;
+    int count = 0;
+    contents.getPoolRange(front, count);
+    EXPECT_EQ(1u, front);
+    EXPECT_EQ(3, count);
+    contents.dropPooledThrough(2);
+    contents.getPoolRange(front, count);
+    EXPECT_EQ(3u, front);
+    EXPECT_EQ(1, count);
+    ASSERT_TRUE(contents.peekPooled(out, 3));
+    EXPECT_EQ(3, out.getStep());
+    contents.clearPool();
+    contents.getPoolRange(front, count);
+    EXPECT_EQ(4u, front);
+    EXPECT_EQ(0, count);
 }
 
 TEST(StdDocContents, SampleNumbersRestartAtTheLimit)

@@ -44,6 +44,7 @@ int StdDocContents::getNumPooled()
 void StdDocContents::clearPool()
 {
     std::lock_guard<CriticalSection> guard(lock_);
+    poolFront_ += static_cast<uint64_t>(pool_.getCount());
     pool_.clear();
 }
 
@@ -152,26 +153,42 @@ int StdDocContents::getDatasetBySample(StdDataset& out, uint32_t sampleNumber)
 void StdDocContents::putToPool(const StdDataset& ds)
 {
     std::lock_guard<CriticalSection> guard(lock_);
-    pool_.put(&ds);
+    const bool full = pool_.getCount() >= pool_.getCapacity();
+    if (pool_.put(&ds) && full) {
+        ++poolFront_;  // the oldest image made room
+    }
 }
 
 int StdDocContents::getFromPool(StdDataset& out, int /*ignored*/)
 {
     std::lock_guard<CriticalSection> guard(lock_);
-    pool_.get(&out);
+    if (pool_.get(&out)) {
+        ++poolFront_;
+    }
     return 0;
 }
 
-bool StdDocContents::peekPooled(StdDataset& out, int n)
+void StdDocContents::getPoolRange(uint64_t& front, int& count)
 {
     std::lock_guard<CriticalSection> guard(lock_);
-    return pool_.peek(&out, n);
+    front = poolFront_;
+    count = pool_.getCount();
 }
 
-void StdDocContents::dropPooled(int n)
+bool StdDocContents::peekPooled(StdDataset& out, uint64_t seq)
 {
     std::lock_guard<CriticalSection> guard(lock_);
-    for (int i = 0; i < n && pool_.getCount() > 0; ++i) {
+    if (seq < poolFront_ || seq - poolFront_ >= static_cast<uint64_t>(pool_.getCount())) {
+        return false;
+    }
+    return pool_.peek(&out, static_cast<int>(seq - poolFront_));
+}
+
+void StdDocContents::dropPooledThrough(uint64_t lastSeq)
+{
+    std::lock_guard<CriticalSection> guard(lock_);
+    while (poolFront_ <= lastSeq && pool_.getCount() > 0) {
         pool_.removeOldest();
+        ++poolFront_;
     }
 }

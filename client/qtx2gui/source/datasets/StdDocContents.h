@@ -64,11 +64,17 @@ public:
     virtual void putToPool(const StdDataset& ds);
     // Takes the oldest image into out (untouched when the pool is empty); 0 in every case.
     virtual int getFromPool(StdDataset& out, int ignored);
-    // Restores the n-th oldest pooled image (0 the oldest) into out without taking it: false when there is
-    // none or it does not restore. The export reads with this and drops only what it has written.
-    virtual bool peekPooled(StdDataset& out, int n);
-    // Takes the n oldest images out of the pool (fewer when it holds fewer).
-    virtual void dropPooled(int n);
+    // Pooled images carry consecutive sequence numbers (the oldest is the front), so that a reader can
+    // name an image even while new ones arrive and a full pool drops its oldest. The export reads with
+    // these and takes out only what it has written.
+    //
+    // The front's sequence number and the count, read together.
+    virtual void getPoolRange(uint64_t& front, int& count);
+    // Restores the pooled image of that sequence number into out without taking it: false when it is no
+    // longer (or not yet) pooled or does not restore.
+    virtual bool peekPooled(StdDataset& out, uint64_t seq);
+    // Takes out every pooled image up to and including that sequence number.
+    virtual void dropPooledThrough(uint64_t lastSeq);
 
     StdCfgObj* getStdCfgObj() { return &cfg_; }
     uint32_t getNumRemoved() const { return numRemoved_.load(); }
@@ -82,4 +88,5 @@ private:
     StdCfgObj cfg_;
     QTXDataPool pool_;
     std::atomic<uint32_t> numRemoved_{0};
+    uint64_t poolFront_ = 0;  // sequence number of the oldest pooled image
 };

@@ -193,11 +193,13 @@ void StdCSVContentFormat::store(bool newFile)
         }
         storeAcquireTime(MCTimestamp(acquired));
         writeText(STD_COLUMN_HEADER);
-        const int n = p_contents->getNumPooled();
+        uint64_t first = 0;
+        int n = 0;
+        p_contents->getPoolRange(first, n);
         std::string lines;
         int position = 0;
         for (int i = 0; i < n; ++i) {
-            if (!p_contents->peekPooled(*p_ds_, i)) {
+            if (!p_contents->peekPooled(*p_ds_, first + static_cast<uint64_t>(i))) {
                 continue;
             }
             const uint64_t elapsed = elapsedSinceStart(p_ds_->getTimeVal());
@@ -239,7 +241,9 @@ void StdCSVContentFormat::store(bool newFile)
             ++position;
         }
         p_archive_->Flush();
-        p_contents->dropPooled(n);
+        if (n > 0) {
+            p_contents->dropPooledThrough(first + static_cast<uint64_t>(n) - 1);
+        }
     });
 }
 

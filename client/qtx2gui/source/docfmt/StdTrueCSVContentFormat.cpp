@@ -288,10 +288,12 @@ void StdTrueCSVContentFormat::store(bool newFile)
             writeText(columnHeader(cfg));
         }
         const std::vector<Group> groups = planGroups(cfg);
-        const int n = p_contents->getNumPooled();
+        uint64_t first = 0;
+        int n = 0;
+        p_contents->getPoolRange(first, n);
         std::string row;
         for (int i = 0; i < n; ++i) {
-            if (!p_contents->peekPooled(*p_ds_, i)) {
+            if (!p_contents->peekPooled(*p_ds_, first + static_cast<uint64_t>(i))) {
                 continue;  // an image that does not restore is passed over
             }
             row.clear();
@@ -300,6 +302,8 @@ void StdTrueCSVContentFormat::store(bool newFile)
             yield();
         }
         p_archive_->Flush();
-        p_contents->dropPooled(n);
+        if (n > 0) {
+            p_contents->dropPooledThrough(first + static_cast<uint64_t>(n) - 1);
+        }
     });
 }

@@ -87,6 +87,7 @@ inline const std::string& registryPath()
     static const std::string path = [] {
         const std::string p = dir.file("registry.reg");
         ::setenv("QTX2_REGISTRY", p.c_str(), 1);
+        ::setenv("QTX2_INSTANCE_DIR", dir.file("slots").c_str(), 1);
         return p;
     }();
     return path;
@@ -140,10 +141,7 @@ class ShellTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        registryPath();
-        {
-            std::ofstream clear(registryPath(), std::ios::trunc);
-        }
+        std::remove(registryPath().c_str());
         setInstanceNum(0);
         setReachabilityCheck([](const char*) { return 0; });
         QTXMngr* p_mngr = QTXMngr::getInstance();

@@ -63,6 +63,8 @@ CArcDetectPage* arcPage()
 
 int64_t CQTXGUIDoc::nowMs()
 {
+    if (s_clock != nullptr)
+        return s_clock();
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();

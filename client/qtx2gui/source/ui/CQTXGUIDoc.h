@@ -145,6 +145,9 @@ public:
     static void setLastScanMode(int mode) { s_lastScanMode = mode; }
     // The id the next document takes is the successor of this value (1 after 65535).
     static void setDocCounter(WORD value) { s_docCounter = value; }
+    // The millisecond clock of the display timers (null: the steady clock); tests step their own.
+    using Clock = int64_t (*)();
+    static void setClock(Clock clock) { s_clock = clock; }
 
 private:
     void registerCommands();
@@ -162,6 +165,7 @@ private:
     static inline int s_lastTrkScanMode = 0;
     static inline WORD s_lastScanDocId = 0;
     static inline WORD s_docCounter = 0;
+    static inline Clock s_clock = nullptr;
 
     WORD docId_ = 0;
     int scanMode_ = 0;

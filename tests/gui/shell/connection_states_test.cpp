@@ -1,0 +1,171 @@
+// The main frame's connection states against timer 1, the status box, the panes, the messages and the
+// pending command.
+#include "ShellFixture.h"
+
+#include <QTimer>
+
+#include "qtx2gui/source/ui/ShellIds.h"
+#include "qtx2gui/source/ui/UserMessages.h"
+#include "qtx2gui/source/ui/pagesdialogs/CConnectionDlg.h"
+#include "qtx2gui/source/ui/pagesdialogs/CStaticMsgBoxDlg.h"
+
+using namespace shell_ids;
+
+namespace shelltest {
+namespace {
+
+class ConnectionStatesTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        startApp();
+    }
+    ConnectionOpts* opts() { return frame()->getConnectionDlg()->getOpts(); }
+    // A port nothing listens on.
+    void pointAtNothing(bool reconnect)
+    {
+        StandInHostOptions o;
+        o.port = 0;
+        StandInHost gone(o);
+        gone.start();
+        const int port = gone.port();
+        gone.stop();
+        opts()->setTCPIP("127.0.0.1", port);
+        opts()->setReconnect(reconnect ? 1 : 0);
+    }
+    std::string secondLine()
+    {
+        return frame()->getStatusBox()->GetDlgItemText(CStaticMsgBoxDlg::IDC_SECOND_LINE);
+    }
+};
+
+TEST_F(ConnectionStatesTest, OpenSucceedsAndStartsTimerOne)
+{
+    frame()->OnConnectionOpen();
+    pumpEvents();
+    EXPECT_TRUE(QTXMngr::getInstance()->isConnected());
+    EXPECT_TRUE(frame()->isConnectedFlag());
+    EXPECT_NE(0u, frame()->getTimerHandle());
+    EXPECT_EQ("Connected to the QTX2.", framePane(0));
+    EXPECT_FALSE(frame()->getStatusBox()->IsWindowVisible());
+    EXPECT_TRUE(boxes_.requests.empty());
+}
+
+TEST_F(ConnectionStatesTest, FailureWithoutReconnectionIsReportedOnceWithItsCause)
+{
+    pointAtNothing(false);
+    frame()->OnConnectionOpen();
+    pumpEvents();
+    EXPECT_FALSE(QTXMngr::getInstance()->isConnected());
+    EXPECT_EQ(0u, frame()->getTimerHandle());
+    ASSERT_EQ(1u, boxes_.requests.size());
+    EXPECT_EQ(0u, boxes_.requests[0].text.find("Unable to connect to the QTX2!\r\n"))
+        << boxes_.requests[0].text;
+    EXPECT_GT(boxes_.requests[0].text.size(), std::string("Unable to connect to the QTX2!\r\n").size());
+    EXPECT_FALSE(frame()->getStatusBox()->IsWindowVisible());
+}
+
+TEST_F(ConnectionStatesTest, FailureWithReconnectionShowsTheBoxAndRetriesOnTheTimer)
+{
+    pointAtNothing(true);
+    frame()->OnConnectionOpen();
+    pumpEvents();
+    EXPECT_TRUE(boxes_.requests.empty());
+    EXPECT_TRUE(frame()->getStatusBox()->IsWindowVisible());
+    EXPECT_EQ("", secondLine());
+    EXPECT_NE(0u, frame()->getTimerHandle());
+    EXPECT_FALSE(frame()->isConnectedFlag());
+
+    // The timer's attempt fails as well: the retry line and the timer again.
+    frame()->SendMessage(UWM_RECONNECT, 0, 0);
+    pumpEvents();
+    EXPECT_EQ("(Retry in 1 sec)", secondLine());
+    EXPECT_NE(0u, frame()->getTimerHandle());
+    grab(frame()->getStatusBox()->widget(), "shell_status_box_retry.png");
+
+    // The host is back: the next tick connects and closes the box.
+    opts()->setTCPIP("127.0.0.1", host_->port());
+    ASSERT_TRUE(waitFor([&] { return QTXMngr::getInstance()->isConnected(); }, 15000));
+    EXPECT_TRUE(waitFor([&] { return !frame()->getStatusBox()->IsWindowVisible(); }));
+    EXPECT_TRUE(frame()->isConnectedFlag());
+}
+
+TEST_F(ConnectionStatesTest, StatusBoxCancelLeavesNotConnectedInThePane)
+{
+    pointAtNothing(true);
+    frame()->OnConnectionOpen();
+    pumpEvents();
+    ASSERT_TRUE(frame()->getStatusBox()->IsWindowVisible());
+    frame()->getStatusBox()->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    pumpEvents();
+    EXPECT_EQ(0u, frame()->getTimerHandle());
+    EXPECT_EQ("Not connected. Select \"Connection->New...\" from the main menu.", framePane(0));
+}
+
+TEST_F(ConnectionStatesTest, CloseThenOpenHandlesALostLinkAgain)
+{
+    frame()->OnConnectionOpen();
+    pumpEvents();
+    frame()->OnConnectionClose();
+    pumpEvents();
+    EXPECT_TRUE(frame()->isUserClosed());
+    EXPECT_FALSE(QTXMngr::getInstance()->isConnected());
+    EXPECT_EQ(0u, frame()->getTimerHandle());
+    EXPECT_EQ("Ready", framePane(0));
+    EXPECT_EQ("DISCONNECTED", framePane(1));
+
+    command(ID_CONNECTION_OPEN);
+    EXPECT_FALSE(frame()->isUserClosed());
+    ASSERT_TRUE(QTXMngr::getInstance()->isConnected());
+    host_->dropNow();
+    EXPECT_TRUE(waitFor([&] { return frame()->getStatusBox()->IsWindowVisible(); }));
+    EXPECT_EQ("Reconnecting to the QTX2 receiver...", framePane(0));
+}
+
+TEST_F(ConnectionStatesTest, LostLinkWithoutReconnectionWarnsAndStops)
+{
+    frame()->OnConnectionOpen();
+    pumpEvents();
+    opts()->setReconnect(0);
+    host_->dropNow();
+    ASSERT_TRUE(waitFor([&] { return !boxes_.requests.empty(); }));
+    EXPECT_EQ("Your connection to the QTX2 has been lost!", boxes_.requests[0].text);
+    EXPECT_EQ(0u, frame()->getTimerHandle());
+    EXPECT_FALSE(frame()->getStatusBox()->IsWindowVisible());
+    EXPECT_TRUE(waitFor([&] { return framePane(0).rfind("Not connected.", 0) == 0; }));
+}
+
+TEST_F(ConnectionStatesTest, PendingStartIsPostedAgainAfterTheConnection)
+{
+    // Mode > Start while disconnected opens the connection and then starts by itself.
+    command(ID_MODE_START);
+    ASSERT_TRUE(waitFor([&] { return document()->isScanning(); }));
+    EXPECT_FALSE(QTXMngr::getInstance()->hasPendingCommand());
+    EXPECT_EQ("SCAN", childPane(1));
+}
+
+TEST_F(ConnectionStatesTest, CancelledNewConnectionKeepsTheHeartbeat)
+{
+    frame()->OnConnectionOpen();
+    pumpEvents();
+    ASSERT_NE(0u, frame()->getTimerHandle());
+    CConnectionDlg* p_dlg = frame()->getConnectionDlg();
+    QTimer::singleShot(0, [&] { p_dlg->SendMessage(WM_COMMAND, IDCANCEL, 0); });
+    command(ID_CONNECTION_NEW);
+    EXPECT_TRUE(QTXMngr::getInstance()->isConnected());
+    EXPECT_NE(0u, frame()->getTimerHandle());
+
+    // Answered No: the old connection and its heartbeat stay.
+    boxes_.answers = {IDNO};
+    QTimer::singleShot(0, [&] { p_dlg->SendMessage(WM_COMMAND, IDOK, 0); });
+    command(ID_CONNECTION_NEW);
+    ASSERT_EQ(1u, boxes_.requests.size());
+    EXPECT_EQ("This action will close your current connection to the QTX2. Do you wish to continue?",
+              boxes_.requests[0].text);
+    EXPECT_TRUE(QTXMngr::getInstance()->isConnected());
+    EXPECT_NE(0u, frame()->getTimerHandle());
+}
+
+}  // namespace
+}  // namespace shelltest

@@ -1,0 +1,303 @@
+// The capture document: its menu texts, the main frame's event router, the display refresh limits and saving.
+#include "ShellFixture.h"
+
+#include <mutex>
+
+#include "qtx/source/StdDataset.h"
+#include "qtx2gui/source/datasets/StdDocContents.h"
+#include "qtx2gui/source/datasets/SweepDocContents.h"
+#include "qtx2gui/source/ui/Notifier.h"
+#include "qtx2gui/source/ui/ShellIds.h"
+#include "qtx2gui/source/ui/UserMessages.h"
+#include "qtx2gui/source/ui/pagesdialogs/CArcMsgDlg.h"
+
+using namespace shell_ids;
+
+namespace shelltest {
+namespace {
+
+// The state an update handler gave a menu item.
+struct RecordedUI : CCmdUI {
+    void Enable(BOOL on) override
+    {
+        enabled = on != FALSE;
+        m_bEnableChanged = true;
+    }
+    void SetCheck(int check) override { checked = check; }
+    void SetRadio(BOOL on) override { radio = on != FALSE; }
+    void SetText(const std::string& t) override { text = t; }
+    bool enabled = true;
+    int checked = -1;
+    bool radio = false;
+    std::string text;
+};
+
+RecordedUI updateOf(CCmdTarget* target, UINT id)
+{
+    RecordedUI ui;
+    ui.m_nID = id;
+    CmdRequest request;
+    request.kind = CmdRequest::Update;
+    request.ui = &ui;
+    target->OnCmdMsg(id, request);
+    return ui;
+}
+
+class RecordingTarget : public NotifyTarget {
+public:
+    void postMessage(UINT message, WPARAM wParam, LPARAM) override
+    {
+        std::lock_guard<std::mutex> hold(mutex);
+        if (message == WM_COMMAND)
+            codes.push_back(HIWORD(wParam));
+    }
+    std::vector<WORD> taken()
+    {
+        std::lock_guard<std::mutex> hold(mutex);
+        std::vector<WORD> out;
+        out.swap(codes);
+        return out;
+    }
+    std::mutex mutex;
+    std::vector<WORD> codes;
+};
+
+int64_t g_now = 0;
+int64_t testClock()
+{
+    return g_now;
+}
+
+class DocumentTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        g_now = 0;
+        CQTXGUIDoc::setClock(&testClock);
+        startApp();
+    }
+    void TearDown() override
+    {
+        getNotifier().setFrame(frame());
+        CQTXGUIDoc::setClock(nullptr);
+        ShellTest::TearDown();
+    }
+    // One tracking dataset of the demo configuration.
+    static std::unique_ptr<StdDataset> dataset()
+    {
+        auto p_ds = std::make_unique<StdDataset>(3);
+        StdDataset& ds = *p_ds;
+        for (uint8_t h = 1; h <= 3; ++h) {
+            StdRecord rec{};
+            rec.fundamental = 1;
+            rec.harmonic = h;
+            rec.state = 1;
+            rec.frequency = 13560000u * h;
+            rec.voltage = 40.0f / h;
+            rec.current = 0.7f / h;
+            ds.addRecord(&rec);
+        }
+        return p_ds;
+    }
+};
+
+TEST_F(DocumentTest, StartItemsNameTheModeAndReadOnly)
+{
+    CQTXGUIDoc* p_doc = document();
+    struct Case {
+        int mode;
+        bool readOnly;
+        UINT id;
+        const char* text;
+        bool radio;
+    };
+    const Case cases[] = {
+        {0, false, ID_MODE_START, "&Start Free Run (TRK)", true},
+        {0, true, ID_MODE_START, "&Start Free Run (TRK) (RO)", true},
+        {1, false, ID_MODE_START, "&Start Free Run (TRK)", false},
+        {1, true, ID_MODE_START_TRIGGER, "&Start Trigger (RO)", true},
+        {2, false, ID_MODE_START, "&Start Spectral Search (SP)", true},
+        {3, false, ID_MODE_START, "&Start Time Domain (TD)", true},
+    };
+    for (const Case& c : cases) {
+        p_doc->setScanMode(c.mode);
+        QTXMngr::getInstance()->setReadOnlyMode(c.readOnly);
+        const RecordedUI ui = updateOf(p_doc, c.id);
+        EXPECT_EQ(c.text, ui.text) << c.mode << c.readOnly;
+        EXPECT_EQ(c.radio, ui.radio) << c.mode << c.readOnly;
+    }
+    QTXMngr::getInstance()->setReadOnlyMode(false);
+
+    // Options buttons by mode; read-only mode only in the tracking modes.
+    p_doc->setScanMode(2);
+    EXPECT_FALSE(updateOf(p_doc, ID_TOOL_TRK_OPTIONS).enabled);
+    EXPECT_TRUE(updateOf(p_doc, ID_TOOL_SP_OPTIONS).enabled);
+    EXPECT_FALSE(updateOf(p_doc, ID_TOOL_TD_OPTIONS).enabled);
+    EXPECT_FALSE(updateOf(p_doc, ID_MODE_READ_ONLY).enabled);
+    EXPECT_TRUE(updateOf(p_doc, ID_SWITCH_SP).radio);
+    p_doc->setScanMode(0);
+    EXPECT_TRUE(updateOf(p_doc, ID_TOOL_TRK_OPTIONS).enabled);
+    EXPECT_TRUE(updateOf(p_doc, ID_MODE_READ_ONLY).enabled);
+    EXPECT_TRUE(updateOf(p_doc, ID_SWITCH_TRK).radio);
+    EXPECT_TRUE(updateOf(p_doc, ID_SCAN_FREE_RUN).radio);
+    EXPECT_FALSE(updateOf(p_doc, ID_SCAN_TRIGGER).radio);
+}
+
+TEST_F(DocumentTest, RouterHandsEventsToTheirDocumentOnly)
+{
+    CQTXGUIDoc* p_doc = document();
+    const WORD id = p_doc->getDocId();
+    EXPECT_FALSE(p_doc->IsModified());
+    frame()->SendMessage(WM_COMMAND, MAKEWPARAM(id, DN_DATA_REFRESH), 0);
+    EXPECT_TRUE(p_doc->IsModified());
+
+    // A document that has gone: the frame's own part of 152 only.
+    frame()->SetMessageText("something");
+    frame()->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id + 100), DN_SCAN_STOPPED), 0);
+    EXPECT_EQ("Ready", framePane(0));
+
+    // 126 without a document shows the transient window (pop-up on by default).
+    frame()->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id + 100), DN_TRANSIENT_DETECTED), 0);
+    EXPECT_TRUE(frame()->getArcWnd()->IsWindowVisible());
+    std::string text;
+    frame()->getArcWnd()->getText(text);
+    EXPECT_EQ(0u, text.find("Transient detected!"));
+
+    // The scan-started event hides it again.
+    frame()->SendMessage(WM_COMMAND, MAKEWPARAM(id, DN_SCAN_STARTED), 0);
+    EXPECT_FALSE(frame()->getArcWnd()->IsWindowVisible());
+}
+
+TEST_F(DocumentTest, CommandWhoseIdEqualsADocumentIdIsAnOrdinaryCommand)
+{
+    closeApp();
+    CQTXGUIDoc::setDocCounter(static_cast<WORD>(ID_CONNECTION_CLOSE - 1));
+    startApp();
+    ASSERT_EQ(ID_CONNECTION_CLOSE, document()->getDocId());
+    frame()->SendMessage(WM_COMMAND, ID_CONNECTION_CLOSE, 0);
+    EXPECT_TRUE(frame()->isUserClosed());
+}
+
+TEST_F(DocumentTest, DocumentIdsRunFromOneTo65535AndAround)
+{
+    closeApp();
+    CQTXGUIDoc::setDocCounter(65534);
+    startApp();
+    EXPECT_EQ(65535, document()->getDocId());
+    command(ID_FILE_NEW_CTRL_N);
+    ASSERT_EQ(2u, app_->GetDocuments().size());
+    EXPECT_EQ(1, dynamic_cast<CQTXGUIDoc*>(app_->GetDocuments()[1])->getDocId());
+    EXPECT_EQ("Capture CSV2", app_->GetDocuments()[1]->GetTitle());
+}
+
+TEST_F(DocumentTest, TrackingRefreshWaitsForTheDisplayPeriodAndAtLeast100Ms)
+{
+    frame()->OnConnectionOpen();
+    pumpEvents();
+    ASSERT_TRUE(QTXMngr::getInstance()->isConnected());
+    CQTXGUIDoc* p_doc = document();
+    p_doc->onTriggerInfo();  // scanning, as when the analyzer's first data arrive
+    RecordingTarget posts;
+    getNotifier().setTarget(&posts);
+    std::unique_ptr<StdDataset> p_ds = dataset();
+    StdDataset& ds = *p_ds;
+    const std::vector<WORD> refresh = {DN_DATA_REFRESH, DN_TRK_REFRESH};
+    struct Step {
+        int periodMs;
+        int64_t now;
+        bool refreshed;
+    };
+    const Step steps[] = {
+        {20, 1000, true},   {20, 1050, false},  {20, 1099, false}, {20, 1100, true},
+        {500, 1500, false}, {500, 1599, false}, {500, 1600, true}, {500, 2100, true},
+    };
+    for (const Step& s : steps) {
+        g_now = s.now;
+        p_doc->addTrkDataset(ds, 0, s.periodMs);
+        EXPECT_EQ(s.refreshed ? refresh : std::vector<WORD>{}, posts.taken())
+            << s.periodMs << " ms at " << s.now;
+    }
+    EXPECT_EQ(8, static_cast<int>(p_doc->getStdContents()->getNumSamples()));
+
+    // Outside the tracking modes the dataset is dropped.
+    p_doc->setScanMode(2);
+    p_doc->addTrkDataset(ds, 0, 20);
+    EXPECT_EQ(8, static_cast<int>(p_doc->getStdContents()->getNumSamples()));
+}
+
+TEST_F(DocumentTest, SavesAppendAndOnlyANewFileGetsTheHeader)
+{
+    EXPECT_EQ(1u, CQTXGUIDoc::requiredMB(100));
+    EXPECT_EQ(2u, CQTXGUIDoc::requiredMB(7000));
+    CQTXGUIDoc* p_doc = document();
+    std::unique_ptr<StdDataset> p_ds = dataset();
+    StdDataset& ds = *p_ds;
+    const std::string folder = captures_.path() + "/";
+    p_doc->getStdContents()->addDataset(ds);
+    const bool saved = p_doc->saveToFolder(folder, 3, true);
+    pumpEvents();
+    ASSERT_TRUE(saved) << ::testing::PrintToString(boxes_.texts());
+    const std::string path = folder + "TRK/Capture CSV1_3.csv";
+    const std::string first = readText(path);
+    ASSERT_EQ(0u, first.find("Firmware Rev,GUI Rev, IP"));
+    p_doc->getStdContents()->addDataset(ds);
+    ASSERT_TRUE(p_doc->saveToFolder(folder, 3, false));
+    const std::string both = readText(path);
+    ASSERT_GT(both.size(), first.size());
+    EXPECT_EQ(first, both.substr(0, first.size()));
+    EXPECT_EQ(std::string::npos, both.find("Firmware Rev", first.size())) << "no second header";
+    EXPECT_FALSE(p_doc->IsModified());
+
+    // Nothing waiting: nothing is written.
+    EXPECT_FALSE(p_doc->saveToFolder(folder, 4, true));
+    EXPECT_EQ("", readText(folder + "TRK/Capture CSV1_4.csv"));
+}
+
+TEST_F(DocumentTest, SaveAsChecksTheChosenFilesFolder)
+{
+    std::vector<std::string> asked;
+    QTXMngr::getInstance()->setFreeSpaceQuery([&](const std::string& folder, uint64_t& bytes) {
+        asked.push_back(folder);
+        bytes = 64ull << 30;
+        return true;
+    });
+    CQTXGUIDoc* p_doc = document();
+    std::unique_ptr<StdDataset> p_ds = dataset();
+    StdDataset& ds = *p_ds;
+    p_doc->getStdContents()->addDataset(ds);
+    TempDir elsewhere;
+    files_.answers = {elsewhere.file("chosen.csv")};
+    command(ID_FILE_SAVE_AS);
+    ASSERT_EQ(1u, files_.requests.size());
+    EXPECT_EQ("Capture.csv", files_.requests[0].fileName);
+    ASSERT_EQ(1u, asked.size());
+    EXPECT_EQ(elsewhere.path() + "/", asked[0]);
+    EXPECT_EQ(0u, readText(elsewhere.file("chosen.csv")).find("Firmware Rev,GUI Rev, IP"));
+
+    // Low space there: nothing written, and the file this attempt did not create stays as it was.
+    const std::string kept = readText(elsewhere.file("chosen.csv"));
+    QTXMngr::getInstance()->setFreeSpaceQuery([](const std::string&, uint64_t& bytes) {
+        bytes = 0;
+        return true;
+    });
+    p_doc->getStdContents()->addDataset(ds);
+    files_.answers = {elsewhere.file("chosen.csv")};
+    boxes_.answers = {IDYES, IDOK};  // replace it; the space warning
+    command(ID_FILE_SAVE_AS);
+    EXPECT_EQ(kept, readText(elsewhere.file("chosen.csv")));
+}
+
+TEST_F(DocumentTest, SweepSavesAreGatedOnTheSweepContents)
+{
+    CQTXGUIDoc* p_doc = document();
+    p_doc->setScanMode(2);
+    std::unique_ptr<StdDataset> p_ds = dataset();
+    StdDataset& ds = *p_ds;
+    p_doc->getStdContents()->addDataset(ds);  // tracking data do not count in sweep mode
+    EXPECT_FALSE(p_doc->saveToFolder(captures_.path() + "/", 0, true));
+    EXPECT_EQ("", readText(captures_.path() + "/SP/Capture CSV1_0.csv"));
+}
+
+}  // namespace
+}  // namespace shelltest

@@ -1,0 +1,173 @@
+// The data view's panes, mouse wheel and dataset cycling, the About box's receiver line and the debug log.
+#include "ShellFixture.h"
+
+#include "common/util/Exc.h"
+
+#include <cstring>
+#include "qtx/source/StdDataset.h"
+#include "qtx2gui/source/datasets/StdDocContents.h"
+#include "qtx2gui/source/regopts/RemoteDbgOpts.h"
+#include "qtx2gui/source/ui/CAboutDlg.h"
+#include "qtx2gui/source/ui/DebugClientThread.h"
+#include "qtx2gui/source/ui/ShellIds.h"
+#include "qtx2gui/source/ui/UserMessages.h"
+
+using namespace shell_ids;
+
+namespace shelltest {
+namespace {
+
+constexpr UINT MK_CONTROL_KEY = 0x0008;
+
+class ViewTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        startApp();
+    }
+    void addDatasets(int n)
+    {
+        StdDataset ds(3);
+        for (uint8_t h = 1; h <= 3; ++h) {
+            StdRecord rec{};
+            rec.fundamental = 1;
+            rec.harmonic = h;
+            rec.state = 1;
+            rec.frequency = 13560000u * h;
+            rec.voltage = 10.0f;
+            rec.current = 0.2f;
+            ds.addRecord(&rec);
+        }
+        for (int i = 0; i < n; ++i)
+            document()->getStdContents()->addDataset(ds);
+    }
+    void wheel(short delta, bool ctrl)
+    {
+        view()->SendMessage(
+            WM_MOUSEWHEEL,
+            MAKEWPARAM(ctrl ? MK_CONTROL_KEY : 0, static_cast<unsigned>(static_cast<uint16_t>(delta))), 0);
+    }
+};
+
+TEST_F(ViewTest, PanesFollowTheDocument)
+{
+    EXPECT_EQ("IDLE", childPane(1));
+    EXPECT_EQ("FREE", childPane(2));
+    EXPECT_EQ("AVG OFF", childPane(4));
+    EXPECT_EQ("(0,0)", childPane(6));
+    QTXMngr::getInstance()->setReadOnlyMode(true);
+    EXPECT_EQ("FREE(RO)", childPane(2));
+    document()->setScanMode(CQTXGUIDoc::e_smodeTrigger);
+    EXPECT_EQ("TRIG-WAIT(RO)", childPane(2));
+    QTXMngr::getInstance()->setReadOnlyMode(false);
+    document()->setScanMode(CQTXGUIDoc::e_smodeSweep);
+    EXPECT_EQ("SWEEP", childPane(2));
+    document()->setScanMode(CQTXGUIDoc::e_smodeTd);
+    EXPECT_EQ("TIME-DOMAIN", childPane(2));
+}
+
+TEST_F(ViewTest, WheelAndCycleCommandsMoveBetweenTheHeldDatasets)
+{
+    addDatasets(5);
+    document()->UpdateAllViews(nullptr, HINT_FULL_REFRESH);
+    CQTXGUIView* p_view = view();
+    ASSERT_EQ(4, p_view->getDatasetNum());
+    command(ID_CYCLE_PREVIOUS);
+    EXPECT_EQ(3, p_view->getDatasetNum());
+    wheel(-120, false);
+    EXPECT_EQ(2, p_view->getDatasetNum());
+    wheel(120, false);
+    EXPECT_EQ(3, p_view->getDatasetNum());
+    wheel(-120, true);  // oldest, then Previous has nowhere to go
+    EXPECT_EQ(0, p_view->getDatasetNum());
+    wheel(120, true);  // newest, then Next has nowhere to go
+    EXPECT_EQ(4, p_view->getDatasetNum());
+    command(ID_CYCLE_LEAST_RECENT);
+    EXPECT_EQ(0, p_view->getDatasetNum());
+    command(ID_CYCLE_MOST_RECENT);
+    EXPECT_EQ(4, p_view->getDatasetNum());
+
+    // The table's dataset selection is offered only while the document is not scanning.
+    EXPECT_TRUE(p_view->canSelectDataset());
+    document()->onTriggerInfo();
+    EXPECT_FALSE(p_view->canSelectDataset());
+}
+
+TEST_F(ViewTest, TablePlotAndSmithItemsFollowTheMode)
+{
+    command(ID_VIEW_SMITH_CHART);
+    EXPECT_EQ(CQTXGUIView::e_graphSmith, view()->getGraphType());
+    EXPECT_EQ(CQTXGUIView::e_graphSmith, CQTXGUIView::getLastGraphType());
+    grabMain("shell_view_smith.png");
+    command(ID_VIEW_TABLE_TRK);
+    EXPECT_EQ(CQTXGUIView::e_graphTable, view()->getGraphType());
+    // In time-domain mode the table item does nothing.
+    document()->setScanMode(CQTXGUIDoc::e_smodeTd);
+    document()->UpdateAllViews(nullptr, HINT_TD_OPTIONS);
+    EXPECT_EQ(CQTXGUIView::e_graphTd, view()->getGraphType());
+    command(ID_VIEW_TABLE_TRK);
+    EXPECT_EQ(CQTXGUIView::e_graphTd, view()->getGraphType());
+    grabMain("shell_view_td.png");
+}
+
+TEST_F(ViewTest, AboutNamesTheHostWhileConnected)
+{
+    EXPECT_EQ("Not Connected to the QTX2", CAboutDlg::receiverLine());
+    frame()->OnConnectionOpen();
+    pumpEvents();
+    ASSERT_TRUE(QTXMngr::getInstance()->isConnected());
+    MCT_Identity identity = QTXMngr::getInstance()->getHostIdentity()->identity;
+    frame()->OnConnectionClose();
+    pumpEvents();
+    std::memset(identity.name, 0, sizeof(identity.name));
+    std::snprintf(identity.name, sizeof(identity.name), "%s", "N");
+    identity.versionMajor = 2;
+    identity.versionMinor = 1;
+    identity.build = 5;
+    host_->setHostIdentity(identity);
+    frame()->OnConnectionOpen();
+    pumpEvents();
+    ASSERT_TRUE(QTXMngr::getInstance()->isConnected()) << ::testing::PrintToString(boxes_.texts());
+    EXPECT_EQ("N v2.1, 5", CAboutDlg::receiverLine());
+}
+
+TEST_F(ViewTest, StartLogShowsTheDebugLogPaneUntilStopped)
+{
+    TempDir logs;
+    RemoteDbgOpts opts;
+    opts.setEnabled(true);
+    opts.setLogFilename(logs.file("debug.log"));
+    DebugClientThread* p_log = frame()->getDebugThread();
+    p_log->connect("127.0.0.1", host_->port());
+    ASSERT_TRUE(p_log->isConnected());
+    p_log->startLog(opts);
+    EXPECT_TRUE(waitFor([&] { return framePane(2) == "DEBUG LOG"; }));
+    p_log->stopLog();
+    EXPECT_EQ("", framePane(2));
+    EXPECT_FALSE(p_log->isConnected());
+
+    // IsEnabled off: the connection stays open and nothing runs.
+    opts.setEnabled(false);
+    p_log->connect("127.0.0.1", host_->port());
+    p_log->startLog(opts);
+    EXPECT_TRUE(p_log->isConnected());
+    EXPECT_FALSE(p_log->isLogging());
+    EXPECT_EQ("", framePane(2));
+    p_log->disconnect();
+
+    // A log file that cannot be made.
+    opts.setEnabled(true);
+    opts.setLogFilename(logs.file("missing/debug.log"));
+    p_log->connect("127.0.0.1", host_->port());
+    try {
+        p_log->startLog(opts);
+        ADD_FAILURE() << "no error";
+    } catch (const Exc& exc) {
+        EXPECT_EQ("Invalid log file: " + logs.file("missing/debug.log"), exc.getMessage());
+    }
+    p_log->disconnect();
+}
+
+}  // namespace
+}  // namespace shelltest

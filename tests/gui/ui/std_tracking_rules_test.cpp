@@ -390,6 +390,16 @@ TEST_F(StdTrackingRules, StateFrequencyRangeIsComputedIn64BitsAndHeldWithinTheLi
     EXPECT_EQ("10", stdfreq::toleranceText(2000000));
 }
 
+TEST_F(StdTrackingRules, ClassWideFundamentalsOutsideTheirThreeSlotsAreIgnored)
+{
+    CStdCfgPage::setFundamentalFreq(1, 27120000);
+    CStdCfgPage::setFundamentalFreq(-1, 1);
+    CStdCfgPage::setFundamentalFreq(3, 1);
+    EXPECT_EQ(27120000u, CStdCfgPage::getFundamentalFreq(1));
+    EXPECT_EQ(0u, CStdCfgPage::getFundamentalFreq(-1));
+    EXPECT_EQ(0u, CStdCfgPage::getFundamentalFreq(3));
+}
+
 TEST_F(StdTrackingRules, ReceiverLimitsAreHeldWithinThePagesBand)
 {
     ReceiverLimits r;

@@ -163,8 +163,8 @@ void CQTXGUIDoc::registerCommands()
     onCommand(ID_TOOL_SP_OPTIONS, [this] { runSweepSheet(); });
     onCommand(ID_MODE_TD_OPTIONS, [this] { runTdOptions(); });
     onCommand(ID_TOOL_TD_OPTIONS, [this] { runTdOptions(); });
-    onCommand(shell_ids::ID_SCAN_SHEET_APPLIED, [this] { applyTrkConfig(); });
-    onCommand(shell_ids::ID_SP_SHEET_APPLIED, [this] { onSweepSheetApplied(); });
+    onCommand(ID_SCAN_SHEET_APPLIED, [this] { applyTrkConfig(); });
+    onCommand(ID_SP_SHEET_APPLIED, [this] { onSweepSheetApplied(); });
     onCommand(ID_CONNECTION_ESTABLISHED, [this] { reapplyOnConnect(); });
     onCommand(ID_FILE_OPTIONS, [] {
         CSaveFileDlg dlg;
@@ -248,9 +248,9 @@ BOOL CQTXGUIDoc::OnNewDocument()
     stopped_ = false;
     scanMode_ = s_lastScanMode;
     loadTrkCfg();
-    if (auto* p_page = static_cast<CFreeRunPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_slotFreeRun)))
+    if (auto* p_page = static_cast<CFreeRunPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_pageFreeRun)))
         p_page->reload();
-    if (auto* p_page = static_cast<CTriggerPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_slotTrigger)))
+    if (auto* p_page = static_cast<CTriggerPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_pageTrigger)))
         p_page->reload();
     loadSweepCfg();
     TdCfgOpts tdOpts;
@@ -340,7 +340,7 @@ int CQTXGUIDoc::getTdProgress() const
 
 FreeRunOpts CQTXGUIDoc::getFreeRunOpts() const
 {
-    auto* p_page = static_cast<CFreeRunPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_slotFreeRun));
+    auto* p_page = static_cast<CFreeRunPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_pageFreeRun));
     return p_page != nullptr ? p_page->getOpts() : FreeRunOpts();
 }
 
@@ -353,11 +353,11 @@ int CQTXGUIDoc::getAvgWindow()
     }
     if (isTdMode())
         return 0;
-    auto* p_avg = static_cast<CAvgPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_slotAvg));
-    if (p_avg == nullptr || !p_avg->getAvgExCfg()->isEnabled())
+    auto* p_avg = static_cast<CAvgPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_pageAvg));
+    if (p_avg == nullptr || !p_avg->getAvgEx().isEnabled())
         return 0;
-    const int n = p_avg->getAvgExCfg()->getWinSize();
-    if (p_avg->getAvgExCfg()->getMode() != 0 || n < 1)
+    const int n = p_avg->getAvgEx().getWinSize();
+    if (p_avg->getAvgEx().getMode() != 0 || n < 1)
         return n;
     return n >= 31 ? 0x40000000 : 1 << n;
 }
@@ -408,7 +408,7 @@ bool CQTXGUIDoc::isContinuous()
     case e_smodeFree:
         return getFreeRunOpts().isContinuousScan();
     case e_smodeTrigger: {
-        auto* p_page = static_cast<CTriggerPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_slotTrigger));
+        auto* p_page = static_cast<CTriggerPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_pageTrigger));
         return p_page != nullptr && p_page->getTriggerOpts()->isContinuousScan();
     }
     default:
@@ -471,14 +471,14 @@ void CQTXGUIDoc::startFreeRun()
     if (!confirmClear(e_smodeFree))
         return;
     clearAllContents();
-    auto* p_page = static_cast<CFreeRunPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_slotFreeRun));
+    auto* p_page = static_cast<CFreeRunPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_pageFreeRun));
     if (Scanner* p_scanner = p_mngr->getScanner()) {
         if (!p_mngr->isReadOnlyMode()) {
             StdCfgObj cfg;
             p_scanSheet_->getStdCfg(cfg);
             p_scanner->configStdTracking(*p_page->getOptsPtr(), cfg, this);
-            if (auto* p_avg = static_cast<CAvgPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_slotAvg)))
-                p_scanner->setAvgExCfg(*p_avg->getAvgExCfg());
+            if (auto* p_avg = static_cast<CAvgPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_pageAvg)))
+                p_scanner->setAvgExCfg(p_avg->getAvgEx());
             getStdContents()->setStdCfg(cfg);
         } else {
             p_scanner->configFreeRun(*p_page->getOptsPtr(), this);
@@ -507,14 +507,14 @@ void CQTXGUIDoc::startTrigger()
         return;
     triggerState_.store(0);
     clearAllContents();
-    auto* p_page = static_cast<CTriggerPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_slotTrigger));
+    auto* p_page = static_cast<CTriggerPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_pageTrigger));
     if (Scanner* p_scanner = p_mngr->getScanner()) {
         if (!p_mngr->isReadOnlyMode()) {
             StdCfgObj cfg;
             p_scanSheet_->getStdCfg(cfg);
             p_scanner->configTriggeredStd(*p_page->getTriggerOpts(), cfg, this);
-            if (auto* p_avg = static_cast<CAvgPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_slotAvg)))
-                p_scanner->setAvgExCfg(*p_avg->getAvgExCfg());
+            if (auto* p_avg = static_cast<CAvgPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_pageAvg)))
+                p_scanner->setAvgExCfg(p_avg->getAvgEx());
             getStdContents()->setStdCfg(cfg);
         } else {
             p_scanner->configTriggers(*p_page->getTriggerOpts(), this);
@@ -834,7 +834,7 @@ void CQTXGUIDoc::onScanStopped()
     onTrkData(3);
     fileCounter_ = 0;
     if (scanMode_ == e_smodeTrigger) {
-        auto* p_page = static_cast<CTriggerPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_slotTrigger));
+        auto* p_page = static_cast<CTriggerPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_pageTrigger));
         if (p_page != nullptr && !p_page->getTriggerOpts()->isContinuousScan())
             getNotifier().postMessage(UWM_HIDE_TRIGGER_STATUS, 0, 0);
     }
@@ -896,8 +896,8 @@ void CQTXGUIDoc::onScannerNotice()
     p_scanSheet_->setStdCfg(cfg);
     if (CArcDetectPage* p_page = arcPage())
         p_scanner->copyArcCfg(*p_page->getArcCfg());
-    if (auto* p_avg = static_cast<CAvgPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_slotAvg)))
-        p_scanner->copyAvgExCfg(*p_avg->getAvgExCfg());
+    if (auto* p_avg = static_cast<CAvgPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_pageAvg)))
+        p_scanner->copyAvgExCfg(p_avg->getAvgEx());
     getStdContents()->setStdCfg(cfg);
     SetModifiedFlag(TRUE);
     UpdateAllViews(nullptr, HINT_RECONFIGURED);

@@ -19,8 +19,9 @@ public:
     BOOL apply() override;
     void setEditable(BOOL editable) override;
 
-    AvgExObj* getAvgExCfg() { return &avgEx_; }
-    void copyAvgExCfg(AvgExObj& out) { out = avgEx_; }
+    // The extended averaging record (the document gives it to the scanner, or fills it from the receiver).
+    AvgExObj& getAvgEx() { return avgEx_; }
+    void setAvgEx(const AvgExObj& avgEx) { avgEx_ = avgEx; }
 
 protected:
     BOOL OnInitDialog() override;

@@ -37,7 +37,7 @@ CScanPropertySheet::~CScanPropertySheet()
 {
     if (GetSafeHwnd() != nullptr)
         DestroyWindow();
-    for (int i = 0; i < e_slotArcDetect; ++i) {
+    for (int i = 0; i < e_pageSystem; ++i) {
         delete p_propPages_[i];
         p_propPages_[i] = nullptr;
     }
@@ -56,15 +56,15 @@ void CScanPropertySheet::registerHandlers()
 CMyPropPage* CScanPropertySheet::createOwnPage(int slot)
 {
     switch (slot) {
-    case e_slotFreq:
+    case e_pageFreq:
         return new CStdFreqPage(&workCfg_);
-    case e_slotAvg:
+    case e_pageAvg:
         return new CAvgPage(&workCfg_);
-    case e_slotDeembed:
+    case e_pageDeembed:
         return new CDeembedPage(&workCfg_);
-    case e_slotFreeRun:
+    case e_pageFreeRun:
         return new CFreeRunPage;
-    case e_slotTrigger:
+    case e_pageTrigger:
         return new CTriggerPage;
     default:
         return nullptr;
@@ -73,10 +73,10 @@ CMyPropPage* CScanPropertySheet::createOwnPage(int slot)
 
 void CScanPropertySheet::addPages(CMyPropPage* systemPage)
 {
-    for (int i = 0; i < e_slotArcDetect; ++i)
+    for (int i = 0; i < e_pageSystem; ++i)
         if (p_propPages_[i] == nullptr)
             p_propPages_[i] = createOwnPage(i);
-    p_propPages_[e_slotArcDetect] = systemPage;
+    p_propPages_[e_pageSystem] = systemPage;
     for (CMyPropPage* page : p_propPages_)
         if (page != nullptr)
             AddPage(page);
@@ -84,7 +84,7 @@ void CScanPropertySheet::addPages(CMyPropPage* systemPage)
 
 CMyPropPage* CScanPropertySheet::getPage(int index) const
 {
-    return index >= 0 && index < NUM_SLOTS ? p_propPages_[index] : nullptr;
+    return index >= 0 && index < NUM_PAGES ? p_propPages_[index] : nullptr;
 }
 
 void CScanPropertySheet::activateSlot(int slot)
@@ -114,9 +114,9 @@ void CScanPropertySheet::load()
         // A damaged section leaves the configuration as it was.
     }
     workCfg_ = savedCfg_;
-    if (CMyPropPage* page = getPage(e_slotDeembed))
+    if (CMyPropPage* page = getPage(e_pageDeembed))
         page->reload();
-    if (CMyPropPage* page = getPage(e_slotAvg))
+    if (CMyPropPage* page = getPage(e_pageAvg))
         page->reload();
 }
 
@@ -155,7 +155,7 @@ BOOL CScanPropertySheet::isModified()
 
 void CScanPropertySheet::update()
 {
-    if (auto* page = dynamic_cast<CDeembedPage*>(getPage(e_slotDeembed)))
+    if (auto* page = dynamic_cast<CDeembedPage*>(getPage(e_pageDeembed)))
         page->syncProbe();
 }
 
@@ -185,18 +185,18 @@ BOOL CScanPropertySheet::apply()
     if (active == nullptr)
         return FALSE;
     active->UpdateData(TRUE);
-    CMyPropPage* freqPage = getPage(e_slotFreq);
+    CMyPropPage* freqPage = getPage(e_pageFreq);
     bool changed = false;
     bool freqApplied = false;
     BOOL ok = TRUE;
     for (int pass = 0; pass < 2 && ok; ++pass) {
-        for (int slot = 0; slot < NUM_SLOTS && ok; ++slot) {
+        for (int slot = 0; slot < NUM_PAGES && ok; ++slot) {
             CMyPropPage* page = p_propPages_[slot];
             if (page == nullptr || !page->isModified())
                 continue;
             changed = true;
             ok = applyPage(page);
-            if (slot == e_slotFreq) {
+            if (slot == e_pageFreq) {
                 freqApplied = freqApplied || ok;
                 continue;
             }
@@ -210,7 +210,7 @@ BOOL CScanPropertySheet::apply()
     }
     // The frequency page may have raised the free-run display rate: the free-run page reads it again.
     if (freqApplied)
-        if (CMyPropPage* freeRun = getPage(e_slotFreeRun))
+        if (CMyPropPage* freeRun = getPage(e_pageFreeRun))
             freeRun->reload();
     if (!changed || !ok)
         return ok;

@@ -7,24 +7,17 @@
 
 class CMyPropPage;
 
-// The command the tracking sheet posts to its owner after a successful apply.
-inline constexpr UINT ID_SCAN_SHEET_APPLIED = 32800;
-
 // The modal sheet "Standard Tracking Mode Configuration". It holds the working tracking configuration
 // that pages 0 to 2 edit and the saved one (section "StdCfg") that the document reads, and applies the
 // pages in two passes: every other page's apply is followed by the frequency page's, which checks the
 // whole configuration again.
 class CScanPropertySheet : public CPropertySheet {
 public:
-    enum Slot {
-        e_slotFreq = 0,
-        e_slotAvg = 1,
-        e_slotDeembed = 2,
-        e_slotFreeRun = 3,
-        e_slotTrigger = 4,
-        e_slotArcDetect = 5,
-        NUM_SLOTS = 6
-    };
+    // The command posted to the owner after a successful apply.
+    static constexpr UINT ID_SCAN_SHEET_APPLIED = 32800;
+    static constexpr int NUM_PAGES = 6;
+    // The slots, in tab order; slot 5 holds the process's transient detection page.
+    enum { e_pageFreq = 0, e_pageAvg, e_pageDeembed, e_pageFreeRun, e_pageTrigger, e_pageSystem };
     static constexpr const char* SECTION = "StdCfg";
 
     CScanPropertySheet();
@@ -62,10 +55,10 @@ protected:
 private:
     void registerHandlers();
     BOOL applyPage(CMyPropPage* page);
-    // Makes the page of an own slot; slots without a page class yet give null.
+    // Makes the page of an own slot (0 to 4).
     CMyPropPage* createOwnPage(int slot);
 
-    CMyPropPage* p_propPages_[NUM_SLOTS] = {};
+    CMyPropPage* p_propPages_[NUM_PAGES] = {};
     StdCfgObj workCfg_;
     StdCfgObj savedCfg_;
     int firstPage_ = 0;

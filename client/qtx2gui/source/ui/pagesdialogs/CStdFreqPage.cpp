@@ -725,7 +725,7 @@ BOOL CStdFreqPage::apply()
         TriggerOpts trigger;
         trigger.load();
         if (!stdfreq::triggerFreqsMatch(trigger, *p_cfg)) {
-            activateSlot(CScanPropertySheet::e_slotTrigger);
+            activateSlot(CScanPropertySheet::e_pageTrigger);
             warn("Please reselect the trigger frequencies to match the configured fundamental frequencies.");
         }
         trigger.save();
@@ -738,7 +738,7 @@ BOOL CStdFreqPage::apply()
         const std::string folder = opts.readAutoSave(autoSave);
         uint64_t needed = stdfreq::requiredSpaceMB(opts.getNumSamples(), getNumTones());
         if (autoSave && !QTXMngr::getInstance()->checkCaptureFolder(folder, needed))
-            activateSlot(CScanPropertySheet::e_slotFreeRun);
+            activateSlot(CScanPropertySheet::e_pageFreeRun);
     }
     return TRUE;
 }

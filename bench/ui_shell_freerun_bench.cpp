@@ -1,13 +1,15 @@
 // The whole road of a free run, offscreen: the stand-in host as a separate process, the program's
 // application, main frame, document and data view in this process, a free run at the 2 ms data rate with
 // 5 and with 48 records a dataset, shown in the table and then in the time plot. Reported per run:
-//   delivered   datasets that reached the document against those the host produced at the data rate (the
-//               aim is 1.0: none lost);
+//   delivered   datasets that reached the document against those the host produced (its sequence numbers
+//               from the first to the last dataset held; the aim is 1.0: none lost);
+//   host_rate_share  what the host produced against the 2 ms data rate;
 //   drawn       datasets the view drew (table draws and time-plot points) against the same count;
 //   cpu_share   the program's CPU time per wall second as a share of one core (aim: under 0.1);
 //   stall_ms    the GUI thread's longest gap between two ticks of a 1 ms timer.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
 #include <QWidget>
 
@@ -27,6 +29,7 @@
 #include "common/net/Reachability.h"
 #include "qtx/source/StdCfgAttr.h"
 #include "qtx/source/StdCfgObj.h"
+#include "qtx/source/StdDataset.h"
 #include "qtx2gui/platform/window/CDC.h"
 #include "qtx2gui/platform/window/CFrameWnd.h"
 #include "qtx2gui/platform/window/MessageBox.h"
@@ -95,6 +98,26 @@ private:
     FILE* in_ = nullptr;
 };
 
+// The host's sequence number of a dataset (receiver words 1 and 2).
+uint32_t sequenceOf(const StdDataset& ds)
+{
+    const StdHeader header = ds.getHeader();
+    return static_cast<uint32_t>(header.words[1]) | (static_cast<uint32_t>(header.words[2]) << 16);
+}
+
+// The datasets the host produced from the first to the last the document holds.
+double producedByHost(StdDocContents& contents)
+{
+    const int n = contents.getNumDatasets();
+    if (n < 2)
+        return 0;
+    StdDataset first(255);
+    StdDataset last(255);
+    if (contents.getDataset(first, 0) != 1 || contents.getDataset(last, n - 1) != 1)
+        return 0;
+    return static_cast<double>(sequenceOf(last) - sequenceOf(first) + 1);
+}
+
 double cpuSeconds()
 {
     rusage usage{};
@@ -136,20 +159,18 @@ void seedConfiguration(int port, bool large)
     time.save();
 }
 
+// Runs the event loop for ms as the program's loop runs it, timing the gaps between the ticks of a 1 ms timer.
 void pump(int ms, qint64& longestGap)
 {
-    QElapsedTimer wall;
-    wall.start();
     QElapsedTimer tick;
     tick.start();
     QTimer timer;
     timer.setInterval(1);
     QObject::connect(&timer, &QTimer::timeout, [&] { longestGap = std::max(longestGap, tick.restart()); });
     timer.start();
-    while (wall.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        AfxRunIdleUpdate();
-    }
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 void BM_FreeRunRoad(benchmark::State& state)
@@ -159,7 +180,9 @@ void BM_FreeRunRoad(benchmark::State& state)
     static char name[] = "ui_shell_freerun_bench";
     static char* argv[] = {name, nullptr};
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QApplication qapp(argc, argv);
+    // Kept to the process's end: the platform's objects go with the process, not with the statics.
+    static QApplication* const p_qapp = new QApplication(argc, argv);
+    (void)p_qapp;
     char dir[] = "/tmp/qtx-bench-XXXXXX";
     ::mkdtemp(dir);
     ::setenv("QTX2_REGISTRY", (std::string(dir) + "/registry.reg").c_str(), 1);
@@ -185,6 +208,11 @@ void BM_FreeRunRoad(benchmark::State& state)
     p_doc->getStdContents()->getStdCfg(cfg);
     state.counters["records"] = cfg.getNumTones();
 
+    // The first show and paint of the windows and the connection's follow-up messages are not the road.
+    p_frame->ShowWindow(SW_SHOW);
+    qint64 warmGap = 0;
+    pump(1000, warmGap);
+
     double delivered = 0;
     double drawn = 0;
     double cpuShare = 0;
@@ -194,7 +222,10 @@ void BM_FreeRunRoad(benchmark::State& state)
         const double cpu0 = cpuSeconds();
         QElapsedTimer wall;
         wall.start();
+        QElapsedTimer startTimer;
+        startTimer.start();
         p_frame->SendMessage(WM_COMMAND, shell_ids::ID_MODE_START, 0);
+        state.counters["start_ms"] = static_cast<double>(startTimer.elapsed());
         // Table: every refresh draws the newest dataset.
         int tableDraws = 0;
         QTimer drawer;
@@ -207,13 +238,23 @@ void BM_FreeRunRoad(benchmark::State& state)
         drawer.start();
         pump(RUN_MS / 2, gap);
         drawer.stop();
+        state.counters["table_stall_ms"] = static_cast<double>(gap);
         const uint32_t atSwitch = p_doc->getStdContents()->getNumSamples();
+        QElapsedTimer switchTimer;
+        switchTimer.start();
         p_frame->SendMessage(WM_COMMAND, shell_ids::ID_VIEW_TIME_PLOT_TRK, 0);
-        pump(RUN_MS / 2, gap);
+        state.counters["plot_switch_ms"] = static_cast<double>(switchTimer.elapsed());
+        qint64 plotGap = 0;
+        pump(RUN_MS / 2, plotGap);
+        state.counters["plot_stall_ms"] = static_cast<double>(plotGap);
+        gap = std::max(gap, plotGap);
         const double seconds = static_cast<double>(wall.elapsed()) / 1000.0;
         const double cpu = cpuSeconds() - cpu0;
         p_frame->SendMessage(WM_COMMAND, shell_ids::ID_MODE_STOP, 0);
-        const double produced = seconds * 1000.0 / DATA_RATE_MS;
+        const double atDataRate = seconds * 1000.0 / DATA_RATE_MS;
+        const double fromHost = producedByHost(*p_doc->getStdContents());
+        const double produced = fromHost > 0 ? fromHost : atDataRate;
+        state.counters["host_rate_share"] = produced / atDataRate;
         const uint32_t received = p_doc->getStdContents()->getNumSamples();
         auto* p_plot = static_cast<PETimeGraph*>(p_view->getGraph(CQTXGUIView::e_graphStdTime));
         const PESubset* p_series = p_plot != nullptr ? p_plot->subsets().getSubset(0) : nullptr;

@@ -31,8 +31,11 @@ CPropertySheet::~CPropertySheet()
 {
     if (loop_ != nullptr)
         loop_->exit();
-    if (GetSafeHwnd() != nullptr)
-        DestroyWindow();
+    // Outside a run the pages no longer point here (DoModal cleared them), and pages the sheet does
+    // not own may be gone already: they are touched only while the sheet's window exists.
+    if (GetSafeHwnd() == nullptr)
+        return;
+    DestroyWindow();
     for (CPropertyPage* page : pages_)
         if (page->sheet_ == this)
             page->sheet_ = nullptr;

@@ -37,8 +37,17 @@ CSweepPropertySheet::CSweepPropertySheet(UINT captionId, CWnd* parent, UINT sele
 
 CSweepPropertySheet::~CSweepPropertySheet()
 {
-    for (int i = 0; i < e_pageSystem; ++i)
+    if (GetSafeHwnd() != nullptr)
+        DestroyWindow();
+    // The base sheet forgets the pages before they go (its destructor runs after this one); the system
+    // page may be gone already (the connection manager deletes it with the main frame).
+    RemovePage(p_propPages_[e_pageSystem]);
+    p_propPages_[e_pageSystem] = nullptr;
+    for (int i = 0; i < e_pageSystem; ++i) {
+        RemovePage(p_propPages_[i]);
         delete p_propPages_[i];
+        p_propPages_[i] = nullptr;
+    }
 }
 
 void CSweepPropertySheet::registerCommands()

@@ -38,6 +38,7 @@ CScanPropertySheet::~CScanPropertySheet()
     if (GetSafeHwnd() != nullptr)
         DestroyWindow();
     for (int i = 0; i < e_pageSystem; ++i) {
+        RemovePage(p_propPages_[i]);
         delete p_propPages_[i];
         p_propPages_[i] = nullptr;
     }

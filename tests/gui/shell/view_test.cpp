@@ -111,6 +111,62 @@ TEST_F(ViewTest, TablePlotAndSmithItemsFollowTheMode)
     grabMain("shell_view_td.png");
 }
 
+TEST_F(ViewTest, PopupsOfferTheirItemsAndRunTheChosenOne)
+{
+    // The view's context menu in tracking mode: the chosen command runs in the view.
+    popups_.answers = {ID_VIEW_SMITH_CHART};
+    view()->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(view()->GetSafeHwnd()), MAKELPARAM(40, 40));
+    pumpEvents();
+    ASSERT_EQ(1u, popups_.requests.size());
+    std::vector<std::string> texts;
+    for (const PopupItem& item : popups_.requests[0].items)
+        texts.push_back(item.text);
+    EXPECT_EQ((std::vector<std::string>{"&Table (TRK)", "Time &Plot (TRK)", "S&mith Chart", "&Window",
+                                        "&Dataset (TRK)...", "&Markers...", "&Graph Options..."}),
+              texts);
+    EXPECT_EQ(CQTXGUIView::e_graphSmith, view()->getGraphType());
+
+    // The Scan toolbar's drop-down: Free Run, Trigger, Sweep, Time Domain; Sweep switches the mode.
+    popups_.answers = {ID_SCAN_SWEEP};
+    NMTOOLBAR nm;
+    nm.hdr.idFrom = ID_TOOLBAR_SCAN;
+    nm.hdr.code = TBN_DROPDOWN;
+    nm.iItem = static_cast<int>(ID_SCAN_START_DROPDOWN);
+    frame()->SendMessage(WM_NOTIFY, ID_TOOLBAR_SCAN, reinterpret_cast<LPARAM>(&nm));
+    pumpEvents();
+    ASSERT_EQ(2u, popups_.requests.size());
+    ASSERT_EQ(4u, popups_.requests[1].items.size());
+    EXPECT_EQ("&Sweep", popups_.requests[1].items[2].text);
+    EXPECT_TRUE(waitFor([&] { return document()->getScanMode() == CQTXGUIDoc::e_smodeSweep; }));
+}
+
+TEST_F(ViewTest, MenuPopupsLoseTheIoPointEditorAndOfferTimeDomainByTheLimits)
+{
+    CMenu* p_bar = frame()->GetFrameMenu();
+    ASSERT_NE(nullptr, p_bar);
+    CMenu* p_tools = nullptr;
+    CMenu* p_mode = nullptr;
+    for (int i = 0; i < p_bar->GetMenuItemCount(); ++i) {
+        const std::string text = p_bar->GetMenuString(static_cast<UINT>(i), MF_BYPOSITION);
+        if (text == "&Tools")
+            p_tools = p_bar->GetSubMenu(i);
+        if (text == "&Mode")
+            p_mode = p_bar->GetSubMenu(i);
+    }
+    ASSERT_NE(nullptr, p_tools);
+    ASSERT_NE(nullptr, p_mode);
+    EXPECT_NE(static_cast<UINT>(-1), p_tools->GetMenuState(ID_IO_POINT_EDITOR, MF_BYCOMMAND));
+    frame()->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(p_tools), 4);
+    EXPECT_EQ(static_cast<UINT>(-1), p_tools->GetMenuState(ID_IO_POINT_EDITOR, MF_BYCOMMAND));
+
+    // Disconnected: both FPGA items disabled; the time-domain switch follows the receiver limits.
+    frame()->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(p_mode), 3);
+    EXPECT_NE(0u, p_mode->GetMenuState(ID_FPGA_STANDARD, MF_BYCOMMAND) & MF_DISABLED);
+    EXPECT_NE(0u, p_mode->GetMenuState(ID_FPGA_TD, MF_BYCOMMAND) & MF_DISABLED);
+    EXPECT_EQ(0u, p_mode->GetMenuState(ID_SWITCH_TD, MF_BYCOMMAND) & MF_DISABLED);
+    EXPECT_EQ(0u, p_mode->GetMenuState(ID_MODE_START, MF_BYCOMMAND) & MF_DISABLED);
+}
+
 TEST_F(ViewTest, AboutNamesTheHostWhileConnected)
 {
     EXPECT_EQ("Not Connected to the QTX2", CAboutDlg::receiverLine());

@@ -26,7 +26,10 @@ void CComboBox::attached()
     if (c == nullptr)
         return;
     c->setInsertPolicy(QComboBox::NoInsert);
-    QObject::connect(c, &QComboBox::activated, bridge(), [this](int) { notifyParent(CBN_SELCHANGE); });
+    QObject::connect(c, &QComboBox::activated, bridge(), [this](int) {
+        notifyParent(CBN_SELCHANGE);
+        notifyParent(CBN_SELENDOK);
+    });
     if (QLineEdit* e = c->lineEdit())
         QObject::connect(e, &QLineEdit::textEdited, bridge(), [this] {
             notifyParent(CBN_EDITUPDATE);

@@ -57,18 +57,32 @@ std::map<const QWidget*, QPainter*>& paintingWidgets()
     return m;
 }
 
+// The family a face name resolves to: the face when the system has it, else the general system font.
+// Remembered per face (GUI thread): asking the font database for a missing family goes through the
+// system's font matching every time, which made every table cell cost a font search.
+QString resolvedFamily(const std::string& faceName)
+{
+    static std::map<std::string, QString> families;
+    const auto it = families.find(faceName);
+    if (it != families.end())
+        return it->second;
+    const QString face = toQ(faceName);
+    const QString family = !face.isEmpty() && QFontDatabase::hasFamily(face)
+                               ? face
+                               : QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    families.emplace(faceName, family);
+    return family;
+}
+
 QFont toQFont(const CFont& f, const QFont& base)
 {
     if (!f.IsCreated())
         return base;
     QFont q(base);
-    const QString face = toQ(f.face());
-    if (!face.isEmpty() && QFontDatabase::hasFamily(face)) {
-        q.setFamily(face);
-    } else {
+    const QString family = resolvedFamily(f.face());
+    if (family != toQ(f.face()))
         q.setStyleHint(QFont::SansSerif);
-        q.setFamily(QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
-    }
+    q.setFamily(family);
     if (f.height() != 0)
         q.setPixelSize(std::abs(f.height()));
     if (f.weight() > 0)

@@ -54,6 +54,12 @@ FileDialogHook setFileDialogHook(FileDialogHook hook)
     return hook;
 }
 
+FileDialogHook getFileDialogHook()
+{
+    std::lock_guard<std::mutex> lock(hookMutex());
+    return hookRef();
+}
+
 std::vector<std::pair<std::string, std::string>> CFileDialog::parseFilter(const std::string& filter)
 {
     std::vector<std::string> parts;

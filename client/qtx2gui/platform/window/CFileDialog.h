@@ -26,10 +26,13 @@ struct FileDialogRequest {
     // (description, patterns separated by ';') from a "desc|*.a;*.b|desc|*.*||" filter.
     std::vector<std::pair<std::string, std::string>> filters;
     CWnd* owner = nullptr;
+    bool folder = false;  // a folder is asked for (the folder picker), not a file
 };
 using FileDialogHook = std::function<std::optional<std::string>(const FileDialogRequest&)>;
 // Installs a hook (an empty one restores the Qt file dialog); returns the previous one.
 FileDialogHook setFileDialogHook(FileDialogHook hook);
+// The installed hook; empty when none.
+FileDialogHook getFileDialogHook();
 
 // The Open / Save As dialog. After the user chose a path: the default extension is added to a
 // name without one; with OFN_FILEMUSTEXIST (Open) a missing file, and with OFN_PATHMUSTEXIST

@@ -333,8 +333,14 @@ void CWnd::OnKillFocus(CWnd*)
         notifyParent(code);
 }
 
-bool CWnd::widgetEvent(QObject*, QEvent* event)
+bool CWnd::widgetEvent(QObject* watched, QEvent* event)
 {
+    // Windows other than controls hear when they are shown or hidden (wParam TRUE when shown).
+    if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && watched == widget_ && !control_ &&
+        !event->spontaneous()) {
+        WindowProc(WM_SHOWWINDOW, event->type() == QEvent::Show ? TRUE : FALSE, 0);
+        return false;
+    }
     if (event->type() == QEvent::FocusIn && !focused_) {
         focused_ = true;
         WindowProc(WM_SETFOCUS, 0, 0);

@@ -15,6 +15,7 @@
 #include "qtx2gui/qtxcomm/StringUtil.h"
 #include "qtx2gui/source/regopts/ConnectionOpts.h"
 #include "qtx2gui/source/regopts/Persistent.h"
+#include "qtx2gui/source/regopts/RemoteDbgOpts.h"
 #include "qtx2gui/source/regopts/SaveFileOpts.h"
 #include "qtx2gui/source/ui/CQTXGUIDoc.h"
 #include "qtx2gui/source/ui/DebugClientThread.h"

@@ -1,5 +1,7 @@
 #include "qtx2gui/source/ui/CQTXGUIApp.h"
 
+#include <QWidget>
+
 #include "common/net/Socket.h"
 #include "qtx2gui/platform/window/CDocTemplate.h"
 #include "qtx2gui/platform/window/MessageBox.h"
@@ -41,6 +43,9 @@ BOOL CQTXGUIApp::InitInstance()
     ParseCommandLine(info);
     if (!ProcessShellCommand(info))
         return FALSE;
+    // A first size that shows the table and the graphs whole.
+    if (QWidget* p_window = p_frame->widget())
+        p_window->resize(1100, 800);
     p_frame->ShowWindow(m_nCmdShow);
     p_frame->UpdateWindow();
     return TRUE;

@@ -1,41 +1,55 @@
 #include "qtx2gui/source/ui/pagesdialogs/CQTXGUISetupDialog.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <system_error>
-
 #include "qtx2gui/platform/window/CFileDialog.h"
+#include "qtx2gui/platform/window/ShellFolders.h"
 
-namespace {
-const char* const FILTER = "Setup Files (*.reg)|*.reg|All Files (*.*)|*.*||";
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+std::string CQTXGUISetupDialog::setupsFolder()
+{
+    return GetDocumentsFolder() + "/QTX/Setups";
 }
 
-std::string CQTXGUISetupDialog::setupFolder()
+std::string CQTXGUISetupDialog::initialFolder()
 {
-    const char* home = std::getenv("HOME");
-    const std::string folder = std::string(home != nullptr ? home : ".") + "/Documents/QTX/Setups";
+    fs::path p(setupsFolder());
     std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    return folder;
+    while (!fs::is_directory(p, ec) && p.has_parent_path() && p != p.parent_path())
+        p = p.parent_path();
+    return p.string();
 }
 
-bool CQTXGUISetupDialog::promptSaveFile(std::string& path)
+bool CQTXGUISetupDialog::prompt(bool open, std::string& path)
 {
-    CFileDialog dlg(FALSE, "reg", DEFAULT_NAME, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST,
-                    FILTER);
-    dlg.setInitialDir(setupFolder());
-    if (dlg.DoModal() != IDOK)
+    path = DEFAULT_NAME;
+    try {
+        const DWORD flags = open ? OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY
+                                 : OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
+        CFileDialog dlg(open ? TRUE : FALSE, "", path, flags, FILTER, nullptr);
+        dlg.setInitialDir(initialFolder());
+        if (dlg.DoModal() != IDOK)
+            return false;
+        std::string chosen = dlg.GetPathName();
+        if (!open) {
+            const std::string name = fs::path(chosen).filename().string();
+            if (name.find('.', 1) == std::string::npos)
+                chosen += ".reg";
+        }
+        path = chosen;
+        return true;
+    } catch (const std::exception&) {
         return false;
-    path = dlg.GetPathName();
-    return true;
+    }
 }
 
 bool CQTXGUISetupDialog::promptRecallFile(std::string& path)
 {
-    CFileDialog dlg(TRUE, "reg", DEFAULT_NAME, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, FILTER);
-    dlg.setInitialDir(setupFolder());
-    if (dlg.DoModal() != IDOK)
-        return false;
-    path = dlg.GetPathName();
-    return true;
+    return prompt(true, path);
+}
+
+bool CQTXGUISetupDialog::promptSaveFile(std::string& path)
+{
+    return prompt(false, path);
 }

@@ -2,10 +2,55 @@
 
 #include "qtx2gui/platform/window/CDialog.h"
 
-// The file options dialog. No controls yet: DoModal does nothing and answers Cancel.
+#include <vector>
+
+class SaveFileOpts;
+
+// "File Options" (template 164): how captures are named and auto-saved. Edits the connection
+// manager's file-saving record (section "SaveFileOpts"); each successful Ok or Apply stores it and
+// posts ID_SCAN_SHEET_APPLIED (32800) to the parent window, the main window when there is none,
+// which hands it to the active document.
 class CSaveFileDlg : public CDialog {
 public:
-    explicit CSaveFileDlg(CWnd* parent = nullptr) : CDialog(0, parent) {}
+    static constexpr UINT IDD = 164;
+    static constexpr int IDC_ENABLE_NAMING = 1115;
+    static constexpr int IDC_TOOL = 1116;
+    static constexpr int IDC_OPERATOR = 1117;
+    static constexpr int IDC_RECIPE = 1119;
+    static constexpr int IDC_BATCH = 1121;
+    static constexpr int IDC_RUN = 1122;
+    static constexpr int IDC_ENABLE_AUTO_SAVE = 1118;
+    static constexpr int IDC_FOLDER = 1124;
+    static constexpr int IDC_BROWSE = 1120;
+    static constexpr int IDC_FILE_TYPE = 1144;
+    static constexpr int IDC_SEPARATE_FILES = 1126;
+    static constexpr int IDC_CUSTOM_OUTPUT = 1123;
+    static constexpr int IDC_OPTIONS = 1125;
+    static constexpr int IDC_OK = 1386;
+    static constexpr int IDC_APPLY = 1385;
+    static constexpr int IDC_CANCEL = 1384;
+    static constexpr UINT ID_SCAN_SHEET_APPLIED = 32800;
+    static constexpr int NAMING_EDITS[4] = {IDC_TOOL, IDC_OPERATOR, IDC_RECIPE, IDC_BATCH};
 
-    INT_PTR DoModal() override { return IDCANCEL; }
+    explicit CSaveFileDlg(CWnd* parent = nullptr);
+
+    // The columns the dialog holds (indexes into the measurement-quantity table).
+    const std::vector<int>& getColumns() const { return columns_; }
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+
+private:
+    void OnEnableNaming();
+    void OnEnableAutoSave();
+    void OnCustomOutput();
+    void OnBrowse();
+    void OnOptions();
+    bool apply();
+    void enable(int id, bool on);
+
+    SaveFileOpts* p_opts_;
+    std::vector<int> columns_;
 };

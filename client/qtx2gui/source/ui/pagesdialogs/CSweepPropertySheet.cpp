@@ -10,6 +10,9 @@ CSweepPropertySheet::CSweepPropertySheet() : CPropertySheet("Spectral Search Mod
 
 CSweepPropertySheet::~CSweepPropertySheet()
 {
+    // The sheet forgets every page first (the system page belongs to the connection manager and may be gone).
+    for (CMyPropPage* p_page : p_propPages_)
+        RemovePage(p_page);
     for (int i = 0; i < e_pageSystem; ++i)
         delete p_propPages_[i];
 }

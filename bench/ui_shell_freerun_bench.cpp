@@ -1,0 +1,296 @@
+// The whole road of a free run, offscreen: the stand-in host as a separate process, the program's
+// application, main frame, document and data view in this process, a free run at the 2 ms data rate with
+// 5 and with 48 records a dataset, shown in the table and then in the time plot. Reported per run:
+//   delivered   datasets that reached the document against those the host produced (its sequence numbers
+//               from the first to the last dataset held; the aim is 1.0: none lost);
+//   host_rate_share  what the host produced against the 2 ms data rate;
+//   drawn       datasets the view drew (table draws and time-plot points) against the same count;
+//   cpu_share   the program's CPU time per wall second as a share of one core (aim: under 0.1);
+//   stall_ms    the GUI thread's longest gap between two ticks of a 1 ms timer.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <QWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "common/net/Reachability.h"
+#include "qtx/source/StdCfgAttr.h"
+#include "qtx/source/StdCfgObj.h"
+#include "qtx/source/StdDataset.h"
+#include "qtx2gui/platform/window/CDC.h"
+#include "qtx2gui/platform/window/CFrameWnd.h"
+#include "qtx2gui/platform/window/MessageBox.h"
+#include "qtx2gui/qtxcomm/QTXMngr.h"
+#include "qtx2gui/source/datasets/StdDocContents.h"
+#include "qtx2gui/source/graph/PESubsetList.h"
+#include "qtx2gui/source/graph/PETimeGraph.h"
+#include "qtx2gui/source/regopts/ConnectionOpts.h"
+#include "qtx2gui/source/regopts/Persistent.h"
+#include "qtx2gui/source/ui/CMainFrame.h"
+#include "qtx2gui/source/ui/CQTXGUIApp.h"
+#include "qtx2gui/source/ui/CQTXGUIDoc.h"
+#include "qtx2gui/source/ui/ShellIds.h"
+#include "qtx2gui/source/ui/qtxview/CQTXGUIView.h"
+
+#ifndef QTX2HOST_PATH
+#error "QTX2HOST_PATH names the stand-in host program"
+#endif
+
+namespace {
+
+constexpr int DATA_RATE_MS = 2;
+constexpr int RUN_MS = 3000;
+
+// The host in its own process on a free port.
+class HostProcess {
+public:
+    HostProcess()
+    {
+        int out[2];
+        if (::pipe(out) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(out[1], 1);
+            ::close(out[0]);
+            ::execl(QTX2HOST_PATH, "qtx2host", "--port", "0", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        FILE* in = ::fdopen(out[0], "r");
+        char line[256];
+        while (in != nullptr && std::fgets(line, sizeof(line), in) != nullptr) {
+            const char* colon = std::strrchr(line, ':');
+            if (std::strstr(line, "listening") != nullptr && colon != nullptr) {
+                port_ = std::atoi(colon + 1);
+                break;
+            }
+        }
+        in_ = in;
+    }
+    ~HostProcess()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (in_ != nullptr)
+            std::fclose(in_);
+    }
+    int port() const { return port_; }
+
+private:
+    pid_t pid_ = -1;
+    int port_ = 0;
+    FILE* in_ = nullptr;
+};
+
+// The host's sequence number of a dataset (receiver words 1 and 2).
+uint32_t sequenceOf(const StdDataset& ds)
+{
+    const StdHeader header = ds.getHeader();
+    return static_cast<uint32_t>(header.words[1]) | (static_cast<uint32_t>(header.words[2]) << 16);
+}
+
+// The datasets the host produced from the first to the last the document holds.
+double producedByHost(StdDocContents& contents)
+{
+    const int n = contents.getNumDatasets();
+    if (n < 2)
+        return 0;
+    StdDataset first(255);
+    StdDataset last(255);
+    if (contents.getDataset(first, 0) != 1 || contents.getDataset(last, n - 1) != 1)
+        return 0;
+    return static_cast<double>(sequenceOf(last) - sequenceOf(first) + 1);
+}
+
+double cpuSeconds()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// 13.56 MHz with harmonics 1 to 5 (5 records); or 13.56, 2 and 27 MHz with harmonics 1 to 4 each, measured in
+// 4 pulse states (12 components x 4 states = 48 records).
+void seedConfiguration(int port, bool large)
+{
+    ConnectionOpts conn;
+    conn.setTCPIP("127.0.0.1", port);
+    conn.setReconnect(0);
+    conn.setTimeInterval(5);
+    conn.save();
+    StdCfgObj cfg;
+    cfg.setNumFundamentals(0);
+    const uint32_t freqs[] = {13560000, 2000000, 27000000};
+    for (int i = 0; i < (large ? 3 : 1); ++i) {
+        StdFundamental f;
+        f.Freq = freqs[i];
+        for (uint32_t& stateFreq : f.StateFreq)
+            stateFreq = freqs[i];
+        f.HarmSel = large ? 0x0F : 0x1F;
+        f.MeasMode = large ? 2 : 0;
+        cfg.addFundamental(f);
+    }
+    if (large)
+        cfg.setNumStates(4);
+    cfg.setDataUpdateRate(DATA_RATE_MS);
+    Persistent std;
+    cfg.toProps(std.getProperties());
+    std.saveProperties("StdCfg");
+    PESubsetList time;
+    time.setSection("TimeGraphSS");
+    time.addSubset("13.56: 1: 1: Voltage", 1000, 4, 13560000, 0, 1);
+    time.save();
+}
+
+// Runs the event loop for ms as the program's loop runs it, timing the gaps between the ticks of a 1 ms timer.
+void pump(int ms, qint64& longestGap)
+{
+    QElapsedTimer tick;
+    tick.start();
+    QTimer timer;
+    timer.setInterval(1);
+    QObject::connect(&timer, &QTimer::timeout, [&] { longestGap = std::max(longestGap, tick.restart()); });
+    timer.start();
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void BM_FreeRunRoad(benchmark::State& state)
+{
+    const bool large = state.range(0) != 0;
+    static int argc = 1;
+    static char name[] = "ui_shell_freerun_bench";
+    static char* argv[] = {name, nullptr};
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // Kept to the process's end: the platform's objects go with the process, not with the statics.
+    static QApplication* const p_qapp = new QApplication(argc, argv);
+    (void)p_qapp;
+    char dir[] = "/tmp/qtx-bench-XXXXXX";
+    ::mkdtemp(dir);
+    ::setenv("QTX2_REGISTRY", (std::string(dir) + "/registry.reg").c_str(), 1);
+    ::setenv("QTX2_INSTANCE_DIR", dir, 1);
+    setReachabilityCheck([](const char*) { return 0; });
+    setMessageBoxHook([](const MessageBoxRequest&) { return IDOK; });
+
+    HostProcess host;
+    if (host.port() <= 0) {
+        state.SkipWithError("the stand-in host did not start");
+        return;
+    }
+    seedConfiguration(host.port(), large);
+    QTXMngr::getInstance()->setConnectDelayMs(0);
+    auto app = std::make_unique<CQTXGUIApp>();
+    app->InitInstance();
+    auto* p_frame = static_cast<CMainFrame*>(app->m_pMainWnd);
+    p_frame->widget()->resize(1100, 760);
+    p_frame->OnConnectionOpen();
+    auto* p_doc = dynamic_cast<CQTXGUIDoc*>(app->GetDocuments().front());
+    auto* p_view = dynamic_cast<CQTXGUIView*>(p_doc->GetViews().front());
+    StdCfgObj cfg;
+    p_doc->getStdContents()->getStdCfg(cfg);
+    state.counters["records"] = cfg.getNumTones();
+
+    // The first show and paint of the windows and the connection's follow-up messages are not the road.
+    p_frame->ShowWindow(SW_SHOW);
+    qint64 warmGap = 0;
+    pump(1000, warmGap);
+
+    double delivered = 0;
+    double drawn = 0;
+    double cpuShare = 0;
+    double stall = 0;
+    for (auto _ : state) {
+        qint64 gap = 0;
+        const double cpu0 = cpuSeconds();
+        QElapsedTimer wall;
+        wall.start();
+        QElapsedTimer startTimer;
+        startTimer.start();
+        p_frame->SendMessage(WM_COMMAND, shell_ids::ID_MODE_START, 0);
+        state.counters["start_ms"] = static_cast<double>(startTimer.elapsed());
+        // Table: every refresh draws the newest dataset.
+        int tableDraws = 0;
+        QTimer drawer;
+        drawer.setInterval(100);
+        QObject::connect(&drawer, &QTimer::timeout, [&] {
+            ImageDC dc(1200, 400);
+            p_view->OnDraw(&dc);
+            ++tableDraws;
+        });
+        drawer.start();
+        pump(RUN_MS / 2, gap);
+        drawer.stop();
+        state.counters["table_stall_ms"] = static_cast<double>(gap);
+        const uint32_t atSwitch = p_doc->getStdContents()->getNumSamples();
+        QElapsedTimer switchTimer;
+        switchTimer.start();
+        p_frame->SendMessage(WM_COMMAND, shell_ids::ID_VIEW_TIME_PLOT_TRK, 0);
+        state.counters["plot_switch_ms"] = static_cast<double>(switchTimer.elapsed());
+        qint64 plotGap = 0;
+        pump(RUN_MS / 2, plotGap);
+        state.counters["plot_stall_ms"] = static_cast<double>(plotGap);
+        gap = std::max(gap, plotGap);
+        const double seconds = static_cast<double>(wall.elapsed()) / 1000.0;
+        const double cpu = cpuSeconds() - cpu0;
+        p_frame->SendMessage(WM_COMMAND, shell_ids::ID_MODE_STOP, 0);
+        const double atDataRate = seconds * 1000.0 / DATA_RATE_MS;
+        const double fromHost = producedByHost(*p_doc->getStdContents());
+        const double produced = fromHost > 0 ? fromHost : atDataRate;
+        state.counters["host_rate_share"] = produced / atDataRate;
+        const uint32_t received = p_doc->getStdContents()->getNumSamples();
+        auto* p_plot = static_cast<PETimeGraph*>(p_view->getGraph(CQTXGUIView::e_graphStdTime));
+        const PESubset* p_series = p_plot != nullptr ? p_plot->subsets().getSubset(0) : nullptr;
+        const int plotted = p_plot != nullptr ? p_plot->getStartIndex() : 0;
+        (void)p_series;
+        delivered = static_cast<double>(received) / produced;
+        // The table shows the newest dataset at each draw: every dataset up to the switch counts as shown
+        // when the table kept drawing; the time plot counts the datasets it took in.
+        drawn = static_cast<double>(
+                    (tableDraws > 0 ? atSwitch : 0) +
+                    (plotted > static_cast<int>(atSwitch) ? plotted - static_cast<int>(atSwitch) : 0)) /
+                produced;
+        cpuShare = cpu / seconds;
+        stall = static_cast<double>(gap);
+        p_frame->SendMessage(WM_COMMAND, shell_ids::ID_VIEW_TABLE_TRK, 0);
+    }
+    state.counters["delivered"] = delivered;
+    state.counters["drawn"] = drawn;
+    state.counters["cpu_share"] = cpuShare;
+    state.counters["stall_ms"] = stall;
+
+    p_doc->SetModifiedFlag(FALSE);
+    p_frame->DestroyWindow();
+    QCoreApplication::processEvents();
+    flushDeferredDeletes();
+    app->m_pMainWnd = nullptr;
+    app.reset();
+    QTXMngr::getInstance()->disconnect();
+}
+
+BENCHMARK(BM_FreeRunRoad)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgNames({"large"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace

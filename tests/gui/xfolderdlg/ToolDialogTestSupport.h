@@ -119,7 +119,7 @@ inline void sendKey(QWidget* w, int key, const QString& text = QString())
     QCoreApplication::sendEvent(w, &release);
 }
 
-// The edit part of an edit or editable combo box.
+// The edit field of an edit or editable combo box.
 inline QLineEdit* lineEditOf(QWidget* w)
 {
     if (auto* e = qobject_cast<QLineEdit*>(w))

@@ -6,6 +6,7 @@
 
 #include "qtx2gui/source/xfolderdlg/CXFolderDialog.h"
 
+#include <QAbstractItemView>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
@@ -168,10 +169,11 @@ TEST_F(FolderPickerTest, TheHistoryOffersExistingFoldersAndKeepsCase)
     const INT_PTR result = runModal(dlg, [&] {
         for (int i = 0; i < dlg.historyCombo().GetCount(); ++i)
             offered.push_back(dlg.historyCombo().GetLBText(i));
-        // The user picks the second entry from the list.
+        // The user opens the list and picks the second entry.
         auto* combo = qobject_cast<QComboBox*>(item(dlg, CXFolderDialog::IDC_FOLDER_COMBO));
-        combo->setCurrentIndex(1);
-        emit combo->activated(1);
+        combo->showPopup();
+        combo->view()->setCurrentIndex(combo->model()->index(1, 0));
+        sendKey(combo->view(), Qt::Key_Return);
         shown = dlg.folderView().getFolder();
         dlg.folderView().setFolder(home_);
         dlg.folderView().selectSubfolder("b");

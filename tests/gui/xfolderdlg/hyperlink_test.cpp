@@ -17,6 +17,7 @@ namespace {
 
 const UINT IDD_LINK_HOST = 9602;
 const int IDC_LINK = 200;
+const int IDC_PLAIN = 201;
 
 void buildLinkHost(QWidget* d)
 {
@@ -25,6 +26,9 @@ void buildLinkHost(QWidget* d)
     auto* label = new QLabel(QStringLiteral("Marn instruments"), d);
     label->setGeometry(10, 10, 200, 20);
     label->setProperty(kCtrlIdProperty, IDC_LINK);
+    auto* plain = new QLabel(QStringLiteral("plain"), d);
+    plain->setGeometry(10, 34, 100, 20);
+    plain->setProperty(kCtrlIdProperty, IDC_PLAIN);
 }
 
 // Records the link clicks its links report.
@@ -37,7 +41,9 @@ public:
             clicks.emplace_back(w, l);
             return 0;
         });
+        onControl(IDC_PLAIN, STN_CLICKED, [this] { ++staticClicks; });
     }
+    int staticClicks = 0;
     std::vector<std::pair<WPARAM, LPARAM>> clicks;
 };
 
@@ -60,16 +66,17 @@ protected:
         QEvent e(enter ? QEvent::Enter : QEvent::Leave);
         QCoreApplication::sendEvent(link.widget(), &e);
     }
-    void mouseClick()
+    static void mouseClick(QWidget* w)
     {
         const QPointF at(3, 3);
-        QMouseEvent press(QEvent::MouseButtonPress, at, link.widget()->mapToGlobal(at), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(link.widget(), &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, link.widget()->mapToGlobal(at), Qt::LeftButton,
-                            Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(link.widget(), &release);
+        QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &release);
     }
+    void mouseClick() { mouseClick(link.widget()); }
 
     LinkHost host;
     CXHyperLink link;
@@ -154,6 +161,25 @@ TEST_F(HyperLinkTest, WithoutOpenOnClickAClickCountsAsSuccess)
     EXPECT_TRUE(link.getVisited());
     EXPECT_TRUE(beeps.beeps.empty());
     EXPECT_EQ(host.clicks, (std::vector<std::pair<WPARAM, LPARAM>>{{IDC_LINK, 0}}));
+}
+
+TEST_F(HyperLinkTest, AStyledStaticNotifiesItsClicksWhenAsked)
+{
+    CStyledStatic plain;
+    plain.SubclassDlgItem(IDC_PLAIN, &host);
+    mouseClick(plain.widget());
+    EXPECT_EQ(host.staticClicks, 0) << "without the notify style";
+    plain.setNotify(true);
+    mouseClick(plain.widget());
+    EXPECT_EQ(host.staticClicks, 1);
+    plain.setTextColor(RGB(1, 2, 3));
+    plain.setUnderline(true);
+    plain.setHandCursor(true);
+    plain.setToolTip("tip");
+    EXPECT_EQ(plain.getTextColor(), RGB(1, 2, 3));
+    EXPECT_TRUE(plain.isUnderlined());
+    EXPECT_TRUE(plain.hasHandCursor());
+    EXPECT_EQ(plain.getToolTip(), "tip");
 }
 
 TEST(HyperLinkMessages, RegisteredMessagesAreOneIdPerName)

@@ -4,11 +4,40 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QEvent>
 #include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
 
 namespace {
 const int kDataRole = Qt::UserRole + 1;
-}
+
+// Whether a combo box's list is open (or was closed by the pick being reported).
+class PopupWatch : public QObject {
+public:
+    PopupWatch(QWidget* popup, QObject* owner) : QObject(owner), popup_(popup)
+    {
+        popup_->installEventFilter(this);
+    }
+    ~PopupWatch() override
+    {
+        if (popup_ != nullptr)
+            popup_->removeEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            open = true;
+        else if (event->type() == QEvent::Hide)
+            QTimer::singleShot(0, this, [this] { open = popup_ != nullptr && popup_->isVisible(); });
+        return false;
+    }
+    bool open = false;
+
+private:
+    QPointer<QWidget> popup_;
+};
+}  // namespace
 
 CComboBox::CComboBox()
 {
@@ -26,9 +55,14 @@ void CComboBox::attached()
     if (c == nullptr)
         return;
     c->setInsertPolicy(QComboBox::NoInsert);
-    QObject::connect(c, &QComboBox::activated, bridge(), [this](int) {
+    // CBN_SELENDOK goes with a pick from the open list only (a key in the closed box changes the
+    // selection alone). The list is hidden just before the pick is reported, so it counts as open
+    // until the events queued by then have run.
+    auto* popupOpen = new PopupWatch(c->view()->window(), bridge());
+    QObject::connect(c, &QComboBox::activated, bridge(), [this, popupOpen](int) {
         notifyParent(CBN_SELCHANGE);
-        notifyParent(CBN_SELENDOK);
+        if (popupOpen->open)
+            notifyParent(CBN_SELENDOK);
     });
     if (QLineEdit* e = c->lineEdit())
         QObject::connect(e, &QLineEdit::textEdited, bridge(), [this] {

@@ -10,9 +10,9 @@ class QComboBox;
 // editable). A widget with the dynamic property "sorted" true keeps its items sorted, ignoring
 // case, as AddString inserts them.
 //
-// Notifications: CBN_SELCHANGE and then CBN_SELENDOK when the user picks an entry (selecting from
-// code sends nothing), CBN_EDITUPDATE and CBN_EDITCHANGE when the user edits the text, CBN_SETFOCUS and
-// CBN_KILLFOCUS.
+// Notifications: CBN_SELCHANGE when the user changes the selection, followed by CBN_SELENDOK when
+// the user picked the entry from the open list (selecting from code sends nothing),
+// CBN_EDITUPDATE and CBN_EDITCHANGE when the user edits the text, CBN_SETFOCUS and CBN_KILLFOCUS.
 class CComboBox : public CWnd {
 public:
     CComboBox();

@@ -176,5 +176,9 @@ void CFolderView::setViewMode(int mode)
         const bool details = viewMode_ == e_fvDetails;
         t->setHeaderHidden(!details);
         t->setColumnHidden(1, !details);
+        // Names take the width the dates leave.
+        t->header()->setStretchLastSection(false);
+        t->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+        t->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     }
 }

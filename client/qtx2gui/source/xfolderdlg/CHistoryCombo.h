@@ -36,7 +36,7 @@ public:
     void setCaseSensitive(bool caseSensitive) { caseSensitive_ = caseSensitive; }
     bool allowsSort() const { return allowSort_; }
 
-    // The text of the box (the edit part's, else the selected entry's).
+    // The text of the box (the edit field's, else the selected entry's).
     std::string getText() const;
     void setText(const std::string& text);
 

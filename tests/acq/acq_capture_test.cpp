@@ -177,22 +177,51 @@ TEST_F(TransientScan, ThreeRecordsWithSaveDataEnGiveThreeFilesThenOneEvent)
     EXPECT_GE(frame_.count(UWM_SET_STATUS_TEXT, 61268), 1);
 }
 
-TEST_F(TransientScan, WithoutSaveDataEnOneOfFiveRecordsIsDroppedAndFourStay)
+TEST_F(TransientScan, WithoutSaveDataEnOneRecordIsReadAndDroppedAndARefusedReadEndsNothing)
 {
+    // One download, run while the scanner thread waits between scans (each later batch that still
+    // sees records waiting downloads again).
+    connect();
     GUIArcCfgObj arc;
     arc.setDefaults();
     arc.setSaveDataEn(false);
     arc.setBaseDir(dir_.path());
-    startFreeRun(arc);
+    scanner()->setArcCfg(arc);
     for (int i = 0; i < 5; ++i) {
         host_->injectArcRecord("Arc<?>Host");
     }
-    ASSERT_TRUE(runUntil([&] { return doc_.countLine("event 126") > 0; }));
-    scanner()->stopScan(5000);
-    // Records keep arriving announced until the next transient: one is read per announcement.
+    host_->clearReceived();
+    EXPECT_TRUE(poll()->downloadTransients());
     EXPECT_EQ(4, host_->pendingArcRecords());
     EXPECT_TRUE(filesIn(dir_.path()).empty());
     EXPECT_FALSE(poll()->lastTransientsSaved());
+    EXPECT_EQ(1, frame_.count(UWM_SET_STATUS_TEXT, 61269));
+    EXPECT_EQ(0, frame_.count(UWM_SET_STATUS_TEXT, 61268));
+    // The count is answered, the read refused: the record stays, nothing is thrown, the status is
+    // still cleared.
+    host_->passNext(1);
+    host_->nakNext(21);
+    EXPECT_TRUE(poll()->downloadTransients());
+    EXPECT_EQ(4, host_->pendingArcRecords());
+    int clears = 0;
+    for (const std::vector<int>& cmd : commands()) {
+        clears += cmd[0] == e_mcsvcExecute && cmd[1] == e_mcclsSupervisor && cmd[3] == e_mccsupFnClearStatus
+                      ? 1
+                      : 0;
+    }
+    EXPECT_EQ(2, clears);
+}
+
+TEST_F(TransientScan, NoRecordWaitingMeansNoTextNoEventNoClear)
+{
+    connect();
+    host_->clearReceived();
+    EXPECT_FALSE(poll()->transientDetected());
+    EXPECT_EQ(0, frame_.count(UWM_SET_STATUS_TEXT));
+    EXPECT_EQ(0, doc_.countLine("event 126"));
+    for (const std::vector<int>& cmd : commands()) {
+        EXPECT_NE(e_mccsupFnClearStatus, cmd[3]);
+    }
 }
 
 TEST_F(TransientScan, AFolderThatCannotBeWrittenWarnsWithThePathAndTheCause)

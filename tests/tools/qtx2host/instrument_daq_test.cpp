@@ -271,8 +271,8 @@ TEST_F(DaqTest, TimeDomainRecordsSpanTheConfiguredTimeScale)
     }
     ASSERT_EQ(601u, points.size());
     EXPECT_EQ(0u, points.front().x);
-    EXPECT_EQ(150u, points[300].x);  // one point every 500 ns
-    EXPECT_EQ(300u, points.back().x);
+    EXPECT_EQ(150000u, points[300].x);  // the time word in nanoseconds, one point every 500 ns
+    EXPECT_EQ(300000u, points.back().x);
     // Quiet before the trigger at half the capture, a burst after it.
     float peak = 0.0f;
     for (const DsPoint& p : points) {

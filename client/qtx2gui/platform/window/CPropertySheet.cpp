@@ -29,16 +29,17 @@ CPropertySheet::CPropertySheet(UINT captionId, CWnd* parent, UINT selectPage)
 
 CPropertySheet::~CPropertySheet()
 {
-    if (loop_ != nullptr)
+    // Outside a run no page points to the sheet (DoModal clears them), and a derived sheet may already
+    // have deleted the pages it owns: only a sheet ended inside its own run touches its pages.
+    const bool running = loop_ != nullptr;
+    if (running)
         loop_->exit();
-    // Outside a run the pages no longer point here (DoModal cleared them), and pages the sheet does
-    // not own may be gone already: they are touched only while the sheet's window exists.
-    if (GetSafeHwnd() == nullptr)
-        return;
-    DestroyWindow();
-    for (CPropertyPage* page : pages_)
-        if (page->sheet_ == this)
-            page->sheet_ = nullptr;
+    if (GetSafeHwnd() != nullptr)
+        DestroyWindow();
+    if (running)
+        for (CPropertyPage* page : pages_)
+            if (page->sheet_ == this)
+                page->sheet_ = nullptr;
 }
 
 void CPropertySheet::AddPage(CPropertyPage* page)

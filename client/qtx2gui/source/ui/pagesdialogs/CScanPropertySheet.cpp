@@ -37,6 +37,9 @@ CScanPropertySheet::~CScanPropertySheet()
 {
     if (GetSafeHwnd() != nullptr)
         DestroyWindow();
+    // The sheet forgets every page first (the system page belongs to the connection manager and may be gone).
+    for (CMyPropPage* page : p_propPages_)
+        RemovePage(page);
     for (int i = 0; i < e_pageSystem; ++i) {
         delete p_propPages_[i];
         p_propPages_[i] = nullptr;

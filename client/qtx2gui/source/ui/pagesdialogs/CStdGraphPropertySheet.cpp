@@ -14,6 +14,8 @@ CStdGraphPropertySheet::CStdGraphPropertySheet(const std::string& caption, CWnd*
 
 CStdGraphPropertySheet::~CStdGraphPropertySheet()
 {
+    for (auto* p_page : p_pages_)
+        RemovePage(p_page);
     delete p_pages_[0];
     delete p_pages_[1];
 }

@@ -14,6 +14,8 @@ CTdGraphPropertySheet::CTdGraphPropertySheet(const std::string& caption, CWnd* p
 
 CTdGraphPropertySheet::~CTdGraphPropertySheet()
 {
+    for (auto* p_page : p_pages_)
+        RemovePage(p_page);
     delete p_pages_[0];
     delete p_pages_[1];
 }

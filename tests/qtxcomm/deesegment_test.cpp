@@ -171,3 +171,20 @@ TEST_F(DeeSegmentListTest, OldSegmentKeysStayUnreadAndADamagedCountMakesNothingU
     EXPECT_EQ((std::vector<std::string>{"X", "Y", "", "D"}), namesOf(loaded));
     EXPECT_EQ(50.0f, loaded.get(2)->getParams()->Z0);
 }
+
+TEST_F(DeeSegmentListTest, RemovalByPositionTakesThatSegmentEvenWhenNamesRepeat)
+{
+    DeeSegmentList list;
+    list.add(segment("Seg 1", false));
+    list.add(segment("Seg 1", true));
+    list.add(segment("Seg 10", false));
+    list.add(segment("Seg 1", false, 0.75f));
+    EXPECT_FALSE(list.removeAt(-1));
+    EXPECT_FALSE(list.removeAt(4));
+    ASSERT_TRUE(list.removeAt(3));  // the second user "Seg 1", not the probe's nor the first
+    EXPECT_EQ((std::vector<std::string>{"Seg 1(p)", "Seg 1", "Seg 10"}), namesOf(list));
+    EXPECT_EQ(0.5f, list.get(1)->getParams()->Loss);
+    ASSERT_TRUE(list.removeAt(0));
+    EXPECT_EQ((std::vector<std::string>{"Seg 1", "Seg 10"}), namesOf(list));
+    EXPECT_EQ(0, list.getProbeCount());
+}

@@ -100,6 +100,20 @@ bool DeeSegmentList::remove(const char* name)
     return removeFrom(probeSegs_, name) || removeFrom(cableSegs_, name);
 }
 
+bool DeeSegmentList::removeAt(int index)
+{
+    const int probes = getProbeCount();
+    if (index < 0 || index >= getCount()) {
+        return false;
+    }
+    if (index < probes) {
+        probeSegs_.erase(probeSegs_.begin() + index);
+    } else {
+        cableSegs_.erase(cableSegs_.begin() + (index - probes));
+    }
+    return true;
+}
+
 void DeeSegmentList::load()
 {
     ReadScope scope(*this);

@@ -30,6 +30,8 @@ public:
     DeeSegment* find(const char* name);
     // Deletes the first segment of that name, probe segments first; true when one was removed.
     bool remove(const char* name);
+    // Deletes the segment at the index (the index space above); false outside 0 to count - 1.
+    bool removeAt(int index);
 
     bool getDirection() const { return Direction_; }
     void setDirection(bool direction) { Direction_ = direction; }

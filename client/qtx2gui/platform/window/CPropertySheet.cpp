@@ -29,16 +29,17 @@ CPropertySheet::CPropertySheet(UINT captionId, CWnd* parent, UINT selectPage)
 
 CPropertySheet::~CPropertySheet()
 {
-    if (loop_ != nullptr)
+    // Outside a run no page points to the sheet (DoModal clears them), and a derived sheet may already
+    // have deleted the pages it owns: only a sheet ended inside its own run touches its pages.
+    const bool running = loop_ != nullptr;
+    if (running)
         loop_->exit();
-    // Pages point at the sheet only while it is open, so a closed sheet leaves its pages alone:
-    // a derived sheet may have deleted the pages it owns already.
-    if (GetSafeHwnd() == nullptr)
-        return;
-    DestroyWindow();
-    for (CPropertyPage* page : pages_)
-        if (page->sheet_ == this)
-            page->sheet_ = nullptr;
+    if (GetSafeHwnd() != nullptr)
+        DestroyWindow();
+    if (running)
+        for (CPropertyPage* page : pages_)
+            if (page->sheet_ == this)
+                page->sheet_ = nullptr;
 }
 
 void CPropertySheet::AddPage(CPropertyPage* page)

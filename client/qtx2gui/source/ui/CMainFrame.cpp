@@ -182,7 +182,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
 
     g_savingWnd = new CMsgBoxDlg;
     const bool created = p_gainDlg_->create(this) && p_triggerWnd_->Create(CMsgBoxDlg::IDD, this) &&
-                         p_arcWnd_->Create(CMsgBoxDlg::IDD, this) &&
+                         p_arcWnd_->Create(CArcMsgDlg::IDD_ARC, this) &&
                          p_statusBox_->Create(CStaticMsgBoxDlg::IDD, this) && p_alertsDlg_->create(this) &&
                          g_savingWnd->Create(CMsgBoxDlg::IDD, this) &&
                          p_signalWnd_->Create(CMsgBoxDlg::IDD, this);

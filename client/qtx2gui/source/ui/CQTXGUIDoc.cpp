@@ -36,6 +36,7 @@
 #include "qtx2gui/source/ui/pagesdialogs/CSaveFileDlg.h"
 #include "qtx2gui/source/ui/pagesdialogs/CScanPropertySheet.h"
 #include "qtx2gui/source/ui/pagesdialogs/CSweepAvgPage.h"
+#include "qtx2gui/source/ui/pagesdialogs/CSweepGraphPage.h"
 #include "qtx2gui/source/ui/pagesdialogs/CSweepPropertySheet.h"
 #include "qtx2gui/source/ui/pagesdialogs/CSweepScanPage.h"
 #include "qtx2gui/source/ui/pagesdialogs/CTriggerPage.h"
@@ -163,6 +164,7 @@ void CQTXGUIDoc::registerCommands()
     onCommand(ID_MODE_TD_OPTIONS, [this] { runTdOptions(); });
     onCommand(ID_TOOL_TD_OPTIONS, [this] { runTdOptions(); });
     onCommand(ID_SCAN_SHEET_APPLIED, [this] { applyTrkConfig(); });
+    onCommand(ID_SP_SHEET_APPLIED, [this] { onSweepSheetApplied(); });
     onCommand(ID_CONNECTION_ESTABLISHED, [this] { reapplyOnConnect(); });
     onCommand(ID_FILE_OPTIONS, [] {
         CSaveFileDlg dlg;
@@ -981,20 +983,49 @@ void CQTXGUIDoc::applyTrkConfig()
 
 void CQTXGUIDoc::runSweepSheet()
 {
-    if (p_sweepSheet_->DoModal() != IDOK)
-        return;
-    if (p_sweepSheet_->isAcqPageModified()) {
-        stopForReconfigure();
-        if (!getSweepContents()->isEmpty())
-            SetModifiedFlag(TRUE);
-        loadSweepCfg();
-        if (!isSweepMode())
-            setScanMode(e_smodeSweep);
-        UpdateAllViews(nullptr, HINT_SWEEP_OPTIONS);
-    } else if (p_sweepSheet_->isDisplayPageModified()) {
+    if (auto* p_page = static_cast<CSweepScanPage*>(p_sweepSheet_->getPage(CSweepPropertySheet::e_pageSweep)))
+        getSweepContents()->copySweepCfg(p_page->getSweepCfgOpts()->getSweepCfg());
+    CQTXGUIView* p_view = getActiveView();
+    auto* p_graphPage =
+        static_cast<CSweepGraphPage*>(p_sweepSheet_->getPage(CSweepPropertySheet::e_pageGraph));
+    if (p_view != nullptr && p_graphPage != nullptr)
+        p_view->getSweepGraphOpts(*p_graphPage->getSweepGraphOpts());
+    // Every apply, OK's included, posts ID_SP_SHEET_APPLIED, whose handler does the work; the sheet then
+    // closes as Cancel closes it.
+    p_sweepSheet_->DoModal();
+}
+
+void CQTXGUIDoc::onSweepSheetApplied()
+{
+    if (p_sweepSheet_->isAcqPageModified())
+        applySweepConfig();
+    else if (p_sweepSheet_->isDisplayPageModified())
+        applySweepDisplay();
+}
+
+void CQTXGUIDoc::applySweepConfig()
+{
+    stopForReconfigure();
+    if (!getSweepContents()->isEmpty())
+        SetModifiedFlag(TRUE);
+    getSweepContents()->clear();
+    loadSweepCfg();
+    if (!isSweepMode())
         setScanMode(e_smodeSweep);
-        UpdateAllViews(nullptr, HINT_SWEEP_OPTIONS);
-    }
+    auto* p_graphPage =
+        static_cast<CSweepGraphPage*>(p_sweepSheet_->getPage(CSweepPropertySheet::e_pageGraph));
+    if (CQTXGUIView* p_view = getActiveView(); p_view != nullptr && p_graphPage != nullptr)
+        p_view->setSweepGraphOpts(*p_graphPage->getSweepGraphOpts());
+    UpdateAllViews(nullptr, HINT_SWEEP_OPTIONS);
+}
+
+void CQTXGUIDoc::applySweepDisplay()
+{
+    setScanMode(e_smodeSweep);
+    auto* p_graphPage =
+        static_cast<CSweepGraphPage*>(p_sweepSheet_->getPage(CSweepPropertySheet::e_pageGraph));
+    if (CQTXGUIView* p_view = getActiveView(); p_view != nullptr && p_graphPage != nullptr)
+        p_view->applySweepGraphOpts(*p_graphPage->getSweepGraphOpts());
 }
 
 void CQTXGUIDoc::runTdOptions()

@@ -113,6 +113,11 @@ public:
     void runSweepSheet();
     void runTdOptions();
     void applyTrkConfig();
+    // The sweep sheet's posted apply (32805): a changed acquisition reconfigures the sweep and clears its
+    // data; a change of the display only redraws the graph and keeps the data.
+    void onSweepSheetApplied();
+    void applySweepConfig();
+    void applySweepDisplay();
     void reapplyOnConnect();
     bool stopForReconfigure();
     void loadTrkCfg();

@@ -3,21 +3,35 @@
 #include "qtx2gui/qtxcomm/GUIArcCfgObj.h"
 #include "qtx2gui/source/ui/pagesdialogs/CMsgBoxDlg.h"
 
-// The transient-detected window "QTX2 - Transient Detected" (modeless, hidden until a transient is
-// reported). Its "Do not display this message again." box is not offered yet: the show flag stays set.
+// The transient-detected window "QTX2 - Transient Detected" (template 196): modeless, created with the
+// main frame and shown when a transient is reported. "Do not display this message again." silences it
+// until the next acquisition starts and switches the pop-up off in "ArcCfg".
 class CArcMsgDlg : public CMsgBoxDlg {
 public:
     static constexpr UINT IDD_ARC = 196;
+    static constexpr int IDC_DONT_SHOW = 1288;
     static constexpr const char* CAPTION = "QTX2 - Transient Detected";
 
-    explicit CArcMsgDlg(CWnd* parent = nullptr) : CMsgBoxDlg(parent) {}
+    explicit CArcMsgDlg(CWnd* parent = nullptr);
 
+    // Whether the owner may show the window.
+    bool isShowEnabled() const { return showEnabled_ != 0; }
+    // Reads "ArcCfg" into the window's configuration.
     void loadArcCfg();
     GUIArcCfgObj* getArcCfg() { return &arcCfg_; }
-    bool isShowEnabled() const { return true; }
-    void enableDontShow() {}
-    void resetDontShow() {}
+    // Show flag and allow flag set, the box unchecked (an acquisition starts).
+    void resetDontShow();
+    // The box is offered; at once when the window is visible.
+    void enableDontShow();
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override;
 
 private:
+    void showDontShowBox();
+
+    int showEnabled_ = 1;
+    int allowDontShow_ = 0;
     GUIArcCfgObj arcCfg_;
 };

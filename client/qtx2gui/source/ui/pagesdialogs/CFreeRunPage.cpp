@@ -1,1 +1,184 @@
 #include "qtx2gui/source/ui/pagesdialogs/CFreeRunPage.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "qtx2gui/platform/window/DataExchange.h"
+#include "qtx2gui/platform/window/DialogTemplate.h"
+#include "qtx2gui/qtxcomm/QTXMngr.h"
+#include "qtx2gui/qtxcomm/ReceiverLimits.h"
+#include "qtx2gui/qtxcomm/StringUtil.h"
+#include "qtx2gui/source/ui/UserMessages.h"
+#include "qtx2gui/source/ui/pagesdialogs/CStdCfgPage.h"
+#include "qtx2gui/source/ui/pagesdialogs/CStdFreqPage.h"
+#include "qtx2gui/source/ui/pagesdialogs/PageMessages.h"
+
+#include "ui_FreeRunPage.h"
+
+QTX_DIALOG_TEMPLATE(CFreeRunPage::IDD, Ui::FreeRunPage)
+
+int normalizeDisplayDataRate(int r)
+{
+    if (r > 1000 && r % 1000 != 0)
+        r = static_cast<int>(std::min<int64_t>((static_cast<int64_t>(r) + 500) / 1000 * 1000,
+                                               CFreeRunPage::MAX_DISPLAY_RATE_MS + 1000));
+    else if (r > 100 && r <= 1000 && r % 100 != 0)
+        r = (r + 50) / 100 * 100;
+    if (r < 2)
+        r = 2;
+    if (r > CFreeRunPage::MAX_DISPLAY_RATE_MS)
+        r = CFreeRunPage::MAX_DISPLAY_RATE_MS;
+    return r;
+}
+
+std::string formatRunTime(int64_t ms)
+{
+    if (ms < 1000)
+        return std::to_string(ms) + " milliseconds";
+    const double value = static_cast<double>(ms);
+    if (ms < 60000)
+        return StringUtil::formatDouble(value / 1000.0, 0, 3) + " seconds";
+    if (ms < 3600000)
+        return StringUtil::formatDouble(value / 60000.0, 0, 3) + " minutes";
+    return StringUtil::formatDouble(value / 3600000.0, 0, 3) + " hours";
+}
+
+int fittingDatasetCount(uint64_t availableMB, int recordBytes, int currentCount)
+{
+    const uint64_t n = availableMB * 1048576u / static_cast<uint64_t>(std::max(recordBytes, 1));
+    if (n > static_cast<uint64_t>(std::max(currentCount, 0)))
+        return currentCount;
+    int count = static_cast<int>(n);
+    if (count > 1000)
+        count = count / 1000 * 1000;
+    return count;
+}
+
+CFreeRunPage::CFreeRunPage() : CMyPropPage(IDD, 0)
+{
+    for (int id : {IDC_NUM_DATASETS, IDC_AVG_POWER_TIME, IDC_DISPLAY_RATE})
+        onControl(id, EN_CHANGE, [this] { setModified(TRUE); });
+    for (int id : {IDC_CONTINUOUS, IDC_RS232})
+        onControl(id, BN_CLICKED, [this] { setModified(TRUE); });
+    onControl(IDC_DEFAULTS, BN_CLICKED, [this] {
+        opts_.setDefaults();
+        fillControls();
+        setModified(TRUE);
+    });
+}
+
+void CFreeRunPage::DoDataExchange(CDataExchange* dx)
+{
+    DDX_Control(dx, IDC_NUM_DATASETS, numDatasets_);
+    DDX_Control(dx, IDC_AVG_POWER_TIME, avgPowerTime_);
+    DDX_Control(dx, IDC_DISPLAY_RATE, displayRate_);
+}
+
+void CFreeRunPage::setLimits(const ReceiverLimits& limits)
+{
+    minRateMs_ = std::max(limits.minDisplayDataRate, 2);
+    maxRateMs_ = MAX_DISPLAY_RATE_MS;
+}
+
+BOOL CFreeRunPage::OnInitDialog()
+{
+    CMyPropPage::OnInitDialog();
+    setModified(FALSE);
+    if (isEditable())
+        opts_.load();
+    else
+        opts_.setDisplayDataRate(CStdFreqPage::getDataUpdateRate());
+    fillControls();
+    postSetModified(FALSE);
+    initialize(TRUE);
+    setEditable(isEditable());
+    char text[100];
+    std::snprintf(text, sizeof(text), "Display Data Rate:\nLimit:(%d - %d) ms\n", minRateMs_, maxRateMs_);
+    SetDlgItemText(IDC_RATE_LIMITS, text);
+    return TRUE;
+}
+
+void CFreeRunPage::fillControls()
+{
+    SetDlgItemText(IDC_NUM_DATASETS, std::to_string(opts_.getNumSamples()));
+    SetDlgItemText(IDC_AVG_POWER_TIME, std::to_string(opts_.getAvgPowerTime()));
+    SetDlgItemText(IDC_DISPLAY_RATE, std::to_string(opts_.getDisplayDataRate()));
+    CheckDlgButton(IDC_CONTINUOUS, opts_.isContinuousScan() ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(IDC_RS232, opts_.getTrkDataViaRS232En() != 0 ? BST_CHECKED : BST_UNCHECKED);
+    SetDlgItemText(IDC_RUN_TIME,
+                   formatRunTime(static_cast<int64_t>(opts_.getDisplayDataRate()) * opts_.getNumSamples()));
+}
+
+void CFreeRunPage::setEditable(BOOL editable)
+{
+    CMyPropPage::setEditable(editable);
+    if (!isInitialized())
+        return;
+    for (int id : {IDC_DISPLAY_RATE, IDC_DEFAULTS}) {
+        if (CWnd* p_ctrl = GetDlgItem(id))
+            p_ctrl->EnableWindow(editable);
+    }
+}
+
+void CFreeRunPage::reload()
+{
+    opts_.load();
+    if (isInitialized())
+        fillControls();
+}
+
+CWnd* CFreeRunPage::validate()
+{
+    const int r = scanIntSaturated(GetDlgItemText(IDC_DISPLAY_RATE));
+    const int normalized = normalizeDisplayDataRate(r);
+    if (normalized != r)
+        SetDlgItemText(IDC_DISPLAY_RATE, std::to_string(normalized));
+    return nullptr;
+}
+
+BOOL CFreeRunPage::checkCaptureSpace(int& n)
+{
+    bool autoSave = false;
+    const std::string rootDir = opts_.readAutoSave(autoSave);
+    if (!autoSave)
+        return TRUE;
+    const int recordBytes = 68 + 32 * std::max(CStdCfgPage::getNumTones(), 0);
+    const uint64_t requestedMB = static_cast<uint64_t>(std::max(n, 0)) * recordBytes / 1048576u + 1;
+    uint64_t proposedMB = requestedMB;
+    if (QTXMngr::getInstance()->checkCaptureFolder(rootDir, proposedMB))
+        return TRUE;
+    // A missing folder leaves the proposal unchanged; a disk with 200 MB or less free proposes 0. Either
+    // way there is no count to offer, and the typed one stays for the user to change.
+    if (proposedMB != requestedMB && proposedMB > 0) {
+        n = fittingDatasetCount(proposedMB, recordBytes, opts_.getNumSamples());
+        SetDlgItemText(IDC_NUM_DATASETS, std::to_string(n));
+    }
+    return FALSE;
+}
+
+BOOL CFreeRunPage::apply()
+{
+    int n = scanIntSaturated(GetDlgItemText(IDC_NUM_DATASETS));
+    if (!checkCaptureSpace(n)) {
+        setModified(TRUE);
+        return FALSE;
+    }
+    const int avgTime = scanIntSaturated(GetDlgItemText(IDC_AVG_POWER_TIME));
+    const int r = scanIntSaturated(GetDlgItemText(IDC_DISPLAY_RATE));
+    if (r < minRateMs_) {
+        char text[200];
+        std::snprintf(text, sizeof(text),
+                      "Display Data Rate (%d) is lower the the minimun display data rate(%d).\n", r,
+                      minRateMs_);
+        showPageWarning(this, text);
+        return FALSE;
+    }
+    opts_.setNumSamples(n);
+    opts_.setAvgPowerTime(avgTime);
+    opts_.setContinuousScan(IsDlgButtonChecked(IDC_CONTINUOUS) == BST_CHECKED);
+    opts_.setTrkDataViaRS232En(IsDlgButtonChecked(IDC_RS232) == BST_CHECKED ? 1 : 0);
+    opts_.setDisplayDataRate(r);
+    const bool saved = opts_.save();
+    SetDlgItemText(IDC_RUN_TIME, formatRunTime(static_cast<int64_t>(r) * n));
+    return checkSaved(this, saved, opts_.getSection()) ? TRUE : FALSE;
+}

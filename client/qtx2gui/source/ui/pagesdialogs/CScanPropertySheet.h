@@ -1,41 +1,65 @@
 #pragma once
 
+#include <string>
+
 #include "qtx/source/StdCfgObj.h"
 #include "qtx2gui/platform/window/CPropertySheet.h"
 
 class CMyPropPage;
 
-// The standard tracking sheet "Standard Tracking Mode Configuration": the frequency selection, averaging,
-// de-embedding, free run and trigger pages and the process's transient detection page (slot 5), the
-// working and the saved tracking configuration ("StdCfg"). Its pages show no controls yet, so DoModal
-// answers Cancel without opening a window.
+// The modal sheet "Standard Tracking Mode Configuration". It holds the working tracking configuration
+// that pages 0 to 2 edit and the saved one (section "StdCfg") that the document reads, and applies the
+// pages in two passes: every other page's apply is followed by the frequency page's, which checks the
+// whole configuration again.
 class CScanPropertySheet : public CPropertySheet {
 public:
+    // The command posted to the owner after a successful apply.
     static constexpr UINT ID_SCAN_SHEET_APPLIED = 32800;
     static constexpr int NUM_PAGES = 6;
+    // The slots, in tab order; slot 5 holds the process's transient detection page.
     enum { e_pageFreq = 0, e_pageAvg, e_pageDeembed, e_pageFreeRun, e_pageTrigger, e_pageSystem };
+    static constexpr const char* SECTION = "StdCfg";
 
     CScanPropertySheet();
-    CScanPropertySheet(const std::string& caption, CWnd* parent, UINT selectPage = 0);
+    explicit CScanPropertySheet(const std::string& caption, CWnd* parent = nullptr, UINT selectPage = 0);
+    CScanPropertySheet(UINT captionId, CWnd* parent, UINT selectPage = 0);
     ~CScanPropertySheet() override;
 
-    // Creates the five own pages and puts the system page (not owned) in slot 5.
-    void addPages(CMyPropPage* p_sysPage);
+    // Creates the own pages (slots 0 to 4) and adds them with the system page in slot order. A slot
+    // whose page is not there (no system page given) stays empty and is skipped everywhere.
+    void addPages(CMyPropPage* systemPage);
+    // The page of slot 0 to 5; null for any other index or an empty slot.
     CMyPropPage* getPage(int index) const;
+    // Shows the page of a slot (when there is one).
+    void activateSlot(int slot);
 
+    // Stores the saved configuration under "StdCfg"; false when the store refused.
     virtual bool save();
-    // The saved configuration from the registry section "StdCfg", then the working copy from it; the
-    // averaging page reloads its record.
+    // Reads "StdCfg" into the saved and working configurations; the averaging and de-embedding pages reload
+    // their records.
     virtual void load();
     void getStdCfg(StdCfgObj& out) { out = savedCfg_; }
     void setStdCfg(const StdCfgObj& cfg) { savedCfg_ = cfg; }
+    StdCfgObj& workingCfg() { return workCfg_; }
+
     INT_PTR DoModal() override;
+    // Applies the modified pages (the OK and Apply buttons); TRUE when everything applied.
+    BOOL apply();
     BOOL isModified();
-    // Nothing (the document event of an applied configuration calls it).
-    void update() {}
+    // After a new connection: the de-embedding page's probe segments follow the connected probe.
+    void update();
+
+protected:
+    BOOL OnInitDialog() override;
 
 private:
+    void registerHandlers();
+    BOOL applyPage(CMyPropPage* page);
+    // Makes the page of an own slot (0 to 4).
+    CMyPropPage* createOwnPage(int slot);
+
     CMyPropPage* p_propPages_[NUM_PAGES] = {};
     StdCfgObj workCfg_;
     StdCfgObj savedCfg_;
+    int firstPage_ = 0;
 };

@@ -1,1 +1,314 @@
 #include "qtx2gui/source/ui/pagesdialogs/CSweepScanPage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "qtx2gui/platform/window/DataExchange.h"
+#include "qtx2gui/platform/window/DialogTemplate.h"
+#include "qtx2gui/qtxcomm/ReceiverLimits.h"
+#include "qtx2gui/qtxcomm/StringUtil.h"
+#include "qtx2gui/source/ui/pagesdialogs/PageMessages.h"
+
+#include "ui_SweepScanPage.h"
+
+QTX_DIALOG_TEMPLATE(CSweepScanPage::IDD, Ui::SweepScanPage)
+
+namespace {
+const char* const DET_FILTERS[] = {"1 MHz", "100 kHz", "10 kHz", "1 kHz"};
+
+std::string mhzText(uint32_t hz, int minDecimals)
+{
+    return StringUtil::formatFreq(hz, StringUtil::e_funitsMHz, minDecimals, 6, true);
+}
+}  // namespace
+
+int sweepStepUnit(uint32_t stepHz)
+{
+    if (stepHz == 0)
+        return StringUtil::e_funitsHz;
+    const int k = std::min(static_cast<int>(std::log10(static_cast<double>(stepHz)) / 3.0), 2);
+    return StringUtil::e_funitsHz - k;
+}
+
+std::string sweepStepText(uint32_t stepHz, int unit)
+{
+    if (stepHz == 0)
+        return "0";
+    return StringUtil::formatFreq(stepHz, unit, 0, 6, true);
+}
+
+CSweepScanPage::CSweepScanPage() : CSweepPropPage(&opts_, IDD, 0)
+{
+    for (int id : {IDC_START, IDC_STOP, IDC_STEP})
+        onControl(id, EN_CHANGE, [this] { setModified(TRUE); });
+    onControl(IDC_NUM_PTS, EN_CHANGE, [this] {
+        setModified(TRUE);
+        if (!pageWriting_)
+            countTyped_ = true;
+    });
+    onControl(IDC_CONTINUOUS, BN_CLICKED, [this] { setModified(TRUE); });
+    onControl(IDC_DET_FILTER, CBN_SELCHANGE, [this] { setModified(TRUE); });
+    onControl(IDC_DEFAULTS, BN_CLICKED, [this] {
+        SweepCfgOpts defaults;
+        fillControls(defaults);
+        setModified(TRUE);
+    });
+    for (int id : {IDC_START, IDC_STOP})
+        onControl(id, EN_KILLFOCUS, [this] { onStartStopKillFocus(); });
+    onControl(IDC_STEP, EN_KILLFOCUS, [this] {
+        if (isLinear())
+            recomputeCount();
+    });
+    onControl(IDC_STEP_UNIT, CBN_SELCHANGE, [this] {
+        if (isLinear())
+            recomputeCount();
+        setModified(TRUE);
+    });
+    onControl(IDC_NUM_PTS, EN_KILLFOCUS, [this] {
+        // Only a count the user changed moves the step: the step derived from an unchanged count can
+        // differ from the one typed (1 to 2 MHz in 3000 Hz steps is 334 points, 334 points 3003 Hz).
+        if (isLinear() && countTyped_)
+            deriveStepFromCount();
+        countTyped_ = false;
+    });
+    onControl(IDC_STEP_MODE, CBN_SELCHANGE, [this] {
+        onStepModeChange();
+        setModified(TRUE);
+    });
+    onControl(IDC_FIXED, BN_CLICKED, [this] {
+        onStepModeChange();
+        if (IsDlgButtonChecked(IDC_FIXED) == BST_CHECKED) {
+            step_.EnableWindow(FALSE);
+            stepUnit_.EnableWindow(FALSE);
+        }
+        setModified(TRUE);
+    });
+}
+
+void CSweepScanPage::DoDataExchange(CDataExchange* dx)
+{
+    DDX_Control(dx, IDC_NUM_PTS, numPts_);
+    DDX_Control(dx, IDC_START, start_);
+    DDX_Control(dx, IDC_STOP, stop_);
+    DDX_Control(dx, IDC_STEP, step_);
+    DDX_Control(dx, IDC_STEP_MODE, stepMode_);
+    DDX_Control(dx, IDC_START_UNIT, startUnit_);
+    DDX_Control(dx, IDC_STOP_UNIT, stopUnit_);
+    DDX_Control(dx, IDC_STEP_UNIT, stepUnit_);
+    DDX_Control(dx, IDC_DET_FILTER, detFilter_);
+}
+
+void CSweepScanPage::setLimits(const ReceiverLimits& limits)
+{
+    minFreq_ = static_cast<uint32_t>(std::max<int32_t>(limits.minFreq, ReceiverLimits::DEFAULT_MIN_FREQ));
+    maxFreq_ = static_cast<uint32_t>(std::min<int32_t>(limits.maxFreq, ReceiverLimits::DEFAULT_MAX_FREQ));
+}
+
+void CSweepScanPage::setText(int id, const std::string& text)
+{
+    const bool previous = pageWriting_;
+    pageWriting_ = true;
+    SetDlgItemText(id, text);
+    pageWriting_ = previous;
+}
+
+bool CSweepScanPage::isLinear() const
+{
+    return stepMode_.GetCurSel() <= 0;
+}
+
+uint32_t CSweepScanPage::readMHz(int id) const
+{
+    return static_cast<uint32_t>(
+        std::max(StringUtil::parseFreqText(GetDlgItemText(id).c_str(), StringUtil::e_funitsMHz, true), 0));
+}
+
+uint32_t CSweepScanPage::readStep() const
+{
+    const int unit = std::max(stepUnit_.GetCurSel(), 0);
+    return static_cast<uint32_t>(
+        std::max(StringUtil::parseFreqText(GetDlgItemText(IDC_STEP).c_str(), unit, true), 0));
+}
+
+int CSweepScanPage::readCount() const
+{
+    return scanIntSaturated(GetDlgItemText(IDC_NUM_PTS));
+}
+
+void CSweepScanPage::showStep(uint32_t stepHz)
+{
+    const int unit = sweepStepUnit(stepHz);
+    setText(IDC_STEP, sweepStepText(stepHz, unit));
+    stepUnit_.SetCurSel(unit);
+}
+
+void CSweepScanPage::recomputeCount()
+{
+    if (IsDlgButtonChecked(IDC_FIXED) == BST_CHECKED)
+        return;
+    setText(IDC_NUM_PTS, std::to_string(calcNumPts(readMHz(IDC_START), readMHz(IDC_STOP), readStep())));
+}
+
+void CSweepScanPage::deriveStepFromCount()
+{
+    showStep(calcStepFreq(readMHz(IDC_START), readMHz(IDC_STOP), readCount()));
+}
+
+void CSweepScanPage::onStartStopKillFocus()
+{
+    if (!isLinear())
+        return;
+    recomputeCount();
+    if (IsDlgButtonChecked(IDC_FIXED) == BST_CHECKED)
+        deriveStepFromCount();
+}
+
+void CSweepScanPage::onStepModeChange()
+{
+    if (!isLinear()) {
+        setText(IDC_STEP, "");
+        step_.EnableWindow(FALSE);
+        stepUnit_.EnableWindow(FALSE);
+        return;
+    }
+    step_.EnableWindow(TRUE);
+    stepUnit_.EnableWindow(TRUE);
+    deriveStepFromCount();
+}
+
+void CSweepScanPage::fillControls(SweepCfgOpts& opts)
+{
+    SweepCfgObj& cfg = opts.getSweepCfg();
+    stepMode_.ResetContent();
+    stepMode_.AddString("Linear");
+    stepMode_.AddString("Logarithmic");
+    stepMode_.SetCurSel(cfg.getStepMode() != 0 ? 1 : 0);
+    detFilter_.ResetContent();
+    for (const char* name : DET_FILTERS)
+        detFilter_.AddString(name);
+    detFilter_.SetCurSel(cfg.getDetFilter());
+    CheckDlgButton(IDC_FIXED, opts.isNumPtsFixed() ? BST_CHECKED : BST_UNCHECKED);
+
+    setText(IDC_START, mhzText(cfg.getStartFreq(), 0));
+    setText(IDC_STOP, mhzText(cfg.getStopFreq(), 0));
+    for (CComboBox* p_combo : {&startUnit_, &stopUnit_, &stepUnit_}) {
+        p_combo->ResetContent();
+        for (int u = 0; u < StringUtil::e_funitsLast; ++u)
+            p_combo->AddString(StringUtil::freqUnitName(u));
+        p_combo->SetCurSel(StringUtil::e_funitsMHz);
+    }
+    startUnit_.EnableWindow(FALSE);
+    stopUnit_.EnableWindow(FALSE);
+    step_.EnableWindow(TRUE);
+    stepUnit_.EnableWindow(TRUE);
+    showStep(cfg.getStepFreq());
+
+    if (cfg.getStepMode() != 0) {
+        setText(IDC_NUM_PTS, std::to_string(cfg.getNumPts()));
+        step_.EnableWindow(FALSE);
+        stepUnit_.EnableWindow(FALSE);
+    } else if (opts.isNumPtsFixed()) {
+        setText(IDC_NUM_PTS, std::to_string(cfg.getNumPts()));
+    } else {
+        setText(IDC_NUM_PTS,
+                std::to_string(calcNumPts(cfg.getStartFreq(), cfg.getStopFreq(), cfg.getStepFreq())));
+    }
+    CheckDlgButton(IDC_CONTINUOUS, cfg.isCont() ? BST_CHECKED : BST_UNCHECKED);
+    countTyped_ = false;
+}
+
+void CSweepScanPage::storeControls(SweepCfgOpts& opts)
+{
+    SweepCfgObj& cfg = opts.getSweepCfg();
+    cfg.setStepMode(stepMode_.GetCurSel() > 0 ? 1 : 0);
+    // The record's count is 16 bits: a larger count is stored as the largest (validation refuses it
+    // where the count is what the user asked for).
+    cfg.setNumPts(static_cast<uint16_t>(std::clamp(readCount(), 0, MAX_SWEEP_POINTS)));
+    opts.setNumPtsFixed(IsDlgButtonChecked(IDC_FIXED) == BST_CHECKED);
+    cfg.setStartFreq(readMHz(IDC_START));
+    cfg.setStopFreq(readMHz(IDC_STOP));
+    cfg.setStepFreq(readStep());
+    cfg.setCont(IsDlgButtonChecked(IDC_CONTINUOUS) == BST_CHECKED ? 1 : 0);
+    // No selection stores the first filter (the raw index would be 255).
+    cfg.setDetFilter(static_cast<uint8_t>(std::max(detFilter_.GetCurSel(), 0)));
+}
+
+BOOL CSweepScanPage::OnInitDialog()
+{
+    CSweepPropPage::OnInitDialog();
+    setModified(FALSE);
+    fillControls(opts_);
+    SetDlgItemText(IDC_MIN_FREQ, mhzText(minFreq_, 1));
+    SetDlgItemText(IDC_MAX_FREQ, mhzText(maxFreq_, 1));
+    // A stored sweep outside the connected receiver's range is reported and corrected at once; the
+    // corrected page stays modified so that OK stores the correction.
+    const bool corrected = validate() != nullptr;
+    endInit();
+    if (corrected)
+        postSetModified(TRUE);
+    return TRUE;
+}
+
+CWnd* CSweepScanPage::validate()
+{
+    SweepCfgOpts opts;
+    storeControls(opts);
+    SweepCfgObj& cfg = opts.getSweepCfg();
+    const uint32_t start = cfg.getStartFreq();
+    const uint32_t stop = cfg.getStopFreq();
+    char text[400];
+    if (start >= stop) {
+        std::snprintf(text, sizeof(text),
+                      "The start frequency (%d Hz) must be less than the stop frequency (%d Hz).",
+                      static_cast<int>(start), static_cast<int>(stop));
+        showPageWarning(this, text);
+        setText(IDC_START, mhzText(minFreq_, 1));
+        setText(IDC_STOP, mhzText(maxFreq_, 1));
+        return GetDlgItem(IDC_START);
+    }
+    const std::string minText = StringUtil::formatDouble(minFreq_ / 1e6, 0, 6);
+    const std::string maxText = StringUtil::formatDouble(maxFreq_ / 1e6, 0, 6);
+    if (start < minFreq_ || start > maxFreq_) {
+        std::snprintf(text, sizeof(text),
+                      "The start frequency (%s MHz) must be in the frequency range( %sMHz,  %sMHz).",
+                      StringUtil::formatDouble(start / 1e6, 0, 6).c_str(), minText.c_str(), maxText.c_str());
+        showPageWarning(this, text);
+        setText(IDC_START, mhzText(minFreq_, 1));
+        return GetDlgItem(IDC_START);
+    }
+    if (stop < minFreq_ || stop > maxFreq_) {
+        std::snprintf(text, sizeof(text),
+                      "The stop frequency (%s MHz) must be in the frequency range( %sMHz,  %sMHz).",
+                      StringUtil::formatDouble(stop / 1e6, 0, 6).c_str(), minText.c_str(), maxText.c_str());
+        showPageWarning(this, text);
+        setText(IDC_STOP, mhzText(maxFreq_, 1));
+        return GetDlgItem(IDC_STOP);
+    }
+    const bool linear = cfg.getStepMode() == 0;
+    if (linear && (cfg.getStepFreq() < MIN_STEP_HZ || cfg.getStepFreq() > MAX_STEP_HZ)) {
+        std::snprintf(text, sizeof(text),
+                      "The step value (%s MHz) must be in the frequency step range( %sMHz,  %sMHz).",
+                      StringUtil::formatDouble(cfg.getStepFreq() / 1e6, 0, 6).c_str(),
+                      StringUtil::formatDouble(MIN_STEP_HZ / 1e6, 0, 6).c_str(),
+                      StringUtil::formatDouble(MAX_STEP_HZ / 1e6, 0, 6).c_str());
+        showPageWarning(this, text);
+        setText(IDC_STEP, std::to_string(MIN_STEP_HZ));
+        stepUnit_.SetCurSel(StringUtil::e_funitsHz);
+        return GetDlgItem(IDC_STEP);
+    }
+    const int count = readCount();
+    if (count > MAX_SWEEP_POINTS && (!linear || opts.isNumPtsFixed())) {
+        std::snprintf(text, sizeof(text), "The number of points (%d) must be less than or equal to %d.",
+                      count, MAX_SWEEP_POINTS);
+        showPageWarning(this, text);
+        return GetDlgItem(IDC_NUM_PTS);
+    }
+    return nullptr;
+}
+
+BOOL CSweepScanPage::apply()
+{
+    storeControls(opts_);
+    return TRUE;
+}

@@ -102,6 +102,18 @@ CQTXGUIView::~CQTXGUIView()
     }
 }
 
+void CQTXGUIView::OnDestroy()
+{
+    CQTXGUIDoc* p_doc = GetDocument();
+    CSweepPropertySheet* p_sheet = p_doc != nullptr ? p_doc->getSweepSheet() : nullptr;
+    auto* p_page = p_sheet != nullptr
+                       ? static_cast<CSweepGraphPage*>(p_sheet->getPage(CSweepPropertySheet::e_pageGraph))
+                       : nullptr;
+    if (p_page != nullptr && p_page->getGraph() != nullptr && p_page->getGraph() == p_graphs_[e_graphSweep])
+        p_page->setGraph(nullptr);
+    CScrollView::OnDestroy();
+}
+
 CQTXGUIDoc* CQTXGUIView::GetDocument() const
 {
     return dynamic_cast<CQTXGUIDoc*>(CScrollView::GetDocument());
@@ -1338,8 +1350,10 @@ void CQTXGUIView::openGraphOptions()
     if (isSweepMode()) {
         CSweepPropertySheet* p_sheet = p_doc->getSweepSheet();
         auto* p_page = static_cast<CSweepGraphPage*>(p_sheet->getPage(CSweepPropertySheet::e_pageGraph));
-        if (p_page != nullptr)
+        if (p_page != nullptr) {
             p_page->getSweepGraphOpts()->copy(sweepGraphOpts_);
+            p_page->setGraph(p_graphs_[e_graphSweep]);
+        }
         p_sheet->SetActivePage(CSweepPropertySheet::e_pageGraph);
         if (p_sheet->DoModal() == IDOK && p_sheet->isDisplayPageModified() && p_page != nullptr)
             applySweepGraphOpts(*p_page->getSweepGraphOpts());

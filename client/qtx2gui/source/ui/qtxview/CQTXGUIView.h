@@ -97,6 +97,8 @@ public:
     static double timePlotValue(int units, const StdRecord& rec, const StdRecord* p_fundRec);
 
 protected:
+    // The sweep sheet's Graph Options page forgets the sweep graph, which goes with this view.
+    void OnDestroy() override;
     void OnSize(UINT type, int cx, int cy) override;
     BOOL OnEraseBkgnd(CDC* dc) override;
     void OnContextMenu(CWnd* wnd, POINT screenPoint) override;

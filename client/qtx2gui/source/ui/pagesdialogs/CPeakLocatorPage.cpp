@@ -1,1 +1,0 @@
-#include "qtx2gui/source/ui/pagesdialogs/CPeakLocatorPage.h"

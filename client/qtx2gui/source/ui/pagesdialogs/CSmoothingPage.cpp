@@ -1,1 +1,0 @@
-#include "qtx2gui/source/ui/pagesdialogs/CSmoothingPage.h"

@@ -1,0 +1,490 @@
+#include "qtx2gui/source/ui/pagesdialogs/StdFreqRules.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "qtx/client/QTXCFreqBand.h"
+#include "qtx/source/StdCfgObj.h"
+#include "qtx/source/StdCfgTones.h"
+#include "qtx/source/TriggerObj.h"
+#include "qtx2gui/platform/window/StringTable.h"
+#include "qtx2gui/qtxcomm/ReceiverLimits.h"
+#include "qtx2gui/qtxcomm/StringUtil.h"
+#include "qtx2gui/source/regopts/TriggerOpts.h"
+#include "qtx2gui/source/ui/pagesdialogs/CStdCfgPage.h"
+#include "qtx2gui/source/ui/pagesdialogs/StdTrackingStrings.h"
+
+namespace stdfreq {
+
+namespace {
+
+constexpr uint32_t GROUP_FREQS[NUM_GROUPS][3] = {
+    {400000, 13560000, 160000000}, {400000, 60000000, 0},         {1000000, 13560000, 0},
+    {2000000, 13560000, 0},        {2000000, 27120000, 60000000}, {3200000, 40680000, 0},
+    {3200000, 60000000, 0},        {12880000, 40680000, 0},       {13560000, 100000000, 0}};
+constexpr const char* GROUP_TEXTS[NUM_GROUPS] = {
+    "0.4,   13.56,  160 MHz", "0.4,   60.0 MHz",          "1.0,   13.56 MHz",
+    "2.0,   13.56 MHz",       "2.0,   27.12,   60.0 MHz", "3.2,   40.68 MHz",
+    "3.2,   60.0 MHz",        "12.88, 40.68 MHz",         "13.56, 100.0 MHz"};
+constexpr const char* FILTER_COMBO[NUM_FILTERS] = {"1 MHz", "100 kHz", "10 kHz", "1 kHz"};
+constexpr const char* FILTER_LIST[NUM_FILTERS] = {"  1 MHz", "100 kHz", " 10 kHz", "  1 kHz"};
+constexpr int FILTER_DELAY[NUM_FILTERS] = {2, 16, 131, 1048};
+constexpr int MIN_STATE_US = 5;
+constexpr int MIN_PERIOD_US = 20;
+constexpr int MAX_PERIOD_US = 1000000;
+
+int filterIndex(int filter)
+{
+    return filter >= 1 && filter <= 3 ? filter : 0;
+}
+
+std::string format(const char* fmt, auto... args)
+{
+    char buf[1024];
+    std::snprintf(buf, sizeof(buf), fmt, args...);
+    return buf;
+}
+
+}  // namespace
+
+FreqLimits limitsFrom(const ReceiverLimits& limits)
+{
+    FreqLimits out;
+    out.minHz = static_cast<uint32_t>(std::max<int64_t>(limits.minFreq, QTX_BAND_MIN_HZ));
+    out.maxHz = static_cast<uint32_t>(std::clamp<int64_t>(limits.maxFreq, 0, QTX_BAND_MAX_HZ));
+    out.maxComponents = std::min(limits.maxFreqComponents, ReceiverLimits::DEFAULT_MAX_COMPONENTS);
+    return out;
+}
+
+const char* groupText(int group)
+{
+    return group >= 0 && group < NUM_GROUPS ? GROUP_TEXTS[group] : "";
+}
+
+std::vector<uint32_t> groupFreqs(int group)
+{
+    if (group < 0 || group >= NUM_GROUPS)
+        group = 0;
+    std::vector<uint32_t> out;
+    for (uint32_t f : GROUP_FREQS[group])
+        if (f != 0)
+            out.push_back(f);
+    return out;
+}
+
+const char* filterComboText(int filter)
+{
+    return FILTER_COMBO[std::clamp(filter, 0, NUM_FILTERS - 1)];
+}
+
+const char* filterListText(int filter)
+{
+    return FILTER_LIST[filterIndex(filter)];
+}
+
+int filterDelayUs(int filter)
+{
+    return FILTER_DELAY[filterIndex(filter)];
+}
+
+const char* timeUnitText(int unit)
+{
+    return unit == 1 ? "ms" : unit == 2 ? "s" : "us";
+}
+
+double timeUnitFactor(int unit)
+{
+    return unit == 1 ? 1000.0 : unit == 2 ? 1000000.0 : 1.0;
+}
+
+std::string timeText(uint32_t us, int& unit)
+{
+    if (us < 1000) {
+        unit = 0;
+        return std::to_string(us);
+    }
+    if (us < 1000000) {
+        unit = 1;
+        return StringUtil::formatDouble(us / 1000.0, 0, 3);
+    }
+    unit = 2;
+    return StringUtil::formatDouble(us / 1000000.0, 0, 3);
+}
+
+std::string timeTextWithUnit(uint32_t us)
+{
+    int unit = 0;
+    const std::string number = timeText(us, unit);
+    return number + " " + timeUnitText(unit);
+}
+
+int64_t timeToUs(double value, int unit)
+{
+    return static_cast<int64_t>(value * timeUnitFactor(unit) + 1e-6);
+}
+
+double tolerancePercent(uint32_t hz)
+{
+    return getBandScale(hz) / 100.0;
+}
+
+std::string toleranceText(uint32_t hz)
+{
+    return StringUtil::formatDouble(tolerancePercent(hz), 0, 3);
+}
+
+void stateFreqRange(uint32_t hz, const FreqLimits& limits, uint32_t& low, uint32_t& high)
+{
+    const uint64_t s = getBandScale(hz);
+    const uint64_t lo = static_cast<uint64_t>(hz) * (10000 - s) / 10000;
+    const uint64_t hi = static_cast<uint64_t>(hz) * (10000 + s) / 10000;
+    low = static_cast<uint32_t>(std::clamp<uint64_t>(lo, limits.minHz, limits.maxHz));
+    high = static_cast<uint32_t>(std::clamp<uint64_t>(hi, limits.minHz, limits.maxHz));
+}
+
+bool harmonicAllowed(uint32_t hz, int n, uint32_t maxHz)
+{
+    return static_cast<uint64_t>(hz) * static_cast<uint64_t>(n) <= maxHz;
+}
+
+int intermodChoices(uint32_t f1, uint32_t f2, const FreqLimits& limits)
+{
+    int highest = 0;
+    for (uint32_t k = 1; k <= 3; ++k) {
+        const uint32_t up = f1 + k * f2;
+        const uint32_t down = f1 - k * f2;
+        if (!isInRange(up, limits.minHz, limits.maxHz) || !isInRange(down, limits.minHz, limits.maxHz))
+            break;
+        highest = static_cast<int>(k);
+    }
+    return highest;
+}
+
+std::vector<std::string> componentLines(StdCfgObj& cfg)
+{
+    std::vector<std::string> lines;
+    const int n = cfg.getNumFundamentals();
+    for (int i = 0; i < n; ++i) {
+        StdFundamental f;
+        cfg.getFundamental(f, i);
+        const std::string filter = filterListText(f.DetFilter);
+        lines.push_back(CStdCfgPage::formatComponentLine(f.Freq, 0, 0, 0, filter, f.MeasMode, f.TrackingMode,
+                                                         f.viTrackSel));
+        for (int h = 1; h <= 4; ++h)
+            if ((f.HarmSel & (1u << h)) != 0)
+                lines.push_back(CStdCfgPage::formatComponentLine(f.Freq, h, 0, 0, filter, f.MeasMode,
+                                                                 f.TrackingMode, f.viTrackSel));
+        StdFundamental partner;
+        if (f.IMF2 != 0 && f.IMF2 <= n && cfg.getFundamental(partner, f.IMF2 - 1) && f.IMSel >= 1 &&
+            f.IMSel <= 3) {
+            for (int k = -f.IMSel; k <= f.IMSel; ++k)
+                if (k != 0)
+                    lines.push_back(CStdCfgPage::formatComponentLine(
+                        f.Freq, 0, partner.Freq, k, filter, f.MeasMode, f.TrackingMode, f.viTrackSel));
+        }
+    }
+    return lines;
+}
+
+bool anyMultiLevel(StdCfgObj& cfg)
+{
+    for (int i = 0; i < cfg.getNumFundamentals(); ++i) {
+        StdFundamental f;
+        if (cfg.getFundamental(f, i) && f.MeasMode == 2)
+            return true;
+    }
+    return false;
+}
+
+AddResult addFundamental(StdCfgObj& cfg, const AddRequest& request, const FreqLimits& limits)
+{
+    const uint32_t f = request.freq;
+    if (f < limits.minHz || f > limits.maxHz)
+        return e_addOutOfRange;
+    StdCfgObj copy(cfg);
+    const int before = copy.getNumFundamentals();
+    StdFundamental record;
+    int index = CStdCfgPage::findFundamental(record, copy, f);
+    const bool isNew = index < 0;
+    if (isNew) {
+        record = StdFundamental{};
+        record.Freq = f;
+        record.HarmSel = 0;
+        record.DetFilter = 0;
+        record.vNoiseLevel = 2.5f;
+        record.iNoiseLevel = 0.03f;
+        record.viTrackSel = 0;
+        record.MeasMode = 0;
+        record.TrackingMode = 1;
+        for (uint32_t& s : record.StateFreq)
+            s = f;
+        if (before >= StdCfgAttr::MAX_FUNDAMENTALS)
+            return e_addTooMany;
+        index = before;
+    }
+    if (f < 1000000 && request.detFilter == 0)
+        return e_addFilterTooWide;
+    uint16_t harmSel = record.HarmSel & 1u;
+    for (int n = 1; n <= 4; ++n)
+        if (request.harmonics[n - 1])
+            harmSel |= static_cast<uint16_t>(1u << n);
+    record.HarmSel = harmSel;
+    record.IMF2 = 0;
+    record.IMSel = 0;
+    for (int i = 0; i < before && request.partnerFreq != 0; ++i) {
+        if (copy.getFundamentalFreq(i) == request.partnerFreq) {
+            record.IMF2 = static_cast<uint8_t>(i + 1);
+            record.IMSel = static_cast<uint8_t>(request.imSel >= 1 && request.imSel <= 3 ? request.imSel : 0);
+            break;
+        }
+    }
+    record.DetFilter = request.detFilter;
+    if (isNew) {
+        copy.addFundamental(record);
+    } else {
+        copy.setFundamental(record, index);
+    }
+    cfg = copy;
+    return e_addDone;
+}
+
+std::string addRefusalText(AddResult result, const FreqLimits& limits)
+{
+    switch (result) {
+    case e_addOutOfRange:
+        return format(LoadStringOr(IDS_FREQ_RANGE, FREQ_RANGE_TEXT).c_str(), limits.minHz / 1000,
+                      limits.maxHz / 1000000);
+    case e_addTooMany:
+        return format(LoadStringOr(IDS_MAX_FUNDAMENTALS, MAX_FUNDAMENTALS_TEXT).c_str(), 3);
+    case e_addFilterTooWide:
+        return "Detection filter must be 100kHz or less for the frequencies lower than 1MHz.\r\n";
+    default:
+        return {};
+    }
+}
+
+void removeLines(StdCfgObj& cfg, const std::vector<std::string>& selected)
+{
+    StdCfgObj copy(cfg);
+    const int n = copy.getNumFundamentals();
+    std::vector<StdFundamental> funds(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        copy.getFundamental(funds[static_cast<size_t>(i)], i);
+    for (const std::string& line : selected) {
+        const ComponentLine c = CStdCfgPage::parseComponentLine(line);
+        int index = -1;
+        for (int i = 0; i < n && c.fundamental != 0; ++i)
+            if (funds[static_cast<size_t>(i)].Freq == c.fundamental) {
+                index = i;
+                break;
+            }
+        if (index < 0)
+            continue;
+        StdFundamental& f = funds[static_cast<size_t>(index)];
+        if (c.harmIndex == 0 && c.imOrder == 0) {
+            for (StdFundamental& other : funds)
+                if (other.IMF2 == index + 1) {
+                    other.IMF2 = 0;
+                    other.IMSel = 0;
+                }
+            f.Freq = 0;
+            f.HarmSel = 0;
+        } else if (c.imOrder == 0) {
+            f.HarmSel = static_cast<uint16_t>(f.HarmSel & ~(1u << c.harmIndex));
+        } else {
+            f.IMF2 = 0;
+            f.IMSel = 0;
+        }
+    }
+    std::vector<int> newPos(static_cast<size_t>(n), 0);
+    std::vector<StdFundamental> kept;
+    for (int i = 0; i < n; ++i) {
+        if (funds[static_cast<size_t>(i)].Freq != 0) {
+            kept.push_back(funds[static_cast<size_t>(i)]);
+            newPos[static_cast<size_t>(i)] = static_cast<int>(kept.size());
+        }
+    }
+    for (StdFundamental& f : kept)
+        if (f.IMF2 != 0)
+            f.IMF2 = static_cast<uint8_t>(f.IMF2 <= n ? newPos[f.IMF2 - 1u] : 0);
+    copy.setFundamentals(kept.data(), static_cast<int>(kept.size()));
+    cfg = copy;
+}
+
+Validation validate(StdCfgObj& cfg, const std::vector<std::string>& lines, const FreqLimits& limits)
+{
+    Validation v;
+    v.code = validateFundamentals(*cfg.attr(), limits.minHz, limits.maxHz, limits.maxComponents,
+                                  limits.maxIMProducts, limits.maxStates, v.tones, v.imProducts, v.records);
+    if (v.code == 0)
+        return v;
+    auto outside = [&](uint32_t hz) { return hz < limits.minHz || hz > limits.maxHz; };
+    bool remembered = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const ComponentLine c = CStdCfgPage::parseComponentLine(lines[i]);
+        if (c.harmIndex == 0 && c.imOrder == 0) {
+            remembered = outside(c.fundamental);
+            if (remembered)
+                v.highlighted.push_back(static_cast<int>(i));
+        } else if (remembered) {
+            v.highlighted.push_back(static_cast<int>(i));
+        } else if (c.imOrder == 0) {
+            if (outside(static_cast<uint32_t>(c.harmIndex + 1) * c.fundamental))
+                v.highlighted.push_back(static_cast<int>(i));
+        } else {
+            size_t end = i;
+            bool any = false;
+            while (end < lines.size()) {
+                const ComponentLine r = CStdCfgPage::parseComponentLine(lines[end]);
+                if (r.imOrder == 0)
+                    break;
+                any = any || outside(r.component);
+                ++end;
+            }
+            for (size_t j = i; j < end && any; ++j)
+                v.highlighted.push_back(static_cast<int>(j));
+            i = end - 1;
+        }
+    }
+    switch (v.code) {
+    case e_stdcfgTooManyTones:
+        v.message = format("The number of frequency components exceeds the Maximum of (%d) frequency "
+                           "components.\nPlease remove some frequency components.",
+                           limits.maxComponents);
+        break;
+    case e_stdcfgTooManyIMProducts:
+        v.message = LoadStringOr(IDS_MAX_INTERMODS, MAX_INTERMODS_TEXT);
+        break;
+    case e_stdcfgTooManyRecords:
+        v.message = LoadStringOr(IDS_MAX_STATES, MAX_STATES_TEXT);
+        break;
+    default:
+        v.message = LoadStringOr(IDS_FREQ_OUT_OF_RANGE, FREQ_OUT_OF_RANGE_TEXT);
+        break;
+    }
+    return v;
+}
+
+bool checkStates(StdCfgObj& cfg, const StateInputs& in, std::string& message)
+{
+    if (!anyMultiLevel(cfg))
+        return true;
+    const int n = std::clamp(in.numStates, 1, StdCfgAttr::MAX_STATES);
+    cfg.setNumStates(n);
+    int64_t delay[4] = {};
+    int64_t dur[4] = {};
+    int64_t end = 0;
+    for (int s = 0; s < n; ++s) {
+        const double d = in.delay[s] * timeUnitFactor(in.delayUnit[s]);
+        const int64_t minimum = s == 0 ? MIN_STATE_US : end + MIN_STATE_US;
+        if (d < static_cast<double>(minimum)) {
+            message =
+                format("State %d: Delay (%3.0f usecs) is below the minimum state delay(%d usecs).\nStates "
+                       "must be consecutives: S2 Delay must be greater than s1(Delay + Duration), etc...",
+                       s + 1, d, static_cast<int>(minimum));
+            return false;
+        }
+        delay[s] = timeToUs(in.delay[s], in.delayUnit[s]);
+        cfg.setTrkStateDelay(s, static_cast<int32_t>(delay[s]));
+        const double u = in.duration[s] * timeUnitFactor(in.durationUnit[s]);
+        if (u < MIN_STATE_US) {
+            message =
+                format("State %d: Duration (%3.0f usecs) is below the minimum duration limit (%d usecs).",
+                       s + 1, u, MIN_STATE_US);
+            return false;
+        }
+        dur[s] = timeToUs(in.duration[s], in.durationUnit[s]);
+        cfg.setTrkStateDur(s, static_cast<int32_t>(dur[s]));
+        cfg.setTrkStateNumFrames(s, in.frames[s]);
+        end = delay[s] + dur[s];
+    }
+    int filterDelay = 0;
+    for (int i = 0; i < cfg.getNumFundamentals(); ++i) {
+        StdFundamental f;
+        if (cfg.getFundamental(f, i) && f.MeasMode == 2)
+            filterDelay = std::max(filterDelay, filterDelayUs(f.DetFilter));
+    }
+    int64_t detDelay[4] = {};
+    int64_t detDur[4] = {};
+    for (int s = 0; s < n; ++s) {
+        if (dur[s] < filterDelay) {
+            message = format("State %d: Duration (%d usecs) is shorter than the selected filter delay (%d "
+                             "usecs).\nPlease increase the state %d duration or select a wider filter.",
+                             s + 1, static_cast<int>(dur[s]), filterDelay, s + 1);
+            return false;
+        }
+        detDelay[s] = delay[s] + filterDelay;
+        detDur[s] = dur[s] - filterDelay;
+    }
+    const double p = in.period * timeUnitFactor(in.periodUnit);
+    if (p < MIN_PERIOD_US) {
+        message = format("Pulse period(%3.0f usecs) is below the minimum pulse period(%d usecs).", p,
+                         MIN_PERIOD_US);
+        return false;
+    }
+    if (p > MAX_PERIOD_US) {
+        message = format("Pulse period(%3.0f usecs) is greater the maximum pulse period(%d usecs).", p,
+                         MAX_PERIOD_US);
+        return false;
+    }
+    const int64_t period = timeToUs(in.period, in.periodUnit);
+    if (period < end) {
+        message =
+            format("Sum (%d usecs) of all active states(delay+duration) must not be greater than the pulse "
+                   "period (%d usecs).",
+                   static_cast<int>(end), static_cast<int>(period));
+        return false;
+    }
+    cfg.setPulsePeriod(static_cast<int32_t>(period));
+    for (int s = 0; s < n; ++s) {
+        cfg.setDetStateDelay(s, static_cast<int32_t>(detDelay[s]));
+        cfg.setDetStateDur(s, static_cast<int32_t>(detDur[s]));
+    }
+    return true;
+}
+
+uint32_t minDisplayRate(StdCfgObj& cfg)
+{
+    if (!anyMultiLevel(cfg))
+        return 2;
+    const uint32_t n = cfg.getNumStates();
+    uint32_t frames = 0;
+    for (uint32_t s = 0; s < n && s < 4; ++s)
+        frames = std::max(frames, static_cast<uint32_t>(cfg.getTrkStateNumFrames(static_cast<int>(s))));
+    const uint32_t period = static_cast<uint32_t>(cfg.getPulsePeriod());
+    return (n * frames * period + 500) / 1000;
+}
+
+std::string minRateText(uint32_t minimum)
+{
+    return format(
+        "The minimum Multi-Level 'Display Data Rate' is %d milliseconds.\nThe 'Display Data Rate' will "
+        "be set to %d millisenconds.",
+        static_cast<int>(minimum), static_cast<int>(minimum));
+}
+
+bool triggerFreqsMatch(TriggerOpts& opts, StdCfgObj& cfg)
+{
+    for (int cond = 0; cond < TriggerOpts::MAX_THRESHOLD_CONDS; ++cond) {
+        const ThresholdTrigger* t = opts.getThreshold(cond);
+        const uint32_t f = t != nullptr ? t->getFreq() : 0;
+        if (f == 0)
+            continue;
+        bool found = false;
+        for (int i = 0; i < cfg.getNumFundamentals() && !found; ++i)
+            found = cfg.getFundamentalFreq(i) == f;
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
+uint64_t requiredSpaceMB(int numSamples, int tones)
+{
+    return static_cast<uint64_t>(static_cast<int64_t>(numSamples)) *
+               static_cast<uint64_t>(68 + 32 * static_cast<int64_t>(tones)) / 1048576u +
+           1u;
+}
+
+}  // namespace stdfreq

@@ -1,0 +1,548 @@
+// The standard tracking sheet driven through its pages' controls: what OK and Apply store and post,
+// the second pass through the frequency page, refusals that keep the sheet on their page, read-only
+// mode, the frequency page's editor and tracking dialog, the averaging page, and refused registry
+// writes.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+
+#include "gui/pagesdialogs/TrackingSheetFixture.h"
+#include "qtx2gui/source/regopts/FreeRunOpts.h"
+#include "qtx2gui/source/regopts/TriggerOpts.h"
+#include "qtx2gui/source/ui/pagesdialogs/CFreeRunPage.h"
+#include "qtx2gui/source/ui/pagesdialogs/CAvgPage.h"
+#include "qtx2gui/source/ui/pagesdialogs/CStdTrackingConfigDlg.h"
+
+using namespace pagectl;
+
+namespace {
+
+enum : int {
+    IDC_ADD = 3,
+    IDC_REMOVE = 4,
+    IDC_SINGLE_FREQ = 1377,
+    IDC_GROUPS = 1133,
+    IDC_FUND_LIST = 1004,
+    IDC_H2 = 1164,
+    IDC_H3 = 1185,
+    IDC_FILTER = 1302,
+    IDC_ACTIVE = 1132,
+    IDC_FUND1 = 1415,
+    IDC_FUND2 = 1414,
+    IDC_FUND3 = 1413,
+    IDC_NUM_STATES = 1309,
+    IDC_PERIOD = 1337,
+    IDC_PERIOD_UNIT = 1338,
+    IDC_AVG_ENABLE = 1109,
+    IDC_AVG_MODE = 1277,
+    IDC_AVG_MOVING = 1112,
+    IDC_AVG_FIXED = 1266,
+    IDC_AVG_THRESHOLD = 1264,
+    IDC_DLG_FUND_TEXT = 1280,
+    IDC_DLG_MEAS_MODE = 1415,
+    IDC_DLG_V_NOISE = 1410,
+    IDC_DLG_STATE1 = 1401,
+    IDC_DLG_STATE2 = 1402
+};
+
+// Whether any edit, combo box, list or check box inside the window can be changed.
+std::vector<int> editableControls(QWidget* root)
+{
+    std::vector<int> ids;
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        const bool input = qobject_cast<QLineEdit*>(w) != nullptr || qobject_cast<QComboBox*>(w) != nullptr ||
+                           qobject_cast<QListWidget*>(w) != nullptr || qobject_cast<QCheckBox*>(w) != nullptr;
+        if (input && w->isEnabled() && w->property(kCtrlIdProperty).isValid())
+            ids.push_back(w->property(kCtrlIdProperty).toInt());
+    }
+    return ids;
+}
+
+// Runs `inside` on the tracking dialog once it shows, then presses `button` (IDOK or IDCANCEL).
+void onTrackingDialog(CStdFreqPage* page, std::function<void(CStdTrackingConfigDlg&)> inside, int button)
+{
+    QTimer::singleShot(0, [page, inside, button] {
+        pumpEvents();
+        CStdTrackingConfigDlg& dlg = *page->trackingDialog();
+        inside(dlg);
+        if (dlg.GetSafeHwnd() != nullptr && dlg.widget()->isVisible())
+            static_cast<QAbstractButton*>(dlg.GetDlgItem(button)->widget())->click();
+    });
+}
+
+using SheetTest = TrackingSheetTest;
+
+TEST_F(SheetTest, OkWithNothingModifiedWritesAndPostsNothing)
+{
+    makeSheet().setStdCfg(oneFundamental(13560000));
+    bool closed = false;
+    run([&] {
+        for (int slot = 0; slot < 3; ++slot)
+            EXPECT_FALSE(show(slot)->isModified()) << slot;
+        sheet_->PressButton(PSBTN_OK);
+        closed = !isOpen();
+    });
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(0, postedApplies());
+    EXPECT_TRUE(storedNames(section("StdCfg")).empty());
+    EXPECT_TRUE(storedNames(section("AvgEx")).empty());
+    EXPECT_TRUE(boxTexts().empty());
+}
+
+TEST_F(SheetTest, SlotsOutsideTheSheetAndAnEmptySystemSlotGiveNoPage)
+{
+    makeSheet();
+    for (int slot : {-1, 5, 6})
+        EXPECT_EQ(nullptr, sheet_->getPage(slot)) << slot;
+    for (int slot : {0, 1, 2, 3, 4})
+        EXPECT_NE(nullptr, sheet_->getPage(slot)) << slot;
+}
+
+TEST_F(SheetTest, AveragingAloneIsAppliedThenTheFrequencyPageAgain)
+{
+    makeSheet().setStdCfg(oneFundamental(13560000));
+    int appliesWhileOpen = -1;
+    run([&] {
+        CMyPropPage* avg = show(CScanPropertySheet::e_pageAvg);
+        click(avg, IDC_AVG_ENABLE);
+        select(avg, IDC_AVG_MOVING, 4);  // 32
+        type(avg, IDC_AVG_THRESHOLD, "2.5");
+        EXPECT_FALSE(freqPage()->isModified());
+        sheet_->PressButton(PSBTN_APPLYNOW);
+        pumpEvents();
+        appliesWhileOpen = postedApplies();
+        EXPECT_TRUE(avg->isApplied());
+        EXPECT_TRUE(freqPage()->isApplied());  // applied again after the averaging page
+        EXPECT_FALSE(sheet_->isModified());
+        EXPECT_EQ(avg, sheet_->GetActivePage());
+    });
+    EXPECT_EQ(1, appliesWhileOpen);
+    EXPECT_EQ(1, postedApplies());
+    EXPECT_EQ("AvgEx.WinSize=5", storedBagLine(section("AvgEx"), "AvgEx.WinSize"));
+    EXPECT_EQ("AvgEx.IsEnabled=true", storedBagLine(section("AvgEx"), "AvgEx.IsEnabled"));
+    EXPECT_EQ("StdCfg.AvgWindow=5", storedBagLine(section("StdCfg"), "StdCfg.AvgWindow"));
+    StdCfgObj saved;
+    sheet_->getStdCfg(saved);
+    EXPECT_EQ(5, saved.getAvgWindow());
+    EXPECT_EQ(25, saved.getAvgChangePerc());
+    EXPECT_EQ(13560000u, saved.getFundamentalFreq(0));
+}
+
+struct FixedWindowCase {
+    const char* size;
+    bool accepted;
+};
+
+TEST_F(SheetTest, FixedWindowAbove16KeepsTheSheetOnAveragingWithTheSizeFocused)
+{
+    for (const FixedWindowCase& k : {FixedWindowCase{"17", false}, FixedWindowCase{"16", true}}) {
+        boxes_.requests.clear();
+        makeSheet().setStdCfg(oneFundamental(13560000));
+        bool open = false;
+        CWnd* focused = nullptr;
+        CPropertyPage* active = nullptr;
+        run([&] {
+            CMyPropPage* avg = show(CScanPropertySheet::e_pageAvg);
+            select(avg, IDC_AVG_MODE, 1);
+            EXPECT_TRUE(avg->GetDlgItem(IDC_AVG_FIXED)->IsWindowVisible());
+            EXPECT_FALSE(avg->GetDlgItem(IDC_AVG_MOVING)->IsWindowVisible());
+            type(avg, IDC_AVG_FIXED, k.size);
+            show(CScanPropertySheet::e_pageFreq);
+            sheet_->PressButton(PSBTN_OK);
+            open = isOpen();
+            if (open) {
+                active = sheet_->GetActivePage();
+                focused = CWnd::GetFocus();
+                EXPECT_EQ(avg->GetDlgItem(IDC_AVG_FIXED), focused);
+                EXPECT_EQ(avg, active);
+            }
+        });
+        EXPECT_EQ(!k.accepted, open) << k.size;
+        if (k.accepted) {
+            EXPECT_EQ("AvgEx.WinSize=16", storedBagLine(section("AvgEx"), "AvgEx.WinSize"));
+            EXPECT_EQ("AvgEx.Mode=1", storedBagLine(section("AvgEx"), "AvgEx.Mode"));
+            EXPECT_EQ("StdCfg.AvgWindow=0", storedBagLine(section("StdCfg"), "StdCfg.AvgWindow"));
+        } else {
+            EXPECT_EQ(std::vector<std::string>{"The maximum window size is limited to 16."}, boxTexts());
+            EXPECT_TRUE(storedNames(section("StdCfg")).empty());
+            EXPECT_EQ(0, postedApplies());
+        }
+    }
+}
+
+TEST_F(SheetTest, AveragingOpensWithTheStoredRecordAndThreshold)
+{
+    StdCfgObj cfg = oneFundamental(13560000);
+    cfg.setAvgChangePerc(20);
+    makeSheet();
+    auto* avg = static_cast<CAvgPage*>(page(CScanPropertySheet::e_pageAvg));
+    avg->getAvgEx().setEnabled(false);
+    avg->getAvgEx().setMode(0);
+    avg->getAvgEx().setWinSize(3);
+    sheet_->setStdCfg(cfg);
+    run([&] {
+        show(CScanPropertySheet::e_pageAvg);
+        EXPECT_EQ("2.0", text(avg, IDC_AVG_THRESHOLD));
+        EXPECT_EQ("8", text(avg, IDC_AVG_MOVING));
+        EXPECT_FALSE(avg->GetDlgItem(IDC_AVG_MODE)->IsWindowEnabled());
+        EXPECT_FALSE(avg->GetDlgItem(IDC_AVG_MOVING)->IsWindowEnabled());
+        // Unticked, the mode, size and threshold are still stored.
+        select(avg, IDC_AVG_MOVING, 2);
+        sheet_->PressButton(PSBTN_OK);
+    });
+    EXPECT_EQ("AvgEx.IsEnabled=false", storedBagLine(section("AvgEx"), "AvgEx.IsEnabled"));
+    EXPECT_EQ("AvgEx.WinSize=3", storedBagLine(section("AvgEx"), "AvgEx.WinSize"));
+    EXPECT_EQ("Threshold.AvgChangePerc=20", storedBagLine(section("StdCfg"), "Threshold.AvgChangePerc"));
+}
+
+TEST_F(SheetTest, ReadOnlyModeLeavesNothingEditable)
+{
+    makeSheet().setStdCfg(oneFundamental(13560000, 0, 2));
+    for (int slot = 0; slot < 3; ++slot)
+        page(slot)->setEditable(FALSE);
+    std::vector<int> dialogEditable = {-1};
+    run([&] {
+        for (int slot = 0; slot < 3; ++slot)
+            EXPECT_EQ(std::vector<int>{}, editableControls(show(slot)->widget())) << slot;
+        show(CScanPropertySheet::e_pageFreq);
+        onTrackingDialog(
+            freqPage(), [&](CStdTrackingConfigDlg& dlg) { dialogEditable = editableControls(dlg.widget()); },
+            IDCANCEL);
+        click(freqPage(), IDC_FUND1);
+    });
+    EXPECT_EQ(std::vector<int>{}, dialogEditable);
+}
+
+TEST_F(SheetTest, GroupFrequencyWithHarmonicsIsAddedAndListed)
+{
+    makeSheet();
+    StdCfgObj work;
+    run([&] {
+        CStdFreqPage* p = freqPage();
+        select(p, IDC_GROUPS, 3);
+        ASSERT_EQ((std::vector<std::string>{"2.00", "13.56"}), lines(p, IDC_FUND_LIST));
+        pick(p, IDC_FUND_LIST, 1);
+        click(p, IDC_H2);
+        click(p, IDC_H3);
+        click(p, IDC_ADD);
+        EXPECT_EQ(3u, lines(p, IDC_ACTIVE).size());
+        EXPECT_EQ("3", text(p, 1307));
+        EXPECT_TRUE(p->isModified());
+        EXPECT_TRUE(p->GetDlgItem(IDC_FUND1)->IsWindowEnabled());
+        EXPECT_FALSE(p->GetDlgItem(IDC_FUND2)->IsWindowEnabled());
+        work = sheet_->workingCfg();
+    });
+    ASSERT_EQ(1, work.getNumFundamentals());
+    StdFundamental f;
+    work.getFundamental(f, 0);
+    EXPECT_EQ(13560000u, f.Freq);
+    EXPECT_EQ(0x06, f.HarmSel);
+    EXPECT_EQ(3, work.getToneGroupNum());
+    EXPECT_TRUE(boxTexts().empty()) << boxTexts().front();
+}
+
+TEST_F(SheetTest, IntermodulationLinesAreSelectedAndDeselectedTogether)
+{
+    StdCfgObj cfg = oneFundamental(2000000);
+    StdFundamental f;
+    f.Freq = 13560000;
+    f.IMF2 = 1;
+    f.IMSel = 2;
+    cfg.addFundamental(f);
+    makeSheet().setStdCfg(cfg);
+    std::vector<int> afterPick;
+    std::vector<int> afterDeselect;
+    run([&] {
+        CStdFreqPage* p = freqPage();
+        auto* list = static_cast<CListBox*>(p->GetDlgItem(IDC_ACTIVE));
+        ASSERT_EQ(6, list->GetCount());
+        pick(p, IDC_ACTIVE, 3);
+        afterPick = list->GetSelItems();
+        list->SetSel(4, FALSE);
+        p->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_ACTIVE, LBN_SELCHANGE), 0);
+        afterDeselect = list->GetSelItems();
+    });
+    EXPECT_EQ((std::vector<int>{2, 3, 4, 5}), afterPick);
+    EXPECT_EQ(std::vector<int>{}, afterDeselect);
+}
+
+TEST_F(SheetTest, StoredGroupIsSelectedOnlyWhenItHoldsEveryFundamental)
+{
+    for (int group : {4, 7}) {
+        StdCfgObj cfg = oneFundamental(2000000);
+        StdFundamental f;
+        f.Freq = 27120000;
+        cfg.addFundamental(f);
+        cfg.setToneGroupNum(group);
+        makeSheet().setStdCfg(cfg);
+        std::string shown;
+        std::vector<std::string> listed;
+        run([&] {
+            shown = text(freqPage(), IDC_GROUPS);
+            listed = lines(freqPage(), IDC_FUND_LIST);
+        });
+        if (group == 4) {
+            EXPECT_EQ("2.0,   27.12,   60.0 MHz", shown);
+            EXPECT_EQ((std::vector<std::string>{"2.00", "27.12", "60.00"}), listed);
+        } else {
+            EXPECT_EQ("0.4,   13.56,  160 MHz", shown);
+            EXPECT_EQ(std::vector<std::string>{}, listed);
+        }
+    }
+}
+
+TEST_F(SheetTest, AddFromSingleFrequencyKeepsTheTickedHarmonics)
+{
+    makeSheet();
+    std::vector<std::string> listed;
+    run([&] {
+        CStdFreqPage* p = freqPage();
+        type(p, IDC_SINGLE_FREQ, "60");
+        click(p, IDC_H2);
+        click(p, IDC_H3);
+        click(p, IDC_ADD);
+        listed = lines(p, IDC_ACTIVE);
+    });
+    ASSERT_EQ(3u, listed.size());
+    EXPECT_NE(std::string::npos, listed[1].find("120.00"));
+    EXPECT_NE(std::string::npos, listed[2].find("180.00"));
+}
+
+TEST_F(SheetTest, TrackingDialogOpensForEachFundamental)
+{
+    makeSheet();
+    std::vector<std::string> titles;
+    run([&] {
+        CStdFreqPage* p = freqPage();
+        select(p, IDC_GROUPS, 4);
+        select(p, IDC_FILTER, 1);
+        for (int i = 0; i < 3; ++i) {
+            pick(p, IDC_FUND_LIST, i);
+            click(p, IDC_ADD);
+        }
+        ASSERT_EQ(3u, lines(p, IDC_ACTIVE).size());
+        for (int id : {IDC_FUND1, IDC_FUND2, IDC_FUND3}) {
+            onTrackingDialog(
+                p,
+                [&](CStdTrackingConfigDlg& dlg) { titles.push_back(dlg.GetDlgItemText(IDC_DLG_FUND_TEXT)); },
+                IDCANCEL);
+            click(p, id);
+        }
+    });
+    EXPECT_EQ(
+        (std::vector<std::string>{"Fundamental frequency: 2.0 MHz\n", "Fundamental frequency: 27.12 MHz\n",
+                                  "Fundamental frequency: 60.0 MHz\n"}),
+        titles);
+}
+
+TEST_F(SheetTest, TrackingDialogOkStoresTheRecordAndCancelLeavesItUnchanged)
+{
+    makeSheet().setStdCfg(oneFundamental(13560000));
+    StdFundamental afterRefusedOk;
+    StdFundamental afterOk;
+    std::vector<std::string> messages;
+    run([&] {
+        CStdFreqPage* p = freqPage();
+        select(p, IDC_NUM_STATES, 1);
+        // A refused OK keeps the dialog open; its Cancel then leaves the fundamental as it was.
+        onTrackingDialog(
+            p,
+            [&](CStdTrackingConfigDlg& dlg) {
+                select(&dlg, IDC_DLG_MEAS_MODE, 2);
+                type(&dlg, IDC_DLG_V_NOISE, "6");
+                static_cast<QAbstractButton*>(dlg.GetDlgItem(IDOK)->widget())->click();
+                EXPECT_TRUE(dlg.widget()->isVisible());
+            },
+            IDCANCEL);
+        click(p, IDC_FUND1);
+        sheet_->workingCfg().getFundamental(afterRefusedOk, 0);
+        onTrackingDialog(
+            p,
+            [&](CStdTrackingConfigDlg& dlg) {
+                type(&dlg, IDC_DLG_V_NOISE, "4");
+                select(&dlg, IDC_DLG_MEAS_MODE, 2);
+                EXPECT_EQ("4.000", dlg.GetDlgItemText(IDC_DLG_V_NOISE));  // kept over the mode change
+                EXPECT_EQ("State 2 Frequency", dlg.GetDlgItemText(1398));
+                EXPECT_TRUE(dlg.GetDlgItem(IDC_DLG_STATE2)->IsWindowEnabled());
+                type(&dlg, IDC_DLG_V_NOISE, "4");
+                type(&dlg, IDC_DLG_STATE2, "14.238");
+                QDialog* w = qobject_cast<QDialog*>(dlg.widget());
+                w->grab().save(QString::fromStdString(reviewImagePath("tracking-dialog-multi-level.png")));
+            },
+            IDOK);
+        click(p, IDC_FUND1);
+        sheet_->workingCfg().getFundamental(afterOk, 0);
+        EXPECT_NE(std::string::npos, lines(p, IDC_ACTIVE)[0].find("M-L"));
+        EXPECT_TRUE(p->GetDlgItem(IDC_PERIOD)->IsWindowEnabled());
+        messages = boxTexts();
+    });
+    EXPECT_EQ(0, afterRefusedOk.MeasMode);
+    EXPECT_FLOAT_EQ(2.5f, afterRefusedOk.vNoiseLevel);
+    ASSERT_EQ(1u, messages.size());
+    EXPECT_EQ(0u, messages[0].find("Error: Voltage noise level(6.00 volts)"));
+    EXPECT_EQ(2, afterOk.MeasMode);
+    EXPECT_FLOAT_EQ(4.0f, afterOk.vNoiseLevel);
+    EXPECT_EQ(13560000u, afterOk.StateFreq[0]);
+    EXPECT_EQ(14238000u, afterOk.StateFreq[1]);
+}
+
+TEST_F(SheetTest, MultiLevelMinimumRateRaisesTheFreeRunDisplayRate)
+{
+    StdCfgObj cfg = oneFundamental(13560000, 0, 2);
+    cfg.setNumStates(2);
+    cfg.setTrkStateDelay(0, 10);
+    cfg.setTrkStateDur(0, 100);
+    cfg.setTrkStateDelay(1, 200);
+    cfg.setTrkStateDur(1, 100);
+    cfg.setTrkStateNumFrames(0, 1);
+    cfg.setTrkStateNumFrames(1, 0);
+    cfg.setPulsePeriod(10000);
+    {
+        FreeRunOpts opts;
+        opts.setDisplayDataRate(10);
+        ASSERT_TRUE(opts.save());
+    }
+    makeSheet().setStdCfg(cfg);
+    run([&] {
+        CStdFreqPage* p = freqPage();
+        EXPECT_EQ("10", text(p, IDC_PERIOD));
+        EXPECT_EQ("ms", text(p, IDC_PERIOD_UNIT));
+        type(p, IDC_PERIOD, "10");
+        sheet_->PressButton(PSBTN_OK);
+    });
+    EXPECT_EQ(std::vector<std::string>{"The minimum Multi-Level 'Display Data Rate' is 20 milliseconds.\nThe "
+                                       "'Display Data Rate' will be set to 20 millisenconds."},
+              boxTexts());
+    EXPECT_EQ(20, FreeRunOpts().getDisplayDataRate());
+    // The free-run page holds the raised rate too, so the next start gives it to the scanner.
+    EXPECT_EQ(
+        20,
+        static_cast<CFreeRunPage*>(page(CScanPropertySheet::e_pageFreeRun))->getOpts().getDisplayDataRate());
+    StdCfgObj saved;
+    sheet_->getStdCfg(saved);
+    EXPECT_EQ(20, saved.getDataUpdateRate());
+    EXPECT_EQ(1, postedApplies());
+}
+
+TEST_F(SheetTest, StateTimesKeepTheirThousandthsThroughAnApply)
+{
+    StdCfgObj cfg = oneFundamental(13560000, 0, 2);
+    cfg.setNumStates(1);
+    cfg.setTrkStateDelay(0, 1234);
+    cfg.setTrkStateDur(0, 2010);
+    cfg.setPulsePeriod(10000);
+    makeSheet().setStdCfg(cfg);
+    run([&] {
+        CStdFreqPage* p = freqPage();
+        EXPECT_EQ("1.234", text(p, 1310));
+        EXPECT_EQ("ms", text(p, 1311));
+        EXPECT_EQ("2.01", text(p, 1318));
+        select(p, IDC_PERIOD_UNIT, 1);
+        sheet_->PressButton(PSBTN_OK);
+    });
+    StdCfgObj saved;
+    sheet_->getStdCfg(saved);
+    EXPECT_EQ(1234, saved.getTrkStateDelay(0));
+    EXPECT_EQ(2010, saved.getTrkStateDur(0));
+    EXPECT_EQ(1250, saved.getDetStateDelay(0));  // the 100 kHz filter's 16 us
+}
+
+TEST_F(SheetTest, StaleTriggerFrequencyTurnsToTheTriggerPageWithoutFailingTheApply)
+{
+    {
+        TriggerOpts trigger;
+        trigger.load();
+        trigger.getThreshCond(1).setFreq(27120000);
+        ASSERT_TRUE(trigger.save());
+    }
+    makeSheet().setStdCfg(oneFundamental(13560000));
+    CPropertyPage* active = nullptr;
+    run([&] {
+        select(freqPage(), IDC_FILTER, 2);
+        sheet_->PressButton(PSBTN_APPLYNOW);
+        active = sheet_->GetActivePage();
+    });
+    EXPECT_EQ(page(CScanPropertySheet::e_pageTrigger), active);
+    EXPECT_EQ(
+        std::vector<std::string>{
+            "Please reselect the trigger frequencies to match the configured fundamental "
+            "frequencies."},
+        boxTexts());
+    EXPECT_EQ(1, postedApplies());
+}
+
+TEST_F(SheetTest, ReviewImagesOfTheFirstThreeTabs)
+{
+    makeSheet();
+    run([&] {
+        CStdFreqPage* p = freqPage();
+        select(p, IDC_GROUPS, 4);
+        select(p, IDC_FILTER, 1);
+        for (int i = 0; i < 3; ++i) {
+            pick(p, IDC_FUND_LIST, i);
+            if (i == 0)
+                click(p, IDC_H2);
+            click(p, IDC_ADD);
+        }
+        onTrackingDialog(
+            p, [&](CStdTrackingConfigDlg& dlg) { select(&dlg, IDC_DLG_MEAS_MODE, 2); }, IDOK);
+        click(p, IDC_FUND2);
+        select(p, IDC_NUM_STATES, 1);
+        const char* names[] = {"sheet-frequency.png", "sheet-averaging.png", "sheet-deembedding.png"};
+        for (int slot = 0; slot < 3; ++slot) {
+            show(slot);
+            ASSERT_TRUE(sheet_->widget()->grab().save(QString::fromStdString(reviewImagePath(names[slot]))));
+        }
+        EXPECT_TRUE(p->GetDlgItem(1312)->IsWindowEnabled());
+        EXPECT_FALSE(p->GetDlgItem(1314)->IsWindowEnabled());
+    });
+}
+
+struct RefusedSection {
+    const char* section;
+    int slot;
+};
+
+TEST_F(SheetTest, RefusedWritesFailTheApplyNamingTheSection)
+{
+    for (const RefusedSection& k : {RefusedSection{"AvgEx", CScanPropertySheet::e_pageAvg},
+                                    RefusedSection{"DeeSegList", CScanPropertySheet::e_pageDeembed},
+                                    RefusedSection{"StdCfg", CScanPropertySheet::e_pageFreq}}) {
+        boxes_.requests.clear();
+        owner_.received.clear();
+        makeSheet().setStdCfg(oneFundamental(13560000));
+        bool open = false;
+        bool modified = false;
+        CPropertyPage* active = nullptr;
+        int failedSlotOpen = -1;
+        run([&] {
+            CMyPropPage* p = show(k.slot);
+            if (k.slot == CScanPropertySheet::e_pageAvg)
+                click(p, IDC_AVG_ENABLE);
+            else if (k.slot == CScanPropertySheet::e_pageDeembed)
+                click(p, 1075);
+            else
+                select(p, IDC_FILTER, 2);
+            show(CScanPropertySheet::e_pageFreq);
+            refuseWrites();
+            sheet_->PressButton(PSBTN_OK);
+            allowWrites();
+            open = isOpen();
+            active = sheet_->GetActivePage();
+            modified = page(k.slot)->isModified();
+            failedSlotOpen = active == page(k.slot) ? k.slot : -1;
+            // The next OK tries again and succeeds.
+            sheet_->PressButton(PSBTN_OK);
+        });
+        EXPECT_TRUE(open) << k.section;
+        EXPECT_TRUE(modified) << k.section;
+        EXPECT_EQ(k.slot, failedSlotOpen) << k.section;
+        ASSERT_FALSE(boxTexts().empty()) << k.section;
+        EXPECT_EQ(std::string("Unable to save the settings (section ") + k.section + ").", boxTexts().front())
+            << k.section;
+        EXPECT_EQ(1, postedApplies()) << k.section;  // from the second OK only
+    }
+}
+
+}  // namespace

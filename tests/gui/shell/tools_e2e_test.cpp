@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <cstring>
 #include <functional>
 #include <regex>
 
@@ -234,6 +235,12 @@ TEST_F(ToolsE2ETest, FileOptionsGainDatasetAndSetups)
     const std::vector<std::string> rows = lines(readText(folder + "/" + title + "_0.csv"));
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(0u, rows.front().find("Firmware Rev,GUI Rev, IP")) << rows.front();
+    // The firmware revision is the connected receiver's.
+    const MCT_Identity receiver = QTXMngr::getInstance()->getHostIdentity()->identity;
+    const std::string receiverName(receiver.name, strnlen(receiver.name, sizeof receiver.name));
+    ASSERT_FALSE(receiverName.empty());
+    ASSERT_GT(rows.size(), 1u);
+    EXPECT_EQ(0u, rows[1].find(receiverName)) << rows[1];
     // Step once, then the voltage of each of the demo setup's three harmonics; no other quantity.
     const std::string header = "Step,13.56MHz_V_h_1,13.56MHz_V_h_2,13.56MHz_V_h_3,";
     const auto at = std::find(rows.begin(), rows.end(), header);

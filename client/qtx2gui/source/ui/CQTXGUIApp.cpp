@@ -5,6 +5,8 @@
 #include "common/net/Socket.h"
 #include "qtx2gui/platform/window/CDocTemplate.h"
 #include "qtx2gui/platform/window/MessageBox.h"
+#include "qtx2gui/qtxcomm/QTXMngr.h"
+#include "qtx2gui/source/docfmt/QTXContentFormat.h"
 #include "qtx2gui/source/ui/CAboutDlg.h"
 #include "qtx2gui/source/ui/CMainFrame.h"
 #include "qtx2gui/source/ui/CQTXGUIDoc.h"
@@ -14,6 +16,17 @@
 #include "qtx2gui/source/ui/qtxview/CQTXGUIView.h"
 
 using namespace shell_ids;
+
+namespace {
+
+// The receiver's identity for the revision header of saved captures, from the connection manager.
+class MngrCaptureHostInfo : public CaptureHostInfo {
+public:
+    bool isConnected() override { return QTXMngr::getInstance()->isConnected(); }
+    MCT_Identity getHostIdentity() override { return QTXMngr::getInstance()->getHostIdentity()->identity; }
+};
+
+}  // namespace
 
 CQTXGUIApp::CQTXGUIApp() : CWinApp("QTX2_GUI")
 {
@@ -31,6 +44,8 @@ BOOL CQTXGUIApp::InitInstance()
     SetRegistryKey("Marn");
     LoadStdProfileSettings(4);
     winsockStartup();
+    static MngrCaptureHostInfo hostInfo;  // lives as long as the manager it reads
+    setCaptureHostInfo(&hostInfo);
     AddDocTemplate(CMultiDocTemplate::create<CQTXGUIDoc, CChildFrame, CQTXGUIView>(IDR_QTX2GUITYPE));
     auto* p_frame = new CMainFrame;
     if (!p_frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)) {

@@ -22,7 +22,8 @@ ChartControl::ChartControl(int objectType, int controlId, QWidget* parent, Notif
 {
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_OpaquePaintEvent);
+    // Not marked opaque although it paints every pixel: a window that a control covers must still get
+    // its paint when it is invalidated, as the views do their drawing (the graph's re-plot) from it.
 }
 
 ChartControl::~ChartControl() = default;

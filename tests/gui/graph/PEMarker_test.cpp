@@ -181,7 +181,8 @@ TEST_F(MarkerPairTest, PlacementOnTheData)
     struct Case {
         float x;
         int index;
-    } cases[] = {{-5.0f, 0}, {10.0f, 0}, {10.5f, 1}, {50.0f, 40}, {109.0f, 99}, {500.0f, 99}};
+    } cases[] = {{-5.0f, 0},  {10.0f, 0},  {10.5f, 1},   {10.4f, 0},  {10.6f, 1},
+                 {50.0f, 40}, {49.7f, 40}, {109.0f, 99}, {500.0f, 99}};
     for (const Case& c : cases) {
         pair_.moveMarkerTo(m, PEPoint(c.x, 0), &list_);
         EXPECT_EQ(m->getPointIndex(), c.index) << c.x;

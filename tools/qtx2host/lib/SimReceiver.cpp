@@ -272,7 +272,8 @@ void SimReceiver::pumpSegments(int64_t now, SimQueue q, int total, int64_t stepU
             nextDueUs_ = now + stepUs;
             return;
         }
-        const SimStamp stamp = stampAt(nextDueUs_, static_cast<uint32_t>(stepUs / US_PER_MS));
+        SimStamp stamp = stampAt(nextDueUs_, static_cast<uint32_t>(stepUs / US_PER_MS));
+        stamp.status |= segmentStatus_;
         int n = 0;
         std::vector<uint8_t> bytes;
         const uint8_t flag = static_cast<uint8_t>((segmentsDone_ == 0 ? SEGMENT_FIRST : 0) |

@@ -143,6 +143,10 @@ public:
     // own. Marks are forgotten once used, and by clearMarks.
     void markTrackingDataset(int nth, uint32_t bits);
     void clearMarks();
+    // Every sweep and time-domain dataset from now on carries these status bits besides its own (the
+    // alert bits the receiver raises, for instance); 0 ends it.
+    void setSegmentStatus(uint32_t bits) { segmentStatus_ = bits; }
+    uint32_t segmentStatus() const { return segmentStatus_; }
 
     void setTriggers(const SimTriggerSetup& setup);
     // 1 while a trigger event lasts (fired, or within the post-trigger time), else 0.
@@ -205,6 +209,7 @@ private:
 
     double outputLevel_ = 1.0;
     std::vector<std::pair<int, uint32_t>> marks_;
+    uint32_t segmentStatus_ = 0;
     int runDatasets_ = 0;
     uint32_t seq_ = 0;
     uint16_t trigEventId_ = 0;

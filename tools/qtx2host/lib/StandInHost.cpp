@@ -711,6 +711,20 @@ void StandInHost::changeConfigByOther()
     p_impl_->state_.instrument().receiver().configChangedByOther();
 }
 
+void StandInHost::setSegmentStatus(uint32_t bits)
+{
+    CriticalSectionGuard guard(p_impl_->state_.lock());
+    p_impl_->state_.instrument().receiver().setSegmentStatus(bits);
+}
+
+TdCfgAttr StandInHost::tdConfig() const
+{
+    CriticalSectionGuard guard(p_impl_->state_.lock());
+    TdCfgAttr attr{};
+    p_impl_->state_.instrument().tdCfg().getAttr(attr);
+    return attr;
+}
+
 void StandInHost::setFeatures(const std::vector<FeatureAttr>& features)
 {
     CriticalSectionGuard guard(p_impl_->state_.lock());

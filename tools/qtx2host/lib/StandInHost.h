@@ -34,6 +34,7 @@
 #include "marncomm/client/MCConnectionObj.h"
 #include "marncomm/client/MCIdentityObj.h"
 #include "qtx/source/FeatureObj.h"
+#include "qtx/source/TdCfgObj.h"
 
 class HostClassRegistry;
 class HostState;
@@ -171,6 +172,9 @@ public:
     // The configuration of the running mode is changed by another client from now on: every
     // dataset carries status bit 0x10 until the next start.
     void changeConfigByOther();
+    // Every sweep and time-domain dataset from now on carries these status bits too (alerts the
+    // receiver raises, for instance bits 1, 5 and 24); 0 ends it.
+    void setSegmentStatus(uint32_t bits);
     // The feature list the host serves (instances 1 to n); empty: the six default features.
     void setFeatures(const std::vector<FeatureAttr>& features);
     // Arc records waiting in the arc DAQ class.
@@ -199,6 +203,8 @@ public:
     uint64_t packetCount() const;
     // Waits until packetCount() >= count; false after timeoutMs.
     bool waitForPacketCount(uint64_t count, int timeoutMs) const;
+    // The time-domain configuration in force: the last one a client set (the defaults before that).
+    TdCfgAttr tdConfig() const;
     // Live TCP links (the pseudo-terminal is not counted).
     int connectionCount() const;
     // Waits until connectionCount() == count; false after timeoutMs.

@@ -93,6 +93,9 @@ void PEMarkerPair::moveMarkerTo(PEGraphAnnotation* p_marker, PEPoint pos, const 
     for (int i = 0; i < n; ++i) {
         if (pts.get(i).x >= pos.x && (i == 0 || pts.get(i - 1).x < pos.x)) {
             index = i;
+            // The nearest point: the one before when it is closer (a tie takes the later one).
+            if (i > 0 && pos.x - pts.get(i - 1).x < pts.get(i).x - pos.x)
+                index = i - 1;
             break;
         }
     }

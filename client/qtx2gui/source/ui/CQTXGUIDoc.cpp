@@ -318,6 +318,12 @@ StdDocContents* CQTXGUIDoc::getStdContents() const
     return static_cast<StdDocContents*>(p_contents_[e_docStd].get());
 }
 
+void CQTXGUIDoc::setStdContents(std::unique_ptr<StdDocContents> p_contents)
+{
+    if (p_contents != nullptr && !scanning_.load())
+        p_contents_[e_docStd] = std::move(p_contents);
+}
+
 SweepDocContents* CQTXGUIDoc::getSweepContents() const
 {
     return static_cast<SweepDocContents*>(p_contents_[e_docSweep].get());

@@ -1,0 +1,199 @@
+// The shell's failure paths: a start that fails after the receiver started, a save whose format fails, a
+// sweep without a step, and a read that fails while the time plot is drawn.
+#include "ShellFixture.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+#include "qtx/source/StdDataset.h"
+#include "qtx/source/SweepCfgObj.h"
+#include "qtx2gui/qtxcomm/Scanner.h"
+#include "qtx2gui/source/datasets/StdDocContents.h"
+#include "qtx2gui/source/datasets/SweepDocContents.h"
+#include "qtx2gui/source/graph/PEGraph.h"
+#include "qtx2gui/source/graph/PESubset.h"
+#include "qtx2gui/source/graph/PETimeGraph.h"
+#include "qtx2gui/source/ui/ShellIds.h"
+#include "qtx2gui/source/ui/UserMessages.h"
+
+using namespace shell_ids;
+
+namespace shelltest {
+namespace {
+
+// A second view of the document whose update at the scan's start fails, after the receiver started.
+class FailingStartView : public CView {
+public:
+    void OnUpdate(CView*, LPARAM hint, CObject*) override
+    {
+        if (hint == HINT_SCAN_STARTED)
+            throw std::runtime_error("the view could not prepare the scan");
+    }
+};
+
+// Tracking contents whose read of one sample fails.
+class FailingReadContents : public StdDocContents {
+public:
+    explicit FailingReadContents(uint32_t failing) : failing_(failing) {}
+    int getDatasetBySample(StdDataset& out, uint32_t sampleNumber) override
+    {
+        if (sampleNumber == failing_)
+            throw std::runtime_error("sample unreadable");
+        return StdDocContents::getDatasetBySample(out, sampleNumber);
+    }
+
+private:
+    uint32_t failing_;
+};
+
+std::unique_ptr<StdDataset> trackingDataset(float voltage)
+{
+    auto p_ds = std::make_unique<StdDataset>(3);
+    StdDataset& ds = *p_ds;
+    for (uint8_t h = 1; h <= 3; ++h) {
+        StdRecord rec{};
+        rec.fundamental = 1;
+        rec.harmonic = h;
+        rec.state = 1;
+        rec.frequency = 13560000u * h;
+        rec.voltage = voltage / h;
+        rec.current = 0.5f / h;
+        ds.addRecord(&rec);
+    }
+    return p_ds;
+}
+
+bool hasText(const std::vector<std::string>& texts, const std::string& wanted)
+{
+    return std::find(texts.begin(), texts.end(), wanted) != texts.end();
+}
+
+class FailurePathsTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        startApp();
+    }
+};
+
+TEST_F(FailurePathsTest, StartFailingAfterTheReceiverStartedStopsItAgain)
+{
+    frame()->OnConnectionOpen();
+    ASSERT_TRUE(waitFor([] { return QTXMngr::getInstance()->isConnected(); }));
+    Scanner* p_scanner = QTXMngr::getInstance()->getScanner();
+    ASSERT_NE(nullptr, p_scanner);
+    FailingStartView failing;
+    document()->AddView(&failing);
+    command(ID_MODE_START);
+    pumpEvents();
+    document()->RemoveView(&failing);
+
+    EXPECT_TRUE(hasText(boxes_.texts(), "Unable to start the data acquisition!"))
+        << ::testing::PrintToString(boxes_.texts());
+    EXPECT_FALSE(document()->isScanning());
+    EXPECT_FALSE(p_scanner->isScanning()) << "the document is idle over a running receiver";
+    EXPECT_EQ("IDLE", childPane(1));
+
+    // The next start, without the failure, runs as usual.
+    command(ID_MODE_START);
+    EXPECT_TRUE(waitFor([&] { return document()->getStdContents()->getNumSamples() >= 2; }));
+    EXPECT_TRUE(document()->isScanning());
+    command(ID_MODE_STOP);
+}
+
+TEST_F(FailurePathsTest, FormatFailureFailsTheSaveAndKeepsTheCounter)
+{
+    CQTXGUIDoc* p_doc = document();
+    const std::unique_ptr<StdDataset> p_ds = trackingDataset(40.0f);
+    const StdDataset& ds = *p_ds;
+    for (int i = 0; i < 200; ++i)  // rows well beyond one archive buffer: the format itself writes
+        p_doc->getStdContents()->addDataset(ds);
+    p_doc->SetModifiedFlag(TRUE);
+    // The first file of File > Save is on a full device.
+    const std::string folder = captures_.path() + "/TRK/";
+    ASSERT_EQ(0, ::mkdir(folder.c_str(), 0777));
+    ASSERT_EQ(0, ::symlink("/dev/full", (folder + "Capture CSV1_0.csv").c_str()));
+
+    command(ID_FILE_SAVE);
+    pumpEvents();
+    EXPECT_TRUE(hasText(boxes_.texts(), "And error occured while saving this document - save failed."))
+        << ::testing::PrintToString(boxes_.texts());
+    EXPECT_TRUE(p_doc->IsModified());
+    EXPECT_EQ(0, p_doc->getFileCounter());
+
+    // The same save once the file is writable: it succeeds, clears the flag and counts.
+    ASSERT_EQ(0, ::unlink((folder + "Capture CSV1_0.csv").c_str()));
+    p_doc->getStdContents()->addDataset(ds);
+    command(ID_FILE_SAVE);
+    EXPECT_FALSE(p_doc->IsModified());
+    EXPECT_EQ(1, p_doc->getFileCounter());
+    EXPECT_EQ(0u, readText(folder + "Capture CSV1_0.csv").find("Firmware Rev,GUI Rev, IP"));
+}
+
+// The sweep graph takes the configuration's own point count; a step of 0 never reaches it (the document's
+// copy takes the minimum step), so nothing divides by it.
+TEST_F(FailurePathsTest, SweepGraphPointsFollowTheStepAndAStepOfZeroNeverDivides)
+{
+    struct Case {
+        uint32_t step;
+        int points;
+    };
+    const int minStepPoints = static_cast<int>(10000000 / SWEEP_MIN_STEP + 1);
+    for (const Case& c : {Case{1000000, 11}, Case{0, minStepPoints}, Case{3000000, 4}}) {
+        CQTXGUIDoc* p_doc = document();
+        p_doc->setScanMode(2);
+        SweepCfgObj* p_cfg = p_doc->getSweepContents()->getSweepCfgObj();
+        p_cfg->setStepMode(e_qtxStepModeLinear);
+        p_cfg->setStartFreq(10000000);
+        p_cfg->setStopFreq(20000000);
+        p_cfg->setStepFreq(c.step);
+        command(ID_VIEW_TABLE_TRK);
+        command(ID_VIEW_TIME_PLOT_TRK);
+        ASSERT_EQ(CQTXGUIView::e_graphSweep, view()->getGraphType()) << c.step;
+        PEGraph* p_graph = view()->getGraph(CQTXGUIView::e_graphSweep);
+        ASSERT_NE(nullptr, p_graph);
+        EXPECT_EQ(c.points, p_graph->getOpts().getNumPts()) << c.step;
+    }
+    // The configuration itself: a linear step of 0 counts no points.
+    SweepCfgObj cfg;
+    cfg.setStepMode(e_qtxStepModeLinear);
+    cfg.setStartFreq(10000000);
+    cfg.setStopFreq(20000000);
+    cfg.setStepFreq(0);
+    EXPECT_EQ(0u, cfg.getNumSweepPts());
+}
+
+TEST_F(FailurePathsTest, TimePlotSkipsAPointWhoseReadFails)
+{
+    CQTXGUIDoc* p_doc = document();
+    StdCfgObj cfg;
+    p_doc->getStdContents()->getStdCfg(cfg);
+    auto p_contents = std::make_unique<FailingReadContents>(1);
+    p_contents->setStdCfg(cfg);
+    p_doc->setStdContents(std::move(p_contents));
+    const float voltages[] = {10.0f, 20.0f, 30.0f};
+    for (float v : voltages)
+        p_doc->getStdContents()->addDataset(*trackingDataset(v));
+
+    command(ID_VIEW_TIME_PLOT_TRK);
+    auto* p_plot = static_cast<PETimeGraph*>(view()->getGraph(CQTXGUIView::e_graphStdTime));
+    ASSERT_NE(nullptr, p_plot);
+    PESubset* p_series = p_plot->subsets().findByTitle("13.56: 1: 1: Voltage");
+    ASSERT_NE(nullptr, p_series);
+    const PEPointBuffer& points = p_series->getPoints();
+    ASSERT_EQ(2, points.getCount()) << "the unreadable sample has no point, nor an older one in its place";
+    StdRecord first{};
+    first.voltage = voltages[0];
+    StdRecord third{};
+    third.voltage = voltages[2];
+    EXPECT_EQ(1.0f, points.get(0).x);
+    EXPECT_FLOAT_EQ(static_cast<float>(CQTXGUIView::timePlotValue(4, first, nullptr)), points.get(0).y);
+    EXPECT_EQ(3.0f, points.get(1).x) << "x advances over the skipped sample";
+    EXPECT_FLOAT_EQ(static_cast<float>(CQTXGUIView::timePlotValue(4, third, nullptr)), points.get(1).y);
+}
+
+}  // namespace
+}  // namespace shelltest

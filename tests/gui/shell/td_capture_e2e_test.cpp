@@ -1,0 +1,177 @@
+// A time-domain capture end to end: the capture against the stand-in host, Graph Options setting the time
+// scale (the capture restarts and the host receives the new configuration), each sample drawn at its own
+// time, and alerts the host raises in its time-domain datasets reaching the alerts window and the pane.
+#include "ShellFixture.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <cstdio>
+
+#include "qtx2gui/platform/window/CComboBox.h"
+#include "qtx2gui/platform/window/CListCtrl.h"
+#include "qtx2gui/platform/window/WindowRegistry.h"
+#include "qtx2gui/source/graph/PEAnnotation.h"
+#include "qtx2gui/source/graph/PESubset.h"
+#include "qtx2gui/source/graph/PESubsetList.h"
+#include "qtx2gui/source/graph/PETdGraph.h"
+#include "qtx2gui/source/datasets/TdDocContents.h"
+#include "qtx2gui/source/regopts/TdCfgOpts.h"
+#include "qtx2gui/source/ui/ShellIds.h"
+#include "qtx2gui/source/ui/pagesdialogs/CAlertsDlg.h"
+#include "qtx2gui/source/ui/pagesdialogs/CMarkerDlg.h"
+#include "qtx2gui/source/ui/pagesdialogs/CTdGraphPropertySheet.h"
+#include "qtx2gui/source/ui/pagesdialogs/CViewOptsPropPage.h"
+
+using namespace shell_ids;
+
+namespace shelltest {
+namespace {
+
+constexpr int IDC_TIME_SCALE = 1337;
+constexpr int IDC_TIME_UNIT = 1338;
+constexpr int IDC_ALERT_ROWS = 1289;
+constexpr int IDC_ALERTS_CLEAR_ALL = 4;
+constexpr int IDC_ENABLE_MK2 = 1084;
+constexpr int IDC_X_MK2 = 1086;
+
+int storedTimeScale()
+{
+    TdCfgOpts opts;
+    opts.load();
+    return opts.getTdCfgObj().getTimeScale();
+}
+
+class TdCaptureTest : public ShellTest {
+protected:
+    PETdGraph* tdGraph() const { return static_cast<PETdGraph*>(view()->getGraph(CQTXGUIView::e_graphTd)); }
+    // The first series of the plot, once it holds more than one point.
+    PESubset* drawnSeries() const
+    {
+        PETdGraph* p_graph = tdGraph();
+        if (p_graph == nullptr)
+            return nullptr;
+        PESubset* p_series = p_graph->getSubsetList()->getSubset(0);
+        return p_series != nullptr && p_series->getPoints().getCount() > 1 ? p_series : nullptr;
+    }
+};
+
+TEST_F(TdCaptureTest, TimeScaleRestartsTheCaptureAndHostAlertsReachThePane)
+{
+    {  // captures that repeat
+        TdCfgOpts opts;
+        opts.load();
+        opts.getTdCfgObj().setCont(1);
+        ASSERT_TRUE(opts.save());
+    }
+    startApp();
+    frame()->OnConnectionOpen();
+    ASSERT_TRUE(waitFor([] { return QTXMngr::getInstance()->isConnected(); }));
+    ASSERT_NE(0, QTXMngr::getInstance()->getReceiverLimits()->tdMode) << "the host offers time domain";
+
+    command(ID_SWITCH_TD);
+    command(ID_MODE_START);
+    ASSERT_TRUE(waitFor([&] { return document()->isScanning() && drawnSeries() != nullptr; }))
+        << ::testing::PrintToString(boxes_.texts()) << " scanning " << document()->isScanning() << " graph "
+        << (tdGraph() != nullptr) << " type " << view()->getGraphType() << " mode "
+        << document()->getScanMode();
+    ASSERT_EQ(CQTXGUIView::e_graphTd, view()->getGraphType());
+    const int before = host_->tdConfig().timeScale;
+    ASSERT_EQ(storedTimeScale(), before);
+    ASSERT_NE(5000, before);
+    grabMain("td-capture-start.png");
+
+    // View > Graph Options: the time-domain sheet; 5 mSecs, OK.
+    CTdGraphPropertySheet* p_sheet = view()->getTdGraphSheet();
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        pumpEvents();
+        opened = p_sheet->GetSafeHwnd() != nullptr;
+        CWnd* p_meas = p_sheet->getGraphPage(0);
+        p_meas->GetDlgItem(IDC_TIME_SCALE)->SetWindowText("5");
+        dynamic_cast<CComboBox*>(p_meas->GetDlgItem(IDC_TIME_UNIT))->SetCurSel(1);
+        p_meas->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TIME_UNIT, CBN_SELCHANGE), 0);
+        grab(p_sheet->widget(), "td-capture-sheet.png");
+        p_sheet->PressButton(PSBTN_OK);
+    });
+    command(ID_VIEW_GRAPH_OPTIONS);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(5000, storedTimeScale()) << ::testing::PrintToString(boxes_.texts());
+
+    // The next data restart the capture with the new configuration, which the host receives.
+    ASSERT_TRUE(waitFor([&] { return host_->tdConfig().timeScale == 5000; }))
+        << ::testing::PrintToString(boxes_.texts());
+    EXPECT_EQ(5000, document()->getTdContents()->getTdCfgOpts()->getTdCfgObj().getTimeScale());
+
+    // Each sample at its own time in microseconds, over the 5 ms capture; the thresholds at the same times.
+    ASSERT_TRUE(waitFor([&] {
+        PESubset* p_series = drawnSeries();
+        return document()->isScanning() && p_series != nullptr &&
+               p_series->getPoints().get(p_series->getPoints().getCount() - 1).x > 2500.0f;
+    }));
+    command(ID_MODE_STOP);
+    pumpEvents();
+    PESubset* p_series = drawnSeries();
+    ASSERT_NE(nullptr, p_series);
+    const PEPointBuffer data = p_series->getPoints();
+    const int n = data.getCount();
+    EXPECT_GE(data.get(0).x, 0.0f);
+    EXPECT_LE(data.get(n - 1).x, 5000.0f * 1.01f) << "x is the sample's time, not its index";
+    for (int k = 1; k < n; ++k)
+        ASSERT_GT(data.get(k).x, data.get(k - 1).x) << k;
+    for (const char* title : {"Upper Threshold", "Lower Threshold"}) {
+        PESubset* p_line = tdGraph()->getSubsetList()->findByTitle(title);
+        if (p_line == nullptr)
+            continue;
+        ASSERT_EQ(n, p_line->getPoints().getCount()) << title;
+        for (int k = 0; k < n; ++k)
+            ASSERT_EQ(data.get(k).x, p_line->getPoints().get(k).x) << title << " " << k;
+    }
+    grabMain("td-capture-5ms.png");
+
+    // View > Markers: MK2 enabled at a typed time lands on the nearest sample.
+    const float wanted = data.get(n / 3).x + 0.3f * (data.get(n / 3 + 1).x - data.get(n / 3).x);
+    bool markerDialog = false;
+    QTimer::singleShot(0, [&] {
+        pumpEvents();
+        auto* p_dlg =
+            dynamic_cast<CMarkerDlg*>(WindowRegistry::instance().find(QApplication::activeModalWidget()));
+        if (p_dlg == nullptr)
+            return;
+        markerDialog = true;
+        p_dlg->CheckDlgButton(IDC_ENABLE_MK2, BST_CHECKED);
+        p_dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_ENABLE_MK2, BN_CLICKED), 0);
+        char typed[32];
+        std::snprintf(typed, sizeof typed, "%.3f", static_cast<double>(wanted));
+        p_dlg->GetDlgItem(IDC_X_MK2)->SetWindowText(typed);
+        grab(p_dlg->widget(), "td-capture-markers.png");
+        p_dlg->SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    command(ID_VIEW_MARKERS);
+    ASSERT_TRUE(markerDialog);
+    PEMarker* p_mk2 = tdGraph()->getMarker(1);
+    ASSERT_NE(nullptr, p_mk2);
+    EXPECT_TRUE(p_mk2->isEnabled());
+    EXPECT_EQ(data.get(n / 3).x, p_mk2->getPos().x);
+    grabMain("td-capture-marker-mk2.png");
+
+    // Alerts the host raises in its time-domain datasets: three rows, the pane, the window, Clear All.
+    host_->setSegmentStatus((1u << 1) | (1u << 5) | (1u << 24));
+    command(ID_MODE_START);
+    CAlertsDlg* p_alerts = frame()->getAlertsDlg();
+    auto* p_rows = dynamic_cast<CListCtrl*>(p_alerts->GetDlgItem(IDC_ALERT_ROWS));
+    ASSERT_NE(nullptr, p_rows);
+    ASSERT_TRUE(waitFor([&] { return p_rows->GetItemCount() == 3; })) << p_rows->GetItemCount();
+    host_->setSegmentStatus(0);
+    command(ID_MODE_STOP);
+    EXPECT_EQ("ALERT!", framePane(3));
+    command(ID_MODE_ALERTS);
+    EXPECT_TRUE(p_alerts->IsWindowVisible());
+    grab(p_alerts->widget(), "td-capture-alerts.png");
+    p_alerts->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_ALERTS_CLEAR_ALL, BN_CLICKED), 0);
+    EXPECT_EQ(0, p_rows->GetItemCount());
+    EXPECT_EQ("", framePane(3));
+}
+
+}  // namespace
+}  // namespace shelltest

@@ -268,6 +268,19 @@ void PollScanner::checkConfigChanged(uint32_t accumulated)
     }
 }
 
+bool PollScanner::stampTrackingDataset(TimeVal& previous)
+{
+    const uint32_t status = p_stdData_->getStatus();
+    accumulate(&status);
+    const TimeVal t = p_stdData_->getTimeVal();
+    const uint32_t interval = datasetIndex_ > 0 ? elapsedUs32(t, previous) : 0;
+    p_stdData_->setTimestamp(timeValToTimestamp(t));
+    // The interval word carries microseconds.
+    p_stdData_->setElapsedMs(interval);
+    previous = t;
+    return (status & STATUS_TRANSIENT_WAITING) != 0;
+}
+
 void PollScanner::accumulate(const uint32_t* p_status)
 {
     if (p_status != nullptr) {
@@ -377,17 +390,9 @@ bool PollScanner::scanFreeRun()
                 waitingShown = false;
                 bool transientSeen = false;
                 while (abort_.load() == 0 && isRunning() && pool_.get(p_stdData_)) {
-                    const uint32_t status = p_stdData_->getStatus();
-                    if ((status & STATUS_TRANSIENT_WAITING) != 0) {
+                    if (stampTrackingDataset(previous)) {
                         transientSeen = true;
                     }
-                    accumulate(&status);
-                    const TimeVal t = p_stdData_->getTimeVal();
-                    const uint32_t interval = datasetIndex_ > 0 ? elapsedUs32(t, previous) : 0;
-                    p_stdData_->setTimestamp(timeValToTimestamp(t));
-                    // The interval word carries microseconds.
-                    p_stdData_->setElapsedMs(interval);
-                    previous = t;
                     p_analyzer_->addStdDataset(*p_stdData_);
                     if (datasetIndex_ < STATUS_COUNT_LIMIT) {
                         ++datasetIndex_;
@@ -479,16 +484,9 @@ bool PollScanner::scanTriggered()
             }
             bool transientSeen = false;
             while (abort_.load() == 0 && isRunning() && pool_.get(p_stdData_)) {
-                const uint32_t status = p_stdData_->getStatus();
-                if ((status & STATUS_TRANSIENT_WAITING) != 0) {
+                if (stampTrackingDataset(previous)) {
                     transientSeen = true;
                 }
-                accumulate(&status);
-                const TimeVal t = p_stdData_->getTimeVal();
-                const uint32_t interval = datasetIndex_ > 0 ? elapsedUs32(t, previous) : 0;
-                p_stdData_->setTimestamp(timeValToTimestamp(t));
-                p_stdData_->setElapsedMs(interval);
-                previous = t;
                 const int step = p_stdData_->getStep();
                 if (step != lastStep && step != 0) {
                     stepChanged = true;

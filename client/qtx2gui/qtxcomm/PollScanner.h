@@ -16,6 +16,7 @@
 #include <string>
 
 #include "common/sys/Event.h"
+#include "common/sys/TimeUtil.h"
 #include "qtx/source/QTXDataPool.h"
 #include "qtx2gui/qtxcomm/Scanner.h"
 
@@ -89,6 +90,10 @@ public:
 private:
     // The status accumulation of the tracking scans; p_status null: a poll without a new word.
     void accumulate(const uint32_t* p_status);
+    // Accumulates the status of the tracking dataset just taken from the pool, stamps it with its
+    // local time and its interval from `previous` (then its own time); true when it says a
+    // transient record waits.
+    bool stampTrackingDataset(TimeVal& previous);
     // LocalNAKExc(0) when the link has gone (its listener stopped).
     void failIfLinkLost();
     // The free-run poll period and the rate handed to the analyzer.

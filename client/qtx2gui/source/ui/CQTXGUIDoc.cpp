@@ -712,21 +712,36 @@ void CQTXGUIDoc::postTdStarted()
     postEvent(DN_TD_STARTED);
 }
 
+namespace {
+
+// Every block of a sweep or time-domain record waiting in the pool, taken out in order, with the
+// pointers the contents' one-step replacement reads.
+template <class Dataset>
+struct PooledBlocks {
+    explicit PooledBlocks(QTXDataPool& pool)
+    {
+        const int count = pool.getCount();
+        for (int i = 0; i < count; ++i) {
+            auto p_ds = std::make_unique<Dataset>(SWEEP_WORK_POINTS);
+            if (pool.get(p_ds.get()))
+                blocks.push_back(std::move(p_ds));
+        }
+        for (const auto& p_ds : blocks)
+            pointers.push_back(p_ds.get());
+    }
+
+    std::vector<std::unique_ptr<Dataset>> blocks;
+    std::vector<const Dataset*> pointers;
+};
+
+}  // namespace
+
 void CQTXGUIDoc::storeSweep(QTXDataPool& pool)
 {
     if (!isSweepMode())
         return;
-    const int count = pool.getCount();
-    std::vector<std::unique_ptr<SweepDataset>> sweeps;
-    for (int i = 0; i < count; ++i) {
-        auto p_ds = std::make_unique<SweepDataset>(SWEEP_WORK_POINTS);
-        if (pool.get(p_ds.get()))
-            sweeps.push_back(std::move(p_ds));
-    }
-    std::vector<const SweepDataset*> pointers;
-    for (const auto& p_ds : sweeps)
-        pointers.push_back(p_ds.get());
-    getSweepContents()->replaceSweep(pointers.data(), static_cast<int>(pointers.size()),
+    const PooledBlocks<SweepDataset> blocks(pool);
+    getSweepContents()->replaceSweep(blocks.pointers.data(), static_cast<int>(blocks.pointers.size()),
                                      static_cast<int>(nowMs() - sweepTimerStart_.load()));
     sweepCount_.fetch_add(1);
     postEvent(DN_SWEEP_COMPLETE);
@@ -736,17 +751,8 @@ void CQTXGUIDoc::storeTd(QTXDataPool& pool)
 {
     if (!isTdMode())
         return;
-    const int count = pool.getCount();
-    std::vector<std::unique_ptr<TdDataset>> records;
-    for (int i = 0; i < count; ++i) {
-        auto p_ds = std::make_unique<TdDataset>(SWEEP_WORK_POINTS);
-        if (pool.get(p_ds.get()))
-            records.push_back(std::move(p_ds));
-    }
-    std::vector<const TdDataset*> pointers;
-    for (const auto& p_ds : records)
-        pointers.push_back(p_ds.get());
-    getTdContents()->replaceRecord(pointers.data(), static_cast<int>(pointers.size()),
+    const PooledBlocks<TdDataset> blocks(pool);
+    getTdContents()->replaceRecord(blocks.pointers.data(), static_cast<int>(blocks.pointers.size()),
                                    static_cast<int>(nowMs() - tdTimerStart_.load()));
     postEvent(DN_TD_COMPLETE);
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "common/io/IOExc.h"
+#include "common/sys/Trace.h"
 #include "marncomm/source/MCPacket.h"
 #include "marncomm/source/MCTypes.h"
 #include "qtx/client/HeartbeatThread.h"
@@ -209,7 +210,7 @@ void AsyncScanner::handleFatalError()
     getNotifier().postConnectionLost(61216);
     if (p_analyzer_ != nullptr) {
         p_analyzer_->stopAndWait(Waitable::INFINITE_WAIT, false);
-        std::printf("AsyncScanner::handleFatalError()\n");
+        traceFormat("AsyncScanner::handleFatalError()\n");
     }
     if (p_client_ != nullptr && p_client_->getCInt() != nullptr) {
         p_client_->getCInt()->close();
@@ -245,21 +246,21 @@ void AsyncScanner::run()
                 break;
             }
         } catch (const TimeoutIOExc&) {
-            std::printf("%s--> I/O timeout.\n", getName());
+            traceFormat("%s--> I/O timeout.\n", getName());
             handleFatalError();
         } catch (const IOStreamClosedExc&) {
             setRunning(false);
-            std::printf("%s--> Client connection closed gracefully.\n", getName());
+            traceFormat("%s--> Client connection closed gracefully.\n", getName());
             handleFatalError();
         } catch (const LocalNAKExc& e) {
-            std::printf("%s--> LocalNakExc: %d\n", getName(), e.getErrorCode());
+            traceFormat("%s--> LocalNakExc: %d\n", getName(), e.getErrorCode());
         } catch (const NAKExc& e) {
-            std::printf("%s--> NakExc: %d\n", getName(), e.getErrorCode());
+            traceFormat("%s--> NakExc: %d\n", getName(), e.getErrorCode());
         } catch (const Exc& e) {
-            std::printf("%s--> Exc: %s\n", getName(), e.getMessage());
+            traceFormat("%s--> Exc: %s\n", getName(), e.getMessage());
             handleFatalError();
         } catch (...) {
-            std::printf("%s--> Unhandled exc!\n", getName());
+            traceFormat("%s--> Unhandled exc!\n", getName());
             handleFatalError();
         }
     }

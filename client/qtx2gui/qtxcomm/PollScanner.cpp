@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "common/sys/HRTimer.h"
+#include "common/sys/Trace.h"
 #include "qtx/client/QTXClient.h"
 #include "qtx/io/CommRsc.h"
 #include "qtx/io/QTXCInt.h"
@@ -125,13 +126,13 @@ bool PollScanner::stopScan(int timeoutMs)
 
 void PollScanner::run()
 {
-    std::printf("%s --> Started\n", getName());
+    traceFormat("%s --> Started\n", getName());
     bool firstRefusal = true;
     while (isRunning()) {
         if (startEvent_.wait(0) != Waitable::WAIT_SIGNALLED) {
             busy_.exchange(0);
         }
-        std::printf("PollScanner::run() - sleeping...\n");
+        traceFormat("PollScanner::run() - sleeping...\n");
         startEvent_.wait(Waitable::INFINITE_WAIT);
         if (!isRunning()) {
             break;
@@ -147,22 +148,22 @@ void PollScanner::run()
             QTXMngr::getInstance()->refreshAutoSave();
             switch (mode) {
             case e_smodeFree:
-                std::printf("PollScanner::run() - standard mode begin\n");
+                traceFormat("PollScanner::run() - standard mode begin\n");
                 success = scanFreeRun();
-                std::printf("PollScanner::run() - standard mode end (%d)\n", success ? 1 : 0);
+                traceFormat("PollScanner::run() - standard mode end (%d)\n", success ? 1 : 0);
                 break;
             case e_smodeTrigger:
                 success = scanTriggered();
                 break;
             case e_smodeSweep:
-                std::printf("PollScanner::run() - sweep mode begin\n");
+                traceFormat("PollScanner::run() - sweep mode begin\n");
                 success = scanSweep();
-                std::printf("PollScanner::run() - sweep mode end (%d)\n", success ? 1 : 0);
+                traceFormat("PollScanner::run() - sweep mode end (%d)\n", success ? 1 : 0);
                 break;
             case e_smodeTd:
-                std::printf("PollScanner::run() - time domain mode begin\n");
+                traceFormat("PollScanner::run() - time domain mode begin\n");
                 success = scanTd();
-                std::printf("PollScanner::run() - time domain mode end (%d)\n", success ? 1 : 0);
+                traceFormat("PollScanner::run() - time domain mode end (%d)\n", success ? 1 : 0);
                 break;
             default:
                 success = false;
@@ -171,20 +172,20 @@ void PollScanner::run()
             fatal = !success;
         } catch (const LocalNAKExc& e) {
             fatal = true;
-            std::printf("PollScanner--> LocalNAKExc caught! Msg: %s; error code=%d\n", e.getMessage(),
+            traceFormat("PollScanner--> LocalNAKExc caught! Msg: %s; error code=%d\n", e.getMessage(),
                         e.getErrorCode());
         } catch (const NAKExc& e) {
             errorCode = e.getErrorCode();
             fatal = false;
             success = false;
-            std::printf("PollScanner--> NAKExc caught! Msg: %s; error code=%d\n", e.getMessage(),
+            traceFormat("PollScanner--> NAKExc caught! Msg: %s; error code=%d\n", e.getMessage(),
                         e.getErrorCode());
         } catch (const Exc& e) {
             fatal = true;
-            std::printf("PollScanner--> Exc caught! Msg: %s\n", e.getMessage());
+            traceFormat("PollScanner--> Exc caught! Msg: %s\n", e.getMessage());
         } catch (...) {
             fatal = true;
-            std::printf("PollScanner--> Unknown Exc caught!\n");
+            traceFormat("PollScanner--> Unknown Exc caught!\n");
         }
         if (!success) {
             if (fatal) {
@@ -205,17 +206,17 @@ void PollScanner::run()
         scanComplete();
     }
     scanComplete();
-    std::printf("%s --> Stopped gracefully.\n", getName());
+    traceFormat("%s --> Stopped gracefully.\n", getName());
 }
 
 void PollScanner::scanComplete()
 {
     if (abort_.load() != 0) {
         p_analyzer_->stopAndWait(2000, true);
-        std::printf("PollScanner::scanComplete() - abort\n");
+        traceFormat("PollScanner::scanComplete() - abort\n");
     } else {
         p_analyzer_->stopAndWait(Waitable::INFINITE_WAIT, false);
-        std::printf("PollScanner::scanComplete() - idle\n");
+        traceFormat("PollScanner::scanComplete() - idle\n");
     }
     busy_.exchange(0);
     idleEvent_.set();
@@ -377,7 +378,7 @@ bool PollScanner::scanFreeRun()
         p_analyzer_->setRates(n, analyzerRate);
         TimeVal previous{};
         setReportPeriod(pollMs);
-        std::printf("%s --> Poll rate: %d\n", getName(), pollMs);
+        traceFormat("%s --> Poll rate: %d\n", getName(), pollMs);
         while (abort_.load() == 0 && isRunning()) {
             pool_.clear();
             int count = 0;
@@ -466,7 +467,7 @@ bool PollScanner::scanTriggered()
     const bool separate = files.isTriggersToSeparateFiles();
     TimeVal previous{};
     setReportPeriod(pollMs);
-    std::printf("%s --> Poll rate: %d.\n", getName(), pollMs);
+    traceFormat("%s --> Poll rate: %d.\n", getName(), pollMs);
     while (abort_.load() == 0 && isRunning()) {
         pool_.clear();
         int count = 0;
@@ -510,7 +511,7 @@ bool PollScanner::scanTriggered()
         } else {
             if (++idlePolls >= 10) {
                 const uint8_t s = p_thresh->getState();
-                std::printf("%u: Get state; old=%d, new=%d\n", static_cast<unsigned>(scanTimer.elapsedMs()),
+                traceFormat("%u: Get state; old=%d, new=%d\n", static_cast<unsigned>(scanTimer.elapsedMs()),
                             trigState, s);
                 if (s == 0) {
                     if (trigState != 0) {
@@ -535,7 +536,7 @@ bool PollScanner::scanTriggered()
             p_thresh->getDescription(info.p_description, info.size);
             p_analyzer_->addTriggerInfo(info);
             p_analyzer_->signalData();
-            std::printf("%u: Get info\n", static_cast<unsigned>(scanTimer.elapsedMs()));
+            traceFormat("%u: Get info\n", static_cast<unsigned>(scanTimer.elapsedMs()));
         }
         if (abort_.load() == 0 && trigState != 0 && trigTimer.elapsedMs() > aboveLimit) {
             if (p_analyzer_->isAutoResetTrigger()) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/sys/Trace.h"
 #include "qtx/source/StdCfgObj.h"
 #include "qtx/source/StdCfgTones.h"
 #include "qtx2gui/qtxcomm/QTXMngr.h"
@@ -597,7 +598,7 @@ bool AnalyzerThread::stopAndWait(int timeoutMs, bool abort)
 
 void AnalyzerThread::run()
 {
-    std::printf("%s --> Started\n", getName());
+    traceFormat("%s --> Started\n", getName());
     while (isRunning()) {
         idle_.exchange(1);
         wake_.wait(Waitable::INFINITE_WAIT);
@@ -621,7 +622,7 @@ void AnalyzerThread::run()
     }
     getNotifier().postMessage(UWM_HIDE_TRIGGER_STATUS, 0, 0);
     done_.set();
-    std::printf("%s --> Stopped gracefully.\n", getName());
+    traceFormat("%s --> Stopped gracefully.\n", getName());
 }
 
 int AnalyzerThread::getScanMode()

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/sys/Trace.h"
 #include "qtx2gui/platform/window/CDocTemplate.h"
 #include "qtx2gui/platform/window/CMenu.h"
 #include "qtx2gui/platform/window/CWinApp.h"
@@ -43,11 +44,6 @@ constexpr COLORREF ALERT_BACKGROUND = RGB(255, 215, 0);
 constexpr COLORREF ARC_BACKGROUND = RGB(128, 0, 0);
 constexpr COLORREF ARC_TEXT = RGB(255, 255, 255);
 constexpr int DATASET_STATUS_ARC = 0x200000;
-
-void trace(const char* text)
-{
-    std::fputs(text, stderr);
-}
 
 }  // namespace
 
@@ -153,14 +149,14 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
     };
     for (const Bar& b : bars) {
         if (!b.bar->CreateEx(this, TBSTYLE_FLAT, style, RECT{}, b.id) || !b.bar->LoadToolBar(b.resource)) {
-            trace(b.failure);
+            traceText(b.failure);
             return -1;
         }
     }
     static const UINT indicators[] = {ID_SEPARATOR, ID_INDICATOR_CONNECTION, ID_INDICATOR_DEBUG_LOG,
                                       ID_INDICATOR_ALERT, ID_INDICATOR_ARC};
     if (!statusBar_.Create(this) || !statusBar_.setIndicators(indicators, 5)) {
-        trace("Failed to create status bar\n");
+        traceText("Failed to create status bar\n");
         return -1;
     }
     for (const Bar& b : bars) {
@@ -187,7 +183,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
                          g_savingWnd->Create(CMsgBoxDlg::IDD, this) &&
                          p_signalWnd_->Create(CMsgBoxDlg::IDD, this);
     if (!created) {
-        trace("Failed to create the status windows\n");
+        traceText("Failed to create the status windows\n");
         return -1;
     }
     p_triggerWnd_->SetWindowText("QTX2 Trigger Status");

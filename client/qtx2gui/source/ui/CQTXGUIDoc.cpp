@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "common/sys/Trace.h"
 #include "common/util/Exc.h"
 #include "qtx/source/AvgExObj.h"
 #include "qtx/source/QTXDataPool.h"
@@ -49,11 +50,6 @@ namespace {
 constexpr int SWEEP_WORK_POINTS = 300;
 constexpr int STD_WORK_RECORDS = 255;
 constexpr int SCAN_STOP_WAIT_MS = 5000;
-
-void trace(const char* text)
-{
-    std::fputs(text, stderr);
-}
 
 CArcDetectPage* arcPage()
 {
@@ -173,7 +169,7 @@ void CQTXGUIDoc::registerCommands()
     onCommand(ID_FILE_SAVE, [this] { OnFileSave(); });
     onCommand(ID_FILE_SAVE_AS, [this] {
         if (!onFileSaveAs())
-            trace("Warning: File save-as failed.\n");
+            traceText("Warning: File save-as failed.\n");
     });
 }
 
@@ -603,7 +599,7 @@ void CQTXGUIDoc::StartScan(UINT commandId)
             return;
         }
     }
-    trace("StartScan()\n");
+    traceText("StartScan()\n");
     bool started = false;
     try {
         p_mngr->setDatasetStatus(0);
@@ -638,7 +634,7 @@ void CQTXGUIDoc::StartScan(UINT commandId)
 
 void CQTXGUIDoc::OnScanStop()
 {
-    trace("OnScanStop()\n");
+    traceText("OnScanStop()\n");
     scanning_.store(false);
     stopped_ = true;
     QTXMngr* p_mngr = QTXMngr::getInstance();
@@ -769,7 +765,7 @@ void CQTXGUIDoc::restartTdTimer()
 
 void CQTXGUIDoc::TriggerBegin(const char* description)
 {
-    trace("TriggerBegin()\n");
+    traceText("TriggerBegin()\n");
     if (scanMode_ != e_smodeTrigger)
         return;
     triggerState_.store(1);
@@ -780,7 +776,7 @@ void CQTXGUIDoc::TriggerBegin(const char* description)
 
 void CQTXGUIDoc::TriggerEnd(bool rearm)
 {
-    trace("TriggerEnd()\n");
+    traceText("TriggerEnd()\n");
     triggerState_.store(2);
     postEvent(DN_TRIGGER_END);
     if (!rearm) {

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "qtx2gui/platform/archive/CArchive.h"
+#include "common/sys/Trace.h"
 #include "qtx2gui/platform/window/CDocTemplate.h"
 #include "qtx2gui/platform/window/CFileDialog.h"
 #include "qtx2gui/platform/window/CWaitCursor.h"
@@ -38,11 +39,6 @@ namespace {
 
 constexpr int MAX_CUSTOM_COLUMNS = 21;
 constexpr int NAME_BUFFER = 260;
-
-void trace(const char* text)
-{
-    std::fputs(text, stderr);
-}
 
 std::string errnoText(int error)
 {
@@ -185,7 +181,7 @@ bool CQTXGUIDoc::saveToFolder(const std::string& folder, int counter, bool heade
 
 void CQTXGUIDoc::OnFileSave()
 {
-    trace("OnFileSave()\n");
+    traceText("OnFileSave()\n");
     DocContents* p_contents = getContents();
     if (p_contents == nullptr || p_contents->isEmpty() || !hasPendingData())
         return;
@@ -198,7 +194,7 @@ void CQTXGUIDoc::OnFileSave()
 
 bool CQTXGUIDoc::AutoSave(int counter, bool header)
 {
-    trace("AutoSave()\n");
+    traceText("AutoSave()\n");
     DocContents* p_contents = getContents();
     if (p_contents == nullptr || p_contents->isEmpty())
         return false;
@@ -258,7 +254,7 @@ bool CQTXGUIDoc::doSave(bool replace)
     if (!ok) {
         // Only a file this attempt created is removed: an existing capture keeps what it held.
         if (!existed && ::stat(path.c_str(), &st) == 0 && ::unlink(path.c_str()) != 0)
-            trace("Warning: failed to delete file after failed SaveAs.\n");
+            traceText("Warning: failed to delete file after failed SaveAs.\n");
         return false;
     }
     if (replace) {

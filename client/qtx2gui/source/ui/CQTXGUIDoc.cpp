@@ -462,16 +462,10 @@ void CQTXGUIDoc::startFreeRun()
 {
     if (scanning_.load() && scanMode_ == e_smodeFree)
         return;
-    SaveFileOpts fileOpts;
-    fileOpts.load();
-    separateFiles_ = fileOpts.isTriggersToSeparateFiles();
     stopped_ = false;
-    setUpScanDefaults();
+    if (!prepareTrackingStart(e_smodeFree))
+        return;
     QTXMngr* p_mngr = QTXMngr::getInstance();
-    if (p_mngr->isScanning() && !confirmAbort())
-        return;
-    if (!confirmClear(e_smodeFree))
-        return;
     clearAllContents();
     auto* p_page = static_cast<CFreeRunPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_pageFreeRun));
     if (Scanner* p_scanner = p_mngr->getScanner()) {
@@ -494,19 +488,24 @@ void CQTXGUIDoc::startFreeRun()
     fileCounter_ = 0;
 }
 
-void CQTXGUIDoc::startTrigger()
+bool CQTXGUIDoc::prepareTrackingStart(int mode)
 {
-    if (scanning_.load() && scanMode_ == e_smodeTrigger)
-        return;
     SaveFileOpts fileOpts;
     fileOpts.load();
     separateFiles_ = fileOpts.isTriggersToSeparateFiles();
     setUpScanDefaults();
+    if (QTXMngr::getInstance()->isScanning() && !confirmAbort())
+        return false;
+    return confirmClear(mode);
+}
+
+void CQTXGUIDoc::startTrigger()
+{
+    if (scanning_.load() && scanMode_ == e_smodeTrigger)
+        return;
+    if (!prepareTrackingStart(e_smodeTrigger))
+        return;
     QTXMngr* p_mngr = QTXMngr::getInstance();
-    if (p_mngr->isScanning() && !confirmAbort())
-        return;
-    if (!confirmClear(e_smodeTrigger))
-        return;
     triggerState_.store(0);
     clearAllContents();
     auto* p_page = static_cast<CTriggerPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_pageTrigger));

@@ -166,6 +166,9 @@ private:
     bool serializeCapture(CArchive& archive, bool header);
     bool doSave(bool replace);
     void setUpScanDefaults();
+    // The common start of a free run or triggered run: file options read, defaults set, a running
+    // acquisition aborted and earlier data cleared only when the user agrees; false when not.
+    bool prepareTrackingStart(int mode);
     static int64_t nowMs();
 
     static inline int s_lastScanMode = 0;

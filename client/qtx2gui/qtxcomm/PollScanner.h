@@ -88,6 +88,11 @@ public:
     CCStdTrkDAQ* getStdTrkDAQ() const { return p_daqStdTrk_; }
 
 private:
+    // A failure's message with errno's text when it does not hold it yet.
+    static std::string withCause(const std::string& message, int err);
+    // Writes the record read last under `name` in the data folder when its own folder refused it; the
+    // sentence that the warning adds.
+    std::string keepElsewhere(const std::string& name);
     // The status accumulation of the tracking scans; p_status null: a poll without a new word.
     void accumulate(const uint32_t* p_status);
     // Accumulates the status of the tracking dataset just taken from the pool, stamps it with its

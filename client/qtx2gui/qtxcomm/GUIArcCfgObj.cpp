@@ -100,7 +100,7 @@ void GUIArcCfgObj::loadGuiSettings()
 
 void GUIArcCfgObj::setDefaults()
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     ArcCfgObj::setDefaults();
     baseDir_ = DEFAULT_BASE_DIR;
     saveDataEn_ = 0;
@@ -128,7 +128,7 @@ void GUIArcCfgObj::setDefaultProps(Properties* p_props)
     if (p_props == nullptr) {
         return;
     }
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     ArcCfgObj::setDefaultProps(p_props);
     p_props->setProperty(KEY_BASE_DIR, DEFAULT_BASE_DIR);
     p_props->setProperty(KEY_SAVE_DATA, DEFAULT_SAVE_DATA);
@@ -141,7 +141,7 @@ void GUIArcCfgObj::toProps(Properties* p_props)
     if (p_props == nullptr) {
         return;
     }
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     ArcCfgObj::toProps(p_props);
     p_props->setProperty(KEY_BASE_DIR, baseDir_.c_str());
     p_props->setProperty(KEY_BASE_DIR_PATH, encodePath(baseDir_).c_str());
@@ -173,7 +173,7 @@ void GUIArcCfgObj::guiFromProps(Properties* p_props)
     }
     const int32_t saveData = QTXProperties::strToInt(p_props->getProperty(KEY_SAVE_DATA, DEFAULT_SAVE_DATA));
     const int32_t popUp = QTXProperties::strToInt(p_props->getProperty(KEY_POP_UP, DEFAULT_POP_UP));
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     baseDir_ = baseDir;
     saveDataEn_ = saveData;
     popUpWindowEn_ = popUp;
@@ -184,7 +184,7 @@ GUIArcCfgObj& GUIArcCfgObj::operator=(const GUIArcCfgObj& other)
     if (&other == this) {
         return *this;
     }
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     ArcCfgObj::operator=(other);
     baseDir_ = other.baseDir_;
     saveDataEn_ = other.saveDataEn_;
@@ -204,43 +204,43 @@ bool GUIArcCfgObj::operator==(const GUIArcCfgObj& other) const
     if (&other == this) {
         return true;
     }
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     return ArcCfgObj::operator==(other) && baseDir_ == other.baseDir_ && saveDataEn_ == other.saveDataEn_ &&
            popUpWindowEn_ == other.popUpWindowEn_;
 }
 
 std::string GUIArcCfgObj::getBaseDir() const
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     return baseDir_;
 }
 
 void GUIArcCfgObj::setBaseDir(const std::string& folder)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     baseDir_ = folder;
 }
 
 bool GUIArcCfgObj::isSaveDataEn() const
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     return saveDataEn_ != 0;
 }
 
 void GUIArcCfgObj::setSaveDataEn(bool enabled)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     saveDataEn_ = enabled ? 1 : 0;
 }
 
 bool GUIArcCfgObj::isPopUpWindowEn() const
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     return popUpWindowEn_ != 0;
 }
 
 void GUIArcCfgObj::setPopUpWindowEn(bool enabled)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     popUpWindowEn_ = enabled ? 1 : 0;
 }

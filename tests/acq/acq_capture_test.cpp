@@ -13,6 +13,7 @@
 #include "qtx2gui/qtxcomm/PollScanner.h"
 #include "qtx2gui/source/docfmt/ArcCSVFile.h"
 #include "qtx2gui/source/regopts/FreeRunOpts.h"
+#include "qtx2gui/source/regopts/SaveFileOpts.h"
 #include "qtx2gui/source/ui/AnalyzerThread.h"
 
 namespace acqtest {
@@ -224,8 +225,15 @@ TEST_F(TransientScan, NoRecordWaitingMeansNoTextNoEventNoClear)
     }
 }
 
+// The record is off the receiver once read: when its folder refuses the file, it goes to the data folder of
+// the file options instead, and the warning names both.
 TEST_F(TransientScan, AFolderThatCannotBeWrittenWarnsWithThePathAndTheCause)
 {
+    TempDir dataRoot;
+    SaveFileOpts save;
+    save.load();
+    save.setRootDir(dataRoot.path());
+    ASSERT_TRUE(save.save());
     GUIArcCfgObj arc;
     arc.setDefaults();
     arc.setSaveDataEn(true);
@@ -240,6 +248,15 @@ TEST_F(TransientScan, AFolderThatCannotBeWrittenWarnsWithThePathAndTheCause)
     ASSERT_TRUE(mngr()->takeWarningText(text));
     EXPECT_NE(std::string::npos, text.find(dir_.path() + "/missing/Arc_A12_R7_")) << text;
     EXPECT_NE(std::string::npos, text.find("No such file or directory")) << text;
+    const std::vector<std::string> kept = filesIn(dataRoot.path());
+    ASSERT_EQ(1u, kept.size());
+    EXPECT_EQ(0u, kept[0].rfind("Arc_A12_R7_", 0)) << kept[0];
+    EXPECT_NE(std::string::npos, text.find("saved to " + dataRoot.path() + "/" + kept[0] + " instead"))
+        << text;
+    std::ifstream in(dataRoot.path() + "/" + kept[0]);
+    std::string header;
+    std::getline(in, header);
+    EXPECT_EQ(ArcCSVFile::headerLine(), header + "\n");
 }
 
 }  // namespace

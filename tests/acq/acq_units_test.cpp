@@ -199,6 +199,42 @@ TEST_F(ScannerUnit, RequestSizesKeepEveryReplyWithinTheTrackingBuffer)
     EXPECT_EQ(28000, scanner_.getStdTrkDAQ()->getRxBufSize());
 }
 
+// Where the reply's own frame (11 bytes) decides: one dataset fewer than the bare records would allow.
+TEST_F(ScannerUnit, RequestSizesLeaveRoomForTheRepliesFrame)
+{
+    struct Case {
+        int buffer, records, expected;
+    };
+    const Case cases[] = {{845, 1, 9}, {569, 5, 2}, {84 * 255 + 5, 1, 254}, {94, 1, 0}, {95, 1, 1}};
+    for (const Case& c : cases) {
+        const int k = PollScanner::datasetsPerRequest(c.buffer, c.records);
+        EXPECT_EQ(c.expected, k) << c.buffer << " " << c.records;
+        EXPECT_LE(11 + k * (58 + 26 * c.records), c.buffer) << c.buffer;
+        EXPECT_GT(11 + (k + 1) * (58 + 26 * c.records), c.buffer) << c.buffer;
+    }
+}
+
+// However slowly the display is refreshed, the receiver is polled at least once a second; the analyzer
+// keeps the configured rate.
+TEST_F(ScannerUnit, TrackingPollsAtLeastOnceASecondWhileTheAnalyzerKeepsTheRate)
+{
+    struct Case {
+        int rate, pollMs, analyzerRate;
+    };
+    const Case cases[] = {
+        {100, 100, 100}, {1000, 1000, 1000}, {1001, 1000, 1001}, {5000, 1000, 5000}, {60000, 1000, 60000}};
+    for (const Case& c : cases) {
+        FreeRunOpts opts;
+        opts.setDisplayDataRate(c.rate);
+        ASSERT_TRUE(opts.save());
+        int pollMs = 0;
+        int analyzerRate = 0;
+        scanner_.pollRates(pollMs, analyzerRate);
+        EXPECT_EQ(c.pollMs, pollMs) << c.rate;
+        EXPECT_EQ(c.analyzerRate, analyzerRate) << c.rate;
+    }
+}
+
 TEST_F(ScannerUnit, DisplayBlockSizesAndTriggerTimes)
 {
     AnalyzerThread& a = *scanner_.getAnalyzer();

@@ -160,3 +160,48 @@ TEST_F(GUIArcCfgObjTest, CopiesAndComparisonsCoverTheSettings)
     EXPECT_EQ("/one", c.getBaseDir());
     EXPECT_FALSE(c.equals(receiver));
 }
+
+// The folder of the record files is a path: whatever characters it holds, it reads back whole from the
+// registry, although the bag's lines cut a value at "=" and "#" and trim its blanks. Folders stored by
+// earlier versions (a plain bag line) read as before, and a plain line written after the whole one (by an
+// earlier version) wins.
+TEST_F(GUIArcCfgObjTest, TheRecordFolderReadsBackWhole)
+{
+    const char* const folders[] = {"/data/run#2 data", "/data/a=b", "/data/arcs #1", " /lead", "/trail ",
+                                   "/data/100% done",  "/data/%23", "/plain/folder", ""};
+    for (const char* folder : folders) {
+        SCOPED_TRACE(folder);
+        GUIArcCfgObj page;
+        page.setDefaults();
+        page.setBaseDir(folder);
+        saveAsPage(page);
+        GUIArcCfgObj back;
+        back.loadGuiSettings();
+        EXPECT_EQ(folder, back.getBaseDir());
+        Persistent bag;
+        bag.loadProperties("ArcCfg");
+        GUIArcCfgObj viaProps;
+        viaProps.fromProps(bag.getProperties());
+        EXPECT_EQ(folder, viaProps.getBaseDir());
+    }
+
+    // An earlier version's section: the plain line only.
+    putInt(section("ArcCfg"), "NumProps", 1);
+    putText(section("ArcCfg"), "P1", "Arc.BaseDir=/old/arcs");
+    GUIArcCfgObj old;
+    old.loadGuiSettings();
+    EXPECT_EQ("/old/arcs", old.getBaseDir());
+
+    // A whole folder saved, then an earlier version changed the plain line.
+    GUIArcCfgObj page;
+    page.setDefaults();
+    page.setBaseDir("/data/run#2");
+    saveAsPage(page);
+    Persistent bag;
+    bag.loadProperties("ArcCfg");
+    bag.getProperties()->setProperty("Arc.BaseDir", "/elsewhere");
+    ASSERT_TRUE(bag.saveProperties("ArcCfg"));
+    GUIArcCfgObj changed;
+    changed.loadGuiSettings();
+    EXPECT_EQ("/elsewhere", changed.getBaseDir());
+}

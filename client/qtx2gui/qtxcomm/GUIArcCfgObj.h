@@ -9,7 +9,9 @@ class Properties;
 // The arc detection configuration with the three settings of the client that never reach the receiver:
 // the folder of arc event files ("Arc.BaseDir"), whether they are saved ("Arc.SaveDataEn") and whether a
 // message window pops up on each transient ("Arc.PopUpWindowEn"). They live with the receiver fields in
-// the property bag of the instance's registry section "ArcCfg", which the pages write.
+// the property bag of the instance's registry section "ArcCfg", which the pages write. A bag line cuts its
+// value at "=" and "#" and trims its blanks, so the folder is also kept whole, escaped, as "Arc.BaseDirPath";
+// "Arc.BaseDir" stays the plain folder that earlier versions read.
 //
 // Reading the receiver's object copy (deserialize) replaces the receiver fields and reloads the three
 // settings from that section, so what the user saved survives every refresh from the receiver.

@@ -75,6 +75,10 @@ public:
     virtual bool storeCfgOnHost();
     virtual void syncStdCfg();
 
+    // The tracking poll period and the rate handed to the analyzer, from the stored free-run options:
+    // the analyzer takes the display data rate, the receiver is polled at least once a second.
+    void pollRates(int& pollMs, int& analyzerRate);
+
     // Datasets asked for per tracking request: as many as fit the reply buffer whole (its frame
     // and count byte taken off), at most 255; 0 for a configuration without records.
     static int datasetsPerRequest(int recvBufSize, int numRecords);
@@ -88,6 +92,11 @@ public:
     CCStdTrkDAQ* getStdTrkDAQ() const { return p_daqStdTrk_; }
 
 private:
+    // A failure's message with errno's text when it does not hold it yet.
+    static std::string withCause(const std::string& message, int err);
+    // Writes the record read last under `name` in the data folder when its own folder refused it; the
+    // sentence that the warning adds.
+    std::string keepElsewhere(const std::string& name);
     // The status accumulation of the tracking scans; p_status null: a poll without a new word.
     void accumulate(const uint32_t* p_status);
     // Accumulates the status of the tracking dataset just taken from the pool, stamps it with its
@@ -96,8 +105,6 @@ private:
     bool stampTrackingDataset(TimeVal& previous);
     // LocalNAKExc(0) when the link has gone (its listener stopped).
     void failIfLinkLost();
-    // The free-run poll period and the rate handed to the analyzer.
-    void pollRates(int& pollMs, int& analyzerRate);
     template <class Ds, class Daq>
     bool scanSegments(bool sweep);
     // The transient side's own resources (PollScannerTransients.cpp).

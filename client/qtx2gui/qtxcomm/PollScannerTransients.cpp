@@ -12,6 +12,7 @@
 #include "qtx2gui/qtxcomm/QTXMngr.h"
 #include "qtx2gui/source/docfmt/ArcCSVFile.h"
 #include "qtx2gui/source/docfmt/ArchiveClient.h"
+#include "qtx2gui/source/regopts/SaveFileOpts.h"
 #include "qtx2gui/source/ui/AnalyzerThread.h"
 #include "qtx2gui/source/ui/Notifier.h"
 
@@ -105,6 +106,7 @@ bool PollScanner::saveTransientFile(GUIArcCfgObj* p_cfg)
         return false;
     }
     std::string path;
+    std::string name;
     try {
         const std::string folder = p_cfg->getBaseDir();
         if (folder.empty()) {
@@ -118,20 +120,54 @@ bool PollScanner::saveTransientFile(GUIArcCfgObj* p_cfg)
         if (!QTXMngr::getInstance()->getArchiveClient()->readNext(p_arcFile_)) {
             return false;  // refused: the record stays on the receiver
         }
-        path = folder + "/" + makeArcFileName(-1, p_arcFile_->getHeader()) + ".csv";
+        name = makeArcFileName(-1, p_arcFile_->getHeader()) + ".csv";
+        path = folder + "/" + name;
         errno = 0;
         p_arcFile_->writeFile(path.c_str());
         return true;
     } catch (const Exc& e) {
         const int err = errno;
-        std::string text = "Transient data not saved to " + path + ": " + e.getMessage();
-        if (err != 0 && text.find(std::strerror(err)) == std::string::npos) {
-            text += std::string(" (") + std::strerror(err) + ")";
-        }
-        QTXMngr::getInstance()->postWarningText(text);
+        std::string text = "Transient data not saved to " + path + ": " + withCause(e.getMessage(), err);
+        QTXMngr::getInstance()->postWarningText(text + keepElsewhere(name));
         return false;
     } catch (...) {
-        QTXMngr::getInstance()->postWarningText("Transient data not saved to " + path + ".");
+        QTXMngr::getInstance()->postWarningText("Transient data not saved to " + path + "." +
+                                                keepElsewhere(name));
         return false;
+    }
+}
+
+std::string PollScanner::withCause(const std::string& message, int err)
+{
+    if (err != 0 && message.find(std::strerror(err)) == std::string::npos) {
+        return message + " (" + std::strerror(err) + ")";
+    }
+    return message;
+}
+
+// The record read last is off the receiver: when its folder refused it, it goes to the root of the data
+// folder of the file options (the user's home folder when none is set), and the warning says where.
+std::string PollScanner::keepElsewhere(const std::string& name)
+{
+    if (name.empty() || p_arcFile_ == nullptr) {
+        return "";
+    }
+    std::string path;
+    try {
+        SaveFileOpts opts;
+        opts.load();
+        path = opts.getRootDir().empty() ? userHomeFolder() : opts.getRootDir();
+        if (path.back() != '/') {
+            path += '/';
+        }
+        path += name;
+        errno = 0;
+        p_arcFile_->writeFile(path.c_str());
+        return " The record was saved to " + path + " instead.";
+    } catch (const Exc& e) {
+        const int err = errno;
+        return " It could not be saved to " + path + " either: " + withCause(e.getMessage(), err);
+    } catch (...) {
+        return " It could not be saved to " + path + " either.";
     }
 }

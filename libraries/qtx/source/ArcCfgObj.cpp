@@ -96,7 +96,7 @@ int ArcCfgObj::serialize(uint8_t* buf, int max)
     if (buf == nullptr || max < PACKET_SIZE) {
         return 0;
     }
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     MCWireWriter w(buf, max);
     w.u32(attr_.flags);
     w.i32(attr_.peakSample);
@@ -115,7 +115,7 @@ int ArcCfgObj::deserialize(const uint8_t* buf, int len)
     if (buf == nullptr || len < PACKET_SIZE) {
         return 0;
     }
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     MCWireReader r(buf, len);
     ArcCfgAttr in;
     r.u32(in.flags);
@@ -141,7 +141,7 @@ int ArcCfgObj::size()
 
 void ArcCfgObj::setDefaults()
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     attr_.flags = static_cast<uint32_t>(defInt(k_flags));
     attr_.refFreqIndex = defInt(k_refFreqIndex);
     attr_.peakSample = defInt(k_peakSample);
@@ -155,7 +155,7 @@ void ArcCfgObj::setDefaults()
 
 bool ArcCfgObj::isValid()
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     return true;
 }
 
@@ -175,7 +175,7 @@ bool ArcCfgObj::equals(const MCObject& other)
 void ArcCfgObj::setDefaultProps(Properties* p_props)
 {
     assert(p_props != 0);
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     for (int k = 0; k < DEFAULT_PROP_KEYS; ++k) {
         p_props->setProperty(KEYS[k], DEFAULTS[k]);
     }
@@ -184,7 +184,7 @@ void ArcCfgObj::setDefaultProps(Properties* p_props)
 void ArcCfgObj::toProps(Properties* p_props)
 {
     assert(p_props != 0);
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     putInt(p_props, k_flags, static_cast<int32_t>(attr_.flags));
     putInt(p_props, k_refFreqIndex, attr_.refFreqIndex);
     putInt(p_props, k_peakSample, attr_.peakSample);
@@ -199,7 +199,7 @@ void ArcCfgObj::toProps(Properties* p_props)
 void ArcCfgObj::fromProps(Properties* p_props)
 {
     assert(p_props != 0);
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     attr_.flags = static_cast<uint32_t>(propInt(p_props, k_flags));
     attr_.refFreqIndex = propInt(p_props, k_refFreqIndex);
     attr_.peakSample = propInt(p_props, k_peakSample);
@@ -231,7 +231,7 @@ bool ArcCfgObj::operator==(const ArcCfgObj& other) const
     if (&other == this) {
         return true;
     }
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     const ArcCfgAttr& a = attr_;
     const ArcCfgAttr& b = other.attr_;
     return a.flags == b.flags && a.refFreqIndex == b.refFreqIndex && a.peakSample == b.peakSample &&
@@ -242,44 +242,44 @@ bool ArcCfgObj::operator==(const ArcCfgObj& other) const
 
 uint32_t ArcCfgObj::getFlags()
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     return attr_.flags;
 }
 
 void ArcCfgObj::setFlags(uint32_t flags)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     attr_.flags = flags;
 }
 
 bool ArcCfgObj::isEnabled()
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     return (attr_.flags & ARC_FLAG_ENABLED) != 0;
 }
 
 void ArcCfgObj::setEnabled(bool enabled)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     attr_.flags =
         enabled ? (attr_.flags | ARC_FLAG_ENABLED) : (attr_.flags & ~static_cast<uint32_t>(ARC_FLAG_ENABLED));
 }
 
 bool ArcCfgObj::isVoltageChannel()
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     return (attr_.flags & ARC_FLAG_VOLTAGE) != 0;
 }
 
 bool ArcCfgObj::isCurrentChannel()
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     return (attr_.flags & ARC_FLAG_CURRENT) != 0;
 }
 
 void ArcCfgObj::setChannels(bool voltage, bool current)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     uint32_t flags = attr_.flags & ~static_cast<uint32_t>(ARC_FLAG_VOLTAGE | ARC_FLAG_CURRENT);
     if (voltage) {
         flags |= ARC_FLAG_VOLTAGE;
@@ -292,109 +292,109 @@ void ArcCfgObj::setChannels(bool voltage, bool current)
 
 int32_t ArcCfgObj::getRefFreqIndex()
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     return attr_.refFreqIndex;
 }
 
 void ArcCfgObj::setRefFreqIndex(int32_t index)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     attr_.refFreqIndex = index;
 }
 
 int32_t ArcCfgObj::getPeakSample()
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     return attr_.peakSample;
 }
 
 void ArcCfgObj::setPeakSample(int32_t ns)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     attr_.peakSample = ns;
 }
 
 int32_t ArcCfgObj::getWindow()
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     return attr_.window;
 }
 
 void ArcCfgObj::setWindow(int32_t ns)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     attr_.window = ns;
 }
 
 float ArcCfgObj::getTrigDelay()
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     return attr_.trigDelay;
 }
 
 void ArcCfgObj::setTrigDelay(float percent)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     attr_.trigDelay = percent;
 }
 
 float ArcCfgObj::getMinADCLevel()
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     return attr_.minADCLevel;
 }
 
 void ArcCfgObj::setMinADCLevel(float percent)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     attr_.minADCLevel = percent;
 }
 
 int32_t ArcCfgObj::getPwrThreshold()
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     return attr_.pwrThreshold;
 }
 
 void ArcCfgObj::setPwrThreshold(int32_t choice)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     attr_.pwrThreshold = limitPwrThreshold(choice);
 }
 
 int32_t ArcCfgObj::getAttenArcIgnore()
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     return attr_.attenArcIgnore;
 }
 
 void ArcCfgObj::setAttenArcIgnore(int32_t flag)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     attr_.attenArcIgnore = flag;
 }
 
 int32_t ArcCfgObj::getArcMsgViaRS232Enabled()
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     return attr_.arcMsgViaRS232Enabled;
 }
 
 void ArcCfgObj::setArcMsgViaRS232Enabled(int32_t flag)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     attr_.arcMsgViaRS232Enabled = flag;
 }
 
 void ArcCfgObj::getAttr(ArcCfgAttr& out)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     out = attr_;
 }
 
 void ArcCfgObj::setAttr(const ArcCfgAttr& attr)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     attr_ = attr;
     attr_.pwrThreshold = limitPwrThreshold(attr.pwrThreshold);
 }

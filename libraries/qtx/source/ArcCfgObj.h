@@ -38,7 +38,7 @@ struct ArcCfgAttr {
 // Designed to be extended (the GUI-side arc configuration): deserialize, setDefaults, setDefaultProps,
 // toProps, fromProps, operator= and operator== handle the receiver's nine fields only and can be called as
 // base-class steps; copy forwards to the virtual assign, equals to the virtual operator==. A subclass uses
-// the object's lock (cs_) for its own values too.
+// the object's lock (lock_) for its own values too.
 class ArcCfgObj : public QTXConfigObj {
 public:
     static constexpr int PACKET_SIZE = 36;
@@ -103,6 +103,6 @@ public:
     static int32_t limitPwrThreshold(int32_t choice);
 
 protected:
-    mutable CriticalSection cs_;
+    mutable CriticalSection lock_;
     ArcCfgAttr attr_;
 };

@@ -50,7 +50,7 @@ int AttnCfgObj::serialize(uint8_t* buf, int max)
     if (buf == nullptr || max < PACKET_SIZE) {
         return 0;
     }
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     buf[0] = attr_.isAuto;
     buf[1] = attr_.voltage;
     buf[2] = attr_.current;
@@ -63,7 +63,7 @@ int AttnCfgObj::deserialize(const uint8_t* buf, int len)
     if (buf == nullptr || len < PACKET_SIZE) {
         return 0;
     }
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     attr_.isAuto = buf[0] & 0x01;
     attr_.voltage = limitAtten(buf[1]);
     attr_.current = limitAtten(buf[2]);
@@ -78,7 +78,7 @@ int AttnCfgObj::size()
 
 void AttnCfgObj::setDefaults()
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     attr_.isAuto = 1;
     attr_.voltage = 12;
     attr_.current = 12;
@@ -106,7 +106,7 @@ bool AttnCfgObj::equals(const MCObject& other)
     if (p_other == nullptr) {
         return false;
     }
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     const AttnCfgAttr& b = p_other->attr_;
     return attr_.isAuto == b.isAuto && attr_.voltage == b.voltage && attr_.current == b.current &&
            attr_.resetDelay == b.resetDelay;
@@ -115,7 +115,7 @@ bool AttnCfgObj::equals(const MCObject& other)
 void AttnCfgObj::setDefaultProps(Properties* p_props)
 {
     assert(p_props != 0);
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     p_props->setProperty(KEY_ISAUTO, DEF_ISAUTO);
     p_props->setProperty(KEY_VOLTAGE, DEF_VOLTAGE);
     p_props->setProperty(KEY_CURRENT, DEF_CURRENT);
@@ -125,7 +125,7 @@ void AttnCfgObj::setDefaultProps(Properties* p_props)
 void AttnCfgObj::toProps(Properties* p_props)
 {
     assert(p_props != 0);
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     p_props->setProperty(KEY_ISAUTO, QTXProperties::boolToStr(attr_.isAuto != 0).c_str(), true);
     p_props->setProperty(KEY_VOLTAGE, QTXProperties::intToStr(attr_.voltage).c_str(), true);
     p_props->setProperty(KEY_CURRENT, QTXProperties::intToStr(attr_.current).c_str(), true);
@@ -135,7 +135,7 @@ void AttnCfgObj::toProps(Properties* p_props)
 void AttnCfgObj::fromProps(Properties* p_props)
 {
     assert(p_props != 0);
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     attr_.isAuto = QTXProperties::strToBool(p_props->getProperty(KEY_ISAUTO, DEF_ISAUTO)) ? 1 : 0;
     attr_.voltage = limitAtten(QTXProperties::strToInt(p_props->getProperty(KEY_VOLTAGE, DEF_VOLTAGE)));
     attr_.current = limitAtten(QTXProperties::strToInt(p_props->getProperty(KEY_CURRENT, DEF_CURRENT)));
@@ -153,36 +153,36 @@ AttnCfgObj& AttnCfgObj::operator=(const AttnCfgObj& other)
 
 void AttnCfgObj::getAttr(AttnCfgAttr& out)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     out = attr_;
 }
 
 void AttnCfgObj::setAttr(const AttnCfgAttr& attr)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     attr_ = attr;
 }
 
 void AttnCfgObj::setAuto(uint8_t isAuto)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     attr_.isAuto = isAuto;
 }
 
 void AttnCfgObj::setVoltage(uint8_t dB)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     attr_.voltage = limitAtten(dB);
 }
 
 void AttnCfgObj::setCurrent(uint8_t dB)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     attr_.current = limitAtten(dB);
 }
 
 void AttnCfgObj::setResetDelay(uint8_t ms)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     attr_.resetDelay = ms;
 }

@@ -58,6 +58,6 @@ public:
     void setResetDelay(uint8_t ms);
 
 private:
-    mutable CriticalSection cs_;
+    mutable CriticalSection lock_;
     AttnCfgAttr attr_;
 };

@@ -40,7 +40,7 @@ int AvgExObj::serialize(uint8_t* buf, int max)
     if (buf == nullptr || max < PACKET_SIZE) {
         return 0;
     }
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     MCWireWriter w(buf, max);
     w.i32(attr_.enabled);
     w.i32(attr_.mode);
@@ -55,7 +55,7 @@ int AvgExObj::deserialize(const uint8_t* buf, int len)
     if (buf == nullptr || len < PACKET_SIZE) {
         return 0;
     }
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     MCWireReader r(buf, len);
     AvgExAttr in;
     r.i32(in.enabled);
@@ -77,7 +77,7 @@ int AvgExObj::size()
 
 void AvgExObj::setDefaults()
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     attr_ = AvgExAttr{};
     attr_.enabled = 0;
     attr_.mode = QTXProperties::strToInt(DEF_MODE);
@@ -105,7 +105,7 @@ bool AvgExObj::equals(const MCObject& other)
     if (p_other == nullptr) {
         return false;
     }
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     return attr_.enabled == p_other->attr_.enabled && attr_.mode == p_other->attr_.mode &&
            attr_.winSize == p_other->attr_.winSize;
 }
@@ -113,7 +113,7 @@ bool AvgExObj::equals(const MCObject& other)
 void AvgExObj::setDefaultProps(Properties* p_props)
 {
     assert(p_props != 0);
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     p_props->setProperty(KEY_ENABLED, DEF_ENABLED);
     p_props->setProperty(KEY_MODE, DEF_MODE);
     p_props->setProperty(KEY_WINSIZE, DEF_WINSIZE);
@@ -122,7 +122,7 @@ void AvgExObj::setDefaultProps(Properties* p_props)
 void AvgExObj::toProps(Properties* p_props)
 {
     assert(p_props != 0);
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     p_props->setProperty(KEY_ENABLED, QTXProperties::boolToStr(attr_.enabled != 0).c_str(), true);
     p_props->setProperty(KEY_MODE, QTXProperties::intToStr(attr_.mode).c_str(), true);
     p_props->setProperty(KEY_WINSIZE, QTXProperties::intToStr(attr_.winSize).c_str(), true);
@@ -131,7 +131,7 @@ void AvgExObj::toProps(Properties* p_props)
 void AvgExObj::fromProps(Properties* p_props)
 {
     assert(p_props != 0);
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     attr_.enabled = QTXProperties::strToBool(p_props->getProperty(KEY_ENABLED, DEF_ENABLED)) ? 1 : 0;
     attr_.mode = QTXProperties::strToInt(p_props->getProperty(KEY_MODE, DEF_MODE));
     attr_.winSize = QTXProperties::strToInt(p_props->getProperty(KEY_WINSIZE, DEF_WINSIZE));
@@ -147,48 +147,48 @@ AvgExObj& AvgExObj::operator=(const AvgExObj& other)
 
 bool AvgExObj::isEnabled()
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     return attr_.enabled != 0;
 }
 
 void AvgExObj::setEnabled(bool enabled)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     attr_.enabled = enabled ? 1 : 0;
 }
 
 int32_t AvgExObj::getMode()
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     return attr_.mode;
 }
 
 void AvgExObj::setMode(int32_t mode)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     attr_.mode = mode;
 }
 
 int32_t AvgExObj::getWinSize()
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     return attr_.winSize;
 }
 
 void AvgExObj::setWinSize(int32_t winSize)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     attr_.winSize = winSize;
 }
 
 void AvgExObj::getAttr(AvgExAttr& out)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     out = attr_;
 }
 
 void AvgExObj::setAttr(const AvgExAttr& attr)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     attr_ = attr;
 }

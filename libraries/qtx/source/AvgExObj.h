@@ -55,6 +55,6 @@ public:
     void setAttr(const AvgExAttr& attr);
 
 private:
-    mutable CriticalSection cs_;
+    mutable CriticalSection lock_;
     AvgExAttr attr_;
 };

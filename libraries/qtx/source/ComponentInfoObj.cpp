@@ -70,7 +70,7 @@ ComponentInfoObj::~ComponentInfoObj()
 
 int ComponentInfoObj::serialize(uint8_t* buf, int max)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     if (buf == nullptr || max < size()) {
         return 0;
     }
@@ -98,7 +98,7 @@ int ComponentInfoObj::deserialize(const uint8_t* buf, int len)
     if (buf == nullptr) {
         return 0;
     }
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     setDefaults();
     if (len < size()) {
         return 0;
@@ -133,7 +133,7 @@ int ComponentInfoObj::deserialize(const uint8_t* buf, int len)
 
 int ComponentInfoObj::size()
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     const int numSegs = attr_.segs != nullptr ? attr_.numSegs : 0;
     return fieldLength(attr_.text1) + 1 + fieldLength(attr_.text2) + 1 + fieldLength(attr_.text3) + 1 + 13 +
            SEG_SIZE * numSegs;
@@ -141,7 +141,7 @@ int ComponentInfoObj::size()
 
 void ComponentInfoObj::setDefaults()
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     releaseInfo(attr_);
     attr_ = ComponentInfoAttr{};
 }
@@ -167,7 +167,7 @@ bool ComponentInfoObj::equals(const MCObject& other)
     if (p_other == nullptr) {
         return false;
     }
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     const ComponentInfoAttr& a = attr_;
     const ComponentInfoAttr& b = p_other->attr_;
     if (a.value1 != b.value1 || a.value2 != b.value2 || a.value3 != b.value3 ||
@@ -198,13 +198,13 @@ ComponentInfoObj& ComponentInfoObj::operator=(const ComponentInfoObj& other)
 
 void ComponentInfoObj::getInfo(ComponentInfoAttr& out)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     deepCopy(out, attr_);
 }
 
 void ComponentInfoObj::setInfo(const ComponentInfoAttr& in)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     deepCopy(attr_, in);
 }
 
@@ -217,13 +217,13 @@ void ComponentInfoObj::releaseInfo(ComponentInfoAttr& attr)
 
 char* ComponentInfoObj::getText(int i, char* buf, int n)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     return copyOut(textField(attr_, i), buf, n);
 }
 
 uint32_t ComponentInfoObj::getValue(int i)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     switch (i) {
     case 1:
         return attr_.value1;
@@ -238,13 +238,13 @@ uint32_t ComponentInfoObj::getValue(int i)
 
 int ComponentInfoObj::getNumSegs()
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     return attr_.segs != nullptr ? attr_.numSegs : 0;
 }
 
 bool ComponentInfoObj::getSeg(int i, ComponentSegRec& out)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     if (attr_.segs == nullptr || i < 0 || i >= attr_.numSegs) {
         return false;
     }

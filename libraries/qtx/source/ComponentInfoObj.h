@@ -87,6 +87,6 @@ public:
 private:
     static void deepCopy(ComponentInfoAttr& dst, const ComponentInfoAttr& src);
 
-    mutable CriticalSection cs_;
+    mutable CriticalSection lock_;
     ComponentInfoAttr attr_;
 };

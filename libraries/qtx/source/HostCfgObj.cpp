@@ -70,7 +70,7 @@ HostCfgObj::~HostCfgObj() = default;
 
 int HostCfgObj::serialize(uint8_t* buf, int max)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     if (buf == nullptr || max < size()) {
         return 0;
     }
@@ -88,7 +88,7 @@ int HostCfgObj::serialize(uint8_t* buf, int max)
 int HostCfgObj::deserialize(const uint8_t* buf, int len)
 {
     {
-        CriticalSectionGuard guard(cs_);
+        CriticalSectionGuard guard(lock_);
         attr_.dbgFile[0] = '\0';
         attr_.ipAddr[0] = '\0';
         attr_.attr36Text[0] = '\0';
@@ -97,7 +97,7 @@ int HostCfgObj::deserialize(const uint8_t* buf, int len)
     if (buf == nullptr || len < FIXED_SIZE) {
         return 0;
     }
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     HostCfgAttr in = attr_;
     MCWireReader r(buf, len);
     r.u8(in.dbgLevel);
@@ -118,14 +118,14 @@ int HostCfgObj::deserialize(const uint8_t* buf, int len)
 
 int HostCfgObj::size()
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     return FIXED_SIZE + fieldLength(attr_.dbgFile) + fieldLength(attr_.ipAddr) +
            fieldLength(attr_.attr36Text) + fieldLength(attr_.attr37Text);
 }
 
 void HostCfgObj::setDefaults()
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     attr_ = HostCfgAttr{};
     attr_.dbgLevel = static_cast<uint8_t>(QTXProperties::strToInt(DEF_LEVEL));
     storeText(attr_.dbgFile, DEF_FILE);
@@ -154,7 +154,7 @@ bool HostCfgObj::equals(const MCObject& other)
     if (p_other == nullptr) {
         return false;
     }
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     return attr_.dbgLevel == p_other->attr_.dbgLevel &&
            std::strncmp(attr_.dbgFile, p_other->attr_.dbgFile, HostCfgAttr::TEXT_SIZE) == 0;
 }
@@ -164,7 +164,7 @@ void HostCfgObj::setDefaultProps(Properties* p_props)
     if (p_props == nullptr) {
         return;
     }
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     p_props->setProperty(KEY_IP, DEF_IP);
     p_props->setProperty(KEY_PORT, DEF_PORT);
 }
@@ -174,7 +174,7 @@ void HostCfgObj::toProps(Properties* p_props)
     if (p_props == nullptr) {
         return;
     }
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     p_props->setProperty(QTXProperties::DBG_LEVEL_KEY, QTXProperties::intToStr(attr_.dbgLevel).c_str(), true);
     p_props->setProperty(QTXProperties::DBG_FILE_KEY, attr_.dbgFile, true);
     p_props->setProperty(KEY_IP, attr_.ipAddr, true);
@@ -186,7 +186,7 @@ void HostCfgObj::fromProps(Properties* p_props)
     if (p_props == nullptr) {
         return;
     }
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     attr_.dbgLevel = static_cast<uint8_t>(
         QTXProperties::strToInt(p_props->getProperty(QTXProperties::DBG_LEVEL_KEY, DEF_LEVEL)));
     storeText(attr_.dbgFile, p_props->getProperty(QTXProperties::DBG_FILE_KEY, DEF_FILE).c_str());
@@ -204,37 +204,37 @@ HostCfgObj& HostCfgObj::operator=(const HostCfgObj& other)
 
 void HostCfgObj::setDbgLevel(uint8_t level)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     attr_.dbgLevel = level;
 }
 
 void HostCfgObj::setPort(uint16_t port)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     attr_.port = port;
 }
 
 char* HostCfgObj::getDbgFile(char* buf, int n)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     return copyOut(attr_.dbgFile, buf, n);
 }
 
 char* HostCfgObj::getIPAddr(char* buf, int n)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     return copyOut(attr_.ipAddr, buf, n);
 }
 
 char* HostCfgObj::getAttr36Text(char* buf, int n)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     return copyOut(attr_.attr36Text, buf, n);
 }
 
 char* HostCfgObj::getAttr37Text(char* buf, int n)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     return copyOut(attr_.attr37Text, buf, n);
 }
 
@@ -243,7 +243,7 @@ void HostCfgObj::setDbgFile(const char* text)
     if (text == nullptr) {
         return;
     }
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     storeText(attr_.dbgFile, text);
 }
 
@@ -252,7 +252,7 @@ void HostCfgObj::setIPAddr(const char* text)
     if (text == nullptr) {
         return;
     }
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     storeText(attr_.ipAddr, text);
 }
 
@@ -261,7 +261,7 @@ void HostCfgObj::setAttr36Text(const char* text)
     if (text == nullptr) {
         return;
     }
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     storeText(attr_.attr36Text, text);
 }
 
@@ -270,31 +270,31 @@ void HostCfgObj::setAttr37Text(const char* text)
     if (text == nullptr) {
         return;
     }
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     storeText(attr_.attr37Text, text);
 }
 
 void HostCfgObj::getDateTime(MCT_DateAndTime& out)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     out = attr_.dateTime;
 }
 
 void HostCfgObj::setDateTime(const MCT_DateAndTime& dt)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     attr_.dateTime = dt;
 }
 
 void HostCfgObj::getAttr(HostCfgAttr& out)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     out = attr_;
 }
 
 void HostCfgObj::setAttr(const HostCfgAttr& attr)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     if (&attr == &attr_) {
         return;
     }

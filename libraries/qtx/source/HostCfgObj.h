@@ -91,6 +91,6 @@ public:
     void setAttr(const HostCfgAttr& attr);
 
 private:
-    mutable CriticalSection cs_;
+    mutable CriticalSection lock_;
     HostCfgAttr attr_;
 };

@@ -152,7 +152,7 @@ int SweepCfgObj::serialize(uint8_t* buf, int max)
     if (buf == nullptr || max < PACKET_SIZE) {
         return 0;
     }
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     MCWireWriter w(buf, max);
     w.u32(attr_.start);
     w.u32(attr_.stop);
@@ -171,7 +171,7 @@ int SweepCfgObj::deserialize(const uint8_t* buf, int len)
     if (buf == nullptr || len < PACKET_SIZE) {
         return 0;
     }
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     MCWireReader r(buf, len);
     SweepCfgAttr in;
     r.u32(in.start);
@@ -202,7 +202,7 @@ int SweepCfgObj::size()
 
 void SweepCfgObj::setDefaults()
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     attr_ = SweepCfgAttr{};
     attr_.start = static_cast<uint32_t>(QTXProperties::strToInt(DEF_START));
     attr_.stop = static_cast<uint32_t>(QTXProperties::strToInt(DEF_STOP));
@@ -219,7 +219,7 @@ void SweepCfgObj::setDefaults()
 
 bool SweepCfgObj::isValid()
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     return true;
 }
 
@@ -239,7 +239,7 @@ bool SweepCfgObj::equals(const MCObject& other)
     if (p_other == nullptr) {
         return false;
     }
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     const SweepCfgAttr& a = attr_;
     const SweepCfgAttr& b = p_other->attr_;
     return a.start == b.start && a.stop == b.stop && a.step == b.step && a.resolution == b.resolution &&
@@ -250,7 +250,7 @@ bool SweepCfgObj::equals(const MCObject& other)
 void SweepCfgObj::setDefaultProps(Properties* p_props)
 {
     assert(p_props != 0);
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     p_props->setProperty(KEY_START, DEF_START);
     p_props->setProperty(KEY_STOP, DEF_STOP);
     p_props->setProperty(KEY_STEP, DEF_STEP);
@@ -267,7 +267,7 @@ void SweepCfgObj::setDefaultProps(Properties* p_props)
 void SweepCfgObj::toProps(Properties* p_props)
 {
     assert(p_props != 0);
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     putInt(p_props, KEY_START, attr_.start);
     putInt(p_props, KEY_STOP, attr_.stop);
     putInt(p_props, KEY_STEP, attr_.step);
@@ -284,7 +284,7 @@ void SweepCfgObj::toProps(Properties* p_props)
 void SweepCfgObj::fromProps(Properties* p_props)
 {
     assert(p_props != 0);
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     attr_.start = clampSweepFreq(textToU32(p_props, KEY_START, DEF_START));
     attr_.stop = clampSweepFreq(textToU32(p_props, KEY_STOP, DEF_STOP));
     attr_.step = clampSweepStep(textToU32(p_props, KEY_STEP, DEF_STEP));
@@ -309,13 +309,13 @@ SweepCfgObj& SweepCfgObj::operator=(const SweepCfgObj& other)
 
 void SweepCfgObj::getAttr(SweepCfgAttr& out)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     out = attr_;
 }
 
 void SweepCfgObj::setAttr(const SweepCfgAttr& attr)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     SweepCfgAttr in{};
     in.start = clampSweepFreq(attr.start);
     in.stop = clampSweepFreq(attr.stop);
@@ -333,103 +333,103 @@ void SweepCfgObj::setAttr(const SweepCfgAttr& attr)
 
 uint32_t SweepCfgObj::getStartFreq()
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     return attr_.start;
 }
 
 uint32_t SweepCfgObj::getStopFreq()
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     return attr_.stop;
 }
 
 uint32_t SweepCfgObj::getStepFreq()
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     return attr_.step;
 }
 
 uint32_t SweepCfgObj::getResolution()
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     return attr_.resolution;
 }
 
 void SweepCfgObj::setStartFreq(uint32_t f)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     attr_.start = f;
 }
 
 void SweepCfgObj::setStopFreq(uint32_t f)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     attr_.stop = f;
 }
 
 void SweepCfgObj::setStepFreq(uint32_t f)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     attr_.step = f;
 }
 
 void SweepCfgObj::setResolution(uint32_t f)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     attr_.resolution = f;
 }
 
 uint16_t SweepCfgObj::getStepMode()
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     return attr_.stepMode;
 }
 
 void SweepCfgObj::setStepMode(uint16_t mode)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     attr_.stepMode = mode;
 }
 
 uint32_t SweepCfgObj::getNumPts()
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     return attr_.numPts;
 }
 
 void SweepCfgObj::setNumPts(uint16_t n)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     attr_.numPts = n;
 }
 
 uint16_t SweepCfgObj::getDetFilter()
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     return attr_.detFilter;
 }
 
 void SweepCfgObj::setDetFilter(uint8_t index)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     attr_.detFilter = index;
 }
 
 void SweepCfgObj::setCont(uint8_t cont)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     attr_.isCont = cont;
 }
 
 uint8_t SweepCfgObj::getFmt(int i)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     return i >= 0 && i < 3 ? attr_.fmt[i] : 0;
 }
 
 void SweepCfgObj::setFmt(int i, uint8_t code)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     if (i >= 0 && i < 3 && code <= SWEEP_MAX_FMT_CODE) {
         attr_.fmt[i] = code;
     }
@@ -437,7 +437,7 @@ void SweepCfgObj::setFmt(int i, uint8_t code)
 
 uint32_t SweepCfgObj::getNumSweepPts()
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     if (attr_.stepMode != e_qtxStepModeLinear) {
         return attr_.numPts;
     }
@@ -446,7 +446,7 @@ uint32_t SweepCfgObj::getNumSweepPts()
 
 int SweepCfgObj::getNumSegments()
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     const int64_t n = getNumSweepPts();
     const int64_t q = n / SWEEP_SEGMENT_POINTS;
     return static_cast<int>(SWEEP_SEGMENT_POINTS * q < n - 1 ? q + 1 : q);
@@ -459,7 +459,7 @@ int SweepCfgObj::getSegmentSize()
 
 void SweepCfgObj::getSegmentAttr(int i, SweepCfgAttr& out)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     const SweepCfgAttr& cfg = attr_;
     assert(cfg.stepMode == e_qtxStepModeLinear);
     out = cfg;

@@ -118,6 +118,6 @@ public:
     void getSegmentAttr(int i, SweepCfgAttr& out);
 
 private:
-    mutable CriticalSection cs_;
+    mutable CriticalSection lock_;
     SweepCfgAttr attr_;
 };

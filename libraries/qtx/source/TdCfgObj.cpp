@@ -191,7 +191,7 @@ int TdCfgObj::serialize(uint8_t* buf, int max)
     if (buf == nullptr || max < PACKET_SIZE) {
         return 0;
     }
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     MCWireWriter w(buf, max);
     w.i32(attr_.timeScale);
     w.f32(attr_.triggerDelay);
@@ -220,7 +220,7 @@ int TdCfgObj::deserialize(const uint8_t* buf, int len)
     if (buf == nullptr || len < PACKET_SIZE) {
         return 0;
     }
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     MCWireReader r(buf, len);
     TdCfgAttr in = attr_;
     uint8_t count = 0;
@@ -256,7 +256,7 @@ int TdCfgObj::size()
 
 void TdCfgObj::setDefaults()
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     attr_ = zeroAttr();
     attr_.timeScale = TD_MAX_TIMESCALE;
     attr_.triggerDelay = 50.0f;
@@ -275,7 +275,7 @@ void TdCfgObj::setDefaults()
 
 bool TdCfgObj::isValid()
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     return true;
 }
 
@@ -295,7 +295,7 @@ bool TdCfgObj::equals(const MCObject& other)
     if (p_other == nullptr) {
         return false;
     }
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     const TdCfgAttr& a = attr_;
     const TdCfgAttr& b = p_other->attr_;
     if (a.timeScale != b.timeScale || a.triggerDelay != b.triggerDelay || a.triggerType != b.triggerType ||
@@ -310,7 +310,7 @@ bool TdCfgObj::equals(const MCObject& other)
 void TdCfgObj::setDefaultProps(Properties* p_props)
 {
     assert(p_props != 0);
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     p_props->setProperty(KEY_TIMESCALE, DEF_TIMESCALE);
     p_props->setProperty(KEY_TRIGGERDELAY, DEF_TRIGGERDELAY);
     for (int i = 0; i < 3; ++i) {
@@ -327,7 +327,7 @@ void TdCfgObj::setDefaultProps(Properties* p_props)
 void TdCfgObj::toProps(Properties* p_props)
 {
     assert(p_props != 0);
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     putInt(p_props, KEY_TIMESCALE, attr_.timeScale);
     putFloat(p_props, KEY_TRIGGERDELAY, attr_.triggerDelay);
     for (int i = 0; i < 3; ++i) {
@@ -354,7 +354,7 @@ void TdCfgObj::toProps(Properties* p_props)
 void TdCfgObj::fromProps(Properties* p_props)
 {
     assert(p_props != 0);
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     attr_.timeScale = clampTdTimeScale(getInt(p_props, KEY_TIMESCALE, DEF_TIMESCALE));
     attr_.triggerDelay = getFloat(p_props, KEY_TRIGGERDELAY, DEF_TRIGGERDELAY);
     for (int i = 0; i < 3; ++i) {
@@ -392,7 +392,7 @@ TdCfgObj& TdCfgObj::operator=(const TdCfgObj& other)
 
 void TdCfgObj::getAttr(TdCfgAttr& out)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     out = zeroAttr();
     out.timeScale = clampTdTimeScale(attr_.timeScale);
     out.triggerDelay = attr_.triggerDelay;
@@ -409,7 +409,7 @@ void TdCfgObj::getAttr(TdCfgAttr& out)
 
 void TdCfgObj::setAttr(const TdCfgAttr& attr)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     const TdCfgAttr in = attr;  // attr may be this object's own record
     attr_ = zeroAttr();
     attr_.timeScale = clampTdTimeScale(in.timeScale);
@@ -427,98 +427,98 @@ void TdCfgObj::setAttr(const TdCfgAttr& attr)
 
 int32_t TdCfgObj::getTimeScale()
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     return attr_.timeScale;
 }
 
 void TdCfgObj::setTimeScale(int32_t t)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     attr_.timeScale = t;
     attr_.numPts = calcTdNumPts(static_cast<uint32_t>(t), TD_SAMPLE_PERIOD_NS);
 }
 
 int32_t TdCfgObj::getNumPts()
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     return attr_.numPts;
 }
 
 void TdCfgObj::setNumPts(uint16_t n)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     attr_.numPts = clampTdNumPts(n);
 }
 
 float TdCfgObj::getTriggerDelay()
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     return attr_.triggerDelay;
 }
 
 void TdCfgObj::setTriggerDelay(float delay)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     attr_.triggerDelay = delay;
 }
 
 uint16_t TdCfgObj::getTriggerType()
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     return attr_.triggerType;
 }
 
 void TdCfgObj::setTriggerType(uint16_t type)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     attr_.triggerType = type;
 }
 
 bool TdCfgObj::isCont()
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     return attr_.isCont != 0;
 }
 
 void TdCfgObj::setCont(uint8_t cont)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     attr_.isCont = cont;
 }
 
 bool TdCfgObj::isAvg()
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     return attr_.isAvg != 0;
 }
 
 void TdCfgObj::setAvg(uint8_t avg)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     attr_.isAvg = avg;
 }
 
 float TdCfgObj::getAvgFactor()
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     return attr_.avgFactor;
 }
 
 void TdCfgObj::setAvgFactor(float factor)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     attr_.avgFactor = factor;
 }
 
 uint8_t TdCfgObj::getFmt(int i)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     return i >= 0 && i < 3 ? attr_.fmt[i] : 0;
 }
 
 void TdCfgObj::setFmt(int i, uint8_t code)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     if (i >= 0 && i < 3 && code <= TD_MAX_FMT_CODE) {
         attr_.fmt[i] = code;
     }
@@ -526,19 +526,19 @@ void TdCfgObj::setFmt(int i, uint8_t code)
 
 bool TdCfgObj::isModified()
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     return modified_ != 0;
 }
 
 void TdCfgObj::setModified(bool modified)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     modified_ = modified ? 1 : 0;
 }
 
 bool TdCfgObj::getFundamental(TdFundamental& out, int i)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     if (i < 0 || i >= attr_.numFunds || i >= TD_MAX_FUNDAMENTALS) {
         return false;
     }
@@ -548,7 +548,7 @@ bool TdCfgObj::getFundamental(TdFundamental& out, int i)
 
 bool TdCfgObj::setFundamental(const TdFundamental& fund, int i)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     if (i < 0 || i >= attr_.numFunds || i >= TD_MAX_FUNDAMENTALS) {
         return false;
     }
@@ -561,7 +561,7 @@ int TdCfgObj::getFundamentals(TdFundamental* p_out, int count)
     if (p_out == nullptr) {
         return 0;
     }
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     const int n = countInRange(count < attr_.numFunds ? count : attr_.numFunds);
     for (int i = 0; i < n; ++i) {
         p_out[i] = attr_.fund;
@@ -574,7 +574,7 @@ int TdCfgObj::setFundamentals(const TdFundamental* p_list, int count)
     if (p_list == nullptr) {
         return 0;
     }
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     attr_.numFunds = countInRange(count);
     int stored = 0;
     for (int i = 0; i < attr_.numFunds; ++i) {
@@ -588,7 +588,7 @@ int TdCfgObj::setFundamentals(const TdFundamental* p_list, int count)
 
 bool TdCfgObj::addFundamental(const TdFundamental& fund)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     if (attr_.numFunds >= TD_MAX_FUNDAMENTALS) {
         return false;
     }
@@ -599,26 +599,26 @@ bool TdCfgObj::addFundamental(const TdFundamental& fund)
 
 void TdCfgObj::clearFundamentals()
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     attr_.numFunds = 0;
     resetFundamental();
 }
 
 uint32_t TdCfgObj::getFundamentalFreq(int i)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     return i >= 0 && i < attr_.numFunds && i < TD_MAX_FUNDAMENTALS ? attr_.fund.freq : 0;
 }
 
 float TdCfgObj::getFundUpperThreshold(int i)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     return i >= 0 && i < TD_MAX_FUNDAMENTALS ? attr_.fund.upperThreshold : 0.0f;
 }
 
 void TdCfgObj::setFundUpperThreshold(int i, float value)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     if (i >= 0 && i < TD_MAX_FUNDAMENTALS) {
         attr_.fund.upperThreshold = value;
     }
@@ -626,13 +626,13 @@ void TdCfgObj::setFundUpperThreshold(int i, float value)
 
 float TdCfgObj::getFundLowerThreshold(int i)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     return i >= 0 && i < TD_MAX_FUNDAMENTALS ? attr_.fund.lowerThreshold : 0.0f;
 }
 
 void TdCfgObj::setFundLowerThreshold(int i, float value)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     if (i >= 0 && i < TD_MAX_FUNDAMENTALS) {
         attr_.fund.lowerThreshold = value;
     }
@@ -640,7 +640,7 @@ void TdCfgObj::setFundLowerThreshold(int i, float value)
 
 int TdCfgObj::getNumSegments()
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     const int32_t n = attr_.numPts;
     const int32_t q = n / TD_SEGMENT_POINTS;
     return TD_SEGMENT_POINTS * q < n ? q + 1 : q;
@@ -653,7 +653,7 @@ int TdCfgObj::getSegmentSize()
 
 void TdCfgObj::getSegmentAttr(int /*i*/, TdCfgAttr& out)
 {
-    CriticalSectionGuard guard(cs_);
+    CriticalSectionGuard guard(lock_);
     out = attr_;
 }
 

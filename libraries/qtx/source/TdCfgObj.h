@@ -143,7 +143,7 @@ public:
 private:
     void resetFundamental();
 
-    mutable CriticalSection cs_;
+    mutable CriticalSection lock_;
     TdCfgAttr attr_;
     uint8_t modified_ = 0;
 };

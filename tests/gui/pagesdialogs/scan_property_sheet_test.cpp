@@ -545,4 +545,45 @@ TEST_F(SheetTest, RefusedWritesFailTheApplyNamingTheSection)
     }
 }
 
+// A refused save leaves the configuration in force as it was before the apply: what the document and the
+// receiver take from the sheet is the stored configuration, not the refused one, also after Cancel.
+TEST_F(SheetTest, ARefusedSaveKeepsTheStoredConfigurationInForce)
+{
+    makeSheet().setStdCfg(oneFundamental(13560000));
+    const auto fundamentalsOf = [](StdCfgObj& cfg) {
+        std::vector<uint32_t> out;
+        for (int i = 0; i < cfg.getNumFundamentals(); ++i)
+            out.push_back(cfg.getFundamentalFreq(i));
+        return out;
+    };
+    const std::vector<uint32_t> before{13560000};
+    bool open = false;
+    std::vector<uint32_t> refused;
+    std::vector<uint32_t> inForce;
+    run([&] {
+        CStdFreqPage* p = freqPage();
+        show(CScanPropertySheet::e_pageFreq);
+        type(p, IDC_SINGLE_FREQ, "60");
+        click(p, IDC_ADD);
+        refuseWrites();
+        sheet_->PressButton(PSBTN_OK);
+        allowWrites();
+        open = isOpen();
+        refused = fundamentalsOf(sheet_->workingCfg());
+        StdCfgObj cfg;
+        sheet_->getStdCfg(cfg);
+        inForce = fundamentalsOf(cfg);
+        sheet_->PressButton(PSBTN_CANCEL);
+    });
+    EXPECT_TRUE(open);
+    ASSERT_FALSE(boxTexts().empty());
+    EXPECT_EQ("Unable to save the settings (section StdCfg).", boxTexts().front());
+    EXPECT_EQ(2u, refused.size()) << "the page did add the fundamental";
+    EXPECT_EQ(before, inForce);
+    StdCfgObj afterCancel;
+    sheet_->getStdCfg(afterCancel);
+    EXPECT_EQ(before, fundamentalsOf(afterCancel));
+    EXPECT_EQ(0, postedApplies());
+}
+
 }  // namespace

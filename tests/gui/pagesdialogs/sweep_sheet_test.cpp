@@ -159,6 +159,23 @@ TEST_F(SweepSheetTest, GraphOnlyChangeKeepsTheChosenUnitsAndPostsTheApply)
     run([&] { EXPECT_EQ(4, sheet_.GetActiveIndex()); });
 }
 
+// Averaging is part of the acquisition: applied alone it makes the document restart or reconfigure the
+// sweep as any other acquisition change does.
+TEST_F(SweepSheetTest, AveragingAloneIsAChangeOfTheAcquisition)
+{
+    run([&] {
+        sheet_.SetActivePage(1);
+        click(&avg(), CSweepAvgPage::IDC_ENABLE);
+        typeInto(&avg(), CSweepAvgPage::IDC_NUM_SWEEPS, "5");
+        sheet_.PressButton(PSBTN_OK);
+    });
+    pumpEvents();
+    EXPECT_TRUE(avg().getSweepAvgOpts()->isEnabled());
+    EXPECT_TRUE(sheet_.isAcqPageModified());
+    EXPECT_FALSE(sheet_.isDisplayPageModified());
+    EXPECT_EQ((std::vector<Received>{{WM_COMMAND, CSweepPropertySheet::ID_SP_SHEET_APPLIED, 0}}), posts());
+}
+
 TEST_F(SweepSheetTest, StoredDisplayUnitsOutsideTheListShowVoltage)
 {
     graph().getSweepGraphOpts()->setDispUnits(2);

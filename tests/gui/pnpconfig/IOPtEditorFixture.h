@@ -7,6 +7,7 @@
 
 #include "acq/AcqFixture.h"
 #include "gui/GuiTestSupport.h"
+#include "gui/StandInConnection.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -237,6 +238,9 @@ protected:
         });
         return sheet.DoModal();
     }
+
+    // The link to the stand-in host, as the main frame makes it once the user has chosen the host.
+    void connect() { ASSERT_TRUE(guitest::connectToStandInHost(host_->port())); }
 
     // Refresh from the receiver, through the page's button.
     void refresh(CIOPtEditorPropertySheet& sheet) { click(sheet.mngrPage(), Mngr::IDC_REFRESH); }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QPixmap>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "gui/GuiTestSupport.h"
+#include "gui/StandInConnection.h"
 #include "common/net/Reachability.h"
 #include "platform/registry/RegistryTestUtil.h"
 #include "qtx/source/StdCfgAttr.h"
@@ -33,6 +35,8 @@
 #include "qtx2gui/source/ui/CMainFrame.h"
 #include "qtx2gui/source/ui/CQTXGUIApp.h"
 #include "qtx2gui/source/ui/CQTXGUIDoc.h"
+#include "qtx2gui/source/ui/ShellIds.h"
+#include "qtx2gui/source/ui/pagesdialogs/CConnectionDlg.h"
 #include "qtx2gui/source/ui/qtxview/CChildFrame.h"
 #include "qtx2gui/source/ui/qtxview/CQTXGUIView.h"
 #include "qtx2host/lib/StandInHost.h"
@@ -222,6 +226,19 @@ protected:
     {
         frame()->SendMessage(WM_COMMAND, id, 0);
         pumpEvents();
+    }
+
+    // Connects as the user does: Connection > New, the host's address typed into the connection dialog, OK;
+    // returns once the link is up.
+    void connect()
+    {
+        CConnectionDlg* p_dlg = frame()->getConnectionDlg();
+        QTimer::singleShot(0, [p_dlg] {
+            p_dlg->SetDlgItemText(CConnectionDlg::IDC_ADDRESS, "127.0.0.1");
+            p_dlg->SendMessage(WM_COMMAND, IDOK, 0);
+        });
+        command(shell_ids::ID_CONNECTION_NEW);
+        ASSERT_TRUE(waitFor(&guitest::linkUp));
     }
 
     std::string framePane(int index)

@@ -6,6 +6,8 @@
 #include "qtx/source/StdDataset.h"
 #include "qtx2gui/source/datasets/StdDocContents.h"
 #include "qtx2gui/source/datasets/SweepDocContents.h"
+#include "qtx2gui/source/graph/PETimeGraph.h"
+#include "qtx2gui/source/regopts/SaveFileOpts.h"
 #include "qtx2gui/source/ui/Notifier.h"
 #include "qtx2gui/source/ui/ShellIds.h"
 #include "qtx2gui/source/ui/UserMessages.h"
@@ -297,6 +299,66 @@ TEST_F(DocumentTest, SweepSavesAreGatedOnTheSweepContents)
     p_doc->getStdContents()->addDataset(ds);  // tracking data do not count in sweep mode
     EXPECT_FALSE(p_doc->saveToFolder(captures_.path() + "/", 0, true));
     EXPECT_EQ("", readText(captures_.path() + "/SP/Capture CSV1_0.csv"));
+}
+
+// Closing a capture document: the receiver goes on acquiring for a trigger-mode document whose trigger
+// capture runs, and stops for a free-run document that started the last scan.
+TEST_F(DocumentTest, ClosingStopsAFreeRunButLeavesATriggerCaptureRunning)
+{
+    frame()->OnConnectionOpen();
+    pumpEvents();
+    ASSERT_TRUE(QTXMngr::getInstance()->isConnected());
+    const struct {
+        UINT start;
+        bool runsOn;
+    } cases[] = {{ID_SCAN_TRIGGER, true}, {ID_SCAN_FREE_RUN, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start == ID_SCAN_TRIGGER ? "trigger" : "free run");
+        if (document() == nullptr)
+            command(ID_FILE_NEW_CTRL_N);
+        ASSERT_NE(nullptr, document());
+        command(c.start);
+        ASSERT_TRUE(waitFor([&] { return document()->isScanning(); }));
+        ASSERT_TRUE(QTXMngr::getInstance()->isScanning());
+        document()->SetModifiedFlag(FALSE);
+        command(ID_FILE_CLOSE);
+        ASSERT_EQ(nullptr, document());
+        pumpEvents();
+        EXPECT_EQ(c.runsOn, QTXMngr::getInstance()->isScanning());
+        QTXMngr::getInstance()->stopScan();
+    }
+}
+
+// The main frame hands a trigger's begin and its end each to its own handler: the begin starts the time plot
+// afresh, the end closes the event's file (each trigger event to its own file), in the order they came.
+TEST_F(DocumentTest, ATriggerThatBeginsAndEndsShowsTheBeginThenTheEnd)
+{
+    SaveFileOpts save;
+    save.load();
+    save.setTriggersToSeparateFiles(true);
+    ASSERT_TRUE(save.save());
+    CQTXGUIDoc* p_doc = document();
+    RecordingTarget held;
+    getNotifier().setTarget(&held);  // the start's request to connect goes nowhere
+    command(ID_SCAN_TRIGGER);
+    getNotifier().setFrame(frame());
+    ASSERT_EQ(CQTXGUIDoc::e_smodeTrigger, p_doc->getScanMode());
+    command(ID_VIEW_TIME_PLOT_TRK);
+    auto* p_plot = static_cast<PETimeGraph*>(view()->getGraph(CQTXGUIView::e_graphStdTime));
+    ASSERT_NE(nullptr, p_plot);
+    ASSERT_EQ(0, p_doc->getFileCounter());
+
+    p_plot->setNumPlotted(5);
+    p_doc->TriggerBegin("Arc 1");
+    pumpEvents();
+    EXPECT_EQ(0, p_plot->getNumPlotted()) << "the begin starts the time plot afresh";
+    EXPECT_EQ(0, p_doc->getFileCounter()) << "the event has not ended";
+
+    p_plot->setNumPlotted(5);
+    p_doc->TriggerEnd(true);
+    pumpEvents();
+    EXPECT_EQ(5, p_plot->getNumPlotted()) << "the end leaves the plot as it is";
+    EXPECT_EQ(1, p_doc->getFileCounter()) << "the ended event's file is closed";
 }
 
 }  // namespace

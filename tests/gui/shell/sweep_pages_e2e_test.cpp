@@ -26,13 +26,7 @@ class PagesE2eTest : public ShellTest {
 protected:
     void connect()
     {
-        CConnectionDlg* p_dlg = frame()->getConnectionDlg();
-        QTimer::singleShot(0, [&] {
-            p_dlg->SetDlgItemText(CConnectionDlg::IDC_ADDRESS, "127.0.0.1");
-            p_dlg->SendMessage(WM_COMMAND, IDOK, 0);
-        });
-        command(ID_CONNECTION_NEW);
-        ASSERT_TRUE(waitFor([&] { return QTXMngr::getInstance()->isConnected(); }));
+        ShellTest::connect();
         ASSERT_TRUE(waitFor([&] { return framePane(0) == "Connected to the QTX2."; }));
     }
     // The registry's "ArcCfg" bag line of a key.

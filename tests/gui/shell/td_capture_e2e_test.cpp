@@ -173,5 +173,60 @@ TEST_F(TdCaptureTest, TimeScaleRestartsTheCaptureAndHostAlertsReachThePane)
     EXPECT_EQ("", framePane(3));
 }
 
+// A single capture started after the time scale changed: the first completion finds the options changed and
+// restarts the capture, and that capture runs to its end, is drawn and can be saved. Save As with nothing
+// captured says so instead of writing nothing silently.
+TEST_F(TdCaptureTest, TheFirstSingleCaptureAfterAnOptionsChangeIsShownAndSaved)
+{
+    {  // one capture per start
+        TdCfgOpts opts;
+        opts.load();
+        opts.getTdCfgObj().setCont(0);
+        ASSERT_TRUE(opts.save());
+    }
+    startApp();
+    frame()->OnConnectionOpen();
+    ASSERT_TRUE(waitFor([] { return QTXMngr::getInstance()->isConnected(); }));
+    command(ID_SWITCH_TD);
+
+    const std::string path = captures_.path() + "/single-td.csv";
+    files_.answers.push_back(path);
+    command(ID_FILE_SAVE_AS);
+    EXPECT_EQ(0u, files_.requests.size()) << "no file is asked for without data";
+    files_.answers.clear();
+    ASSERT_EQ(1u, boxes_.texts().size());
+    EXPECT_EQ(CQTXGUIDoc::NOTHING_TO_SAVE_TEXT, boxes_.texts().back());
+
+    CTdGraphPropertySheet* p_sheet = view()->getTdGraphSheet();
+    QTimer::singleShot(0, [&] {
+        pumpEvents();
+        CWnd* p_meas = p_sheet->getGraphPage(0);
+        p_meas->GetDlgItem(IDC_TIME_SCALE)->SetWindowText("5");
+        dynamic_cast<CComboBox*>(p_meas->GetDlgItem(IDC_TIME_UNIT))->SetCurSel(1);
+        p_meas->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TIME_UNIT, CBN_SELCHANGE), 0);
+        p_sheet->PressButton(PSBTN_OK);
+    });
+    command(ID_VIEW_GRAPH_OPTIONS);
+    ASSERT_EQ(5000, storedTimeScale());
+
+    command(ID_MODE_START);
+    ASSERT_TRUE(waitFor([&] { return !document()->isScanning() && drawnSeries() != nullptr; }, 15000))
+        << "scanning " << document()->isScanning() << " empty " << document()->getTdContents()->isEmpty();
+    EXPECT_EQ(5000, host_->tdConfig().timeScale);
+    EXPECT_FALSE(document()->getTdContents()->isEmpty());
+    const PEPointBuffer& data = drawnSeries()->getPoints();
+    EXPECT_GT(data.get(data.getCount() - 1).x, 2500.0f) << "the whole 5 ms capture is drawn";
+
+    files_.answers.push_back(path);
+    command(ID_FILE_SAVE_AS);
+    EXPECT_EQ(1u, files_.requests.size());
+    std::istringstream saved(readText(path));
+    int rows = 0;
+    for (std::string line; std::getline(saved, line);)
+        rows += !line.empty() && (line[0] == '-' || (line[0] >= '0' && line[0] <= '9')) ? 1 : 0;
+    EXPECT_GE(rows, data.getCount()) << readText(path).substr(0, 400);
+    EXPECT_EQ(1u, boxes_.texts().size()) << ::testing::PrintToString(boxes_.texts());
+}
+
 }  // namespace
 }  // namespace shelltest

@@ -145,17 +145,6 @@ int datasetNumberIn(const std::vector<std::string>& texts)
 
 class ToolsE2ETest : public ShellTest {
 protected:
-    void connect()
-    {
-        CConnectionDlg* p_dlg = frame()->getConnectionDlg();
-        QTimer::singleShot(0, [p_dlg] {
-            p_dlg->SetDlgItemText(CConnectionDlg::IDC_ADDRESS, "127.0.0.1");
-            p_dlg->SendMessage(WM_COMMAND, IDOK, 0);
-        });
-        command(ID_CONNECTION_NEW);
-        ASSERT_TRUE(waitFor([] { return QTXMngr::getInstance()->isConnected(); }));
-    }
-
     // File > File Options... with `steps` on the dialog; returns the Tool text it opened with.
     std::string fileOptions(const std::function<void(CDialog&)>& steps)
     {

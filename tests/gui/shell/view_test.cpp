@@ -6,6 +6,8 @@
 #include <cstring>
 #include "qtx/source/StdDataset.h"
 #include "qtx2gui/source/datasets/StdDocContents.h"
+#include "qtx2gui/source/graph/PESubset.h"
+#include "qtx2gui/source/graph/PETimeGraph.h"
 #include "qtx2gui/source/regopts/RemoteDbgOpts.h"
 #include "qtx2gui/source/ui/CAboutDlg.h"
 #include "qtx2gui/source/ui/DebugClientThread.h"
@@ -223,6 +225,45 @@ TEST_F(ViewTest, StartLogShowsTheDebugLogPaneUntilStopped)
         EXPECT_EQ("Invalid log file: " + logs.file("missing/debug.log"), exc.getMessage());
     }
     p_log->disconnect();
+}
+
+// A time-plot series plots its own quantity: the current series the records' current, the voltage series
+// their voltage.
+TEST_F(ViewTest, TimePlotSeriesPlotTheirOwnQuantity)
+{
+    closeApp();
+    PESubsetList time;
+    time.setSection("TimeGraphSS");
+    time.addSubset("13.56: 1: 1: Voltage", 1000, 4, 13560000, 0, 1);
+    time.addSubset("13.56: 1: 1: Current", 1000, 5, 13560000, 0, 1);
+    ASSERT_TRUE(time.save());
+    startApp();
+    const std::pair<float, float> samples[] = {{40.0f, 0.5f}, {30.0f, 2.0f}, {20.0f, 0.25f}};
+    for (const auto& [volts, amps] : samples) {
+        StdDataset ds(1);
+        StdRecord rec{};
+        rec.fundamental = 1;
+        rec.harmonic = 1;
+        rec.state = 1;
+        rec.frequency = 13560000;
+        rec.voltage = volts;
+        rec.current = amps;
+        ds.addRecord(&rec);
+        document()->getStdContents()->addDataset(ds);
+    }
+    command(ID_VIEW_TIME_PLOT_TRK);
+    auto* p_plot = static_cast<PETimeGraph*>(view()->getGraph(CQTXGUIView::e_graphStdTime));
+    ASSERT_NE(nullptr, p_plot);
+    PESubset* p_volts = p_plot->subsets().findByTitle("13.56: 1: 1: Voltage");
+    PESubset* p_amps = p_plot->subsets().findByTitle("13.56: 1: 1: Current");
+    ASSERT_NE(nullptr, p_volts);
+    ASSERT_NE(nullptr, p_amps);
+    ASSERT_EQ(3, p_volts->getPoints().getCount());
+    ASSERT_EQ(3, p_amps->getPoints().getCount());
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_FLOAT_EQ(samples[k].first, p_volts->getPoints().get(k).y) << k;
+        EXPECT_FLOAT_EQ(samples[k].second, p_amps->getPoints().get(k).y) << k;
+    }
 }
 
 }  // namespace

@@ -539,6 +539,47 @@ TEST_F(RegistryStoreTest, FolderInTheFilesPlaceIsReportedAndSetAside)
                 std::filesystem::exists(kept[1] + "/inside.txt"));
 }
 
+// A registry file that is a symbolic link (a configuration kept elsewhere) stays a link: writes go to the
+// file it points at, whether that exists yet or not, under the lock beside that file, so that a store opened
+// on the link and one opened on the file itself exclude each other.
+TEST_F(RegistryStoreTest, WritesThroughASymbolicLinkToItsTarget)
+{
+    for (const bool targetExists : {true, false}) {
+        SCOPED_TRACE(targetExists ? "target exists" : "target missing");
+        TempDir dir;
+        std::filesystem::create_directories(dir.file("real"));
+        std::filesystem::create_directories(dir.file("config"));
+        const std::string target = dir.file("real/registry.reg");
+        const std::string link = dir.file("config/registry.reg");
+        std::filesystem::create_symlink("../real/registry.reg", link);
+        if (targetExists) {
+            RegistryStore direct(target);
+            direct.setValue(APP + "\\0\\Opts", "Kept", RegValue::fromDword(1));
+        }
+        RegistryStore viaLink(link);
+        AppProfile profile(viaLink);
+        ASSERT_TRUE(profile.writeProfileInt("0\\Opts", "Value", 5));
+        ASSERT_TRUE(profile.writeProfileInt("0\\Opts", "Again", 6));
+
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+        EXPECT_EQ("../real/registry.reg", std::filesystem::read_symlink(link).string());
+        EXPECT_TRUE(std::filesystem::exists(target + ".lock"));
+        EXPECT_FALSE(std::filesystem::exists(link + ".lock"));
+        RegistryStore direct(target);
+        EXPECT_EQ(std::optional<RegValue>(RegValue::fromDword(5)),
+                  direct.getValue(APP + "\\0\\Opts", "Value"));
+        EXPECT_EQ(std::optional<RegValue>(RegValue::fromDword(6)),
+                  direct.getValue(APP + "\\0\\Opts", "Again"));
+        EXPECT_EQ(targetExists ? std::optional<RegValue>(RegValue::fromDword(1)) : std::nullopt,
+                  direct.getValue(APP + "\\0\\Opts", "Kept"));
+        direct.setValue(APP + "\\0\\Opts", "Value", RegValue::fromDword(7));
+        EXPECT_EQ(7, profile.getProfileInt("0\\Opts", "Value", -1));
+        for (const auto& entry : std::filesystem::directory_iterator(dir.file("config"))) {
+            EXPECT_EQ("registry.reg", entry.path().filename().string());
+        }
+    }
+}
+
 TEST(RegistryStorePathTest, DefaultPathFollowsTheEnvironment)
 {
     const char* names[] = {"QTX2_REGISTRY", "XDG_CONFIG_HOME", "HOME"};

@@ -183,12 +183,12 @@ public:
     void setDefaults() override
     {
         ArcCfgObj::setDefaults();
-        CriticalSectionGuard guard(cs_);
+        CriticalSectionGuard guard(lock_);
         extra_ = 9;
     }
     void assign(const ArcCfgObj* p_other) override
     {
-        CriticalSectionGuard guard(cs_);
+        CriticalSectionGuard guard(lock_);
         ArcCfgObj::assign(p_other);
         if (const auto* p_ext = dynamic_cast<const ExtendedArcCfg*>(p_other)) {
             extra_ = p_ext->extra_;

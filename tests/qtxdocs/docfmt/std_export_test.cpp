@@ -135,6 +135,35 @@ TEST_F(StdExportTest, OneFundamentalHeaderWithTheDefaults)
     EXPECT_EQ("Time(ms),NumAvg,13.56MHz_V_h_1,\r\n", avg.columnHeader(cfg));
 }
 
+// AttnV and AttnI each come from their own attenuation byte of the first fundamental's record.
+TEST_F(StdExportTest, AttenuationColumnsTakeTheirOwnBytes)
+{
+    StdCfgObj cfg;
+    StdFundamental f;
+    f.Freq = 13560000;
+    cfg.setFundamentals(&f, 1);
+    cfg.setNumStates(1);
+    StdDocContents contents;
+    contents.setStdCfg(cfg);
+    const std::pair<int, int> bytes[] = {{3, 200}, {17, 0}};
+    for (const auto& [attnV, attnI] : bytes) {
+        StdDataset ds(1);
+        const StdRecord r = makeRecord(1, 1, 0, 1, 13560000, 40.0f, 0.5f, 0.25f, 0.0f, attnV, attnI);
+        ds.addRecord(&r);
+        ds.setExpectedCount(1);
+        contents.addDataset(ds);
+    }
+    const std::string path = files_.file("attn.csv");
+    const int columns[] = {4, 5};
+    TimeVal start{};
+    storeInto<StdTrueCSVContentFormat>(path, contents, true, start, columns, 2);
+    const std::vector<std::string> lines = splitLines(readBytes(path));
+    ASSERT_EQ(6u, lines.size()) << readBytes(path);  // three revision lines, the column header, two rows
+    EXPECT_EQ(0u, lines[3].find("AttnV,AttnI,")) << lines[3];
+    EXPECT_EQ(0u, lines[4].find("3,200,")) << lines[4];
+    EXPECT_EQ(0u, lines[5].find("17,0,")) << lines[5];
+}
+
 TEST_F(StdExportTest, LongValuesAreWrittenWhole)
 {
     StdCfgObj cfg;

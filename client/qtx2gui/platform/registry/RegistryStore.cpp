@@ -94,7 +94,7 @@ bool RegistryStore::FileStamp::sameFile(const FileStamp& other) const
                        mtime.tv_sec == other.mtime.tv_sec && mtime.tv_nsec == other.mtime.tv_nsec);
 }
 
-RegistryStore::RegistryStore(std::string filePath) : path_(std::move(filePath))
+RegistryStore::RegistryStore(std::string filePath) : givenPath_(std::move(filePath)), path_(givenPath_)
 {
     if (path_.empty()) {
         throw std::invalid_argument("the registry file needs a path");
@@ -106,6 +106,43 @@ RegistryStore::RegistryStore(std::string filePath) : path_(std::move(filePath))
     dirPath_ = std::move(dir);
     fileName_ = std::move(name);
     lockPath_ = path_ + ".lock";
+}
+
+// Points path_, the folder, the name and the lock at the file that the given path's symbolic links lead
+// to, so that a write renames the new file over the link's target, not over the link, and every store of
+// that file takes the same lock. A path that cannot be followed (a loop, a path too long) is used as it is:
+// the write then fails or replaces the link, as it would without this step. Needs mutex_.
+void RegistryStore::followLink()
+{
+    std::string target = givenPath_;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            break;
+        }
+        std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        const ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= link.size()) {
+            target = givenPath_;
+            break;
+        }
+        link.resize(static_cast<std::size_t>(n));
+        if (link.front() != '/') {
+            const std::string dir = RegFs::splitPath(target).first;
+            link = (dir == "/" ? std::string() : dir) + "/" + link;
+        }
+        target = std::move(link);
+    }
+    auto [dir, name] = RegFs::splitPath(target);
+    if (target == path_ || name.empty() || name == "." || name == "..") {
+        return;
+    }
+    path_ = std::move(target);
+    dirPath_ = std::move(dir);
+    fileName_ = std::move(name);
+    lockPath_ = path_ + ".lock";
+    closeLockFd();
+    cacheValid_ = false;
 }
 
 RegistryStore::~RegistryStore()
@@ -194,6 +231,7 @@ void RegistryStore::checkNotInUpdate() const
 void RegistryStore::refresh()
 {
     checkNotInUpdate();
+    followLink();
     const FileStamp now = statFile();
     if (cacheValid_ && now.sameFile(stamp_)) {
         return;
@@ -398,6 +436,7 @@ void RegistryStore::update(const std::function<bool(RegKey& root)>& change)
 {
     std::lock_guard<std::recursive_mutex> guard(mutex_);
     checkNotInUpdate();
+    followLink();
     LockGuard lock(*this, LOCK_EX, true);
     if (!cacheValid_ || cacheDamaged_ || !statFile().sameFile(stamp_)) {
         load(true);

@@ -26,6 +26,9 @@
 // store goes on with the values that could be read. Each writer removes the temporary copies that writers
 // killed mid-write left (".<file>.tmp-<pid>-<n>").
 //
+// A file that is a symbolic link stays one: the store reads, writes and locks the file the link points at
+// (followed again on every access, so a link that is moved to another file is followed there).
+//
 // Key paths are full paths starting with a root key; they and value names compare without regard to ASCII
 // case. Invalid paths or names throw std::invalid_argument; failures of the file system throw
 // RegistryError with their cause. Calling the store from inside update() throws std::logic_error.
@@ -41,7 +44,8 @@ public:
     // Throws RegistryError when no folder is known.
     static std::string defaultPath();
 
-    const std::string& path() const { return path_; }
+    // The path the store was made with.
+    const std::string& path() const { return givenPath_; }
 
     std::optional<RegValue> getValue(std::string_view key, std::string_view name);
     bool keyExists(std::string_view key);
@@ -87,12 +91,14 @@ private:
     int lockFd(bool create);
     void closeLockFd();
     void checkNotInUpdate() const;
+    void followLink();
     void refresh();
     bool load(bool repair);
     void keepDamaged(const RegKey& salvaged, const std::string& damage);
     std::string storedPath(const std::vector<std::string>& names) const;
 
-    std::string path_;
+    std::string givenPath_;
+    std::string path_;  // the file itself: givenPath_ with its symbolic links followed
     std::string dirPath_;
     std::string fileName_;
     std::string lockPath_;

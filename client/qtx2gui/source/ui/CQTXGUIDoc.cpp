@@ -168,7 +168,10 @@ void CQTXGUIDoc::registerCommands()
     });
     onCommand(ID_FILE_SAVE, [this] { OnFileSave(); });
     onCommand(ID_FILE_SAVE_AS, [this] {
-        if (!onFileSaveAs())
+        // A failed write says so itself; a capture with no data would otherwise write nothing in silence.
+        if (!hasPendingData())
+            AfxMessageBox(NOTHING_TO_SAVE_TEXT, MB_OK | MB_ICONINFORMATION);
+        else if (!onFileSaveAs())
             traceText("Warning: File save-as failed.\n");
     });
 }
@@ -612,6 +615,7 @@ void CQTXGUIDoc::StartScan(UINT commandId)
         if (!p_scanner->startScan(scanMode_))
             throw Exc("no scanner thread");
         started = true;
+        ++scanStarts_;
         getNotifier().postStatusText(IDS_SCANNING);
         s_lastScanDocId = docId_;
         setRunTitle();
@@ -858,8 +862,11 @@ void CQTXGUIDoc::onSweepComplete()
 void CQTXGUIDoc::onTdComplete()
 {
     SetModifiedFlag(TRUE);
+    const unsigned starts = scanStarts_;
     UpdateAllViews(nullptr, HINT_TD_COMPLETE);
-    if (scanning_.load() && !getTdContents()->getTdCfgOpts()->getTdCfgObj().isCont())
+    // A view that found the time-domain options changed has restarted the capture with them: that capture
+    // is the one the user waits for, and it stops at its own completion.
+    if (starts == scanStarts_ && scanning_.load() && !getTdContents()->getTdCfgOpts()->getTdCfgObj().isCont())
         OnScanStop();
 }
 

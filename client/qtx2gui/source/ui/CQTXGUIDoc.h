@@ -35,6 +35,8 @@ public:
     static constexpr uint64_t HEADER_BYTES = 281;
     static constexpr uint64_t BYTES_PER_MB = 1048576;
     static constexpr int MIN_REFRESH_MS = 100;
+    // What Save As says when the capture holds nothing to write.
+    static constexpr const char* NOTHING_TO_SAVE_TEXT = "Nothing was saved: the capture holds no data yet.";
 
     CQTXGUIDoc();
     ~CQTXGUIDoc() override;
@@ -181,6 +183,7 @@ private:
     int scanMode_ = 0;
     std::atomic<bool> scanning_{false};
     bool stopped_ = false;
+    unsigned scanStarts_ = 0;  // scans started on this document: tells a handler that a view restarted one
     std::unique_ptr<DocContents> p_contents_[3];
     std::unique_ptr<CScanPropertySheet> p_scanSheet_;
     std::unique_ptr<CSweepPropertySheet> p_sweepSheet_;

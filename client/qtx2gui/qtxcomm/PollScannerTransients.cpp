@@ -105,11 +105,11 @@ bool PollScanner::saveTransientFile(GUIArcCfgObj* p_cfg)
         return false;
     }
     std::string path;
+    const std::string folder = p_cfg->getBaseDir();
     try {
-        const std::string folder = p_cfg->getBaseDir();
+        // No folder: nothing is read, so the records stay on the receiver for a later attempt, and
+        // nothing is said (the next batch would say it again).
         if (folder.empty()) {
-            QTXMngr::getInstance()->postWarningText(
-                "Transient data not saved: no folder is set for the transient record files.");
             return false;
         }
         if (p_arcFile_ == nullptr) {
@@ -121,6 +121,7 @@ bool PollScanner::saveTransientFile(GUIArcCfgObj* p_cfg)
         path = folder + "/" + makeArcFileName(-1, p_arcFile_->getHeader()) + ".csv";
         errno = 0;
         p_arcFile_->writeFile(path.c_str());
+        arcWarnedFolder_.reset();
         return true;
     } catch (const Exc& e) {
         const int err = errno;
@@ -128,10 +129,20 @@ bool PollScanner::saveTransientFile(GUIArcCfgObj* p_cfg)
         if (err != 0 && text.find(std::strerror(err)) == std::string::npos) {
             text += std::string(" (") + std::strerror(err) + ")";
         }
-        QTXMngr::getInstance()->postWarningText(text);
+        warnArcSaveFailed(folder, text);
         return false;
     } catch (...) {
-        QTXMngr::getInstance()->postWarningText("Transient data not saved to " + path + ".");
+        warnArcSaveFailed(folder, "Transient data not saved to " + path + ".");
         return false;
     }
+}
+
+void PollScanner::warnArcSaveFailed(const std::string& folder, const std::string& text)
+{
+    // A transient can be announced by every batch: one warning per folder until a record is saved.
+    if (arcWarnedFolder_ && *arcWarnedFolder_ == folder) {
+        return;
+    }
+    arcWarnedFolder_ = folder;
+    QTXMngr::getInstance()->postWarningText(text);
 }

@@ -165,6 +165,8 @@ private:
     bool hasPendingData();
     bool serializeCapture(CArchive& archive, bool header);
     bool doSave(bool replace);
+    // Notes a failure of the save under way; true when its warning is to be shown.
+    bool showSaveFailure();
     void setUpScanDefaults();
     // The common start of a free run or triggered run: file options read, defaults set, a running
     // acquisition aborted and earlier data cleared only when the user agrees; false when not.
@@ -202,4 +204,13 @@ private:
     int32_t startMicroseconds_ = 0;
     std::string folderPrefix_;
     std::string folderSuffix_;
+    // A save is under way: its warnings run nested event loops, in which no other save may start.
+    bool saving_ = false;
+    // The save under way shows no warnings: the auto-save already warned in this failure run.
+    bool quietSave_ = false;
+    // The save under way failed (its warning shown or held back).
+    bool saveFailed_ = false;
+    // Auto-save warned about a failure into this folder and has not succeeded since.
+    bool autoSaveWarned_ = false;
+    std::string autoSaveFolder_;
 };

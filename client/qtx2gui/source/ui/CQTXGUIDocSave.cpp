@@ -57,6 +57,18 @@ void reportFileError(UINT stringId, const char* fallback, const std::string& pat
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
 
+// Marks a save as under way for its lifetime.
+class SavingScope {
+public:
+    explicit SavingScope(bool& flag) : flag_(flag) { flag_ = true; }
+    ~SavingScope() { flag_ = false; }
+    SavingScope(const SavingScope&) = delete;
+    SavingScope& operator=(const SavingScope&) = delete;
+
+private:
+    bool& flag_;
+};
+
 std::string folderOf(const std::string& path)
 {
     const size_t slash = path.find_last_of('/');
@@ -70,6 +82,12 @@ std::string folderOf(const std::string& path)
 uint64_t CQTXGUIDoc::requiredMB(uint64_t pooledDatasets)
 {
     return (pooledDatasets * BYTES_PER_DATASET + HEADER_BYTES) / BYTES_PER_MB + 1;
+}
+
+bool CQTXGUIDoc::showSaveFailure()
+{
+    saveFailed_ = true;
+    return !quietSave_;
 }
 
 bool CQTXGUIDoc::hasPendingData()
@@ -106,7 +124,8 @@ bool CQTXGUIDoc::serializeCapture(CArchive& archive, bool header)
         startMicroseconds_ = start.tv_usec;
         return true;
     } catch (...) {
-        getNotifier().postWarning(IDS_SAVE_FAILED);
+        if (showSaveFailure())
+            getNotifier().postWarning(IDS_SAVE_FAILED);
         return false;
     }
 }
@@ -118,17 +137,22 @@ bool CQTXGUIDoc::saveCapture(const std::string& path, bool header, const std::st
     const uint64_t pooled =
         isSweepMode() || isTdMode() ? 0 : static_cast<uint64_t>(getStdContents()->getNumPooled());
     uint64_t required = requiredMB(pooled);
-    if (!QTXMngr::getInstance()->checkCaptureFolder(checkFolder, required))
+    if (!QTXMngr::getInstance()->checkCaptureFolder(checkFolder, required, !quietSave_)) {
+        saveFailed_ = true;
         return false;
+    }
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) {
-        reportFileError(AFX_IDP_INVALID_FILENAME, "Incorrect filename.", path, errnoText(errno));
+        const int error = errno;
+        if (showSaveFailure())
+            reportFileError(AFX_IDP_INVALID_FILENAME, "Incorrect filename.", path, errnoText(error));
         return false;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::lseek(fd, 0, SEEK_END) < 0) {
         const int error = errno;
         ::close(fd);
-        reportFileError(AFX_IDP_INVALID_FILENAME, "Incorrect filename.", path, errnoText(error));
+        if (showSaveFailure())
+            reportFileError(AFX_IDP_INVALID_FILENAME, "Incorrect filename.", path, errnoText(error));
         return false;
     }
     showSavingWindow();
@@ -147,18 +171,23 @@ bool CQTXGUIDoc::saveCapture(const std::string& path, bool header, const std::st
     ::close(fd);
     hideSavingWindow();
     if (!failure.empty()) {
-        reportFileError(AFX_IDP_FAILED_TO_SAVE_DOC, "Failed to save document.", path, failure);
+        if (showSaveFailure())
+            reportFileError(AFX_IDP_FAILED_TO_SAVE_DOC, "Failed to save document.", path, failure);
         return false;
     }
     // A format that failed wrote nothing lasting: the capture stays modified and the save counts as failed.
     if (!formatted)
         return false;
     SetModifiedFlag(FALSE);
+    autoSaveWarned_ = false;
     return true;
 }
 
 bool CQTXGUIDoc::saveToFolder(const std::string& folder, int counter, bool header)
 {
+    if (saving_)
+        return false;
+    SavingScope scope(saving_);
     const std::string title = GetTitle();
     std::string dir = folder;
     if (isSweepMode())
@@ -168,7 +197,8 @@ bool CQTXGUIDoc::saveToFolder(const std::string& folder, int counter, bool heade
     else
         dir += "TRK/";
     if (!makeDirPath(dir)) {
-        AfxMessageBox("Unable to auto-save - invalid save folder.", MB_OK | MB_ICONWARNING);
+        if (showSaveFailure())
+            AfxMessageBox("Unable to auto-save - invalid save folder.", MB_OK | MB_ICONWARNING);
         return false;
     }
     SetPathName(dir + title, FALSE);
@@ -183,7 +213,7 @@ void CQTXGUIDoc::OnFileSave()
 {
     traceText("OnFileSave()\n");
     DocContents* p_contents = getContents();
-    if (p_contents == nullptr || p_contents->isEmpty() || !hasPendingData())
+    if (p_contents == nullptr || p_contents->isEmpty() || !hasPendingData() || saving_)
         return;
     SaveFileOpts opts;
     opts.load();
@@ -200,9 +230,22 @@ bool CQTXGUIDoc::AutoSave(int counter, bool header)
         return false;
     SaveFileOpts opts;
     opts.load();
-    if (!opts.isAutoSaveEnabled())
+    if (!opts.isAutoSaveEnabled() || saving_)
         return false;
-    return saveToFolder(opts.makeDataFolder(folderPrefix_.c_str(), folderSuffix_.c_str()), counter, header);
+    // One warning per failure run: none again until a save succeeds or the save folder changes. What
+    // is not written stays pooled for the next save that succeeds.
+    const std::string folder = opts.makeDataFolder(folderPrefix_.c_str(), folderSuffix_.c_str());
+    if (folder != autoSaveFolder_) {
+        autoSaveFolder_ = folder;
+        autoSaveWarned_ = false;
+    }
+    quietSave_ = autoSaveWarned_;
+    saveFailed_ = false;
+    const bool saved = saveToFolder(folder, counter, header);
+    quietSave_ = false;
+    if (!saved && saveFailed_)
+        autoSaveWarned_ = true;
+    return saved;
 }
 
 bool CQTXGUIDoc::onFileSaveAs()
@@ -214,6 +257,9 @@ bool CQTXGUIDoc::onFileSaveAs()
 
 bool CQTXGUIDoc::doSave(bool replace)
 {
+    if (saving_)
+        return false;
+    SavingScope scope(saving_);
     std::string name = GetPathName();
     if (replace && name.empty()) {
         name = GetTitle();

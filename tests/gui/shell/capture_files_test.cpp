@@ -1,0 +1,120 @@
+// The capture files a document writes: auto-save failures in trigger mode, headers, appends and locks.
+#include "ShellFixture.h"
+
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include "qtx/source/StdDataset.h"
+#include "qtx2gui/source/datasets/StdDocContents.h"
+#include "qtx2gui/source/ui/ShellIds.h"
+
+using namespace shell_ids;
+
+namespace shelltest {
+namespace {
+
+constexpr const char* INVALID_FOLDER = "Unable to auto-save - invalid save folder.";
+constexpr const char* FILE_HEADER = "Firmware Rev,GUI Rev, IP";
+
+std::unique_ptr<StdDataset> trackingDataset()
+{
+    auto p_ds = std::make_unique<StdDataset>(3);
+    for (uint8_t h = 1; h <= 3; ++h) {
+        StdRecord rec{};
+        rec.fundamental = 1;
+        rec.harmonic = h;
+        rec.state = 1;
+        rec.frequency = 13560000u * h;
+        rec.voltage = 40.0f / h;
+        rec.current = 0.7f / h;
+        p_ds->addRecord(&rec);
+    }
+    return p_ds;
+}
+
+int countOf(const std::vector<std::string>& texts, const std::string& wanted)
+{
+    return static_cast<int>(std::count(texts.begin(), texts.end(), wanted));
+}
+
+class CaptureFilesTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        startApp();
+    }
+
+    static void setFileOptions(const std::string& root, bool autoSave, bool separateFiles)
+    {
+        SaveFileOpts opts;
+        opts.load();
+        opts.setRootDir(root);
+        opts.setAutoSaveEnabled(autoSave);
+        opts.setTriggersToSeparateFiles(separateFiles);
+        ASSERT_TRUE(opts.save());
+    }
+
+    // A trigger-mode document that is acquiring, as after the receiver's first trigger information.
+    CQTXGUIDoc* triggerDocument()
+    {
+        CQTXGUIDoc* p_doc = document();
+        p_doc->setScanMode(CQTXGUIDoc::e_smodeTrigger);
+        p_doc->onTriggerInfo();
+        return p_doc;
+    }
+
+    // One ended trigger event with one dataset.
+    void triggerEvent(CQTXGUIDoc* p_doc)
+    {
+        p_doc->getStdContents()->addDataset(*p_ds_);
+        p_doc->onTriggerEnd();
+    }
+
+    std::unique_ptr<StdDataset> p_ds_ = trackingDataset();
+};
+
+TEST_F(CaptureFilesTest, AFailingAutoSaveInTriggerModeWarnsOncePerFailureRunAndKeepsTheData)
+{
+    // A root folder below a regular file can never be made.
+    const std::string blocker = captures_.file("blocker");
+    std::ofstream(blocker) << "x";
+    setFileOptions(blocker + "/captures", true, false);
+    CQTXGUIDoc* p_doc = triggerDocument();
+    // Further trigger events reach the document while the warning is up (its nested event loop).
+    int nested = 0;
+    boxes_.onShow = [&](const MessageBoxRequest&) {
+        if (nested < 3) {
+            ++nested;
+            triggerEvent(p_doc);
+        }
+    };
+    for (int i = 0; i < 6; ++i)
+        triggerEvent(p_doc);
+    boxes_.onShow = nullptr;
+    pumpEvents();
+    EXPECT_EQ(1, countOf(boxes_.texts(), INVALID_FOLDER)) << ::testing::PrintToString(boxes_.texts());
+    EXPECT_EQ(1, nested) << "one warning, shown once";
+    EXPECT_EQ(7, p_doc->getStdContents()->getNumPooled()) << "every event kept for the next save";
+
+    // Another folder that cannot be made: the options changed, so it is news.
+    setFileOptions(blocker + "/other", true, false);
+    triggerEvent(p_doc);
+    triggerEvent(p_doc);
+    EXPECT_EQ(2, countOf(boxes_.texts(), INVALID_FOLDER));
+
+    // A folder that works: everything kept is written, then a new failure warns again.
+    setFileOptions(captures_.path(), true, false);
+    triggerEvent(p_doc);
+    EXPECT_EQ(0, p_doc->getStdContents()->getNumPooled());
+    setFileOptions(blocker + "/captures", true, false);
+    triggerEvent(p_doc);
+    triggerEvent(p_doc);
+    EXPECT_EQ(3, countOf(boxes_.texts(), INVALID_FOLDER));
+}
+
+}  // namespace
+}  // namespace shelltest

@@ -40,6 +40,14 @@ int countOf(const std::vector<std::string>& texts, const std::string& wanted)
     return static_cast<int>(std::count(texts.begin(), texts.end(), wanted));
 }
 
+size_t countIn(const std::string& text, const std::string& wanted)
+{
+    size_t n = 0;
+    for (size_t at = text.find(wanted); at != std::string::npos; at = text.find(wanted, at + 1))
+        ++n;
+    return n;
+}
+
 class CaptureFilesTest : public ShellTest {
 protected:
     void SetUp() override
@@ -58,11 +66,14 @@ protected:
         ASSERT_TRUE(opts.save());
     }
 
-    // A trigger-mode document that is acquiring, as after the receiver's first trigger information.
+    // A trigger-mode document that is acquiring, as after the receiver's first trigger information: the
+    // start takes the file options; the connection it asks for is not made.
     CQTXGUIDoc* triggerDocument()
     {
         CQTXGUIDoc* p_doc = document();
-        p_doc->setScanMode(CQTXGUIDoc::e_smodeTrigger);
+        p_doc->startTrigger();
+        QTXMngr::getInstance()->setPendingCommand(0);
+        EXPECT_EQ(CQTXGUIDoc::e_smodeTrigger, p_doc->getScanMode());
         p_doc->onTriggerInfo();
         return p_doc;
     }
@@ -72,6 +83,16 @@ protected:
     {
         p_doc->getStdContents()->addDataset(*p_ds_);
         p_doc->onTriggerEnd();
+    }
+
+    std::string trkFile(const std::string& name) const { return captures_.path() + "/TRK/" + name; }
+
+    // The file exists, starts with the export's header and holds no other.
+    void expectOneHeaderAtTheStart(const std::string& name) const
+    {
+        const std::string text = readText(trkFile(name));
+        EXPECT_EQ(0u, text.find(FILE_HEADER)) << name << ":\n" << text.substr(0, 200);
+        EXPECT_EQ(1u, countIn(text, FILE_HEADER)) << name;
     }
 
     std::unique_ptr<StdDataset> p_ds_ = trackingDataset();
@@ -114,6 +135,33 @@ TEST_F(CaptureFilesTest, AFailingAutoSaveInTriggerModeWarnsOncePerFailureRunAndK
     triggerEvent(p_doc);
     triggerEvent(p_doc);
     EXPECT_EQ(3, countOf(boxes_.texts(), INVALID_FOLDER));
+}
+
+TEST_F(CaptureFilesTest, ARetitledTriggerRunStartsItsNextFileWithTheHeader)
+{
+    setFileOptions(captures_.path(), true, false);
+    CQTXGUIDoc* p_doc = triggerDocument();
+    triggerEvent(p_doc);
+    triggerEvent(p_doc);
+    // The tool link's next trigger text names the document anew.
+    p_doc->SetTitle("ToolA_Lot7_2026-01-02_030405");
+    triggerEvent(p_doc);
+    triggerEvent(p_doc);
+    expectOneHeaderAtTheStart("Capture CSV1_0.csv");
+    expectOneHeaderAtTheStart("ToolA_Lot7_2026-01-02_030405_0.csv");
+}
+
+TEST_F(CaptureFilesTest, FileSaveDuringAnAutoSavingRunAddsNoHeaderMidFileAndTheNextFileHasOne)
+{
+    setFileOptions(captures_.path(), true, false);
+    CQTXGUIDoc* p_doc = triggerDocument();
+    triggerEvent(p_doc);
+    p_doc->getStdContents()->addDataset(*p_ds_);
+    command(ID_FILE_SAVE);
+    EXPECT_EQ(1, p_doc->getFileCounter());
+    triggerEvent(p_doc);
+    expectOneHeaderAtTheStart("Capture CSV1_0.csv");
+    expectOneHeaderAtTheStart("Capture CSV1_1.csv");
 }
 
 }  // namespace

@@ -98,7 +98,8 @@ public:
     static int checkFirstLine(const std::string& path);
     // "<title>_<counter>.csv" in the mode's folder under `folder`; false when nothing was written.
     bool saveToFolder(const std::string& folder, int counter, bool header);
-    // Appends the capture to the file; checkFolder is the folder whose space is checked.
+    // Appends the capture to the file, with the export's header when the file is empty (header is what the
+    // caller expects; the file decides); checkFolder is the folder whose space is checked.
     bool saveCapture(const std::string& path, bool header, const std::string& checkFolder);
     // The MB a save needs: (n x 165 + 281) / 1048576 + 1 for n pooled tracking datasets.
     static uint64_t requiredMB(uint64_t pooledDatasets);

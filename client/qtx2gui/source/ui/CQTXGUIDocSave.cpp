@@ -148,13 +148,20 @@ bool CQTXGUIDoc::saveCapture(const std::string& path, bool header, const std::st
             reportFileError(AFX_IDP_INVALID_FILENAME, "Incorrect filename.", path, errnoText(error));
         return false;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::lseek(fd, 0, SEEK_END) < 0) {
+    off_t end = -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        end = ::lseek(fd, 0, SEEK_END);
+    if (end < 0) {
         const int error = errno;
         ::close(fd);
         if (showSaveFailure())
             reportFileError(AFX_IDP_INVALID_FILENAME, "Incorrect filename.", path, errnoText(error));
         return false;
     }
+    // Only a save that starts a file writes the export's header, whatever the caller expected: every file
+    // starts with one (also after a retitle moved the run to a new file) and an append adds none (File >
+    // Save into the file that auto-save is filling).
+    header = end == 0;
     showSavingWindow();
     bool formatted = false;
     std::string failure;

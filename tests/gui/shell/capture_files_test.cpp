@@ -164,5 +164,34 @@ TEST_F(CaptureFilesTest, FileSaveDuringAnAutoSavingRunAddsNoHeaderMidFileAndTheN
     expectOneHeaderAtTheStart("Capture CSV1_1.csv");
 }
 
+TEST_F(CaptureFilesTest, AnAppendToAFileCutShortStartsOnAFreshLine)
+{
+    struct Case {
+        const char* held;  // what an earlier, interrupted save left
+        const char* between;
+    };
+    const Case cases[] = {
+        {"Step,Timestamp,\r\n1,20260102 30405.000,-2.4", "\r\n"},
+        {"Step,Timestamp,\r\n1,20260102 30405.000,-2.4,\r\n", ""},
+        {"Step,Timestamp,\r\n1,20260102 30405.000,-2.4,\n", ""},
+    };
+    CQTXGUIDoc* p_doc = document();
+    const std::string folder = captures_.path() + "/";
+    ASSERT_EQ(0, ::mkdir((folder + "TRK").c_str(), 0777));
+    int counter = 0;
+    for (const Case& c : cases) {
+        const std::string name = "Capture CSV1_" + std::to_string(counter) + ".csv";
+        std::ofstream(trkFile(name), std::ios::binary) << c.held;
+        p_doc->getStdContents()->addDataset(*p_ds_);
+        ASSERT_TRUE(p_doc->saveToFolder(folder, counter++, false)) << c.held;
+        const std::string text = readText(trkFile(name));
+        const std::string held = c.held;
+        ASSERT_EQ(held, text.substr(0, held.size()));
+        const std::string rest = text.substr(held.size());
+        EXPECT_EQ(std::string(c.between), rest.substr(0, std::strlen(c.between))) << c.held;
+        EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(rest[std::strlen(c.between)]))) << rest;
+    }
+}
+
 }  // namespace
 }  // namespace shelltest

@@ -141,7 +141,7 @@ bool CQTXGUIDoc::saveCapture(const std::string& path, bool header, const std::st
         saveFailed_ = true;
         return false;
     }
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) {
         const int error = errno;
         if (showSaveFailure())
@@ -162,6 +162,15 @@ bool CQTXGUIDoc::saveCapture(const std::string& path, bool header, const std::st
     // starts with one (also after a retitle moved the run to a new file) and an append adds none (File >
     // Save into the file that auto-save is filling).
     header = end == 0;
+    // A file an interrupted save left without its last line break: the append starts on a fresh line.
+    char last = '\n';
+    if (end > 0 && (::pread(fd, &last, 1, end - 1) != 1 || (last != '\n' && ::write(fd, "\r\n", 2) != 2))) {
+        const int error = errno;
+        ::close(fd);
+        if (showSaveFailure())
+            reportFileError(AFX_IDP_FAILED_TO_SAVE_DOC, "Failed to save document.", path, errnoText(error));
+        return false;
+    }
     showSavingWindow();
     bool formatted = false;
     std::string failure;

@@ -40,6 +40,29 @@ int countOf(const std::vector<std::string>& texts, const std::string& wanted)
     return static_cast<int>(std::count(texts.begin(), texts.end(), wanted));
 }
 
+// Tracking contents whose configuration cannot be read once armed: the export's store fails.
+class FailingCfgContents : public StdDocContents {
+public:
+    void getStdCfg(StdCfgObj& out) override
+    {
+        if (armed)
+            throw std::runtime_error("configuration unreadable");
+        StdDocContents::getStdCfg(out);
+    }
+    bool armed = false;
+};
+
+// Whether another holder could take the file's exclusive lock now.
+bool lockableByAnother(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return locked;
+}
+
 size_t countIn(const std::string& text, const std::string& wanted)
 {
     size_t n = 0;
@@ -191,6 +214,62 @@ TEST_F(CaptureFilesTest, AnAppendToAFileCutShortStartsOnAFreshLine)
         EXPECT_EQ(std::string(c.between), rest.substr(0, std::strlen(c.between))) << c.held;
         EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(rest[std::strlen(c.between)]))) << rest;
     }
+}
+
+TEST_F(CaptureFilesTest, AFailedSaveRemovesTheFileItCreatedAndKeepsOneThatWasThere)
+{
+    CQTXGUIDoc* p_doc = document();
+    StdCfgObj cfg;
+    p_doc->getStdContents()->getStdCfg(cfg);
+    auto p_owned = std::make_unique<FailingCfgContents>();
+    p_owned->setStdCfg(cfg);
+    FailingCfgContents* p_contents = p_owned.get();
+    p_doc->setStdContents(std::move(p_owned));
+    const std::string folder = captures_.path() + "/";
+    p_doc->getStdContents()->addDataset(*p_ds_);
+    p_contents->armed = true;
+    EXPECT_FALSE(p_doc->saveToFolder(folder, 0, true));
+    EXPECT_EQ(1, p_contents->getNumPooled());
+    struct stat st {};
+    EXPECT_NE(0, ::stat(trkFile("Capture CSV1_0.csv").c_str(), &st)) << "size " << st.st_size;
+
+    const std::string held = "Step,Timestamp,\r\n1,20260102 30405.000,\r\n";
+    std::ofstream(trkFile("Capture CSV1_1.csv"), std::ios::binary) << held;
+    p_doc->getStdContents()->addDataset(*p_ds_);
+    EXPECT_FALSE(p_doc->saveToFolder(folder, 1, true));
+    EXPECT_EQ(0u, readText(trkFile("Capture CSV1_1.csv")).find(held));
+    p_contents->armed = false;
+}
+
+TEST_F(CaptureFilesTest, TheFileBeingFilledIsLockedUntilTheRunEndsAndAFileInUseIsNotWritten)
+{
+    setFileOptions(captures_.path(), true, false);
+    CQTXGUIDoc* p_doc = triggerDocument();
+    triggerEvent(p_doc);
+    const std::string path = trkFile("Capture CSV1_0.csv");
+    ASSERT_EQ(0u, readText(path).find(FILE_HEADER));
+    EXPECT_FALSE(lockableByAnother(path)) << "another instance could append into the run's file";
+    triggerEvent(p_doc);
+    EXPECT_FALSE(lockableByAnother(path));
+    p_doc->OnScanStop();
+    p_doc->onScanStopped();
+    EXPECT_TRUE(lockableByAnother(path)) << "a later run may append";
+
+    // The file in use by another holder: nothing written, the cause told, the data kept for later.
+    const int other = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_LE(0, other);
+    ASSERT_EQ(0, ::flock(other, LOCK_EX | LOCK_NB));
+    const std::string before = readText(path);
+    p_doc->getStdContents()->addDataset(*p_ds_);
+    boxes_.requests.clear();
+    EXPECT_FALSE(p_doc->saveToFolder(captures_.path() + "/", 0, false));
+    EXPECT_EQ(before, readText(path));
+    ASSERT_EQ(1u, boxes_.texts().size());
+    EXPECT_EQ("Incorrect filename.\n" + path + ": the file is in use by another program", boxes_.texts()[0]);
+    EXPECT_EQ(1, p_doc->getStdContents()->getNumPooled());
+    ::close(other);
+    EXPECT_TRUE(p_doc->saveToFolder(captures_.path() + "/", 0, false));
+    EXPECT_GT(readText(path).size(), before.size());
 }
 
 }  // namespace

@@ -92,6 +92,7 @@ CQTXGUIDoc::CQTXGUIDoc()
 
 CQTXGUIDoc::~CQTXGUIDoc()
 {
+    releaseHeldFile();
     if (Scanner* p_scanner = QTXMngr::getInstance()->getScanner())
         p_scanner->detachDocument(this);
 }
@@ -277,6 +278,7 @@ void CQTXGUIDoc::OnCloseDocument()
             p_scanner->stopScan(SCAN_STOP_WAIT_MS);
         getNotifier().postStatusText(IDS_CONNECTED);
     }
+    releaseHeldFile();
     CDocument::OnCloseDocument();
 }
 
@@ -456,6 +458,7 @@ void CQTXGUIDoc::setUpScanDefaults()
     startSeconds_ = 0;
     startMicroseconds_ = 0;
     newFile_ = true;
+    releaseHeldFile();
 }
 
 void CQTXGUIDoc::startFreeRun()
@@ -839,6 +842,7 @@ void CQTXGUIDoc::onScanStopped()
     stopped_ = false;
     UpdateAllViews(nullptr, HINT_TRK_DATA);
     onTrkData(3);
+    releaseHeldFile();
     fileCounter_ = 0;
     if (scanMode_ == e_smodeTrigger) {
         auto* p_page = static_cast<CTriggerPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_pageTrigger));

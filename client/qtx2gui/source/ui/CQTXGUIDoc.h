@@ -166,6 +166,11 @@ private:
     bool hasPendingData();
     bool serializeCapture(CArchive& archive, bool header);
     bool doSave(bool replace);
+    // Opens and locks a capture file for appending (the held one when it is that file); -1 after the
+    // warning when it cannot. created: this call made the file.
+    int openCaptureFile(const std::string& path, bool& created);
+    // Closes the file a running acquisition keeps locked between its saves.
+    void releaseHeldFile();
     // Notes a failure of the save under way; true when its warning is to be shown.
     bool showSaveFailure();
     void setUpScanDefaults();
@@ -214,4 +219,7 @@ private:
     // Auto-save warned about a failure into this folder and has not succeeded since.
     bool autoSaveWarned_ = false;
     std::string autoSaveFolder_;
+    // The capture file the running acquisition writes, kept open and locked between its saves.
+    int heldFd_ = -1;
+    std::string heldPath_;
 };

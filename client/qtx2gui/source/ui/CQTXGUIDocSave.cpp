@@ -130,6 +130,56 @@ bool CQTXGUIDoc::serializeCapture(CArchive& archive, bool header)
     }
 }
 
+void CQTXGUIDoc::releaseHeldFile()
+{
+    if (heldFd_ >= 0)
+        ::close(heldFd_);
+    heldFd_ = -1;
+    heldPath_.clear();
+}
+
+int CQTXGUIDoc::openCaptureFile(const std::string& path, bool& created)
+{
+    created = false;
+    // The file the run is filling, still locked by this document, unless it was moved or removed meanwhile.
+    if (heldFd_ >= 0 && heldPath_ == path) {
+        const int fd = heldFd_;
+        heldFd_ = -1;
+        heldPath_.clear();
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino)
+            return fd;
+        ::close(fd);
+    }
+    releaseHeldFile();
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0)
+        created = true;
+    else if (errno == EEXIST)
+        fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        if (showSaveFailure())
+            reportFileError(AFX_IDP_INVALID_FILENAME, "Incorrect filename.", path, errnoText(error));
+        return -1;
+    }
+    // Exclusive: another program (another instance) writing the same file is an open failure.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        if (created)
+            ::unlink(path.c_str());
+        ::close(fd);
+        if (showSaveFailure())
+            reportFileError(AFX_IDP_INVALID_FILENAME, "Incorrect filename.", path,
+                            error == EWOULDBLOCK ? "the file is in use by another program"
+                                                 : errnoText(error));
+        return -1;
+    }
+    return fd;
+}
+
 bool CQTXGUIDoc::saveCapture(const std::string& path, bool header, const std::string& checkFolder)
 {
     if (!hasPendingData())
@@ -141,36 +191,31 @@ bool CQTXGUIDoc::saveCapture(const std::string& path, bool header, const std::st
         saveFailed_ = true;
         return false;
     }
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        const int error = errno;
-        if (showSaveFailure())
-            reportFileError(AFX_IDP_INVALID_FILENAME, "Incorrect filename.", path, errnoText(error));
+    bool created = false;
+    const int fd = openCaptureFile(path, created);
+    if (fd < 0)
         return false;
-    }
-    off_t end = -1;
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-        end = ::lseek(fd, 0, SEEK_END);
-    if (end < 0) {
-        const int error = errno;
+    // A failed save takes away a file it created, so that no empty or partial file is left behind.
+    auto fail = [&] {
+        if (created)
+            ::unlink(path.c_str());
         ::close(fd);
-        if (showSaveFailure())
-            reportFileError(AFX_IDP_INVALID_FILENAME, "Incorrect filename.", path, errnoText(error));
         return false;
+    };
+    const off_t end = ::lseek(fd, 0, SEEK_END);
+    // A file an interrupted save left without its last line break: the append starts on a fresh line.
+    char last = '\n';
+    if (end < 0 ||
+        (end > 0 && (::pread(fd, &last, 1, end - 1) != 1 || (last != '\n' && ::write(fd, "\r\n", 2) != 2)))) {
+        const int error = errno;
+        if (showSaveFailure())
+            reportFileError(AFX_IDP_FAILED_TO_SAVE_DOC, "Failed to save document.", path, errnoText(error));
+        return fail();
     }
     // Only a save that starts a file writes the export's header, whatever the caller expected: every file
     // starts with one (also after a retitle moved the run to a new file) and an append adds none (File >
     // Save into the file that auto-save is filling).
     header = end == 0;
-    // A file an interrupted save left without its last line break: the append starts on a fresh line.
-    char last = '\n';
-    if (end > 0 && (::pread(fd, &last, 1, end - 1) != 1 || (last != '\n' && ::write(fd, "\r\n", 2) != 2))) {
-        const int error = errno;
-        ::close(fd);
-        if (showSaveFailure())
-            reportFileError(AFX_IDP_FAILED_TO_SAVE_DOC, "Failed to save document.", path, errnoText(error));
-        return false;
-    }
     showSavingWindow();
     bool formatted = false;
     std::string failure;
@@ -184,16 +229,23 @@ bool CQTXGUIDoc::saveCapture(const std::string& path, bool header, const std::st
             failure = exc.what();
         }
     }
-    ::close(fd);
     hideSavingWindow();
     if (!failure.empty()) {
         if (showSaveFailure())
             reportFileError(AFX_IDP_FAILED_TO_SAVE_DOC, "Failed to save document.", path, failure);
-        return false;
+        return fail();
     }
     // A format that failed wrote nothing lasting: the capture stays modified and the save counts as failed.
     if (!formatted)
-        return false;
+        return fail();
+    // While the run goes on its file stays locked, so that no other instance appends into it between two
+    // saves; the lock goes with the run's last save, so that a later run may append.
+    if (scanning_.load()) {
+        heldFd_ = fd;
+        heldPath_ = path;
+    } else {
+        ::close(fd);
+    }
     SetModifiedFlag(FALSE);
     autoSaveWarned_ = false;
     return true;

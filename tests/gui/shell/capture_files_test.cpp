@@ -123,10 +123,12 @@ protected:
 
 TEST_F(CaptureFilesTest, AFailingAutoSaveInTriggerModeWarnsOncePerFailureRunAndKeepsTheData)
 {
-    // A root folder below a regular file can never be made.
+    // A capture folder that is a regular file: the folders below it can never be made.
     const std::string blocker = captures_.file("blocker");
+    const std::string other = captures_.file("other");
     std::ofstream(blocker) << "x";
-    setFileOptions(blocker + "/captures", true, false);
+    std::ofstream(other) << "x";
+    setFileOptions(blocker, true, false);
     CQTXGUIDoc* p_doc = triggerDocument();
     // Further trigger events reach the document while the warning is up (its nested event loop).
     int nested = 0;
@@ -145,7 +147,7 @@ TEST_F(CaptureFilesTest, AFailingAutoSaveInTriggerModeWarnsOncePerFailureRunAndK
     EXPECT_EQ(7, p_doc->getStdContents()->getNumPooled()) << "every event kept for the next save";
 
     // Another folder that cannot be made: the options changed, so it is news.
-    setFileOptions(blocker + "/other", true, false);
+    setFileOptions(other, true, false);
     triggerEvent(p_doc);
     triggerEvent(p_doc);
     EXPECT_EQ(2, countOf(boxes_.texts(), INVALID_FOLDER));
@@ -154,7 +156,7 @@ TEST_F(CaptureFilesTest, AFailingAutoSaveInTriggerModeWarnsOncePerFailureRunAndK
     setFileOptions(captures_.path(), true, false);
     triggerEvent(p_doc);
     EXPECT_EQ(0, p_doc->getStdContents()->getNumPooled());
-    setFileOptions(blocker + "/captures", true, false);
+    setFileOptions(blocker, true, false);
     triggerEvent(p_doc);
     triggerEvent(p_doc);
     EXPECT_EQ(3, countOf(boxes_.texts(), INVALID_FOLDER));
@@ -270,6 +272,23 @@ TEST_F(CaptureFilesTest, TheFileBeingFilledIsLockedUntilTheRunEndsAndAFileInUseI
     ::close(other);
     EXPECT_TRUE(p_doc->saveToFolder(captures_.path() + "/", 0, false));
     EXPECT_GT(readText(path).size(), before.size());
+}
+
+TEST_F(CaptureFilesTest, AVanishedCaptureFolderIsReportedNotMadeAgain)
+{
+    // The capture folder was on a share that is gone.
+    const std::string root = captures_.path() + "/share";
+    setFileOptions(root, true, false);
+    CQTXGUIDoc* p_doc = document();
+    p_doc->getStdContents()->addDataset(*p_ds_);
+    command(ID_FILE_SAVE);
+    struct stat st {};
+    EXPECT_NE(0, ::stat(root.c_str(), &st)) << "the folder was made again";
+    EXPECT_EQ(std::vector<std::string>{"WARNING: the set capture folder(" + root +
+                                       ")does not exist.\nPlease select another folder."},
+              boxes_.texts());
+    EXPECT_EQ(1, p_doc->getStdContents()->getNumPooled());
+    EXPECT_EQ(0, p_doc->getFileCounter());
 }
 
 }  // namespace

@@ -264,6 +264,17 @@ bool CQTXGUIDoc::saveToFolder(const std::string& folder, int counter, bool heade
         dir += "TD/";
     else
         dir += "TRK/";
+    // The capture folder itself is checked before the levels below it are made: a folder that vanished
+    // (a share or a drive gone) is reported, not made again on another disk.
+    SaveFileOpts opts;
+    opts.load();
+    const std::string root = opts.getRootDir();
+    struct stat st {};
+    if (!root.empty() && folder.compare(0, root.size(), root) == 0 && ::stat(root.c_str(), &st) != 0) {
+        uint64_t required = requiredMB(0);
+        QTXMngr::getInstance()->checkCaptureFolder(root, required, showSaveFailure());
+        return false;
+    }
     if (!makeDirPath(dir)) {
         if (showSaveFailure())
             AfxMessageBox("Unable to auto-save - invalid save folder.", MB_OK | MB_ICONWARNING);

@@ -7,7 +7,13 @@
 
 #include <fcntl.h>
 
+#include <dirent.h>
+
+#include "qtx/source/QTXDataPool.h"
 #include "qtx/source/StdDataset.h"
+#include "qtx/source/SweepDataset.h"
+#include "qtx/source/TdDataset.h"
+#include "qtxdocs/DisplayTestUtil.h"
 #include "qtx2gui/source/datasets/StdDocContents.h"
 #include "qtx2gui/source/ui/ShellIds.h"
 
@@ -61,6 +67,20 @@ bool lockableByAnother(const std::string& path)
     const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
     ::close(fd);
     return locked;
+}
+
+std::vector<std::string> filesIn(const std::string& dir)
+{
+    std::vector<std::string> names;
+    if (DIR* d = ::opendir(dir.c_str())) {
+        while (dirent* e = ::readdir(d)) {
+            if (e->d_name[0] != '.')
+                names.push_back(dir + "/" + e->d_name);
+        }
+        ::closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 size_t countIn(const std::string& text, const std::string& wanted)
@@ -289,6 +309,52 @@ TEST_F(CaptureFilesTest, AVanishedCaptureFolderIsReportedNotMadeAgain)
               boxes_.texts());
     EXPECT_EQ(1, p_doc->getStdContents()->getNumPooled());
     EXPECT_EQ(0, p_doc->getFileCounter());
+}
+
+TEST_F(CaptureFilesTest, ASweepOrRecordAlreadySavedIsNotSavedAgain)
+{
+    struct Case {
+        int mode;
+        const char* folder;
+    };
+    for (const Case& c : {Case{CQTXGUIDoc::e_smodeSweep, "/SP"}, Case{CQTXGUIDoc::e_smodeTd, "/TD"}}) {
+        SCOPED_TRACE(c.folder);
+        setFileOptions(captures_.path(), true, false);
+        CQTXGUIDoc* p_doc = document();
+        p_doc->setScanMode(c.mode);
+        // One complete capture, as the analyzer hands it over.
+        auto capture = [&](int k) {
+            QTXDataPool pool;
+            ASSERT_TRUE(pool.allocate(2, SweepDataset::calcSize(300)));
+            if (c.mode == CQTXGUIDoc::e_smodeSweep) {
+                ASSERT_TRUE(pool.put(makeSweepDataset(k, 0, 4).get()));
+                p_doc->storeSweep(pool);
+            } else {
+                ASSERT_TRUE(pool.put(makeTdDataset(k, 0, 4).get()));
+                p_doc->storeTd(pool);
+            }
+        };
+        capture(0);
+        // Stop: the scan-stopped save writes it.
+        p_doc->OnScanStop();
+        p_doc->onScanStopped();
+        const std::string dir = captures_.path() + c.folder;
+        std::vector<std::string> files = filesIn(dir);
+        ASSERT_EQ(1u, files.size());
+        const std::string saved = readText(files[0]);
+        ASSERT_NE("", saved);
+        // File > Save has nothing left to add.
+        command(ID_FILE_SAVE);
+        EXPECT_EQ(files, filesIn(dir));
+        EXPECT_EQ(saved, readText(files[0]));
+        // A new capture is news.
+        capture(1);
+        command(ID_FILE_SAVE);
+        size_t total = 0;
+        for (const std::string& f : filesIn(dir))
+            total += readText(f).size();
+        EXPECT_GT(total, saved.size());
+    }
 }
 
 }  // namespace

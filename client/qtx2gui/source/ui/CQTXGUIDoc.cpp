@@ -741,6 +741,7 @@ void CQTXGUIDoc::storeSweep(QTXDataPool& pool)
     const PooledBlocks<SweepDataset> blocks(pool);
     getSweepContents()->replaceSweep(blocks.pointers.data(), static_cast<int>(blocks.pointers.size()),
                                      static_cast<int>(nowMs() - sweepTimerStart_.load()));
+    captureSerial_.fetch_add(1);
     sweepCount_.fetch_add(1);
     postEvent(DN_SWEEP_COMPLETE);
 }
@@ -752,6 +753,7 @@ void CQTXGUIDoc::storeTd(QTXDataPool& pool)
     const PooledBlocks<TdDataset> blocks(pool);
     getTdContents()->replaceRecord(blocks.pointers.data(), static_cast<int>(blocks.pointers.size()),
                                    static_cast<int>(nowMs() - tdTimerStart_.load()));
+    captureSerial_.fetch_add(1);
     postEvent(DN_TD_COMPLETE);
 }
 

@@ -219,6 +219,10 @@ private:
     // Auto-save warned about a failure into this folder and has not succeeded since.
     bool autoSaveWarned_ = false;
     std::string autoSaveFolder_;
+    // Complete sweeps or time-domain records handed over so far, and the one a save last wrote: a save
+    // adds only a capture not yet saved.
+    std::atomic<uint64_t> captureSerial_{0};
+    uint64_t savedCaptureSerial_ = UINT64_MAX;
     // The capture file the running acquisition writes, kept open and locked between its saves.
     int heldFd_ = -1;
     std::string heldPath_;

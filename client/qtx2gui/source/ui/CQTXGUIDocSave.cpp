@@ -92,11 +92,12 @@ bool CQTXGUIDoc::showSaveFailure()
 
 bool CQTXGUIDoc::hasPendingData()
 {
-    // Tracking saves write what waits in the pool; sweep and time-domain saves the held sweep or record.
+    // Tracking saves write what waits in the pool; sweep and time-domain saves the held sweep or record
+    // when no save has written it yet.
     if (isSweepMode())
-        return !getSweepContents()->isEmpty();
+        return !getSweepContents()->isEmpty() && captureSerial_.load() != savedCaptureSerial_;
     if (isTdMode())
-        return !getTdContents()->isEmpty();
+        return !getTdContents()->isEmpty() && captureSerial_.load() != savedCaptureSerial_;
     return getStdContents()->getNumPooled() >= 1;
 }
 
@@ -216,6 +217,7 @@ bool CQTXGUIDoc::saveCapture(const std::string& path, bool header, const std::st
     // starts with one (also after a retitle moved the run to a new file) and an append adds none (File >
     // Save into the file that auto-save is filling).
     header = end == 0;
+    const uint64_t serial = captureSerial_.load();
     showSavingWindow();
     bool formatted = false;
     std::string failure;
@@ -246,6 +248,8 @@ bool CQTXGUIDoc::saveCapture(const std::string& path, bool header, const std::st
     } else {
         ::close(fd);
     }
+    if (isSweepMode() || isTdMode())
+        savedCaptureSerial_ = serial;
     SetModifiedFlag(FALSE);
     autoSaveWarned_ = false;
     return true;

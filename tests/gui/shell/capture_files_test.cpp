@@ -357,5 +357,55 @@ TEST_F(CaptureFilesTest, ASweepOrRecordAlreadySavedIsNotSavedAgain)
     }
 }
 
+// The roads that stop a running acquisition and drop its data: Recall Setup, and the apply that File
+// Options > OK posts (also with nothing changed).
+TEST_F(CaptureFilesTest, ARoadThatStopsTheScanSavesOrOffersTheDataBeforeDroppingThem)
+{
+    struct Case {
+        const char* name;
+        bool autoSave;
+        bool recallSetup;
+    };
+    const Case cases[] = {
+        {"recall setup, auto-save", true, true},
+        {"recall setup, no auto-save", false, true},
+        {"file options, auto-save", true, false},
+        {"file options, no auto-save", false, false},
+    };
+    frame()->OnConnectionOpen();
+    ASSERT_TRUE(waitFor([] { return QTXMngr::getInstance()->isConnected(); }));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir root;
+        setFileOptions(root.path(), c.autoSave, true);
+        CQTXGUIDoc* p_doc = document();
+        p_doc->setScanMode(CQTXGUIDoc::e_smodeFree);
+        p_doc->onTriggerInfo();  // acquiring
+        for (int i = 0; i < 3; ++i)
+            p_doc->getStdContents()->addDataset(*p_ds_);
+        p_doc->onDataRefresh();
+        const std::string title = p_doc->GetTitle();
+        boxes_.requests.clear();
+        boxes_.answers = {IDNO};
+        if (c.recallSetup)
+            p_doc->onRecallSetup();
+        else
+            command(ID_SCAN_SHEET_APPLIED);
+        const std::vector<std::string> files = filesIn(root.path() + "/TRK");
+        if (c.autoSave) {
+            EXPECT_EQ(std::vector<std::string>{root.path() + "/TRK/" + title + "_0.csv"}, files);
+            EXPECT_EQ(0u, readText(root.path() + "/TRK/" + title + "_0.csv").find(FILE_HEADER));
+            EXPECT_EQ(0, countOf(boxes_.texts(), "Save changes to " + title + "?"));
+        } else {
+            EXPECT_TRUE(files.empty());
+            EXPECT_EQ(1, countOf(boxes_.texts(), "Save changes to " + title + "?"))
+                << ::testing::PrintToString(boxes_.texts());
+        }
+        boxes_.answers.clear();
+        p_doc->getStdContents()->clearPool();
+        p_doc->SetModifiedFlag(FALSE);
+    }
+}
+
 }  // namespace
 }  // namespace shelltest

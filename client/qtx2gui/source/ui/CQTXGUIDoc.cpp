@@ -853,6 +853,18 @@ void CQTXGUIDoc::onScanStopped()
     }
 }
 
+void CQTXGUIDoc::saveStoppedScan()
+{
+    if (stopped_)
+        onScanStopped();
+}
+
+void CQTXGUIDoc::offerUnsavedData()
+{
+    if (hasPendingData())
+        SaveModified();
+}
+
 void CQTXGUIDoc::onSweepComplete()
 {
     SetModifiedFlag(TRUE);
@@ -951,6 +963,8 @@ bool CQTXGUIDoc::stopForReconfigure()
         if (p_scanner->stopScan(SCAN_STOP_WAIT_MS)) {
             getNotifier().postStatusText(IDS_CONNECTED);
             scanning_.store(false);
+            stopped_ = true;
+            saveStoppedScan();
         } else {
             getNotifier().postWarning(IDS_STOP_FAILED);
         }
@@ -977,6 +991,7 @@ void CQTXGUIDoc::applyTrkConfig()
 {
     const bool stopped = stopForReconfigure();
     StdCfgObj cfg;
+    offerUnsavedData();
     if (stopped && !QTXMngr::getInstance()->isReadOnlyMode()) {
         if (!getStdContents()->isEmpty())
             SetModifiedFlag(TRUE);
@@ -1019,6 +1034,7 @@ void CQTXGUIDoc::onSweepSheetApplied()
 void CQTXGUIDoc::applySweepConfig()
 {
     stopForReconfigure();
+    offerUnsavedData();
     if (!getSweepContents()->isEmpty())
         SetModifiedFlag(TRUE);
     getSweepContents()->clear();
@@ -1087,6 +1103,8 @@ void CQTXGUIDoc::reapplyOnConnect()
 void CQTXGUIDoc::onRecallSetup()
 {
     OnScanStop();
+    saveStoppedScan();
+    offerUnsavedData();
     OnNewDocument();
     CQTXGUIView* p_view = getActiveView();
     if (p_view != nullptr)

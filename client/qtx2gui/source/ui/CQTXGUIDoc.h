@@ -163,6 +163,11 @@ private:
     bool confirmAbort();
     bool confirmClear(int requestedMode);
     void clearAllContents();
+    // On a road that stopped the scan and drops its data next: the scan-stopped save runs now (its event
+    // would come after the drop).
+    void saveStoppedScan();
+    // Data that no save has written are offered for saving ("Save changes to ...?") before a drop.
+    void offerUnsavedData();
     bool hasPendingData();
     bool serializeCapture(CArchive& archive, bool header);
     bool doSave(bool replace);

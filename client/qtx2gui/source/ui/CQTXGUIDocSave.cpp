@@ -169,9 +169,7 @@ int CQTXGUIDoc::openCaptureFile(const std::string& path, bool& created)
     // Exclusive: another program (another instance) writing the same file is an open failure.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
-        if (created)
-            ::unlink(path.c_str());
-        ::close(fd);
+        ::close(fd);  // even when this call made it: the holder of the lock writes it now
         if (showSaveFailure())
             reportFileError(AFX_IDP_INVALID_FILENAME, "Incorrect filename.", path,
                             error == EWOULDBLOCK ? "the file is in use by another program"

@@ -247,6 +247,13 @@ TEST_F(TransientScan, AFolderThatCannotBeWrittenWarnsWithThePathAndTheCause)
 // over many batches, at most one notice for the whole run, and the scan still stops.
 class TransientWarnings : public TransientScan {
 protected:
+    void TearDown() override
+    {
+        std::string text;
+        while (mngr()->takeWarningText(text)) {
+        }
+        TransientScan::TearDown();
+    }
     int clears()
     {
         int n = 0;

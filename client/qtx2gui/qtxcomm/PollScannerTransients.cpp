@@ -69,13 +69,11 @@ bool PollScanner::downloadTransients()
         try {
             const int n = p_archive->getNumPending();
             getNotifier().postStatusText(IDS_DOWNLOADING);
-            saved = true;
-            for (int i = 0; i < n && abort_.load() == 0; ++i) {
-                if (!saveTransientFile(&cfg)) {
-                    saved = false;
-                    break;
-                }
+            int written = 0;
+            while (written < n && abort_.load() == 0 && saveTransientFile(&cfg)) {
+                ++written;
             }
+            saved = written == n;
         } catch (...) {
             saved = false;
         }

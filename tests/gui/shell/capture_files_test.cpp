@@ -407,5 +407,23 @@ TEST_F(CaptureFilesTest, ARoadThatStopsTheScanSavesOrOffersTheDataBeforeDropping
     }
 }
 
+TEST_F(CaptureFilesTest, AStartThatAbortsTheRunningScanSavesItsRestFirst)
+{
+    setFileOptions(captures_.path(), true, true);
+    CQTXGUIDoc* p_doc = document();
+    p_doc->setScanMode(CQTXGUIDoc::e_smodeFree);
+    p_doc->onTriggerInfo();  // acquiring
+    for (int i = 0; i < 3; ++i)
+        p_doc->getStdContents()->addDataset(*p_ds_);
+    const std::string title = p_doc->GetTitle();
+    boxes_.answers = {IDYES, IDYES};  // abort it; clear its data for the new mode
+    p_doc->startSweep();
+    QTXMngr::getInstance()->setPendingCommand(0);
+    EXPECT_EQ("Abort the currently running data acquisition?", boxes_.texts().at(0));
+    const std::string text = readText(trkFile(title + "_0.csv"));
+    EXPECT_EQ(0u, text.find(FILE_HEADER));
+    EXPECT_EQ(0, p_doc->getStdContents()->getNumPooled());
+}
+
 }  // namespace
 }  // namespace shelltest

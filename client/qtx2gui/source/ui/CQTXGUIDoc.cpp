@@ -428,6 +428,8 @@ bool CQTXGUIDoc::confirmAbort()
         return false;
     OnScanStop();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The new start drops the data next: the stopped run's rest is saved first.
+    saveStoppedScan();
     return true;
 }
 
@@ -493,13 +495,16 @@ void CQTXGUIDoc::startFreeRun()
 
 bool CQTXGUIDoc::prepareTrackingStart(int mode)
 {
+    // The defaults follow the questions: an aborted run's last save still belongs to that run.
+    if (QTXMngr::getInstance()->isScanning() && !confirmAbort())
+        return false;
+    if (!confirmClear(mode))
+        return false;
     SaveFileOpts fileOpts;
     fileOpts.load();
     separateFiles_ = fileOpts.isTriggersToSeparateFiles();
     setUpScanDefaults();
-    if (QTXMngr::getInstance()->isScanning() && !confirmAbort())
-        return false;
-    return confirmClear(mode);
+    return true;
 }
 
 void CQTXGUIDoc::startTrigger()
@@ -536,11 +541,11 @@ void CQTXGUIDoc::startSweep()
         setScanMode(e_smodeSweep);
         UpdateAllViews(nullptr, HINT_SCAN_STARTED);
     }
-    setUpScanDefaults();
     if (scanning_.load() && !confirmAbort())
         return;
     if (!confirmClear(e_smodeSweep))
         return;
+    setUpScanDefaults();
     clearAllContents();
     SweepCfgOpts cfgOpts;
     SweepAvgOpts avgOpts;
@@ -559,7 +564,6 @@ void CQTXGUIDoc::startTd()
 {
     if (!isTdAvailable())
         return;
-    setUpScanDefaults();
     if (s_lastScanMode == e_smodeTd) {
         setScanMode(e_smodeTd);
         UpdateAllViews(nullptr, HINT_SCAN_STARTED);
@@ -568,6 +572,7 @@ void CQTXGUIDoc::startTd()
         return;
     if (!confirmClear(e_smodeTd))
         return;
+    setUpScanDefaults();
     clearAllContents();
     TdCfgOpts opts;
     opts.load();

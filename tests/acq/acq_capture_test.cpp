@@ -1,6 +1,7 @@
 // Sweeps, time-domain records and transients end to end against the stand-in host.
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -257,6 +258,78 @@ TEST_F(TransientScan, AFolderThatCannotBeWrittenWarnsWithThePathAndTheCause)
     std::string header;
     std::getline(in, header);
     EXPECT_EQ(ArcCSVFile::headerLine(), header + "\n");
+}
+
+// A record that cannot be saved must not turn into one warning per batch: every record announced
+// over many batches, at most one notice for the whole run, and the scan still stops.
+class TransientWarnings : public TransientScan {
+protected:
+    void TearDown() override
+    {
+        std::string text;
+        while (mngr()->takeWarningText(text)) {
+        }
+        TransientScan::TearDown();
+    }
+    int clears()
+    {
+        int n = 0;
+        for (const std::vector<int>& cmd : commands()) {
+            n += cmd[0] == e_mcsvcExecute && cmd[1] == e_mcclsSupervisor && cmd[3] == e_mccsupFnClearStatus
+                     ? 1
+                     : 0;
+        }
+        return n;
+    }
+    // One record per batch, each announced and its status cleared before the next.
+    void announceRecords(int records)
+    {
+        host_->clearReceived();
+        for (int i = 0; i < records; ++i) {
+            host_->injectArcRecord("A12<?>R7");
+            ASSERT_TRUE(runUntil([&] { return clears() > i; })) << "record " << i;
+        }
+        EXPECT_TRUE(scanner()->stopScan(5000));
+    }
+};
+
+TEST_F(TransientWarnings, AnEmptyFolderWritesNothingSaysNothingAndLeavesTheRecordsWaiting)
+{
+    GUIArcCfgObj arc;
+    arc.setDefaults();
+    arc.setSaveDataEn(true);
+    arc.setBaseDir("");
+    startFreeRun(arc);
+    announceRecords(12);
+    EXPECT_EQ(0, frame_.count(UWM_SHOW_WARNING_MSG));
+    EXPECT_EQ(12, host_->pendingArcRecords());
+    EXPECT_GE(doc_.countLine("event 126"), 1);
+    EXPECT_FALSE(poll()->lastTransientsSaved());
+    EXPECT_TRUE(filesIn(dir_.path()).empty());
+}
+
+TEST_F(TransientWarnings, AFolderThatCannotBeWrittenWarnsOnceUntilASaveSucceeds)
+{
+    GUIArcCfgObj arc;
+    arc.setDefaults();
+    arc.setSaveDataEn(true);
+    const std::string missing = dir_.path() + "/missing";
+    arc.setBaseDir(missing);
+    startFreeRun(arc);
+    announceRecords(8);
+    EXPECT_EQ(1, frame_.count(UWM_SHOW_WARNING_MSG));
+
+    // The folder appears: the next record is saved, and a later failure is news again.
+    ASSERT_EQ(0, ::mkdir(missing.c_str(), 0700));
+    ASSERT_TRUE(scanner()->startScan(e_smodeFree));
+    announceRecords(1);
+    EXPECT_TRUE(poll()->lastTransientsSaved());
+    ASSERT_EQ(1u, filesIn(missing).size());
+    ASSERT_EQ(0, ::unlink((missing + "/" + filesIn(missing)[0]).c_str()));
+    ASSERT_EQ(0, ::rmdir(missing.c_str()));
+    ASSERT_TRUE(scanner()->startScan(e_smodeFree));
+    announceRecords(4);
+    EXPECT_EQ(2, frame_.count(UWM_SHOW_WARNING_MSG));
 }
 
 }  // namespace

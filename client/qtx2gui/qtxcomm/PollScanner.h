@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/sys/Event.h"
@@ -110,6 +111,8 @@ private:
     // The transient side's own resources (PollScannerTransients.cpp).
     void resetLastArcId();
     void deleteArcFile();
+    // Posts a record's save failure unless one for the same folder was posted since the last save.
+    void warnArcSaveFailed(const std::string& folder, const std::string& text);
 
     CCStdTrkDAQ* p_daqStdTrk_ = nullptr;
     CCSweepDAQ* p_daqSweep_ = nullptr;
@@ -130,4 +133,5 @@ private:
     uint32_t accumulated_ = 0;
     int datasetIndex_ = 0;
     std::atomic<bool> transientsSaved_{false};
+    std::optional<std::string> arcWarnedFolder_;  // scanner thread only
 };

@@ -70,13 +70,11 @@ bool PollScanner::downloadTransients()
         try {
             const int n = p_archive->getNumPending();
             getNotifier().postStatusText(IDS_DOWNLOADING);
-            saved = true;
-            for (int i = 0; i < n && abort_.load() == 0; ++i) {
-                if (!saveTransientFile(&cfg)) {
-                    saved = false;
-                    break;
-                }
+            int written = 0;
+            while (written < n && abort_.load() == 0 && saveTransientFile(&cfg)) {
+                ++written;
             }
+            saved = written == n;
         } catch (...) {
             saved = false;
         }
@@ -107,11 +105,11 @@ bool PollScanner::saveTransientFile(GUIArcCfgObj* p_cfg)
     }
     std::string path;
     std::string name;
+    const std::string folder = p_cfg->getBaseDir();
     try {
-        const std::string folder = p_cfg->getBaseDir();
+        // No folder: nothing is read, so the records stay on the receiver for a later attempt, and
+        // nothing is said (the next batch would say it again).
         if (folder.empty()) {
-            QTXMngr::getInstance()->postWarningText(
-                "Transient data not saved: no folder is set for the transient record files.");
             return false;
         }
         if (p_arcFile_ == nullptr) {
@@ -124,15 +122,18 @@ bool PollScanner::saveTransientFile(GUIArcCfgObj* p_cfg)
         path = folder + "/" + name;
         errno = 0;
         p_arcFile_->writeFile(path.c_str());
+        arcWarnedFolder_.reset();
         return true;
     } catch (const Exc& e) {
         const int err = errno;
-        std::string text = "Transient data not saved to " + path + ": " + withCause(e.getMessage(), err);
-        QTXMngr::getInstance()->postWarningText(text + keepElsewhere(name));
+        const std::string text =
+            "Transient data not saved to " + path + ": " + withCause(e.getMessage(), err);
+        // The record is off the receiver: it is kept elsewhere even when the warning is not repeated.
+        warnArcSaveFailed(folder, text + keepElsewhere(name));
         return false;
     } catch (...) {
-        QTXMngr::getInstance()->postWarningText("Transient data not saved to " + path + "." +
-                                                keepElsewhere(name));
+        const std::string text = "Transient data not saved to " + path + ".";
+        warnArcSaveFailed(folder, text + keepElsewhere(name));
         return false;
     }
 }
@@ -170,4 +171,14 @@ std::string PollScanner::keepElsewhere(const std::string& name)
     } catch (...) {
         return " It could not be saved to " + path + " either.";
     }
+}
+
+void PollScanner::warnArcSaveFailed(const std::string& folder, const std::string& text)
+{
+    // A transient can be announced by every batch: one warning per folder until a record is saved.
+    if (arcWarnedFolder_ && *arcWarnedFolder_ == folder) {
+        return;
+    }
+    arcWarnedFolder_ = folder;
+    QTXMngr::getInstance()->postWarningText(text);
 }

@@ -439,7 +439,7 @@ int QTXMngr::checkFrequencies(StdCfgObj& cfg)
     return -1;
 }
 
-bool QTXMngr::checkCaptureFolder(const std::string& folder, uint64_t& requiredMB)
+bool QTXMngr::checkCaptureFolder(const std::string& folder, uint64_t& requiredMB, bool warn)
 {
     struct stat st {};
     if (::stat(folder.c_str(), &st) != 0) {
@@ -447,7 +447,9 @@ bool QTXMngr::checkCaptureFolder(const std::string& folder, uint64_t& requiredMB
         std::snprintf(text, sizeof(text),
                       "WARNING: the set capture folder(%s)does not exist.\nPlease select another folder.",
                       folder.c_str());
-        showMessage(text);
+        if (warn) {
+            showMessage(text);
+        }
         return false;
     }
     uint64_t bytes = 0;
@@ -464,7 +466,9 @@ bool QTXMngr::checkCaptureFolder(const std::string& folder, uint64_t& requiredMB
                   " MB).\nCurrent disk space (%" PRIu64 " MB).\nA minimum of 100 MB required.\nCurrent Drive "
                   "path:(%s).",
                   requiredMB, freeMB, folder.c_str());
-    showMessage(text);
+    if (warn) {
+        showMessage(text);
+    }
     requiredMB = freeMB > 200 ? freeMB - 200 : 0;
     return false;
 }

@@ -96,7 +96,8 @@ public:
     bool sendHeartbeat();
     int checkDisplayDataRate(StdCfgObj& cfg);
     int checkFrequencies(StdCfgObj& cfg);
-    bool checkCaptureFolder(const std::string& folder, uint64_t& requiredMB);
+    // warn false: the check says nothing (a save that already warned about the same failure).
+    bool checkCaptureFolder(const std::string& folder, uint64_t& requiredMB, bool warn = true);
     void createSysPropPages();
     void* getSysPropPage(int index) const;
     void destroySysPropPages();

@@ -92,6 +92,7 @@ CQTXGUIDoc::CQTXGUIDoc()
 
 CQTXGUIDoc::~CQTXGUIDoc()
 {
+    releaseHeldFile();
     if (Scanner* p_scanner = QTXMngr::getInstance()->getScanner())
         p_scanner->detachDocument(this);
 }
@@ -280,6 +281,7 @@ void CQTXGUIDoc::OnCloseDocument()
             p_scanner->stopScan(SCAN_STOP_WAIT_MS);
         getNotifier().postStatusText(IDS_CONNECTED);
     }
+    releaseHeldFile();
     CDocument::OnCloseDocument();
 }
 
@@ -429,6 +431,8 @@ bool CQTXGUIDoc::confirmAbort()
         return false;
     OnScanStop();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The new start drops the data next: the stopped run's rest is saved first.
+    saveStoppedScan();
     return true;
 }
 
@@ -459,6 +463,7 @@ void CQTXGUIDoc::setUpScanDefaults()
     startSeconds_ = 0;
     startMicroseconds_ = 0;
     newFile_ = true;
+    releaseHeldFile();
 }
 
 void CQTXGUIDoc::startFreeRun()
@@ -493,13 +498,16 @@ void CQTXGUIDoc::startFreeRun()
 
 bool CQTXGUIDoc::prepareTrackingStart(int mode)
 {
+    // The defaults follow the questions: an aborted run's last save still belongs to that run.
+    if (QTXMngr::getInstance()->isScanning() && !confirmAbort())
+        return false;
+    if (!confirmClear(mode))
+        return false;
     SaveFileOpts fileOpts;
     fileOpts.load();
     separateFiles_ = fileOpts.isTriggersToSeparateFiles();
     setUpScanDefaults();
-    if (QTXMngr::getInstance()->isScanning() && !confirmAbort())
-        return false;
-    return confirmClear(mode);
+    return true;
 }
 
 void CQTXGUIDoc::startTrigger()
@@ -536,11 +544,11 @@ void CQTXGUIDoc::startSweep()
         setScanMode(e_smodeSweep);
         UpdateAllViews(nullptr, HINT_SCAN_STARTED);
     }
-    setUpScanDefaults();
     if (scanning_.load() && !confirmAbort())
         return;
     if (!confirmClear(e_smodeSweep))
         return;
+    setUpScanDefaults();
     clearAllContents();
     SweepCfgOpts cfgOpts;
     SweepAvgOpts avgOpts;
@@ -559,7 +567,6 @@ void CQTXGUIDoc::startTd()
 {
     if (!isTdAvailable())
         return;
-    setUpScanDefaults();
     if (s_lastScanMode == e_smodeTd) {
         setScanMode(e_smodeTd);
         UpdateAllViews(nullptr, HINT_SCAN_STARTED);
@@ -568,6 +575,7 @@ void CQTXGUIDoc::startTd()
         return;
     if (!confirmClear(e_smodeTd))
         return;
+    setUpScanDefaults();
     clearAllContents();
     TdCfgOpts opts;
     opts.load();
@@ -742,6 +750,7 @@ void CQTXGUIDoc::storeSweep(QTXDataPool& pool)
     const PooledBlocks<SweepDataset> blocks(pool);
     getSweepContents()->replaceSweep(blocks.pointers.data(), static_cast<int>(blocks.pointers.size()),
                                      static_cast<int>(nowMs() - sweepTimerStart_.load()));
+    captureSerial_.fetch_add(1);
     sweepCount_.fetch_add(1);
     postEvent(DN_SWEEP_COMPLETE);
 }
@@ -753,6 +762,7 @@ void CQTXGUIDoc::storeTd(QTXDataPool& pool)
     const PooledBlocks<TdDataset> blocks(pool);
     getTdContents()->replaceRecord(blocks.pointers.data(), static_cast<int>(blocks.pointers.size()),
                                    static_cast<int>(nowMs() - tdTimerStart_.load()));
+    captureSerial_.fetch_add(1);
     postEvent(DN_TD_COMPLETE);
 }
 
@@ -843,12 +853,25 @@ void CQTXGUIDoc::onScanStopped()
     stopped_ = false;
     UpdateAllViews(nullptr, HINT_TRK_DATA);
     onTrkData(3);
+    releaseHeldFile();
     fileCounter_ = 0;
     if (scanMode_ == e_smodeTrigger) {
         auto* p_page = static_cast<CTriggerPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_pageTrigger));
         if (p_page != nullptr && !p_page->getTriggerOpts()->isContinuousScan())
             getNotifier().postMessage(UWM_HIDE_TRIGGER_STATUS, 0, 0);
     }
+}
+
+void CQTXGUIDoc::saveStoppedScan()
+{
+    if (stopped_)
+        onScanStopped();
+}
+
+void CQTXGUIDoc::offerUnsavedData()
+{
+    if (hasPendingData())
+        SaveModified();
 }
 
 void CQTXGUIDoc::onSweepComplete()
@@ -952,6 +975,8 @@ bool CQTXGUIDoc::stopForReconfigure()
         if (p_scanner->stopScan(SCAN_STOP_WAIT_MS)) {
             getNotifier().postStatusText(IDS_CONNECTED);
             scanning_.store(false);
+            stopped_ = true;
+            saveStoppedScan();
         } else {
             getNotifier().postWarning(IDS_STOP_FAILED);
         }
@@ -978,6 +1003,7 @@ void CQTXGUIDoc::applyTrkConfig()
 {
     const bool stopped = stopForReconfigure();
     StdCfgObj cfg;
+    offerUnsavedData();
     if (stopped && !QTXMngr::getInstance()->isReadOnlyMode()) {
         if (!getStdContents()->isEmpty())
             SetModifiedFlag(TRUE);
@@ -1020,6 +1046,7 @@ void CQTXGUIDoc::onSweepSheetApplied()
 void CQTXGUIDoc::applySweepConfig()
 {
     stopForReconfigure();
+    offerUnsavedData();
     if (!getSweepContents()->isEmpty())
         SetModifiedFlag(TRUE);
     getSweepContents()->clear();
@@ -1088,6 +1115,8 @@ void CQTXGUIDoc::reapplyOnConnect()
 void CQTXGUIDoc::onRecallSetup()
 {
     OnScanStop();
+    saveStoppedScan();
+    offerUnsavedData();
     OnNewDocument();
     CQTXGUIView* p_view = getActiveView();
     if (p_view != nullptr)

@@ -100,7 +100,8 @@ public:
     static int checkFirstLine(const std::string& path);
     // "<title>_<counter>.csv" in the mode's folder under `folder`; false when nothing was written.
     bool saveToFolder(const std::string& folder, int counter, bool header);
-    // Appends the capture to the file; checkFolder is the folder whose space is checked.
+    // Appends the capture to the file, with the export's header when the file is empty (header is what the
+    // caller expects; the file decides); checkFolder is the folder whose space is checked.
     bool saveCapture(const std::string& path, bool header, const std::string& checkFolder);
     // The MB a save needs: (n x 165 + 281) / 1048576 + 1 for n pooled tracking datasets.
     static uint64_t requiredMB(uint64_t pooledDatasets);
@@ -164,9 +165,21 @@ private:
     bool confirmAbort();
     bool confirmClear(int requestedMode);
     void clearAllContents();
+    // On a road that stopped the scan and drops its data next: the scan-stopped save runs now (its event
+    // would come after the drop).
+    void saveStoppedScan();
+    // Data that no save has written are offered for saving ("Save changes to ...?") before a drop.
+    void offerUnsavedData();
     bool hasPendingData();
     bool serializeCapture(CArchive& archive, bool header);
     bool doSave(bool replace);
+    // Opens and locks a capture file for appending (the held one when it is that file); -1 after the
+    // warning when it cannot. created: this call made the file.
+    int openCaptureFile(const std::string& path, bool& created);
+    // Closes the file a running acquisition keeps locked between its saves.
+    void releaseHeldFile();
+    // Notes a failure of the save under way; true when its warning is to be shown.
+    bool showSaveFailure();
     void setUpScanDefaults();
     // The common start of a free run or triggered run: file options read, defaults set, a running
     // acquisition aborted and earlier data cleared only when the user agrees; false when not.
@@ -205,4 +218,20 @@ private:
     int32_t startMicroseconds_ = 0;
     std::string folderPrefix_;
     std::string folderSuffix_;
+    // A save is under way: its warnings run nested event loops, in which no other save may start.
+    bool saving_ = false;
+    // The save under way shows no warnings: the auto-save already warned in this failure run.
+    bool quietSave_ = false;
+    // The save under way failed (its warning shown or held back).
+    bool saveFailed_ = false;
+    // Auto-save warned about a failure into this folder and has not succeeded since.
+    bool autoSaveWarned_ = false;
+    std::string autoSaveFolder_;
+    // Complete sweeps or time-domain records handed over so far, and the one a save last wrote: a save
+    // adds only a capture not yet saved.
+    std::atomic<uint64_t> captureSerial_{0};
+    uint64_t savedCaptureSerial_ = UINT64_MAX;
+    // The capture file the running acquisition writes, kept open and locked between its saves.
+    int heldFd_ = -1;
+    std::string heldPath_;
 };

@@ -57,6 +57,18 @@ void reportFileError(UINT stringId, const char* fallback, const std::string& pat
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
 
+// Marks a save as under way for its lifetime.
+class SavingScope {
+public:
+    explicit SavingScope(bool& flag) : flag_(flag) { flag_ = true; }
+    ~SavingScope() { flag_ = false; }
+    SavingScope(const SavingScope&) = delete;
+    SavingScope& operator=(const SavingScope&) = delete;
+
+private:
+    bool& flag_;
+};
+
 std::string folderOf(const std::string& path)
 {
     const size_t slash = path.find_last_of('/');
@@ -72,13 +84,20 @@ uint64_t CQTXGUIDoc::requiredMB(uint64_t pooledDatasets)
     return (pooledDatasets * BYTES_PER_DATASET + HEADER_BYTES) / BYTES_PER_MB + 1;
 }
 
+bool CQTXGUIDoc::showSaveFailure()
+{
+    saveFailed_ = true;
+    return !quietSave_;
+}
+
 bool CQTXGUIDoc::hasPendingData()
 {
-    // Tracking saves write what waits in the pool; sweep and time-domain saves the held sweep or record.
+    // Tracking saves write what waits in the pool; sweep and time-domain saves the held sweep or record
+    // when no save has written it yet.
     if (isSweepMode())
-        return !getSweepContents()->isEmpty();
+        return !getSweepContents()->isEmpty() && captureSerial_.load() != savedCaptureSerial_;
     if (isTdMode())
-        return !getTdContents()->isEmpty();
+        return !getTdContents()->isEmpty() && captureSerial_.load() != savedCaptureSerial_;
     return getStdContents()->getNumPooled() >= 1;
 }
 
@@ -106,9 +125,58 @@ bool CQTXGUIDoc::serializeCapture(CArchive& archive, bool header)
         startMicroseconds_ = start.tv_usec;
         return true;
     } catch (...) {
-        getNotifier().postWarning(IDS_SAVE_FAILED);
+        if (showSaveFailure())
+            getNotifier().postWarning(IDS_SAVE_FAILED);
         return false;
     }
+}
+
+void CQTXGUIDoc::releaseHeldFile()
+{
+    if (heldFd_ >= 0)
+        ::close(heldFd_);
+    heldFd_ = -1;
+    heldPath_.clear();
+}
+
+int CQTXGUIDoc::openCaptureFile(const std::string& path, bool& created)
+{
+    created = false;
+    // The file the run is filling, still locked by this document, unless it was moved or removed meanwhile.
+    if (heldFd_ >= 0 && heldPath_ == path) {
+        const int fd = heldFd_;
+        heldFd_ = -1;
+        heldPath_.clear();
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino)
+            return fd;
+        ::close(fd);
+    }
+    releaseHeldFile();
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0)
+        created = true;
+    else if (errno == EEXIST)
+        fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        if (showSaveFailure())
+            reportFileError(AFX_IDP_INVALID_FILENAME, "Incorrect filename.", path, errnoText(error));
+        return -1;
+    }
+    // Exclusive: another program (another instance) writing the same file is an open failure.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);  // even when this call made it: the holder of the lock writes it now
+        if (showSaveFailure())
+            reportFileError(AFX_IDP_INVALID_FILENAME, "Incorrect filename.", path,
+                            error == EWOULDBLOCK ? "the file is in use by another program"
+                                                 : errnoText(error));
+        return -1;
+    }
+    return fd;
 }
 
 bool CQTXGUIDoc::saveCapture(const std::string& path, bool header, const std::string& checkFolder)
@@ -118,19 +186,36 @@ bool CQTXGUIDoc::saveCapture(const std::string& path, bool header, const std::st
     const uint64_t pooled =
         isSweepMode() || isTdMode() ? 0 : static_cast<uint64_t>(getStdContents()->getNumPooled());
     uint64_t required = requiredMB(pooled);
-    if (!QTXMngr::getInstance()->checkCaptureFolder(checkFolder, required))
-        return false;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        reportFileError(AFX_IDP_INVALID_FILENAME, "Incorrect filename.", path, errnoText(errno));
+    if (!QTXMngr::getInstance()->checkCaptureFolder(checkFolder, required, !quietSave_)) {
+        saveFailed_ = true;
         return false;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::lseek(fd, 0, SEEK_END) < 0) {
-        const int error = errno;
+    bool created = false;
+    const int fd = openCaptureFile(path, created);
+    if (fd < 0)
+        return false;
+    // A failed save takes away a file it created, so that no empty or partial file is left behind.
+    auto fail = [&] {
+        if (created)
+            ::unlink(path.c_str());
         ::close(fd);
-        reportFileError(AFX_IDP_INVALID_FILENAME, "Incorrect filename.", path, errnoText(error));
         return false;
+    };
+    const off_t end = ::lseek(fd, 0, SEEK_END);
+    // A file an interrupted save left without its last line break: the append starts on a fresh line.
+    char last = '\n';
+    if (end < 0 ||
+        (end > 0 && (::pread(fd, &last, 1, end - 1) != 1 || (last != '\n' && ::write(fd, "\r\n", 2) != 2)))) {
+        const int error = errno;
+        if (showSaveFailure())
+            reportFileError(AFX_IDP_FAILED_TO_SAVE_DOC, "Failed to save document.", path, errnoText(error));
+        return fail();
     }
+    // Only a save that starts a file writes the export's header, whatever the caller expected: every file
+    // starts with one (also after a retitle moved the run to a new file) and an append adds none (File >
+    // Save into the file that auto-save is filling).
+    header = end == 0;
+    const uint64_t serial = captureSerial_.load();
     showSavingWindow();
     bool formatted = false;
     std::string failure;
@@ -144,21 +229,35 @@ bool CQTXGUIDoc::saveCapture(const std::string& path, bool header, const std::st
             failure = exc.what();
         }
     }
-    ::close(fd);
     hideSavingWindow();
     if (!failure.empty()) {
-        reportFileError(AFX_IDP_FAILED_TO_SAVE_DOC, "Failed to save document.", path, failure);
-        return false;
+        if (showSaveFailure())
+            reportFileError(AFX_IDP_FAILED_TO_SAVE_DOC, "Failed to save document.", path, failure);
+        return fail();
     }
     // A format that failed wrote nothing lasting: the capture stays modified and the save counts as failed.
     if (!formatted)
-        return false;
+        return fail();
+    // While the run goes on its file stays locked, so that no other instance appends into it between two
+    // saves; the lock goes with the run's last save, so that a later run may append.
+    if (scanning_.load()) {
+        heldFd_ = fd;
+        heldPath_ = path;
+    } else {
+        ::close(fd);
+    }
+    if (isSweepMode() || isTdMode())
+        savedCaptureSerial_ = serial;
     SetModifiedFlag(FALSE);
+    autoSaveWarned_ = false;
     return true;
 }
 
 bool CQTXGUIDoc::saveToFolder(const std::string& folder, int counter, bool header)
 {
+    if (saving_)
+        return false;
+    SavingScope scope(saving_);
     const std::string title = GetTitle();
     std::string dir = folder;
     if (isSweepMode())
@@ -167,8 +266,20 @@ bool CQTXGUIDoc::saveToFolder(const std::string& folder, int counter, bool heade
         dir += "TD/";
     else
         dir += "TRK/";
+    // The capture folder itself is checked before the levels below it are made: a folder that vanished
+    // (a share or a drive gone) is reported, not made again on another disk.
+    SaveFileOpts opts;
+    opts.load();
+    const std::string root = opts.getRootDir();
+    struct stat st {};
+    if (!root.empty() && folder.compare(0, root.size(), root) == 0 && ::stat(root.c_str(), &st) != 0) {
+        uint64_t required = requiredMB(0);
+        QTXMngr::getInstance()->checkCaptureFolder(root, required, showSaveFailure());
+        return false;
+    }
     if (!makeDirPath(dir)) {
-        AfxMessageBox("Unable to auto-save - invalid save folder.", MB_OK | MB_ICONWARNING);
+        if (showSaveFailure())
+            AfxMessageBox("Unable to auto-save - invalid save folder.", MB_OK | MB_ICONWARNING);
         return false;
     }
     SetPathName(dir + title, FALSE);
@@ -183,7 +294,7 @@ void CQTXGUIDoc::OnFileSave()
 {
     traceText("OnFileSave()\n");
     DocContents* p_contents = getContents();
-    if (p_contents == nullptr || p_contents->isEmpty() || !hasPendingData())
+    if (p_contents == nullptr || p_contents->isEmpty() || !hasPendingData() || saving_)
         return;
     SaveFileOpts opts;
     opts.load();
@@ -200,9 +311,22 @@ bool CQTXGUIDoc::AutoSave(int counter, bool header)
         return false;
     SaveFileOpts opts;
     opts.load();
-    if (!opts.isAutoSaveEnabled())
+    if (!opts.isAutoSaveEnabled() || saving_)
         return false;
-    return saveToFolder(opts.makeDataFolder(folderPrefix_.c_str(), folderSuffix_.c_str()), counter, header);
+    // One warning per failure run: none again until a save succeeds or the save folder changes. What
+    // is not written stays pooled for the next save that succeeds.
+    const std::string folder = opts.makeDataFolder(folderPrefix_.c_str(), folderSuffix_.c_str());
+    if (folder != autoSaveFolder_) {
+        autoSaveFolder_ = folder;
+        autoSaveWarned_ = false;
+    }
+    quietSave_ = autoSaveWarned_;
+    saveFailed_ = false;
+    const bool saved = saveToFolder(folder, counter, header);
+    quietSave_ = false;
+    if (!saved && saveFailed_)
+        autoSaveWarned_ = true;
+    return saved;
 }
 
 bool CQTXGUIDoc::onFileSaveAs()
@@ -214,6 +338,9 @@ bool CQTXGUIDoc::onFileSaveAs()
 
 bool CQTXGUIDoc::doSave(bool replace)
 {
+    if (saving_)
+        return false;
+    SavingScope scope(saving_);
     std::string name = GetPathName();
     if (replace && name.empty()) {
         name = GetTitle();

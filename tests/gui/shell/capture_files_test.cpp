@@ -1,0 +1,429 @@
+// The capture files a document writes: auto-save failures in trigger mode, headers, appends and locks.
+#include "ShellFixture.h"
+
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <dirent.h>
+
+#include "qtx/source/QTXDataPool.h"
+#include "qtx/source/StdDataset.h"
+#include "qtx/source/SweepDataset.h"
+#include "qtx/source/TdDataset.h"
+#include "qtxdocs/DisplayTestUtil.h"
+#include "qtx2gui/source/datasets/StdDocContents.h"
+#include "qtx2gui/source/ui/ShellIds.h"
+
+using namespace shell_ids;
+
+namespace shelltest {
+namespace {
+
+constexpr const char* INVALID_FOLDER = "Unable to auto-save - invalid save folder.";
+constexpr const char* FILE_HEADER = "Firmware Rev,GUI Rev, IP";
+
+std::unique_ptr<StdDataset> trackingDataset()
+{
+    auto p_ds = std::make_unique<StdDataset>(3);
+    for (uint8_t h = 1; h <= 3; ++h) {
+        StdRecord rec{};
+        rec.fundamental = 1;
+        rec.harmonic = h;
+        rec.state = 1;
+        rec.frequency = 13560000u * h;
+        rec.voltage = 40.0f / h;
+        rec.current = 0.7f / h;
+        p_ds->addRecord(&rec);
+    }
+    return p_ds;
+}
+
+int countOf(const std::vector<std::string>& texts, const std::string& wanted)
+{
+    return static_cast<int>(std::count(texts.begin(), texts.end(), wanted));
+}
+
+// Tracking contents whose configuration cannot be read once armed: the export's store fails.
+class FailingCfgContents : public StdDocContents {
+public:
+    void getStdCfg(StdCfgObj& out) override
+    {
+        if (armed)
+            throw std::runtime_error("configuration unreadable");
+        StdDocContents::getStdCfg(out);
+    }
+    bool armed = false;
+};
+
+// Whether another holder could take the file's exclusive lock now.
+bool lockableByAnother(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return locked;
+}
+
+std::vector<std::string> filesIn(const std::string& dir)
+{
+    std::vector<std::string> names;
+    if (DIR* d = ::opendir(dir.c_str())) {
+        while (dirent* e = ::readdir(d)) {
+            if (e->d_name[0] != '.')
+                names.push_back(dir + "/" + e->d_name);
+        }
+        ::closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+size_t countIn(const std::string& text, const std::string& wanted)
+{
+    size_t n = 0;
+    for (size_t at = text.find(wanted); at != std::string::npos; at = text.find(wanted, at + 1))
+        ++n;
+    return n;
+}
+
+class CaptureFilesTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        startApp();
+    }
+
+    static void setFileOptions(const std::string& root, bool autoSave, bool separateFiles)
+    {
+        SaveFileOpts opts;
+        opts.load();
+        opts.setRootDir(root);
+        opts.setAutoSaveEnabled(autoSave);
+        opts.setTriggersToSeparateFiles(separateFiles);
+        ASSERT_TRUE(opts.save());
+    }
+
+    // A trigger-mode document that is acquiring, as after the receiver's first trigger information: the
+    // start takes the file options; the connection it asks for is not made.
+    CQTXGUIDoc* triggerDocument()
+    {
+        CQTXGUIDoc* p_doc = document();
+        p_doc->startTrigger();
+        QTXMngr::getInstance()->setPendingCommand(0);
+        EXPECT_EQ(CQTXGUIDoc::e_smodeTrigger, p_doc->getScanMode());
+        p_doc->onTriggerInfo();
+        return p_doc;
+    }
+
+    // One ended trigger event with one dataset.
+    void triggerEvent(CQTXGUIDoc* p_doc)
+    {
+        p_doc->getStdContents()->addDataset(*p_ds_);
+        p_doc->onTriggerEnd();
+    }
+
+    std::string trkFile(const std::string& name) const { return captures_.path() + "/TRK/" + name; }
+
+    // The file exists, starts with the export's header and holds no other.
+    void expectOneHeaderAtTheStart(const std::string& name) const
+    {
+        const std::string text = readText(trkFile(name));
+        EXPECT_EQ(0u, text.find(FILE_HEADER)) << name << ":\n" << text.substr(0, 200);
+        EXPECT_EQ(1u, countIn(text, FILE_HEADER)) << name;
+    }
+
+    std::unique_ptr<StdDataset> p_ds_ = trackingDataset();
+};
+
+TEST_F(CaptureFilesTest, AFailingAutoSaveInTriggerModeWarnsOncePerFailureRunAndKeepsTheData)
+{
+    // A capture folder that is a regular file: the folders below it can never be made.
+    const std::string blocker = captures_.file("blocker");
+    const std::string other = captures_.file("other");
+    std::ofstream(blocker) << "x";
+    std::ofstream(other) << "x";
+    setFileOptions(blocker, true, false);
+    CQTXGUIDoc* p_doc = triggerDocument();
+    // Further trigger events reach the document while the warning is up (its nested event loop).
+    int nested = 0;
+    boxes_.onShow = [&](const MessageBoxRequest&) {
+        if (nested < 3) {
+            ++nested;
+            triggerEvent(p_doc);
+        }
+    };
+    for (int i = 0; i < 6; ++i)
+        triggerEvent(p_doc);
+    boxes_.onShow = nullptr;
+    pumpEvents();
+    EXPECT_EQ(1, countOf(boxes_.texts(), INVALID_FOLDER)) << ::testing::PrintToString(boxes_.texts());
+    EXPECT_EQ(1, nested) << "one warning, shown once";
+    EXPECT_EQ(7, p_doc->getStdContents()->getNumPooled()) << "every event kept for the next save";
+
+    // Another folder that cannot be made: the options changed, so it is news.
+    setFileOptions(other, true, false);
+    triggerEvent(p_doc);
+    triggerEvent(p_doc);
+    EXPECT_EQ(2, countOf(boxes_.texts(), INVALID_FOLDER));
+
+    // A folder that works: everything kept is written, then a new failure warns again.
+    setFileOptions(captures_.path(), true, false);
+    triggerEvent(p_doc);
+    EXPECT_EQ(0, p_doc->getStdContents()->getNumPooled());
+    setFileOptions(blocker, true, false);
+    triggerEvent(p_doc);
+    triggerEvent(p_doc);
+    EXPECT_EQ(3, countOf(boxes_.texts(), INVALID_FOLDER));
+}
+
+TEST_F(CaptureFilesTest, ARetitledTriggerRunStartsItsNextFileWithTheHeader)
+{
+    setFileOptions(captures_.path(), true, false);
+    CQTXGUIDoc* p_doc = triggerDocument();
+    triggerEvent(p_doc);
+    triggerEvent(p_doc);
+    // The tool link's next trigger text names the document anew.
+    p_doc->SetTitle("ToolA_Lot7_2026-01-02_030405");
+    triggerEvent(p_doc);
+    triggerEvent(p_doc);
+    expectOneHeaderAtTheStart("Capture CSV1_0.csv");
+    expectOneHeaderAtTheStart("ToolA_Lot7_2026-01-02_030405_0.csv");
+}
+
+TEST_F(CaptureFilesTest, FileSaveDuringAnAutoSavingRunAddsNoHeaderMidFileAndTheNextFileHasOne)
+{
+    setFileOptions(captures_.path(), true, false);
+    CQTXGUIDoc* p_doc = triggerDocument();
+    triggerEvent(p_doc);
+    p_doc->getStdContents()->addDataset(*p_ds_);
+    command(ID_FILE_SAVE);
+    EXPECT_EQ(1, p_doc->getFileCounter());
+    triggerEvent(p_doc);
+    expectOneHeaderAtTheStart("Capture CSV1_0.csv");
+    expectOneHeaderAtTheStart("Capture CSV1_1.csv");
+}
+
+TEST_F(CaptureFilesTest, AnAppendToAFileCutShortStartsOnAFreshLine)
+{
+    struct Case {
+        const char* held;  // what an earlier, interrupted save left
+        const char* between;
+    };
+    const Case cases[] = {
+        {"Step,Timestamp,\r\n1,20260102 30405.000,-2.4", "\r\n"},
+        {"Step,Timestamp,\r\n1,20260102 30405.000,-2.4,\r\n", ""},
+        {"Step,Timestamp,\r\n1,20260102 30405.000,-2.4,\n", ""},
+    };
+    CQTXGUIDoc* p_doc = document();
+    const std::string folder = captures_.path() + "/";
+    ASSERT_EQ(0, ::mkdir((folder + "TRK").c_str(), 0777));
+    int counter = 0;
+    for (const Case& c : cases) {
+        const std::string name = "Capture CSV1_" + std::to_string(counter) + ".csv";
+        std::ofstream(trkFile(name), std::ios::binary) << c.held;
+        p_doc->getStdContents()->addDataset(*p_ds_);
+        ASSERT_TRUE(p_doc->saveToFolder(folder, counter++, false)) << c.held;
+        const std::string text = readText(trkFile(name));
+        const std::string held = c.held;
+        ASSERT_EQ(held, text.substr(0, held.size()));
+        const std::string rest = text.substr(held.size());
+        EXPECT_EQ(std::string(c.between), rest.substr(0, std::strlen(c.between))) << c.held;
+        EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(rest[std::strlen(c.between)]))) << rest;
+    }
+}
+
+TEST_F(CaptureFilesTest, AFailedSaveRemovesTheFileItCreatedAndKeepsOneThatWasThere)
+{
+    CQTXGUIDoc* p_doc = document();
+    StdCfgObj cfg;
+    p_doc->getStdContents()->getStdCfg(cfg);
+    auto p_owned = std::make_unique<FailingCfgContents>();
+    p_owned->setStdCfg(cfg);
+    FailingCfgContents* p_contents = p_owned.get();
+    p_doc->setStdContents(std::move(p_owned));
+    const std::string folder = captures_.path() + "/";
+    p_doc->getStdContents()->addDataset(*p_ds_);
+    p_contents->armed = true;
+    EXPECT_FALSE(p_doc->saveToFolder(folder, 0, true));
+    EXPECT_EQ(1, p_contents->getNumPooled());
+    struct stat st {};
+    EXPECT_NE(0, ::stat(trkFile("Capture CSV1_0.csv").c_str(), &st)) << "size " << st.st_size;
+
+    const std::string held = "Step,Timestamp,\r\n1,20260102 30405.000,\r\n";
+    std::ofstream(trkFile("Capture CSV1_1.csv"), std::ios::binary) << held;
+    p_doc->getStdContents()->addDataset(*p_ds_);
+    EXPECT_FALSE(p_doc->saveToFolder(folder, 1, true));
+    EXPECT_EQ(0u, readText(trkFile("Capture CSV1_1.csv")).find(held));
+    p_contents->armed = false;
+}
+
+TEST_F(CaptureFilesTest, TheFileBeingFilledIsLockedUntilTheRunEndsAndAFileInUseIsNotWritten)
+{
+    setFileOptions(captures_.path(), true, false);
+    CQTXGUIDoc* p_doc = triggerDocument();
+    triggerEvent(p_doc);
+    const std::string path = trkFile("Capture CSV1_0.csv");
+    ASSERT_EQ(0u, readText(path).find(FILE_HEADER));
+    EXPECT_FALSE(lockableByAnother(path)) << "another instance could append into the run's file";
+    triggerEvent(p_doc);
+    EXPECT_FALSE(lockableByAnother(path));
+    p_doc->OnScanStop();
+    p_doc->onScanStopped();
+    EXPECT_TRUE(lockableByAnother(path)) << "a later run may append";
+
+    // The file in use by another holder: nothing written, the cause told, the data kept for later.
+    const int other = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_LE(0, other);
+    ASSERT_EQ(0, ::flock(other, LOCK_EX | LOCK_NB));
+    const std::string before = readText(path);
+    p_doc->getStdContents()->addDataset(*p_ds_);
+    boxes_.requests.clear();
+    EXPECT_FALSE(p_doc->saveToFolder(captures_.path() + "/", 0, false));
+    EXPECT_EQ(before, readText(path));
+    ASSERT_EQ(1u, boxes_.texts().size());
+    EXPECT_EQ("Incorrect filename.\n" + path + ": the file is in use by another program", boxes_.texts()[0]);
+    EXPECT_EQ(1, p_doc->getStdContents()->getNumPooled());
+    ::close(other);
+    EXPECT_TRUE(p_doc->saveToFolder(captures_.path() + "/", 0, false));
+    EXPECT_GT(readText(path).size(), before.size());
+}
+
+TEST_F(CaptureFilesTest, AVanishedCaptureFolderIsReportedNotMadeAgain)
+{
+    // The capture folder was on a share that is gone.
+    const std::string root = captures_.path() + "/share";
+    setFileOptions(root, true, false);
+    CQTXGUIDoc* p_doc = document();
+    p_doc->getStdContents()->addDataset(*p_ds_);
+    command(ID_FILE_SAVE);
+    struct stat st {};
+    EXPECT_NE(0, ::stat(root.c_str(), &st)) << "the folder was made again";
+    EXPECT_EQ(std::vector<std::string>{"WARNING: the set capture folder(" + root +
+                                       ")does not exist.\nPlease select another folder."},
+              boxes_.texts());
+    EXPECT_EQ(1, p_doc->getStdContents()->getNumPooled());
+    EXPECT_EQ(0, p_doc->getFileCounter());
+}
+
+TEST_F(CaptureFilesTest, ASweepOrRecordAlreadySavedIsNotSavedAgain)
+{
+    struct Case {
+        int mode;
+        const char* folder;
+    };
+    for (const Case& c : {Case{CQTXGUIDoc::e_smodeSweep, "/SP"}, Case{CQTXGUIDoc::e_smodeTd, "/TD"}}) {
+        SCOPED_TRACE(c.folder);
+        setFileOptions(captures_.path(), true, false);
+        CQTXGUIDoc* p_doc = document();
+        p_doc->setScanMode(c.mode);
+        // One complete capture, as the analyzer hands it over.
+        auto capture = [&](int k) {
+            QTXDataPool pool;
+            ASSERT_TRUE(pool.allocate(2, SweepDataset::calcSize(300)));
+            if (c.mode == CQTXGUIDoc::e_smodeSweep) {
+                ASSERT_TRUE(pool.put(makeSweepDataset(k, 0, 4).get()));
+                p_doc->storeSweep(pool);
+            } else {
+                ASSERT_TRUE(pool.put(makeTdDataset(k, 0, 4).get()));
+                p_doc->storeTd(pool);
+            }
+        };
+        capture(0);
+        // Stop: the scan-stopped save writes it.
+        p_doc->OnScanStop();
+        p_doc->onScanStopped();
+        const std::string dir = captures_.path() + c.folder;
+        std::vector<std::string> files = filesIn(dir);
+        ASSERT_EQ(1u, files.size());
+        const std::string saved = readText(files[0]);
+        ASSERT_NE("", saved);
+        // File > Save has nothing left to add.
+        command(ID_FILE_SAVE);
+        EXPECT_EQ(files, filesIn(dir));
+        EXPECT_EQ(saved, readText(files[0]));
+        // A new capture is news.
+        capture(1);
+        command(ID_FILE_SAVE);
+        size_t total = 0;
+        for (const std::string& f : filesIn(dir))
+            total += readText(f).size();
+        EXPECT_GT(total, saved.size());
+    }
+}
+
+// The roads that stop a running acquisition and drop its data: Recall Setup, and the apply that File
+// Options > OK posts (also with nothing changed).
+TEST_F(CaptureFilesTest, ARoadThatStopsTheScanSavesOrOffersTheDataBeforeDroppingThem)
+{
+    struct Case {
+        const char* name;
+        bool autoSave;
+        bool recallSetup;
+    };
+    const Case cases[] = {
+        {"recall setup, auto-save", true, true},
+        {"recall setup, no auto-save", false, true},
+        {"file options, auto-save", true, false},
+        {"file options, no auto-save", false, false},
+    };
+    frame()->OnConnectionOpen();
+    ASSERT_TRUE(waitFor([] { return QTXMngr::getInstance()->isConnected(); }));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir root;
+        setFileOptions(root.path(), c.autoSave, true);
+        CQTXGUIDoc* p_doc = document();
+        p_doc->setScanMode(CQTXGUIDoc::e_smodeFree);
+        p_doc->onTriggerInfo();  // acquiring
+        for (int i = 0; i < 3; ++i)
+            p_doc->getStdContents()->addDataset(*p_ds_);
+        p_doc->onDataRefresh();
+        const std::string title = p_doc->GetTitle();
+        boxes_.requests.clear();
+        boxes_.answers = {IDNO};
+        if (c.recallSetup)
+            p_doc->onRecallSetup();
+        else
+            command(ID_SCAN_SHEET_APPLIED);
+        const std::vector<std::string> files = filesIn(root.path() + "/TRK");
+        if (c.autoSave) {
+            EXPECT_EQ(std::vector<std::string>{root.path() + "/TRK/" + title + "_0.csv"}, files);
+            EXPECT_EQ(0u, readText(root.path() + "/TRK/" + title + "_0.csv").find(FILE_HEADER));
+            EXPECT_EQ(0, countOf(boxes_.texts(), "Save changes to " + title + "?"));
+        } else {
+            EXPECT_TRUE(files.empty());
+            EXPECT_EQ(1, countOf(boxes_.texts(), "Save changes to " + title + "?"))
+                << ::testing::PrintToString(boxes_.texts());
+        }
+        boxes_.answers.clear();
+        p_doc->getStdContents()->clearPool();
+        p_doc->SetModifiedFlag(FALSE);
+    }
+}
+
+TEST_F(CaptureFilesTest, AStartThatAbortsTheRunningScanSavesItsRestFirst)
+{
+    setFileOptions(captures_.path(), true, true);
+    CQTXGUIDoc* p_doc = document();
+    p_doc->setScanMode(CQTXGUIDoc::e_smodeFree);
+    p_doc->onTriggerInfo();  // acquiring
+    for (int i = 0; i < 3; ++i)
+        p_doc->getStdContents()->addDataset(*p_ds_);
+    const std::string title = p_doc->GetTitle();
+    boxes_.answers = {IDYES, IDYES};  // abort it; clear its data for the new mode
+    p_doc->startSweep();
+    QTXMngr::getInstance()->setPendingCommand(0);
+    EXPECT_EQ("Abort the currently running data acquisition?", boxes_.texts().at(0));
+    const std::string text = readText(trkFile(title + "_0.csv"));
+    EXPECT_EQ(0u, text.find(FILE_HEADER));
+    EXPECT_EQ(0, p_doc->getStdContents()->getNumPooled());
+}
+
+}  // namespace
+}  // namespace shelltest

@@ -554,6 +554,14 @@ void Exerciser::act()
             xdo({"key", k}, "key " + k);
             sleepMs(80);
         }
+        // In the graph options, a button reached by Tab and pressed: now and then Customize Graph....
+        if (road == roads[6] && chance(0.6)) {
+            sleepMs(300);
+            const int tabs = 1 + pick(20);
+            for (int i = 0; i < tabs; ++i)
+                xdo({"key", "Tab"}, "key Tab");
+            xdo({"key", "space"}, "key space");
+        }
     } else if (roll < 86) {
         std::string text = chance(0.3) ? "-" : "";
         const int n = 1 + pick(6);

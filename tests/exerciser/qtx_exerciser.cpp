@@ -37,6 +37,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -246,6 +247,7 @@ private:
     std::deque<std::string> last_;
     long inputs_ = 0;
     bool failed_ = false;
+    std::set<std::string> seen_;  // the windows the clicks were aimed at (dialogs, popups)
 };
 
 bool Exerciser::makeScratch()
@@ -484,8 +486,10 @@ std::vector<Window> Exerciser::windows()
             else if (k == "HEIGHT")
                 w.h = v;
         }
-        if (w.w > 4 && w.h > 4)
+        if (w.w > 4 && w.h > 4) {
             out.push_back(w);
+            seen_.insert(std::to_string(guiRuns_) + ":" + id);
+        }
     }
     return out;
 }
@@ -626,8 +630,8 @@ int Exerciser::main()
     stopAll();
     if (failed_)
         return 1;
-    std::printf("exerciser: passed: %ld inputs, %d program runs, %d host runs (seed %u)\n", inputs_, guiRuns_,
-                hostRuns_, seed_);
+    std::printf("exerciser: passed: %ld inputs into %zu windows, %d program runs, %d host runs (seed %u)\n",
+                inputs_, seen_.size(), guiRuns_, hostRuns_, seed_);
     if (std::getenv("QTX_EXERCISE_KEEP") == nullptr)
         fs::remove_all(scratch_);
     else

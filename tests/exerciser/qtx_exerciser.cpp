@@ -265,6 +265,10 @@ bool Exerciser::makeScratch()
     // Links the program opens go nowhere.
     std::ofstream(scratch_ / "bin/xdg-open") << "#!/bin/sh\nexit 0\n";
     fs::permissions(scratch_ / "bin/xdg-open", fs::perms::owner_all);
+    // What the desktop's own libraries keep until the end of the process (the session bus, fonts, the
+    // X connection) is theirs to free; a leak whose allocation passes through them is not the program's.
+    std::ofstream(scratch_ / "lsan.supp") << "leak:libdbus-1.so\nleak:libfontconfig.so\nleak:libxcb.so\n"
+                                             "leak:libX11.so\nleak:libglib-2.0.so\n";
     return true;
 }
 
@@ -362,8 +366,7 @@ void Exerciser::startGui()
         {"ASAN_OPTIONS", "detect_leaks=1:abort_on_error=1"},
         {"UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1"},
     };
-    if (const char* suppressions = std::getenv("QTX_EXERCISE_LSAN_SUPPRESSIONS"))
-        env["LSAN_OPTIONS"] = std::string("suppressions=") + suppressions;
+    env["LSAN_OPTIONS"] = "print_suppressions=0:suppressions=" + (scratch_ / "lsan.supp").string();
     gui.pid = spawn({gui_}, env, gui.log, scratch_ / "work");
     ++guiRuns_;
     sleepMs(1500);  // the main window comes up

@@ -198,8 +198,10 @@ struct Window {
 
 class Exerciser {
 public:
-    Exerciser(std::string gui, std::string host, std::string setup, int seconds, unsigned seed)
-        : gui_(std::move(gui)),
+    Exerciser(std::string self, std::string gui, std::string host, std::string setup, int seconds,
+              unsigned seed)
+        : self_(std::move(self)),
+          gui_(std::move(gui)),
           host_(std::move(host)),
           setup_(std::move(setup)),
           seconds_(seconds),
@@ -228,6 +230,7 @@ private:
     int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
     bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(rng_) < p; }
 
+    std::string self_;
     std::string gui_;
     std::string host_;
     std::string setup_;
@@ -455,7 +458,7 @@ int Exerciser::fail(const std::string& why, const std::string& detail)
         std::printf("  %s\n", s.c_str());
     std::printf("logs and files kept in %s\n", scratch_.c_str());
     std::printf("replay: QTX_EXERCISE_SEED=%u QTX_EXERCISE_SECONDS=%d %s --gui %s --host %s --setup %s\n",
-                seed_, seconds_, "qtx_exerciser", gui_.c_str(), host_.c_str(), setup_.c_str());
+                seed_, seconds_, self_.c_str(), gui_.c_str(), host_.c_str(), setup_.c_str());
     std::fflush(stdout);
     failed_ = true;
     return 1;
@@ -673,6 +676,6 @@ int main(int argc, char** argv)
     ::signal(SIGPIPE, SIG_IGN);
     ::signal(SIGINT, onStop);
     ::signal(SIGTERM, onStop);
-    Exerciser ex(gui, host, setup, seconds, seed);
+    Exerciser ex(argv[0], gui, host, setup, seconds, seed);
     return ex.main();
 }

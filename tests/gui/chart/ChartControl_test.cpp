@@ -12,6 +12,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QTimer>
+#include <QApplication>
 
 #include <gtest/gtest.h>
 
@@ -392,6 +395,73 @@ TEST(QtChartApi, HandlesNameLiveChildControls)
 
     api.destroy(h);
     EXPECT_FALSE(api.isWindow(h));
+    EXPECT_TRUE(parent.children().isEmpty());
+}
+
+// A graph rebuilds its chart from the chart's own right-click notification (a popup command): the old
+// control leaves its place at once and goes when its handler has returned; the new one takes the place.
+TEST(QtChartApi, AControlDestroyedInsideItsOwnHandlerGoesAfterIt)
+{
+    QtChartApi api;
+    QWidget parent;
+    parent.resize(800, 600);
+    ChartHandle h = 0;
+    ChartHandle rebuilt = 0;
+    QPointer<ChartControl> old;
+    ChartParent p;
+    p.widget = &parent;
+    p.notify = [&](int, int code) {
+        if (code != e_chartNotifyRightClick || rebuilt != 0)
+            return;
+        api.destroy(h);
+        EXPECT_FALSE(api.isWindow(h));
+        ASSERT_FALSE(old.isNull());
+        EXPECT_TRUE(old->isHidden());
+        EXPECT_NE(old->parentWidget(), &parent);
+        rebuilt = api.create(e_chartPlot, ChartRect{10, 20, 410, 320}, p, 115);
+    };
+    h = api.create(e_chartPlot, ChartRect{10, 20, 410, 320}, p, 115);
+    old = api.control(h);
+    ASSERT_NE(old, nullptr);
+
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(33, 44), QPointF(33, 44), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(old.data(), &press);
+    ASSERT_NE(rebuilt, 0u);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(old.isNull());
+    ChartControl* now = api.control(rebuilt);
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(now->parentWidget(), &parent);
+    EXPECT_EQ(now->geometry(), QRect(10, 20, 400, 300));
+    EXPECT_EQ(parent.children().size(), 1);
+}
+
+// The customisation dialog is the chart's own handler too: a rebuild while it is open leaves the old
+// control until the dialog has closed, and the dialog is no child of the control.
+TEST(QtChartApi, AControlDestroyedWhileItsCustomizeDialogIsOpenGoesAfterIt)
+{
+    QtChartApi api;
+    QWidget parent;
+    parent.resize(800, 600);
+    const ChartParent p{&parent, {}};
+    const ChartHandle h = api.create(e_chartPlot, ChartRect{0, 0, 400, 300}, p, 115);
+    QPointer<ChartControl> old = api.control(h);
+    ASSERT_NE(old, nullptr);
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        ran = true;
+        auto* dialog = qobject_cast<ChartCustomizeDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_FALSE(old.isNull() ? old->isAncestorOf(dialog) : false);
+        api.destroy(h);
+        EXPECT_FALSE(api.isWindow(h));
+        dialog->reject();
+    });
+    api.customize(h);
+    EXPECT_TRUE(ran);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(old.isNull());
     EXPECT_TRUE(parent.children().isEmpty());
 }
 

@@ -90,8 +90,11 @@ public:
     }
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
-        if (message == WM_COMMAND)
+        if (message == WM_COMMAND) {
             commands.emplace_back(LOWORD(wParam), HIWORD(wParam));
+            if (onCommandReceived)
+                onCommandReceived(LOWORD(wParam), HIWORD(wParam));
+        }
         if (message == WM_NOTIFY) {
             const auto* h = reinterpret_cast<const NMHDR*>(lParam);
             notifies.emplace_back(static_cast<int>(h->idFrom), h->code);
@@ -99,6 +102,7 @@ public:
         return CDialog::WindowProc(message, wParam, lParam);
     }
     std::function<void()> onInit;
+    std::function<void(int id, int code)> onCommandReceived;
     std::vector<std::pair<int, int>> commands;  // (control id, notification code)
     std::vector<std::pair<int, int>> notifies;  // (control id, WM_NOTIFY code)
 

@@ -4,11 +4,15 @@
 #include "gui/window/WindowTestDialogs.h"
 
 #include "qtx2gui/platform/window/CComboBox.h"
+#include "qtx2gui/platform/window/CEdit.h"
 #include "qtx2gui/platform/window/CListBox.h"
 #include "qtx2gui/platform/window/CListCtrl.h"
 #include "qtx2gui/platform/window/CProgressCtrl.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QRadioButton>
 
@@ -132,6 +136,29 @@ TEST_F(ControlsTest, ListViewColumnsItemsSortingAndNotifications)
     EXPECT_EQ(2, view->GetItemCount());
     EXPECT_TRUE(view->DeleteAllItems());
     EXPECT_EQ(0, view->GetItemCount());
+}
+
+// A dialog that closes itself from an edit's change notification, inside the edit's own key handler:
+// the edit's window object and widget stay until the handler has returned, then go.
+TEST(WindowDestroyedInItsHandler, AnEditWhoseChangeClosesItsDialogOutlivesItsKeyHandler)
+{
+    ControlsDialog dlg;
+    ASSERT_TRUE(dlg.Create(IDD_TEST_CONTROLS));
+    auto* edit = dynamic_cast<CEdit*>(dlg.GetDlgItem(IDC_TEST_EDIT));
+    ASSERT_NE(nullptr, edit);
+    edit->SetWindowText("12");
+    QPointer<QLineEdit> line = dlg.widget()->findChild<QLineEdit*>();
+    ASSERT_FALSE(line.isNull());
+    line->setCursorPosition(0);
+    dlg.onCommandReceived = [&](int id, int code) {
+        if (id == IDC_TEST_EDIT && code == EN_CHANGE)
+            dlg.DestroyWindow();
+    };
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QCoreApplication::sendEvent(line.data(), &del);
+    EXPECT_EQ(nullptr, dlg.GetSafeHwnd());
+    pumpEvents();
+    EXPECT_TRUE(line.isNull());
 }
 
 }  // namespace

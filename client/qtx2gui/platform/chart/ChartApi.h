@@ -64,6 +64,8 @@ public:
     // A visible child control of the given object type in the parent; 0 on failure (an unknown type).
     virtual ChartHandle create(int objectType, const ChartRect& rect, const ChartParent& parent,
                                int controlId) = 0;
+    // The handle names no control from now on and the control's place is free; allowed inside the
+    // control's own notification or customisation dialog (the control goes once that has returned).
     virtual void destroy(ChartHandle h) = 0;
     // The control still exists (its parent may have destroyed it).
     virtual bool isWindow(ChartHandle h) const = 0;

@@ -36,13 +36,41 @@ void ChartControl::refresh()
 
 bool ChartControl::customize()
 {
-    ChartCustomizeDialog dialog(this);
-    dialog.loadFrom(*this);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    dialog.applyTo(*this);
-    refresh();
-    return true;
+    HandlerGuard running(this);
+    QPointer<ChartControl> self(this);
+    // A child of the top-level window, not of the control: what deletes a window deletes its dialogs
+    // too, and the dialog's own loop copes with that (a dialog on the stack would not).
+    QPointer<ChartCustomizeDialog> dialog = new ChartCustomizeDialog(window());
+    dialog->loadFrom(*this);
+    const bool accepted = dialog->exec() == QDialog::Accepted && dialog && self && !discarded_;
+    if (accepted) {
+        dialog->applyTo(*this);
+        refresh();
+    }
+    delete dialog.data();
+    return accepted;
+}
+
+void ChartControl::discard()
+{
+    discarded_ = true;
+    hide();
+    setParent(nullptr);
+    if (handlers_ == 0)
+        delete this;
+}
+
+ChartControl::HandlerGuard::HandlerGuard(ChartControl* c) : control_(c)
+{
+    ++c->handlers_;
+}
+
+// The control is deleted later, from the event loop: Qt itself still refers to it while the event that
+// ran the handler is being delivered.
+ChartControl::HandlerGuard::~HandlerGuard()
+{
+    if (control_ && --control_->handlers_ == 0 && control_->discarded_)
+        control_->deleteLater();
 }
 
 const ChartGeometry& ChartControl::geometryNow() const
@@ -98,16 +126,21 @@ void ChartControl::paintEvent(QPaintEvent*)
     paintTo(p);
 }
 
+// The receiver may rebuild the chart, this control with it: the handler that sends holds a HandlerGuard,
+// and the call runs on a copy of the callback, which the control's deletion would destroy.
 void ChartControl::send(int code)
 {
-    if (notify_)
-        notify_(controlId_, code);
+    if (discarded_ || !notify_)
+        return;
+    const Notify notify = notify_;
+    notify(controlId_, code);
 }
 
 void ChartControl::mouseMoveEvent(QMouseEvent* e)
 {
     const QPoint pos = e->position().toPoint();
     model_.setCursorPos(pos.x(), pos.y());
+    HandlerGuard running(this);
     send(e_chartNotifyMouseMove);
 }
 
@@ -115,9 +148,12 @@ void ChartControl::mousePressEvent(QMouseEvent* e)
 {
     const QPoint pos = e->position().toPoint();
     model_.setCursorPos(pos.x(), pos.y());
+    HandlerGuard running(this);
+    QPointer<ChartControl> self(this);
     if (e->button() == Qt::RightButton)
         send(e_chartNotifyRightClick);
-    QWidget::mousePressEvent(e);
+    if (self)
+        QWidget::mousePressEvent(e);
 }
 
 void ChartControl::keyPressEvent(QKeyEvent* e)
@@ -128,6 +164,7 @@ void ChartControl::keyPressEvent(QKeyEvent* e)
         return;
     }
     model_.setKeyRecord(vk, std::max(1, e->count()), e->isAutoRepeat() ? KEY_FLAG_REPEAT : 0);
+    HandlerGuard running(this);
     send(e_chartNotifyKeyDown);
 }
 

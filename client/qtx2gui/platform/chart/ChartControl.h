@@ -5,6 +5,7 @@
 #include "qtx2gui/platform/chart/ChartRenderer.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 
 #include <cstdint>
@@ -46,8 +47,14 @@ public:
     bool getDoubles(int id, std::span<double> values) const { return model_.getDoubles(id, values); }
 
     void refresh();
-    // The customisation dialog, modal; true when the user accepted changes.
+    // The customisation dialog, modal; true when the user accepted changes. The dialog is no child of
+    // the control: a rebuild while it is open may let the control go (see discard()).
     bool customize();
+
+    // Lets the control go: it leaves its parent and is hidden at once and sends no more notifications;
+    // it is deleted now when none of its handlers runs, else when the outermost one has returned (a
+    // notification or the customisation dialog may rebuild the chart that runs it).
+    void discard();
 
     bool pixelToData(QPoint px, double& x, double& y) const;
     QPoint dataToPixel(double x, double y) const;
@@ -76,6 +83,18 @@ protected:
     void changeEvent(QEvent* e) override;
 
 private:
+    // Marks one of the control's handlers that call out as running (see discard()).
+    class HandlerGuard {
+    public:
+        explicit HandlerGuard(ChartControl* c);
+        ~HandlerGuard();
+        HandlerGuard(const HandlerGuard&) = delete;
+        HandlerGuard& operator=(const HandlerGuard&) = delete;
+
+    private:
+        QPointer<ChartControl> control_;
+    };
+
     void send(int code);
 
     ChartModel model_;
@@ -84,4 +103,6 @@ private:
     ChartRenderer renderer_;
     mutable std::optional<ChartGeometry> geometry_;
     mutable std::uint64_t geometryVersion_ = 0;
+    int handlers_ = 0;
+    bool discarded_ = false;
 };

@@ -46,8 +46,10 @@ void QtChartApi::destroy(ChartHandle h)
     auto it = controls_.find(h);
     if (it == controls_.end())
         return;
-    delete it->second.data();
+    ChartControl* c = it->second.data();
     controls_.erase(it);
+    if (c)
+        c->discard();
 }
 
 bool QtChartApi::isWindow(ChartHandle h) const

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QMetaObject>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -153,24 +154,39 @@ void CWnd::destroyTree(bool deleteWidget)
             wnd->WindowProc(WM_DESTROY, 0, 0);
     for (CWnd* wnd : inner)
         wnd->detach();
-    // The wrappers made for items die last, when nothing refers to them any more.
-    std::vector<std::unique_ptr<CWnd>> doomed;
+    // The wrappers made for items die last, when nothing refers to them any more: after the running
+    // handlers, as one of them may be the item's own (an edit's key handler that closed its dialog).
+    auto doomed = std::make_shared<std::vector<std::unique_ptr<CWnd>>>();
     auto take = [&doomed](std::map<const QWidget*, std::unique_ptr<CWnd>>& items) {
         for (auto& [key, wnd] : items)
-            doomed.push_back(std::move(wnd));
+            doomed->push_back(std::move(wnd));
         items.clear();
     };
     for (CWnd* wnd : inner)
         take(wnd->items_);
     take(items_);
     detach();
+    if (!doomed->empty())
+        deleteAfterHandlers([doomed] { doomed->clear(); });
     if (deleteWidget) {
         w->hide();
-        // Inside a running event loop the widget may be in the middle of one of its own events.
-        if (QThread::currentThread()->loopLevel() > 0)
+        // Inside a handler or a running event loop the widget may be in the middle of one of its own
+        // events, also below a nested loop (a message box, a popup) that would run Qt's deferred delete:
+        // it goes after the handlers, from the event loop.
+        if (HandlerScope::active()) {
+            deleteAfterHandlers([widget = QPointer<QWidget>(w)] {
+                if (!widget)
+                    return;
+                if (QThread::currentThread()->loopLevel() > 0)
+                    widget->deleteLater();
+                else
+                    delete widget.data();
+            });
+        } else if (QThread::currentThread()->loopLevel() > 0) {
             w->deleteLater();
-        else
+        } else {
             delete w;
+        }
     }
 }
 

@@ -1257,6 +1257,8 @@ void CQTXGUIView::OnKeyDown(UINT key, UINT repeat, UINT flags)
 
 void CQTXGUIView::onChartNotify(int controlId, int code)
 {
+    // A window handler: the popup's command may close this view's window, which then goes afterwards.
+    HandlerScope scope;
     PEGraph* p_graph = nullptr;
     switch (controlId) {
     case TIME_PLOT_ID:

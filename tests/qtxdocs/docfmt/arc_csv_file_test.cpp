@@ -122,6 +122,7 @@ TEST(ArcFileName, NamesFromDescriptionsStayInsideTheirFolder)
         {"a\\b:c*d?e\"f<g>h|i", 1, 0, -1, "Arc_a_b_c_d_e_f_g_h_i_2021-04-20_1530_07_042_V_17"},
         {"tab\there\nnl", 1, 0, -1, "Arc_tab_here_nl_2021-04-20_1530_07_042_V_17"},
         {"", 1, 0, -1, "Arc_2021-04-20_1530_07_042_V_17"},
+        {"w\xFF\xC3<?>\xE2\x82", 1, 0, -1, "Arc_w______2021-04-20_1530_07_042_V_17"},
     };
     TempDir dir;
     for (const Case& c : cases) {

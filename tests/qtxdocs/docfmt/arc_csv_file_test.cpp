@@ -116,7 +116,7 @@ TEST(ArcFileName, NamesFromDescriptionsStayInsideTheirFolder)
     };
     const Case cases[] = {
         {"A12<?>R7", 1, 1, -1, "Arc_A12_R7_2021-04-20_1530_07_042_VI_17"},
-        {"W<?>R<?>S", 1, 0, -1, "Arc_W_R_S_2021-04-20_1530_07_042_V_17"},
+        {"W<?>R<?>S", 1, 0, -1, "Arc_W_R___S_2021-04-20_1530_07_042_V_17"},  // the second "<?>" kept, made safe
         {"../../etc/x", 0, 1, -1, "Arc_.._.._etc_x_2021-04-20_1530_07_042_I_17"},
         {"..", 0, 0, 2, "Arc3_.._2021-04-20_1530_07_042_I_17"},
         {"a\\b:c*d?e\"f<g>h|i", 1, 0, -1, "Arc_a_b_c_d_e_f_g_h_i_2021-04-20_1530_07_042_V_17"},

@@ -176,8 +176,10 @@ std::string makeArcFileName(int index, const ArcHeader& header)
                   t.hour, t.minute, t.second, t.millisecond);
 
     std::string title = descriptionOf(header);
-    for (std::string::size_type p = title.find("<?>"); p != std::string::npos; p = title.find("<?>", p + 1)) {
-        title.replace(p, 3, "_");
+    // Only the first "<?>" joins the two parts; a later one stays text (and is made safe with the name).
+    const std::string::size_type mark = title.find("<?>");
+    if (mark != std::string::npos) {
+        title.replace(mark, 3, "_");
     }
 
     std::string name = "Arc";

@@ -39,7 +39,7 @@ public:
 
 // The base name of a record's file (the caller adds the folder and ".csv"):
 // "Arc" (index < 0) or "Arc<index + 1>", "_<description>" when the description is not empty, "_<time>_",
-// "VI_", "V_" or "I_" by the channel signs, and the id; every "<?>" of the description becomes "_". The name
+// "VI_", "V_" or "I_" by the channel signs, and the id; the first "<?>" of the description becomes "_". The name
 // is one safe file name (pathcomp::safePathComponent: what no file name may hold becomes "_", at most 251
 // bytes), so it never leaves its folder. Records the id with setLastArcId.
 std::string makeArcFileName(int index, const ArcHeader& header);

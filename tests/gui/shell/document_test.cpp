@@ -375,5 +375,36 @@ TEST_F(DocumentTest, PlainTriggerDescriptionsKeepTheirTitleAndFolders)
     EXPECT_EQ(0u, plain.find("Lot 7 (w3) #2_2")) << plain;
 }
 
+// Names that Windows and SMB shares refuse: none of these characters, no control character.
+bool nameShareTakes(const std::string& name)
+{
+    for (const char c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || std::string("\\:*?\"<>|").find(c) != std::string::npos)
+            return false;
+    return true;
+}
+
+TEST_F(DocumentTest, TriggerTitledNamesHoldNothingAShareRefuses)
+{
+    CQTXGUIDoc* p_doc = document();
+    std::unique_ptr<StdDataset> p_ds = dataset();
+    for (const bool toolLink : {false, true}) {
+        SCOPED_TRACE(toolLink ? "with the tool link" : "without the tool link");
+        const std::string title = p_doc->buildTriggerTitle("Tool:A>1<?>Lot*7?|\"w\"", toolLink);
+        EXPECT_TRUE(nameShareTakes(title)) << title;
+        p_doc->SetTitle(title);
+        p_doc->getStdContents()->addDataset(*p_ds);
+        command(ID_FILE_SAVE);
+        const std::vector<std::string> files = filesUnder(captures_.path());
+        ASSERT_EQ(1u, files.size()) << ::testing::PrintToString(boxes_.texts());
+        const std::string below = files[0].substr(captures_.path().size() + 1);
+        EXPECT_TRUE(nameShareTakes(below)) << below;
+        std::filesystem::remove(files[0]);
+    }
+    // The title is the file name: a description without such characters keeps it exactly.
+    const std::string plain = p_doc->buildTriggerTitle("Tool A-1<?>Lot 7", true);
+    EXPECT_EQ(0u, plain.find("Tool A-1_Lot 7_2")) << plain;
+}
+
 }  // namespace
 }  // namespace shelltest

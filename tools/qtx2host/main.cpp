@@ -15,14 +15,23 @@ namespace {
 
 void usage(FILE* out)
 {
-    std::fputs("usage: qtx2host [--address ADDRESS] [--port PORT] [--pty] [--com COMn] [--help]\n"
-               "  --address ADDRESS  address to listen on (default 127.0.0.1)\n"
-               "  --port PORT        TCP port (default 10050; 0 picks a free port and prints it)\n"
-               "  --pty              also serve on a pseudo-terminal (prints its path)\n"
-               "  --com COMn         with --pty: make the serial port name COMn (COM1 to COM255) lead to it\n"
-               "  --help             this text\n"
-               "Stops on SIGINT or SIGTERM.\n",
-               out);
+    std::fputs(
+        "usage: qtx2host [--address ADDRESS] [--port PORT] [--pty] [--com COMn] [--arc-period MS]\n"
+        "                [--arc-desc TEXT]... [--hostile] [--help]\n"
+        "  --address ADDRESS  address to listen on (default 127.0.0.1)\n"
+        "  --port PORT        TCP port (default 10050; 0 picks a free port and prints it)\n"
+        "  --pty              also serve on a pseudo-terminal (prints its path)\n"
+        "  --com COMn         with --pty: make the serial port name COMn (COM1 to COM255) lead to it\n"
+        "  --arc-period MS    report a transient (arc record) every MS milliseconds while a run goes on\n"
+        "  --arc-desc TEXT    description of those records, used in turn when given more than once\n"
+        "                     (default Arc<?>Host; a \"<?>\" splits it into two parts)\n"
+        "  --hostile          describe trigger events and transients (one a second unless --arc-period\n"
+        "                     says otherwise) with texts of the fields' full length made of separators,\n"
+        "                     \"..\", \"<?>\", \"%s%n\", commas, quotes, line breaks, control characters and\n"
+        "                     invalid UTF-8: for trying a client against a broken or malicious host\n"
+        "  --help             this text\n"
+        "Stops on SIGINT or SIGTERM.\n",
+        out);
 }
 
 bool parsePort(const char* text, int* port)
@@ -56,6 +65,15 @@ int main(int argc, char** argv)
             }
         } else if (arg == "--pty") {
             opts.servePty = true;
+        } else if (arg == "--arc-period" && hasValue) {
+            if (!parsePort(argv[++i], &opts.arcPeriodMs) || opts.arcPeriodMs < 1) {
+                std::fprintf(stderr, "qtx2host: invalid period '%s' (1 to 65535 ms)\n", argv[i]);
+                return 2;
+            }
+        } else if (arg == "--arc-desc" && hasValue) {
+            opts.arcDescriptions.emplace_back(argv[++i]);
+        } else if (arg == "--hostile") {
+            opts.hostile = true;
         } else if (arg == "--com" && hasValue) {
             opts.comName = argv[++i];
             opts.servePty = true;

@@ -1,6 +1,7 @@
 // The capture document: its menu texts, the main frame's event router, the display refresh limits and saving.
 #include "ShellFixture.h"
 
+#include <filesystem>
 #include <mutex>
 
 #include "qtx/source/StdDataset.h"
@@ -359,6 +360,112 @@ TEST_F(DocumentTest, ATriggerThatBeginsAndEndsShowsTheBeginThenTheEnd)
     pumpEvents();
     EXPECT_EQ(5, p_plot->getNumPlotted()) << "the end leaves the plot as it is";
     EXPECT_EQ(1, p_doc->getFileCounter()) << "the ended event's file is closed";
+}
+
+}  // namespace
+}  // namespace shelltest
+
+namespace shelltest {
+namespace {
+
+// Every regular file under the folder, by its full path.
+std::vector<std::string> filesUnder(const std::string& folder)
+{
+    std::vector<std::string> out;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            out.push_back(entry.path().string());
+    return out;
+}
+
+TEST_F(DocumentTest, TriggerDescriptionsNeverLeaveTheDataFolder)
+{
+    // The data folder sits deep in the scratch folder, so a path that climbs out of it stays visible here.
+    const std::string root = captures_.path() + "/home/a/b/c/d";
+    SaveFileOpts opts;
+    opts.load();
+    opts.setRootDir(root);
+    opts.setAutoSaveEnabled(true);
+    ASSERT_TRUE(opts.save());
+    const std::string descriptions[] = {
+        "../../../../tmp/x<?>y", "/etc/x", "a\nb<?>c",    std::string(300, 'w'),
+        "\xFF\xFE<?>\xC3",       "..<?>.", "%s%n<?>%s%n",
+    };
+    CQTXGUIDoc* p_doc = document();
+    std::unique_ptr<StdDataset> p_ds = dataset();
+    size_t written = 0;
+    for (const std::string& text : descriptions) {
+        for (const bool toolLink : {false, true}) {
+            SCOPED_TRACE(::testing::PrintToString(text) + (toolLink ? " with the tool link" : ""));
+            const std::string title = p_doc->buildTriggerTitle(text, toolLink);
+            EXPECT_EQ(std::string::npos, title.find('/'));
+            EXPECT_LE(title.size(), 255u);
+            p_doc->SetTitle(title);
+            p_doc->getStdContents()->addDataset(*p_ds);
+            command(ID_FILE_SAVE);
+            p_doc->getStdContents()->addDataset(*p_ds);
+            EXPECT_TRUE(p_doc->AutoSave(100, true));
+            pumpEvents();
+            written += 2;
+            const std::vector<std::string> files = filesUnder(captures_.path());
+            EXPECT_EQ(written, files.size()) << ::testing::PrintToString(boxes_.texts());
+            for (const std::string& file : files) {
+                EXPECT_EQ(0u, file.find(root + "/")) << file;
+                EXPECT_EQ(std::string::npos, file.find("/../")) << file;
+                const std::string name = std::filesystem::path(file).filename().string();
+                EXPECT_LE(name.size(), 255u) << file;
+            }
+            for (const auto& f : filesUnder(captures_.path()))
+                std::filesystem::remove(f);
+            written = 0;
+        }
+    }
+}
+
+TEST_F(DocumentTest, PlainTriggerDescriptionsKeepTheirTitleAndFolders)
+{
+    CQTXGUIDoc* p_doc = document();
+    const std::string title = p_doc->buildTriggerTitle("ToolA<?>Lot7", true);
+    EXPECT_EQ(0u, title.find("ToolA_Lot7_2")) << title;
+    EXPECT_EQ(std::string("ToolA_Lot7_").size() + 17, title.size()) << title;
+    p_doc->SetTitle(title);
+    std::unique_ptr<StdDataset> p_ds = dataset();
+    p_doc->getStdContents()->addDataset(*p_ds);
+    command(ID_FILE_SAVE);
+    EXPECT_EQ(0u, readText(captures_.path() + "/ToolA/Lot7/TRK/" + title + "_0.csv").find("Firmware Rev"));
+    const std::string plain = p_doc->buildTriggerTitle("Lot 7 (w3) #2", false);
+    EXPECT_EQ(0u, plain.find("Lot 7 (w3) #2_2")) << plain;
+}
+
+// Names that Windows and SMB shares refuse: none of these characters, no control character.
+bool nameShareTakes(const std::string& name)
+{
+    for (const char c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || std::string("\\:*?\"<>|").find(c) != std::string::npos)
+            return false;
+    return true;
+}
+
+TEST_F(DocumentTest, TriggerTitledNamesHoldNothingAShareRefuses)
+{
+    CQTXGUIDoc* p_doc = document();
+    std::unique_ptr<StdDataset> p_ds = dataset();
+    for (const bool toolLink : {false, true}) {
+        SCOPED_TRACE(toolLink ? "with the tool link" : "without the tool link");
+        const std::string title = p_doc->buildTriggerTitle("Tool:A>1<?>Lot*7?|\"w\"", toolLink);
+        EXPECT_TRUE(nameShareTakes(title)) << title;
+        p_doc->SetTitle(title);
+        p_doc->getStdContents()->addDataset(*p_ds);
+        command(ID_FILE_SAVE);
+        const std::vector<std::string> files = filesUnder(captures_.path());
+        ASSERT_EQ(1u, files.size()) << ::testing::PrintToString(boxes_.texts());
+        const std::string below = files[0].substr(captures_.path().size() + 1);
+        EXPECT_TRUE(nameShareTakes(below)) << below;
+        std::filesystem::remove(files[0]);
+    }
+    // The title is the file name: a description without such characters keeps it exactly.
+    const std::string plain = p_doc->buildTriggerTitle("Tool A-1<?>Lot 7", true);
+    EXPECT_EQ(0u, plain.find("Tool A-1_Lot 7_2")) << plain;
 }
 
 }  // namespace

@@ -224,3 +224,36 @@ TEST_F(SaveFileOptsTest, DataFoldersAreBuiltFromTheRootAndTheNames)
         EXPECT_EQ(c.folder, opts.makeDataFolder(c.middle, c.fallback));
     }
 }
+
+TEST_F(SaveFileOptsTest, DataFoldersNeverClimbOutOfTheRoot)
+{
+    EnvOverride home("HOME", "/home/tester");
+    struct Case {
+        const char* root;
+        const char* tool;
+        const char* middle;
+        const char* fallback;
+        const char* folder;
+    };
+    const Case cases[] = {
+        // Parts of a trigger description are one folder level each.
+        {"/data", "", "../../../../tmp/evil", "y", "/data/_._.._.._.._tmp_evil/y/"},
+        {"", "", "..", "/etc/x", "/home/tester/__/_etc_x/"},
+        {"/data", "T1", "a\nb", "c\\d", "/data/T1/a_b/c_d/"},
+        {"/data", "", ".", "Lot:7>w", "/data/_/Lot_7_w/"},
+        // Names the user gave keep their levels; a "." or ".." level among them becomes a plain name.
+        {"/data/../etc", "..", "", "", "/data/__/etc/__/"},
+        {"/data", "site/T1", "", "", "/data/site/T1/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        SaveFileOpts opts;
+        opts.setRootDir(c.root);
+        opts.setFolderName(0, c.tool);
+        EXPECT_EQ(c.folder, opts.makeDataFolder(c.middle, c.fallback));
+    }
+    SaveFileOpts opts;
+    opts.setRootDir("/data");
+    const std::string longName(300, 'w');
+    EXPECT_EQ("/data/" + std::string(255, 'w') + "/", opts.makeDataFolder(longName.c_str(), nullptr));
+}

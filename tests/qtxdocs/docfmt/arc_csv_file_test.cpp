@@ -8,6 +8,7 @@
 #include "common/io/IOExc.h"
 #include "qtx2gui/source/docfmt/ArcCSVFile.h"
 #include "qtx2gui/source/docfmt/ArchiveClient.h"
+#include "qtx2gui/source/docfmt/CsvRows.h"
 #include "qtxdocs/DocsTestUtil.h"
 
 namespace {
@@ -106,6 +107,28 @@ TEST(ArcCSVFile, WriteFailuresThrowWithTheirCause)
     EXPECT_THROW(f.writeFile(dir.path().c_str()), IOExc);  // a folder of that name
 }
 
+TEST(ArcCSVFile, ADescriptionWithCommasQuotesAndLineBreaksKeepsItsRowWhole)
+{
+    TempDir dir;
+    ArcCSVFile f(4);
+    fillHeader(f, "a,\"b\"\r\nc%s%n\t");
+    const std::string text = writeRecord(f, dir);
+    std::vector<std::string> lines;
+    for (std::string::size_type start = 0; start < text.size();) {
+        const auto end = text.find("\r\n", start);
+        ASSERT_NE(std::string::npos, end) << "every line ends in CR LF";
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    ASSERT_EQ(2u, lines.size()) << text;
+    const std::vector<std::string> header = csvrows::splitFields(lines[0]);
+    const std::vector<std::string> row = csvrows::splitFields(lines[1]);
+    ASSERT_EQ(24u, header.size());
+    ASSERT_EQ(header.size(), row.size()) << lines[1];
+    EXPECT_EQ("Desc", header[6]);
+    EXPECT_EQ("a,\"b\"  c%s%n ", row[6]);
+}
+
 TEST(ArcFileName, NamesFromDescriptionsStayInsideTheirFolder)
 {
     struct Case {
@@ -116,12 +139,14 @@ TEST(ArcFileName, NamesFromDescriptionsStayInsideTheirFolder)
     };
     const Case cases[] = {
         {"A12<?>R7", 1, 1, -1, "Arc_A12_R7_2021-04-20_1530_07_042_VI_17"},
-        {"W<?>R<?>S", 1, 0, -1, "Arc_W_R_S_2021-04-20_1530_07_042_V_17"},
+        {"W<?>R<?>S", 1, 0, -1,
+         "Arc_W_R___S_2021-04-20_1530_07_042_V_17"},  // the second "<?>" kept, made safe
         {"../../etc/x", 0, 1, -1, "Arc_.._.._etc_x_2021-04-20_1530_07_042_I_17"},
         {"..", 0, 0, 2, "Arc3_.._2021-04-20_1530_07_042_I_17"},
         {"a\\b:c*d?e\"f<g>h|i", 1, 0, -1, "Arc_a_b_c_d_e_f_g_h_i_2021-04-20_1530_07_042_V_17"},
         {"tab\there\nnl", 1, 0, -1, "Arc_tab_here_nl_2021-04-20_1530_07_042_V_17"},
         {"", 1, 0, -1, "Arc_2021-04-20_1530_07_042_V_17"},
+        {"w\xFF\xC3<?>\xE2\x82", 1, 0, -1, "Arc_w______2021-04-20_1530_07_042_V_17"},
     };
     TempDir dir;
     for (const Case& c : cases) {

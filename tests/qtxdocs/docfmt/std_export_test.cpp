@@ -8,6 +8,7 @@
 
 #include "common/io/IOExc.h"
 #include "common/util/Exc.h"
+#include "qtx2gui/source/docfmt/CsvRows.h"
 #include "qtx2gui/source/docfmt/StdTrueCSVContentFormat.h"
 #include "qtxdocs/DocFmtTestUtil.h"
 
@@ -199,6 +200,20 @@ TEST_F(StdExportTest, RevisionHeaders)
     }
     FakeHostInfo down(false, "QTX2 Host");
     EXPECT_NE(std::string::npos, QTXContentFormat::revisionHeader().find("Not Connected to the QTX2,"));
+}
+
+TEST_F(StdExportTest, AHostNameWithCommasQuotesAndLineBreaksKeepsTheRevisionRowWhole)
+{
+    saveConnection(true, "192.168.1.20", 1);
+    FakeHostInfo host(true, "Q,T\"X\r\n2%s%n");
+    const std::string header = QTXContentFormat::revisionHeader();
+    ASSERT_EQ(3, std::count(header.begin(), header.end(), '\n')) << header;
+    const std::string values = header.substr(header.find('\n') + 1, header.find('\n', header.find('\n') + 1) -
+                                                                        header.find('\n') - 1);
+    const std::vector<std::string> fields = csvrows::splitFields(values);
+    ASSERT_EQ(3u, fields.size()) << values;
+    EXPECT_EQ(0u, fields[0].find("Q,T\"X  2%s%n")) << fields[0];
+    EXPECT_EQ("192.168.1.20", fields[2]);
 }
 
 TEST_F(StdExportTest, ThreeStoresIntoOneFileCarryTheElapsedOrigin)

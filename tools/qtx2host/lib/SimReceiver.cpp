@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "qtx2host/lib/HostClock.h"
+#include "qtx2host/lib/HostileTexts.h"
 
 namespace {
 
@@ -126,6 +127,7 @@ void SimReceiver::start(const SimRunSetup& setup, uint32_t starterLink)
     pump();
     const int64_t now = clock_.nowUs();
     running_ = true;
+    nextArcUs_ = now + arcPeriodUs_;
     runMode_ = setup.runMode;
     setup_ = setup;
     starter_ = starterLink;
@@ -187,6 +189,38 @@ void SimReceiver::pump()
         break;
     default:
         break;
+    }
+    pumpArcs(now);
+}
+
+void SimReceiver::produceArcs(int periodMs, std::vector<std::string> descriptions,
+                              std::function<ArcCfgAttr()> cfg)
+{
+    pump();
+    arcPeriodUs_ = std::max(periodMs, 0) * US_PER_MS;
+    arcTexts_ = std::move(descriptions);
+    if (arcTexts_.empty()) {
+        arcTexts_.emplace_back();
+    }
+    nextArcText_ = 0;
+    arcCfg_ = std::move(cfg);
+    nextArcUs_ = clock_.nowUs() + arcPeriodUs_;
+}
+
+void SimReceiver::pumpArcs(int64_t now)
+{
+    if (arcPeriodUs_ <= 0 || !arcCfg_) {
+        return;
+    }
+    // A client that stayed away long finds the queue's worth of records, not one for every period missed.
+    const int64_t backlog = arcPeriodUs_ * capacity(SimQueue::Arc);
+    if (now - nextArcUs_ > backlog) {
+        nextArcUs_ = now - backlog;
+    }
+    while (nextArcUs_ <= now) {
+        makeArc(arcCfg_(), arcTexts_[nextArcText_], nextArcUs_);
+        nextArcText_ = (nextArcText_ + 1) % arcTexts_.size();
+        nextArcUs_ += arcPeriodUs_;
     }
 }
 
@@ -390,7 +424,11 @@ void SimReceiver::configChangedByOther()
 uint16_t SimReceiver::injectArc(const ArcCfgAttr& cfg, const std::string& description)
 {
     pump();
-    const int64_t now = clock_.nowUs();
+    return makeArc(cfg, description, clock_.nowUs());
+}
+
+uint16_t SimReceiver::makeArc(const ArcCfgAttr& cfg, const std::string& description, int64_t now)
+{
     if (++lastArcId_ == 0) {
         lastArcId_ = 1;  // 0 is no record
     }
@@ -508,7 +546,7 @@ void SimReceiver::evaluateTrigger(int64_t t, const std::vector<uint8_t>& bytes)
     if (fires(why)) {
         if (!inTrigger_) {
             inTrigger_ = true;
-            trigDescription_ = why;
+            trigDescription_ = hostileTexts_ ? hostile::text(TRIGGER_DESCRIPTION_CHARS, trigEventId_) : why;
             if (++trigEventId_ == 0) {
                 trigEventId_ = 1;
             }

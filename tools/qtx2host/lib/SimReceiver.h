@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <utility>
 #include <string>
 #include <vector>
@@ -134,6 +135,15 @@ public:
     // dropped when the queue is full), the next dataset carries STATUS_TRANSIENT and the status
     // keeps it until cleared. Returns the record's id (1, 2, ...).
     uint16_t injectArc(const ArcCfgAttr& cfg, const std::string& description);
+    // Transient records on their own: while a run goes on, one every periodMs (0: none) with the arc
+    // configuration that cfg gives, its description the next of descriptions in turn.
+    void produceArcs(int periodMs, std::vector<std::string> descriptions, std::function<ArcCfgAttr()> cfg);
+    // Hostile texts: trigger events are described by hostile::text at the longest length they can have.
+    void setHostileTexts(bool on) { hostileTexts_ = on; }
+    // The longest description an arc record carries, and the longest a trigger event's can be for the
+    // client's 100-byte trigger replies (length, header and check word take 10 bytes, the NUL one).
+    static constexpr std::size_t DESCRIPTION_CHARS = 99;
+    static constexpr std::size_t TRIGGER_DESCRIPTION_CHARS = 89;
 
     // Output level: the voltage and current of every tracking record from now on are multiplied by
     // this factor (1 by default), so that a threshold trigger begins and ends on demand.
@@ -177,6 +187,8 @@ private:
     void makeTracking(int64_t t);
     void evaluateTrigger(int64_t t, const std::vector<uint8_t>& bytes);
     bool fires(std::string& why);
+    uint16_t makeArc(const ArcCfgAttr& cfg, const std::string& description, int64_t now);
+    void pumpArcs(int64_t now);
 
     HostClock& clock_;
     SimRng rng_;
@@ -198,6 +210,12 @@ private:
     uint32_t warning_ = 0;
     uint32_t error_ = 0;
     uint16_t lastArcId_ = 0;
+    int64_t arcPeriodUs_ = 0;
+    int64_t nextArcUs_ = 0;
+    size_t nextArcText_ = 0;
+    std::vector<std::string> arcTexts_;
+    std::function<ArcCfgAttr()> arcCfg_;
+    bool hostileTexts_ = false;
 
     SimTriggerSetup trig_;
     ThresholdTrigger thresholds_[3];

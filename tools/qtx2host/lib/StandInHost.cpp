@@ -34,8 +34,12 @@
 #include "qtx2host/lib/HostNet.h"
 #include "qtx2host/lib/HostSession.h"
 #include "qtx2host/lib/HostState.h"
+#include "qtx2host/lib/HostileTexts.h"
 
 namespace {
+
+// How often the hostile mode reports a transient when no period is given.
+constexpr int HOSTILE_ARC_PERIOD_MS = 1000;
 
 int makeEventFd()
 {
@@ -113,6 +117,8 @@ public:
 
     void start();
     void stop();
+    // The transient records and hostile texts the options ask for.
+    void startProduction();
 
     StandInHostOptions opts_;
     HostState state_;
@@ -229,6 +235,7 @@ void StandInHost::Impl::start()
                 comLink_ = makeComLink(opts_.comName, pty_.path);
             }
         }
+        startProduction();
         running_ = true;
         if (opts_.servePty) {
             HostLink* link = addLink(true, -1);
@@ -247,6 +254,33 @@ void StandInHost::Impl::start()
         cleanupDescriptors();
         throw;
     }
+}
+
+void StandInHost::Impl::startProduction()
+{
+    CriticalSectionGuard guard(state_.lock());
+    HostInstrument& ins = state_.instrument();
+    std::vector<std::string> texts = opts_.arcDescriptions;
+    int periodMs = opts_.arcPeriodMs;
+    if (opts_.hostile) {
+        texts.clear();
+        for (unsigned v = 0; v < 8; ++v) {
+            texts.push_back(hostile::text(SimReceiver::DESCRIPTION_CHARS, v));
+        }
+        periodMs = periodMs > 0 ? periodMs : HOSTILE_ARC_PERIOD_MS;
+        MCT_Identity id = state_.hostIdentity().getAttr();
+        const std::string name = hostile::text(sizeof id.name - 1, 1);
+        std::memcpy(id.name, name.c_str(), name.size() + 1);
+        state_.hostIdentity().setAttr(id);
+    } else if (texts.empty()) {
+        texts.emplace_back("Arc<?>Host");
+    }
+    ins.receiver().setHostileTexts(opts_.hostile);
+    ins.receiver().produceArcs(periodMs, std::move(texts), [&ins] {
+        ArcCfgAttr cfg;
+        ins.arcCfg().getAttr(cfg);
+        return cfg;
+    });
 }
 
 void StandInHost::Impl::stop()

@@ -52,6 +52,15 @@ struct StandInHostOptions {
     // ${XDG_CONFIG_HOME:-$HOME/.config}/qtx2gui/ports/ point at the slave (replacing an older
     // link of that name; removed again by stop()). Empty: no link.
     std::string comName;
+    // Transient records on their own: one every arcPeriodMs while a run goes on (0: none), described by
+    // arcDescriptions in turn (empty: "Arc<?>Host").
+    int arcPeriodMs = 0;
+    std::vector<std::string> arcDescriptions;
+    // Hostile mode: every trigger event and every transient record (one every arcPeriodMs, every 1000 ms
+    // when that is 0) is described by a text of the field's full length made of separators, "..", "<?>"
+    // (every other text), format directives, commas, quotes, line breaks, control characters and invalid
+    // UTF-8 (hostile::text), and the host's name is such a text too. Arc records carry the most samples.
+    bool hostile = false;
     // How many received packets the record keeps (the newest ones).
     int recordSize = 256;
     // One line per link event ("client 1 connected from 127.0.0.1:40522", "client 1 left").

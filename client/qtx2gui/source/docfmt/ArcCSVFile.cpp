@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "common/io/IOExc.h"
+#include "common/io/PathComponent.h"
 #include "marncomm/source/MCTimestamp.h"
 #include "qtx/source/DateTimeUtil.h"
 #include "qtx2gui/source/docfmt/CsvText.h"
@@ -15,6 +16,9 @@ std::atomic<int> g_lastArcId{0};
 
 // Power threshold choices 0 to 3 in dB.
 constexpr int POWER_THRESHOLD_DB[4] = {1, 2, 3, 6};
+
+// ".csv", which the scanner appends to the name.
+constexpr std::size_t ARC_FILE_EXTENSION_BYTES = 4;
 
 std::string timestampText(const MCT_Timestamp& ts)
 {
@@ -172,14 +176,10 @@ std::string makeArcFileName(int index, const ArcHeader& header)
                   t.hour, t.minute, t.second, t.millisecond);
 
     std::string title = descriptionOf(header);
-    for (std::string::size_type p = title.find("<?>"); p != std::string::npos; p = title.find("<?>", p + 1)) {
-        title.replace(p, 3, "_");
-    }
-    for (char& c : title) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F || std::strchr("\\/:*?\"<>|", c) != nullptr) {
-            c = '_';
-        }
+    // Only the first "<?>" joins the two parts; a later one stays text (and is made safe with the name).
+    const std::string::size_type mark = title.find("<?>");
+    if (mark != std::string::npos) {
+        title.replace(mark, 3, "_");
     }
 
     std::string name = "Arc";
@@ -197,7 +197,8 @@ std::string makeArcFileName(int index, const ArcHeader& header)
     name += (signV && signI) ? "VI_" : (signV ? "V_" : "I_");
     name += std::to_string(header.arcId);
     setLastArcId(header.arcId);
-    return name;
+    // The description comes from the host: the whole name is one safe file name, room left for ".csv".
+    return pathcomp::safePathComponent(name, pathcomp::MAX_COMPONENT_BYTES - ARC_FILE_EXTENSION_BYTES);
 }
 
 void setLastArcId(int id)

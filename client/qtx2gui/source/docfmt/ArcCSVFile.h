@@ -39,9 +39,9 @@ public:
 
 // The base name of a record's file (the caller adds the folder and ".csv"):
 // "Arc" (index < 0) or "Arc<index + 1>", "_<description>" when the description is not empty, "_<time>_",
-// "VI_", "V_" or "I_" by the channel signs, and the id. The description is made safe for one file-name
-// part: every "<?>" and every character that no file name may hold (\ / : * ? " < > | and control
-// characters) becomes "_", so the name never leaves its folder. Records the id with setLastArcId.
+// "VI_", "V_" or "I_" by the channel signs, and the id; the first "<?>" of the description becomes "_". The name
+// is one safe file name (pathcomp::safePathComponent: what no file name may hold becomes "_", at most 251
+// bytes), so it never leaves its folder. Records the id with setLastArcId.
 std::string makeArcFileName(int index, const ArcHeader& header);
 
 // The id of the last named arc record, for the whole process (0 at start).

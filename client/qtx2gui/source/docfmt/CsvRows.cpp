@@ -50,15 +50,30 @@ void appendPointRow(std::string& out, const SweepPoint& p)
 std::vector<std::string> splitFields(const std::string& line)
 {
     std::vector<std::string> fields;
-    std::string::size_type start = 0;
-    for (;;) {
-        const auto comma = line.find(',', start);
-        fields.push_back(line.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (comma == std::string::npos) {
-            return fields;
+    std::string field;
+    bool quoted = false;
+    for (std::string::size_type i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quoted) {
+            if (c != '"') {
+                field += c;
+            } else if (i + 1 < line.size() && line[i + 1] == '"') {
+                field += '"';
+                ++i;
+            } else {
+                quoted = false;
+            }
+        } else if (c == ',') {
+            fields.push_back(std::move(field));
+            field.clear();
+        } else if (c == '"' && field.empty()) {
+            quoted = true;
+        } else {
+            field += c;
         }
-        start = comma + 1;
     }
+    fields.push_back(std::move(field));
+    return fields;
 }
 
 namespace {

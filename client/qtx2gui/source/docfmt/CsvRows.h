@@ -18,7 +18,8 @@ void appendPointRow(std::string& out, const SweepPoint& p);
 // processor is yielded after each row.
 void writePointRows(const DispDataBase& data, void (*appendRow)(std::string&, const SweepPoint&),
                     const std::function<void(const std::string&)>& write);
-// The fields of a line split at ",", empty fields kept.
+// The fields of a line split at ",", empty fields kept; a field in double quotes (as csvtext::appendField
+// writes one) is read whole, its doubled quotes as one.
 std::vector<std::string> splitFields(const std::string& line);
 // The whole field as a number ("C" form); false for anything else (text, empty, trailing characters).
 bool parseLong(const std::string& field, long long& out);

@@ -37,12 +37,19 @@ inline void appendFixed(std::string& out, double value, int decimals = 6)
     }
 }
 
-// A text as one CSV field: unchanged unless it holds a comma, a double quote or a line end; then quoted,
-// with its double quotes doubled.
+// A text (from the host or the user) as one CSV field on the current line: line breaks and other control
+// characters become spaces, so the row stays one line for every line-based reader; a text that then holds a
+// comma or a double quote is quoted, its double quotes doubled (csvrows::splitFields reads it back).
 inline void appendField(std::string& out, const char* text)
 {
-    const std::string s = text != nullptr ? text : "";
-    if (s.find_first_of(",\"\r\n") == std::string::npos) {
+    std::string s = text != nullptr ? text : "";
+    for (char& c : s) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F) {
+            c = ' ';
+        }
+    }
+    if (s.find_first_of(",\"") == std::string::npos) {
         out += s;
         return;
     }

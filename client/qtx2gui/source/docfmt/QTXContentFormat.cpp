@@ -104,8 +104,11 @@ std::string QTXContentFormat::revisionHeader()
         }
     }
     std::string s = tcp ? "Firmware Rev,GUI Rev, IP\n" : "Firmware Rev,GUI Rev, RS Port\n";
-    s += firmware + "," + identityText(GUI_NAME, GUI_MAJOR, GUI_MINOR, GUI_BUILD) + "," +
-         (tcp ? opts.getTCPIPHost() : opts.getCommPortName()) + "\n";
+    // The host's name is host text: one field, whatever it holds.
+    csvtext::appendField(s, firmware.c_str());
+    s += "," + identityText(GUI_NAME, GUI_MAJOR, GUI_MINOR, GUI_BUILD) + ",";
+    csvtext::appendField(s, (tcp ? opts.getTCPIPHost() : opts.getCommPortName()).c_str());
+    s += "\n";
     s += "\n";
     return s;
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "common/io/PathComponent.h"
 #include "qtx/source/QTXProperties.h"
 #include "qtx2gui/platform/registry/RegFs.h"
 
@@ -19,11 +20,42 @@ constexpr int BATCH = 3;
 // Characters of an option item that count.
 constexpr std::size_t OPTION_ITEM_CHARS = 9;
 
-void appendFolder(std::string& path, const char* name)
+// A "." or ".." level of a folder the user gave becomes a plain name, so the path never climbs out of the root;
+// other levels stay as typed.
+std::string withoutDotLevels(const std::string& path)
+{
+    if (!pathcomp::hasDotComponent(path))
+        return path;
+    std::string out;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        const std::string part = path.substr(start, end - start);
+        out += part == "." || part == ".." ? pathcomp::safePathComponent(part) : part;
+        if (end < path.size())
+            out += '/';
+        start = end + 1;
+    }
+    return out;
+}
+
+void appendUserFolder(std::string& path, const std::string& name)
+{
+    if (!name.empty()) {
+        path += withoutDotLevels(name);
+        path += '/';
+    }
+}
+
+// Text from the host (a trigger description's parts) is one folder level, never a path.
+void appendHostFolder(std::string& path, const char* name)
 {
     if (name != nullptr && *name != '\0') {
-        path += name;
-        path += '/';
+        const std::string level = pathcomp::safePathComponent(name);
+        if (!level.empty()) {
+            path += level;
+            path += '/';
+        }
     }
 }
 
@@ -178,17 +210,17 @@ std::string SaveFileOpts::makeDataFileName(std::time_t time, bool sweep, bool ti
 
 std::string SaveFileOpts::makeDataFolder(const char* middle, const char* fallback) const
 {
-    std::string path = RootDir_.empty() ? userHomeFolder() : RootDir_;
+    std::string path = withoutDotLevels(RootDir_.empty() ? userHomeFolder() : RootDir_);
     if (path.back() != '/') {
         path += '/';
     }
-    appendFolder(path, folderNames_[TOOL].c_str());
-    appendFolder(path, folderNames_[OPER].c_str());
-    appendFolder(path, middle);
+    appendUserFolder(path, folderNames_[TOOL]);
+    appendUserFolder(path, folderNames_[OPER]);
+    appendHostFolder(path, middle);
     if (!folderNames_[RECIPE].empty()) {
-        appendFolder(path, folderNames_[RECIPE].c_str());
+        appendUserFolder(path, folderNames_[RECIPE]);
     } else {
-        appendFolder(path, fallback);
+        appendHostFolder(path, fallback);
     }
     return path;
 }

@@ -58,7 +58,9 @@ public:
     std::string makeDataFileName(std::time_t time, bool sweep, bool timeDomain) const;
     // The folder of saved captures, ending in "/": the root folder (the user's home folder when empty),
     // then the tool and operator folders, the middle folder, and the recipe folder or else the fallback
-    // folder, each when not empty.
+    // folder, each when not empty. The middle and fallback folders (parts of a trigger description) are each
+    // made one safe folder level (pathcomp::safePathComponent); a "." or ".." level of the root or of a folder
+    // name becomes a plain name, so the result never holds a ".." level.
     std::string makeDataFolder(const char* middle, const char* fallback) const;
 
 private:

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "qtx2gui/platform/archive/CArchive.h"
+#include "common/io/PathComponent.h"
 #include "common/sys/Trace.h"
 #include "qtx2gui/platform/window/CDocTemplate.h"
 #include "qtx2gui/platform/window/CFileDialog.h"
@@ -39,6 +40,8 @@ namespace {
 
 constexpr int MAX_CUSTOM_COLUMNS = 21;
 constexpr int NAME_BUFFER = 260;
+// What a trigger title adds after the description: "_" and the stamp, then the file's "_<counter>.csv".
+constexpr size_t TITLE_SUFFIX_BYTES = 48;
 
 std::string errnoText(int error)
 {
@@ -282,8 +285,12 @@ bool CQTXGUIDoc::saveToFolder(const std::string& folder, int counter, bool heade
             AfxMessageBox("Unable to auto-save - invalid save folder.", MB_OK | MB_ICONWARNING);
         return false;
     }
-    SetPathName(dir + title, FALSE);
-    const std::string name = dir + title + "_" + std::to_string(counter) + LoadStringOr(IDS_CSV_EXT, ".csv");
+    // The title may hold a host's text: the file name is one safe path component whatever the title holds.
+    const std::string suffix = "_" + std::to_string(counter) + LoadStringOr(IDS_CSV_EXT, ".csv");
+    const std::string stem =
+        pathcomp::safePathComponent(title, pathcomp::MAX_COMPONENT_BYTES - suffix.size());
+    SetPathName(dir + stem, FALSE);
+    const std::string name = dir + stem + suffix;
     const bool ok = saveCapture(name, header, folder);
     if (ok && separateFiles_)
         SetTitle(title);
@@ -416,12 +423,15 @@ std::string CQTXGUIDoc::buildTriggerTitle(const std::string& text, bool toolLink
     char stamp[64];
     std::snprintf(stamp, sizeof(stamp), "%d-%.2d-%.2d_%.02d%.2d%.2d", local.tm_year + 1900, local.tm_mon + 1,
                   local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-    std::string name = text.empty() ? "Trigger" : text;
-    const size_t mark = name.find("<?>");
+    // The description comes from the host: the title names a file and its parts name folders, so each is one
+    // safe path component; the name leaves room for the stamp and the file's counter and extension.
+    const size_t nameBytes = pathcomp::MAX_COMPONENT_BYTES - TITLE_SUFFIX_BYTES;
+    std::string name = text.empty() ? "Trigger" : pathcomp::safePathComponent(text, nameBytes);
+    const size_t mark = text.find("<?>");
     if (toolLink && mark != std::string::npos) {
-        folderPrefix_ = name.substr(0, mark);
-        folderSuffix_ = name.substr(mark + 3);
-        name = folderPrefix_ + "_" + folderSuffix_;
+        folderPrefix_ = pathcomp::safePathComponent(text.substr(0, mark));
+        folderSuffix_ = pathcomp::safePathComponent(text.substr(mark + 3));
+        name = pathcomp::safePathComponent(folderPrefix_ + "_" + folderSuffix_, nameBytes);
     }
     return name + "_" + stamp;
 }

@@ -192,6 +192,25 @@ TEST_F(FileOptionsDlgTest, AutoSaveWithoutAFolderIsRefusedAndNothingStored)
     EXPECT_EQ(parent_.applied, 0);
 }
 
+TEST_F(FileOptionsDlgTest, AFolderThatClimbsOutIsRefusedAndNothingStored)
+{
+    putInt(section_, "IsHeaderEn", 1);
+    putText(section_, "Tool", "Before");
+    for (const bool autoSave : {true, false}) {
+        putInt(section_, "IsAsEn", autoSave ? 1 : 0);
+        putText(section_, "RootDir", "/data/../etc");
+        MessageBoxRecorder boxes;
+        run([&](CSaveFileDlg& d) {
+            typeText(d, CSaveFileDlg::IDC_TOOL, "After");
+            click(d, CSaveFileDlg::IDC_OK);
+            click(d, CSaveFileDlg::IDC_CANCEL);
+        });
+        EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Please select an auto save folder."}) << autoSave;
+        EXPECT_EQ(storedText(section_, "Tool"), "Before");
+    }
+    EXPECT_EQ(parent_.applied, 0);
+}
+
 TEST_F(FileOptionsDlgTest, ApplyPostsEachTimeAndCancelKeepsWhatApplyStored)
 {
     putInt(section_, "IsHeaderEn", 1);

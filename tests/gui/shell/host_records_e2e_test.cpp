@@ -1,0 +1,278 @@
+// The program against a stand-in host that reports transients on its own and, in its hostile mode, fills
+// every description with separators, "..", "<?>", format directives, CSV punctuation, line breaks, control
+// characters and invalid UTF-8: the transient window, the record files, free runs, triggered captures and
+// auto-save all stay inside the data folder, and every CSV file keeps the columns of its header.
+#include "ShellFixture.h"
+
+#include <QTimer>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+#include "qtx2gui/qtxcomm/GUIArcCfgObj.h"
+#include "qtx2gui/source/datasets/StdDocContents.h"
+#include "qtx2gui/source/docfmt/CsvRows.h"
+#include "qtx2gui/source/regopts/AppOpts.h"
+#include "qtx2gui/source/regopts/FreeRunOpts.h"
+#include "qtx2gui/source/regopts/TriggerOpts.h"
+#include "qtx2gui/source/ui/ShellIds.h"
+#include "qtx2gui/source/ui/pagesdialogs/CArcMsgDlg.h"
+#include "qtx2gui/source/ui/pagesdialogs/CConnectionDlg.h"
+
+using namespace shell_ids;
+namespace fs = std::filesystem;
+
+namespace shelltest {
+namespace {
+
+// Every path under the folder (files and folders), relative to it.
+std::set<std::string> listing(const std::string& folder)
+{
+    std::set<std::string> out;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        out.insert(fs::relative(entry.path(), folder).string());
+    return out;
+}
+
+std::vector<std::string> csvFilesUnder(const std::string& folder)
+{
+    std::vector<std::string> out;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file() && entry.path().extension() == ".csv")
+            out.push_back(entry.path().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The lines of a file without their line ends.
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::string::size_type start = 0;
+    while (start < text.size()) {
+        auto end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+// Each block of a capture file (blocks are separated by empty lines) starts with its header line; the first
+// row has the header's fields and no later row has more.
+void expectRowsKeepTheirHeadersColumns(const std::string& path)
+{
+    SCOPED_TRACE(path);
+    const std::vector<std::string> lines = linesOf(readText(path));
+    ASSERT_FALSE(lines.empty());
+    size_t columns = 0;
+    bool first = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].empty()) {
+            columns = 0;
+            continue;
+        }
+        const size_t n = csvrows::splitFields(lines[i]).size();
+        // The first row has the header's columns; a later one may end early (a transient record's later
+        // samples), but never holds more.
+        if (columns == 0) {
+            columns = n;
+            first = true;
+        } else if (first) {
+            ASSERT_EQ(columns, n) << "line " << i + 1 << ": " << lines[i];
+            first = false;
+        } else {
+            ASSERT_LE(n, columns) << "line " << i + 1 << ": " << lines[i];
+        }
+    }
+}
+
+class HostRecordsE2eTest : public ShellTest {
+protected:
+    // The host of the test, in place of the fixture's plain one.
+    void restartHost(const StandInHostOptions& options)
+    {
+        host_->stop();
+        StandInHostOptions opts = options;
+        opts.port = 0;
+        host_ = std::make_unique<StandInHost>(opts);
+        host_->start();
+        seedDemoSetup(host_->port(), 1);
+    }
+    void saveArcFolder(const std::string& folder)
+    {
+        fs::create_directories(folder);
+        GUIArcCfgObj cfg;
+        cfg.setDefaults();
+        cfg.setSaveDataEn(true);
+        cfg.setBaseDir(folder);
+        Persistent store;
+        cfg.toProps(store.getProperties());
+        ASSERT_TRUE(store.saveProperties(GUIArcCfgObj::SECTION));
+    }
+    void connect()
+    {
+        CConnectionDlg* p_dlg = frame()->getConnectionDlg();
+        QTimer::singleShot(0, [&] {
+            p_dlg->SetDlgItemText(CConnectionDlg::IDC_ADDRESS, "127.0.0.1");
+            p_dlg->SendMessage(WM_COMMAND, IDOK, 0);
+        });
+        command(ID_CONNECTION_NEW);
+        ASSERT_TRUE(waitFor([&] { return QTXMngr::getInstance()->isConnected(); }));
+    }
+    size_t arcFiles(const std::string& folder) { return csvFilesUnder(folder).size(); }
+};
+
+TEST_F(HostRecordsE2eTest, TransientsTheHostReportsOnItsOwnReachTheWindowAndTheirFiles)
+{
+    StandInHostOptions opts;
+    opts.arcPeriodMs = 150;
+    opts.arcDescriptions = {"W12<?>R7<?>x", "Lot 9"};
+    restartHost(opts);
+    const std::string arcs = captures_.path() + "/arcs";
+    saveArcFolder(arcs);
+    startApp();
+    connect();
+    command(ID_MODE_START);
+    CArcMsgDlg* p_arc = frame()->getArcWnd();
+    ASSERT_TRUE(waitFor([&] { return arcFiles(arcs) >= 4 && p_arc->IsWindowVisible() != FALSE; }));
+    command(ID_MODE_STOP);
+    std::string text;
+    p_arc->getText(text);
+    EXPECT_EQ("Transient detected!\r\nData saved to your specified location on disk.", text);
+
+    int split = 0;
+    int plain = 0;
+    for (const std::string& path : csvFilesUnder(arcs)) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(fs::path(arcs), fs::path(path).parent_path());
+        const std::string name = fs::path(path).filename().string();
+        const std::vector<std::string> lines = linesOf(readText(path));
+        ASSERT_GE(lines.size(), 2u);
+        const std::vector<std::string> header = csvrows::splitFields(lines[0]);
+        ASSERT_EQ(24u, header.size());
+        const std::vector<std::string> first = csvrows::splitFields(lines[1]);
+        ASSERT_EQ(header.size(), first.size());
+        expectRowsKeepTheirHeadersColumns(path);
+        if (first[6] == "W12<?>R7<?>x") {
+            // Only the first "<?>" joins the parts; the second is kept, made safe for a file name.
+            EXPECT_EQ(0u, name.find("Arc_W12_R7___x_")) << name;
+            ++split;
+        } else {
+            EXPECT_EQ("Lot 9", first[6]);
+            EXPECT_EQ(0u, name.find("Arc_Lot 9_")) << name;
+            ++plain;
+        }
+    }
+    EXPECT_GE(split, 1);
+    EXPECT_GE(plain, 1);
+}
+
+struct HostileCase {
+    const char* name;
+    bool toolLink;
+};
+
+class HostileHostE2eTest : public HostRecordsE2eTest, public ::testing::WithParamInterface<HostileCase> {};
+
+TEST_P(HostileHostE2eTest, FreeRunTriggeredCaptureAndAutoSaveStayInsideTheDataFolder)
+{
+    StandInHostOptions opts;
+    opts.hostile = true;
+    opts.arcPeriodMs = 250;
+    restartHost(opts);
+    {
+        FreeRunOpts rate;
+        rate.load();
+        rate.setDisplayDataRate(20);
+        ASSERT_TRUE(rate.save());
+        TriggerOpts trig;
+        trig.load();
+        ThresholdCond cond;
+        cond.enabled = 1;
+        cond.units = 4;
+        cond.comp = 0;
+        cond.level = 200.0f;
+        cond.freq = 0;
+        trig.getThreshCond(0).setCond(cond);
+        trig.setPreTrigWin(2);
+        trig.setAboveThreshSec(100.0);
+        trig.setBelowThreshSec(0.1);
+        trig.setContinuousScan(false);
+        trig.setAutoResetTrigger(false);
+        ASSERT_TRUE(trig.save());
+    }
+    // The data folder sits deep in the scratch folder, so anything written beside it shows in the listing.
+    const std::string data = captures_.path() + "/home/user/data";
+    fs::create_directories(data);
+    SaveFileOpts save;
+    save.load();
+    save.setRootDir(data);
+    save.setHeaderEnabled(GetParam().toolLink);  // without the link, the description itself names the file
+    save.setAutoSaveEnabled(true);
+    save.setTriggersToSeparateFiles(true);
+    ASSERT_TRUE(save.save());
+    saveArcFolder(data + "/arcs");
+    const std::set<std::string> before = listing(captures_.path());
+
+    startApp();
+    connect();
+    ASSERT_TRUE(waitFor([&] { return framePane(0) == "Connected to the QTX2."; }));
+    // The stand-in host answers the wafer trigger (the tool link); a receiver without it is a stored flag of 0.
+    if (!GetParam().toolLink) {
+        AppOpts app;
+        app.setIsTL(false);
+        ASSERT_TRUE(app.saveIsTL());
+        QTXMngr::getInstance()->loadAppOpts();
+    }
+    ASSERT_EQ(GetParam().toolLink, QTXMngr::getInstance()->isTL());
+    // A free run with transients.
+    command(ID_MODE_START);
+    ASSERT_TRUE(waitFor([&] {
+        return document()->getStdContents()->getNumSamples() >= 10 && arcFiles(data + "/arcs") >= 2;
+    }));
+    command(ID_MODE_STOP);
+    ASSERT_TRUE(waitFor([&] { return !document()->isScanning(); }));
+    // Triggered captures: two single events with the host's hostile descriptions, each ending its acquisition.
+    CQTXGUIDoc* p_doc = document();
+    for (int event = 0; event < 2; ++event) {
+        SCOPED_TRACE(event);
+        boxes_.answers = {IDYES};  // a new acquisition clears the document
+        command(ID_MODE_START_TRIGGER);
+        ASSERT_TRUE(waitFor([&] { return p_doc->isScanning(); })) << ::testing::PrintToString(boxes_.texts());
+        host_->setOutputLevel(10.0);
+        ASSERT_TRUE(waitFor([&] { return p_doc->getTriggerState() == 1; }));
+        host_->setOutputLevel(1.0);
+        ASSERT_TRUE(waitFor([&] { return p_doc->getTriggerState() == 2 && !p_doc->isScanning(); }));
+    }
+    pumpEvents();
+
+    for (const std::string& path : listing(captures_.path())) {
+        if (before.count(path) != 0)
+            continue;
+        EXPECT_EQ(0u, path.find("home/user/data/")) << "written outside the data folder: " << path;
+        EXPECT_EQ(std::string::npos, path.find("/../")) << path;
+    }
+    const std::vector<std::string> files = csvFilesUnder(data);
+    size_t captures = 0;
+    for (const std::string& path : files) {
+        expectRowsKeepTheirHeadersColumns(path);
+        if (path.find("/arcs/") == std::string::npos)
+            ++captures;
+    }
+    EXPECT_GE(files.size() - captures, 2u) << "transient records";
+    EXPECT_GE(captures, 2u) << "auto-saved captures of the free run and the trigger events";
+}
+
+INSTANTIATE_TEST_SUITE_P(HostRecords, HostileHostE2eTest,
+                         ::testing::Values(HostileCase{"WithoutTheToolLink", false},
+                                           HostileCase{"WithTheToolLink", true}),
+                         [](const ::testing::TestParamInfo<HostileCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace shelltest

@@ -4,8 +4,11 @@
 #include "common/util/Exc.h"
 
 #include <cstring>
+#include <memory>
 #include "qtx/source/StdDataset.h"
 #include "qtx2gui/source/datasets/StdDocContents.h"
+#include "qtx2gui/source/graph/PESubset.h"
+#include "qtx2gui/source/graph/PETimeGraph.h"
 #include "qtx2gui/source/regopts/RemoteDbgOpts.h"
 #include "qtx2gui/source/ui/CAboutDlg.h"
 #include "qtx2gui/source/ui/DebugClientThread.h"
@@ -26,21 +29,26 @@ protected:
         ShellTest::SetUp();
         startApp();
     }
-    void addDatasets(int n)
+    void addDatasets(int n, float firstVoltage = 10.0f, float voltageStep = 0.0f)
     {
-        StdDataset ds(3);
+        for (int i = 0; i < n; ++i)
+            document()->getStdContents()->addDataset(
+                *makeDataset(firstVoltage + voltageStep * static_cast<float>(i)));
+    }
+    static std::unique_ptr<StdDataset> makeDataset(float voltage)
+    {
+        auto ds = std::make_unique<StdDataset>(3);
         for (uint8_t h = 1; h <= 3; ++h) {
             StdRecord rec{};
             rec.fundamental = 1;
             rec.harmonic = h;
             rec.state = 1;
             rec.frequency = 13560000u * h;
-            rec.voltage = 10.0f;
+            rec.voltage = voltage;
             rec.current = 0.2f;
-            ds.addRecord(&rec);
+            ds->addRecord(&rec);
         }
-        for (int i = 0; i < n; ++i)
-            document()->getStdContents()->addDataset(ds);
+        return ds;
     }
     void wheel(short delta, bool ctrl)
     {
@@ -92,6 +100,26 @@ TEST_F(ViewTest, WheelAndCycleCommandsMoveBetweenTheHeldDatasets)
     EXPECT_TRUE(p_view->canSelectDataset());
     document()->onTriggerInfo();
     EXPECT_FALSE(p_view->canSelectDataset());
+}
+
+// A continuous free run carries the sample limit 3888000000, beyond any int: the time plot goes on
+// with the newest datasets (dataset k's voltage is k here), drawn at their 1-based dataset numbers.
+TEST_F(ViewTest, ContinuousRunTimePlotShowsTheNewestDatasets)
+{
+    document()->getStdContents()->setScanLimit(true, StdDocContents::RESTART_SAMPLES);
+    addDatasets(30, 0.0f, 1.0f);
+    command(ID_VIEW_TIME_PLOT_TRK);
+    auto* p_plot = static_cast<PETimeGraph*>(view()->getGraph(CQTXGUIView::e_graphStdTime));
+    ASSERT_NE(nullptr, p_plot);
+    ASSERT_EQ(1, p_plot->subsets().getNumSubsets());
+    addDatasets(5, 30.0f, 1.0f);
+    view()->redrawData();
+    const PEPointBuffer& points = p_plot->subsets().getSubset(0)->getPoints();
+    ASSERT_EQ(35, points.getCount());
+    for (int i = 0; i < points.getCount(); ++i) {
+        EXPECT_EQ(static_cast<float>(i + 1), points.get(i).x) << i;
+        EXPECT_EQ(static_cast<float>(i), points.get(i).y) << i;
+    }
 }
 
 TEST_F(ViewTest, TablePlotAndSmithItemsFollowTheMode)

@@ -138,7 +138,8 @@ BOOL CTriggerPage::OnInitDialog()
     CMyPropPage::OnInitDialog();
     setModified(FALSE);
     CNumericEdit* levels[] = {&voltLevel_, &currLevel_, &pwrLevel_};
-    const uint8_t units[] = {0, 1, 8};
+    const uint8_t units[] = {ThresholdTrigger::UNITS_VOLTAGE, ThresholdTrigger::UNITS_CURRENT,
+                             ThresholdTrigger::UNITS_DEL_POWER};
     for (int i = 0; i < 3; ++i) {
         rows_[i].init(&enables_[i], &comps_[i], &freqs_[i], levels[i], units[i]);
         rows_[i].show(opts_.getThreshCond(i));

@@ -226,6 +226,27 @@ TEST_F(DocumentTest, TrackingRefreshWaitsForTheDisplayPeriodAndAtLeast100Ms)
     EXPECT_EQ(8, static_cast<int>(p_doc->getStdContents()->getNumSamples()));
 }
 
+// Each start names the capture with the stored run number plus one; at the largest number the
+// field holds, the name goes on to the next one and the stored number stays.
+TEST_F(DocumentTest, RunTitleAfterTheLargestRunNumber)
+{
+    for (const auto& [run, suffix] : {std::pair<int, std::string>{7, "_Run8"},
+                                      {2147483646, "_Run2147483647"},
+                                      {2147483647, "_Run2147483648"}}) {
+        SaveFileOpts opts;
+        opts.load();
+        opts.setHeaderEnabled(true);
+        opts.setRun(run);
+        ASSERT_TRUE(opts.save());
+        document()->setRunTitle();
+        const std::string title = document()->GetTitle();
+        ASSERT_GE(title.size(), suffix.size());
+        EXPECT_EQ(suffix, title.substr(title.size() - suffix.size())) << title;
+        opts.load();
+        EXPECT_EQ(run, opts.getRun());
+    }
+}
+
 TEST_F(DocumentTest, SavesAppendAndOnlyANewFileGetsTheHeader)
 {
     EXPECT_EQ(1u, CQTXGUIDoc::requiredMB(100));

@@ -201,8 +201,9 @@ BOOL CTriggerPage::storeControls()
                       "The number of Pre-trigger datasets( %d )cannot be greater than ( %d ). ", preTrigger,
                       MAX_PRE_TRIGGER);
         showPageWarning(this, text);
-        GotoDlgCtrl(GetDlgItem(IDC_PRE_TRIGGER));
-        return FALSE;
+        // The count is not taken; the rest of the page is. The edit shows the count in effect.
+        SetDlgItemText(IDC_PRE_TRIGGER, std::to_string(opts_.getPreTrigWin()));
+        return TRUE;
     }
     opts_.setPreTrigWin(preTrigger);
     return TRUE;

@@ -3,6 +3,8 @@
 
 #include "common/util/Exc.h"
 
+#include <QMdiArea>
+
 #include <cstring>
 #include <memory>
 #include "qtx/source/StdDataset.h"
@@ -120,6 +122,39 @@ TEST_F(ViewTest, ContinuousRunTimePlotShowsTheNewestDatasets)
         EXPECT_EQ(static_cast<float>(i + 1), points.get(i).x) << i;
         EXPECT_EQ(static_cast<float>(i), points.get(i).y) << i;
     }
+}
+
+// The platform's MDI placement: the first capture window opens at about three quarters of the main
+// window's client area; Window > Cascade (also from a tiled layout) gives every capture window that
+// size, each one caption lower and further right than the one before, inside the client area.
+TEST_F(ViewTest, CaptureWindowsOpenAndCascadeAtThreeQuartersOfTheClientArea)
+{
+    QMdiArea* p_area = frame()->mdiArea();
+    ASSERT_NE(nullptr, p_area);
+    const QSize client = p_area->contentsRect().size();
+    auto expectDefaultSize = [&](QWidget* p_sub, const char* when, double tolerance) {
+        EXPECT_NEAR(client.width() * 3 / 4, p_sub->width(), client.width() * tolerance) << when;
+        EXPECT_NEAR(client.height() * 3 / 4, p_sub->height(), client.height() * tolerance) << when;
+    };
+    // The first window opened before the test gave the main window its size: about three quarters.
+    ASSERT_EQ(1u, frame()->children().size());
+    expectDefaultSize(frame()->children().front()->subWindow(), "first window", 0.06);
+
+    command(ID_FILE_NEW);
+    command(ID_FILE_NEW);
+    ASSERT_EQ(3u, frame()->children().size());
+    command(ID_WINDOW_TILE_HORZ);
+    command(ID_WINDOW_CASCADE);
+    QPoint previous(-1, -1);
+    for (CMDIChildWnd* p_child : frame()->children()) {
+        QWidget* p_sub = p_child->subWindow();
+        expectDefaultSize(p_sub, "cascaded", 0.005);
+        EXPECT_GT(p_sub->x(), previous.x());
+        EXPECT_GT(p_sub->y(), previous.y());
+        EXPECT_TRUE(p_area->contentsRect().contains(p_sub->geometry())) << p_sub->x() << "," << p_sub->y();
+        previous = p_sub->pos();
+    }
+    grabMain("shell_cascaded_windows.png");
 }
 
 TEST_F(ViewTest, TablePlotAndSmithItemsFollowTheMode)

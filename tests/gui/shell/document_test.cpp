@@ -292,6 +292,8 @@ TEST_F(DocumentTest, SaveAsChecksTheChosenFilesFolder)
     command(ID_FILE_SAVE_AS);
     ASSERT_EQ(1u, files_.requests.size());
     EXPECT_EQ("Capture.csv", files_.requests[0].fileName);
+    EXPECT_EQ((std::vector<std::string>{"CSV Files (*.csv)", "All Files (*.*)"}),
+              fileDialogTypeList(files_.requests[0]));
     ASSERT_EQ(1u, asked.size());
     EXPECT_EQ(elsewhere.path() + "/", asked[0]);
     EXPECT_EQ(0u, readText(elsewhere.file("chosen.csv")).find("Firmware Rev,GUI Rev, IP"));

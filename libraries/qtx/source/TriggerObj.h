@@ -73,6 +73,12 @@ public:
     bool operator==(const ThresholdTrigger& other) const;
     bool operator!=(const ThresholdTrigger& other) const { return !(*this == other); }
 
+    // Units codes of the three threshold conditions the pages offer: indexes of the unit-name table
+    // ("Volts", "Amps", "Watts"), the codes the receiver compares by.
+    static constexpr uint8_t UNITS_VOLTAGE = 4;
+    static constexpr uint8_t UNITS_CURRENT = 5;
+    static constexpr uint8_t UNITS_DEL_POWER = 8;
+
     uint8_t getUnits() const;
     void setUnits(uint8_t units);
     uint8_t getComp() const;

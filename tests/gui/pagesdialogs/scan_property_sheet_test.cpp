@@ -8,6 +8,7 @@
 #include <QDialog>
 
 #include "gui/pagesdialogs/TrackingSheetFixture.h"
+#include "qtx2gui/qtxcomm/QTXMngr.h"
 #include "qtx2gui/source/regopts/FreeRunOpts.h"
 #include "qtx2gui/source/regopts/TriggerOpts.h"
 #include "qtx2gui/source/ui/pagesdialogs/CFreeRunPage.h"
@@ -127,6 +128,39 @@ TEST_F(SheetTest, AveragingAloneIsAppliedThenTheFrequencyPageAgain)
     EXPECT_EQ(5, saved.getAvgWindow());
     EXPECT_EQ(25, saved.getAvgChangePerc());
     EXPECT_EQ(13560000u, saved.getFundamentalFreq(0));
+}
+
+// Auto-save into a folder that is gone: the frequency page's capture check warns once and shows the Free
+// Run page, which the user did not touch and which takes no part in the apply; the averaging change is
+// saved and announced.
+TEST_F(SheetTest, AveragingApplyWithAMissingAutoSaveFolderIsSavedAndAnnounced)
+{
+    putInt(section("SaveFileOpts"), "IsAsEn", 1);
+    putText(section("SaveFileOpts"), "RootDir", "/nonexistent-capture-root/qtx2");
+    std::vector<std::string> warnings;
+    QTXMngr::getInstance()->setMessageSink([&](const std::string& text) { warnings.push_back(text); });
+    makeSheet().setStdCfg(oneFundamental(13560000));
+    bool freeRunModified = true;
+    int appliesWhileOpen = -1;
+    run([&] {
+        CMyPropPage* avg = show(CScanPropertySheet::e_pageAvg);
+        click(avg, IDC_AVG_ENABLE);
+        select(avg, IDC_AVG_MOVING, 4);  // 32
+        sheet_->PressButton(PSBTN_APPLYNOW);
+        pumpEvents();
+        appliesWhileOpen = postedApplies();
+        freeRunModified = page(CScanPropertySheet::e_pageFreeRun)->isModified() != FALSE;
+        EXPECT_EQ(page(CScanPropertySheet::e_pageFreeRun), sheet_->GetActivePage());
+        EXPECT_FALSE(sheet_->isModified());
+    });
+    QTXMngr::getInstance()->setMessageSink({});
+    ASSERT_EQ(1u, warnings.size()) << ::testing::PrintToString(warnings);
+    EXPECT_NE(std::string::npos, warnings[0].find("does not exist")) << warnings[0];
+    EXPECT_TRUE(boxTexts().empty()) << ::testing::PrintToString(boxTexts());
+    EXPECT_FALSE(freeRunModified);
+    EXPECT_EQ(1, appliesWhileOpen);
+    EXPECT_EQ("AvgEx.WinSize=5", storedBagLine(section("AvgEx"), "AvgEx.WinSize"));
+    EXPECT_EQ("StdCfg.AvgWindow=5", storedBagLine(section("StdCfg"), "StdCfg.AvgWindow"));
 }
 
 struct FixedWindowCase {

@@ -254,7 +254,9 @@ TEST_F(SweepSheetTest, StepAndPointCountFollowEachOtherOnlyWhenChanged)
     EXPECT_EQ(1, const_cast<SweepCfgOpts&>(opts).getSweepCfg().getStepMode());
 }
 
-TEST_F(SweepSheetTest, CountBeyondSixteenBitsIsRefusedWhereItIsTheUsersChoiceElseCapped)
+// Linear and not fixed, the count follows from start, stop and step: that count is what the record
+// stores, whatever the count edit was typed to before its step took over.
+TEST_F(SweepSheetTest, LinearCountNotFixedIsStoredAsTheSweepRunsIt)
 {
     setSweep(1000000, 2000000, 1000, false);
     run([&] {
@@ -262,7 +264,31 @@ TEST_F(SweepSheetTest, CountBeyondSixteenBitsIsRefusedWhereItIsTheUsersChoiceEls
         sheet_.PressButton(PSBTN_APPLYNOW);
     });
     EXPECT_TRUE(boxes.requests.empty());
-    EXPECT_EQ(65535u, sweep().getSweepCfgOpts()->getSweepCfg().getNumPts());
+    EXPECT_EQ(1001u, sweep().getSweepCfgOpts()->getSweepCfg().getNumPts());
+}
+
+// 0.3 to 253 MHz in 60 Hz steps is 4,211,667 points: the page shows the whole count and refuses it (the
+// record and the receiver's count field hold 65535 at most); the stored sweep stays as it was.
+TEST_F(SweepSheetTest, CountBeyondTheLimitIsShownWholeAndRefused)
+{
+    setSweep(300000, 253000000, 100000, false, 2528);
+    bool open = false;
+    std::string shown;
+    run([&] {
+        choose(&sweep(), CSweepScanPage::IDC_STEP_UNIT, 2);
+        typeInto(&sweep(), CSweepScanPage::IDC_STEP, "60");
+        tabThrough(&sweep(), CSweepScanPage::IDC_STEP, CSweepScanPage::IDC_STOP);
+        shown = textOf(&sweep(), CSweepScanPage::IDC_NUM_PTS);
+        sheet_.PressButton(PSBTN_OK);
+        open = sheet_.GetSafeHwnd() != nullptr && sheet_.widget()->isVisible();
+    });
+    EXPECT_EQ("4211667", shown);
+    EXPECT_TRUE(open);
+    ASSERT_EQ(1u, boxes.requests.size()) << ::testing::PrintToString(boxes.texts());
+    EXPECT_EQ("The number of points (4211667) must be less than or equal to 65535.", boxes.requests[0].text);
+    SweepCfgObj& stored = sweep().getSweepCfgOpts()->getSweepCfg();
+    EXPECT_EQ(100000u, stored.getStepFreq());
+    EXPECT_EQ(2528u, stored.getNumPts());
 }
 
 }  // namespace

@@ -231,6 +231,40 @@ TEST_F(TriggerPageTest, LevelsKeepTheirValueOverRepeatedApplies)
     EXPECT_EQ("100.099998", storedText(section("TriggerOpts"), "Thresh3.Level").substr(0, 10));
 }
 
+// More than 500 pre-trigger datasets: the warning, and the count keeps its value while the rest of the
+// page is applied and saved; 500 is taken.
+TEST_F(TriggerPageTest, PreTriggerCountAbove500KeepsItsValueAndTheRestIsApplied)
+{
+    for (const auto& [typed, kept] : {std::pair<std::string, int>{"501", 10}, {"500", 500}}) {
+        boxes.requests.clear();
+        CTriggerPage page;
+        page.getTriggerOpts()->setPreTrigWin(10);
+        bool closed = false;
+        std::string shown;
+        runPages({&page}, [&](PageSheet& sheet) {
+            click(&page, CTriggerPage::IDC_VOLT_EN);
+            typeInto(&page, CTriggerPage::IDC_ABOVE_SEC, "30");
+            typeInto(&page, CTriggerPage::IDC_PRE_TRIGGER, typed);
+            sheet.PressButton(PSBTN_OK);
+            closed = sheet.GetSafeHwnd() == nullptr || !sheet.widget()->isVisible();
+            if (!closed)
+                shown = textOf(&page, CTriggerPage::IDC_PRE_TRIGGER);
+        });
+        EXPECT_TRUE(closed) << typed << " shows " << shown;
+        EXPECT_EQ(kept, page.getTriggerOpts()->getPreTrigWin()) << typed;
+        EXPECT_EQ(kept, storedInt(section("TriggerOpts"), "PreTrigWin")) << typed;
+        EXPECT_EQ(1, storedInt(section("TriggerOpts"), "Thresh1.IsEnabled")) << typed;
+        EXPECT_EQ(30.0, page.getTriggerOpts()->getAboveThreshSec()) << typed;
+        if (typed == "501") {
+            ASSERT_EQ(1u, boxes.requests.size());
+            EXPECT_EQ("The number of Pre-trigger datasets( 501 )cannot be greater than ( 500 ). ",
+                      boxes.requests[0].text);
+        } else {
+            EXPECT_TRUE(boxes.requests.empty());
+        }
+    }
+}
+
 TEST_F(TriggerPageTest, EmptyFieldsReadAsZero)
 {
     CTriggerPage page;

@@ -103,6 +103,25 @@ TEST_F(ConnectionStatesTest, StatusBoxCancelLeavesNotConnectedInThePane)
     EXPECT_EQ("Not connected. Select \"Connection->New...\" from the main menu.", framePane(0));
 }
 
+// Close while reconnecting is the disconnected state: the box goes, and a retry or a box already posted
+// by the reconnection cycle does nothing once handled.
+TEST_F(ConnectionStatesTest, CloseWhileReconnectingHidesTheBoxAndEndsTheRetries)
+{
+    pointAtNothing(true);
+    frame()->OnConnectionOpen();
+    pumpEvents();
+    ASSERT_TRUE(frame()->getStatusBox()->IsWindowVisible());
+    opts()->setTCPIP("127.0.0.1", host_->port());
+    frame()->PostMessage(UWM_RECONNECT, 0, 0);
+    frame()->PostMessage(UWM_SHOW_STATUS_BOX, 0, 0);
+    command(ID_CONNECTION_CLOSE);
+    EXPECT_FALSE(frame()->getStatusBox()->IsWindowVisible());
+    EXPECT_EQ(0u, frame()->getTimerHandle());
+    EXPECT_FALSE(QTXMngr::getInstance()->isConnected());
+    EXPECT_EQ("Ready", framePane(0));
+    EXPECT_TRUE(boxes_.requests.empty());
+}
+
 TEST_F(ConnectionStatesTest, CloseThenOpenHandlesALostLinkAgain)
 {
     frame()->OnConnectionOpen();

@@ -229,6 +229,27 @@ TEST_F(DocumentTest, TrackingRefreshWaitsForTheDisplayPeriodAndAtLeast100Ms)
     EXPECT_EQ(8, static_cast<int>(p_doc->getStdContents()->getNumSamples()));
 }
 
+// Each start names the capture with the stored run number plus one; at the largest number the
+// field holds, the name goes on to the next one and the stored number stays.
+TEST_F(DocumentTest, RunTitleAfterTheLargestRunNumber)
+{
+    for (const auto& [run, suffix] : {std::pair<int, std::string>{7, "_Run8"},
+                                      {2147483646, "_Run2147483647"},
+                                      {2147483647, "_Run2147483648"}}) {
+        SaveFileOpts opts;
+        opts.load();
+        opts.setHeaderEnabled(true);
+        opts.setRun(run);
+        ASSERT_TRUE(opts.save());
+        document()->setRunTitle();
+        const std::string title = document()->GetTitle();
+        ASSERT_GE(title.size(), suffix.size());
+        EXPECT_EQ(suffix, title.substr(title.size() - suffix.size())) << title;
+        opts.load();
+        EXPECT_EQ(run, opts.getRun());
+    }
+}
+
 TEST_F(DocumentTest, SavesAppendAndOnlyANewFileGetsTheHeader)
 {
     EXPECT_EQ(1u, CQTXGUIDoc::requiredMB(100));
@@ -274,6 +295,8 @@ TEST_F(DocumentTest, SaveAsChecksTheChosenFilesFolder)
     command(ID_FILE_SAVE_AS);
     ASSERT_EQ(1u, files_.requests.size());
     EXPECT_EQ("Capture.csv", files_.requests[0].fileName);
+    EXPECT_EQ((std::vector<std::string>{"CSV Files (*.csv)", "All Files (*.*)"}),
+              fileDialogTypeList(files_.requests[0]));
     ASSERT_EQ(1u, asked.size());
     EXPECT_EQ(elsewhere.path() + "/", asked[0]);
     EXPECT_EQ(0u, readText(elsewhere.file("chosen.csv")).find("Firmware Rev,GUI Rev, IP"));

@@ -13,6 +13,7 @@
 #include "qtx2gui/source/datasets/StdDocContents.h"
 #include "qtx2gui/source/ui/ShellIds.h"
 #include "qtx2gui/source/ui/pagesdialogs/CConnectionDlg.h"
+#include "qtx2gui/source/ui/pagesdialogs/CMsgBoxDlg.h"
 #include "qtx2gui/source/ui/pagesdialogs/CMyPropPage.h"
 #include "qtx2gui/source/ui/pagesdialogs/CScanPropertySheet.h"
 #include "qtx2host/lib/HostInstrument.h"
@@ -132,6 +133,49 @@ TEST_F(TrackingSheetEndToEnd, ConfigurationEnteredInTheSheetReachesTheReceiver)
     const std::vector<std::string> table = tableTexts(view());
     for (const char* hz : {"13560000", "27120000", "40680000"})
         EXPECT_TRUE(contains(table, hz)) << hz << " in " << ::testing::PrintToString(table);
+    command(ID_MODE_STOP);
+}
+
+// A voltage threshold set on the Trigger page compares the voltage: armed on the host's normal line
+// (about 40 V), "Voltage > 100" does not fire; once the output raises the voltage above 100 V, it fires.
+TEST_F(TrackingSheetEndToEnd, VoltageThresholdFiresWhenTheVoltageCrossesIt)
+{
+    startApp();
+    CConnectionDlg* p_dlg = frame()->getConnectionDlg();
+    QTimer::singleShot(0, [&] {
+        p_dlg->SetDlgItemText(CConnectionDlg::IDC_ADDRESS, "127.0.0.1");
+        p_dlg->SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    command(ID_CONNECTION_NEW);
+    ASSERT_TRUE(waitFor([&] { return QTXMngr::getInstance()->isConnected(); }));
+
+    CScanPropertySheet* sheet = document()->getScanSheet();
+    bool applied = false;
+    whenShown(sheet, [&] {
+        sheet->activateSlot(CScanPropertySheet::e_pageTrigger);
+        pumpEvents();
+        CMyPropPage* trigger = sheet->getPage(CScanPropertySheet::e_pageTrigger);
+        pagectl::click(trigger, 1103);
+        pagectl::select(trigger, 1090, 0);
+        pagectl::type(trigger, 1091, "100");
+        sheet->PressButton(PSBTN_OK);
+        applied = true;
+    });
+    command(ID_MODE_TRK_OPTIONS);
+    ASSERT_TRUE(waitFor([&] { return applied; }));
+
+    command(ID_SCAN_TRIGGER);
+    std::string armed;
+    ASSERT_TRUE(waitFor([&] {
+        QTXMngr::getInstance()->getTriggerText(armed);
+        return !armed.empty() || document()->getStdContents()->getNumSamples() > 0;
+    }));
+    EXPECT_NE(std::string::npos, armed.find("Volts > 100 for ANY frequency")) << armed;
+    pumpUntil([] { return false; }, 500);
+    EXPECT_EQ(0u, document()->getStdContents()->getNumSamples());
+
+    host_->setOutputLevel(10.0);
+    EXPECT_TRUE(waitFor([&] { return document()->getStdContents()->getNumSamples() > 0; }));
     command(ID_MODE_STOP);
 }
 

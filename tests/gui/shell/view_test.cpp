@@ -3,7 +3,10 @@
 
 #include "common/util/Exc.h"
 
+#include <QMdiArea>
+
 #include <cstring>
+#include <memory>
 #include "qtx/source/StdDataset.h"
 #include "qtx2gui/source/datasets/StdDocContents.h"
 #include "qtx2gui/source/graph/PESubset.h"
@@ -28,21 +31,26 @@ protected:
         ShellTest::SetUp();
         startApp();
     }
-    void addDatasets(int n)
+    void addDatasets(int n, float firstVoltage = 10.0f, float voltageStep = 0.0f)
     {
-        StdDataset ds(3);
+        for (int i = 0; i < n; ++i)
+            document()->getStdContents()->addDataset(
+                *makeDataset(firstVoltage + voltageStep * static_cast<float>(i)));
+    }
+    static std::unique_ptr<StdDataset> makeDataset(float voltage)
+    {
+        auto ds = std::make_unique<StdDataset>(3);
         for (uint8_t h = 1; h <= 3; ++h) {
             StdRecord rec{};
             rec.fundamental = 1;
             rec.harmonic = h;
             rec.state = 1;
             rec.frequency = 13560000u * h;
-            rec.voltage = 10.0f;
+            rec.voltage = voltage;
             rec.current = 0.2f;
-            ds.addRecord(&rec);
+            ds->addRecord(&rec);
         }
-        for (int i = 0; i < n; ++i)
-            document()->getStdContents()->addDataset(ds);
+        return ds;
     }
     void wheel(short delta, bool ctrl)
     {
@@ -94,6 +102,59 @@ TEST_F(ViewTest, WheelAndCycleCommandsMoveBetweenTheHeldDatasets)
     EXPECT_TRUE(p_view->canSelectDataset());
     document()->onTriggerInfo();
     EXPECT_FALSE(p_view->canSelectDataset());
+}
+
+// A continuous free run carries the sample limit 3888000000, beyond any int: the time plot goes on
+// with the newest datasets (dataset k's voltage is k here), drawn at their 1-based dataset numbers.
+TEST_F(ViewTest, ContinuousRunTimePlotShowsTheNewestDatasets)
+{
+    document()->getStdContents()->setScanLimit(true, StdDocContents::RESTART_SAMPLES);
+    addDatasets(30, 0.0f, 1.0f);
+    command(ID_VIEW_TIME_PLOT_TRK);
+    auto* p_plot = static_cast<PETimeGraph*>(view()->getGraph(CQTXGUIView::e_graphStdTime));
+    ASSERT_NE(nullptr, p_plot);
+    ASSERT_EQ(1, p_plot->subsets().getNumSubsets());
+    addDatasets(5, 30.0f, 1.0f);
+    view()->redrawData();
+    const PEPointBuffer& points = p_plot->subsets().getSubset(0)->getPoints();
+    ASSERT_EQ(35, points.getCount());
+    for (int i = 0; i < points.getCount(); ++i) {
+        EXPECT_EQ(static_cast<float>(i + 1), points.get(i).x) << i;
+        EXPECT_EQ(static_cast<float>(i), points.get(i).y) << i;
+    }
+}
+
+// The platform's MDI placement: the first capture window opens at about three quarters of the main
+// window's client area; Window > Cascade (also from a tiled layout) gives every capture window that
+// size, each one caption lower and further right than the one before, inside the client area.
+TEST_F(ViewTest, CaptureWindowsOpenAndCascadeAtThreeQuartersOfTheClientArea)
+{
+    QMdiArea* p_area = frame()->mdiArea();
+    ASSERT_NE(nullptr, p_area);
+    const QSize client = p_area->contentsRect().size();
+    auto expectDefaultSize = [&](QWidget* p_sub, const char* when, double tolerance) {
+        EXPECT_NEAR(client.width() * 3 / 4, p_sub->width(), client.width() * tolerance) << when;
+        EXPECT_NEAR(client.height() * 3 / 4, p_sub->height(), client.height() * tolerance) << when;
+    };
+    // The first window opened before the test gave the main window its size: about three quarters.
+    ASSERT_EQ(1u, frame()->children().size());
+    expectDefaultSize(frame()->children().front()->subWindow(), "first window", 0.06);
+
+    command(ID_FILE_NEW);
+    command(ID_FILE_NEW);
+    ASSERT_EQ(3u, frame()->children().size());
+    command(ID_WINDOW_TILE_HORZ);
+    command(ID_WINDOW_CASCADE);
+    QPoint previous(-1, -1);
+    for (CMDIChildWnd* p_child : frame()->children()) {
+        QWidget* p_sub = p_child->subWindow();
+        expectDefaultSize(p_sub, "cascaded", 0.005);
+        EXPECT_GT(p_sub->x(), previous.x());
+        EXPECT_GT(p_sub->y(), previous.y());
+        EXPECT_TRUE(p_area->contentsRect().contains(p_sub->geometry())) << p_sub->x() << "," << p_sub->y();
+        previous = p_sub->pos();
+    }
+    grabMain("shell_cascaded_windows.png");
 }
 
 TEST_F(ViewTest, TablePlotAndSmithItemsFollowTheMode)

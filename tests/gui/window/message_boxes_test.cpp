@@ -108,6 +108,27 @@ TEST_F(FileDialogTest, SaveAddsTheDefaultExtensionAndOffersTheFilters)
     EXPECT_EQ("*.csv", requests[0].filters[0].second);
 }
 
+// The dialog's type list names each pattern once: a description that already ends with its patterns in
+// parentheses is shown as it is, any other gets them appended.
+TEST(FileDialogTypes, EachTypeShowsItsPatternOnce)
+{
+    const struct {
+        const char* filter;
+        std::vector<std::string> types;
+    } cases[] = {
+        {"CSV Files (*.csv)|*.csv|All Files (*.*)|*.*||", {"CSV Files (*.csv)", "All Files (*.*)"}},
+        {"Setup Files (*.reg)|*.reg|All Files (*.*)|*.*||", {"Setup Files (*.reg)", "All Files (*.*)"}},
+        {"Images|*.png;*.bmp||", {"Images (*.png *.bmp)"}},
+        {"Text (*.txt *.log)|*.txt;*.log||", {"Text (*.txt *.log)"}},
+        {"Data (*.dat)|*.csv||", {"Data (*.dat) (*.csv)"}},
+    };
+    for (const auto& c : cases) {
+        FileDialogRequest request;
+        request.filters = CFileDialog::parseFilter(c.filter);
+        EXPECT_EQ(c.types, fileDialogTypeList(request)) << c.filter;
+    }
+}
+
 TEST_F(FileDialogTest, OverwritePromptNeedsYesElseTheDialogAsksAgain)
 {
     std::ofstream(path("old.csv")) << "x";

@@ -150,6 +150,20 @@ TEST_F(TriggerOptsTest, AStrayComparisonLoadsAsAbove)
     EXPECT_STREQ("<", TriggerOpts::compText(e_qtxCompBelow));
 }
 
+// The voltage and current conditions compare by the unit-name table's codes 4 and 5; records of earlier
+// builds stored 0 and 1 there (the receiver's fundamental and harmonic).
+TEST_F(TriggerOptsTest, EarlierVoltageAndCurrentUnitsLoadAsVoltsAndAmps)
+{
+    putInt(section("TriggerOpts"), "Thresh1.Units", 0);
+    putInt(section("TriggerOpts"), "Thresh2.Units", 1);
+    putInt(section("TriggerOpts"), "Thresh3.Units", 8);
+    TriggerOpts opts;
+    opts.load();
+    EXPECT_EQ(ThresholdTrigger::UNITS_VOLTAGE, opts.getThreshCond(0).getUnits());
+    EXPECT_EQ(ThresholdTrigger::UNITS_CURRENT, opts.getThreshCond(1).getUnits());
+    EXPECT_EQ(ThresholdTrigger::UNITS_DEL_POWER, opts.getThreshCond(2).getUnits());
+}
+
 TEST_F(TriggerOptsTest, TheStepTriggerTakesTheWaferTriggersWACFlag)
 {
     TriggerOpts opts;

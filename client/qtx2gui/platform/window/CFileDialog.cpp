@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QStringList>
 
+#include <algorithm>
 #include <filesystem>
 #include <mutex>
 
@@ -26,11 +27,8 @@ FileDialogHook& hookRef()
 std::optional<std::string> showQtDialog(const FileDialogRequest& r)
 {
     QStringList filters;
-    for (const auto& [desc, patterns] : r.filters) {
-        QString p = toQ(patterns);
-        p.replace(QLatin1Char(';'), QLatin1Char(' '));
-        filters << toQ(desc) + QStringLiteral(" (") + p + QStringLiteral(")");
-    }
+    for (const std::string& type : fileDialogTypeList(r))
+        filters << toQ(type);
     QString start = toQ(r.initialDir);
     if (!r.fileName.empty())
         start = start.isEmpty() ? toQ(r.fileName) : start + QLatin1Char('/') + toQ(r.fileName);
@@ -46,6 +44,23 @@ std::optional<std::string> showQtDialog(const FileDialogRequest& r)
 }
 
 }  // namespace
+
+std::vector<std::string> fileDialogTypeList(const FileDialogRequest& request)
+{
+    std::vector<std::string> types;
+    for (const auto& [desc, patterns] : request.filters) {
+        std::string shown = patterns;
+        std::replace(shown.begin(), shown.end(), ';', ' ');
+        const std::string suffix = "(" + shown + ")";
+        // The platform's own filter strings name their patterns in the description already.
+        if (desc.size() >= suffix.size() &&
+            desc.compare(desc.size() - suffix.size(), suffix.size(), suffix) == 0)
+            types.push_back(desc);
+        else
+            types.push_back(desc + " " + suffix);
+    }
+    return types;
+}
 
 FileDialogHook setFileDialogHook(FileDialogHook hook)
 {

@@ -28,6 +28,9 @@ struct FileDialogRequest {
     CWnd* owner = nullptr;
     bool folder = false;  // a folder is asked for (the folder picker), not a file
 };
+// The entries of the dialog's type list, one per filter: the description followed by its patterns in
+// parentheses, unless the description already ends with exactly those.
+std::vector<std::string> fileDialogTypeList(const FileDialogRequest& request);
 using FileDialogHook = std::function<std::optional<std::string>(const FileDialogRequest&)>;
 // Installs a hook (an empty one restores the Qt file dialog); returns the previous one.
 FileDialogHook setFileDialogHook(FileDialogHook hook);

@@ -31,6 +31,7 @@
 #include <QPointer>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 
@@ -602,10 +603,52 @@ void CMDIFrameWnd::MDIActivate(CMDIChildWnd* child)
     childActivated(child);  // also when Qt did not activate it (hidden windows)
 }
 
+QRect CMDIFrameWnd::cascadeGeometry(int n) const
+{
+    if (area_ == nullptr)
+        return {};
+    // The client area of a main window not shown yet gets its geometry from the window's layout.
+    if (!area_->isVisible())
+        if (QLayout* layout = widget()->layout())
+            layout->activate();
+    const QRect client = area_->contentsRect();
+    if (client.width() < 4 || client.height() < 4)
+        return {};
+    const QSize size(client.width() * 3 / 4, client.height() * 3 / 4);
+    const int step = std::max(area_->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, area_), 8);
+    const int fit = std::max(
+        1, std::min((client.width() - size.width()) / step, (client.height() - size.height()) / step) + 1);
+    const int k = std::max(n, 0) % fit;
+    return QRect(client.topLeft() + QPoint(k * step, k * step), size);
+}
+
 void CMDIFrameWnd::MDICascade()
 {
-    if (area_ != nullptr)
-        area_->cascadeSubWindows();
+    if (area_ == nullptr)
+        return;
+    // Creation order, the active window last (on top), every one at the usable default size.
+    std::vector<QMdiSubWindow*> order;
+    for (CMDIChildWnd* c : children_)
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(c->subWindow()); sub != nullptr && c != active_)
+            order.push_back(sub);
+    if (active_ != nullptr)
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(active_->subWindow()))
+            order.push_back(sub);
+    int n = 0;
+    for (QMdiSubWindow* sub : order) {
+        if (sub->isHidden() || sub->isMinimized())
+            continue;
+        if (sub->isMaximized())
+            sub->showNormal();
+        const QRect r = cascadeGeometry(n++);
+        if (r.isEmpty())
+            continue;
+        sub->setGeometry(r);
+        sub->raise();
+    }
+    if (active_ != nullptr)
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(active_->subWindow()))
+            area_->setActiveSubWindow(sub);
 }
 
 void CMDIFrameWnd::MDITile()
@@ -791,7 +834,13 @@ QWidget* CMDIChildWnd::createFrameWidget(CWnd* parent)
     inner->setWindowFlags(Qt::Widget);
     QMdiSubWindow* sub = mdiFrame_->mdiArea()->addSubWindow(inner);
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
-    sub->resize(400, 300);
+    // Placed as the platform places a new MDI child: cascaded after the open ones, three quarters of
+    // the client area.
+    const QRect placed = mdiFrame_->cascadeGeometry(static_cast<int>(mdiFrame_->children().size()));
+    if (placed.isEmpty())
+        sub->resize(400, 300);
+    else
+        sub->setGeometry(placed);
     shell_->sub = sub;
     shell_->filter = std::make_unique<CloseFilter>(this);
     sub->installEventFilter(shell_->filter.get());

@@ -2,6 +2,8 @@
 
 #include "qtx2gui/platform/window/CWnd.h"
 
+#include <QRect>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -164,6 +166,10 @@ public:
 
     // Layer: the MDI area, and the children's lives.
     QMdiArea* mdiArea() const { return area_; }
+    // The platform's MDI placement of the n-th cascaded window (from 0): three quarters of the client
+    // area, moved down and right by one caption per window, starting again at the top left where the
+    // window would leave the client area. Empty before the client area has a size.
+    QRect cascadeGeometry(int n) const;
     void childCreated(CMDIChildWnd* child);
     void childGone(CMDIChildWnd* child);
     void childActivated(CMDIChildWnd* child);

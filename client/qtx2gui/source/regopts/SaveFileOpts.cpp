@@ -190,7 +190,8 @@ void SaveFileOpts::setCustomOutputOptions(const int* p_selectedOptions, int coun
     std::copy_n(p_selectedOptions, numOptions_, options_.begin());
 }
 
-std::string SaveFileOpts::makeDataFileName(std::time_t time, bool sweep, bool timeDomain) const
+std::string SaveFileOpts::makeDataFileName(std::time_t time, bool sweep, bool timeDomain,
+                                           int runAdvance) const
 {
     std::string timePart;
     std::tm local{};
@@ -205,7 +206,7 @@ std::string SaveFileOpts::makeDataFileName(std::time_t time, bool sweep, bool ti
         batchPart = "_" + folderNames_[BATCH];
     }
     const char* prefix = sweep ? "SP_" : timeDomain ? "TD_" : "TRK_";
-    return prefix + timePart + batchPart + "_Run" + std::to_string(Run_);
+    return prefix + timePart + batchPart + "_Run" + std::to_string(static_cast<long long>(Run_) + runAdvance);
 }
 
 std::string SaveFileOpts::makeDataFolder(const char* middle, const char* fallback) const

@@ -54,8 +54,9 @@ public:
 
     // "<prefix><time><batch>_Run<n>": prefix "SP_" for a sweep, else "TD_" for a time-domain capture, else
     // "TRK_"; time "%d-%.2d-%.2d_%.2d%.2d%.2d" of the local time (empty when it cannot be converted);
-    // batch "_<batch name>" when one is set.
-    std::string makeDataFileName(std::time_t time, bool sweep, bool timeDomain) const;
+    // batch "_<batch name>" when one is set; n the run number plus runAdvance, counted wider than the
+    // stored number (the largest run number goes on to the next one).
+    std::string makeDataFileName(std::time_t time, bool sweep, bool timeDomain, int runAdvance = 0) const;
     // The folder of saved captures, ending in "/": the root folder (the user's home folder when empty),
     // then the tool and operator folders, the middle folder, and the recipe folder or else the fallback
     // folder, each when not empty. The middle and fallback folders (parts of a trigger description) are each

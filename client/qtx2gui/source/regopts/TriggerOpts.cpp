@@ -111,7 +111,14 @@ void TriggerOpts::loadThreshold(int cond)
         return;
     }
     ThresholdTrigger& t = conds_[static_cast<std::size_t>(cond)];
-    t.setUnits(static_cast<uint8_t>(getProfileInt(condKey(cond, "Units").c_str(), 0)));
+    int units = getProfileInt(condKey(cond, "Units").c_str(), 0);
+    // Records written by earlier builds carry 0 and 1 (fundamental and harmonic to the receiver) for the
+    // voltage and current conditions.
+    if (cond == 0 && units == 0)
+        units = ThresholdTrigger::UNITS_VOLTAGE;
+    else if (cond == 1 && units == 1)
+        units = ThresholdTrigger::UNITS_CURRENT;
+    t.setUnits(static_cast<uint8_t>(units));
     const int comp = getProfileInt(condKey(cond, "Comp").c_str(), 0);
     t.setComp(static_cast<uint8_t>(comp >= e_qtxCompAbove && comp <= e_qtxCompEqual ? comp : e_qtxCompAbove));
     t.setLevel(static_cast<float>(getProfileDouble(condKey(cond, "Level").c_str(), 0.0)));

@@ -416,6 +416,9 @@ void CMainFrame::registerHandlers()
     });
     onMessage(UWM_ADC_OVERLOAD, [](WPARAM, LPARAM) -> LRESULT { return 1; });
     onMessage(UWM_SHOW_STATUS_BOX, [this](WPARAM, LPARAM) -> LRESULT {
+        // A box or a retry posted by the reconnection cycle before Connection > Close comes to nothing.
+        if (userClosed_)
+            return 1;
         if (p_statusBox_->IsWindowVisible())
             p_statusBox_->SetFocus();
         else
@@ -434,6 +437,8 @@ void CMainFrame::registerHandlers()
         return 1;
     });
     onMessage(UWM_RECONNECT, [this](WPARAM, LPARAM) -> LRESULT {
+        if (userClosed_)
+            return 1;
         reconnectAttempt_ = ID_CONNECTION_OPEN;
         OnConnectionOpen();
         return 1;

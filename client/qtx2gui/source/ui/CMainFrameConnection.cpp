@@ -206,6 +206,9 @@ void CMainFrame::OnConnectionClose()
     userClosed_ = true;
     stopAcquisitions();
     disconnectStep();
+    // Disconnected: no reconnection box stays up (closed without its closing message).
+    p_statusBox_->setButtonsEnabled(TRUE);
+    p_statusBox_->close();
 }
 
 void CMainFrame::onCommEvent()

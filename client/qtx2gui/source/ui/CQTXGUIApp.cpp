@@ -54,13 +54,14 @@ BOOL CQTXGUIApp::InitInstance()
     }
     m_pMainWnd = p_frame;
     AfxSetMainWnd(p_frame);
+    // A first size that shows the table and the graphs whole; set before the first capture window
+    // opens, which takes its size from the main window's client area.
+    if (QWidget* p_window = p_frame->widget())
+        p_window->resize(1100, 800);
     CCommandLineInfo info;
     ParseCommandLine(info);
     if (!ProcessShellCommand(info))
         return FALSE;
-    // A first size that shows the table and the graphs whole.
-    if (QWidget* p_window = p_frame->widget())
-        p_window->resize(1100, 800);
     p_frame->ShowWindow(m_nCmdShow);
     p_frame->UpdateWindow();
     return TRUE;

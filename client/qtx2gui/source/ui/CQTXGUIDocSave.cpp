@@ -406,9 +406,7 @@ void CQTXGUIDoc::setRunTitle()
     opts.load();
     if (!opts.isHeaderEnabled())
         return;
-    const int run = opts.getRun();
-    opts.setRun(run + 1);
-    const std::string name = opts.makeDataFileName(std::time(nullptr), isSweepMode(), isTdMode());
+    const std::string name = opts.makeDataFileName(std::time(nullptr), isSweepMode(), isTdMode(), 1);
     if (!name.empty())
         SetTitle(name);
 }

@@ -50,6 +50,8 @@ TEST_F(SetupFilesDlgTest, AsksInTheSetupsFolderOrItsNearestParent)
     for (const FileDialogRequest& r : requests) {
         EXPECT_EQ(r.fileName, "QTXSetup.reg");
         EXPECT_EQ(r.filters, filters);
+        EXPECT_EQ(fileDialogTypeList(r),
+                  (std::vector<std::string>{"Setup Files (*.reg)", "All Files (*.*)"}));
         EXPECT_EQ(r.owner, nullptr);
     }
     EXPECT_TRUE(requests[0].open);

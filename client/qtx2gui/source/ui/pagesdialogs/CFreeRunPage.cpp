@@ -56,10 +56,16 @@ int fittingDatasetCount(uint64_t availableMB, int recordBytes, int currentCount)
 
 CFreeRunPage::CFreeRunPage() : CMyPropPage(IDD, 0)
 {
+    // Only the user's edits mark the page modified: one filled in while the sheet shows the page in the
+    // middle of an apply would otherwise be applied (and checked) without having been touched.
+    auto touched = [this] {
+        if (!filling_)
+            setModified(TRUE);
+    };
     for (int id : {IDC_NUM_DATASETS, IDC_AVG_POWER_TIME, IDC_DISPLAY_RATE})
-        onControl(id, EN_CHANGE, [this] { setModified(TRUE); });
+        onControl(id, EN_CHANGE, touched);
     for (int id : {IDC_CONTINUOUS, IDC_RS232})
-        onControl(id, BN_CLICKED, [this] { setModified(TRUE); });
+        onControl(id, BN_CLICKED, touched);
     onControl(IDC_DEFAULTS, BN_CLICKED, [this] {
         opts_.setDefaults();
         fillControls();
@@ -100,6 +106,7 @@ BOOL CFreeRunPage::OnInitDialog()
 
 void CFreeRunPage::fillControls()
 {
+    filling_ = true;
     SetDlgItemText(IDC_NUM_DATASETS, std::to_string(opts_.getNumSamples()));
     SetDlgItemText(IDC_AVG_POWER_TIME, std::to_string(opts_.getAvgPowerTime()));
     SetDlgItemText(IDC_DISPLAY_RATE, std::to_string(opts_.getDisplayDataRate()));
@@ -107,6 +114,7 @@ void CFreeRunPage::fillControls()
     CheckDlgButton(IDC_RS232, opts_.getTrkDataViaRS232En() != 0 ? BST_CHECKED : BST_UNCHECKED);
     SetDlgItemText(IDC_RUN_TIME,
                    formatRunTime(static_cast<int64_t>(opts_.getDisplayDataRate()) * opts_.getNumSamples()));
+    filling_ = false;
 }
 
 void CFreeRunPage::setEditable(BOOL editable)

@@ -58,6 +58,8 @@ private:
 
     FreeRunOpts opts_;
     int minRateMs_ = 2;
+    // Set while the page writes its own controls: a change it makes is not the user's.
+    bool filling_ = false;
     int maxRateMs_ = MAX_DISPLAY_RATE_MS;
     CNumericEdit numDatasets_{-9, 0};
     CNumericEdit avgPowerTime_{-3, 0};

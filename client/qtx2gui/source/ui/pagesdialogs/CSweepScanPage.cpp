@@ -136,6 +136,14 @@ int CSweepScanPage::readCount() const
     return scanIntSaturated(GetDlgItemText(IDC_NUM_PTS));
 }
 
+int64_t CSweepScanPage::sweepCount(SweepCfgOpts& opts) const
+{
+    SweepCfgObj& cfg = opts.getSweepCfg();
+    if (cfg.getStepMode() == 0 && !opts.isNumPtsFixed())
+        return calcNumPts(cfg.getStartFreq(), cfg.getStopFreq(), cfg.getStepFreq());
+    return readCount();
+}
+
 void CSweepScanPage::showStep(uint32_t stepHz)
 {
     const int unit = sweepStepUnit(stepHz);
@@ -222,13 +230,13 @@ void CSweepScanPage::storeControls(SweepCfgOpts& opts)
 {
     SweepCfgObj& cfg = opts.getSweepCfg();
     cfg.setStepMode(stepMode_.GetCurSel() > 0 ? 1 : 0);
-    // The record's count is 16 bits: a larger count is stored as the largest (validation refuses it
-    // where the count is what the user asked for).
-    cfg.setNumPts(static_cast<uint16_t>(std::clamp(readCount(), 0, MAX_SWEEP_POINTS)));
     opts.setNumPtsFixed(IsDlgButtonChecked(IDC_FIXED) == BST_CHECKED);
     cfg.setStartFreq(readMHz(IDC_START));
     cfg.setStopFreq(readMHz(IDC_STOP));
     cfg.setStepFreq(readStep());
+    // The record's count is 16 bits: a larger count is stored as the largest (validation refuses it).
+    // Linear and not fixed, the count is the one the sweep runs, from start, stop and step.
+    cfg.setNumPts(static_cast<uint16_t>(std::clamp<int64_t>(sweepCount(opts), 0, MAX_SWEEP_POINTS)));
     cfg.setCont(IsDlgButtonChecked(IDC_CONTINUOUS) == BST_CHECKED ? 1 : 0);
     // No selection stores the first filter (the raw index would be 255).
     cfg.setDetFilter(static_cast<uint8_t>(std::max(detFilter_.GetCurSel(), 0)));
@@ -297,12 +305,13 @@ CWnd* CSweepScanPage::validate()
         stepUnit_.SetCurSel(StringUtil::e_funitsHz);
         return GetDlgItem(IDC_STEP);
     }
-    const int count = readCount();
-    if (count > MAX_SWEEP_POINTS && (!linear || opts.isNumPtsFixed())) {
-        std::snprintf(text, sizeof(text), "The number of points (%d) must be less than or equal to %d.",
-                      count, MAX_SWEEP_POINTS);
+    const int64_t count = sweepCount(opts);
+    if (count > MAX_SWEEP_POINTS) {
+        std::snprintf(text, sizeof(text), "The number of points (%lld) must be less than or equal to %d.",
+                      static_cast<long long>(count), MAX_SWEEP_POINTS);
         showPageWarning(this, text);
-        return GetDlgItem(IDC_NUM_PTS);
+        // Linear and not fixed, the step makes the count.
+        return GetDlgItem(linear && !opts.isNumPtsFixed() ? IDC_STEP : IDC_NUM_PTS);
     }
     return nullptr;
 }

@@ -63,6 +63,9 @@ private:
     uint32_t readMHz(int id) const;
     uint32_t readStep() const;
     int readCount() const;
+    // The points of the sweep the stored controls describe: the typed count in the logarithmic mode or
+    // when fixed, else the count start, stop and step give.
+    int64_t sweepCount(SweepCfgOpts& opts) const;
     void onStartStopKillFocus();
     void recomputeCount();
     void deriveStepFromCount();
@@ -73,7 +76,8 @@ private:
     uint32_t maxFreq_ = 253000000;
     bool pageWriting_ = false;
     bool countTyped_ = false;
-    CNumericEdit numPts_{-5, 0};
+    // Seven digits: the largest linear count (0.3 to 253 MHz in 60 Hz steps, 4211667) shows whole.
+    CNumericEdit numPts_{-7, 0};
     CNumericEdit start_{-6, 6};
     CNumericEdit stop_{-6, 6};
     CNumericEdit step_{-6, 6};

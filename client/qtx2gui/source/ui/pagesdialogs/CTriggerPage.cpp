@@ -138,7 +138,8 @@ BOOL CTriggerPage::OnInitDialog()
     CMyPropPage::OnInitDialog();
     setModified(FALSE);
     CNumericEdit* levels[] = {&voltLevel_, &currLevel_, &pwrLevel_};
-    const uint8_t units[] = {0, 1, 8};
+    const uint8_t units[] = {ThresholdTrigger::UNITS_VOLTAGE, ThresholdTrigger::UNITS_CURRENT,
+                             ThresholdTrigger::UNITS_DEL_POWER};
     for (int i = 0; i < 3; ++i) {
         rows_[i].init(&enables_[i], &comps_[i], &freqs_[i], levels[i], units[i]);
         rows_[i].show(opts_.getThreshCond(i));
@@ -200,8 +201,9 @@ BOOL CTriggerPage::storeControls()
                       "The number of Pre-trigger datasets( %d )cannot be greater than ( %d ). ", preTrigger,
                       MAX_PRE_TRIGGER);
         showPageWarning(this, text);
-        GotoDlgCtrl(GetDlgItem(IDC_PRE_TRIGGER));
-        return FALSE;
+        // The count is not taken; the rest of the page is. The edit shows the count in effect.
+        SetDlgItemText(IDC_PRE_TRIGGER, std::to_string(opts_.getPreTrigWin()));
+        return TRUE;
     }
     opts_.setPreTrigWin(preTrigger);
     return TRUE;

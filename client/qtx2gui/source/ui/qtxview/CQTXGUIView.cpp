@@ -862,9 +862,10 @@ void CQTXGUIView::drawTimePlot()
             p_plot->setStartIndex(first);
         start = x0 = p_plot->getStartIndex();
         n = std::min(count - start, numPts);
+        // The sample limit of a continuous run (3888000000) lies beyond int: compared unsigned.
         const uint32_t limit = p_contents->getMaxDatasets();
-        if (limit > 0 && static_cast<int>(limit) < count)
-            start = static_cast<int>(limit) < n ? 0 : static_cast<int>(limit) - n;
+        if (limit > 0 && limit < static_cast<uint32_t>(count))
+            start = limit < static_cast<uint32_t>(n) ? 0 : static_cast<int>(limit) - n;
     } else {
         start = x0 = p_plot->getNumPlotted();
         n = std::min(count - start, numPts);

@@ -405,6 +405,7 @@ TEST_F(DocumentTest, TriggerDescriptionsNeverLeaveTheDataFolder)
 {
     // The data folder sits deep in the scratch folder, so a path that climbs out of it stays visible here.
     const std::string root = captures_.path() + "/home/a/b/c/d";
+    std::filesystem::create_directories(root);
     SaveFileOpts opts;
     opts.load();
     opts.setRootDir(root);

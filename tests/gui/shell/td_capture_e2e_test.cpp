@@ -61,11 +61,17 @@ protected:
 
 TEST_F(TdCaptureTest, TimeScaleRestartsTheCaptureAndHostAlertsReachThePane)
 {
-    {  // captures that repeat
+    {  // captures that repeat, triggered on the voltage's thresholds (drawn as two lines)
         TdCfgOpts opts;
         opts.load();
         opts.getTdCfgObj().setCont(1);
+        opts.getTdCfgObj().setTriggerType(0);
         ASSERT_TRUE(opts.save());
+        // The measurement page's series, which its OK asks for.
+        PESubsetList series;
+        series.setSection("TimeDomainMeasGraphSS");
+        series.addSubset("13.56: Voltage", 10000, 4, 0, 0, 0);
+        ASSERT_TRUE(series.save());
     }
     startApp();
     frame()->OnConnectionOpen();
@@ -124,8 +130,7 @@ TEST_F(TdCaptureTest, TimeScaleRestartsTheCaptureAndHostAlertsReachThePane)
         ASSERT_GT(data.get(k).x, data.get(k - 1).x) << k;
     for (const char* title : {"Upper Threshold", "Lower Threshold"}) {
         PESubset* p_line = tdGraph()->getSubsetList()->findByTitle(title);
-        if (p_line == nullptr)
-            continue;
+        ASSERT_NE(nullptr, p_line) << title;
         ASSERT_EQ(n, p_line->getPoints().getCount()) << title;
         for (int k = 0; k < n; ++k)
             ASSERT_EQ(data.get(k).x, p_line->getPoints().get(k).x) << title << " " << k;

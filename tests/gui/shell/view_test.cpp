@@ -6,7 +6,12 @@
 #include <cstring>
 #include "qtx/source/StdDataset.h"
 #include "qtx2gui/source/datasets/StdDocContents.h"
+#include "qtx2gui/source/graph/PESubset.h"
+#include "qtx2gui/source/graph/PETdGraph.h"
 #include "qtx2gui/source/regopts/RemoteDbgOpts.h"
+#include "qtx2gui/source/regopts/TdCfgOpts.h"
+#include "qtx2gui/source/ui/pagesdialogs/CTdGraphPropertySheet.h"
+#include "qtx2gui/source/ui/pagesdialogs/CViewOptsPropPage.h"
 #include "qtx2gui/source/ui/CAboutDlg.h"
 #include "qtx2gui/source/ui/DebugClientThread.h"
 #include "qtx2gui/source/ui/ShellIds.h"
@@ -109,6 +114,59 @@ TEST_F(ViewTest, TablePlotAndSmithItemsFollowTheMode)
     command(ID_VIEW_TABLE_TRK);
     EXPECT_EQ(CQTXGUIView::e_graphTd, view()->getGraphType());
     grabMain("shell_view_td.png");
+}
+
+TEST_F(ViewTest, TheTimeDomainPlotKeepsTheSeriesItsTriggerKindGives)
+{
+    struct Series {
+        std::string title;
+        int units;
+        int fund;
+    };
+    struct Case {
+        uint16_t triggerType;
+        std::vector<Series> pageSeries;  // the measurement page's list
+        std::vector<Series> expected;  // the plot's list
+    };
+    const std::vector<Case> cases = {
+        // Threshold triggers: the channel and both threshold lines.
+        {0, {}, {{"13.56: Voltage", 4, 0}, {"Upper Threshold", 4, 1}, {"Lower Threshold", 4, 1}}},
+        {4, {}, {{"13.56: Current", 5, 0}, {"Upper Threshold", 5, 1}, {"Lower Threshold", 5, 1}}},
+        // Other triggers: the page's series, or the voltage when the page has none.
+        {1,
+         {{"13.56: Voltage", 4, 0}, {"13.56: Phase", 6, 0}},
+         {{"13.56: Voltage", 4, 0}, {"13.56: Phase", 6, 0}}},
+        {2, {}, {{"13.56: Voltage", 4, 0}}},
+    };
+    document()->setScanMode(CQTXGUIDoc::e_smodeTd);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.triggerType);
+        TdCfgOpts opts;
+        opts.load();
+        TdFundamental fund;
+        fund.freq = 13560000;
+        opts.getTdCfgObj().setFundamentals(&fund, 1);
+        opts.getTdCfgObj().setTriggerType(c.triggerType);
+        ASSERT_TRUE(opts.save());
+        PESubsetList* p_pageList = view()->getTdGraphSheet()->getGraphPage(0)->getSubsetList();
+        p_pageList->clear();
+        for (const Series& s : c.pageSeries)
+            p_pageList->addSubset(s.title, 10, s.units, s.fund, 0, 0);
+
+        document()->UpdateAllViews(nullptr, HINT_TD_OPTIONS);
+        ASSERT_EQ(CQTXGUIView::e_graphTd, view()->getGraphType());
+        auto* p_graph = static_cast<PETdGraph*>(view()->getGraph(CQTXGUIView::e_graphTd));
+        ASSERT_NE(nullptr, p_graph);
+        const PESubsetList& shown = *p_graph->getSubsetList();
+        ASSERT_EQ(static_cast<int>(c.expected.size()), shown.getNumSubsets());
+        for (size_t i = 0; i < c.expected.size(); ++i) {
+            const PESubset* p_series = shown.getSubset(static_cast<int>(i));
+            ASSERT_NE(nullptr, p_series) << i;
+            EXPECT_EQ(c.expected[i].title, p_series->getTitle()) << i;
+            EXPECT_EQ(c.expected[i].units, p_series->getUnits()) << i;
+            EXPECT_EQ(c.expected[i].fund, p_series->getFund()) << i;
+        }
+    }
 }
 
 TEST_F(ViewTest, PopupsOfferTheirItemsAndRunTheChosenOne)

@@ -655,7 +655,6 @@ void CQTXGUIView::configureTdGraph()
         list.addSubset("Upper Threshold", numPts, units, 1, 0, 0);
         list.addSubset("Lower Threshold", numPts, units, 1, 0, 0);
     }
-    tdSubset_.setup(cfg, list.getSubset(0) != nullptr ? list.getSubset(0)->getUnits() : 4);
     p_graph->create(clientChartRect(this));
 }
 
@@ -1096,17 +1095,18 @@ void CQTXGUIView::drawTdGraph(bool rebuild)
         const PEPointBuffer& data = list.getSubset(0)->getPoints();
         PESubset* p_upper = list.findByTitle("Upper Threshold");
         PESubset* p_lower = list.findByTitle("Lower Threshold");
-        if (p_upper != nullptr)
-            p_upper->getPoints() = PEPointBuffer(data.getCount() > 0 ? data.getCount() : 1);
-        if (p_lower != nullptr)
-            p_lower->getPoints() = PEPointBuffer(data.getCount() > 0 ? data.getCount() : 1);
+        // Filled aside and then assigned: assigning sizes a series' ring to the count it is given.
+        PEPointBuffer upperPoints(data.getCount() > 0 ? data.getCount() : 1);
+        PEPointBuffer lowerPoints(data.getCount() > 0 ? data.getCount() : 1);
         for (int k = 0; k < data.getCount(); ++k) {
             const float x = data.get(k).x;
-            if (p_upper != nullptr)
-                p_upper->getPoints().push(PEPoint(x, upper));
-            if (p_lower != nullptr)
-                p_lower->getPoints().push(PEPoint(x, lower));
+            upperPoints.push(PEPoint(x, upper));
+            lowerPoints.push(PEPoint(x, lower));
         }
+        if (p_upper != nullptr)
+            p_upper->getPoints() = upperPoints;
+        if (p_lower != nullptr)
+            p_lower->getPoints() = lowerPoints;
     }
     char status[PEGraph::MAX_STATUS + 1];
     std::snprintf(

@@ -6,7 +6,9 @@
 #include <cstring>
 #include "qtx/source/StdDataset.h"
 #include "qtx2gui/source/datasets/StdDocContents.h"
+#include "qtx2gui/source/graph/PEAnnotation.h"
 #include "qtx2gui/source/graph/PESubset.h"
+#include "qtx2gui/source/graph/PESweepGraph.h"
 #include "qtx2gui/source/graph/PETdGraph.h"
 #include "qtx2gui/source/regopts/RemoteDbgOpts.h"
 #include "qtx2gui/source/regopts/TdCfgOpts.h"
@@ -167,6 +169,36 @@ TEST_F(ViewTest, TheTimeDomainPlotKeepsTheSeriesItsTriggerKindGives)
             EXPECT_EQ(c.expected[i].fund, p_series->getFund()) << i;
         }
     }
+}
+
+TEST_F(ViewTest, TheEKeyTogglesTheSelectedSweepMarkerAndSelectsAnotherEnabledOne)
+{
+    document()->setScanMode(CQTXGUIDoc::e_smodeSweep);
+    document()->UpdateAllViews(nullptr, HINT_TD_OPTIONS);
+    ASSERT_EQ(CQTXGUIView::e_graphSweep, view()->getGraphType());
+    auto* p_graph = static_cast<PESweepGraph*>(view()->getGraph(CQTXGUIView::e_graphSweep));
+    ASSERT_NE(nullptr, p_graph);
+    ASSERT_EQ(2, p_graph->getNumMarkers());
+    const auto selected = [&] { return p_graph->getSelMarker() == p_graph->getMarker(0) ? 0 : 1; };
+    const auto pressE = [&] { view()->SendMessage(WM_KEYDOWN, 'E', 0); };
+    p_graph->getMarker(0)->setEnabled(true);
+    p_graph->getMarker(1)->setEnabled(true);
+    p_graph->selectMarker(0);
+
+    // Both enabled: the selected one goes off and the other is selected.
+    pressE();
+    EXPECT_FALSE(p_graph->getMarker(0)->isEnabled());
+    EXPECT_TRUE(p_graph->getMarker(1)->isEnabled());
+    EXPECT_EQ(1, selected());
+    // The last enabled one goes off too: no other is enabled, the selection stays.
+    pressE();
+    EXPECT_FALSE(p_graph->getMarker(1)->isEnabled());
+    EXPECT_EQ(1, selected());
+    // Back on: the other is still off, so the selection stays where it is.
+    pressE();
+    EXPECT_TRUE(p_graph->getMarker(1)->isEnabled());
+    EXPECT_FALSE(p_graph->getMarker(0)->isEnabled());
+    EXPECT_EQ(1, selected());
 }
 
 TEST_F(ViewTest, PopupsOfferTheirItemsAndRunTheChosenOne)

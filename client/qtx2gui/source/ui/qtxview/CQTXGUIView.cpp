@@ -1246,6 +1246,22 @@ bool CQTXGUIView::sweepKey(UINT key, UINT flags)
         p_graph->update();
         return true;
     }
+    if (key == 'E') {
+        PEMarker* p_selected = p_graph->getSelMarker();
+        if (p_selected == nullptr)
+            return false;
+        p_selected->setEnabled(!p_selected->isEnabled());
+        for (int i = 0; i < p_graph->getNumMarkers(); ++i) {
+            PEMarker* p_marker = p_graph->getMarker(i);
+            if (p_marker != nullptr && p_marker != p_selected && p_marker->isEnabled()) {
+                p_graph->selectMarker(i);
+                break;
+            }
+        }
+        p_graph->invalidate();
+        p_graph->update();
+        return true;
+    }
     return false;
 }
 

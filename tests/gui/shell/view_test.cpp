@@ -11,6 +11,7 @@
 #include "qtx2gui/source/graph/PESweepGraph.h"
 #include "qtx2gui/source/graph/PETdGraph.h"
 #include "qtx2gui/source/regopts/RemoteDbgOpts.h"
+#include "qtx2gui/source/regopts/SweepGraphOpts.h"
 #include "qtx2gui/source/regopts/TdCfgOpts.h"
 #include "qtx2gui/source/ui/pagesdialogs/CTdGraphPropertySheet.h"
 #include "qtx2gui/source/ui/pagesdialogs/CViewOptsPropPage.h"
@@ -199,6 +200,37 @@ TEST_F(ViewTest, TheEKeyTogglesTheSelectedSweepMarkerAndSelectsAnotherEnabledOne
     EXPECT_TRUE(p_graph->getMarker(1)->isEnabled());
     EXPECT_FALSE(p_graph->getMarker(0)->isEnabled());
     EXPECT_EQ(1, selected());
+}
+
+TEST_F(ViewTest, ARecalledSetupShowsItsSweepGraphOptionsAtOnce)
+{
+    document()->setScanMode(CQTXGUIDoc::e_smodeSweep);
+    document()->UpdateAllViews(nullptr, HINT_TD_OPTIONS);
+    auto* p_graph = static_cast<PESweepGraph*>(view()->getGraph(CQTXGUIView::e_graphSweep));
+    ASSERT_NE(nullptr, p_graph);
+    // The user shows dBm without peak labels (a popup choice, which is not stored).
+    SweepGraphOpts shown;
+    shown.setDispUnits(9);
+    shown.setAnnotatePeaksEn(false);
+    view()->applySweepGraphOpts(shown);
+    ASSERT_EQ(9, p_graph->getSubsetList()->getSubset(0)->getUnits());
+    ASSERT_EQ(2, p_graph->getAnnotations().getCapacity()) << "the two markers, no peak labels";
+
+    // The recalled setup: volts (the stored units) with peak labels.
+    SweepGraphOpts recalled;
+    recalled.setAnnotatePeaksEn(true);
+    ASSERT_TRUE(recalled.save());
+    document()->onRecallSetup();
+    pumpEvents();
+
+    ASSERT_EQ(CQTXGUIView::e_graphSweep, view()->getGraphType());
+    SweepGraphOpts inView;
+    view()->getSweepGraphOpts(inView);
+    EXPECT_EQ(4, inView.getDispUnits());
+    EXPECT_TRUE(inView.isAnnotatePeaksEn());
+    ASSERT_NE(nullptr, p_graph->getSubsetList()->getSubset(0));
+    EXPECT_EQ(4, p_graph->getSubsetList()->getSubset(0)->getUnits()) << "the graph draws the recalled units";
+    EXPECT_GT(p_graph->getAnnotations().getCapacity(), 2) << "room for the peak labels";
 }
 
 TEST_F(ViewTest, PopupsOfferTheirItemsAndRunTheChosenOne)

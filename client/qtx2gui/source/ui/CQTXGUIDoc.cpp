@@ -1082,13 +1082,21 @@ void CQTXGUIDoc::onRecallSetup()
 {
     OnScanStop();
     OnNewDocument();
+    // The view rebuilds with the recalled graph options, then the sweep averaging is applied again.
     CQTXGUIView* p_view = getActiveView();
-    if (p_view != nullptr)
+    auto* p_graphPage =
+        static_cast<CSweepGraphPage*>(p_sweepSheet_->getPage(CSweepPropertySheet::e_pageGraph));
+    if (p_view != nullptr && p_graphPage != nullptr)
+        p_view->applySweepGraphOpts(*p_graphPage->getSweepGraphOpts());
+    else if (p_view != nullptr)
         p_view->rebuildForMode();
     if (stopForReconfigure()) {
         if (!getSweepContents()->isEmpty())
             SetModifiedFlag(TRUE);
+        getSweepContents()->clear();
         loadSweepCfg();
+        if (p_view != nullptr && p_graphPage != nullptr)
+            p_view->setSweepGraphOpts(*p_graphPage->getSweepGraphOpts());
     }
     setRunTitle();
     if (p_view != nullptr)

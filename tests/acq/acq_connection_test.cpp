@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "common/comm/SerialLineSettings.h"
 #include "common/comm/SerialPort.h"
 #include "platform/registry/RegistryTestUtil.h"
 #include "qtx/source/AttnCfgObj.h"
@@ -53,13 +54,48 @@ TEST_F(SerialConnection, ConnectsOverTheLineWithItsMinimumDisplayRate)
     EXPECT_EQ(2, getReceiverLimits()->minDisplayDataRate);
 }
 
+// A port that records the terminal settings it is asked for: a pseudo-terminal keeps no line
+// discipline of stop bits or parity that a test could read back.
+class RecordingSerialPort : public SerialPort {
+public:
+    RecordingSerialPort(const char* name, int rx, int tx, termios* p_asked)
+        : SerialPort(name, rx, tx), p_asked_(p_asked)
+    {}
+    int open(int baud, int dataBits, int parity, int stopBits, int handshake) override
+    {
+        termios t{};
+        makeSerialLine(t, baud, dataBits, parity, stopBits, handshake);
+        *p_asked_ = t;
+        return SerialPort::open(baud, dataBits, parity, stopBits, handshake);
+    }
+
+private:
+    termios* p_asked_;
+};
+
+TEST_F(SerialConnection, OpensTheLineWithEightDataBitsOddParityAndOneStopBit)
+{
+    termios asked{};
+    mngr()->setSerialPortMaker(
+        [&](const char* name, int rx, int tx) { return new RecordingSerialPort(name, rx, tx, &asked); });
+    mngr()->connectSerial(ptyHost_->ptyPath().c_str());
+    mngr()->setSerialPortMaker(nullptr);
+    ASSERT_TRUE(mngr()->isConnected());
+    EXPECT_EQ(0u, asked.c_cflag & CSTOPB);
+    EXPECT_EQ(static_cast<tcflag_t>(PARENB | PARODD), asked.c_cflag & (PARENB | PARODD | CMSPAR));
+    EXPECT_EQ(static_cast<tcflag_t>(CS8), asked.c_cflag & CSIZE);
+    EXPECT_EQ(static_cast<tcflag_t>(0), asked.c_cflag & CRTSCTS);
+    EXPECT_EQ(static_cast<speed_t>(B115200), cfgetospeed(&asked));
+    EXPECT_EQ(static_cast<speed_t>(B115200), cfgetispeed(&asked));
+}
+
 TEST_F(SerialConnection, PortsThatCannotBeOpenedAreReportedAndLeaveNoLink)
 {
     TempDir dir;
     const std::string plainFile = dir.path() + "/not-a-port";
     ::close(::open(plainFile.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600));
     SerialPort holder(ptyHost_->ptyPath().c_str(), 64, 64);
-    ASSERT_EQ(SerialPort::OPEN_SUCCESS, holder.open(115200, 8, 1, 1, 0));
+    ASSERT_EQ(SerialPort::OPEN_SUCCESS, holder.open(115200, 8, 1, 0, 0));
     struct Case {
         std::string name;
         std::string message;

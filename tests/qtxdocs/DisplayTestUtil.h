@@ -44,13 +44,13 @@ inline std::unique_ptr<SweepDataset> makeSweepDataset(int k, int first, int n)
     return ds;
 }
 
-// Samples first..first+n-1 of a time-domain record: time 10 us apart.
+// Samples first..first+n-1 of a time-domain record: the receiver's time words, 500 ns apart.
 inline std::unique_ptr<TdDataset> makeTdDataset(int k, int first, int n)
 {
     auto ds = std::make_unique<TdDataset>(n);
     for (int i = 0; i < n; ++i) {
         DsPoint p{};
-        p.x = 10u * static_cast<uint32_t>(first + i);
+        p.x = TD_SAMPLE_PERIOD_NS * static_cast<uint32_t>(first + i);
         p.attnV = 6;
         p.attnI = static_cast<uint8_t>(6 * k);
         p.value1 = 100.0f + static_cast<float>(first + i);

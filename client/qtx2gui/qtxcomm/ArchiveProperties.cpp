@@ -105,14 +105,14 @@ void ArchiveProperties::readLines(InputStream* p_ips, bool clearFirst)
         if (line.find(END_LINE) != std::string::npos) {
             break;
         }
+        // Split as the registry's property lines are: a line without "=" is a name with an empty value.
         const auto eq = line.find('=');
-        if (eq == std::string::npos) {
-            continue;
-        }
-        const auto eq2 = line.find('=', eq + 1);
         const std::string name = line.substr(0, eq);
-        const std::string value =
-            line.substr(eq + 1, eq2 == std::string::npos ? std::string::npos : eq2 - eq - 1);
+        std::string value;
+        if (eq != std::string::npos) {
+            const auto eq2 = line.find('=', eq + 1);
+            value = line.substr(eq + 1, eq2 == std::string::npos ? std::string::npos : eq2 - eq - 1);
+        }
         const String key = trimValue(name.c_str());
         if (key.length() > 0) {
             setProperty(key, trimValue(value.c_str()));

@@ -141,6 +141,11 @@ void QTXMngr::setFreeSpaceQuery(FreeSpaceQuery query)
     freeSpace_ = query ? std::move(query) : FreeSpaceQuery(statvfsFreeBytes);
 }
 
+void QTXMngr::setSerialPortMaker(SerialPortMaker maker)
+{
+    serialPortMaker_ = std::move(maker);
+}
+
 void QTXMngr::setSysPageFactory(SysPageFactory factory)
 {
     pageFactory_ = std::move(factory);
@@ -217,8 +222,9 @@ void QTXMngr::open(const char* name, int port, int fifoSize, bool serial)
     }
     try {
         if (serial) {
-            p_serial_ = new SerialPort(name, fifoSize, fifoSize);
-            const int rc = p_serial_->open(115200, 8, 1, 1, 0);
+            p_serial_ = serialPortMaker_ ? serialPortMaker_(name, fifoSize, fifoSize)
+                                         : new SerialPort(name, fifoSize, fifoSize);
+            const int rc = p_serial_->open(115200, 8, 1, 0, 0);
             if (rc != SerialPort::OPEN_SUCCESS) {
                 delete p_serial_;
                 p_serial_ = nullptr;

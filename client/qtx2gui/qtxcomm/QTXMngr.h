@@ -62,6 +62,8 @@ public:
     using MessageSink = std::function<void(const std::string& text)>;
     // Bytes available to the caller on the disk of a folder; false when the query fails.
     using FreeSpaceQuery = std::function<bool(const std::string& folder, uint64_t& bytes)>;
+    // Builds the serial port of the link (name, receive and transmit queue sizes).
+    using SerialPortMaker = std::function<SerialPort*(const char* name, int receiveSize, int transmitSize)>;
     // The system property pages: create(index) makes the page (an object of the shell), destroy
     // deletes it.
     struct SysPageFactory {
@@ -147,6 +149,8 @@ public:
     void setMessageSink(MessageSink sink);
     void setFreeSpaceQuery(FreeSpaceQuery query);
     void setSysPageFactory(SysPageFactory factory);
+    // null: a plain SerialPort.
+    void setSerialPortMaker(SerialPortMaker maker);
     // The pause after a TCP connect (1000 ms unless changed).
     void setConnectDelayMs(int ms) { connectDelayMs_ = ms; }
 
@@ -198,6 +202,7 @@ private:
     MessageSink messageSink_;
     FreeSpaceQuery freeSpace_;
     SysPageFactory pageFactory_;
+    SerialPortMaker serialPortMaker_;
     int connectDelayMs_ = CONNECT_DELAY_MS;
 };
 

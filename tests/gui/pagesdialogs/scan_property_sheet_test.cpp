@@ -205,6 +205,38 @@ TEST_F(SheetTest, FixedWindowAbove16KeepsTheSheetOnAveragingWithTheSizeFocused)
     }
 }
 
+TEST_F(SheetTest, ARefusedApplyKeepsTheFreeRunFieldsAsTyped)
+{
+    {
+        FreeRunOpts opts;
+        opts.setAvgPowerTime(5);
+        ASSERT_TRUE(opts.save());
+    }
+    makeSheet().setStdCfg(oneFundamental(13560000));
+    std::string typed;
+    bool freeRunModified = false;
+    bool open = false;
+    run([&] {
+        type(freqPage(), IDC_PERIOD, "20");
+        CMyPropPage* freeRun = show(CScanPropertySheet::e_pageFreeRun);
+        type(freeRun, CFreeRunPage::IDC_AVG_POWER_TIME, "7");
+        CMyPropPage* avg = show(CScanPropertySheet::e_pageAvg);
+        select(avg, IDC_AVG_MODE, 1);
+        type(avg, IDC_AVG_FIXED, "17");
+        sheet_->PressButton(PSBTN_APPLYNOW);
+        pumpEvents();
+        open = isOpen();
+        typed = text(freeRun, CFreeRunPage::IDC_AVG_POWER_TIME);
+        freeRunModified = freeRun->isModified();
+    });
+    EXPECT_TRUE(open);
+    EXPECT_EQ(std::vector<std::string>{"The maximum window size is limited to 16."}, boxTexts());
+    EXPECT_EQ("7", typed) << "the user's entry stays for the next Apply";
+    EXPECT_TRUE(freeRunModified);
+    EXPECT_EQ(5, FreeRunOpts().getAvgPowerTime());
+    EXPECT_EQ(0, postedApplies());
+}
+
 TEST_F(SheetTest, AveragingOpensWithTheStoredRecordAndThreshold)
 {
     StdCfgObj cfg = oneFundamental(13560000);

@@ -1,6 +1,9 @@
 // The free run, trigger, trigger tool, transient detection and line section pages driven through their
 // controls in a sheet, with the values checked in the records and the registry file.
 
+#include <QApplication>
+#include <QKeyEvent>
+
 #include "gui/pagesdialogs/PagesTestSupport.h"
 
 #include "qtx2gui/platform/window/CFileDialog.h"
@@ -262,6 +265,30 @@ TEST_F(TriggerPageTest, PreTriggerCountAbove500KeepsItsValueAndTheRestIsApplied)
         } else {
             EXPECT_TRUE(boxes.requests.empty());
         }
+    }
+}
+
+TEST_F(TriggerPageTest, CountsAndTimesTakeDigitsOnly)
+{
+    const auto typeKeys = [](CWnd* page, int id, const QString& keys) {
+        QWidget* edit = page->GetDlgItem(id)->widget();
+        page->GetDlgItem(id)->SetWindowText("");
+        edit->setFocus();
+        for (const QChar ch : keys) {
+            const int key = ch == QLatin1Char('-') ? Qt::Key_Minus : Qt::Key_0 + (ch.unicode() - '0');
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(edit, &press);
+        }
+        return textOf(page, id);
+    };
+    CTriggerPage trigger;
+    CTriggerToolPage tool;
+    for (CTriggerPage* p_page : {&trigger, static_cast<CTriggerPage*>(&tool)}) {
+        runPages({p_page}, [&](PageSheet&) {
+            for (int id :
+                 {CTriggerPage::IDC_PRE_TRIGGER, CTriggerPage::IDC_BELOW_SEC, CTriggerPage::IDC_ABOVE_SEC})
+                EXPECT_EQ("15", typeKeys(p_page, id, "-1-5")) << id;
+        });
     }
 }
 

@@ -3,6 +3,11 @@
 
 #include <QTimer>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+
 #include "qtx2gui/source/ui/pagesdialogs/CConnectionDlg.h"
 
 namespace shelltest {
@@ -78,6 +83,39 @@ TEST_F(ConnectionDialogTest, SerialRecordIsSavedAsTcpWithThePortUnchanged)
     EXPECT_EQ(host_->port(), stored.getTCPIPPort());
     EXPECT_TRUE(dlg.isReconnect());
     EXPECT_EQ(7u, dlg.getTimeInterval());
+}
+
+TEST_F(ConnectionDialogTest, ARefusedSaveIsShownAndKeepsTheDialogOpenForAnotherOk)
+{
+    const std::string lock = registryPath() + ".lock";
+    CConnectionDlg dlg;
+    dlg.getOpts()->load();
+    bool openAfterRefusal = false;
+    std::string hostAfterRefusal;
+    std::vector<std::string> texts;
+    QTimer::singleShot(0, [&] {
+        dlg.SetDlgItemText(CConnectionDlg::IDC_ADDRESS, "10.9.8.7");
+        dlg.SetDlgItemText(CConnectionDlg::IDC_INTERVAL, "12");
+        std::remove(lock.c_str());
+        ASSERT_EQ(0, ::mkdir(lock.c_str(), 0700));  // the store cannot take its lock: every save is refused
+        dlg.SendMessage(WM_COMMAND, IDOK, 0);
+        ::rmdir(lock.c_str());
+        texts = boxes_.texts();
+        hostAfterRefusal = dlg.getOpts()->getTCPIPHost();
+        openAfterRefusal = dlg.GetSafeHwnd() != nullptr && dlg.widget()->isVisible();
+        if (openAfterRefusal)
+            dlg.SendMessage(WM_COMMAND, IDOK, 0);  // the next OK saves
+        if (dlg.GetSafeHwnd() != nullptr && dlg.widget()->isVisible())
+            dlg.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(IDOK, dlg.DoModal());
+    EXPECT_TRUE(openAfterRefusal);
+    EXPECT_EQ("127.0.0.1", hostAfterRefusal) << "a refused save leaves the record as it was";
+    EXPECT_EQ(std::vector<std::string>{"Unable to save the settings (section 0\\ConnOpts)."}, texts);
+    ConnectionOpts stored;
+    stored.load();
+    EXPECT_EQ("10.9.8.7", stored.getTCPIPHost());
+    EXPECT_EQ(12, stored.getTimeInterval());
 }
 
 TEST_F(ConnectionDialogTest, CancelKeepsTheRegistryAndTheRecord)

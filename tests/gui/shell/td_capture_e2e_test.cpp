@@ -6,7 +6,10 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <sstream>
+#include <string>
 
 #include "qtx2gui/platform/window/CComboBox.h"
 #include "qtx2gui/platform/window/CListCtrl.h"
@@ -58,11 +61,17 @@ protected:
 
 TEST_F(TdCaptureTest, TimeScaleRestartsTheCaptureAndHostAlertsReachThePane)
 {
-    {  // captures that repeat
+    {  // captures that repeat, triggered on the voltage's thresholds (drawn as two lines)
         TdCfgOpts opts;
         opts.load();
         opts.getTdCfgObj().setCont(1);
+        opts.getTdCfgObj().setTriggerType(0);
         ASSERT_TRUE(opts.save());
+        // The measurement page's series, which its OK asks for.
+        PESubsetList series;
+        series.setSection("TimeDomainMeasGraphSS");
+        series.addSubset("13.56: Voltage", 10000, 4, 0, 0, 0);
+        ASSERT_TRUE(series.save());
     }
     startApp();
     frame()->OnConnectionOpen();
@@ -121,13 +130,46 @@ TEST_F(TdCaptureTest, TimeScaleRestartsTheCaptureAndHostAlertsReachThePane)
         ASSERT_GT(data.get(k).x, data.get(k - 1).x) << k;
     for (const char* title : {"Upper Threshold", "Lower Threshold"}) {
         PESubset* p_line = tdGraph()->getSubsetList()->findByTitle(title);
-        if (p_line == nullptr)
-            continue;
+        ASSERT_NE(nullptr, p_line) << title;
         ASSERT_EQ(n, p_line->getPoints().getCount()) << title;
         for (int k = 0; k < n; ++k)
             ASSERT_EQ(data.get(k).x, p_line->getPoints().get(k).x) << title << " " << k;
     }
     grabMain("td-capture-5ms.png");
+
+    // File > Save As: the rows carry the attenuations that the status line sums up as its largest.
+    {
+        TempDir saved;
+        files_.answers = {saved.file("td.csv")};
+        command(ID_FILE_SAVE_AS);
+        std::istringstream rows(readText(saved.file("td.csv")));
+        std::string line;
+        int count = 0;
+        int maxV = -1;
+        int maxI = -1;
+        while (std::getline(rows, line)) {
+            int attnV = 0;
+            int attnI = 0;
+            if (line.rfind("Time", 0) == 0)
+                continue;
+            ASSERT_EQ(2, std::sscanf(line.c_str(), "%*[^,],%*[^,],%*[^,],%*[^,],%d,%d", &attnV, &attnI))
+                << line;
+            maxV = std::max(maxV, attnV);
+            maxI = std::max(maxI, attnI);
+            ++count;
+        }
+        EXPECT_EQ(n, count);
+        const std::string status = tdGraph()->getStatusText();
+        int shownV = -1;
+        int shownI = -1;
+        const auto at = status.find("AttnV: ");
+        ASSERT_NE(std::string::npos, at) << status;
+        ASSERT_EQ(2, std::sscanf(status.c_str() + at, "AttnV: %d dB AttnI: %d dB", &shownV, &shownI))
+            << status;
+        EXPECT_EQ(shownV, maxV) << status;
+        EXPECT_EQ(shownI, maxI) << status;
+        EXPECT_GT(maxV, 0) << "the capture's peak is attenuated";
+    }
 
     // View > Markers: MK2 enabled at a typed time lands on the nearest sample.
     const float wanted = data.get(n / 3).x + 0.3f * (data.get(n / 3 + 1).x - data.get(n / 3).x);

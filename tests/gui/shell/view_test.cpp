@@ -9,9 +9,16 @@
 #include <memory>
 #include "qtx/source/StdDataset.h"
 #include "qtx2gui/source/datasets/StdDocContents.h"
+#include "qtx2gui/source/graph/PEAnnotation.h"
 #include "qtx2gui/source/graph/PESubset.h"
+#include "qtx2gui/source/graph/PESweepGraph.h"
+#include "qtx2gui/source/graph/PETdGraph.h"
 #include "qtx2gui/source/graph/PETimeGraph.h"
 #include "qtx2gui/source/regopts/RemoteDbgOpts.h"
+#include "qtx2gui/source/regopts/SweepGraphOpts.h"
+#include "qtx2gui/source/regopts/TdCfgOpts.h"
+#include "qtx2gui/source/ui/pagesdialogs/CTdGraphPropertySheet.h"
+#include "qtx2gui/source/ui/pagesdialogs/CViewOptsPropPage.h"
 #include "qtx2gui/source/ui/CAboutDlg.h"
 #include "qtx2gui/source/ui/DebugClientThread.h"
 #include "qtx2gui/source/ui/ShellIds.h"
@@ -172,6 +179,120 @@ TEST_F(ViewTest, TablePlotAndSmithItemsFollowTheMode)
     command(ID_VIEW_TABLE_TRK);
     EXPECT_EQ(CQTXGUIView::e_graphTd, view()->getGraphType());
     grabMain("shell_view_td.png");
+}
+
+TEST_F(ViewTest, TheTimeDomainPlotKeepsTheSeriesItsTriggerKindGives)
+{
+    struct Series {
+        std::string title;
+        int units;
+        int fund;
+    };
+    struct Case {
+        uint16_t triggerType;
+        std::vector<Series> pageSeries;  // the measurement page's list
+        std::vector<Series> expected;  // the plot's list
+    };
+    const std::vector<Case> cases = {
+        // Threshold triggers: the channel and both threshold lines.
+        {0, {}, {{"13.56: Voltage", 4, 0}, {"Upper Threshold", 4, 1}, {"Lower Threshold", 4, 1}}},
+        {4, {}, {{"13.56: Current", 5, 0}, {"Upper Threshold", 5, 1}, {"Lower Threshold", 5, 1}}},
+        // Other triggers: the page's series, or the voltage when the page has none.
+        {1,
+         {{"13.56: Voltage", 4, 0}, {"13.56: Phase", 6, 0}},
+         {{"13.56: Voltage", 4, 0}, {"13.56: Phase", 6, 0}}},
+        {2, {}, {{"13.56: Voltage", 4, 0}}},
+    };
+    document()->setScanMode(CQTXGUIDoc::e_smodeTd);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.triggerType);
+        TdCfgOpts opts;
+        opts.load();
+        TdFundamental fund;
+        fund.freq = 13560000;
+        opts.getTdCfgObj().setFundamentals(&fund, 1);
+        opts.getTdCfgObj().setTriggerType(c.triggerType);
+        ASSERT_TRUE(opts.save());
+        PESubsetList* p_pageList = view()->getTdGraphSheet()->getGraphPage(0)->getSubsetList();
+        p_pageList->clear();
+        for (const Series& s : c.pageSeries)
+            p_pageList->addSubset(s.title, 10, s.units, s.fund, 0, 0);
+
+        document()->UpdateAllViews(nullptr, HINT_TD_OPTIONS);
+        ASSERT_EQ(CQTXGUIView::e_graphTd, view()->getGraphType());
+        auto* p_graph = static_cast<PETdGraph*>(view()->getGraph(CQTXGUIView::e_graphTd));
+        ASSERT_NE(nullptr, p_graph);
+        const PESubsetList& shown = *p_graph->getSubsetList();
+        ASSERT_EQ(static_cast<int>(c.expected.size()), shown.getNumSubsets());
+        for (size_t i = 0; i < c.expected.size(); ++i) {
+            const PESubset* p_series = shown.getSubset(static_cast<int>(i));
+            ASSERT_NE(nullptr, p_series) << i;
+            EXPECT_EQ(c.expected[i].title, p_series->getTitle()) << i;
+            EXPECT_EQ(c.expected[i].units, p_series->getUnits()) << i;
+            EXPECT_EQ(c.expected[i].fund, p_series->getFund()) << i;
+        }
+    }
+}
+
+TEST_F(ViewTest, TheEKeyTogglesTheSelectedSweepMarkerAndSelectsAnotherEnabledOne)
+{
+    document()->setScanMode(CQTXGUIDoc::e_smodeSweep);
+    document()->UpdateAllViews(nullptr, HINT_TD_OPTIONS);
+    ASSERT_EQ(CQTXGUIView::e_graphSweep, view()->getGraphType());
+    auto* p_graph = static_cast<PESweepGraph*>(view()->getGraph(CQTXGUIView::e_graphSweep));
+    ASSERT_NE(nullptr, p_graph);
+    ASSERT_EQ(2, p_graph->getNumMarkers());
+    const auto selected = [&] { return p_graph->getSelMarker() == p_graph->getMarker(0) ? 0 : 1; };
+    const auto pressE = [&] { view()->SendMessage(WM_KEYDOWN, 'E', 0); };
+    p_graph->getMarker(0)->setEnabled(true);
+    p_graph->getMarker(1)->setEnabled(true);
+    p_graph->selectMarker(0);
+
+    // Both enabled: the selected one goes off and the other is selected.
+    pressE();
+    EXPECT_FALSE(p_graph->getMarker(0)->isEnabled());
+    EXPECT_TRUE(p_graph->getMarker(1)->isEnabled());
+    EXPECT_EQ(1, selected());
+    // The last enabled one goes off too: no other is enabled, the selection stays.
+    pressE();
+    EXPECT_FALSE(p_graph->getMarker(1)->isEnabled());
+    EXPECT_EQ(1, selected());
+    // Back on: the other is still off, so the selection stays where it is.
+    pressE();
+    EXPECT_TRUE(p_graph->getMarker(1)->isEnabled());
+    EXPECT_FALSE(p_graph->getMarker(0)->isEnabled());
+    EXPECT_EQ(1, selected());
+}
+
+TEST_F(ViewTest, ARecalledSetupShowsItsSweepGraphOptionsAtOnce)
+{
+    document()->setScanMode(CQTXGUIDoc::e_smodeSweep);
+    document()->UpdateAllViews(nullptr, HINT_TD_OPTIONS);
+    auto* p_graph = static_cast<PESweepGraph*>(view()->getGraph(CQTXGUIView::e_graphSweep));
+    ASSERT_NE(nullptr, p_graph);
+    // The user shows dBm without peak labels (a popup choice, which is not stored).
+    SweepGraphOpts shown;
+    shown.setDispUnits(9);
+    shown.setAnnotatePeaksEn(false);
+    view()->applySweepGraphOpts(shown);
+    ASSERT_EQ(9, p_graph->getSubsetList()->getSubset(0)->getUnits());
+    ASSERT_EQ(2, p_graph->getAnnotations().getCapacity()) << "the two markers, no peak labels";
+
+    // The recalled setup: volts (the stored units) with peak labels.
+    SweepGraphOpts recalled;
+    recalled.setAnnotatePeaksEn(true);
+    ASSERT_TRUE(recalled.save());
+    document()->onRecallSetup();
+    pumpEvents();
+
+    ASSERT_EQ(CQTXGUIView::e_graphSweep, view()->getGraphType());
+    SweepGraphOpts inView;
+    view()->getSweepGraphOpts(inView);
+    EXPECT_EQ(4, inView.getDispUnits());
+    EXPECT_TRUE(inView.isAnnotatePeaksEn());
+    ASSERT_NE(nullptr, p_graph->getSubsetList()->getSubset(0));
+    EXPECT_EQ(4, p_graph->getSubsetList()->getSubset(0)->getUnits()) << "the graph draws the recalled units";
+    EXPECT_GT(p_graph->getAnnotations().getCapacity(), 2) << "room for the peak labels";
 }
 
 TEST_F(ViewTest, PopupsOfferTheirItemsAndRunTheChosenOne)

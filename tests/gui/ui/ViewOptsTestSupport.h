@@ -12,6 +12,7 @@
 #include "qtx2gui/platform/window/CListBox.h"
 #include "qtx2gui/platform/window/CPropertySheet.h"
 
+#include <QImage>
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
@@ -115,9 +116,22 @@ inline std::string fileBytes(const std::string& path)
     return out.str();
 }
 
+// Saves a picture of the window (its top-level window) for review: the file must be written and hold a
+// picture of the window's size.
 inline void grabReview(CWnd* window, const std::string& name)
 {
     ASSERT_NE(nullptr, window->widget());
     QWidget* top = window->widget()->window();
-    top->grab().save(QString::fromStdString(reviewImagePath(name)));
+    const QPixmap picture = top->grab();
+    ASSERT_FALSE(picture.isNull()) << name;
+    const QString path = QString::fromStdString(reviewImagePath(name));
+    ASSERT_TRUE(picture.save(path)) << reviewImagePath(name);
+    EXPECT_EQ(picture.size(), QImage(path).size()) << reviewImagePath(name);
+}
+
+// Whether the control is shown to the user: its widget and every parent up to the window visible.
+inline bool shown(CWnd* window, int id)
+{
+    CWnd* p_item = window->GetDlgItem(id);
+    return p_item != nullptr && p_item->widget() != nullptr && p_item->widget()->isVisible();
 }

@@ -96,6 +96,13 @@ TEST(MarkerDlg, ReviewImage)
     dialog.setMarker(marker(13.56f, 0.0f, true), 0);
     dialog.setMarker(marker(-2.5f, 0.0f, false), 1);
     runDialog(dialog, [&] {
+        // Both markers' rows: MK1 on at 13.56, MK2 off with its position greyed.
+        for (int id : {IDC_ENABLE_MK1, IDC_ENABLE_MK2, IDC_X_MK1, IDC_X_MK2, IDOK, IDCANCEL})
+            EXPECT_TRUE(shown(&dialog, id)) << id;
+        EXPECT_EQ(BST_CHECKED, static_cast<int>(dialog.IsDlgButtonChecked(IDC_ENABLE_MK1)));
+        EXPECT_EQ(BST_UNCHECKED, static_cast<int>(dialog.IsDlgButtonChecked(IDC_ENABLE_MK2)));
+        EXPECT_EQ(0u, dialog.GetDlgItemText(IDC_X_MK1).find("13.56")) << dialog.GetDlgItemText(IDC_X_MK1);
+        EXPECT_FALSE(dialog.GetDlgItem(IDC_X_MK2)->IsWindowEnabled());
         grabReview(&dialog, "marker-dlg.png");
         click(&dialog, IDCANCEL);
     });
@@ -299,6 +306,12 @@ TEST_F(AlertsDlgTest, ReviewImage)
     dialog.ShowWindow(SW_SHOW);
     selectRow(1);
     pumpEvents();
+    // The three raised alerts are listed, the list is shown and the second row is the selected one.
+    EXPECT_TRUE(shown(&dialog, 1289));
+    ASSERT_EQ(3, list()->GetItemCount());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(row(i)[0].empty()) << i;
+    EXPECT_EQ(1, list()->GetNextItem(-1, LVNI_SELECTED));
     grabReview(&dialog, "alerts-dlg.png");
     dialog.ShowWindow(SW_HIDE);
 }

@@ -485,11 +485,21 @@ TEST_F(TdViewOptsTest, ReviewImages)
 {
     open(0, [&] {
         addSeries();
+        // The measurement page: the added series listed, the time scale and its limits shown.
+        EXPECT_EQ(1u, listTexts(meas(), IDC_SERIES).size());
+        for (int id : {IDC_SERIES, IDC_SERIES_ADD, IDC_QUANTITY, IDC_TIME_SCALE, IDC_TIME_UNIT, 1340, 1341})
+            EXPECT_TRUE(shown(meas(), id)) << id;
         grabReview(p_sheet.get(), "viewopts-tdmeas.png");
         p_sheet->SetActivePage(1);
         pumpEvents();
+        // Internal auto: the thresholds and the edge are shown but cannot be changed.
+        for (int id : {IDC_SOURCE, IDC_EDGE, IDC_UPPER, IDC_LOWER, IDC_SETTLING, IDC_EXPIRE, IDC_HOLDOFF})
+            EXPECT_TRUE(shown(trig(), id)) << id;
+        EXPECT_FALSE(trig()->GetDlgItem(IDC_UPPER)->IsWindowEnabled());
         grabReview(p_sheet.get(), "viewopts-tdtrig-internal-auto.png");
         choose(trig(), IDC_SOURCE, 0);
+        EXPECT_TRUE(trig()->GetDlgItem(IDC_UPPER)->IsWindowEnabled());
+        EXPECT_TRUE(trig()->GetDlgItem(IDC_LOWER)->IsWindowEnabled());
         grabReview(p_sheet.get(), "viewopts-tdtrig-trigger-setup.png");
     });
 }

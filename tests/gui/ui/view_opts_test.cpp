@@ -558,10 +558,18 @@ TEST_F(ViewOptsTest, ReviewImages)
         click(time(), IDC_ADD);
         choose(time(), IDC_HARM, 1);
         click(time(), IDC_ADD);
+        // The picture shows the series list with both series and the controls that choose them.
+        EXPECT_EQ(2u, listTexts(time(), IDC_SUBSETS).size());
+        for (int id : {IDC_FUND, IDC_HARM, IDC_QUANTITY, IDC_ADD, IDC_REMOVE, IDC_SUBSETS, IDC_TIME_POINTS})
+            EXPECT_TRUE(shown(time(), id)) << id;
         grabReview(&sheet, "viewopts-time.png");
         sheet.SetActivePage(1);
         pumpEvents();
         click(smith(), IDC_ADD);
+        EXPECT_EQ(1u, listTexts(smith(), IDC_SUBSETS).size());
+        for (int id : {IDC_FUND, IDC_ADD, IDC_SUBSETS, IDC_SMITH_POINTS})
+            EXPECT_TRUE(shown(smith(), id)) << id;
+        EXPECT_FALSE(shown(time(), IDC_SUBSETS)) << "one page at a time";
         grabReview(&sheet, "viewopts-smith.png");
     });
 }

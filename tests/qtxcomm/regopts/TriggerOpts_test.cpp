@@ -164,6 +164,28 @@ TEST_F(TriggerOptsTest, EarlierVoltageAndCurrentUnitsLoadAsVoltsAndAmps)
     EXPECT_EQ(ThresholdTrigger::UNITS_DEL_POWER, opts.getThreshCond(2).getUnits());
 }
 
+TEST_F(TriggerOptsTest, NegativeCountsAndTimesOfAnOlderProfileLoadAsTheDefaults)
+{
+    putInt(section("TriggerOpts"), "PreTrigWin", -5);
+    putText(section("TriggerOpts"), "AboveThreshSec", "-1.000000");
+    putText(section("TriggerOpts"), "BelowThreshSec", "-3.5");
+    TriggerOpts opts;
+    opts.setPreTrigWin(7);
+    opts.load();
+    EXPECT_EQ(0, opts.getPreTrigWin());
+    EXPECT_EQ(TriggerOpts::DEFAULT_ABOVE_THRESH_SEC, opts.getAboveThreshSec());
+    EXPECT_EQ(TriggerOpts::DEFAULT_BELOW_THRESH_SEC, opts.getBelowThreshSec());
+
+    // Zero and positive values are taken as stored.
+    putInt(section("TriggerOpts"), "PreTrigWin", 0);
+    putText(section("TriggerOpts"), "AboveThreshSec", "0.000000");
+    putText(section("TriggerOpts"), "BelowThreshSec", "30.000000");
+    opts.load();
+    EXPECT_EQ(0, opts.getPreTrigWin());
+    EXPECT_EQ(0.0, opts.getAboveThreshSec());
+    EXPECT_EQ(30.0, opts.getBelowThreshSec());
+}
+
 TEST_F(TriggerOptsTest, TheStepTriggerTakesTheWaferTriggersWACFlag)
 {
     TriggerOpts opts;

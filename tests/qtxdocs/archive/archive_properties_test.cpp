@@ -102,6 +102,17 @@ TEST(ArchiveProperties, LinesFromSpreadsheetsAndComments)
     EXPECT_EQ(5, props.getCount());
 }
 
+TEST(ArchiveProperties, ALineWithoutEqualsSignIsAKeyWithAnEmptyValueAsInTheRegistry)
+{
+    ArchiveProperties props;
+    loadFrom("#Archive properties : begin\r\nflag\r\n  spaced  \r\n\r\nk=1\r\n#Archive properties : end\r\n",
+             props, true);
+    EXPECT_EQ("", valueOf(props, "flag"));
+    EXPECT_EQ("", valueOf(props, "spaced"));
+    EXPECT_EQ("1", valueOf(props, "k"));
+    EXPECT_EQ(3, props.getCount()) << "the block's own lines and the empty line add nothing";
+}
+
 TEST(ArchiveProperties, MissingEndLineAndMergingLoads)
 {
     ArchiveProperties props;

@@ -230,7 +230,7 @@ TEST(TdDocContents, FillsToTheConfiguredPointsInArrivalOrder)
     TdDispData data;
     contents.getDispData(data);
     ASSERT_EQ(numPts, data.getNumPoints());
-    EXPECT_EQ(10u * static_cast<uint32_t>(numPts - 1), data.getPoint(numPts - 1).x);
+    EXPECT_EQ(TD_SAMPLE_PERIOD_NS * static_cast<uint32_t>(numPts - 1), data.getPoint(numPts - 1).x);
     EXPECT_EQ(250, data.getElapsedMs());
     contents.clear();
     EXPECT_TRUE(contents.isEmpty());

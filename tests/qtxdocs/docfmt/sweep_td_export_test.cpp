@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "common/util/Exc.h"
 #include "qtx2gui/source/datasets/SweepDocContents.h"
@@ -120,8 +123,9 @@ TEST_F(SweepTdExportTest, ConfigurationReadersTakeTheirValuesFromTheRows)
     EXPECT_EQ(1000000u, got.getStartFreq());
     EXPECT_EQ(4000000u, got.getStopFreq());
 
+    // A 10 us record: 21 samples, the last at 10 us.
     TdDocContents td;
-    holdRecord(td, 0, 20);
+    holdRecord(td, 0, 21);
     const std::string tdPath = files_.file("td.csv");
     storeInto<TdTrueCSVContentFormat>(tdPath, td, true, start);
     TdDocContents tdBack;
@@ -133,7 +137,57 @@ TEST_F(SweepTdExportTest, ConfigurationReadersTakeTheirValuesFromTheRows)
     }
     TdCfgOpts back;
     tdBack.copyTdCfgOpts(back);
-    EXPECT_EQ(190, back.getTdCfgObj().getTimeScale());
+    EXPECT_EQ(10, back.getTdCfgObj().getTimeScale());
+}
+
+TEST_F(SweepTdExportTest, TimeDomainRowsGiveMicrosecondsAndTheCaptureLoadsBackWithItsTimeScale)
+{
+    for (const int timeScale : {10, 100, 2500}) {
+        SCOPED_TRACE(timeScale);
+        TdDocContents contents;
+        TdCfgOpts opts;
+        setTimeScale(opts, timeScale);
+        contents.setConfig(opts);
+        const int numPts = opts.getTdCfgObj().getNumPts();
+        std::vector<std::unique_ptr<TdDataset>> segments;
+        std::vector<const TdDataset*> list;
+        for (int first = 0; first < numPts; first += TD_SEGMENT_POINTS) {
+            segments.push_back(makeTdDataset(0, first, std::min(TD_SEGMENT_POINTS, numPts - first)));
+            list.push_back(segments.back().get());
+        }
+        contents.replaceRecord(list.data(), static_cast<int>(list.size()), 0);
+
+        const std::string path = files_.file("td" + std::to_string(timeScale) + ".csv");
+        TimeVal start{};
+        storeInto<TdTrueCSVContentFormat>(path, contents, true, start);
+        std::istringstream rows(readBytes(path));
+        std::string line;
+        std::getline(rows, line);
+        std::vector<std::string> times;
+        while (std::getline(rows, line)) {
+            times.push_back(line.substr(0, line.find(',')));
+        }
+        ASSERT_EQ(static_cast<size_t>(numPts), times.size());
+        EXPECT_EQ("0", times[0]);
+        EXPECT_EQ("0.5", times[1]);
+        EXPECT_EQ("1", times[2]);
+        EXPECT_EQ(std::to_string(timeScale), times.back());
+        for (size_t i = 1; i < times.size(); ++i) {
+            ASSERT_LT(std::stod(times[i - 1]), std::stod(times[i])) << "row " << i;
+        }
+
+        TdDocContents back;
+        {
+            ReadFd in(path);
+            CArchive ar(in.fd(), CArchive::load);
+            TdTrueCSVContentFormat fmt(&back, &ar);
+            fmt.loadConfig();
+        }
+        TdCfgOpts loaded;
+        back.copyTdCfgOpts(loaded);
+        EXPECT_EQ(timeScale, loaded.getTdCfgObj().getTimeScale());
+        EXPECT_EQ(numPts, loaded.getTdCfgObj().getNumPts());
+    }
 }
 
 TEST_F(SweepTdExportTest, LoadIsRefused)

@@ -83,6 +83,10 @@ void StdDocContents::addDataset(const StdDataset& src)
     if (maxDatasets != 0 && datasets_.size() >= maxDatasets) {
         return;
     }
+    // Only what the pool can take for the save is kept.
+    if (src.getCount() > POOL_RECORDS) {
+        return;
+    }
     try {
         auto p_ds = std::make_unique<StdDataset>(static_cast<uint16_t>(cfg_.getNumTones()));
         if (!p_ds->copyFrom(src)) {

@@ -48,7 +48,7 @@ public:
     virtual void setStdCfg(const StdCfgObj& cfg);
     virtual void getStdCfg(StdCfgObj& out);
     // Keeps a copy (capacity: the configuration's tone count) when the limit allows, counts it and pools
-    // its image; a dataset that does not fit is not kept. Restarts the sample numbers at the datasets held
+    // its image; a dataset that does not fit, or holds more than POOL_RECORDS records, is not kept. Restarts the sample numbers at the datasets held
     // once the counter reaches 3888000000. Never throws.
     virtual void addDataset(const StdDataset& src);
     // Copies the dataset at an array index: 1, -1 for an index out of range, -2 for an empty place. After

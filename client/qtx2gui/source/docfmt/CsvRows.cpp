@@ -47,6 +47,38 @@ void appendPointRow(std::string& out, const SweepPoint& p)
     out += "\r\n";
 }
 
+void appendMicroseconds(std::string& out, uint32_t ns)
+{
+    csvtext::appendUInt(out, ns / 1000);
+    unsigned fraction = ns % 1000;
+    if (fraction == 0) {
+        return;
+    }
+    int digits = 3;
+    while (fraction % 10 == 0) {
+        fraction /= 10;
+        --digits;
+    }
+    out += '.';
+    const std::string text = std::to_string(fraction);
+    out.append(static_cast<size_t>(digits) - text.size(), '0');
+    out += text;
+}
+
+void appendTimeRow(std::string& out, const SweepPoint& p)
+{
+    appendMicroseconds(out, p.x);
+    for (const double v : {p.voltage, p.current, p.phase}) {
+        out += ',';
+        csvtext::appendFixed(out, v);
+    }
+    out += ',';
+    csvtext::appendInt(out, p.attnV);
+    out += ',';
+    csvtext::appendInt(out, p.attnI);
+    out += "\r\n";
+}
+
 std::vector<std::string> splitFields(const std::string& line)
 {
     std::vector<std::string> fields;

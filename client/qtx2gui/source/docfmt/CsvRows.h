@@ -1,6 +1,7 @@
 // Rows shared by the sweep and time-domain formats, and the strict field reading of their readers.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,8 +13,13 @@ namespace csvrows {
 
 // "%d,%d,%u,%f,%f,%f,%f,%f,%f\r\n": a sweep export row.
 void appendSweepRow(std::string& out, const SweepPoint& p);
-// "%u,%f,%f,%f,%d,%d\r\n": a time-domain export row, and a row of the loadable formats (sweep and time).
+// "%u,%f,%f,%f,%d,%d\r\n": a row of the loadable formats (sweep and time).
 void appendPointRow(std::string& out, const SweepPoint& p);
+// A time-domain export row: appendPointRow's fields with the time in microseconds (appendMicroseconds).
+void appendTimeRow(std::string& out, const SweepPoint& p);
+// A time in nanoseconds (the receiver's time word) as microseconds: the whole part, then up to 3 decimals
+// without trailing zeros when the time is not a whole microsecond ("0", "0.5", "9999.5", "12.345").
+void appendMicroseconds(std::string& out, uint32_t ns);
 // One row per point of the display data, in order, each built by appendRow and handed to write; the
 // processor is yielded after each row.
 void writePointRows(const DispDataBase& data, void (*appendRow)(std::string&, const SweepPoint&),

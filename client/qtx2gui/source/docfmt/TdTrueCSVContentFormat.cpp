@@ -36,7 +36,7 @@ void TdTrueCSVContentFormat::store(bool newFile)
         TdDispData data;
         static_cast<TdDocContents*>(p_contents_)->getDispData(data);
         writeText(columnHeader());
-        csvrows::writePointRows(data, csvrows::appendPointRow,
+        csvrows::writePointRows(data, csvrows::appendTimeRow,
                                 [this](const std::string& row) { writeText(row); });
         p_archive_->Flush();
     });
@@ -58,7 +58,8 @@ void TdTrueCSVContentFormat::loadConfig()
         yield();
         const std::vector<std::string> fields = csvrows::splitFields(line);
         long long t = 0;
-        if (fields.empty() || !csvrows::parseLong(fields[0], t)) {
+        // The time in microseconds; its whole part is the time scale's unit.
+        if (fields.empty() || !csvrows::parseLong(fields[0].substr(0, fields[0].find('.')), t)) {
             continue;  // column headers
         }
         if (!any) {

@@ -155,9 +155,16 @@ void TriggerOpts::load()
     stepTrigger_.setIsWAC(wac);
     stepTrigger_.setEnabled(getProfileBool("SC.IsEnabled", false));
     parseStepList(stepTrigger_, getProfileString("SC.Steps").c_str());
-    PreTrigWin_ = getProfileInt("PreTrigWin", 0);
+    // The page takes digits only; a negative value (an older profile's) loads as the default.
+    PreTrigWin_ = std::max(getProfileInt("PreTrigWin", 0), 0);
     AboveThreshSec_ = getProfileDouble("AboveThreshSec", DEFAULT_ABOVE_THRESH_SEC);
+    if (!(AboveThreshSec_ >= 0.0)) {
+        AboveThreshSec_ = DEFAULT_ABOVE_THRESH_SEC;
+    }
     BelowThreshSec_ = getProfileDouble("BelowThreshSec", DEFAULT_BELOW_THRESH_SEC);
+    if (!(BelowThreshSec_ >= 0.0)) {
+        BelowThreshSec_ = DEFAULT_BELOW_THRESH_SEC;
+    }
     ScanOpts::load();
 }
 

@@ -24,7 +24,8 @@ public:
     TriggerOpts(const TriggerOpts& other);
 
     // The conditions, "IsToolEnabled", the wafer trigger (its WAC flag also becomes the step trigger's),
-    // the step trigger, the pre-trigger window and the two times, then the scan flags.
+    // the step trigger, the pre-trigger window and the two times, then the scan flags. A negative
+    // pre-trigger window or time loads as its default.
     void load() override;
     // The same keys; the step trigger's own WAC flag has no key. False when the store refused.
     bool save() override;

@@ -632,6 +632,7 @@ void CQTXGUIDoc::StartScan(UINT commandId)
         if (CArcDetectPage* p_page = arcPage())
             p_page->setEditable(FALSE);
         trkTimerStart_.store(nowMs());
+        oversizeReported_.store(false);
         UpdateAllViews(nullptr, HINT_SCAN_STARTED);
     } catch (...) {
         // A scan that did run is stopped again: the document is never idle over a running receiver.
@@ -685,6 +686,19 @@ void CQTXGUIDoc::addTrkDataset(StdDataset& dataset, int sampleCount, int minDisp
     (void)sampleCount;
     if (isSweepMode() || isTdMode() || !scanning_.load() || !QTXMngr::getInstance()->isConnected())
         return;
+    // A read-only capture takes the receiver's configuration unchecked: a dataset that a save could not
+    // write is not shown either, and the user is told once per capture.
+    if (dataset.getCount() > StdDocContents::POOL_RECORDS) {
+        if (!oversizeReported_.exchange(true)) {
+            char text[160];
+            std::snprintf(text, sizeof(text),
+                          "A dataset of %d records cannot be captured: at most %d records per dataset can be "
+                          "saved.",
+                          static_cast<int>(dataset.getCount()), StdDocContents::POOL_RECORDS);
+            QTXMngr::getInstance()->postWarningText(text);
+        }
+        return;
+    }
     getStdContents()->addDataset(dataset);
     newTrkData_.fetch_add(1);
     const int64_t period = minDisplayPeriodMs > MIN_REFRESH_MS ? minDisplayPeriodMs : MIN_REFRESH_MS;
@@ -1118,13 +1132,21 @@ void CQTXGUIDoc::onRecallSetup()
     saveStoppedScan();
     offerUnsavedData();
     OnNewDocument();
+    // The view rebuilds with the recalled graph options, then the sweep averaging is applied again.
     CQTXGUIView* p_view = getActiveView();
-    if (p_view != nullptr)
+    auto* p_graphPage =
+        static_cast<CSweepGraphPage*>(p_sweepSheet_->getPage(CSweepPropertySheet::e_pageGraph));
+    if (p_view != nullptr && p_graphPage != nullptr)
+        p_view->applySweepGraphOpts(*p_graphPage->getSweepGraphOpts());
+    else if (p_view != nullptr)
         p_view->rebuildForMode();
     if (stopForReconfigure()) {
         if (!getSweepContents()->isEmpty())
             SetModifiedFlag(TRUE);
+        getSweepContents()->clear();
         loadSweepCfg();
+        if (p_view != nullptr && p_graphPage != nullptr)
+            p_view->setSweepGraphOpts(*p_graphPage->getSweepGraphOpts());
     }
     setRunTitle();
     if (p_view != nullptr)

@@ -205,6 +205,7 @@ private:
     std::atomic<int> tdProgress_{0};
     std::atomic<int> sweepCount_{0};
     std::atomic<int64_t> trkTimerStart_{0};
+    std::atomic<bool> oversizeReported_{false};  // datasets beyond a pool slot refused in this capture
     std::atomic<int64_t> sweepTimerStart_{0};
     std::atomic<int64_t> tdTimerStart_{0};
     std::atomic<int> triggerState_{0};

@@ -5,6 +5,7 @@
 
 #include "common/net/InetAddress.h"
 #include "common/net/Socket.h"
+#include "common/sys/Trace.h"
 #include "common/util/Exc.h"
 #include "marncomm/client/MCConnectionObj.h"
 #include "qtx/client/QTXClient.h"
@@ -129,7 +130,7 @@ void DebugClientThread::stopLog()
 void DebugClientThread::run()
 {
     assert(p_fh_ != nullptr && p_ccDbg_ != nullptr);
-    std::fprintf(stderr, "%s--> Started.\n", "Debug");
+    traceFormat("%s--> Started.\n", "Debug");
     try {
         while (isRunning()) {
             DbgData data;
@@ -148,9 +149,9 @@ void DebugClientThread::run()
                 sleep(POLL_MS);
         }
     } catch (const Exc& exc) {
-        std::fprintf(stderr, "%s--> Excecption caught: %s\n", "Debug", exc.getMessage());
+        traceFormat("%s--> Excecption caught: %s\n", "Debug", exc.getMessage());
     } catch (...) {
-        std::fprintf(stderr, "%s--> Unknown exception caught!\n", "Debug");
+        traceText("Debug--> Unknown exception caught!\n");
     }
-    std::fprintf(stderr, "%s--> Stopped gracefully.\n", "Debug");
+    traceText("Debug--> Stopped gracefully.\n");
 }

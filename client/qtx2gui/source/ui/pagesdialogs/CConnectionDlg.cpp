@@ -6,6 +6,7 @@
 #include "qtx2gui/platform/window/DataExchange.h"
 #include "qtx2gui/platform/window/DialogTemplate.h"
 #include "qtx2gui/source/regopts/ConnectionOpts.h"
+#include "qtx2gui/source/ui/pagesdialogs/DialogSupport.h"
 
 #include "ui_ConnectionDlg.h"
 
@@ -68,11 +69,18 @@ void CConnectionDlg::OnOK()
     long port = std::strtol(portText.c_str(), &end, 10);
     if (end == portText.c_str())
         port = 0;
+    const ConnectionOpts before(*p_opts_);
     p_opts_->setTCPIP(host, static_cast<int>(port));
     p_opts_->setConnType(CONN_TCPIP);
     p_opts_->setReconnect(reconnect_);
     p_opts_->setTimeInterval(static_cast<int>(interval_));
     p_opts_->setConnType(CONN_TCPIP);
-    p_opts_->save();
+    if (!p_opts_->save()) {
+        // The settings would hold for this run only: the record stays as it was, the user is told and
+        // may try OK again.
+        p_opts_->copy(before);
+        showSaveRefused(this, p_opts_->getSection());
+        return;
+    }
     EndDialog(IDOK);
 }

@@ -211,8 +211,9 @@ BOOL CScanPropertySheet::apply()
             }
         }
     }
-    // The frequency page may have raised the free-run display rate: the free-run page reads it again.
-    if (freqApplied)
+    // The frequency page may have raised the free-run display rate: the free-run page reads it again,
+    // only after an apply that succeeded (a refused one keeps what the user typed there).
+    if (freqApplied && ok)
         if (CMyPropPage* freeRun = getPage(e_pageFreeRun))
             freeRun->reload();
     if (!changed || !ok)

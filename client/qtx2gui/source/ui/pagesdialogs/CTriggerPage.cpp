@@ -7,6 +7,7 @@
 #include "qtx2gui/qtxcomm/StringUtil.h"
 #include "qtx2gui/source/ui/pagesdialogs/CStdCfgPage.h"
 #include "qtx2gui/source/ui/pagesdialogs/CStdFreqPage.h"
+#include "qtx2gui/source/ui/pagesdialogs/DialogSupport.h"
 #include "qtx2gui/source/ui/pagesdialogs/PageMessages.h"
 
 #include "ui_TriggerPage.h"
@@ -137,6 +138,8 @@ BOOL CTriggerPage::OnInitDialog()
 {
     CMyPropPage::OnInitDialog();
     setModified(FALSE);
+    for (int id : {IDC_PRE_TRIGGER, IDC_BELOW_SEC, IDC_ABOVE_SEC})
+        setDigitsOnly(this, id);
     CNumericEdit* levels[] = {&voltLevel_, &currLevel_, &pwrLevel_};
     const uint8_t units[] = {ThresholdTrigger::UNITS_VOLTAGE, ThresholdTrigger::UNITS_CURRENT,
                              ThresholdTrigger::UNITS_DEL_POWER};

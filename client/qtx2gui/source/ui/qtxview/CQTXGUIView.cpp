@@ -655,7 +655,6 @@ void CQTXGUIView::configureTdGraph()
         list.addSubset("Upper Threshold", numPts, units, 1, 0, 0);
         list.addSubset("Lower Threshold", numPts, units, 1, 0, 0);
     }
-    tdSubset_.setup(cfg, list.getSubset(0) != nullptr ? list.getSubset(0)->getUnits() : 4);
     p_graph->create(clientChartRect(this));
 }
 
@@ -1097,17 +1096,18 @@ void CQTXGUIView::drawTdGraph(bool rebuild)
         const PEPointBuffer& data = list.getSubset(0)->getPoints();
         PESubset* p_upper = list.findByTitle("Upper Threshold");
         PESubset* p_lower = list.findByTitle("Lower Threshold");
-        if (p_upper != nullptr)
-            p_upper->getPoints() = PEPointBuffer(data.getCount() > 0 ? data.getCount() : 1);
-        if (p_lower != nullptr)
-            p_lower->getPoints() = PEPointBuffer(data.getCount() > 0 ? data.getCount() : 1);
+        // Filled aside and then assigned: assigning sizes a series' ring to the count it is given.
+        PEPointBuffer upperPoints(data.getCount() > 0 ? data.getCount() : 1);
+        PEPointBuffer lowerPoints(data.getCount() > 0 ? data.getCount() : 1);
         for (int k = 0; k < data.getCount(); ++k) {
             const float x = data.get(k).x;
-            if (p_upper != nullptr)
-                p_upper->getPoints().push(PEPoint(x, upper));
-            if (p_lower != nullptr)
-                p_lower->getPoints().push(PEPoint(x, lower));
+            upperPoints.push(PEPoint(x, upper));
+            lowerPoints.push(PEPoint(x, lower));
         }
+        if (p_upper != nullptr)
+            p_upper->getPoints() = upperPoints;
+        if (p_lower != nullptr)
+            p_lower->getPoints() = lowerPoints;
     }
     char status[PEGraph::MAX_STATUS + 1];
     std::snprintf(
@@ -1244,6 +1244,22 @@ bool CQTXGUIView::sweepKey(UINT key, UINT flags)
     }
     if (key == '1' || key == '2') {
         p_graph->selectMarker(key == '1' ? 0 : 1);
+        p_graph->update();
+        return true;
+    }
+    if (key == 'E') {
+        PEMarker* p_selected = p_graph->getSelMarker();
+        if (p_selected == nullptr)
+            return false;
+        p_selected->setEnabled(!p_selected->isEnabled());
+        for (int i = 0; i < p_graph->getNumMarkers(); ++i) {
+            PEMarker* p_marker = p_graph->getMarker(i);
+            if (p_marker != nullptr && p_marker != p_selected && p_marker->isEnabled()) {
+                p_graph->selectMarker(i);
+                break;
+            }
+        }
+        p_graph->invalidate();
         p_graph->update();
         return true;
     }

@@ -135,6 +135,8 @@ private:
     void openMarkers(PEGraph* p_graph);
     void openPopup(POINT screenPoint);
     void runPopupCommand(UINT id);
+    // Keys on the sweep graph: arrows, A, P, Z move the selected marker, 1 and 2 select one, E switches
+    // the selected one on or off and selects the first other enabled one. True when handled.
     bool sweepKey(UINT key, UINT flags);
     void setSweepProgress(bool show, int position);
     void setTdProgress(bool show, int position);

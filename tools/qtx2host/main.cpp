@@ -20,6 +20,7 @@ void usage(FILE* out)
                "  --port PORT        TCP port (default 10050; 0 picks a free port and prints it)\n"
                "  --pty              also serve on a pseudo-terminal (prints its path)\n"
                "  --com COMn         with --pty: make the serial port name COMn (COM1 to COM255) lead to it\n"
+               "  --push-period MS   in push mode, a tracking dataset every MS ms (0.1 to 10000)\n"
                "  --help             this text\n"
                "Stops on SIGINT or SIGTERM.\n",
                out);
@@ -54,6 +55,14 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "qtx2host: invalid port '%s' (0 to 65535)\n", argv[i]);
                 return 2;
             }
+        } else if (arg == "--push-period" && hasValue) {
+            char* end = nullptr;
+            const double ms = std::strtod(argv[++i], &end);
+            if (end == argv[i] || *end != '\0' || !(ms >= 0.1 && ms <= 10000.0)) {
+                std::fprintf(stderr, "qtx2host: invalid push period '%s' (0.1 to 10000 ms)\n", argv[i]);
+                return 2;
+            }
+            opts.pushPeriodUs = static_cast<int>(ms * 1000.0 + 0.5);
         } else if (arg == "--pty") {
             opts.servePty = true;
         } else if (arg == "--com" && hasValue) {

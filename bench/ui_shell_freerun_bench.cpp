@@ -3,7 +3,8 @@
 // 5 and with 48 records a dataset, shown in the table and then in the time plot. Reported per run:
 //   delivered   datasets that reached the document against those the host produced (its sequence numbers
 //               from the first to the last dataset held; the aim is 1.0: none lost);
-//   host_rate_share  what the host produced against the 2 ms data rate;
+//   host_rate_share  what the host produced against the 2 ms data rate it was asked for (asked_per_s), from
+//               the first dataset that reached the document (first_dataset_ms after Start) to the stop;
 //   drawn       datasets the view drew (table draws and time-plot points) against the same count;
 //   cpu_share   the program's CPU time per wall second as a share of one core (aim: under 0.1);
 //   stall_ms    the GUI thread's longest gap between two ticks of a 1 ms timer.
@@ -118,6 +119,21 @@ double producedByHost(StdDocContents& contents)
     return static_cast<double>(sequenceOf(last) - sequenceOf(first) + 1);
 }
 
+// The host's own period between the first and the last dataset held (their acquisition times), in ms.
+double hostPeriodMs(StdDocContents& contents)
+{
+    const int n = contents.getNumDatasets();
+    StdDataset first(255);
+    StdDataset last(255);
+    if (n < 2 || contents.getDataset(first, 0) != 1 || contents.getDataset(last, n - 1) != 1)
+        return 0;
+    const TimeVal a = first.getTimeVal();
+    const TimeVal b = last.getTimeVal();
+    const double us =
+        (static_cast<double>(b.tv_sec) - a.tv_sec) * 1e6 + (static_cast<double>(b.tv_usec) - a.tv_usec);
+    return us / 1000.0 / static_cast<double>(sequenceOf(last) - sequenceOf(first));
+}
+
 double cpuSeconds()
 {
     rusage usage{};
@@ -225,6 +241,16 @@ void BM_FreeRunRoad(benchmark::State& state)
         QElapsedTimer startTimer;
         startTimer.start();
         p_frame->SendMessage(WM_COMMAND, shell_ids::ID_MODE_START, 0);
+        // The host's rate counts from the first dataset that reached the document: the connection's
+        // start-up before it is not the host's production.
+        qint64 firstSeenMs = -1;
+        QTimer watcher;
+        watcher.setInterval(1);
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            if (firstSeenMs < 0 && p_doc->getStdContents()->getNumSamples() > 0)
+                firstSeenMs = wall.elapsed();
+        });
+        watcher.start();
         state.counters["start_ms"] = static_cast<double>(startTimer.elapsed());
         // Table: every refresh draws the newest dataset.
         int tableDraws = 0;
@@ -251,7 +277,12 @@ void BM_FreeRunRoad(benchmark::State& state)
         const double seconds = static_cast<double>(wall.elapsed()) / 1000.0;
         const double cpu = cpuSeconds() - cpu0;
         p_frame->SendMessage(WM_COMMAND, shell_ids::ID_MODE_STOP, 0);
-        const double atDataRate = seconds * 1000.0 / DATA_RATE_MS;
+        const double producing =
+            seconds - (firstSeenMs > 0 ? static_cast<double>(firstSeenMs) / 1000.0 : 0.0);
+        const double atDataRate = producing * 1000.0 / DATA_RATE_MS;
+        state.counters["asked_per_s"] = 1000.0 / DATA_RATE_MS;
+        state.counters["host_period_ms"] = hostPeriodMs(*p_doc->getStdContents());
+        state.counters["first_dataset_ms"] = static_cast<double>(firstSeenMs);
         const double fromHost = producedByHost(*p_doc->getStdContents());
         const double produced = fromHost > 0 ? fromHost : atDataRate;
         state.counters["host_rate_share"] = produced / atDataRate;

@@ -232,6 +232,8 @@ struct Figures {
     double rssGrowthMbMin = 0;
     double hostShare = 0;
     double docGrowthMbMin = 0;
+    double uiRunMsPerS = 0;  // the UI thread on a CPU, ms per second
+    double uiWaitMsPerS = 0;  // the UI thread runnable but waiting for a CPU, ms per second
 };
 
 std::string g_summary;
@@ -338,6 +340,13 @@ void BM_EightPrograms(benchmark::State& state)
             // The document keeps each dataset and an image of it for the export.
             const double received0 = first[k].count("received") != 0 ? first[k].at("received") : 0;
             const double received = f.count("received") != 0 ? f.at("received") : 0;
+            const auto delta = [&](const char* key) {
+                return f.count(key) != 0 && first[k].count(key) != 0
+                           ? (f.at(key) - first[k].at(key)) / wall * 1000.0
+                           : 0.0;
+            };
+            g.uiRunMsPerS = delta("ui_run_s");
+            g.uiWaitMsPerS = delta("ui_wait_s");
             g.docGrowthMbMin =
                 (received - received0) * 2.0 * StdDataset::calcSize(48) / 1048576.0 / wall * 60.0;
             seams[k].send("quit");
@@ -370,9 +379,9 @@ void BM_EightPrograms(benchmark::State& state)
         std::printf(
             "  program %d: delivered %.3f, longest gap %.1f ms (table) %.1f ms (plot), p99 gap %.1f ms "
             "(table) %.1f ms (plot), cpu %.3f cores, rss %.1f MB -> %.1f MB (%.1f MB/min; the document's data "
-            "%.1f MB/min), host produced %.3f of the rate\n",
+            "%.1f MB/min), host produced %.3f of the rate, UI thread on a CPU %.1f ms/s and waiting for one %.1f ms/s\n",
             k, g.delivered, g.gapMax[0], g.gapMax[1], g.gapP99[0], g.gapP99[1], g.cpu, g.rssStartMb,
-            g.rssEndMb, g.rssGrowthMbMin, g.docGrowthMbMin, g.hostShare);
+            g.rssEndMb, g.rssGrowthMbMin, g.docGrowthMbMin, g.hostShare, g.uiRunMsPerS, g.uiWaitMsPerS);
         deliveredMin = std::min(deliveredMin, g.delivered);
         gapMax = std::max({gapMax, g.gapMax[0], g.gapMax[1]});
         p99Max = std::max({p99Max, g.gapP99[0], g.gapP99[1]});

@@ -124,12 +124,24 @@ private:
                 rssPages = 0;
             std::fclose(p_statm);
         }
-        char line[256];
+        // The UI thread's own time on a CPU and its time waiting for one (run queue), in seconds.
+        double uiRun = 0;
+        double uiWait = 0;
+        if (FILE* p_sched = std::fopen("/proc/thread-self/schedstat", "r")) {
+            unsigned long long run = 0;
+            unsigned long long wait = 0;
+            if (std::fscanf(p_sched, "%llu %llu", &run, &wait) == 2) {
+                uiRun = static_cast<double>(run) / 1e9;
+                uiWait = static_cast<double>(wait) / 1e9;
+            }
+            std::fclose(p_sched);
+        }
+        char line[320];
         std::snprintf(line, sizeof(line),
                       "report slot=%d received=%u produced=%.0f gap_max_ms=%.2f gap_p99_ms=%.2f cpu_s=%.3f "
-                      "rss_kb=%ld",
+                      "rss_kb=%ld ui_run_s=%.3f ui_wait_s=%.3f",
                       getInstanceNum(), received, produced, maxMs, p99Ms, cpu,
-                      rssPages * (::sysconf(_SC_PAGESIZE) / 1024));
+                      rssPages * (::sysconf(_SC_PAGESIZE) / 1024), uiRun, uiWait);
         answer(line);
     }
 

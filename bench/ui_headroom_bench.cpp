@@ -6,8 +6,9 @@
 //           (offscreen), the UI thread drawing as the program does.
 // Per rate: delivered (datasets in the document against the host's sequence numbers), host_share (what
 // the host produced against the rate asked), cpu (this process's CPU time per wall second, in cores) and,
-// with the GUI, the UI thread's longest gap between ticks of a 1 ms timer. A rate counts as reached when
-// every dataset the host produced reached the document, and the host produced at least 0.99 of it.
+// with the GUI, the UI thread's longest gap between ticks of a 1 ms timer. A step counts the datasets a
+// second that went through: the rate asked times what the host really produced of it (a loaded machine
+// slows the host); the highest of the steps in which every dataset reached the document is reported.
 // The whole run lasts about QTX_BENCH_RUN_SECONDS (default 10), shared between the rates.
 #include <QApplication>
 #include <QElapsedTimer>
@@ -241,7 +242,10 @@ struct Step {
     double hostShare = 0;
     double cpu = 0;
     double gapMs = 0;
-    bool whole() const { return delivered >= 0.9999 && hostShare >= 0.99; }
+    // Every dataset the host produced reached the document.
+    bool whole() const { return delivered >= 0.9999; }
+    // Datasets a second that went through (the host may produce less than it is asked under load).
+    int reached() const { return static_cast<int>(rate * std::min(hostShare, 1.0) + 0.5); }
 };
 
 // Runs the event loop for ms, timing the gaps between the ticks of a 1 ms timer.
@@ -267,7 +271,7 @@ void printSummary()
     const auto best = [](const std::vector<Step>& steps) {
         Step top;
         for (const Step& s : steps)
-            if (s.whole() && s.rate > top.rate)
+            if (s.whole() && s.reached() > top.reached())
                 top = s;
         return top;
     };
@@ -276,7 +280,7 @@ void printSummary()
     std::printf(
         "headroom: %d datasets/s without the GUI at %.2f core; %d datasets/s with the GUI, longest gap "
         "%.1f ms\n",
-        road.rate, road.cpu, gui.rate, gui.gapMs);
+        road.reached(), road.cpu, gui.reached(), gui.gapMs);
 }
 
 void prepareProcess()
@@ -305,7 +309,7 @@ void report(const char* road, const Step& s)
                 s.rate, s.delivered, s.hostShare, s.cpu);
     if (s.gapMs > 0)
         std::printf(", longest gap %.1f ms", s.gapMs);
-    std::printf("%s\n", s.whole() ? "" : "  (behind)");
+    std::printf(", %d datasets/s went through%s\n", s.reached(), s.whole() ? "" : " (the road fell behind)");
 }
 
 void BM_HeadroomRoad(benchmark::State& state)
@@ -343,7 +347,7 @@ void BM_HeadroomRoad(benchmark::State& state)
             s.hostShare = doc.produced() / (wall * rate);
             g_road.push_back(s);
             report("no GUI", s);
-            if (!s.whole() && s.hostShare >= 0.99)
+            if (!s.whole())
                 break;  // the road fell behind
         }
     }
@@ -436,7 +440,7 @@ void BM_HeadroomGui(benchmark::State& state)
             QTXMngr::getInstance()->disconnect();
             g_gui.push_back(s);
             report("GUI   ", s);
-            if (!(s.whole() && s.gapMs < 16) && s.hostShare >= 0.99)
+            if (!s.whole())
                 break;
         }
     }

@@ -7,7 +7,9 @@
 //               the first dataset that reached the document (first_dataset_ms after Start) to the stop;
 //   drawn       datasets the view drew (table draws and time-plot points) against the same count;
 //   cpu_share   the program's CPU time per wall second as a share of one core (aim: under 0.1);
-//   stall_ms    the GUI thread's longest gap between two ticks of a 1 ms timer.
+//   stall_ms    the GUI thread's longest gap between two ticks of a 1 ms timer;
+//   table_draw_ms_mean, table_draw_ms_max  one draw of the table (the newest dataset) into an image, wall
+//               time; table_draw_cpu_ms_mean the same draw's own CPU time (a loaded machine adds the rest).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -20,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -132,6 +135,14 @@ double hostPeriodMs(StdDocContents& contents)
     const double us =
         (static_cast<double>(b.tv_sec) - a.tv_sec) * 1e6 + (static_cast<double>(b.tv_usec) - a.tv_usec);
     return us / 1000.0 / static_cast<double>(sequenceOf(last) - sequenceOf(first));
+}
+
+// The calling thread's CPU time: a draw's own cost, without the time the machine kept the thread waiting.
+double threadCpuMs()
+{
+    timespec ts{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
 double cpuSeconds()
@@ -256,15 +267,28 @@ void BM_FreeRunRoad(benchmark::State& state)
         int tableDraws = 0;
         QTimer drawer;
         drawer.setInterval(100);
+        double drawMsSum = 0;
+        double drawMsMax = 0;
+        double drawCpuMsSum = 0;
         QObject::connect(&drawer, &QTimer::timeout, [&] {
             ImageDC dc(1200, 400);
+            QElapsedTimer drawTimer;
+            drawTimer.start();
+            const double cpuBefore = threadCpuMs();
             p_view->OnDraw(&dc);
+            drawCpuMsSum += threadCpuMs() - cpuBefore;
+            const double ms = static_cast<double>(drawTimer.nsecsElapsed()) / 1e6;
+            drawMsSum += ms;
+            drawMsMax = std::max(drawMsMax, ms);
             ++tableDraws;
         });
         drawer.start();
         pump(RUN_MS / 2, gap);
         drawer.stop();
         state.counters["table_stall_ms"] = static_cast<double>(gap);
+        state.counters["table_draw_ms_mean"] = tableDraws > 0 ? drawMsSum / tableDraws : 0;
+        state.counters["table_draw_ms_max"] = drawMsMax;
+        state.counters["table_draw_cpu_ms_mean"] = tableDraws > 0 ? drawCpuMsSum / tableDraws : 0;
         const uint32_t atSwitch = p_doc->getStdContents()->getNumSamples();
         QElapsedTimer switchTimer;
         switchTimer.start();

@@ -3,10 +3,13 @@
 // 5 and with 48 records a dataset, shown in the table and then in the time plot. Reported per run:
 //   delivered   datasets that reached the document against those the host produced (its sequence numbers
 //               from the first to the last dataset held; the aim is 1.0: none lost);
-//   host_rate_share  what the host produced against the 2 ms data rate;
+//   host_rate_share  what the host produced against the 2 ms data rate it was asked for (asked_per_s), from
+//               the first dataset that reached the document (first_dataset_ms after Start) to the stop;
 //   drawn       datasets the view drew (table draws and time-plot points) against the same count;
 //   cpu_share   the program's CPU time per wall second as a share of one core (aim: under 0.1);
-//   stall_ms    the GUI thread's longest gap between two ticks of a 1 ms timer.
+//   stall_ms    the GUI thread's longest gap between two ticks of a 1 ms timer;
+//   table_draw_ms_mean, table_draw_ms_max  one draw of the table (the newest dataset) into an image, wall
+//               time; table_draw_cpu_ms_mean the same draw's own CPU time (a loaded machine adds the rest).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -19,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -116,6 +120,29 @@ double producedByHost(StdDocContents& contents)
     if (contents.getDataset(first, 0) != 1 || contents.getDataset(last, n - 1) != 1)
         return 0;
     return static_cast<double>(sequenceOf(last) - sequenceOf(first) + 1);
+}
+
+// The host's own period between the first and the last dataset held (their acquisition times), in ms.
+double hostPeriodMs(StdDocContents& contents)
+{
+    const int n = contents.getNumDatasets();
+    StdDataset first(255);
+    StdDataset last(255);
+    if (n < 2 || contents.getDataset(first, 0) != 1 || contents.getDataset(last, n - 1) != 1)
+        return 0;
+    const TimeVal a = first.getTimeVal();
+    const TimeVal b = last.getTimeVal();
+    const double us =
+        (static_cast<double>(b.tv_sec) - a.tv_sec) * 1e6 + (static_cast<double>(b.tv_usec) - a.tv_usec);
+    return us / 1000.0 / static_cast<double>(sequenceOf(last) - sequenceOf(first));
+}
+
+// The calling thread's CPU time: a draw's own cost, without the time the machine kept the thread waiting.
+double threadCpuMs()
+{
+    timespec ts{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
 double cpuSeconds()
@@ -225,20 +252,43 @@ void BM_FreeRunRoad(benchmark::State& state)
         QElapsedTimer startTimer;
         startTimer.start();
         p_frame->SendMessage(WM_COMMAND, shell_ids::ID_MODE_START, 0);
+        // The host's rate counts from the first dataset that reached the document: the connection's
+        // start-up before it is not the host's production.
+        qint64 firstSeenMs = -1;
+        QTimer watcher;
+        watcher.setInterval(1);
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            if (firstSeenMs < 0 && p_doc->getStdContents()->getNumSamples() > 0)
+                firstSeenMs = wall.elapsed();
+        });
+        watcher.start();
         state.counters["start_ms"] = static_cast<double>(startTimer.elapsed());
         // Table: every refresh draws the newest dataset.
         int tableDraws = 0;
         QTimer drawer;
         drawer.setInterval(100);
+        double drawMsSum = 0;
+        double drawMsMax = 0;
+        double drawCpuMsSum = 0;
         QObject::connect(&drawer, &QTimer::timeout, [&] {
             ImageDC dc(1200, 400);
+            QElapsedTimer drawTimer;
+            drawTimer.start();
+            const double cpuBefore = threadCpuMs();
             p_view->OnDraw(&dc);
+            drawCpuMsSum += threadCpuMs() - cpuBefore;
+            const double ms = static_cast<double>(drawTimer.nsecsElapsed()) / 1e6;
+            drawMsSum += ms;
+            drawMsMax = std::max(drawMsMax, ms);
             ++tableDraws;
         });
         drawer.start();
         pump(RUN_MS / 2, gap);
         drawer.stop();
         state.counters["table_stall_ms"] = static_cast<double>(gap);
+        state.counters["table_draw_ms_mean"] = tableDraws > 0 ? drawMsSum / tableDraws : 0;
+        state.counters["table_draw_ms_max"] = drawMsMax;
+        state.counters["table_draw_cpu_ms_mean"] = tableDraws > 0 ? drawCpuMsSum / tableDraws : 0;
         const uint32_t atSwitch = p_doc->getStdContents()->getNumSamples();
         QElapsedTimer switchTimer;
         switchTimer.start();
@@ -251,7 +301,12 @@ void BM_FreeRunRoad(benchmark::State& state)
         const double seconds = static_cast<double>(wall.elapsed()) / 1000.0;
         const double cpu = cpuSeconds() - cpu0;
         p_frame->SendMessage(WM_COMMAND, shell_ids::ID_MODE_STOP, 0);
-        const double atDataRate = seconds * 1000.0 / DATA_RATE_MS;
+        const double producing =
+            seconds - (firstSeenMs > 0 ? static_cast<double>(firstSeenMs) / 1000.0 : 0.0);
+        const double atDataRate = producing * 1000.0 / DATA_RATE_MS;
+        state.counters["asked_per_s"] = 1000.0 / DATA_RATE_MS;
+        state.counters["host_period_ms"] = hostPeriodMs(*p_doc->getStdContents());
+        state.counters["first_dataset_ms"] = static_cast<double>(firstSeenMs);
         const double fromHost = producedByHost(*p_doc->getStdContents());
         const double produced = fromHost > 0 ? fromHost : atDataRate;
         state.counters["host_rate_share"] = produced / atDataRate;

@@ -82,6 +82,31 @@ TEST_F(PushScan, DatasetsArriveUnaskedInOrderAndEachIsAcknowledged)
     scanner.Thread::stop();
 }
 
+TEST_F(PushScan, TheHostPushesAtThePeriodItIsGiven)
+{
+    host_->setPushPeriodUs(100);  // ten datasets a millisecond, whatever the configured rate
+    Link link(host_->port());
+    QTXAsyncClient client(&link.link, guiIdentity());
+    CriticalSection lock;
+    AsyncScanner scanner(&client, &lock);
+    scanner.start();
+    MCT_Connection params{};
+    scanner.getConnParams(params);
+    ASSERT_EQ(e_mcerrSuccess, client.connect(params));
+    ASSERT_TRUE(scanner.init());
+    FreeRunOpts opts;
+    opts.setContinuousScan(true);
+    scanner.configStdTracking(opts, freeRunConfig(10), &doc_);
+    ASSERT_TRUE(scanner.startScan(e_smodeFree));
+    host_->advanceClock(20);
+    EXPECT_TRUE(waitFor([&] { return doc_.rowCount() >= 200; }));
+    EXPECT_EQ(200u, host_->pushedCount());
+    ASSERT_TRUE(scanner.stopScan(0));
+    scanner.shutdown();
+    link.link.close();
+    scanner.Thread::stop();
+}
+
 TEST_F(PushScan, HeartbeatsAreAnsweredOnlyAfterALogInWithAPeriod)
 {
     for (const uint16_t period : {uint16_t(0), uint16_t(10000)}) {

@@ -37,6 +37,27 @@ std::vector<Cmd> withoutPolls(const std::vector<Cmd>& cmds)
     return out;
 }
 
+TEST_F(AcqTest, AFullBatchIsFollowedByTheNextRequestAtOnce)
+{
+    connect();
+    ASSERT_TRUE(mngr()->isConnected());
+    const StdCfgObj cfg = freeRunConfig(2);
+    const FreeRunOpts opts = saveFreeRun(1000, 0, true);  // a poll a second
+    scanner()->configStdTracking(opts, cfg, &doc_);
+    doc_.startTracking(cfg, true, 0);
+    host_->clearReceived();
+    ASSERT_TRUE(scanner()->startScan(e_smodeFree));
+    const Cmd start{e_mcsvcExecute, e_mcclsSupervisor, 0, e_mccsupFnStart};
+    ASSERT_TRUE(waitFor([&] {
+        const std::vector<Cmd> got = commands();
+        return std::find(got.begin(), got.end(), start) != got.end();
+    }));
+    host_->advanceClock(2000);  // 1000 datasets wait: several full batches
+    // However long the poll period, what waits is read batch after batch, not a batch a period.
+    EXPECT_TRUE(waitFor([&] { return doc_.rowCount() >= 1000; }, 4000)) << doc_.rowCount();
+    EXPECT_TRUE(scanner()->stopScan(5000));
+}
+
 TEST_F(AcqTest, FreeRunOfOneFundamentalHandsOverEveryDatasetInOrderThenStops)
 {
     connect();

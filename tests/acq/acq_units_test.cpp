@@ -411,6 +411,42 @@ TEST_F(AnalyzerUnit, AStoredDescriptionKeeps255CharactersAndItsTerminator)
     ASSERT_TRUE(waitFor([&] { return doc_.countLine("TriggerBegin " + std::string(255, 'x')) == 1; }));
 }
 
+// A sweep (or time-domain record) longer than the analyzer's pool: the pool holds the whole of it, and a
+// sweep that arrives without its start is never handed on.
+struct SegmentRun {
+    const char* name;
+    int from;  // the first segment that arrives
+    int handedOn;  // segments in the capture the document stores; 0: none stored
+};
+
+class AnalyzerSegments : public AnalyzerUnit, public testing::WithParamInterface<SegmentRun> {};
+
+TEST_P(AnalyzerSegments, OnlyWholeSweepsReachTheDocument)
+{
+    const SegmentRun& run = GetParam();
+    SweepCfgObj sweep;
+    sweep.setStepMode(e_qtxStepModeLinear);
+    sweep.setStartFreq(300000);
+    sweep.setStopFreq(300000 + 3599 * 1000);  // 3600 points: 12 segments, more than a pool of 4 holds
+    sweep.setStepFreq(1000);
+    const int segments = sweep.getNumSegments();
+    ASSERT_EQ(12, segments);
+    analyzer_.setupSweep(sweep, &doc_);
+    SweepDataset ds(static_cast<uint16_t>(SWEEP_SEGMENT_POINTS));
+    for (int i = run.from; i < segments; ++i) {
+        ds.setInfoByteA(static_cast<uint8_t>(i));
+        ds.setInfoByteB(static_cast<uint8_t>(segments));
+        ds.setEndByte(static_cast<uint8_t>((i == 0 ? 1 : 0) | (i == segments - 1 ? 2 : 0)));
+        analyzer_.addSweepDataset(ds);
+    }
+    EXPECT_EQ(run.handedOn == 0 ? std::vector<int>{} : std::vector<int>{run.handedOn}, doc_.captures());
+}
+
+INSTANTIATE_TEST_SUITE_P(AcqSweepPool, AnalyzerSegments,
+                         testing::Values(SegmentRun{"WholeSweepIsHeld", 0, 12},
+                                         SegmentRun{"SweepJoinedMidwayIsDropped", 3, 0}),
+                         [](const testing::TestParamInfo<SegmentRun>& info) { return info.param.name; });
+
 TEST(TriggerInfoListTest, KeepsTenDescriptionsOldestFirst)
 {
     TriggerInfoList list;

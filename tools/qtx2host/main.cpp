@@ -17,7 +17,7 @@ void usage(FILE* out)
 {
     std::fputs(
         "usage: qtx2host [--address ADDRESS] [--port PORT] [--pty] [--com COMn] [--arc-period MS]\n"
-        "                [--arc-desc TEXT]... [--hostile] [--help]\n"
+        "                [--arc-desc TEXT]... [--hostile] [--push-period MS] [--help]\n"
         "  --address ADDRESS  address to listen on (default 127.0.0.1)\n"
         "  --port PORT        TCP port (default 10050; 0 picks a free port and prints it)\n"
         "  --pty              also serve on a pseudo-terminal (prints its path)\n"
@@ -29,6 +29,7 @@ void usage(FILE* out)
         "                     says otherwise) with texts of the fields' full length made of separators,\n"
         "                     \"..\", \"<?>\", \"%s%n\", commas, quotes, line breaks, control characters and\n"
         "                     invalid UTF-8: for trying a client against a broken or malicious host\n"
+        "  --push-period MS   in push mode, a tracking dataset every MS ms (0.1 to 10000)\n"
         "  --help             this text\n"
         "Stops on SIGINT or SIGTERM.\n",
         out);
@@ -63,6 +64,14 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "qtx2host: invalid port '%s' (0 to 65535)\n", argv[i]);
                 return 2;
             }
+        } else if (arg == "--push-period" && hasValue) {
+            char* end = nullptr;
+            const double ms = std::strtod(argv[++i], &end);
+            if (end == argv[i] || *end != '\0' || !(ms >= 0.1 && ms <= 10000.0)) {
+                std::fprintf(stderr, "qtx2host: invalid push period '%s' (0.1 to 10000 ms)\n", argv[i]);
+                return 2;
+            }
+            opts.pushPeriodUs = static_cast<int>(ms * 1000.0 + 0.5);
         } else if (arg == "--pty") {
             opts.servePty = true;
         } else if (arg == "--arc-period" && hasValue) {

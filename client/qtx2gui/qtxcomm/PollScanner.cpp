@@ -413,7 +413,11 @@ bool PollScanner::scanFreeRun()
                 accumulate(nullptr);
             }
             Thread::yield();
-            if (abort_.load() == 0) {
+            // A (nearly) full batch means more wait at the receiver: the next request follows at once, so
+            // that a poll period longer than a batch's worth of datasets never lets the receiver's queue
+            // grow. Nearly: the receiver may keep a little more of its buffer than the request counts on.
+            const bool full = r == e_mcerrSuccess && count > 0 && count * 10 >= perRequest * 9;
+            if (abort_.load() == 0 && !full) {
                 sleep(pollMs);
             }
         }

@@ -4,6 +4,7 @@
 #include "common/util/Exc.h"
 
 #include <QMdiArea>
+#include <QThread>
 
 #include <cstring>
 #include <memory>
@@ -162,6 +163,26 @@ TEST_F(ViewTest, CaptureWindowsOpenAndCascadeAtThreeQuartersOfTheClientArea)
         previous = p_sub->pos();
     }
     grabMain("shell_cascaded_windows.png");
+}
+
+TEST_F(ViewTest, DataHintsArrivingWithinOneFrameAreDrawnOnceAtTheFrame)
+{
+    addDatasets(1);
+    command(ID_VIEW_TIME_PLOT_TRK);
+    auto* p_plot = static_cast<PETimeGraph*>(view()->getGraph(CQTXGUIView::e_graphStdTime));
+    ASSERT_NE(nullptr, p_plot);
+    QThread::msleep(40);
+    pumpEvents();
+    const int before = view()->getDataDrawCount();
+    for (int i = 0; i < 50; ++i) {
+        addDatasets(1);
+        document()->UpdateAllViews(nullptr, HINT_TRK_REFRESH);
+    }
+    EXPECT_LE(view()->getDataDrawCount() - before, 1) << "fifty hints in one frame";
+    const auto samples = static_cast<int>(document()->getStdContents()->getNumSamples());
+    EXPECT_TRUE(waitFor([&] { return p_plot->getStartIndex() == samples; })) << "the newest dataset is drawn";
+    EXPECT_LE(view()->getDataDrawCount() - before, 2);
+    EXPECT_EQ(samples, p_plot->subsets().findByTitle("13.56: 1: 1: Voltage")->getPoints().getCount());
 }
 
 TEST_F(ViewTest, TablePlotAndSmithItemsFollowTheMode)

@@ -310,6 +310,9 @@ SimRunSetup HostInstrument::runSetup(uint8_t runMode)
             std::max(setup.averaged, static_cast<int>(std::clamp(avgExCfg().getWinSize(), 1, 255)));
     }
     attnCfg().getAttr(setup.attn);
+    if (daqClass().method == HostDaqClassRecord::PUSH_METHOD && daqClass().pushPeriodUs > 0) {
+        setup.periodUs = daqClass().pushPeriodUs;
+    }
     setup.sweep = simSweepPlan(sweepCfg(), setup.tracking, setup.attn);
     setup.td = simTdPlan(tdCfg(), setup.attn);
     return setup;

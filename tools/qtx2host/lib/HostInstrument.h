@@ -38,10 +38,13 @@ struct HostConfigSlot {
 
 // The class-level attributes shared by the DAQ classes.
 struct HostDaqClassRecord {
+    static constexpr uint8_t PUSH_METHOD = 2;
     uint8_t activeDataInst = 2;
     uint16_t classAttr2 = 0;  // read-only: the number of DAQ classes with datasets
-    uint8_t method = 0;
+    uint8_t method = 0;  // PUSH_METHOD: the datasets are pushed to the starting link
     uint32_t samplePeriodMs = 0;
+    // Push mode (method 2): a tracking dataset every pushPeriodUs microseconds; 0: at the data update rate.
+    int pushPeriodUs = 0;
 };
 
 // The class-level attributes of one trigger class.

@@ -139,7 +139,9 @@ void SimReceiver::start(const SimRunSetup& setup, uint32_t starterLink)
     case RUN_TRACKING:
         runDatasets_ = 0;
         tones_ = simTones(setup_.tracking);
-        periodUs_ = std::clamp<int64_t>(setup_.tracking.DataUpdateRate, 1, MAX_PERIOD_MS) * US_PER_MS;
+        periodUs_ = setup_.periodUs > 0
+                        ? std::clamp<int64_t>(setup_.periodUs, MIN_PERIOD_US, MAX_PERIOD_MS * US_PER_MS)
+                        : std::clamp<int64_t>(setup_.tracking.DataUpdateRate, 1, MAX_PERIOD_MS) * US_PER_MS;
         nextDueUs_ = now + periodUs_;
         clear(SimQueue::Tracking);
         clear(SimQueue::Triggered);

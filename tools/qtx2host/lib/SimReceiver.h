@@ -48,6 +48,7 @@ struct SimRunSetup {
     uint8_t runMode = 0;
     StdCfgAttr tracking{};
     int averaged = 1;  // measurements averaged into one tracking dataset
+    int64_t periodUs = 0;  // tracking: microseconds between datasets; 0: the configuration's DataUpdateRate
     SimSweepPlan sweep;
     SimTdPlan td;
     AttnCfgAttr attn{};
@@ -80,6 +81,7 @@ public:
     static constexpr uint32_t DEFAULT_SEED = 20240101;
     static constexpr int64_t STEP_US = 10000000;  // the process step advances every 10 s
     static constexpr int64_t TD_TRANSFER_US = 1000;  // per capture segment
+    static constexpr int64_t MIN_PERIOD_US = 100;  // the shortest tracking period a run may be given
 
     explicit SimReceiver(HostClock& clock);
     SimReceiver(const SimReceiver&) = delete;

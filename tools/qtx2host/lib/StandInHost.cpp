@@ -111,6 +111,7 @@ public:
     explicit Impl(StandInHostOptions options) : opts_(std::move(options))
     {
         registerHostClasses(classes_, state_);
+        state_.instrument().daqClass().pushPeriodUs = opts_.pushPeriodUs > 0 ? opts_.pushPeriodUs : 0;
     }
 
     ~Impl() { stop(); }
@@ -763,6 +764,12 @@ void StandInHost::setFeatures(const std::vector<FeatureAttr>& features)
 {
     CriticalSectionGuard guard(p_impl_->state_.lock());
     p_impl_->state_.instrument().setFeatures(features);
+}
+
+void StandInHost::setPushPeriodUs(int periodUs)
+{
+    CriticalSectionGuard guard(p_impl_->state_.lock());
+    p_impl_->state_.instrument().daqClass().pushPeriodUs = periodUs > 0 ? periodUs : 0;
 }
 
 uint64_t StandInHost::pushedCount() const

@@ -63,6 +63,9 @@ struct StandInHostOptions {
     bool hostile = false;
     // How many received packets the record keeps (the newest ones).
     int recordSize = 256;
+    // In push mode, a tracking dataset every pushPeriodUs microseconds (100 or more; 0: at the
+    // configuration's data update rate). See StandInHost::setPushPeriodUs.
+    int pushPeriodUs = 0;
     // One line per link event ("client 1 connected from 127.0.0.1:40522", "client 1 left").
     // Called on the host's threads; null: silent.
     std::function<void(const std::string&)> onEvent;
@@ -198,6 +201,9 @@ public:
     static constexpr uint8_t PUSH_METHOD = 2;
     // Datasets pushed since start.
     uint64_t pushedCount() const;
+    // Tracking runs started in push mode from now on produce a dataset every periodUs microseconds (100 or
+    // more) instead of at the configuration's data update rate; 0 goes back to that rate.
+    void setPushPeriodUs(int periodUs);
 
     // Stops the receiver's clock where it stands: datasets fall due only as advanceClock moves it
     // (tests that must not depend on the machine's speed).

@@ -101,6 +101,47 @@ QFont baseFont(const QWidget* widget)
 
 }  // namespace
 
+struct CDC::FontCache {
+    bool valid = false;
+    const CFont* p_src = nullptr;
+    bool created = false;
+    int height = 0;
+    int weight = 0;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+    std::string face;
+    QFont base;
+    QFont font;
+    QFontMetrics metrics{QFont()};
+};
+
+const CDC::FontCache& CDC::fontCache() const
+{
+    if (!p_fontCache_)
+        p_fontCache_ = std::make_unique<FontCache>();
+    FontCache& c = *p_fontCache_;
+    const CFont& f = *font_;
+    const QFont base = baseFont(widget_);
+    if (!c.valid || c.p_src != &f || c.created != (f.IsCreated() != FALSE) || c.height != f.height() ||
+        c.weight != f.weight() || c.italic != f.italic() || c.underline != f.underline() ||
+        c.strikeOut != f.strikeOut() || c.face != f.face() || !(c.base == base)) {
+        c.valid = true;
+        c.p_src = &f;
+        c.created = f.IsCreated() != FALSE;
+        c.height = f.height();
+        c.weight = f.weight();
+        c.italic = f.italic();
+        c.underline = f.underline();
+        c.strikeOut = f.strikeOut();
+        c.face = f.face();
+        c.base = base;
+        c.font = toQFont(f, base);
+        c.metrics = QFontMetrics(c.font);
+    }
+    return c;
+}
+
 COLORREF GetSysColor(int index)
 {
     const QPalette palette = QApplication::palette();
@@ -277,7 +318,7 @@ CBrush* CDC::SelectObject(CBrush* brush)
 
 void CDC::applyFont() const
 {
-    painter_->setFont(toQFont(*font_, baseFont(widget_)));
+    painter_->setFont(fontCache().font);
 }
 
 void CDC::FillSolidRect(const RECT& rect, COLORREF color)
@@ -312,10 +353,15 @@ int CDC::DrawText(const std::string& text, const RECT* rect, UINT format)
     if (rect == nullptr)
         return 0;
     textDrawn(text, *rect);
-    const SIZE size = GetTextExtent(text);
+    // One font and one measure per call: a table draws hundreds of cells a frame.
+    const FontCache& cache = fontCache();
+    const QFont& font = cache.font;
+    const QFontMetrics& fm = cache.metrics;
+    const QString q = toQ(text);
+    const SIZE size{fm.horizontalAdvance(q), fm.height()};
     if (painter_ == nullptr)
         return size.cy;
-    applyFont();
+    painter_->setFont(font);
     Qt::Alignment align = Qt::AlignLeft;
     if (format & DT_CENTER)
         align = Qt::AlignHCenter;
@@ -328,15 +374,22 @@ int CDC::DrawText(const std::string& text, const RECT* rect, UINT format)
     else
         align |= Qt::AlignTop;
     const QRect r = toQRect(*rect);
-    painter_->save();
-    if (!(format & DT_NOCLIP))
-        painter_->setClipRect(r, Qt::IntersectClip);
     const QRect bounds = QStyle::alignedRect(Qt::LeftToRight, align, QSize(size.cx, size.cy), r);
+    // Clipped only when the text does not fit (saving and restoring the painter costs more than the text).
+    const bool clip = !(format & DT_NOCLIP) && !r.contains(bounds);
+    const QPen oldPen = painter_->pen();
+    if (clip) {
+        painter_->save();
+        painter_->setClipRect(r, Qt::IntersectClip);
+    }
     if (mode_ == OPAQUE)
         painter_->fillRect(bounds, toColor(back_));
     painter_->setPen(toColor(text_));
-    painter_->drawText(bounds, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, toQ(text));
-    painter_->restore();
+    painter_->drawText(QPoint(bounds.left(), bounds.top() + fm.ascent()), q);
+    if (clip)
+        painter_->restore();
+    else
+        painter_->setPen(oldPen);
     return size.cy;
 }
 
@@ -418,7 +471,7 @@ void CDC::Draw3dRect(int x, int y, int cx, int cy, COLORREF topLeft, COLORREF bo
 
 SIZE CDC::GetTextExtent(const std::string& text) const
 {
-    const QFontMetrics fm(toQFont(*font_, baseFont(widget_)));
+    const QFontMetrics& fm = fontCache().metrics;
     return SIZE{fm.horizontalAdvance(toQ(text)), fm.height()};
 }
 

@@ -219,6 +219,12 @@ private:
     CFont* font_ = &defaultFont_;
     CPen* pen_ = &defaultPen_;
     CBrush* brush_ = &defaultBrush_;
+
+    // The Qt font of font_ and its metrics, made again only when the selected font or its settings change
+    // (a table draws hundreds of cells a frame).
+    struct FontCache;
+    const FontCache& fontCache() const;
+    mutable std::unique_ptr<FontCache> p_fontCache_;
 };
 
 // The context of a window while it paints (its OnPaint/OnDraw); outside painting it draws

@@ -36,7 +36,8 @@ using Guard = std::lock_guard<CriticalSection>;
 AnalyzerThread::AnalyzerThread(int poolFactor)
     : Thread("Analyzer"), stdWork_(static_cast<uint16_t>(WORK_RECORDS)), sweepWork_(300), tdWork_(300)
 {
-    pool_.allocBuffer((poolFactor > 0 ? poolFactor : 1) * StdDataset::calcSize(WORK_RECORDS));
+    baseBytes_ = (poolFactor > 0 ? poolFactor : 1) * StdDataset::calcSize(WORK_RECORDS);
+    pool_.allocBuffer(baseBytes_);
     work_.p_description = workText_;
     work_.size = DESCRIPTION_SIZE;
 }
@@ -135,7 +136,7 @@ void AnalyzerThread::setupSweep(SweepCfgObj& cfg, AcqDocument* p_doc)
     sweepCfg_.assign(cfg);
     p_doc_ = p_doc;
     resetCounters();
-    pool_.setRecordSize(SweepDataset::calcSize(sweepCfg_.getSegmentSize()), sweepCfg_.getNumSegments());
+    sizeSegmentPool(SweepDataset::calcSize(sweepCfg_.getSegmentSize()), sweepCfg_.getNumSegments());
 }
 
 void AnalyzerThread::setupTd(TdCfgObj& cfg, AcqDocument* p_doc)
@@ -145,7 +146,21 @@ void AnalyzerThread::setupTd(TdCfgObj& cfg, AcqDocument* p_doc)
     tdCfg_.assign(cfg);
     p_doc_ = p_doc;
     resetCounters();
-    pool_.setRecordSize(TdDataset::calcSize(tdCfg_.getSegmentSize()), tdCfg_.getNumSegments());
+    sizeSegmentPool(TdDataset::calcSize(tdCfg_.getSegmentSize()), tdCfg_.getNumSegments());
+}
+
+void AnalyzerThread::sizeSegmentPool(int recordSize, int segments)
+{
+    // Every segment of the sweep or record must fit: a full pool would drop the oldest, the start of the
+    // sweep. The longest sweep the receiver allows (0.3 to 253 MHz in 60 Hz steps, 14,039 segments) needs
+    // about 85 MB; the pages are touched only as segments fill them.
+    segmentsSinceFirst_ = -1;
+    const int64_t need = static_cast<int64_t>(recordSize) * segments;
+    if (need > pool_.getBufferSize() && !pool_.allocateUntouched(segments, recordSize)) {
+        // Without the memory the tracking modes keep their pool; a sweep that overflows is not stored.
+        pool_.allocBuffer(baseBytes_);
+    }
+    pool_.setRecordSize(recordSize, segments);
 }
 
 void AnalyzerThread::setDoc(AcqDocument* p_doc)
@@ -465,9 +480,17 @@ bool AnalyzerThread::addSegment(Ds& ds, bool sweep)
     const int segments = p_hdr->infoByteB;
     if ((flag & SEGMENT_FIRST) != 0) {
         pool_.clear();
+        segmentsSinceFirst_ = 0;
     }
     if (!pool_.put(&ds)) {
         return false;
+    }
+    // A sweep joined after its first segment, or one whose start the pool dropped, is incomplete.
+    if (segmentsSinceFirst_ >= 0) {
+        ++segmentsSinceFirst_;
+    }
+    if (segmentsSinceFirst_ != pool_.getCount()) {
+        segmentsSinceFirst_ = -1;
     }
     recordStatus(ds.getStatus());
     if (p_doc_ == nullptr) {
@@ -489,6 +512,14 @@ bool AnalyzerThread::addSegment(Ds& ds, bool sweep)
         p_doc_->setTdProgress(percent);
     }
     if ((flag & SEGMENT_LAST) != 0) {
+        if (segmentsSinceFirst_ < 0) {
+            // Part of the sweep is missing: a trace would start or end elsewhere than its subtitle says.
+            traceFormat("Analyzer --> %s without all its segments dropped.\n",
+                        sweep ? "Sweep" : "Time-domain record");
+            pool_.clear();
+            return false;
+        }
+        segmentsSinceFirst_ = -1;
         if (sweep) {
             p_doc_->storeSweep(pool_);
         } else {
@@ -513,6 +544,7 @@ void AnalyzerThread::clearData()
 {
     Guard guard(lock_);
     pool_.clear();
+    segmentsSinceFirst_ = -1;
 }
 
 void AnalyzerThread::resetSweepTimer()

@@ -101,6 +101,8 @@ public:
 
 private:
     void resetCounters();
+    // Sizes the pool for every segment of a sweep or time-domain record.
+    void sizeSegmentPool(int recordSize, int segments);
     void recordStatus(uint32_t status);
     void clearMissingFundamentals(StdDataset& ds);
     bool refreshDue() const;
@@ -126,6 +128,8 @@ private:
     ManualEvent wake_;
     CriticalSection lock_;
     QTXDataPool pool_;
+    int baseBytes_ = 0;  // the pool's buffer for the tracking modes
+    int segmentsSinceFirst_ = -1;  // segments pooled since a first segment; -1: none seen, or one lost
     StdDataset stdWork_;
     SweepDataset sweepWork_;
     TdDataset tdWork_;

@@ -7,6 +7,7 @@
 #include "qtx2gui/platform/window/MessageBox.h"
 #include "qtx2gui/qtxcomm/QTXMngr.h"
 #include "qtx2gui/source/docfmt/QTXContentFormat.h"
+#include "qtx2gui/source/ui/BenchSeam.h"
 #include "qtx2gui/source/ui/CAboutDlg.h"
 #include "qtx2gui/source/ui/CMainFrame.h"
 #include "qtx2gui/source/ui/CQTXGUIDoc.h"
@@ -64,6 +65,7 @@ BOOL CQTXGUIApp::InitInstance()
         return FALSE;
     p_frame->ShowWindow(m_nCmdShow);
     p_frame->UpdateWindow();
+    bench_seam::attachIfAsked(p_frame);
     return TRUE;
 }
 

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -49,6 +50,13 @@
 using namespace shell_ids;
 
 namespace {
+
+int64_t steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 constexpr int STD_WORK_RECORDS = 255;
 constexpr int WHEEL_CTRL = 0x0008;  // MK_CONTROL
@@ -681,7 +689,7 @@ void CQTXGUIView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
         break;
     case HINT_TRK_DATA:
     case HINT_TRK_REFRESH:
-        redrawData();
+        redrawWithinFrame(false);
         break;
     case HINT_RECONFIGURED:
     case HINT_SWEEP_OPTIONS:
@@ -703,7 +711,7 @@ void CQTXGUIView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
     case HINT_SWEEP_DATA:
         newSweepData_ = true;
         if (graphType_ == e_graphSweep && p_graphs_[e_graphSweep] != nullptr)
-            drawSweepGraph();
+            redrawWithinFrame(hint == HINT_SWEEP_COMPLETE);
         else
             Invalidate();
         break;
@@ -720,7 +728,7 @@ void CQTXGUIView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
         [[fallthrough]];
     case HINT_TD_DATA:
         if (graphType_ == e_graphTd && p_graphs_[e_graphTd] != nullptr)
-            drawTdGraph(false);
+            redrawWithinFrame(hint == HINT_TD_COMPLETE);
         else
             Invalidate();
         break;
@@ -731,8 +739,45 @@ void CQTXGUIView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
     }
 }
 
+void CQTXGUIView::redrawWithinFrame(bool now)
+{
+    const int64_t atMs = steadyMs();
+    const int64_t sinceMs = atMs - lastDataDrawMs_;
+    if (now || (!frameDrawPending_ && sinceMs >= FRAME_MS)) {
+        if (frameDrawPending_) {
+            KillTimer(FRAME_TIMER_ID);
+            frameDrawPending_ = false;
+        }
+        lastDataDrawMs_ = atMs;
+        redrawData();
+        return;
+    }
+    if (!frameDrawPending_) {
+        // However many datasets arrive meanwhile, the frame draws once, with the newest.
+        frameDrawPending_ = true;
+        SetTimer(FRAME_TIMER_ID,
+                 static_cast<UINT>(sinceMs >= 0 && sinceMs < FRAME_MS ? FRAME_MS - sinceMs : 1));
+    }
+}
+
+void CQTXGUIView::OnTimer(UINT_PTR id)
+{
+    if (id != FRAME_TIMER_ID) {
+        CScrollView::OnTimer(id);
+        return;
+    }
+    KillTimer(FRAME_TIMER_ID);
+    if (!frameDrawPending_)
+        return;
+    frameDrawPending_ = false;
+    lastDataDrawMs_ = steadyMs();
+    followNewestDataset();
+    redrawData();
+}
+
 void CQTXGUIView::redrawData()
 {
+    ++dataDrawCount_;
     if (graphType_ == e_graphTable || p_graphs_[graphType_] == nullptr) {
         Invalidate();
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -92,6 +93,9 @@ public:
     CStdGraphPropertySheet* getStdGraphSheet() const { return p_propsStdGraph_.get(); }
     CTdGraphPropertySheet* getTdGraphSheet() const { return p_propsTdGraph_.get(); }
     static int getLastGraphType() { return s_lastGraphType; }
+    // Redraws of the shown data (table or graph) since the view was made.
+    int getDataDrawCount() const { return dataDrawCount_; }
+
     static void setLastGraphType(int type) { s_lastGraphType = type; }
     // The value a time plot shows for a record by its units code (the fundamental's record for units 11).
     static double timePlotValue(int units, const StdRecord& rec, const StdRecord* p_fundRec);
@@ -104,6 +108,8 @@ protected:
     void OnContextMenu(CWnd* wnd, POINT screenPoint) override;
     void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
     BOOL OnMouseWheel(UINT flags, short delta, POINT screenPoint) override;
+    // The frame timer: the data redraw held back since the last frame.
+    void OnTimer(UINT_PTR id) override;
 
 private:
     void registerCommands();
@@ -130,6 +136,9 @@ private:
     void drawTdGraph(bool rebuild);
     void drawTable(CDC* dc);
     void redrawDataset();
+    // Data hints redraw at most once a display frame: at once when the last redraw is a frame old (or now
+    // is set), else once when the frame ends.
+    void redrawWithinFrame(bool now);
     void openGraphOptions();
     // The marker dialog on the shown sweep graph or time-domain plot.
     void openMarkers(PEGraph* p_graph);
@@ -165,4 +174,9 @@ private:
     bool newSweepData_ = true;
     std::unique_ptr<CTdGraphPropertySheet> p_propsTdGraph_;
     TdSubset tdSubset_;
+    int dataDrawCount_ = 0;
+    static constexpr UINT_PTR FRAME_TIMER_ID = 0x7F21;
+    static constexpr int64_t FRAME_MS = 16;  // one frame at 60 Hz
+    int64_t lastDataDrawMs_ = -FRAME_MS;
+    bool frameDrawPending_ = false;
 };

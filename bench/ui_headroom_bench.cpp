@@ -1,0 +1,452 @@
+// Headroom of one program's acquisition road: the stand-in host in push mode (qtx2host --push-period)
+// sends datasets of 48 records at increasing rates, the push-mode scanner takes them off the link and the
+// analyzer hands them to a document, until the road falls behind. Two roads:
+//   road    the scanner and analyzer into a counting document (no GUI);
+//   gui     the same into the program's own capture document with its view showing the time plot
+//           (offscreen), the UI thread drawing as the program does.
+// Per rate: delivered (datasets in the document against the host's sequence numbers), host_share (what
+// the host produced against the rate asked), cpu (this process's CPU time per wall second, in cores) and,
+// with the GUI, the UI thread's longest gap between ticks of a 1 ms timer. A step counts the datasets a
+// second that went through: the rate asked times what the host really produced of it (a loaded machine
+// slows the host); the highest of the steps in which every dataset reached the document is reported.
+// The whole run lasts about QTX_BENCH_RUN_SECONDS (default 10), shared between the rates.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <QWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "common/net/InetAddress.h"
+#include "common/net/Reachability.h"
+#include "common/net/Socket.h"
+#include "qtx/client/QTXAsyncClient.h"
+#include "qtx/io/QTXCInt.h"
+#include "qtx/io/SocketCommRsc.h"
+#include "qtx/source/StdCfgObj.h"
+#include "qtx/source/StdDataset.h"
+#include "qtx2gui/platform/window/CDC.h"
+#include "qtx2gui/platform/window/CFrameWnd.h"
+#include "qtx2gui/platform/window/MessageBox.h"
+#include "qtx2gui/qtxcomm/AsyncScanner.h"
+#include "qtx2gui/qtxcomm/QTXMngr.h"
+#include "qtx2gui/qtxcomm/Scanner.h"
+#include "qtx2gui/source/datasets/StdDocContents.h"
+#include "qtx2gui/source/graph/PESubsetList.h"
+#include "qtx2gui/source/regopts/ConnectionOpts.h"
+#include "qtx2gui/source/regopts/FreeRunOpts.h"
+#include "qtx2gui/source/regopts/Persistent.h"
+#include "qtx2gui/source/ui/AcqDocument.h"
+#include "qtx2gui/source/ui/CMainFrame.h"
+#include "qtx2gui/source/ui/CQTXGUIApp.h"
+#include "qtx2gui/source/ui/CQTXGUIDoc.h"
+#include "qtx2gui/source/ui/ShellIds.h"
+#include "qtx2gui/source/ui/qtxview/CQTXGUIView.h"
+
+#ifndef QTX2HOST_PATH
+#error "QTX2HOST_PATH names the stand-in host program"
+#endif
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const std::vector<int> RATES = {1000, 2000, 3000, 5000, 7000, 10000};
+
+int runSeconds()
+{
+    const char* p_text = std::getenv("QTX_BENCH_RUN_SECONDS");
+    const int s = p_text != nullptr ? std::atoi(p_text) : 0;
+    return s > 1 ? s : 10;
+}
+
+// The host program on a free port, pushing a dataset every periodUs microseconds.
+class HostProcess {
+public:
+    explicit HostProcess(int periodUs)
+    {
+        int out[2];
+        if (::pipe(out) != 0)
+            return;
+        const std::string period = std::to_string(periodUs / 1000.0);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(out[1], 1);
+            ::close(out[0]);
+            ::execl(QTX2HOST_PATH, "qtx2host", "--port", "0", "--push-period", period.c_str(),
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        p_in_ = ::fdopen(out[0], "r");
+        char line[256];
+        while (p_in_ != nullptr && std::fgets(line, sizeof(line), p_in_) != nullptr) {
+            const char* p_colon = std::strrchr(line, ':');
+            if (std::strstr(line, "listening") != nullptr && p_colon != nullptr) {
+                port_ = std::atoi(p_colon + 1);
+                break;
+            }
+        }
+    }
+    ~HostProcess()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (p_in_ != nullptr)
+            std::fclose(p_in_);
+    }
+    int port() const { return port_; }
+
+private:
+    pid_t pid_ = -1;
+    int port_ = 0;
+    FILE* p_in_ = nullptr;
+};
+
+uint32_t sequenceOf(StdDataset& ds)
+{
+    const StdHeader* p_hdr = ds.getHeaderPtr();
+    return static_cast<uint32_t>(p_hdr->words[1]) | (static_cast<uint32_t>(p_hdr->words[2]) << 16);
+}
+
+// Counts what reaches it and the range of sequence numbers seen.
+class CountingDocument : public AcqDocument {
+public:
+    void addTrkDataset(StdDataset& ds, int, int) override
+    {
+        const uint32_t seq = sequenceOf(ds);
+        if (count_.fetch_add(1) == 0)
+            first_ = seq;
+        last_ = seq;
+    }
+    void setSweepProgress(int) override {}
+    void setTdProgress(int) override {}
+    void postSweepStarted() override {}
+    void postTdStarted() override {}
+    void storeSweep(QTXDataPool&) override {}
+    void storeTd(QTXDataPool&) override {}
+    void restartSweepTimer() override {}
+    void restartTdTimer() override {}
+    void TriggerBegin(const char*) override {}
+    void TriggerEnd(bool) override {}
+    void setTriggerText(const char*) override {}
+    void postScanStopped() override {}
+    void postEvent(uint16_t) override {}
+    void postEventValue(uint16_t, int) override {}
+
+    uint64_t count() const { return count_.load(); }
+    double produced() const
+    {
+        return count_.load() == 0 ? 0 : static_cast<double>(last_.load() - first_.load() + 1);
+    }
+
+private:
+    std::atomic<uint64_t> count_{0};
+    std::atomic<uint32_t> first_{0};
+    std::atomic<uint32_t> last_{0};
+};
+
+// Three fundamentals in four pulse states with four harmonics each: 48 records.
+StdCfgObj config48()
+{
+    StdCfgObj cfg;
+    cfg.setNumFundamentals(0);
+    for (uint32_t hz : {13560000u, 2000000u, 27000000u}) {
+        StdFundamental f;
+        f.Freq = hz;
+        for (uint32_t& stateFreq : f.StateFreq)
+            stateFreq = hz;
+        f.HarmSel = 0x0F;
+        f.MeasMode = 2;
+        cfg.addFundamental(f);
+    }
+    cfg.setNumStates(4);
+    cfg.setDataUpdateRate(2);
+    return cfg;
+}
+
+MCT_Identity identity()
+{
+    MCT_Identity id{};
+    id.idWord1 = 1;
+    id.idWord2 = 1;
+    std::strcpy(id.name, "QTX2 GUI");
+    id.versionMajor = 3;
+    id.versionMinor = 6;
+    id.idPair2 = 1;
+    id.idByte7 = 2;
+    return id;
+}
+
+double cpuSeconds()
+{
+    rusage ru{};
+    ::getrusage(RUSAGE_SELF, &ru);
+    return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+           static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+}
+
+// The push-mode road on its own link: scanner (the link's only reader), analyzer, document.
+struct PushRoad {
+    static void noCallback() {}
+    explicit PushRoad(int port)
+        : socket(InetAddress::getByName("127.0.0.1"), port),
+          rsc(&socket, QTXMngr::FIFO_SIZE, "ClientSock", &PushRoad::noCallback),
+          link(&rsc),
+          client(&link, identity()),
+          scanner(&client, &lock)
+    {
+        link.open();
+        scanner.start();
+        MCT_Connection params{};
+        scanner.getConnParams(params);
+        ok = client.connect(params) == e_mcerrSuccess && scanner.init();
+    }
+    ~PushRoad()
+    {
+        scanner.shutdown();
+        link.close();
+        scanner.Thread::stop();
+    }
+    Socket socket;
+    SocketCommRsc rsc;
+    QTXCInt link;
+    QTXAsyncClient client;
+    CriticalSection lock;
+    AsyncScanner scanner;
+    bool ok = false;
+};
+
+struct Step {
+    int rate = 0;
+    double delivered = 0;
+    double hostShare = 0;
+    double cpu = 0;
+    double gapMs = 0;
+    // Every dataset the host produced reached the document.
+    bool whole() const { return delivered >= 0.9999; }
+    // Datasets a second that went through (the host may produce less than it is asked under load).
+    int reached() const { return static_cast<int>(rate * std::min(hostShare, 1.0) + 0.5); }
+};
+
+// Runs the event loop for ms, timing the gaps between the ticks of a 1 ms timer.
+void pump(int ms, qint64& longestGap)
+{
+    QElapsedTimer tick;
+    tick.start();
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setInterval(1);
+    QObject::connect(&timer, &QTimer::timeout, [&] { longestGap = std::max(longestGap, tick.restart()); });
+    timer.start();
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+std::vector<Step> g_road;
+std::vector<Step> g_gui;
+
+void printSummary()
+{
+    const auto best = [](const std::vector<Step>& steps) {
+        Step top;
+        for (const Step& s : steps)
+            if (s.whole() && s.reached() > top.reached())
+                top = s;
+        return top;
+    };
+    const Step road = best(g_road);
+    const Step gui = best(g_gui);
+    std::printf(
+        "headroom: %d datasets/s without the GUI at %.2f core; %d datasets/s with the GUI, longest gap "
+        "%.1f ms\n",
+        road.reached(), road.cpu, gui.reached(), gui.gapMs);
+}
+
+void prepareProcess()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    char dir[] = "/tmp/qtx-headroom-XXXXXX";
+    ::mkdtemp(dir);
+    ::setenv("QTX2_REGISTRY", (std::string(dir) + "/registry.reg").c_str(), 1);
+    ::setenv("QTX2_INSTANCE_DIR", dir, 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setReachabilityCheck([](const char*) { return 0; });
+    setMessageBoxHook([](const MessageBoxRequest&) { return IDOK; });
+    FreeRunOpts opts;
+    opts.setDisplayDataRate(2);
+    opts.setContinuousScan(true);
+    opts.save();
+    std::atexit(printSummary);
+}
+
+void report(const char* road, const Step& s)
+{
+    std::printf("  %s %5d datasets/s asked: delivered %.4f, host produced %.3f of it, cpu %.2f cores", road,
+                s.rate, s.delivered, s.hostShare, s.cpu);
+    if (s.gapMs > 0)
+        std::printf(", longest gap %.1f ms", s.gapMs);
+    std::printf(", %d datasets/s went through%s\n", s.reached(), s.whole() ? "" : " (the road fell behind)");
+}
+
+void BM_HeadroomRoad(benchmark::State& state)
+{
+    prepareProcess();
+    const double stepSeconds = std::max(0.5, runSeconds() / 2.0 / static_cast<double>(RATES.size()));
+    for (auto _ : state) {
+        g_road.clear();
+        for (int rate : RATES) {
+            HostProcess host(1000000 / rate);
+            if (host.port() <= 0) {
+                state.SkipWithError("the host program did not start");
+                return;
+            }
+            PushRoad road(host.port());
+            if (!road.ok) {
+                state.SkipWithError("the push-mode road did not log in");
+                return;
+            }
+            FreeRunOpts opts;
+            opts.setContinuousScan(true);
+            CountingDocument doc;
+            road.scanner.configStdTracking(opts, config48(), &doc);
+            const double cpu0 = cpuSeconds();
+            const auto t0 = Clock::now();
+            road.scanner.startScan(CQTXGUIDoc::e_smodeFree);
+            std::this_thread::sleep_for(std::chrono::duration<double>(stepSeconds));
+            road.scanner.stopScan(2000);
+            const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            Step s;
+            s.rate = rate;
+            s.cpu = (cpuSeconds() - cpu0) / wall;
+            s.delivered = doc.produced() > 0 ? static_cast<double>(doc.count()) / doc.produced() : 0;
+            s.hostShare = doc.produced() / (wall * rate);
+            g_road.push_back(s);
+            report("no GUI", s);
+            if (!s.whole())
+                break;  // the road fell behind
+        }
+    }
+}
+
+void BM_HeadroomGui(benchmark::State& state)
+{
+    prepareProcess();
+    static int argc = 1;
+    static char name[] = "ui_headroom_bench";
+    static char* argv[] = {name, nullptr};
+    static QApplication* const p_qapp = new QApplication(argc, argv);
+    (void)p_qapp;
+    const double stepSeconds = std::max(0.5, runSeconds() / 2.0 / static_cast<double>(RATES.size()));
+    for (auto _ : state) {
+        g_gui.clear();
+        for (int rate : RATES) {
+            HostProcess host(1000000 / rate);
+            if (host.port() <= 0) {
+                state.SkipWithError("the host program did not start");
+                return;
+            }
+            // The program's own connection (its polling scanner stays idle) makes the document accept data;
+            // the datasets come through the push-mode road.
+            ConnectionOpts conn;
+            conn.setTCPIP("127.0.0.1", host.port());
+            conn.setReconnect(0);
+            conn.save();
+            StdCfgObj cfg = config48();
+            Persistent std;
+            cfg.toProps(std.getProperties());
+            std.saveProperties("StdCfg");
+            PESubsetList time;
+            time.setSection("TimeGraphSS");
+            time.addSubset("13.56: 1: 1: Voltage", 1000, 4, 13560000, 0, 1);
+            time.save();
+            QTXMngr::getInstance()->setConnectDelayMs(0);
+            auto app = std::make_unique<CQTXGUIApp>();
+            app->InitInstance();
+            auto* p_frame = static_cast<CMainFrame*>(app->m_pMainWnd);
+            p_frame->widget()->resize(1100, 760);
+            p_frame->OnConnectionOpen();
+            auto* p_doc = dynamic_cast<CQTXGUIDoc*>(app->GetDocuments().front());
+            p_frame->ShowWindow(SW_SHOW);
+            p_frame->SendMessage(WM_COMMAND, shell_ids::ID_VIEW_TIME_PLOT_TRK, 0);
+            qint64 warm = 0;
+            pump(500, warm);
+            Step s;
+            s.rate = rate;
+            {
+                PushRoad road(host.port());
+                if (!road.ok || !QTXMngr::getInstance()->isConnected()) {
+                    state.SkipWithError("the program or the push-mode road did not connect");
+                    return;
+                }
+                FreeRunOpts opts;
+                opts.setContinuousScan(true);
+                road.scanner.configStdTracking(opts, cfg, p_doc);
+                p_doc->getStdContents()->setStdCfg(cfg);
+                p_doc->onTriggerInfo();  // scanning, contents emptied, as a start does
+                const double cpu0 = cpuSeconds();
+                const auto t0 = Clock::now();
+                road.scanner.startScan(CQTXGUIDoc::e_smodeFree);
+                qint64 gap = 0;
+                pump(static_cast<int>(stepSeconds * 1000), gap);
+                road.scanner.stopScan(2000);
+                const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+                s.cpu = (cpuSeconds() - cpu0) / wall;
+                s.gapMs = static_cast<double>(gap);
+                qint64 settle = 0;
+                pump(200, settle);
+                StdDocContents* p_contents = p_doc->getStdContents();
+                const int n = p_contents->getNumDatasets();
+                StdDataset first(255);
+                StdDataset last(255);
+                double produced = 0;
+                if (n >= 2 && p_contents->getDataset(first, 0) == 1 &&
+                    p_contents->getDataset(last, n - 1) == 1)
+                    produced = static_cast<double>(sequenceOf(last) - sequenceOf(first) + 1) +
+                               static_cast<double>(p_contents->getNumSamples() - static_cast<uint32_t>(n));
+                s.delivered = produced > 0 ? p_contents->getNumSamples() / produced : 0;
+                s.hostShare = produced / (wall * rate);
+            }
+            p_doc->SetModifiedFlag(FALSE);
+            p_frame->DestroyWindow();
+            QCoreApplication::processEvents();
+            flushDeferredDeletes();
+            app->m_pMainWnd = nullptr;
+            app.reset();
+            QTXMngr::getInstance()->disconnect();
+            g_gui.push_back(s);
+            report("GUI   ", s);
+            if (!s.whole())
+                break;
+        }
+    }
+}
+
+BENCHMARK(BM_HeadroomRoad)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_HeadroomGui)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace

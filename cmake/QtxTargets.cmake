@@ -44,7 +44,10 @@ set(QTX_PCH_MIN_SOURCES 3)
 # first such target compiles them), TESTS or QT_TESTS (a small program of their own compiles them, so
 # that building one test program never builds another).
 function(qtx_precompile target kind)
-  if(NOT QTX_PCH)
+  # gcc 12 at -O2 and above reports false string overflows in inlined std::string code when the standard
+  # headers come from a precompiled header (a Release build of the window layer shows it); optimised
+  # builds compile without them.
+  if(NOT QTX_PCH OR (CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$"))
     return()
   endif()
   get_target_property(sources ${target} SOURCES)

@@ -20,6 +20,69 @@ if(QTX_SANITIZE)
   add_link_options(-fsanitize=${_qtx_san})
 endif()
 
+# Precompiled headers for the targets whose sources spend most of their compile time in the same big
+# headers: the Qt layers (Qt Widgets) and the test programs (GoogleTest and GoogleMock, and Qt for the GUI
+# tests). Each kind is compiled once and shared by every target of that kind (their compile options are
+# the same; gcc's -Winvalid-pch, which CMake adds, and -Werror stop the build if they ever differ). They go
+# through ccache too (its sloppiness is set in the top-level file; clang needs PCH files without a time
+# stamp). A target's own headers stay out, so that each header still has to include what it uses.
+# QTX_PCH=OFF builds without them.
+option(QTX_PCH "Precompile the Qt and GoogleTest headers of the targets that use them most" ON)
+set(QTX_PCH_STD_HEADERS <algorithm> <atomic> <cstdint> <cstdio> <cstring> <functional> <map> <memory> <mutex>
+                        <string> <thread> <vector>)
+set(QTX_PCH_QT_HEADERS
+    <QAbstractButton> <QAction> <QApplication> <QCheckBox> <QComboBox> <QDialog> <QDir> <QEvent> <QHeaderView>
+    <QImage> <QKeyEvent> <QLabel> <QLineEdit> <QListWidget> <QMainWindow> <QMenu> <QMenuBar> <QMouseEvent>
+    <QPainter> <QPixmap> <QPointer> <QPushButton> <QString> <QTimer> <QToolBar> <QTreeWidget> <QWidget>)
+set(QTX_PCH_TEST_HEADERS <gtest/gtest.h> <gmock/gmock.h>)
+# The libraries built over Qt Widgets; a test program that links one of them gets the Qt headers too.
+set(QTX_QT_TARGETS window chart graph xfolderdlg ui)
+# A target with fewer sources than this compiles faster without the shared header.
+set(QTX_PCH_MIN_SOURCES 3)
+
+# qtx_precompile(<target> <kind>): gives the target the precompiled headers of its kind: QT_LIBRARY (the
+# first such target compiles them), TESTS or QT_TESTS (a small program of their own compiles them, so
+# that building one test program never builds another).
+function(qtx_precompile target kind)
+  # gcc 12 at -O2 and above reports false string overflows in inlined std::string code when the standard
+  # headers come from a precompiled header (a Release build of the window layer shows it); optimised
+  # builds compile without them.
+  if(NOT QTX_PCH OR (CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$"))
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  list(LENGTH sources count)
+  if(count LESS QTX_PCH_MIN_SOURCES)
+    return()
+  endif()
+  get_property(owner GLOBAL PROPERTY QTX_PCH_OWNER_${kind})
+  if(owner)
+    target_precompile_headers(${target} REUSE_FROM ${owner})
+    return()
+  endif()
+  set(headers ${QTX_PCH_STD_HEADERS})
+  if(kind STREQUAL "QT_LIBRARY")
+    set(owner ${target})
+    list(APPEND headers ${QTX_PCH_QT_HEADERS})
+  else()
+    string(TOLOWER "qtx_pch_${kind}" owner)
+    add_executable(${owner} ${PROJECT_SOURCE_DIR}/cmake/pch_owner.cpp)
+    target_link_libraries(${owner} PRIVATE qtx_options GTest::gtest GTest::gmock GTest::gtest_main)
+    list(APPEND headers ${QTX_PCH_TEST_HEADERS})
+    if(kind STREQUAL "QT_TESTS")
+      target_link_libraries(${owner} PRIVATE window)
+      list(APPEND headers ${QTX_PCH_QT_HEADERS})
+    endif()
+    target_precompile_headers(${target} REUSE_FROM ${owner})
+  endif()
+  target_precompile_headers(${owner} PRIVATE ${headers})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(${owner} PRIVATE -Xclang -fno-pch-timestamp)
+  endif()
+  set_property(GLOBAL PROPERTY QTX_PCH_OWNER_${kind} ${owner})
+endfunction()
+
 # Stops the configure step when a folder given to a target does not exist: a folder joins its
 # target in the commit that creates it, so a misspelt or missing folder is never skipped in silence.
 function(qtx_require_dirs function_name target_name)
@@ -61,6 +124,7 @@ endfunction()
 
 # qtx_tests(<name> DIRS <dir>... [DEPS <target>...] [LABELS <label>...])
 # One GoogleTest executable made of every *_test.cpp in the given folders (recursively; each must exist).
+# Its tests are listed when CTest runs them, not when it is built (the Release stage builds them only).
 function(qtx_tests name)
   cmake_parse_arguments(ARG "" "" "DIRS;DEPS;LABELS" ${ARGN})
   qtx_require_dirs(qtx_tests ${name} ${ARG_DIRS})
@@ -75,10 +139,17 @@ function(qtx_tests name)
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  set(pch_kind TESTS)
+  foreach(dep IN LISTS ARG_DEPS)
+    if(dep IN_LIST QTX_QT_TARGETS)
+      set(pch_kind QT_TESTS)
+    endif()
+  endforeach()
+  qtx_precompile(${name} ${pch_kind})
   if(ARG_LABELS)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}")
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${ARG_LABELS}")
   else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST)
   endif()
 endfunction()
 

@@ -26,11 +26,11 @@ inline void writeBytes(const std::string& path, const std::string& bytes)
     out << bytes;
 }
 
-// The golden files sit in the source tree; its folder comes from the build, since the compiler
-// cache turns source paths (and so __FILE__) relative to the build folder.
+// The build names the golden folder: __FILE__ is relative to the build folder when the compiler cache
+// rewrites the source paths, and the tests run in another folder.
 inline std::string goldenPath(const std::string& name)
 {
-    return (std::filesystem::path(QTX_DOCS_TEST_DIR) / "golden" / name).string();
+    return (std::filesystem::path(QTX_DOCS_GOLDEN_DIR) / name).string();
 }
 
 // Compares bytes with the golden file of that name. With QTX_UPDATE_GOLDEN set the file is written

@@ -57,6 +57,10 @@ int main(int argc, char** argv)
         if (arg == "--help" || arg == "-h") {
             usage(stdout);
             return 0;
+        } else if (arg == "--version") {
+            std::printf("qtx2host %d.%d (build %u)\n", StandInHost::HOST_VERSION_MAJOR,
+                        StandInHost::HOST_VERSION_MINOR, static_cast<unsigned>(StandInHost::HOST_BUILD));
+            return 0;
         } else if (arg == "--address" && hasValue) {
             opts.address = argv[++i];
         } else if (arg == "--port" && hasValue) {

@@ -242,7 +242,7 @@ int AfxWinMain(int argc, char** argv)
     if (!app->InitInstance()) {
         const int code = app->ExitInstance();
         flushDeferredDeletes();
-        return code;
+        return code != 0 ? code : 1;  // a start-up that failed never ends as a success
     }
     return app->Run();
 }

@@ -95,5 +95,6 @@ private:
 
 CWinApp* AfxGetApp();
 // Runs the application object: a Qt application over the arguments, InitInstance (FALSE ends
-// at once), the event loop, ExitInstance; returns the exit code.
+// at once, with ExitInstance's code or 1 when that is 0), the event loop, ExitInstance; returns the
+// exit code.
 int AfxWinMain(int argc, char** argv);

@@ -32,64 +32,20 @@
 #include "qtx2gui/source/ui/AcqDocument.h"
 #include "qtx2gui/source/ui/AnalyzerThread.h"
 
+#include "BenchHost.h"
+
 namespace {
 
+using benchhost::cpuSeconds;
+using benchhost::HostProcess;
 using Clock = std::chrono::steady_clock;
-
-// The host program on an ephemeral port, ended with the benchmark program.
-struct HostProcess {
-    pid_t pid = -1;
-    int port = 0;
-
-    HostProcess()
-    {
-        int out[2];
-        if (::pipe(out) != 0) {
-            return;
-        }
-        pid = ::fork();
-        if (pid == 0) {
-            ::dup2(out[1], STDOUT_FILENO);
-            ::close(out[0]);
-            ::close(out[1]);
-            ::execl(QTX2HOST_PROGRAM, QTX2HOST_PROGRAM, "--port", "0", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(out[1]);
-        FILE* in = ::fdopen(out[0], "r");
-        char line[256];
-        while (in != nullptr && std::fgets(line, sizeof(line), in) != nullptr) {
-            if (const char* at = std::strstr(line, "listening on ")) {
-                if (const char* colon = std::strrchr(at, ':')) {
-                    port = std::atoi(colon + 1);
-                }
-                break;
-            }
-        }
-        // Keep reading (and dropping) its output so that it never blocks on a full pipe.
-        std::thread([in] {
-            char sink[256];
-            while (in != nullptr && std::fgets(sink, sizeof(sink), in) != nullptr) {
-            }
-        }).detach();
-    }
-    ~HostProcess()
-    {
-        if (pid > 0) {
-            ::kill(pid, SIGTERM);
-            int status = 0;
-            ::waitpid(pid, &status, 0);
-        }
-    }
-};
 
 // Counts what reaches it and the range of sequence numbers seen.
 class CountingDocument : public AcqDocument {
 public:
     void addTrkDataset(StdDataset& ds, int, int) override
     {
-        const StdHeader* p_hdr = ds.getHeaderPtr();
-        const uint32_t seq = p_hdr->words[1] | (static_cast<uint32_t>(p_hdr->words[2]) << 16);
+        const uint32_t seq = benchhost::sequenceOf(ds);
         if (count_.fetch_add(1) == 0) {
             first_ = seq;
         }
@@ -154,18 +110,10 @@ StdCfgObj config(int records)
     return cfg;
 }
 
-double cpuSeconds()
-{
-    rusage ru{};
-    ::getrusage(RUSAGE_SELF, &ru);
-    return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
-           static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-}
-
 void BM_FreeRun(benchmark::State& state)
 {
     static HostProcess host;
-    if (host.port <= 0) {
+    if (host.port() <= 0) {
         state.SkipWithError("the host program did not start");
         return;
     }
@@ -177,7 +125,7 @@ void BM_FreeRun(benchmark::State& state)
     setReachabilityCheck([](const char*) { return 0; });
     QTXMngr* mngr = QTXMngr::getInstance();
     mngr->setConnectDelayMs(0);
-    mngr->connectSocket("127.0.0.1", host.port);
+    mngr->connectSocket("127.0.0.1", host.port());
     FreeRunOpts opts;
     opts.setDisplayDataRate(2);
     opts.setContinuousScan(true);

@@ -37,6 +37,8 @@
 #include "qtx2gui/source/regopts/ConnectionOpts.h"
 #include "qtx2gui/source/regopts/Persistent.h"
 
+#include "BenchHost.h"
+
 #ifndef QTX2HOST_PATH
 #error "QTX2HOST_PATH names the stand-in host program"
 #endif
@@ -46,17 +48,12 @@
 
 namespace {
 
+using benchhost::runSeconds;
+
 constexpr int PROGRAMS = 8;
 constexpr int DATA_RATE_MS = 2;
 
 using Clock = std::chrono::steady_clock;
-
-int runSeconds()
-{
-    const char* p_text = std::getenv("QTX_BENCH_RUN_SECONDS");
-    const int s = p_text != nullptr ? std::atoi(p_text) : 0;
-    return s > 1 ? s : 10;
-}
 
 // A child process with its standard output on a pipe (or dropped).
 struct Child {

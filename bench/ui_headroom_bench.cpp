@@ -60,73 +60,17 @@
 #include "qtx2gui/source/ui/ShellIds.h"
 #include "qtx2gui/source/ui/qtxview/CQTXGUIView.h"
 
-#ifndef QTX2HOST_PATH
-#error "QTX2HOST_PATH names the stand-in host program"
-#endif
+#include "BenchHost.h"
 
 namespace {
 
+using benchhost::cpuSeconds;
+using benchhost::HostProcess;
+using benchhost::runSeconds;
+using benchhost::sequenceOf;
 using Clock = std::chrono::steady_clock;
 
 const std::vector<int> RATES = {1000, 2000, 3000, 5000, 7000, 10000};
-
-int runSeconds()
-{
-    const char* p_text = std::getenv("QTX_BENCH_RUN_SECONDS");
-    const int s = p_text != nullptr ? std::atoi(p_text) : 0;
-    return s > 1 ? s : 10;
-}
-
-// The host program on a free port, pushing a dataset every periodUs microseconds.
-class HostProcess {
-public:
-    explicit HostProcess(int periodUs)
-    {
-        int out[2];
-        if (::pipe(out) != 0)
-            return;
-        const std::string period = std::to_string(periodUs / 1000.0);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(out[1], 1);
-            ::close(out[0]);
-            ::execl(QTX2HOST_PATH, "qtx2host", "--port", "0", "--push-period", period.c_str(),
-                    static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(out[1]);
-        p_in_ = ::fdopen(out[0], "r");
-        char line[256];
-        while (p_in_ != nullptr && std::fgets(line, sizeof(line), p_in_) != nullptr) {
-            const char* p_colon = std::strrchr(line, ':');
-            if (std::strstr(line, "listening") != nullptr && p_colon != nullptr) {
-                port_ = std::atoi(p_colon + 1);
-                break;
-            }
-        }
-    }
-    ~HostProcess()
-    {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        if (p_in_ != nullptr)
-            std::fclose(p_in_);
-    }
-    int port() const { return port_; }
-
-private:
-    pid_t pid_ = -1;
-    int port_ = 0;
-    FILE* p_in_ = nullptr;
-};
-
-uint32_t sequenceOf(StdDataset& ds)
-{
-    const StdHeader* p_hdr = ds.getHeaderPtr();
-    return static_cast<uint32_t>(p_hdr->words[1]) | (static_cast<uint32_t>(p_hdr->words[2]) << 16);
-}
 
 // Counts what reaches it and the range of sequence numbers seen.
 class CountingDocument : public AcqDocument {
@@ -195,14 +139,6 @@ MCT_Identity identity()
     id.idPair2 = 1;
     id.idByte7 = 2;
     return id;
-}
-
-double cpuSeconds()
-{
-    rusage ru{};
-    ::getrusage(RUSAGE_SELF, &ru);
-    return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
-           static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
 }
 
 // The push-mode road on its own link: scanner (the link's only reader), analyzer, document.
@@ -319,7 +255,7 @@ void BM_HeadroomRoad(benchmark::State& state)
     for (auto _ : state) {
         g_road.clear();
         for (int rate : RATES) {
-            HostProcess host(1000000 / rate);
+            HostProcess host({"--push-period", std::to_string(1000.0 / rate)});
             if (host.port() <= 0) {
                 state.SkipWithError("the host program did not start");
                 return;
@@ -365,7 +301,7 @@ void BM_HeadroomGui(benchmark::State& state)
     for (auto _ : state) {
         g_gui.clear();
         for (int rate : RATES) {
-            HostProcess host(1000000 / rate);
+            HostProcess host({"--push-period", std::to_string(1000.0 / rate)});
             if (host.port() <= 0) {
                 state.SkipWithError("the host program did not start");
                 return;

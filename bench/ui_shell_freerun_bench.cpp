@@ -49,65 +49,16 @@
 #include "qtx2gui/source/ui/ShellIds.h"
 #include "qtx2gui/source/ui/qtxview/CQTXGUIView.h"
 
-#ifndef QTX2HOST_PATH
-#error "QTX2HOST_PATH names the stand-in host program"
-#endif
+#include "BenchHost.h"
 
 namespace {
 
+using benchhost::cpuSeconds;
+using benchhost::HostProcess;
+using benchhost::sequenceOf;
+
 constexpr int DATA_RATE_MS = 2;
 constexpr int RUN_MS = 3000;
-
-// The host in its own process on a free port.
-class HostProcess {
-public:
-    HostProcess()
-    {
-        int out[2];
-        if (::pipe(out) != 0)
-            return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(out[1], 1);
-            ::close(out[0]);
-            ::execl(QTX2HOST_PATH, "qtx2host", "--port", "0", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(out[1]);
-        FILE* in = ::fdopen(out[0], "r");
-        char line[256];
-        while (in != nullptr && std::fgets(line, sizeof(line), in) != nullptr) {
-            const char* colon = std::strrchr(line, ':');
-            if (std::strstr(line, "listening") != nullptr && colon != nullptr) {
-                port_ = std::atoi(colon + 1);
-                break;
-            }
-        }
-        in_ = in;
-    }
-    ~HostProcess()
-    {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        if (in_ != nullptr)
-            std::fclose(in_);
-    }
-    int port() const { return port_; }
-
-private:
-    pid_t pid_ = -1;
-    int port_ = 0;
-    FILE* in_ = nullptr;
-};
-
-// The host's sequence number of a dataset (receiver words 1 and 2).
-uint32_t sequenceOf(const StdDataset& ds)
-{
-    const StdHeader header = ds.getHeader();
-    return static_cast<uint32_t>(header.words[1]) | (static_cast<uint32_t>(header.words[2]) << 16);
-}
 
 // The datasets the host produced from the first to the last the document holds.
 double producedByHost(StdDocContents& contents)
@@ -143,14 +94,6 @@ double threadCpuMs()
     timespec ts{};
     ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
-}
-
-double cpuSeconds()
-{
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // 13.56 MHz with harmonics 1 to 5 (5 records); or 13.56, 2 and 27 MHz with harmonics 1 to 4 each, measured in

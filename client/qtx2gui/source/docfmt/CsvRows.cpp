@@ -33,9 +33,11 @@ void appendSweepRow(std::string& out, const SweepPoint& p)
     out += "\r\n";
 }
 
-void appendPointRow(std::string& out, const SweepPoint& p)
+namespace {
+
+// The fields after a point's first column: voltage, current, phase and the two attenuations.
+void appendPointValues(std::string& out, const SweepPoint& p)
 {
-    csvtext::appendUInt(out, p.x);
     for (const double v : {p.voltage, p.current, p.phase}) {
         out += ',';
         csvtext::appendFixed(out, v);
@@ -45,6 +47,14 @@ void appendPointRow(std::string& out, const SweepPoint& p)
     out += ',';
     csvtext::appendInt(out, p.attnI);
     out += "\r\n";
+}
+
+}  // namespace
+
+void appendPointRow(std::string& out, const SweepPoint& p)
+{
+    csvtext::appendUInt(out, p.x);
+    appendPointValues(out, p);
 }
 
 void appendMicroseconds(std::string& out, uint32_t ns)
@@ -68,15 +78,7 @@ void appendMicroseconds(std::string& out, uint32_t ns)
 void appendTimeRow(std::string& out, const SweepPoint& p)
 {
     appendMicroseconds(out, p.x);
-    for (const double v : {p.voltage, p.current, p.phase}) {
-        out += ',';
-        csvtext::appendFixed(out, v);
-    }
-    out += ',';
-    csvtext::appendInt(out, p.attnV);
-    out += ',';
-    csvtext::appendInt(out, p.attnI);
-    out += "\r\n";
+    appendPointValues(out, p);
 }
 
 std::vector<std::string> splitFields(const std::string& line)

@@ -33,53 +33,14 @@
 #include "qtx2gui/source/ui/AnalyzerThread.h"
 
 #include "BenchHost.h"
+#include "CountingDocument.h"
 
 namespace {
 
+using benchhost::CountingDocument;
 using benchhost::cpuSeconds;
 using benchhost::HostProcess;
 using Clock = std::chrono::steady_clock;
-
-// Counts what reaches it and the range of sequence numbers seen.
-class CountingDocument : public AcqDocument {
-public:
-    void addTrkDataset(StdDataset& ds, int, int) override
-    {
-        const uint32_t seq = benchhost::sequenceOf(ds);
-        if (count_.fetch_add(1) == 0) {
-            first_ = seq;
-        }
-        last_ = seq;
-    }
-    void setSweepProgress(int) override {}
-    void setTdProgress(int) override {}
-    void postSweepStarted() override {}
-    void postTdStarted() override {}
-    void storeSweep(QTXDataPool&) override {}
-    void storeTd(QTXDataPool&) override {}
-    void restartSweepTimer() override {}
-    void restartTdTimer() override {}
-    void TriggerBegin(const char*) override {}
-    void TriggerEnd(bool) override {}
-    void setTriggerText(const char*) override {}
-    void postScanStopped() override {}
-    void postEvent(uint16_t) override {}
-    void postEventValue(uint16_t, int) override {}
-
-    void reset()
-    {
-        count_ = 0;
-        first_ = 0;
-        last_ = 0;
-    }
-    uint64_t count() const { return count_.load(); }
-    uint64_t produced() const { return count_.load() == 0 ? 0 : last_.load() - first_.load() + 1; }
-
-private:
-    std::atomic<uint64_t> count_{0};
-    std::atomic<uint32_t> first_{0};
-    std::atomic<uint32_t> last_{0};
-};
 
 // 13.56 MHz with harmonics 1 to 5 (5 records), or three fundamentals in four states with four
 // harmonics each (48 records); a dataset every 2 ms.

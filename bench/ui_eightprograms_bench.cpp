@@ -38,6 +38,7 @@
 #include "qtx2gui/source/regopts/Persistent.h"
 
 #include "BenchHost.h"
+#include "FreeRunSetup.h"
 
 #ifndef QTX2HOST_PATH
 #error "QTX2HOST_PATH names the stand-in host program"
@@ -191,32 +192,7 @@ struct Display {
 void seedSlot(int slot, int port)
 {
     setInstanceNum(slot);
-    ConnectionOpts conn;
-    conn.setTCPIP("127.0.0.1", port);
-    conn.setReconnect(0);
-    conn.setTimeInterval(5);
-    conn.save();
-    StdCfgObj cfg;
-    cfg.setNumFundamentals(0);
-    const uint32_t freqs[] = {13560000, 2000000, 27000000};
-    for (uint32_t hz : freqs) {
-        StdFundamental f;
-        f.Freq = hz;
-        for (uint32_t& stateFreq : f.StateFreq)
-            stateFreq = hz;
-        f.HarmSel = 0x0F;
-        f.MeasMode = 2;
-        cfg.addFundamental(f);
-    }
-    cfg.setNumStates(4);
-    cfg.setDataUpdateRate(DATA_RATE_MS);
-    Persistent std;
-    cfg.toProps(std.getProperties());
-    std.saveProperties("StdCfg");
-    PESubsetList time;
-    time.setSection("TimeGraphSS");
-    time.addSubset("13.56: 1: 1: Voltage", 1000, 4, 13560000, 0, 1);
-    time.save();
+    benchhost::seedFreeRun(port, true, DATA_RATE_MS);
 }
 
 struct Figures {

@@ -61,9 +61,12 @@
 #include "qtx2gui/source/ui/qtxview/CQTXGUIView.h"
 
 #include "BenchHost.h"
+#include "CountingDocument.h"
+#include "FreeRunSetup.h"
 
 namespace {
 
+using benchhost::CountingDocument;
 using benchhost::cpuSeconds;
 using benchhost::HostProcess;
 using benchhost::runSeconds;
@@ -71,62 +74,6 @@ using benchhost::sequenceOf;
 using Clock = std::chrono::steady_clock;
 
 const std::vector<int> RATES = {1000, 2000, 3000, 5000, 7000, 10000};
-
-// Counts what reaches it and the range of sequence numbers seen.
-class CountingDocument : public AcqDocument {
-public:
-    void addTrkDataset(StdDataset& ds, int, int) override
-    {
-        const uint32_t seq = sequenceOf(ds);
-        if (count_.fetch_add(1) == 0)
-            first_ = seq;
-        last_ = seq;
-    }
-    void setSweepProgress(int) override {}
-    void setTdProgress(int) override {}
-    void postSweepStarted() override {}
-    void postTdStarted() override {}
-    void storeSweep(QTXDataPool&) override {}
-    void storeTd(QTXDataPool&) override {}
-    void restartSweepTimer() override {}
-    void restartTdTimer() override {}
-    void TriggerBegin(const char*) override {}
-    void TriggerEnd(bool) override {}
-    void setTriggerText(const char*) override {}
-    void postScanStopped() override {}
-    void postEvent(uint16_t) override {}
-    void postEventValue(uint16_t, int) override {}
-
-    uint64_t count() const { return count_.load(); }
-    double produced() const
-    {
-        return count_.load() == 0 ? 0 : static_cast<double>(last_.load() - first_.load() + 1);
-    }
-
-private:
-    std::atomic<uint64_t> count_{0};
-    std::atomic<uint32_t> first_{0};
-    std::atomic<uint32_t> last_{0};
-};
-
-// Three fundamentals in four pulse states with four harmonics each: 48 records.
-StdCfgObj config48()
-{
-    StdCfgObj cfg;
-    cfg.setNumFundamentals(0);
-    for (uint32_t hz : {13560000u, 2000000u, 27000000u}) {
-        StdFundamental f;
-        f.Freq = hz;
-        for (uint32_t& stateFreq : f.StateFreq)
-            stateFreq = hz;
-        f.HarmSel = 0x0F;
-        f.MeasMode = 2;
-        cfg.addFundamental(f);
-    }
-    cfg.setNumStates(4);
-    cfg.setDataUpdateRate(2);
-    return cfg;
-}
 
 MCT_Identity identity()
 {
@@ -268,7 +215,7 @@ void BM_HeadroomRoad(benchmark::State& state)
             FreeRunOpts opts;
             opts.setContinuousScan(true);
             CountingDocument doc;
-            road.scanner.configStdTracking(opts, config48(), &doc);
+            road.scanner.configStdTracking(opts, benchhost::trackingConfig(true, 2), &doc);
             const double cpu0 = cpuSeconds();
             const auto t0 = Clock::now();
             road.scanner.startScan(CQTXGUIDoc::e_smodeFree);
@@ -308,18 +255,7 @@ void BM_HeadroomGui(benchmark::State& state)
             }
             // The program's own connection (its polling scanner stays idle) makes the document accept data;
             // the datasets come through the push-mode road.
-            ConnectionOpts conn;
-            conn.setTCPIP("127.0.0.1", host.port());
-            conn.setReconnect(0);
-            conn.save();
-            StdCfgObj cfg = config48();
-            Persistent std;
-            cfg.toProps(std.getProperties());
-            std.saveProperties("StdCfg");
-            PESubsetList time;
-            time.setSection("TimeGraphSS");
-            time.addSubset("13.56: 1: 1: Voltage", 1000, 4, 13560000, 0, 1);
-            time.save();
+            benchhost::seedFreeRun(host.port(), true, 2);
             QTXMngr::getInstance()->setConnectDelayMs(0);
             auto app = std::make_unique<CQTXGUIApp>();
             app->InitInstance();
@@ -341,6 +277,7 @@ void BM_HeadroomGui(benchmark::State& state)
                 }
                 FreeRunOpts opts;
                 opts.setContinuousScan(true);
+                const StdCfgObj cfg = benchhost::trackingConfig(true, 2);
                 road.scanner.configStdTracking(opts, cfg, p_doc);
                 p_doc->getStdContents()->setStdCfg(cfg);
                 p_doc->onTriggerInfo();  // scanning, contents emptied, as a start does

@@ -50,6 +50,7 @@
 #include "qtx2gui/source/ui/qtxview/CQTXGUIView.h"
 
 #include "BenchHost.h"
+#include "FreeRunSetup.h"
 
 namespace {
 
@@ -96,39 +97,6 @@ double threadCpuMs()
     return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
-// 13.56 MHz with harmonics 1 to 5 (5 records); or 13.56, 2 and 27 MHz with harmonics 1 to 4 each, measured in
-// 4 pulse states (12 components x 4 states = 48 records).
-void seedConfiguration(int port, bool large)
-{
-    ConnectionOpts conn;
-    conn.setTCPIP("127.0.0.1", port);
-    conn.setReconnect(0);
-    conn.setTimeInterval(5);
-    conn.save();
-    StdCfgObj cfg;
-    cfg.setNumFundamentals(0);
-    const uint32_t freqs[] = {13560000, 2000000, 27000000};
-    for (int i = 0; i < (large ? 3 : 1); ++i) {
-        StdFundamental f;
-        f.Freq = freqs[i];
-        for (uint32_t& stateFreq : f.StateFreq)
-            stateFreq = freqs[i];
-        f.HarmSel = large ? 0x0F : 0x1F;
-        f.MeasMode = large ? 2 : 0;
-        cfg.addFundamental(f);
-    }
-    if (large)
-        cfg.setNumStates(4);
-    cfg.setDataUpdateRate(DATA_RATE_MS);
-    Persistent std;
-    cfg.toProps(std.getProperties());
-    std.saveProperties("StdCfg");
-    PESubsetList time;
-    time.setSection("TimeGraphSS");
-    time.addSubset("13.56: 1: 1: Voltage", 1000, 4, 13560000, 0, 1);
-    time.save();
-}
-
 // Runs the event loop for ms as the program's loop runs it, timing the gaps between the ticks of a 1 ms timer.
 void pump(int ms, qint64& longestGap)
 {
@@ -165,7 +133,7 @@ void BM_FreeRunRoad(benchmark::State& state)
         state.SkipWithError("the stand-in host did not start");
         return;
     }
-    seedConfiguration(host.port(), large);
+    benchhost::seedFreeRun(host.port(), large, DATA_RATE_MS);
     QTXMngr::getInstance()->setConnectDelayMs(0);
     auto app = std::make_unique<CQTXGUIApp>();
     app->InitInstance();

@@ -122,11 +122,56 @@ function(qtx_library name)
   endif()
 endfunction()
 
-# qtx_tests(<name> DIRS <dir>... [DEPS <target>...] [LABELS <label>...])
-# One GoogleTest executable made of every *_test.cpp in the given folders (recursively; each must exist).
+# Batched test sources (a unity build): a test program's files are compiled a batch at a time, each batch
+# one generated file that includes them, so that the GoogleTest, Qt and standard headers are read and their
+# inline code compiled once per batch rather than once per file (about two and a half times less work).
+# The generated files include the sources by paths relative to themselves, so that every clone with its
+# build folder in the same place compiles the same text and shares the compiler cache. The files of one
+# test program therefore share one scope: helpers in anonymous namespaces need names of their own in the
+# whole program, whatever batch a file falls in (QTX_TEST_BATCH=0 puts each program in one batch, which
+# shows every clash at once). gcc's -Wsubobject-linkage is meant for headers, and an included source file
+# looks like one to it, so batched programs compile without it. QTX_TEST_BATCH=1 compiles file by file.
+set(QTX_TEST_BATCH 8 CACHE STRING "Test files compiled together as one (0: a whole test program, 1: none)")
+
+# qtx_batch_sources(<out_var> <target> <source>...): the batch files standing for the sources.
+function(qtx_batch_sources out_var target)
+  set(sources ${ARGN})
+  list(SORT sources)
+  list(LENGTH sources count)
+  if(QTX_TEST_BATCH EQUAL 1 OR count LESS 2)
+    set(${out_var} ${sources} PARENT_SCOPE)
+    return()
+  endif()
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}.batches)
+  set(batches)
+  set(text "")
+  set(in_batch 0)
+  set(index 0)
+  foreach(src IN LISTS sources)
+    file(RELATIVE_PATH rel ${dir} ${src})
+    string(APPEND text "#include \"${rel}\"\n")
+    math(EXPR in_batch "${in_batch} + 1")
+    if(in_batch EQUAL QTX_TEST_BATCH)
+      file(CONFIGURE OUTPUT ${dir}/batch_${index}.cpp CONTENT "${text}" @ONLY)
+      list(APPEND batches ${dir}/batch_${index}.cpp)
+      math(EXPR index "${index} + 1")
+      set(text "")
+      set(in_batch 0)
+    endif()
+  endforeach()
+  if(in_batch GREATER 0)
+    file(CONFIGURE OUTPUT ${dir}/batch_${index}.cpp CONTENT "${text}" @ONLY)
+    list(APPEND batches ${dir}/batch_${index}.cpp)
+  endif()
+  set(${out_var} ${batches} PARENT_SCOPE)
+endfunction()
+
+# qtx_tests(<name> DIRS <dir>... [DEPS <target>...] [LABELS <label>...] [ALONE <file>...])
+# One GoogleTest executable made of every *_test.cpp in the given folders (recursively; each must exist),
+# compiled in batches; the files named ALONE (those with compile definitions of their own) on their own.
 # Its tests are listed when CTest runs them, not when it is built (the Release stage builds them only).
 function(qtx_tests name)
-  cmake_parse_arguments(ARG "" "" "DIRS;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DIRS;DEPS;LABELS;ALONE" ${ARGN})
   qtx_require_dirs(qtx_tests ${name} ${ARG_DIRS})
   set(sources)
   foreach(dir IN LISTS ARG_DIRS)
@@ -136,7 +181,16 @@ function(qtx_tests name)
   if(NOT sources)
     return()
   endif()
-  add_executable(${name} ${sources})
+  set(alone)
+  foreach(file IN LISTS ARG_ALONE)
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+    list(APPEND alone ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+  endforeach()
+  qtx_batch_sources(batched ${name} ${sources})
+  add_executable(${name} ${batched} ${alone})
+  if(NOT QTX_TEST_BATCH EQUAL 1 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   set(pch_kind TESTS)

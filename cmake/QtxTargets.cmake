@@ -94,11 +94,11 @@ function(qtx_require_dirs function_name target_name)
   endforeach()
 endfunction()
 
-# qtx_library(<name> [DIRS <dir>...] [FILES <file>...] [EXCLUDE <file>...] [DEPS <target>...])
+# qtx_library(<name> [DIRS <dir>...] [FILES <file>...] [EXCLUDE <file>...] [DEPS <target>...] [FILE_BY_FILE])
 # One static library made of every .cpp in the given folders (each must exist) and the files named,
-# less the files excluded (those another library of the same folders holds).
+# less the files excluded (those another library of the same folders holds). FILE_BY_FILE: never batched.
 function(qtx_library name)
-  cmake_parse_arguments(ARG "" "" "DIRS;FILES;EXCLUDE;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "FILE_BY_FILE" "" "DIRS;FILES;EXCLUDE;DEPS" ${ARGN})
   qtx_require_dirs(qtx_library ${name} ${ARG_DIRS})
   set(sources)
   foreach(dir IN LISTS ARG_DIRS)
@@ -112,7 +112,13 @@ function(qtx_library name)
     list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${file})
   endforeach()
   if(sources)
-    add_library(${name} STATIC ${sources})
+    set(batch ${QTX_LIBRARY_BATCH})
+    if(ARG_FILE_BY_FILE)
+      set(batch 1)
+    endif()
+    qtx_batch_sources(batched ${name} ${batch} ${sources})
+    add_library(${name} STATIC ${batched})
+    qtx_batch_options(${name} ${batch})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/libraries ${PROJECT_SOURCE_DIR}/client ${PROJECT_SOURCE_DIR}/tools)
     target_link_libraries(${name} PUBLIC qtx_options ${ARG_DEPS})
   else()
@@ -122,24 +128,31 @@ function(qtx_library name)
   endif()
 endfunction()
 
-# Batched test sources (a unity build): a test program's files are compiled a batch at a time, each batch
-# one generated file that includes them, so that the GoogleTest, Qt and standard headers are read and their
-# inline code compiled once per batch rather than once per file (about two and a half times less work).
+# Batched sources (a unity build): a target's files are compiled a batch at a time, each batch one generated
+# file that includes them, so that the GoogleTest, Qt and standard headers are read and their inline code
+# compiled once per batch rather than once per file (about two and a half times less work for the tests).
 # The generated files include the sources by paths relative to themselves, so that every clone with its
 # build folder in the same place compiles the same text and shares the compiler cache. The files of one
-# test program therefore share one scope: helpers in anonymous namespaces need names of their own in the
-# whole program, whatever batch a file falls in (QTX_TEST_BATCH=0 puts each program in one batch, which
-# shows every clash at once). gcc's -Wsubobject-linkage is meant for headers, and an included source file
-# looks like one to it, so batched programs compile without it. QTX_TEST_BATCH=1 compiles file by file.
+# target therefore share one scope: helpers in anonymous namespaces need names of their own in the whole
+# target, whatever batch a file falls in (a batch size of 0 puts each target in one batch, which shows every
+# clash at once). gcc's -Wsubobject-linkage is meant for headers, and an included source file looks like one
+# to it, so batched targets compile without it. A batch size of 1 compiles file by file.
+# The test programs are batched in every build. The libraries are batched only where asked (CI's sanitizer
+# stage): the Release build, which makes the package, compiles them file by file as they ship.
 set(QTX_TEST_BATCH 8 CACHE STRING "Test files compiled together as one (0: a whole test program, 1: none)")
+set(QTX_LIBRARY_BATCH 1 CACHE STRING "Library files compiled together as one (0: a whole library, 1: none)")
 
-# qtx_batch_sources(<out_var> <target> <source>...): the batch files standing for the sources.
-function(qtx_batch_sources out_var target)
+# qtx_batch_sources(<out_var> <target> <batch size> <source>...): the batch files standing for the .cpp
+# sources, the other sources as they are, and the .cpp sources themselves listed but not compiled.
+function(qtx_batch_sources out_var target size)
   set(sources ${ARGN})
+  set(others ${sources})
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  list(FILTER others EXCLUDE REGEX "\\.cpp$")
   list(SORT sources)
   list(LENGTH sources count)
-  if(QTX_TEST_BATCH EQUAL 1 OR count LESS 2)
-    set(${out_var} ${sources} PARENT_SCOPE)
+  if(size EQUAL 1 OR count LESS 2)
+    set(${out_var} ${ARGN} PARENT_SCOPE)
     return()
   endif()
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}.batches)
@@ -151,7 +164,7 @@ function(qtx_batch_sources out_var target)
     file(RELATIVE_PATH rel ${dir} ${src})
     string(APPEND text "#include \"${rel}\"\n")
     math(EXPR in_batch "${in_batch} + 1")
-    if(in_batch EQUAL QTX_TEST_BATCH)
+    if(in_batch EQUAL size)
       file(CONFIGURE OUTPUT ${dir}/batch_${index}.cpp CONTENT "${text}" @ONLY)
       list(APPEND batches ${dir}/batch_${index}.cpp)
       math(EXPR index "${index} + 1")
@@ -163,7 +176,15 @@ function(qtx_batch_sources out_var target)
     file(CONFIGURE OUTPUT ${dir}/batch_${index}.cpp CONTENT "${text}" @ONLY)
     list(APPEND batches ${dir}/batch_${index}.cpp)
   endif()
-  set(${out_var} ${batches} PARENT_SCOPE)
+  set_source_files_properties(${sources} PROPERTIES HEADER_FILE_ONLY ON)
+  set(${out_var} ${batches} ${others} ${sources} PARENT_SCOPE)
+endfunction()
+
+# qtx_batch_options(<target> <batch size>): what a batched target compiles with.
+function(qtx_batch_options target size)
+  if(NOT size EQUAL 1 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
 endfunction()
 
 # qtx_tests(<name> DIRS <dir>... [DEPS <target>...] [LABELS <label>...] [ALONE <file>...])
@@ -186,11 +207,9 @@ function(qtx_tests name)
     list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${file})
     list(APPEND alone ${CMAKE_CURRENT_SOURCE_DIR}/${file})
   endforeach()
-  qtx_batch_sources(batched ${name} ${sources})
+  qtx_batch_sources(batched ${name} ${QTX_TEST_BATCH} ${sources})
   add_executable(${name} ${batched} ${alone})
-  if(NOT QTX_TEST_BATCH EQUAL 1 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
-  endif()
+  qtx_batch_options(${name} ${QTX_TEST_BATCH})
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   set(pch_kind TESTS)

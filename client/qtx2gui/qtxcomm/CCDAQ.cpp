@@ -12,7 +12,7 @@
 namespace {
 
 // Every data instance client stands for instance 1 of its class.
-constexpr uint8_t kInstance = 1;
+constexpr uint8_t kDaqInstance = 1;
 
 // The count parameter of the batch functions is 16 bits wide: a larger request asks for the most it
 // can, never for its low 16 bits.
@@ -149,7 +149,7 @@ int CCDAQ::getOne(uint8_t fn, QTXDataset* p_ds)
 // --- tracking ---
 
 CCStdTrkDAQ::CCStdTrkDAQ(QTXClient* p_client, CriticalSection* p_lock)
-    : CCDAQ(p_client, new QTXCStdDAQClass(e_qtxclsStdDAQ, kInstance), RESP_BUF_SIZE, p_lock)
+    : CCDAQ(p_client, new QTXCStdDAQClass(e_qtxclsStdDAQ, kDaqInstance), RESP_BUF_SIZE, p_lock)
 {}
 
 CCStdTrkDAQ::~CCStdTrkDAQ() = default;
@@ -229,7 +229,7 @@ CCSweepDAQ::CCSweepDAQ(QTXClient* p_client, CriticalSection* p_lock)
 {}
 
 CCSweepDAQ::CCSweepDAQ(QTXClient* p_client, int respBufSize, CriticalSection* p_lock)
-    : CCDAQ(p_client, new QTXCSweepDAQClass(kInstance), respBufSize, p_lock)
+    : CCDAQ(p_client, new QTXCSweepDAQClass(kDaqInstance), respBufSize, p_lock)
 {}
 
 CCSweepDAQ::~CCSweepDAQ() = default;
@@ -252,7 +252,7 @@ int CCSweepDAQ::getDatasets(QTXDataPool* p_pool, SweepDataset* p_ds, int most)
 CCTdDAQ::CCTdDAQ(QTXClient* p_client, CriticalSection* p_lock) : CCTdDAQ(p_client, RESP_BUF_SIZE, p_lock) {}
 
 CCTdDAQ::CCTdDAQ(QTXClient* p_client, int respBufSize, CriticalSection* p_lock)
-    : CCDAQ(p_client, new QTXCTdDAQClass(kInstance), respBufSize, p_lock)
+    : CCDAQ(p_client, new QTXCTdDAQClass(kDaqInstance), respBufSize, p_lock)
 {}
 
 CCTdDAQ::~CCTdDAQ() = default;
@@ -275,7 +275,7 @@ int CCTdDAQ::getDatasets(QTXDataPool* p_pool, TdDataset* p_ds, int most)
 // --- arc records ---
 
 CCArcDAQ::CCArcDAQ(QTXClient* p_client, CriticalSection* p_lock)
-    : CCDAQ(p_client, new QTXCArcDAQClass(kInstance), RESP_BUF_SIZE, p_lock)
+    : CCDAQ(p_client, new QTXCArcDAQClass(kDaqInstance), RESP_BUF_SIZE, p_lock)
 {}
 
 CCArcDAQ::~CCArcDAQ() = default;

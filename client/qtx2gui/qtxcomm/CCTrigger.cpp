@@ -6,7 +6,7 @@
 namespace {
 
 // The wafer and step triggers are instance 1 of their classes.
-constexpr uint8_t kInstance = 1;
+constexpr uint8_t kTriggerInstance = 1;
 
 }  // namespace
 
@@ -125,7 +125,7 @@ ThresholdTrigger& CCThresholdTrigger::getTrigger()
 }
 
 CCWaferTrigger::CCWaferTrigger(QTXClient* p_client, CriticalSection* p_lock)
-    : CCTrigger(p_client, new QTXCWaferTriggerClass(kInstance), CMD_BUF_SIZE, RESP_BUF_SIZE, p_lock)
+    : CCTrigger(p_client, new QTXCWaferTriggerClass(kTriggerInstance), CMD_BUF_SIZE, RESP_BUF_SIZE, p_lock)
 {}
 
 CCWaferTrigger::~CCWaferTrigger() = default;
@@ -136,7 +136,7 @@ WaferTrigger& CCWaferTrigger::getTrigger()
 }
 
 CCStepTrigger::CCStepTrigger(QTXClient* p_client, CriticalSection* p_lock)
-    : CCTrigger(p_client, new QTXCStepTriggerClass(kInstance), CMD_BUF_SIZE, RESP_BUF_SIZE, p_lock)
+    : CCTrigger(p_client, new QTXCStepTriggerClass(kTriggerInstance), CMD_BUF_SIZE, RESP_BUF_SIZE, p_lock)
 {}
 
 CCStepTrigger::~CCStepTrigger() = default;

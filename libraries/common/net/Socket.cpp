@@ -17,7 +17,7 @@
 
 namespace {
 
-std::shared_ptr<SharedDescriptor> acquireFrom(StreamSource* src)
+std::shared_ptr<SharedDescriptor> acquireSocketFrom(StreamSource* src)
 {
     auto* socketSrc = dynamic_cast<SocketStreamSource*>(src);
     return socketSrc != nullptr ? socketSrc->acquire() : nullptr;
@@ -54,7 +54,7 @@ int SocketInputStream::read(unsigned char* buf, int offset, int length)
     if (buf == nullptr) {
         return 0;
     }
-    const auto handle = acquireFrom(p_src_);
+    const auto handle = acquireSocketFrom(p_src_);
     if (!handle) {
         throw IOStreamClosedExc();
     }
@@ -93,7 +93,7 @@ void SocketOutputStream::write(const unsigned char* buf, int offset, int length)
     if (buf == nullptr) {
         return;
     }
-    const auto handle = acquireFrom(p_src_);
+    const auto handle = acquireSocketFrom(p_src_);
     if (!handle) {
         throw IOStreamClosedExc();
     }

@@ -12,7 +12,7 @@ bool isBlankOrControl(char c)
     return u <= 0x20 || u == 0x7F;
 }
 
-bool inSet(const String& set, char c)
+bool inSetNotNul(const String& set, char c)
 {
     return c != '\0' && set.indexOf(c, 0) >= 0;
 }
@@ -87,7 +87,7 @@ void StringBuffer::trimRight(const char* set)
 void StringBuffer::trimRight(const String& set)
 {
     int len = length();
-    while (len > 0 && inSet(set, data_[len - 1])) {
+    while (len > 0 && inSetNotNul(set, data_[len - 1])) {
         data_[--len] = '\0';
     }
 }
@@ -132,7 +132,7 @@ void StringBuffer::trimLeft(const String& set)
 {
     const int len = length();
     int skip = 0;
-    while (skip < len && inSet(set, data_[skip])) {
+    while (skip < len && inSetNotNul(set, data_[skip])) {
         ++skip;
     }
     dropFront(data_, len, skip);

@@ -16,7 +16,7 @@ const char* const DEF_FILE = QTXProperties::DBGSTREAM_STDOUT;
 const char DEF_IP[] = "";
 const char DEF_PORT[] = "10050";
 
-int fieldLength(const char* field)
+int hostFieldLength(const char* field)
 {
     return static_cast<int>(strnlen(field, HostCfgObj::MAX_TEXT));
 }
@@ -29,12 +29,12 @@ void storeText(char* field, const char* text)
     std::memcpy(field, text, n);
 }
 
-char* copyOut(const char* field, char* buf, int n)
+char* hostCopyOut(const char* field, char* buf, int n)
 {
     if (buf == nullptr || n < 1) {
         return buf;
     }
-    const int len = fieldLength(field);
+    const int len = hostFieldLength(field);
     const int k = len < n - 1 ? len : n - 1;
     if (k > 0) {
         std::memcpy(buf, field, static_cast<size_t>(k));
@@ -45,7 +45,7 @@ char* copyOut(const char* field, char* buf, int n)
 
 void writeText(MCWireWriter& w, const char* field)
 {
-    w.bytes(field, fieldLength(field));
+    w.bytes(field, hostFieldLength(field));
     w.u8(0);
 }
 
@@ -119,8 +119,8 @@ int HostCfgObj::deserialize(const uint8_t* buf, int len)
 int HostCfgObj::size()
 {
     CriticalSectionGuard guard(lock_);
-    return FIXED_SIZE + fieldLength(attr_.dbgFile) + fieldLength(attr_.ipAddr) +
-           fieldLength(attr_.attr36Text) + fieldLength(attr_.attr37Text);
+    return FIXED_SIZE + hostFieldLength(attr_.dbgFile) + hostFieldLength(attr_.ipAddr) +
+           hostFieldLength(attr_.attr36Text) + hostFieldLength(attr_.attr37Text);
 }
 
 void HostCfgObj::setDefaults()
@@ -217,25 +217,25 @@ void HostCfgObj::setPort(uint16_t port)
 char* HostCfgObj::getDbgFile(char* buf, int n)
 {
     CriticalSectionGuard guard(lock_);
-    return copyOut(attr_.dbgFile, buf, n);
+    return hostCopyOut(attr_.dbgFile, buf, n);
 }
 
 char* HostCfgObj::getIPAddr(char* buf, int n)
 {
     CriticalSectionGuard guard(lock_);
-    return copyOut(attr_.ipAddr, buf, n);
+    return hostCopyOut(attr_.ipAddr, buf, n);
 }
 
 char* HostCfgObj::getAttr36Text(char* buf, int n)
 {
     CriticalSectionGuard guard(lock_);
-    return copyOut(attr_.attr36Text, buf, n);
+    return hostCopyOut(attr_.attr36Text, buf, n);
 }
 
 char* HostCfgObj::getAttr37Text(char* buf, int n)
 {
     CriticalSectionGuard guard(lock_);
-    return copyOut(attr_.attr37Text, buf, n);
+    return hostCopyOut(attr_.attr37Text, buf, n);
 }
 
 void HostCfgObj::setDbgFile(const char* text)

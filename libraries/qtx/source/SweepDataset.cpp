@@ -9,15 +9,15 @@
 namespace {
 
 // Offsets of the packet header fields.
-constexpr int PKT_STATUS = 0;
-constexpr int PKT_TIMESTAMP = 4;
-constexpr int PKT_RESERVED_WORD = 16;
-constexpr int PKT_INFO_WORD = 20;
-constexpr int PKT_INFO_A = 24;
-constexpr int PKT_INFO_B = 25;
-constexpr int PKT_COUNT = 26;
-constexpr int PKT_UNITS = 28;
-constexpr int PKT_RESERVED_BYTES = 49;
+constexpr int SWEEP_PKT_STATUS = 0;
+constexpr int SWEEP_PKT_TIMESTAMP = 4;
+constexpr int SWEEP_PKT_RESERVED_WORD = 16;
+constexpr int SWEEP_PKT_INFO_WORD = 20;
+constexpr int SWEEP_PKT_INFO_A = 24;
+constexpr int SWEEP_PKT_INFO_B = 25;
+constexpr int SWEEP_PKT_COUNT = 26;
+constexpr int SWEEP_PKT_UNITS = 28;
+constexpr int SWEEP_PKT_RESERVED_BYTES = 49;
 
 }  // namespace
 
@@ -40,16 +40,16 @@ int DsDataset::serialize(uint8_t* buf, int max)
     if (max < size() || max < written) {
         return 0;
     }
-    putBE32(buf + PKT_STATUS, header_.status);
-    writeTimestamp(buf + PKT_TIMESTAMP, MC_TIMESTAMP_SIZE, &header_.timestamp);
-    putBE32(buf + PKT_RESERVED_WORD, header_.reservedWord);
-    putBE32(buf + PKT_INFO_WORD, header_.infoWord);
-    buf[PKT_INFO_A] = header_.infoByteA;
-    buf[PKT_INFO_B] = header_.infoByteB;
-    putBE16(buf + PKT_COUNT, header_.count);
-    std::memcpy(buf + PKT_UNITS, header_.units, sizeof header_.units);
+    putBE32(buf + SWEEP_PKT_STATUS, header_.status);
+    writeTimestamp(buf + SWEEP_PKT_TIMESTAMP, MC_TIMESTAMP_SIZE, &header_.timestamp);
+    putBE32(buf + SWEEP_PKT_RESERVED_WORD, header_.reservedWord);
+    putBE32(buf + SWEEP_PKT_INFO_WORD, header_.infoWord);
+    buf[SWEEP_PKT_INFO_A] = header_.infoByteA;
+    buf[SWEEP_PKT_INFO_B] = header_.infoByteB;
+    putBE16(buf + SWEEP_PKT_COUNT, header_.count);
+    std::memcpy(buf + SWEEP_PKT_UNITS, header_.units, sizeof header_.units);
     writeWords(buf, max, WORDS_PACKET_OFFSET);
-    std::memcpy(buf + PKT_RESERVED_BYTES, header_.reservedBytes, sizeof header_.reservedBytes);
+    std::memcpy(buf + SWEEP_PKT_RESERVED_BYTES, header_.reservedBytes, sizeof header_.reservedBytes);
     uint8_t* p_out = buf + HEADER_PACKET_SIZE;
     for (int i = 0; i < n; ++i, p_out += POINT_PACKET_SIZE) {
         const DsPoint& pt = p_points_[i];
@@ -69,22 +69,22 @@ int DsDataset::deserialize(const uint8_t* buf, int len)
     if (buf == nullptr || len < MIN_PACKET_LENGTH) {
         return 0;
     }
-    const int n = getBE16(buf + PKT_COUNT);
+    const int n = getBE16(buf + SWEEP_PKT_COUNT);
     const int needed = HEADER_PACKET_SIZE + POINT_PACKET_SIZE * n + 1;
     if (len < needed || n > capacity_) {
         return 0;
     }
     expectedCount_ = static_cast<uint16_t>(n);
-    header_.status = getBE32(buf + PKT_STATUS);
-    readTimestamp(buf + PKT_TIMESTAMP, MC_TIMESTAMP_SIZE, &header_.timestamp);
-    header_.reservedWord = getBE32(buf + PKT_RESERVED_WORD);
-    header_.infoWord = getBE32(buf + PKT_INFO_WORD);
-    header_.infoByteA = buf[PKT_INFO_A];
-    header_.infoByteB = buf[PKT_INFO_B];
+    header_.status = getBE32(buf + SWEEP_PKT_STATUS);
+    readTimestamp(buf + SWEEP_PKT_TIMESTAMP, MC_TIMESTAMP_SIZE, &header_.timestamp);
+    header_.reservedWord = getBE32(buf + SWEEP_PKT_RESERVED_WORD);
+    header_.infoWord = getBE32(buf + SWEEP_PKT_INFO_WORD);
+    header_.infoByteA = buf[SWEEP_PKT_INFO_A];
+    header_.infoByteB = buf[SWEEP_PKT_INFO_B];
     header_.count = static_cast<uint16_t>(n);
-    std::memcpy(header_.units, buf + PKT_UNITS, sizeof header_.units);
+    std::memcpy(header_.units, buf + SWEEP_PKT_UNITS, sizeof header_.units);
     readWords(buf, len, WORDS_PACKET_OFFSET);
-    std::memcpy(header_.reservedBytes, buf + PKT_RESERVED_BYTES, sizeof header_.reservedBytes);
+    std::memcpy(header_.reservedBytes, buf + SWEEP_PKT_RESERVED_BYTES, sizeof header_.reservedBytes);
     const uint8_t* p_in = buf + HEADER_PACKET_SIZE;
     for (int i = 0; i < n; ++i, p_in += POINT_PACKET_SIZE) {
         DsPoint& pt = p_points_[i];

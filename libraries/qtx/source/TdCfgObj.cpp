@@ -31,27 +31,27 @@
 
 namespace {
 
-const char KEY_TIMESCALE[] = "Td.TimeScale";
-const char KEY_TRIGGERDELAY[] = "Td.TriggerDelay";
-const char KEY_FMT[] = "Td.Fmt";
-const char KEY_TRIGGERTYPE[] = "Td.TriggerType";
-const char KEY_ISCONT[] = "Td.IsCont";
-const char KEY_ISAVG[] = "Td.IsAvg";
-const char KEY_AVGFACTOR[] = "Td.AvgFactor";
-const char KEY_NUMPTS[] = "Td.NumPts";
-const char KEY_NUMFUNDS[] = "Td.Fund.NumberOf";
-const char KEY_FUND[] = "Td.Fund";
+const char TD_KEY_TIMESCALE[] = "Td.TimeScale";
+const char TD_KEY_TRIGGERDELAY[] = "Td.TriggerDelay";
+const char TD_KEY_FMT[] = "Td.Fmt";
+const char TD_KEY_TRIGGERTYPE[] = "Td.TriggerType";
+const char TD_KEY_ISCONT[] = "Td.IsCont";
+const char TD_KEY_ISAVG[] = "Td.IsAvg";
+const char TD_KEY_AVGFACTOR[] = "Td.AvgFactor";
+const char TD_KEY_NUMPTS[] = "Td.NumPts";
+const char TD_KEY_NUMFUNDS[] = "Td.Fund.NumberOf";
+const char TD_KEY_FUND[] = "Td.Fund";
 
-const char DEF_TIMESCALE[] = "10000";
-const char DEF_TRIGGERDELAY[] = "50";
-const char* const DEF_FMT[3] = {"0", "1", "4"};
-const char DEF_TRIGGERTYPE[] = "2";
-const char* const DEF_ISCONT = QTXProperties::FALSE_TEXT;
-const char* const DEF_ISAVG = QTXProperties::FALSE_TEXT;
+const char TD_DEF_TIMESCALE[] = "10000";
+const char TD_DEF_TRIGGERDELAY[] = "50";
+const char* const TD_DEF_FMT[3] = {"0", "1", "4"};
+const char TD_DEF_TRIGGERTYPE[] = "2";
+const char* const TD_DEF_ISCONT = QTXProperties::FALSE_TEXT;
+const char* const TD_DEF_ISAVG = QTXProperties::FALSE_TEXT;
 // A bag filled with the defaults averages with 50 percent, a freshly built object with 70.
-const char DEF_AVGFACTOR[] = "50";
-const char DEF_NUMPTS[] = "20000";
-const char DEF_NUMFUNDS[] = "1";
+const char TD_DEF_AVGFACTOR[] = "50";
+const char TD_DEF_NUMPTS[] = "20000";
+const char TD_DEF_NUMFUNDS[] = "1";
 
 // Keys of fundamental i (from 1): "Td.Fund" i suffix, and the texts fromProps falls back on.
 const char SUF_FREQ[] = ".Freq";
@@ -62,13 +62,13 @@ const char SUF_SETTLING[] = ".SettlingTime";
 const char SUF_EXPIRE[] = ".ExpireTime";
 const char SUF_HOLDOFF[] = ".HoldoffTime";
 
-const char DEF_FUND_FREQ[] = "13560000";
-const char DEF_FUND_POLARITY[] = "0";
-const char DEF_FUND_UPPER[] = "100";
-const char DEF_FUND_LOWER[] = "50";
-const char DEF_FUND_SETTLING[] = "0";
-const char DEF_FUND_EXPIRE[] = "1000000";
-const char DEF_FUND_HOLDOFF[] = "0";
+const char TD_DEF_FUND_FREQ[] = "13560000";
+const char TD_DEF_FUND_POLARITY[] = "0";
+const char TD_DEF_FUND_UPPER[] = "100";
+const char TD_DEF_FUND_LOWER[] = "50";
+const char TD_DEF_FUND_SETTLING[] = "0";
+const char TD_DEF_FUND_EXPIRE[] = "1000000";
+const char TD_DEF_FUND_HOLDOFF[] = "0";
 
 struct Key {
     char text[48];
@@ -311,43 +311,43 @@ void TdCfgObj::setDefaultProps(Properties* p_props)
 {
     assert(p_props != 0);
     CriticalSectionGuard guard(lock_);
-    p_props->setProperty(KEY_TIMESCALE, DEF_TIMESCALE);
-    p_props->setProperty(KEY_TRIGGERDELAY, DEF_TRIGGERDELAY);
+    p_props->setProperty(TD_KEY_TIMESCALE, TD_DEF_TIMESCALE);
+    p_props->setProperty(TD_KEY_TRIGGERDELAY, TD_DEF_TRIGGERDELAY);
     for (int i = 0; i < 3; ++i) {
-        p_props->setProperty(Key(KEY_FMT, i + 1).text, DEF_FMT[i]);
+        p_props->setProperty(Key(TD_KEY_FMT, i + 1).text, TD_DEF_FMT[i]);
     }
-    p_props->setProperty(KEY_TRIGGERTYPE, DEF_TRIGGERTYPE);
-    p_props->setProperty(KEY_ISCONT, DEF_ISCONT);
-    p_props->setProperty(KEY_ISAVG, DEF_ISAVG);
-    p_props->setProperty(KEY_AVGFACTOR, DEF_AVGFACTOR);
-    p_props->setProperty(KEY_NUMPTS, DEF_NUMPTS);
-    p_props->setProperty(KEY_NUMFUNDS, DEF_NUMFUNDS);
+    p_props->setProperty(TD_KEY_TRIGGERTYPE, TD_DEF_TRIGGERTYPE);
+    p_props->setProperty(TD_KEY_ISCONT, TD_DEF_ISCONT);
+    p_props->setProperty(TD_KEY_ISAVG, TD_DEF_ISAVG);
+    p_props->setProperty(TD_KEY_AVGFACTOR, TD_DEF_AVGFACTOR);
+    p_props->setProperty(TD_KEY_NUMPTS, TD_DEF_NUMPTS);
+    p_props->setProperty(TD_KEY_NUMFUNDS, TD_DEF_NUMFUNDS);
 }
 
 void TdCfgObj::toProps(Properties* p_props)
 {
     assert(p_props != 0);
     CriticalSectionGuard guard(lock_);
-    putInt(p_props, KEY_TIMESCALE, attr_.timeScale);
-    putFloat(p_props, KEY_TRIGGERDELAY, attr_.triggerDelay);
+    putInt(p_props, TD_KEY_TIMESCALE, attr_.timeScale);
+    putFloat(p_props, TD_KEY_TRIGGERDELAY, attr_.triggerDelay);
     for (int i = 0; i < 3; ++i) {
-        putInt(p_props, Key(KEY_FMT, i + 1).text, attr_.fmt[i]);
+        putInt(p_props, Key(TD_KEY_FMT, i + 1).text, attr_.fmt[i]);
     }
-    putInt(p_props, KEY_TRIGGERTYPE, attr_.triggerType);
-    putBool(p_props, KEY_ISCONT, attr_.isCont != 0);
-    putBool(p_props, KEY_ISAVG, attr_.isAvg != 0);
-    putFloat(p_props, KEY_AVGFACTOR, attr_.avgFactor);
-    putInt(p_props, KEY_NUMPTS, attr_.numPts);
-    putInt(p_props, KEY_NUMFUNDS, attr_.numFunds);
+    putInt(p_props, TD_KEY_TRIGGERTYPE, attr_.triggerType);
+    putBool(p_props, TD_KEY_ISCONT, attr_.isCont != 0);
+    putBool(p_props, TD_KEY_ISAVG, attr_.isAvg != 0);
+    putFloat(p_props, TD_KEY_AVGFACTOR, attr_.avgFactor);
+    putInt(p_props, TD_KEY_NUMPTS, attr_.numPts);
+    putInt(p_props, TD_KEY_NUMFUNDS, attr_.numFunds);
     for (int i = 0; i < attr_.numFunds && i < TD_MAX_FUNDAMENTALS; ++i) {
         const TdFundamental& f = attr_.fund;
-        putInt(p_props, Key(KEY_FUND, i + 1, SUF_FREQ).text, static_cast<int32_t>(f.freq));
-        putInt(p_props, Key(KEY_FUND, i + 1, SUF_POLARITY).text, f.polarity);
-        putFloat(p_props, Key(KEY_FUND, i + 1, SUF_UPPER).text, f.upperThreshold);
-        putFloat(p_props, Key(KEY_FUND, i + 1, SUF_LOWER).text, f.lowerThreshold);
-        putInt(p_props, Key(KEY_FUND, i + 1, SUF_SETTLING).text, static_cast<int32_t>(f.settlingTime));
-        putInt(p_props, Key(KEY_FUND, i + 1, SUF_EXPIRE).text, static_cast<int32_t>(f.expireTime));
-        putInt(p_props, Key(KEY_FUND, i + 1, SUF_HOLDOFF).text, static_cast<int32_t>(f.holdoffTime));
+        putInt(p_props, Key(TD_KEY_FUND, i + 1, SUF_FREQ).text, static_cast<int32_t>(f.freq));
+        putInt(p_props, Key(TD_KEY_FUND, i + 1, SUF_POLARITY).text, f.polarity);
+        putFloat(p_props, Key(TD_KEY_FUND, i + 1, SUF_UPPER).text, f.upperThreshold);
+        putFloat(p_props, Key(TD_KEY_FUND, i + 1, SUF_LOWER).text, f.lowerThreshold);
+        putInt(p_props, Key(TD_KEY_FUND, i + 1, SUF_SETTLING).text, static_cast<int32_t>(f.settlingTime));
+        putInt(p_props, Key(TD_KEY_FUND, i + 1, SUF_EXPIRE).text, static_cast<int32_t>(f.expireTime));
+        putInt(p_props, Key(TD_KEY_FUND, i + 1, SUF_HOLDOFF).text, static_cast<int32_t>(f.holdoffTime));
     }
 }
 
@@ -355,30 +355,31 @@ void TdCfgObj::fromProps(Properties* p_props)
 {
     assert(p_props != 0);
     CriticalSectionGuard guard(lock_);
-    attr_.timeScale = clampTdTimeScale(getInt(p_props, KEY_TIMESCALE, DEF_TIMESCALE));
-    attr_.triggerDelay = getFloat(p_props, KEY_TRIGGERDELAY, DEF_TRIGGERDELAY);
+    attr_.timeScale = clampTdTimeScale(getInt(p_props, TD_KEY_TIMESCALE, TD_DEF_TIMESCALE));
+    attr_.triggerDelay = getFloat(p_props, TD_KEY_TRIGGERDELAY, TD_DEF_TRIGGERDELAY);
     for (int i = 0; i < 3; ++i) {
-        attr_.fmt[i] = static_cast<uint8_t>(getInt(p_props, Key(KEY_FMT, i + 1).text, DEF_FMT[i]));
+        attr_.fmt[i] = static_cast<uint8_t>(getInt(p_props, Key(TD_KEY_FMT, i + 1).text, TD_DEF_FMT[i]));
     }
-    attr_.triggerType = static_cast<uint8_t>(getInt(p_props, KEY_TRIGGERTYPE, DEF_TRIGGERTYPE));
-    attr_.isCont = getBool(p_props, KEY_ISCONT, DEF_ISCONT) ? 1 : 0;
-    attr_.isAvg = getBool(p_props, KEY_ISAVG, DEF_ISAVG) ? 1 : 0;
-    attr_.avgFactor = getFloat(p_props, KEY_AVGFACTOR, DEF_AVGFACTOR);
-    attr_.numPts = clampTdNumPts(getInt(p_props, KEY_NUMPTS, DEF_NUMPTS));
-    attr_.numFunds = countInRange(getInt(p_props, KEY_NUMFUNDS, DEF_NUMFUNDS));
+    attr_.triggerType = static_cast<uint8_t>(getInt(p_props, TD_KEY_TRIGGERTYPE, TD_DEF_TRIGGERTYPE));
+    attr_.isCont = getBool(p_props, TD_KEY_ISCONT, TD_DEF_ISCONT) ? 1 : 0;
+    attr_.isAvg = getBool(p_props, TD_KEY_ISAVG, TD_DEF_ISAVG) ? 1 : 0;
+    attr_.avgFactor = getFloat(p_props, TD_KEY_AVGFACTOR, TD_DEF_AVGFACTOR);
+    attr_.numPts = clampTdNumPts(getInt(p_props, TD_KEY_NUMPTS, TD_DEF_NUMPTS));
+    attr_.numFunds = countInRange(getInt(p_props, TD_KEY_NUMFUNDS, TD_DEF_NUMFUNDS));
     for (int i = 0; i < attr_.numFunds; ++i) {
         TdFundamental& f = attr_.fund;
-        f.freq = static_cast<uint32_t>(getInt(p_props, Key(KEY_FUND, i + 1, SUF_FREQ).text, DEF_FUND_FREQ));
+        f.freq =
+            static_cast<uint32_t>(getInt(p_props, Key(TD_KEY_FUND, i + 1, SUF_FREQ).text, TD_DEF_FUND_FREQ));
         f.polarity = static_cast<uint16_t>(
-            getInt(p_props, Key(KEY_FUND, i + 1, SUF_POLARITY).text, DEF_FUND_POLARITY));
-        f.upperThreshold = getFloat(p_props, Key(KEY_FUND, i + 1, SUF_UPPER).text, DEF_FUND_UPPER);
-        f.lowerThreshold = getFloat(p_props, Key(KEY_FUND, i + 1, SUF_LOWER).text, DEF_FUND_LOWER);
+            getInt(p_props, Key(TD_KEY_FUND, i + 1, SUF_POLARITY).text, TD_DEF_FUND_POLARITY));
+        f.upperThreshold = getFloat(p_props, Key(TD_KEY_FUND, i + 1, SUF_UPPER).text, TD_DEF_FUND_UPPER);
+        f.lowerThreshold = getFloat(p_props, Key(TD_KEY_FUND, i + 1, SUF_LOWER).text, TD_DEF_FUND_LOWER);
         f.settlingTime = static_cast<uint32_t>(
-            getInt(p_props, Key(KEY_FUND, i + 1, SUF_SETTLING).text, DEF_FUND_SETTLING));
-        f.expireTime =
-            static_cast<uint32_t>(getInt(p_props, Key(KEY_FUND, i + 1, SUF_EXPIRE).text, DEF_FUND_EXPIRE));
-        f.holdoffTime =
-            static_cast<uint32_t>(getInt(p_props, Key(KEY_FUND, i + 1, SUF_HOLDOFF).text, DEF_FUND_HOLDOFF));
+            getInt(p_props, Key(TD_KEY_FUND, i + 1, SUF_SETTLING).text, TD_DEF_FUND_SETTLING));
+        f.expireTime = static_cast<uint32_t>(
+            getInt(p_props, Key(TD_KEY_FUND, i + 1, SUF_EXPIRE).text, TD_DEF_FUND_EXPIRE));
+        f.holdoffTime = static_cast<uint32_t>(
+            getInt(p_props, Key(TD_KEY_FUND, i + 1, SUF_HOLDOFF).text, TD_DEF_FUND_HOLDOFF));
     }
 }
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-const int kDataRole = Qt::UserRole + 1;
+const int kListBoxDataRole = Qt::UserRole + 1;
 
 int baseUnitX(const QFont& font)
 {
@@ -312,7 +312,7 @@ int CListBox::SetItemData(int index, std::uintptr_t data)
     QListWidget* l = list();
     if (l == nullptr || index < 0 || index >= l->count())
         return LB_ERR;
-    l->item(index)->setData(kDataRole, QVariant::fromValue<qulonglong>(data));
+    l->item(index)->setData(kListBoxDataRole, QVariant::fromValue<qulonglong>(data));
     return 0;
 }
 
@@ -321,7 +321,7 @@ std::uintptr_t CListBox::GetItemData(int index) const
     QListWidget* l = list();
     if (l == nullptr || index < 0 || index >= l->count())
         return 0;
-    return static_cast<std::uintptr_t>(l->item(index)->data(kDataRole).toULongLong());
+    return static_cast<std::uintptr_t>(l->item(index)->data(kListBoxDataRole).toULongLong());
 }
 
 int CListBox::GetTopIndex() const

@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace {
-const int kDataRole = Qt::UserRole + 1;
+const int kListCtrlDataRole = Qt::UserRole + 1;
 }
 
 CListCtrl::CListCtrl()
@@ -219,7 +219,7 @@ BOOL CListCtrl::SetItemData(int index, std::uintptr_t data)
     QTreeWidget* t = tree();
     if (t == nullptr || index < 0 || index >= t->topLevelItemCount())
         return FALSE;
-    t->topLevelItem(index)->setData(0, kDataRole, QVariant::fromValue<qulonglong>(data));
+    t->topLevelItem(index)->setData(0, kListCtrlDataRole, QVariant::fromValue<qulonglong>(data));
     return TRUE;
 }
 
@@ -228,7 +228,7 @@ std::uintptr_t CListCtrl::GetItemData(int index) const
     QTreeWidget* t = tree();
     if (t == nullptr || index < 0 || index >= t->topLevelItemCount())
         return 0;
-    return static_cast<std::uintptr_t>(t->topLevelItem(index)->data(0, kDataRole).toULongLong());
+    return static_cast<std::uintptr_t>(t->topLevelItem(index)->data(0, kListCtrlDataRole).toULongLong());
 }
 
 int CListCtrl::GetNextItem(int start, int flags) const
@@ -317,8 +317,8 @@ BOOL CListCtrl::SortItems(PFNLVCOMPARE compare, LPARAM sortData)
         t->takeTopLevelItem(0);
     }
     std::stable_sort(items.begin(), items.end(), [&](const auto& a, const auto& b) {
-        return compare(static_cast<LPARAM>(a.first->data(0, kDataRole).toULongLong()),
-                       static_cast<LPARAM>(b.first->data(0, kDataRole).toULongLong()), sortData) < 0;
+        return compare(static_cast<LPARAM>(a.first->data(0, kListCtrlDataRole).toULongLong()),
+                       static_cast<LPARAM>(b.first->data(0, kListCtrlDataRole).toULongLong()), sortData) < 0;
     });
     for (auto& [item, selected] : items) {
         t->addTopLevelItem(item);

@@ -18,7 +18,7 @@ namespace {
 const char* const kIdProperty = "qtxCommandId";
 const char* const kOwnerProperty = "qtxMenuOwner";
 
-std::mutex& hookMutex()
+std::mutex& menuHookMutex()
 {
     static std::mutex m;
     return m;
@@ -108,7 +108,7 @@ QAction* enabledCommand(QMenu* menu, UINT id)
 
 PopupMenuHook setPopupMenuHook(PopupMenuHook hook)
 {
-    std::lock_guard<std::mutex> lock(hookMutex());
+    std::lock_guard<std::mutex> lock(menuHookMutex());
     PopupMenuHook previous = std::move(popupHook());
     popupHook() = std::move(hook);
     return previous;
@@ -344,7 +344,7 @@ BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, const RECT* ex
     request.items = items();
     PopupMenuHook hook;
     {
-        std::lock_guard<std::mutex> lock(hookMutex());
+        std::lock_guard<std::mutex> lock(menuHookMutex());
         hook = popupHook();
     }
     UINT chosen = 0;

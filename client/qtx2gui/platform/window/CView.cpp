@@ -43,7 +43,7 @@ private:
     CView* view_;
 };
 
-UINT virtualKey(int key)
+UINT viewVirtualKey(int key)
 {
     if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))
         return static_cast<UINT>(key);  // the same codes as the virtual keys
@@ -168,7 +168,7 @@ bool CView::widgetEvent(QObject* watched, QEvent* event)
         }
         case QEvent::KeyPress: {
             auto* k = static_cast<QKeyEvent*>(event);
-            const UINT vk = virtualKey(k->key());
+            const UINT vk = viewVirtualKey(k->key());
             if (vk != 0) {
                 const LPARAM flags = static_cast<LPARAM>(k->isAutoRepeat() ? (1u << 30) : 0u) | 1;
                 SendMessage(WM_KEYDOWN, vk, flags);

@@ -5,7 +5,7 @@
 
 namespace {
 
-int& depth()
+int& waitDepth()
 {
     static int d = 0;
     return d;
@@ -46,27 +46,27 @@ CWaitCursor::~CWaitCursor()
 
 void CWaitCursor::Restore()
 {
-    if (!hook() && QGuiApplication::instance() != nullptr && depth() > 0)
+    if (!hook() && QGuiApplication::instance() != nullptr && waitDepth() > 0)
         QApplication::changeOverrideCursor(QCursor(Qt::WaitCursor));
 }
 
 void AfxBeginWaitCursor()
 {
-    const int previous = depth()++;
-    apply(previous, depth());
+    const int previous = waitDepth()++;
+    apply(previous, waitDepth());
 }
 
 void AfxEndWaitCursor()
 {
-    if (depth() == 0)
+    if (waitDepth() == 0)
         return;  // unbalanced end: nothing to restore
-    const int previous = depth()--;
-    apply(previous, depth());
+    const int previous = waitDepth()--;
+    apply(previous, waitDepth());
 }
 
 int waitCursorDepth()
 {
-    return depth();
+    return waitDepth();
 }
 
 void waitCursorScope(bool begin)

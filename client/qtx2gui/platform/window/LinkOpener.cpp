@@ -9,12 +9,12 @@
 
 namespace {
 
-std::mutex& hookMutex()
+std::mutex& linkHookMutex()
 {
     static std::mutex m;
     return m;
 }
-LinkOpenerHook& hookRef()
+LinkOpenerHook& linkHookRef()
 {
     static LinkOpenerHook h;
     return h;
@@ -24,8 +24,8 @@ LinkOpenerHook& hookRef()
 
 LinkOpenerHook setLinkOpenerHook(LinkOpenerHook hook)
 {
-    std::lock_guard<std::mutex> lock(hookMutex());
-    std::swap(hookRef(), hook);
+    std::lock_guard<std::mutex> lock(linkHookMutex());
+    std::swap(linkHookRef(), hook);
     return hook;
 }
 
@@ -35,8 +35,8 @@ bool OpenLink(const std::string& target, bool newWindow)
         return false;
     LinkOpenerHook hook;
     {
-        std::lock_guard<std::mutex> lock(hookMutex());
-        hook = hookRef();
+        std::lock_guard<std::mutex> lock(linkHookMutex());
+        hook = linkHookRef();
     }
     if (hook)
         return hook(target, newWindow);

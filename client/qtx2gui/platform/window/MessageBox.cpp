@@ -14,7 +14,7 @@
 
 namespace {
 
-std::mutex& hookMutex()
+std::mutex& messageBoxHookMutex()
 {
     static std::mutex m;
     return m;
@@ -119,14 +119,14 @@ int showQtBox(const MessageBoxRequest& r)
 
 MessageBoxHook setMessageBoxHook(MessageBoxHook hook)
 {
-    std::lock_guard<std::mutex> lock(hookMutex());
+    std::lock_guard<std::mutex> lock(messageBoxHookMutex());
     std::swap(boxHook(), hook);
     return hook;
 }
 
 MessageBeepHook setMessageBeepHook(MessageBeepHook hook)
 {
-    std::lock_guard<std::mutex> lock(hookMutex());
+    std::lock_guard<std::mutex> lock(messageBoxHookMutex());
     std::swap(beepHook(), hook);
     return hook;
 }
@@ -157,7 +157,7 @@ int MessageBox(CWnd* owner, const std::string& text, const std::string& caption,
     MessageBoxRequest request{owner, text, caption, type};
     MessageBoxHook hook;
     {
-        std::lock_guard<std::mutex> lock(hookMutex());
+        std::lock_guard<std::mutex> lock(messageBoxHookMutex());
         hook = boxHook();
     }
     return hook ? hook(request) : showQtBox(request);
@@ -182,7 +182,7 @@ BOOL MessageBeep(UINT type)
 {
     MessageBeepHook hook;
     {
-        std::lock_guard<std::mutex> lock(hookMutex());
+        std::lock_guard<std::mutex> lock(messageBoxHookMutex());
         hook = beepHook();
     }
     if (hook)

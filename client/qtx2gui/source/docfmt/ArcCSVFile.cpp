@@ -20,13 +20,6 @@ constexpr int POWER_THRESHOLD_DB[4] = {1, 2, 3, 6};
 // ".csv", which the scanner appends to the name.
 constexpr std::size_t ARC_FILE_EXTENSION_BYTES = 4;
 
-std::string timestampText(const MCT_Timestamp& ts)
-{
-    char buf[48];
-    MCTimestamp(ts).toString(buf, sizeof buf, true, true, false);
-    return buf;
-}
-
 std::string descriptionOf(const ArcHeader& header)
 {
     return std::string(header.description, strnlen(header.description, sizeof header.description));
@@ -59,7 +52,7 @@ std::string ArcCSVFile::infoText() const
     using namespace csvtext;
     const ArcHeader& h = getHeader();
     std::string s = ",";
-    s += timestampText(h.timestamp);
+    s += csvtext::timestampText(h.timestamp);
     s += ",12-bit,";
     appendField(s, descriptionOf(h).c_str());
     s += ',';

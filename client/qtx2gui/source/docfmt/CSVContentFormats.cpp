@@ -32,13 +32,6 @@ constexpr int WORK_RECORDS = 255;
 constexpr int TEMP_OUT_WORD = 5;  // the sixth 16-bit value of the header block
 constexpr int TEMP_IN_WORD = 6;  // the seventh
 
-std::string timestampText(const MCT_Timestamp& ts)
-{
-    char buf[48];
-    MCTimestamp(ts).toString(buf, sizeof buf, true, true, false);
-    return buf;
-}
-
 [[noreturn]] void invalidFile()
 {
     throw Exc("Invalid QTX2 data file!");
@@ -89,7 +82,7 @@ LoadableCSVContentFormat::~LoadableCSVContentFormat() = default;
 
 void LoadableCSVContentFormat::storeAcquireTime(const MCTimestamp& ts)
 {
-    writeText(std::string(ACQUIRE_PREFIX) + timestampText(ts.getPacked()) + "\r\n");
+    writeText(std::string(ACQUIRE_PREFIX) + csvtext::timestampText(ts.getPacked()) + "\r\n");
 }
 
 MCTimestamp LoadableCSVContentFormat::parseAcquireLine(const std::string& line)
@@ -212,7 +205,7 @@ void StdCSVContentFormat::store(bool newFile)
                 lines.clear();
                 if (r == 0) {
                     csvtext::appendInt(lines, position);
-                    lines += ',' + timestampText(h.timestamp) + ',';
+                    lines += ',' + csvtext::timestampText(h.timestamp) + ',';
                     csvtext::appendUInt(lines, static_cast<uint32_t>(elapsed));
                     lines += ",0,";
                     csvtext::appendUInt(lines, h.words[TEMP_IN_WORD]);

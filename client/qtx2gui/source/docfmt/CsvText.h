@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "marncomm/source/MCTimestamp.h"
+
 namespace csvtext {
 
 inline void appendInt(std::string& out, long long value)
@@ -35,6 +37,14 @@ inline void appendFixed(std::string& out, double value, int decimals = 6)
             std::to_chars(big.data(), big.data() + big.size(), value, std::chars_format::fixed, decimals);
         out.append(big.data(), r2.ptr);
     }
+}
+
+// A time stamp as the capture files write it.
+inline std::string timestampText(const MCT_Timestamp& ts)
+{
+    char buf[48];
+    MCTimestamp(ts).toString(buf, sizeof buf, true, true, false);
+    return buf;
 }
 
 // A text (from the host or the user) as one CSV field on the current line: line breaks and other control

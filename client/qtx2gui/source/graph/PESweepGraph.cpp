@@ -14,7 +14,7 @@ using namespace PEGraphStyle;
 
 namespace {
 
-std::string num(double v)
+std::string sweepNum(double v)
 {
     return StringUtil::formatDouble(v, 1, 3);
 }
@@ -131,10 +131,10 @@ void PESweepGraph::build()
 
     const double start = cfg_.getStartFreq() / 1000000.0;
     const double stop = cfg_.getStopFreq() / 1000000.0;
-    const std::string sub =
-        cfg_.getStepMode() == e_qtxStepModeLinear
-            ? num(start) + " to " + num(stop) + "MHz, " + num(cfg_.getStepFreq() / 1000000.0) + "MHz Step"
-            : num(start) + " to " + num(stop) + "MHz, Logarithmic Step";
+    const std::string sub = cfg_.getStepMode() == e_qtxStepModeLinear
+                                ? sweepNum(start) + " to " + sweepNum(stop) + "MHz, " +
+                                      sweepNum(cfg_.getStepFreq() / 1000000.0) + "MHz Step"
+                                : sweepNum(start) + " to " + sweepNum(stop) + "MHz, Logarithmic Step";
     setSubTitle(sub.c_str());
 
     placeMarkersAndLabels();
@@ -164,7 +164,7 @@ void PESweepGraph::addLabelAnnotations()
         p_label->setPos(p);
         p_label->setPointIndex(d);
         p_label->setType(PEAK_LABEL_TYPE);
-        p_label->setText(num(p.x).c_str());
+        p_label->setText(sweepNum(p.x).c_str());
         gphAnn_.add(p_label);
     }
 }

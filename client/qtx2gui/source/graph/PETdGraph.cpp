@@ -10,7 +10,7 @@ using namespace PEGraphStyle;
 
 namespace {
 
-std::string num(double v)
+std::string tdNum(double v)
 {
     return StringUtil::formatDouble(v, 1, 3);
 }
@@ -77,8 +77,9 @@ void PETdGraph::build()
     applyUnitsTitle(tdTitle, "Time Domain");
 
     TdCfgObj& cfg = tdOpts_.getTdCfgObj();
-    const std::string sub = num(0.0) + " to " + num(cfg.getTimeScale()) + " usecs, " + num(TIME_STEP_US) +
-                            " usecs Step  " + num(cfg.getFundamentalFreq(0) / 1000000.0) + "MHz";
+    const std::string sub = tdNum(0.0) + " to " + tdNum(cfg.getTimeScale()) + " usecs, " +
+                            tdNum(TIME_STEP_US) + " usecs Step  " +
+                            tdNum(cfg.getFundamentalFreq(0) / 1000000.0) + "MHz";
     setSubTitle(sub.c_str());
 
     placeMarkersAndLabels();

@@ -1,16 +1,16 @@
 #include "qtx2gui/source/regopts/FreeRunOpts.h"
 
 namespace {
-const char* const SECTION = "FreeRunOpts";
+const char* const FREE_RUN_SECTION = "FreeRunOpts";
 }  // namespace
 
-FreeRunOpts::FreeRunOpts() : ScanOpts(SECTION)
+FreeRunOpts::FreeRunOpts() : ScanOpts(FREE_RUN_SECTION)
 {
     setDefaults();
     FreeRunOpts::load();
 }
 
-FreeRunOpts::FreeRunOpts(const FreeRunOpts& other) : ScanOpts(SECTION)
+FreeRunOpts::FreeRunOpts(const FreeRunOpts& other) : ScanOpts(FREE_RUN_SECTION)
 {
     copy(other);
 }
@@ -70,6 +70,6 @@ std::string FreeRunOpts::readAutoSave(bool& autoSave)
     setSection("SaveFileOpts");
     autoSave = getProfileBool("IsAsEn", false);
     std::string root = getProfileString("RootDir");
-    setSection(SECTION);
+    setSection(FREE_RUN_SECTION);
     return root;
 }

@@ -3,7 +3,7 @@
 #include <string>
 
 namespace {
-const char* const SECTION = "SweepCfgOpts";
+const char* const SWEEP_CFG_SECTION = "SweepCfgOpts";
 
 std::string unitsKey(int index)
 {
@@ -11,7 +11,7 @@ std::string unitsKey(int index)
 }
 }  // namespace
 
-SweepCfgOpts::SweepCfgOpts() : SpectralOpts(SECTION)
+SweepCfgOpts::SweepCfgOpts() : SpectralOpts(SWEEP_CFG_SECTION)
 {
     SweepCfgOpts::setDefaults();
 }
@@ -36,7 +36,7 @@ void SweepCfgOpts::load()
     for (int i = 0; i < NUM_UNITS; ++i) {
         units_[static_cast<std::size_t>(i)] = getProfileInt(unitsKey(i).c_str(), 0);
     }
-    loadProperties(SECTION);
+    loadProperties(SWEEP_CFG_SECTION);
     sweepCfg_.fromProps(getProperties());
 }
 
@@ -49,7 +49,7 @@ bool SweepCfgOpts::save()
         writeProfileInt(unitsKey(i).c_str(), units_[static_cast<std::size_t>(i)]);
     }
     sweepCfg_.toProps(getProperties());
-    saveProperties(SECTION);
+    saveProperties(SWEEP_CFG_SECTION);
     return scope.commit();
 }
 

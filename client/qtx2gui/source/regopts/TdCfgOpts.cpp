@@ -1,10 +1,10 @@
 #include "qtx2gui/source/regopts/TdCfgOpts.h"
 
 namespace {
-const char* const SECTION = "TdCfgOpts";
+const char* const TD_CFG_SECTION = "TdCfgOpts";
 }  // namespace
 
-TdCfgOpts::TdCfgOpts() : SpectralOpts(SECTION)
+TdCfgOpts::TdCfgOpts() : SpectralOpts(TD_CFG_SECTION)
 {
     TdCfgOpts::setDefaults();
 }
@@ -19,14 +19,14 @@ void TdCfgOpts::setDefaults()
 
 void TdCfgOpts::load()
 {
-    loadProperties(SECTION);
+    loadProperties(TD_CFG_SECTION);
     tdCfg_.fromProps(getProperties());
 }
 
 bool TdCfgOpts::save()
 {
     tdCfg_.toProps(getProperties());
-    return saveProperties(SECTION);
+    return saveProperties(TD_CFG_SECTION);
 }
 
 void TdCfgOpts::copy(const TdCfgOpts& other)

@@ -12,7 +12,7 @@
 
 namespace {
 
-const char* const SECTION = "TriggerOpts";
+const char* const TRIGGER_SECTION = "TriggerOpts";
 const char* const PREFIXES[TriggerOpts::MAX_THRESHOLD_CONDS] = {"Thresh1.", "Thresh2.", "Thresh3."};
 
 std::string condKey(int cond, const char* suffix)
@@ -68,9 +68,9 @@ bool expandStepList(const char* text, std::vector<int32_t>& values)
 
 }  // namespace
 
-TriggerOpts::TriggerOpts() : ScanOpts(SECTION) {}
+TriggerOpts::TriggerOpts() : ScanOpts(TRIGGER_SECTION) {}
 
-TriggerOpts::TriggerOpts(const TriggerOpts& other) : ScanOpts(SECTION)
+TriggerOpts::TriggerOpts(const TriggerOpts& other) : ScanOpts(TRIGGER_SECTION)
 {
     copy(other);
 }

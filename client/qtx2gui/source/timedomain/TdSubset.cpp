@@ -7,7 +7,7 @@
 
 namespace {
 
-float unitsValue(const TdPoint& p, int units)
+float tdUnitsValue(const TdPoint& p, int units)
 {
     switch (units) {
     case 4:
@@ -57,6 +57,6 @@ void TdSubset::fillPoints(PEPointBuffer& out, const TdDispData& data, int units)
     const int n = data.getNumPoints();
     for (int i = 0; i < n; ++i) {
         const TdPoint p = data.getPoint(i);
-        out.push(PEPoint(static_cast<float>(p.x / 1000.0), unitsValue(p, units)));
+        out.push(PEPoint(static_cast<float>(p.x / 1000.0), tdUnitsValue(p, units)));
     }
 }

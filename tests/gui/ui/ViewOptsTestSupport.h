@@ -23,6 +23,9 @@
 #include <string>
 #include <vector>
 
+// The quantity combo of the graph pages (the time plot's and the time-domain measurement page's).
+inline constexpr int IDC_QUANTITY = 1029;
+
 struct FundSpec {
     uint32_t freq;
     uint16_t harmSel;

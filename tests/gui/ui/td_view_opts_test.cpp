@@ -15,7 +15,6 @@
 namespace {
 
 constexpr int IDC_SERIES_FUND = 1027;
-constexpr int IDC_QUANTITY = 1029;
 constexpr int IDC_SERIES_ADD = 1031;
 constexpr int IDC_SERIES = 1033;
 constexpr int IDC_TIME_SCALE = 1337;

@@ -19,7 +19,6 @@ namespace {
 
 constexpr int IDC_FUND = 1027;
 constexpr int IDC_HARM = 1028;
-constexpr int IDC_QUANTITY = 1029;
 constexpr int IDC_ADD = 1031;
 constexpr int IDC_REMOVE = 1032;
 constexpr int IDC_SUBSETS = 1033;

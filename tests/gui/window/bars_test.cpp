@@ -18,8 +18,8 @@ namespace {
 using namespace shelltest;
 
 // Started and shown.
-struct Shell : StartedApp {
-    Shell() { show(frame); }
+struct BarsShell : StartedApp {
+    BarsShell() { show(frame); }
 };
 
 // Records each tracked popup and answers with `choice`.
@@ -44,7 +44,7 @@ Qt::ToolBarArea areaOf(CFrameWnd* frame, CToolBar& bar)
 
 TEST(Bars, SixToolbarsDockedInOrderWithCaptions)
 {
-    Shell shell;
+    BarsShell shell;
     TestMainFrame* f = shell.frame;
     CToolBar* bars[] = {&f->standard, &f->scan, &f->options, &f->graph, &f->cycle, &f->connect};
     int lastX = -1;
@@ -66,7 +66,7 @@ TEST(Bars, SixToolbarsDockedInOrderWithCaptions)
 
 TEST(Bars, TheLayoutIsSavedAndRestoredByANewFrame)
 {
-    Shell shell;
+    BarsShell shell;
     AppProfile& profile = shell.app.profile();
     profile.deleteProfileSection("0\\MainBarState");
     profile.deleteProfileSection("1\\MainBarState");
@@ -101,7 +101,7 @@ TEST(Bars, TheLayoutIsSavedAndRestoredByANewFrame)
 
 TEST(Bars, TheDropDownArrowTracksItsPopupUnderTheButton)
 {
-    Shell shell;
+    BarsShell shell;
     PopupRecorder popups(ID_FREE_RUN);
     CDocument* doc = shell.frame->GetActiveDocument();
     doc->onCommand(ID_FREE_RUN, [] { log().push_back("free run"); });
@@ -132,7 +132,7 @@ TEST(Bars, TheDropDownArrowTracksItsPopupUnderTheButton)
 
 TEST(Bars, ContextPopupsAreUpdatedByTheirOwnerAndTheHookChooses)
 {
-    Shell shell;
+    BarsShell shell;
     CMenu menu;
     ASSERT_TRUE(menu.LoadMenu(IDR_CONTEXT));
     CMenu* popup = menu.GetSubMenu(0);
@@ -168,7 +168,7 @@ TEST(Bars, ContextPopupsAreUpdatedByTheirOwnerAndTheHookChooses)
 
 TEST(Bars, FlyByPromptsShowInTheMessagePaneUntilThePointerLeaves)
 {
-    Shell shell;
+    BarsShell shell;
     shell.frame->SetMessageText("Ready");
     auto* tb = qobject_cast<QToolBar*>(shell.frame->scan.widget());
     QAction* stop = nullptr;
@@ -187,7 +187,7 @@ TEST(Bars, FlyByPromptsShowInTheMessagePaneUntilThePointerLeaves)
 
 TEST(Bars, ChildFramesHaveStatusBarsWithProgressBars)
 {
-    Shell shell;
+    BarsShell shell;
     shell.frame->SendMessage(WM_COMMAND, ID_FILE_NEW);
     auto* second = static_cast<TestChildFrame*>(shell.frame->MDIGetActive());
     auto* first = static_cast<TestChildFrame*>(shell.frame->children().front());
@@ -220,7 +220,7 @@ TEST(Bars, ChildFramesHaveStatusBarsWithProgressBars)
 
 TEST(Bars, FramesGetTheirTimers)
 {
-    Shell shell;
+    BarsShell shell;
     int ticks = 0;
     shell.frame->onMessage(WM_TIMER, [&ticks](WPARAM id, LPARAM) -> LRESULT {
         ticks += id == 1 ? 1 : 100;

@@ -10,11 +10,9 @@ namespace {
 
 using namespace shelltest;
 
-using Shell = StartedApp;
-
 TEST(Documents, NewWindowAddsAViewThatGetsEveryHintButItsOwn)
 {
-    Shell shell;
+    StartedApp shell;
     TestView* first = shell.activeView();
     CDocument* doc = first->GetDocument();
     ASSERT_EQ(1u, first->hints.size());  // the initial update: hint 0 from nobody
@@ -40,7 +38,7 @@ TEST(Documents, NewWindowAddsAViewThatGetsEveryHintButItsOwn)
 
 TEST(Documents, ActiveFlagsFollowTheActiveChildFrame)
 {
-    Shell shell;
+    StartedApp shell;
     TestView* first = shell.activeView();
     EXPECT_TRUE(first->active);
     shell.frame->SendMessage(WM_COMMAND, ID_FILE_NEW);
@@ -68,7 +66,7 @@ TEST(Documents, ClosingAModifiedDocumentAsksFirst)
         bool closed;
     };
     for (const Case c : {Case{IDCANCEL, false}, Case{IDNO, true}, Case{IDYES, true}}) {
-        Shell shell;
+        StartedApp shell;
         MessageBoxRecorder boxes;
         boxes.answers.push_back(c.answer);
         CDocument* doc = shell.activeView()->GetDocument();
@@ -86,7 +84,7 @@ TEST(Documents, ClosingAModifiedDocumentAsksFirst)
 
 TEST(Documents, TheLastViewClosingClosesTheDocument)
 {
-    Shell shell;
+    StartedApp shell;
     MessageBoxRecorder boxes;
     shell.frame->SendMessage(WM_COMMAND, ID_WINDOW_NEW);
     CDocument* doc = shell.activeView()->GetDocument();
@@ -108,7 +106,7 @@ TEST(Documents, TheLastViewClosingClosesTheDocument)
 
 TEST(Documents, AChildFrameClosedFromItsOwnViewsHandlerGoesAfterTheHandler)
 {
-    Shell shell;
+    StartedApp shell;
     TestView* view = shell.activeView();
     bool stillThere = false;
     view->onCommand(ID_VIEW_CMD, [view, &stillThere] {
@@ -139,7 +137,7 @@ TEST(Documents, AChildFrameClosedFromItsOwnViewsHandlerGoesAfterTheHandler)
 
 TEST(Documents, PostsToAClosedViewOrDialogAreDropped)
 {
-    Shell shell;
+    StartedApp shell;
     TestView* view = shell.activeView();
     const HWND handle = view->GetSafeHwnd();
     bool ran = false;

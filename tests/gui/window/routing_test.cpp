@@ -14,11 +14,11 @@ using namespace shelltest;
 
 enum Level { View = 1, Doc = 2, Child = 4, Main = 8, App = 16 };
 
-struct Shell : StartedApp {
+struct RoutingShell : StartedApp {
     CMDIChildWnd* child = nullptr;
     TestView* view = nullptr;
     CDocument* doc = nullptr;
-    Shell()
+    RoutingShell()
     {
         child = frame->MDIGetActive();
         view = static_cast<TestView*>(child->GetActiveView());
@@ -60,7 +60,7 @@ TEST(Routing, TheFirstHandlerOnTheRouteRunsTheCommand)
         {0, ""},
     };
     for (const Case& c : cases) {
-        Shell shell;
+        RoutingShell shell;
         shell.handleAt(c.levels, ID_SHARED_CMD);
         shell.frame->SendMessage(WM_COMMAND, ID_SHARED_CMD);
         EXPECT_EQ(c.runs, log().empty() ? std::string() : log().front()) << "levels " << c.levels;
@@ -70,7 +70,7 @@ TEST(Routing, TheFirstHandlerOnTheRouteRunsTheCommand)
 
 TEST(Routing, PostedCommandsTakeTheWholeRoute)
 {
-    Shell shell;
+    RoutingShell shell;
     // As the program posts them to its main frame: the document's own commands reach it.
     shell.frame->PostMessage(WM_COMMAND, ID_DOC_CMD);
     shell.frame->PostMessage(WM_COMMAND, ID_APP_CMD);
@@ -81,7 +81,7 @@ TEST(Routing, PostedCommandsTakeTheWholeRoute)
 
 TEST(Routing, WithoutADocumentWindowOnlyTheFrameAndApplicationHandle)
 {
-    Shell shell;
+    RoutingShell shell;
     shell.handleAt(View | Doc | Child | Main | App, ID_SHARED_CMD);
     shell.doc->OnCloseDocument();
     pumpEvents();
@@ -134,7 +134,7 @@ TEST(Routing, OnCommandOverridesSeeEverythingFirst)
 
 TEST(Routing, ADialogWithoutParentPostsToTheMainFrameRoute)
 {
-    Shell shell;
+    RoutingShell shell;
     ControlsDialog dialog;
     ASSERT_TRUE(dialog.Create(IDD_TEST_CONTROLS));
     ASSERT_EQ(shell.frame, dialog.GetParent());
@@ -146,7 +146,7 @@ TEST(Routing, ADialogWithoutParentPostsToTheMainFrameRoute)
 
 TEST(Routing, ADialogsMenuBarSendsToTheDialogThenToTheMainFrame)
 {
-    Shell shell;
+    RoutingShell shell;
     RegisterMenuResource(181, {MenuItemDef::popup("&File", {MenuItemDef::command(57601, "&Open..."),
                                                             MenuItemDef::command(ID_DOC_CMD, "&Options")})});
     ControlsDialog dialog;

@@ -12,7 +12,7 @@ namespace {
 
 using namespace shelltest;
 
-struct Shell : StartedApp {
+struct UpdateUiShell : StartedApp {
     // The popup `index` of the frame's menu, updated as when it opens.
     QMenu* openPopup(int index) const
     {
@@ -32,7 +32,7 @@ QAction* entry(QMenu* popup, UINT id)
 
 TEST(UpdateUI, MenuItemsFollowTheRouteWhenTheirPopupOpens)
 {
-    Shell shell;
+    UpdateUiShell shell;
     TestView* view = shell.activeView();
     view->onUpdate(ID_SHARED_CMD, [](CCmdUI* ui) {
         ui->Enable(FALSE);
@@ -75,7 +75,7 @@ TEST(UpdateUI, MenuItemsFollowTheRouteWhenTheirPopupOpens)
 
 TEST(UpdateUI, TheFramesInitMenuPopupMayDeleteItemsAfterTheUpdate)
 {
-    Shell shell;
+    UpdateUiShell shell;
     shell.frame->SendMessage(WM_COMMAND, ID_FILE_CLOSE);
     pumpEvents();
     QMenu* tools = shell.openPopup(2);  // menu 128: Tools
@@ -97,7 +97,7 @@ TEST(UpdateUI, TheFramesInitMenuPopupMayDeleteItemsAfterTheUpdate)
 
 TEST(UpdateUI, ButtonsAreUpdatedWhenIdle)
 {
-    Shell shell;
+    UpdateUiShell shell;
     TestView* view = shell.activeView();
     view->onUpdate(ID_SHARED_CMD, [](CCmdUI* ui) {
         ui->Enable(TRUE);
@@ -131,7 +131,7 @@ TEST(UpdateUI, ButtonsAreUpdatedWhenIdle)
 
 TEST(UpdateUI, EachChildFramesPanesFollowItsOwnView)
 {
-    Shell shell;
+    UpdateUiShell shell;
     TestView* first = shell.activeView();
     shell.frame->SendMessage(WM_COMMAND, ID_FILE_NEW);
     TestView* second = shell.activeView();

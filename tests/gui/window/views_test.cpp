@@ -43,11 +43,11 @@ protected:
     }
 };
 
-struct Shell {
+struct ViewsShell {
     TestApp app;
     TestMainFrame* frame = nullptr;
     EventView* view = nullptr;
-    Shell()
+    ViewsShell()
     {
         EXPECT_TRUE(app.InitInstance());
         frame = app.frame();
@@ -72,7 +72,7 @@ std::vector<T> ofKind(const std::vector<Event>& events, UINT message, T Event::*
 
 TEST(Views, WidgetEventsBecomeTheViewsMessages)
 {
-    Shell shell;
+    ViewsShell shell;
     QWidget* w = shell.view->widget();
     shell.view->events.clear();
     w->resize(321, 123);
@@ -102,7 +102,7 @@ TEST(Views, WidgetEventsBecomeTheViewsMessages)
 
 TEST(Views, TheScrollViewScrollsItsTotalSizeWithTheWheel)
 {
-    Shell shell;
+    ViewsShell shell;
     EventView* view = shell.view;
     view->widget()->resize(300, 200);
     view->SetScrollSizes(MM_TEXT, SIZE{1000, 2000}, SIZE{}, SIZE{0, 20});
@@ -127,7 +127,7 @@ TEST(Views, TheScrollViewScrollsItsTotalSizeWithTheWheel)
 
 TEST(Views, TheFramesAcceleratorsSendTheirCommands)
 {
-    Shell shell;
+    ViewsShell shell;
     std::vector<std::string> keys;
     const QList<QShortcut*> shortcuts = shell.frame->widget()->findChildren<QShortcut*>();
     for (QShortcut* s : shortcuts)

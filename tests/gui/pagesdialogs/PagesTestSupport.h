@@ -73,7 +73,7 @@ inline void typeInto(CWnd* page, int id, const std::string& text)
 {
     page->GetDlgItem(id)->SetWindowText(text);
 }
-inline void click(CWnd* page, int id)
+inline void clickButton(CWnd* page, int id)
 {
     static_cast<QAbstractButton*>(page->GetDlgItem(id)->widget())->click();
 }

@@ -144,7 +144,7 @@ TEST_F(PagesTest, EveryRefusalShowsItsTextAndFocusesItsControl)
         {"101 sweeps",
          page<CSweepAvgPage>,
          [](CMyPropPage* p) {
-             click(p, CSweepAvgPage::IDC_ENABLE);
+             clickButton(p, CSweepAvgPage::IDC_ENABLE);
              typeInto(p, CSweepAvgPage::IDC_NUM_SWEEPS, "101");
          },
          "The number of sweeps to average must be less than or equal to 100.",
@@ -165,8 +165,8 @@ TEST_F(PagesTest, EveryRefusalShowsItsTextAndFocusesItsControl)
         {"1--3",
          page<CTriggerToolPage>,
          [](CMyPropPage* p) {
-             click(p, CTriggerToolPage::IDC_TOOL_EN);
-             click(p, CTriggerToolPage::IDC_STEPS);
+             clickButton(p, CTriggerToolPage::IDC_TOOL_EN);
+             clickButton(p, CTriggerToolPage::IDC_STEPS);
              typeInto(p, CTriggerToolPage::IDC_STEP_LIST, "1--3");
          },
          "Invalid step parameter list!",

@@ -20,8 +20,8 @@ using namespace pagectl;
 namespace {
 
 enum : int {
-    IDC_ADD = 3,
-    IDC_REMOVE = 4,
+    IDC_FUND_ADD = 3,
+    IDC_FUND_REMOVE = 4,
     IDC_SINGLE_FREQ = 1377,
     IDC_GROUPS = 1133,
     IDC_FUND_LIST = 1004,
@@ -291,7 +291,7 @@ TEST_F(SheetTest, GroupFrequencyWithHarmonicsIsAddedAndListed)
         pick(p, IDC_FUND_LIST, 1);
         click(p, IDC_H2);
         click(p, IDC_H3);
-        click(p, IDC_ADD);
+        click(p, IDC_FUND_ADD);
         EXPECT_EQ(3u, lines(p, IDC_ACTIVE).size());
         EXPECT_EQ("3", text(p, 1307));
         EXPECT_TRUE(p->isModified());
@@ -367,7 +367,7 @@ TEST_F(SheetTest, AddFromSingleFrequencyKeepsTheTickedHarmonics)
         type(p, IDC_SINGLE_FREQ, "60");
         click(p, IDC_H2);
         click(p, IDC_H3);
-        click(p, IDC_ADD);
+        click(p, IDC_FUND_ADD);
         listed = lines(p, IDC_ACTIVE);
     });
     ASSERT_EQ(3u, listed.size());
@@ -385,7 +385,7 @@ TEST_F(SheetTest, TrackingDialogOpensForEachFundamental)
         select(p, IDC_FILTER, 1);
         for (int i = 0; i < 3; ++i) {
             pick(p, IDC_FUND_LIST, i);
-            click(p, IDC_ADD);
+            click(p, IDC_FUND_ADD);
         }
         ASSERT_EQ(3u, lines(p, IDC_ACTIVE).size());
         for (int id : {IDC_FUND1, IDC_FUND2, IDC_FUND3}) {
@@ -549,7 +549,7 @@ TEST_F(SheetTest, ReviewImagesOfTheFirstThreeTabs)
             pick(p, IDC_FUND_LIST, i);
             if (i == 0)
                 click(p, IDC_H2);
-            click(p, IDC_ADD);
+            click(p, IDC_FUND_ADD);
         }
         onTrackingDialog(
             p, [&](CStdTrackingConfigDlg& dlg) { select(&dlg, IDC_DLG_MEAS_MODE, 2); }, IDOK);
@@ -630,7 +630,7 @@ TEST_F(SheetTest, ARefusedSaveKeepsTheStoredConfigurationInForce)
         CStdFreqPage* p = freqPage();
         show(CScanPropertySheet::e_pageFreq);
         type(p, IDC_SINGLE_FREQ, "60");
-        click(p, IDC_ADD);
+        click(p, IDC_FUND_ADD);
         refuseWrites();
         sheet_->PressButton(PSBTN_OK);
         allowWrites();

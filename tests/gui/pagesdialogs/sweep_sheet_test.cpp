@@ -108,7 +108,7 @@ TEST_F(SweepSheetTest, RefusedAveragingKeepsTheSheetOpenAfterTheSweepPageApplied
     run([&] {
         typeInto(&sweep(), CSweepScanPage::IDC_STOP, "50");
         sheet_.SetActivePage(1);
-        click(&avg(), CSweepAvgPage::IDC_ENABLE);
+        clickButton(&avg(), CSweepAvgPage::IDC_ENABLE);
         typeInto(&avg(), CSweepAvgPage::IDC_NUM_SWEEPS, "101");
         sheet_.SetActivePage(0);
         sheet_.PressButton(PSBTN_OK);
@@ -165,7 +165,7 @@ TEST_F(SweepSheetTest, AveragingAloneIsAChangeOfTheAcquisition)
 {
     run([&] {
         sheet_.SetActivePage(1);
-        click(&avg(), CSweepAvgPage::IDC_ENABLE);
+        clickButton(&avg(), CSweepAvgPage::IDC_ENABLE);
         typeInto(&avg(), CSweepAvgPage::IDC_NUM_SWEEPS, "5");
         sheet_.PressButton(PSBTN_OK);
     });
@@ -182,7 +182,7 @@ TEST_F(SweepSheetTest, StoredDisplayUnitsOutsideTheListShowVoltage)
     run([&] {
         sheet_.SetActivePage(4);
         EXPECT_EQ(0, selectionOf(&graph(), CSweepGraphPage::IDC_UNITS));
-        click(&graph(), CSweepGraphPage::IDC_ANNOTATE_PEAKS);
+        clickButton(&graph(), CSweepGraphPage::IDC_ANNOTATE_PEAKS);
         sheet_.PressButton(PSBTN_APPLYNOW);
     });
     EXPECT_EQ(4, graph().getSweepGraphOpts()->getDispUnits());
@@ -193,7 +193,7 @@ TEST_F(SweepSheetTest, SmoothingAndPeakLocatorValuesAreStored)
 {
     run([&] {
         sheet_.SetActivePage(2);
-        click(&smoothing(), CSmoothingPage::IDC_ENABLE);  // disabled combo boxes still store
+        clickButton(&smoothing(), CSmoothingPage::IDC_ENABLE);  // disabled combo boxes still store
         EXPECT_FALSE(enabled(&smoothing(), CSmoothingPage::IDC_WIN_SIZE));
         choose(&smoothing(), CSmoothingPage::IDC_WIN_SIZE, 7);
         sheet_.SetActivePage(3);
@@ -238,7 +238,7 @@ TEST_F(SweepSheetTest, StepAndPointCountFollowEachOtherOnlyWhenChanged)
         typeInto(&sweep(), CSweepScanPage::IDC_STEP, "1");
         tabThrough(&sweep(), CSweepScanPage::IDC_STEP, CSweepScanPage::IDC_STOP);
         EXPECT_EQ("1001", textOf(&sweep(), CSweepScanPage::IDC_NUM_PTS));
-        click(&sweep(), CSweepScanPage::IDC_FIXED);
+        clickButton(&sweep(), CSweepScanPage::IDC_FIXED);
         EXPECT_FALSE(enabled(&sweep(), CSweepScanPage::IDC_STEP));
         typeInto(&sweep(), CSweepScanPage::IDC_NUM_PTS, "3");
         tabThrough(&sweep(), CSweepScanPage::IDC_START, CSweepScanPage::IDC_STOP);

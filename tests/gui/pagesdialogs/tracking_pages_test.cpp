@@ -88,7 +88,7 @@ TEST_F(FreeRunPageTest, AppliedValuesReachTheRegistryWithTheRateNormalised)
     runPages({&page}, [&](PageSheet& sheet) {
         typeInto(&page, CFreeRunPage::IDC_NUM_DATASETS, "3000");
         typeInto(&page, CFreeRunPage::IDC_DISPLAY_RATE, "1500");
-        click(&page, CFreeRunPage::IDC_RS232);
+        clickButton(&page, CFreeRunPage::IDC_RS232);
         sheet.PressButton(PSBTN_APPLYNOW);
         runTime = textOf(&page, CFreeRunPage::IDC_RUN_TIME);
     });
@@ -117,7 +117,7 @@ TEST_F(FreeRunPageTest, ReadOnlyShowsTheReceiverRateAndDefaultsKeepContinuousSca
     runPages({&page}, [&](PageSheet&) {
         EXPECT_EQ("Display Data Rate:\nLimit:(2 - 600000) ms\n",
                   textOf(&page, CFreeRunPage::IDC_RATE_LIMITS));
-        click(&page, CFreeRunPage::IDC_DEFAULTS);
+        clickButton(&page, CFreeRunPage::IDC_DEFAULTS);
         EXPECT_EQ("1000", textOf(&page, CFreeRunPage::IDC_NUM_DATASETS));
         EXPECT_EQ("10", textOf(&page, CFreeRunPage::IDC_AVG_POWER_TIME));
         EXPECT_EQ("50", textOf(&page, CFreeRunPage::IDC_DISPLAY_RATE));
@@ -177,10 +177,10 @@ TEST_F(TriggerPageTest, ContinuousTriggerGovernsAutoReset)
     page.getTriggerOpts()->setAutoResetTrigger(true);
     runPages({&page}, [&](PageSheet&) {
         EXPECT_TRUE(enabled(&page, CTriggerPage::IDC_AUTO_RESET));
-        click(&page, CTriggerPage::IDC_CONTINUOUS);
+        clickButton(&page, CTriggerPage::IDC_CONTINUOUS);
         EXPECT_EQ(0u, page.IsDlgButtonChecked(CTriggerPage::IDC_AUTO_RESET));
         EXPECT_FALSE(enabled(&page, CTriggerPage::IDC_AUTO_RESET));
-        click(&page, CTriggerPage::IDC_CONTINUOUS);
+        clickButton(&page, CTriggerPage::IDC_CONTINUOUS);
         EXPECT_TRUE(enabled(&page, CTriggerPage::IDC_AUTO_RESET));
         EXPECT_TRUE(page.isModified());
     });
@@ -213,7 +213,7 @@ TEST_F(TriggerPageTest, FrequencyListsFollowTheFundamentals)
         sheet.SetActivePage(&page);
         EXPECT_EQ(0, selectionOf(&page, CTriggerPage::IDC_VOLT_FREQ));
         EXPECT_EQ(0, selectionOf(&page, CTriggerPage::IDC_CURR_FREQ));
-        click(&page, CTriggerPage::IDC_VOLT_EN);
+        clickButton(&page, CTriggerPage::IDC_VOLT_EN);
         sheet.PressButton(PSBTN_APPLYNOW);
     });
     EXPECT_EQ(0u, page.getTriggerOpts()->getThreshCond(0).getFreq());
@@ -226,7 +226,7 @@ TEST_F(TriggerPageTest, LevelsKeepTheirValueOverRepeatedApplies)
     for (int i = 0; i < 2; ++i) {
         runPages({&page}, [&](PageSheet& sheet) {
             EXPECT_EQ("100.1", textOf(&page, CTriggerPage::IDC_PWR_LEVEL));
-            click(&page, CTriggerPage::IDC_PWR_EN);
+            clickButton(&page, CTriggerPage::IDC_PWR_EN);
             sheet.PressButton(PSBTN_APPLYNOW);
         });
     }
@@ -245,7 +245,7 @@ TEST_F(TriggerPageTest, PreTriggerCountAbove500KeepsItsValueAndTheRestIsApplied)
         bool closed = false;
         std::string shown;
         runPages({&page}, [&](PageSheet& sheet) {
-            click(&page, CTriggerPage::IDC_VOLT_EN);
+            clickButton(&page, CTriggerPage::IDC_VOLT_EN);
             typeInto(&page, CTriggerPage::IDC_ABOVE_SEC, "30");
             typeInto(&page, CTriggerPage::IDC_PRE_TRIGGER, typed);
             sheet.PressButton(PSBTN_OK);
@@ -314,12 +314,12 @@ TEST_F(PagesTest, TriggerToolPageNormalisesTheStepListAndSetsTheMaximumTime)
     std::string maxTime;
     runPages({&page}, [&](PageSheet& sheet) {
         EXPECT_FALSE(enabled(&page, CTriggerToolPage::IDC_STEP_LIST));
-        click(&page, CTriggerToolPage::IDC_TOOL_EN);
+        clickButton(&page, CTriggerToolPage::IDC_TOOL_EN);
         maxTime = textOf(&page, CTriggerPage::IDC_ABOVE_SEC);
         EXPECT_TRUE(enabled(&page, CTriggerToolPage::IDC_WAC));
-        click(&page, CTriggerToolPage::IDC_STEPS);
+        clickButton(&page, CTriggerToolPage::IDC_STEPS);
         EXPECT_TRUE(enabled(&page, CTriggerToolPage::IDC_STEP_LIST));
-        click(&page, CTriggerToolPage::IDC_WAC);
+        clickButton(&page, CTriggerToolPage::IDC_WAC);
         typeInto(&page, CTriggerToolPage::IDC_STEP_LIST, "5;1-3;2");
         sheet.PressButton(PSBTN_APPLYNOW);
         pumpEvents();
@@ -354,11 +354,11 @@ TEST_F(ArcDetectPageTest, EnableRulesAndInitialisationLeaveThePageUnmodified)
             EXPECT_EQ(on, enabled(&page, id)) << id;
         EXPECT_FALSE(enabled(&page, CArcDetectPage::IDC_FOLDER));
         EXPECT_TRUE(enabled(&page, CArcDetectPage::IDC_POPUP));
-        click(&page, CArcDetectPage::IDC_ENABLE);
+        clickButton(&page, CArcDetectPage::IDC_ENABLE);
         for (int id : {CArcDetectPage::IDC_PERIOD, CArcDetectPage::IDC_WINDOW_UNIT,
                        CArcDetectPage::IDC_REF_FREQ, CArcDetectPage::IDC_RS232})
             EXPECT_EQ(!on, enabled(&page, id)) << id;
-        click(&page, CArcDetectPage::IDC_SAVE_DATA);
+        clickButton(&page, CArcDetectPage::IDC_SAVE_DATA);
         EXPECT_TRUE(enabled(&page, CArcDetectPage::IDC_FOLDER));
         EXPECT_TRUE(enabled(&page, CArcDetectPage::IDC_BROWSE));
         EXPECT_TRUE(page.isModified());
@@ -385,7 +385,7 @@ TEST_F(ArcDetectPageTest, AppliedConfigurationIsWrittenToArcCfg)
         });
     runPages({&page}, [&](PageSheet& sheet) {
         if (page.IsDlgButtonChecked(CArcDetectPage::IDC_ENABLE) != BST_CHECKED)
-            click(&page, CArcDetectPage::IDC_ENABLE);
+            clickButton(&page, CArcDetectPage::IDC_ENABLE);
         choose(&page, CArcDetectPage::IDC_REF_FREQ, 1);  // 1 MHz: at least 800 ns
         choose(&page, CArcDetectPage::IDC_PERIOD_UNIT, arcpage::e_us);
         typeInto(&page, CArcDetectPage::IDC_PERIOD, "1");
@@ -396,8 +396,8 @@ TEST_F(ArcDetectPageTest, AppliedConfigurationIsWrittenToArcCfg)
                   textOf(&page, CArcDetectPage::IDC_SPLIT));
         typeInto(&page, CArcDetectPage::IDC_MIN_ADC, "4");
         choose(&page, CArcDetectPage::IDC_CHANNELS, 2);
-        click(&page, CArcDetectPage::IDC_SAVE_DATA);
-        click(&page, CArcDetectPage::IDC_BROWSE);
+        clickButton(&page, CArcDetectPage::IDC_SAVE_DATA);
+        clickButton(&page, CArcDetectPage::IDC_BROWSE);
         sheet.PressButton(PSBTN_OK);
     });
     setFileDialogHook(previous);
@@ -477,7 +477,7 @@ TEST_F(PagesTest, TransientWindowCanBeSilenced)
     EXPECT_TRUE(dlg.isShowEnabled());
     EXPECT_EQ("Arc.PopUpWindowEn=1", storedBagLine(section("ArcCfg"), "Arc.PopUpWindowEn"));
     ASSERT_TRUE(popUp());
-    click(&dlg, CArcMsgDlg::IDC_DONT_SHOW);
+    clickButton(&dlg, CArcMsgDlg::IDC_DONT_SHOW);
     dlg.SendMessage(WM_COMMAND, IDOK, 0);
     EXPECT_FALSE(dlg.isShowEnabled());
     EXPECT_FALSE(dlg.IsWindowVisible());
@@ -507,7 +507,7 @@ TEST_F(PagesTest, LineSectionRecomputesOnlyWhatTheUserChanged)
         typeInto(&page, CLineSecPage::IDC_PHASE_VEL, "0");
         tabThrough(&page, CLineSecPage::IDC_PHASE_VEL, CLineSecPage::IDC_Z0);
         EXPECT_EQ("0", textOf(&page, CLineSecPage::IDC_ER));
-        click(&page, CLineSecPage::IDC_DEFAULTS);
+        clickButton(&page, CLineSecPage::IDC_DEFAULTS);
         EXPECT_EQ("1", textOf(&page, CLineSecPage::IDC_ER));
         typeInto(&page, CLineSecPage::IDC_Z0, "75");
         tabThrough(&page, CLineSecPage::IDC_Z0, CLineSecPage::IDC_L);

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <fstream>
@@ -24,6 +25,7 @@
 #include "platform/registry/RegistryTestUtil.h"
 #include "qtx/source/StdCfgAttr.h"
 #include "qtx/source/StdCfgObj.h"
+#include "qtx2gui/platform/window/CDC.h"
 #include "qtx2gui/platform/window/CDocTemplate.h"
 #include "qtx2gui/platform/window/CMenu.h"
 #include "qtx2gui/platform/window/CStatusBar.h"
@@ -39,6 +41,7 @@
 #include "qtx2gui/source/ui/pagesdialogs/CConnectionDlg.h"
 #include "qtx2gui/source/ui/qtxview/CChildFrame.h"
 #include "qtx2gui/source/ui/qtxview/CQTXGUIView.h"
+#include "qtx2gui/source/ui/qtxview/StdTableView.h"
 #include "qtx2host/lib/StandInHost.h"
 
 namespace shelltest {
@@ -95,6 +98,32 @@ inline const std::string& registryPath()
         return p;
     }();
     return path;
+}
+
+inline bool contains(const std::vector<std::string>& texts, const std::string& text)
+{
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+// The texts the table draws for the dataset the view shows.
+inline std::vector<std::string> tableTexts(CQTXGUIView* p_view)
+{
+    ImageDC dc(1400, 600);
+    p_view->OnDraw(&dc);
+    std::vector<std::string> texts;
+    for (const DrawnText& t : dc.texts())
+        texts.push_back(t.text);
+    return texts;
+}
+
+// The value under the table's "Dataset" header cell (the header row's cell, then one row of cells further).
+inline int datasetNumberIn(const std::vector<std::string>& texts)
+{
+    const auto it = std::find(texts.begin(), texts.end(), "Dataset");
+    const size_t i = static_cast<size_t>(it - texts.begin()) + StdTableView::NUM_COLS;
+    if (it == texts.end() || i >= texts.size())
+        return -1;
+    return std::atoi(texts[i].c_str());
 }
 
 // Answers popups with a queue of commands (0 when empty) and records them.

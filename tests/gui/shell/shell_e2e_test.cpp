@@ -21,32 +21,6 @@ using namespace shell_ids;
 namespace shelltest {
 namespace {
 
-bool contains(const std::vector<std::string>& texts, const std::string& text)
-{
-    return std::find(texts.begin(), texts.end(), text) != texts.end();
-}
-
-// The texts the table draws for the dataset the view shows.
-std::vector<std::string> tableTexts(CQTXGUIView* p_view)
-{
-    ImageDC dc(1400, 600);
-    p_view->OnDraw(&dc);
-    std::vector<std::string> texts;
-    for (const DrawnText& t : dc.texts())
-        texts.push_back(t.text);
-    return texts;
-}
-
-int datasetNumberIn(const std::vector<std::string>& texts)
-{
-    // The header row's "Dataset" cell, then its value one row of cells further.
-    const auto it = std::find(texts.begin(), texts.end(), "Dataset");
-    const size_t i = static_cast<size_t>(it - texts.begin()) + StdTableView::NUM_COLS;
-    if (it == texts.end() || i >= texts.size())
-        return -1;
-    return std::atoi(texts[i].c_str());
-}
-
 TEST_F(ShellTest, ConnectsAcquiresShowsSavesAndReconnects)
 {
     startApp();

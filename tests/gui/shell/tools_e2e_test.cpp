@@ -123,26 +123,6 @@ std::vector<std::string> lines(const std::string& text)
     return out;
 }
 
-std::vector<std::string> tableTexts(CQTXGUIView* p_view)
-{
-    ImageDC dc(1400, 600);
-    p_view->OnDraw(&dc);
-    std::vector<std::string> texts;
-    for (const DrawnText& t : dc.texts())
-        texts.push_back(t.text);
-    return texts;
-}
-
-// The value under the table's "Dataset" header cell.
-int datasetNumberIn(const std::vector<std::string>& texts)
-{
-    const auto it = std::find(texts.begin(), texts.end(), "Dataset");
-    const size_t i = static_cast<size_t>(it - texts.begin()) + StdTableView::NUM_COLS;
-    if (it == texts.end() || i >= texts.size())
-        return -1;
-    return std::atoi(texts[i].c_str());
-}
-
 class ToolsE2ETest : public ShellTest {
 protected:
     // File > File Options... with `steps` on the dialog; returns the Tool text it opened with.

@@ -24,21 +24,6 @@ using namespace shell_ids;
 namespace shelltest {
 namespace {
 
-std::vector<std::string> tableTexts(CQTXGUIView* p_view)
-{
-    ImageDC dc(1400, 600);
-    p_view->OnDraw(&dc);
-    std::vector<std::string> texts;
-    for (const DrawnText& t : dc.texts())
-        texts.push_back(t.text);
-    return texts;
-}
-
-bool contains(const std::vector<std::string>& texts, const std::string& text)
-{
-    return std::find(texts.begin(), texts.end(), text) != texts.end();
-}
-
 // Runs `script` once the sheet shows (the sheet opens from a posted command, inside its own loop).
 void whenShown(CScanPropertySheet* sheet, std::function<void()> script)
 {

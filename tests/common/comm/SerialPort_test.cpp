@@ -159,7 +159,7 @@ void repeatUntilDone(const Outcome& outcome, Action action)
     }
 }
 
-struct LineCase {
+struct SerialLineCase {
     int baud;
     int dataBits;
     int parity;
@@ -175,14 +175,14 @@ struct LineCase {
 // Every setting combination the original driver accepted reads back from the terminal.
 TEST_F(SerialPortTest, OpenSetsTheLineAsAsked)
 {
-    const LineCase cases[] = {
+    const SerialLineCase cases[] = {
         {115200, 8, 1, 0, 0, B115200, PARODD, false, false, false},
         {9600, 7, 2, 2, 0, B9600, 0, true, false, false},
         {19200, 5, 3, 1, 2, B19200, PARODD | CMSPAR, true, false, true},
         {57600, 6, 4, 7, 1, B57600, CMSPAR, false, true, false},
         {110, 8, 0, 0, 0, B110, 0, false, false, false},
     };
-    for (const LineCase& c : cases) {
+    for (const SerialLineCase& c : cases) {
         SCOPED_TRACE(c.baud);
         SerialPort port(slave_.c_str(), 1024, 1024);
         ASSERT_EQ(1, port.open(c.baud, c.dataBits, c.parity, c.stopBits, c.handshake));

@@ -9,12 +9,10 @@
 #include <vector>
 
 #include "common/sys/HRTimer.h"
+#include "common/concurrency/WaitBounds.h"
 #include "common/sys/Thread.h"
 
 namespace {
-
-// Generous bound for "soon" in waits that should succeed.
-constexpr int LONG_MS = 10000;
 
 bool readable(int fd)
 {

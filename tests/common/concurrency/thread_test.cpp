@@ -11,10 +11,9 @@
 
 #include "common/sys/Event.h"
 #include "common/sys/HRTimer.h"
+#include "common/concurrency/WaitBounds.h"
 
 namespace {
-
-constexpr int LONG_MS = 10000;  // generous bound for what should happen "at once"
 
 // A body in the system's usual shape: loop while running, one step of work, an interruptible sleep.
 class LoopThread : public Thread {

@@ -78,7 +78,7 @@ protected:
     fs::path dir_;
 };
 
-struct LineCase {
+struct ReadLineCase {
     const char* name;
     std::string bytes;
     int bound;
@@ -87,7 +87,7 @@ struct LineCase {
 
 TEST_F(FileStreamTest, ReadLineSplitsLinesOfBothEndings)
 {
-    const LineCase cases[] = {
+    const ReadLineCase cases[] = {
         {"mixed line ends", "a\r\nb\n\nc", 80, {"a", "b", "", "c"}},
         {"empty file", "", 80, {}},
         {"only line ends", "\r\n\n", 80, {"", ""}},
@@ -102,7 +102,7 @@ TEST_F(FileStreamTest, ReadLineSplitsLinesOfBothEndings)
         {"bound of one", "ab\r\nc", 1, {"a", "b", "c"}},
     };
     for (const bool pipe : {false, true}) {
-        for (const LineCase& c : cases) {
+        for (const ReadLineCase& c : cases) {
             std::FILE* file = openBytes(c.bytes, pipe);
             ASSERT_NE(nullptr, file) << c.name;
             EXPECT_EQ(c.lines, readLines(file, c.bound)) << c.name << (pipe ? " (pipe)" : " (file)");

@@ -8,7 +8,7 @@
 
 namespace {
 
-struct MessageCase {
+struct IOExcMessageCase {
     const char* name;
     IOExc exc;
     std::string expected;
@@ -16,7 +16,7 @@ struct MessageCase {
 
 TEST(IOExcTest, MessagesOfEveryKind)
 {
-    const MessageCase cases[] = {
+    const IOExcMessageCase cases[] = {
         {"text", IOExc("settings.prop"), "settings.prop"},
         {"null text", IOExc(static_cast<const char*>(nullptr)), ""},
         {"errno", IOExc(ENOENT), std::strerror(ENOENT)},
@@ -31,7 +31,7 @@ TEST(IOExcTest, MessagesOfEveryKind)
         {"timeout", TimeoutIOExc("Communication timeout."), "Communication timeout."},
         {"fifo overflow", FIFOOverIOExc(4096, 12), ""},
     };
-    for (const MessageCase& c : cases)
+    for (const IOExcMessageCase& c : cases)
         EXPECT_EQ(c.expected, c.exc.getMessage()) << c.name;
 }
 

@@ -22,7 +22,7 @@ std::string systemText(int code)
     }
 }
 
-struct MessageCase {
+struct ExcMessageCase {
     const char* what;
     std::function<Exc()> make;
     std::string expected;
@@ -30,7 +30,7 @@ struct MessageCase {
 
 TEST(ExcMessage, EveryKindFormatsItsMessage)
 {
-    const MessageCase cases[] = {
+    const ExcMessageCase cases[] = {
         {"default", [] { return Exc(); }, ""},
         {"null", [] { return Exc(nullptr); }, ""},
         {"text", [] { return Exc("CSV file load not supported!"); }, "CSV file load not supported!"},
@@ -44,7 +44,7 @@ TEST(ExcMessage, EveryKindFormatsItsMessage)
         {"stdc null call", [] { return STDCExc(nullptr, EAGAIN, nullptr); }, systemText(EAGAIN)},
         {"stdc number", [] { return STDCExc(ENOENT); }, systemText(ENOENT)},
     };
-    for (const MessageCase& c : cases) {
+    for (const ExcMessageCase& c : cases) {
         SCOPED_TRACE(c.what);
         const Exc e = c.make();
         ASSERT_NE(nullptr, e.getMessage());

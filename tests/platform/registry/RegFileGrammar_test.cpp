@@ -132,7 +132,7 @@ const std::string SETUP_EXPORT =
     "\"AppInstancesCode\"=dword:00000001\r\n"
     "\r\n";
 
-const std::string APP = "Software\\Marn\\QTX2_GUI";
+const std::string APP_PATH = "Software\\Marn\\QTX2_GUI";
 
 const GrammarCase CASES[] = {
     // Line ends.
@@ -240,13 +240,15 @@ const GrammarCase CASES[] = {
     // A setup exported by the registry editor.
     {"setup export",
      SETUP_EXPORT,
-     {APP + "\\0|MainBarState=hex:0c000000e803000001000000000000009a020000e9030000000000001000000002000000"
-            "00000000e803000001000000ffffffff000000",
-      APP + "\\0\\ConnOpts|CommPort=dword:1", APP + "\\0\\ConnOpts|TCPIPHost=sz:192.168.1.20",
-      APP + "\\0\\ConnOpts|TCPIPPort=dword:2742", APP + "\\0\\ConnOpts|UseTCPIP=dword:1",
-      APP + "\\0\\StdCfg|NumProps=dword:2", APP + "\\0\\StdCfg|P1=sz:Freq=1.000000",
-      APP + "\\0\\StdCfg|P2=sz:Mode=2", APP + "\\0\\StdCfg|SetupFolder=expand:%USERPROFILE%\\QTX\\Setups",
-      APP + "\\AppInstanceOpts|AppInstancesCode=dword:1"}},
+     {APP_PATH +
+          "\\0|MainBarState=hex:0c000000e803000001000000000000009a020000e9030000000000001000000002000000"
+          "00000000e803000001000000ffffffff000000",
+      APP_PATH + "\\0\\ConnOpts|CommPort=dword:1", APP_PATH + "\\0\\ConnOpts|TCPIPHost=sz:192.168.1.20",
+      APP_PATH + "\\0\\ConnOpts|TCPIPPort=dword:2742", APP_PATH + "\\0\\ConnOpts|UseTCPIP=dword:1",
+      APP_PATH + "\\0\\StdCfg|NumProps=dword:2", APP_PATH + "\\0\\StdCfg|P1=sz:Freq=1.000000",
+      APP_PATH + "\\0\\StdCfg|P2=sz:Mode=2",
+      APP_PATH + "\\0\\StdCfg|SetupFolder=expand:%USERPROFILE%\\QTX\\Setups",
+      APP_PATH + "\\AppInstanceOpts|AppInstancesCode=dword:1"}},
 };
 
 std::string testName(const char* what)

@@ -45,7 +45,7 @@ bool contains(const std::string& text, const std::string& part)
     return text.find(part) != std::string::npos;
 }
 
-std::vector<std::uint8_t> counting(std::size_t n)
+std::vector<std::uint8_t> blobBytes(std::size_t n)
 {
     std::vector<std::uint8_t> bytes(n);
     for (std::size_t i = 0; i < n; ++i) {
@@ -61,7 +61,7 @@ TEST_F(RegistryStoreTest, ValuesOfEveryKindSurviveTheFile)
     const std::vector<int> ints = {0, 1, -1, 10050, INT_MAX, INT_MIN};
     const std::vector<std::string> strings = {
         "", "localhost", "C:\\Data\\x \"q\"", "line1\r\nline2", "Zo\xC3\xAB", "=;[]@"};
-    const std::vector<std::vector<std::uint8_t>> blobs = {{}, {0, 1, 255}, counting(300)};
+    const std::vector<std::vector<std::uint8_t>> blobs = {{}, {0, 1, 255}, blobBytes(300)};
     for (std::size_t i = 0; i < ints.size(); ++i) {
         ASSERT_TRUE(profile_.writeProfileInt("0\\Ints", numbered("I", i), ints[i]));
     }
@@ -195,7 +195,7 @@ TEST_F(RegistryStoreTest, ExportThenImportRestoresEverySection)
     ASSERT_TRUE(profile_.writeProfileInt("0\\StdCfg", "NumProps", 2));
     ASSERT_TRUE(profile_.writeProfileString("0\\StdCfg", "P1", "Freq=1.000000"));
     ASSERT_TRUE(profile_.writeProfileString("0\\StdCfg", "P2", "Mode=2"));
-    ASSERT_TRUE(profile_.writeProfileBinary("0", "MainBarState", counting(120)));
+    ASSERT_TRUE(profile_.writeProfileBinary("0", "MainBarState", blobBytes(120)));
     ASSERT_TRUE(profile_.writeProfileString("0\\Graph\\Sub\\Deeper", "Text", "multi\r\nline"));
     store_.createKey(APP + "\\FolderHistory");
     store_.setValue("HKEY_CURRENT_USER\\Software\\Other", "Keep", RegValue::fromDword(1));

@@ -8,29 +8,9 @@
 #include "qtx2gui/platform/archive/ArchiveStreams.h"
 #include "qtx2gui/platform/archive/CArchive.h"
 #include "qtxdocs/DocsTestUtil.h"
+#include "qtxdocs/FailingArchive.h"
 
 namespace {
-
-// An archive whose file takes only `room` more bytes, then fails as a full disk does.
-class FailingArchive : public CArchive {
-public:
-    FailingArchive(int fd, long room) : CArchive(fd, store, 16, "failing.csv"), room_(room) {}
-
-protected:
-    long rawWrite(const void* p_buf, size_t count) override
-    {
-        if (room_ <= 0) {
-            errno = ENOSPC;
-            return -1;
-        }
-        const long n = static_cast<long>(count) < room_ ? static_cast<long>(count) : room_;
-        room_ -= n;
-        return CArchive::rawWrite(p_buf, static_cast<size_t>(n));
-    }
-
-private:
-    long room_;
-};
 
 std::vector<std::string> readAllLines(const std::string& path, unsigned maxChars)
 {
@@ -108,7 +88,7 @@ TEST(CArchive, FullDiskThrowsWithTheSystemText)
 {
     TempDir dir;
     AppendFd out(dir.file("full.csv"));
-    FailingArchive ar(out.fd(), 0);
+    FailingArchive ar(out.fd(), 0, 16, "failing.csv");
     try {
         ar.WriteString("data that cannot be stored");
         ar.Close();
@@ -125,7 +105,7 @@ TEST(CArchive, RollbackCutsTheFileToItsLengthAtTheStart)
     writeBytes(path, "kept\r\n");
     {
         AppendFd out(path);
-        FailingArchive ar(out.fd(), 20);
+        FailingArchive ar(out.fd(), 20, 16, "failing.csv");
         EXPECT_EQ(6, ar.GetStartLength());
         EXPECT_THROW(
             {

@@ -11,6 +11,7 @@
 #include "qtx2gui/source/docfmt/CsvRows.h"
 #include "qtx2gui/source/docfmt/StdTrueCSVContentFormat.h"
 #include "qtxdocs/DocFmtTestUtil.h"
+#include "qtxdocs/FailingArchive.h"
 
 namespace {
 
@@ -47,27 +48,6 @@ std::vector<std::string> splitLines(const std::string& bytes)
     }
     return lines;
 }
-
-// An archive that takes `room` bytes, then fails as a full disk does.
-class FailingArchive : public CArchive {
-public:
-    FailingArchive(int fd, long room) : CArchive(fd, store, 64, "capture.csv"), room_(room) {}
-
-protected:
-    long rawWrite(const void* p_buf, size_t count) override
-    {
-        if (room_ <= 0) {
-            errno = ENOSPC;
-            return -1;
-        }
-        const long n = std::min(static_cast<long>(count), room_);
-        room_ -= n;
-        return CArchive::rawWrite(p_buf, static_cast<size_t>(n));
-    }
-
-private:
-    long room_;
-};
 
 }  // namespace
 
@@ -244,7 +224,7 @@ TEST_F(StdExportTest, AFailedStoreLeavesTheDatasetsPooledAndTheFileAsItWas)
     TimeVal start{};
     {
         AppendFd out(path);
-        FailingArchive ar(out.fd(), 700);
+        FailingArchive ar(out.fd(), 700, 64, "capture.csv");
         StdTrueCSVContentFormat fmt(&contents, &ar);
         fmt.setStartTime(0, 0);
         try {

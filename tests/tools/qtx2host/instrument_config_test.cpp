@@ -177,7 +177,7 @@ TEST_F(ConfigTest, InstanceAttributesAreSetAndRead)
     }
 }
 
-struct RefusalCase {
+struct ConfigRefusalCase {
     const char* what;
     uint8_t service;
     uint8_t cls;
@@ -216,7 +216,7 @@ TEST_F(ConfigTest, WhatTheReceiverCannotTakeIsRefusedAndChangesNothing)
     uint8_t badDate[16];
     writeDateAndTime(badDate, 16, &feb29);
 
-    const RefusalCase cases[] = {
+    const ConfigRefusalCase cases[] = {
         {"tracking tone outside the band", e_mcsvcSetObjCopy, e_qtxclsStdCfg, 1, 0, packetOf(badTracking),
          e_mcerrInvalidData},
         {"more products than the receiver tracks", e_mcsvcSetObjCopy, e_qtxclsStdCfg, 1, 0,
@@ -297,7 +297,7 @@ TEST_F(ConfigTest, WhatTheReceiverCannotTakeIsRefusedAndChangesNothing)
     for (const ConfigForm& c : configForms()) {
         before.push_back(ok(getCopy(c.cls, 1)));
     }
-    for (const RefusalCase& c : cases) {
+    for (const ConfigRefusalCase& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(c.code, send(c.service, c.cls, c.inst, c.id, c.payload).nak());
     }

@@ -5,13 +5,13 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "marncomm/source/MCPacket.h"
+#include "support/HexBytes.h"
 
-using Bytes = std::vector<uint8_t>;
+using testhex::Bytes;
 using Header = std::array<uint8_t, 6>;
 
 inline Bytes wireBytes(const MCPacket& pk)
@@ -20,16 +20,7 @@ inline Bytes wireBytes(const MCPacket& pk)
     return Bytes(b, b + pk.getWireLength());
 }
 
-inline std::string hex(const Bytes& bytes)
-{
-    std::string s;
-    char part[4];
-    for (uint8_t b : bytes) {
-        std::snprintf(part, sizeof(part), s.empty() ? "%02X" : " %02X", b);
-        s += part;
-    }
-    return s;
-}
+using testhex::hex;
 
 // A received packet: the header and payload stand after the length field, as the link leaves
 // them, and setLength has accepted them.

@@ -16,13 +16,13 @@ using namespace qtxctest;
 
 namespace {
 
-constexpr int RECORDS = 4;
+constexpr int DAQ_RECORDS = 4;
 
 // The wire form of a complete tracking dataset whose status word is its name.
 Bytes stdWire(uint32_t name)
 {
-    StdDataset ds(RECORDS);
-    dstest::fillStd(ds, RECORDS, name);
+    StdDataset ds(DAQ_RECORDS);
+    dstest::fillStd(ds, DAQ_RECORDS, name);
     Bytes out(static_cast<size_t>(ds.size()));
     const int n = ds.serialize(out.data(), static_cast<int>(out.size()));
     out.resize(static_cast<size_t>(n));
@@ -68,7 +68,7 @@ Bytes batch(uint8_t count, std::initializer_list<Bytes> datasets)
 std::vector<uint32_t> drainNames(QTXDataPool& pool)
 {
     std::vector<uint32_t> names;
-    StdDataset ds(RECORDS);
+    StdDataset ds(DAQ_RECORDS);
     while (pool.get(&ds))
         names.push_back(ds.getStatus());
     return names;
@@ -144,7 +144,7 @@ TEST(QTXCDAQClass, NextAndLastDataset)
     };
     for (const Case& c : cases) {
         for (bool last : {false, true}) {
-            StdDataset ds(RECORDS);
+            StdDataset ds(DAQ_RECORDS);
             ds.setStatus(0xAA);
             TestResponse resp(c.header, c.payload);
             const uint8_t code =
@@ -155,10 +155,10 @@ TEST(QTXCDAQClass, NextAndLastDataset)
     }
     // Through the execute dispatcher, with the dataset as the caller's parameter.
     TestResponse resp(reply(3, 3, 54, 1, 5), wire);
-    StdDataset ds(RECORDS);
+    StdDataset ds(DAQ_RECORDS);
     QTXDataset* p_ds = &ds;
     EXPECT_EQ(e_mcerrSuccess, cls.respExecute(resp.pk(), e_mcidaqFnGetLastDataset, p_ds, 0));
-    EXPECT_EQ(RECORDS, ds.getCount());
+    EXPECT_EQ(DAQ_RECORDS, ds.getCount());
     EXPECT_EQ(e_mcerrNotImplemented, cls.respExecute(resp.pk(), e_mcidaqFnGetDatasets, p_ds, 0));
     // A missing dataset or one of another kind is refused.
     SweepDataset sweep(4);
@@ -209,7 +209,7 @@ namespace {
 
 class DatasetBatch : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(pool_.allocate(8, StdDataset::calcSize(RECORDS))); }
+    void SetUp() override { ASSERT_TRUE(pool_.allocate(8, StdDataset::calcSize(DAQ_RECORDS))); }
 
     uint8_t decode(const Header& header, const Bytes& payload)
     {
@@ -219,7 +219,7 @@ protected:
 
     QTXCStdDAQClass cls_{e_qtxclsStdDAQ, 1};
     QTXDataPool pool_;
-    StdDataset work_{RECORDS};
+    StdDataset work_{DAQ_RECORDS};
     int count_ = -1;
 };
 
@@ -290,7 +290,7 @@ TEST_F(DatasetBatch, RefusedReplies)
 TEST_F(DatasetBatch, APoolThatRefusesTheImage)
 {
     QTXDataPool small;
-    ASSERT_TRUE(small.allocate(8, StdDataset::calcSize(RECORDS - 1)));
+    ASSERT_TRUE(small.allocate(8, StdDataset::calcSize(DAQ_RECORDS - 1)));
     TestResponse resp(reply(3, 3, 54, 1, 6), batch(2, {stdWire(1), stdWire(2)}));
     EXPECT_EQ(e_mcerrNoRoom, cls_.respGetDatasets(resp.pk(), &small, &work_, &count_));
     EXPECT_EQ(0, count_);

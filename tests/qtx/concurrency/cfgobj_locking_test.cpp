@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int WRITES = 20000;
+constexpr int RECORD_WRITES = 20000;
 
 template <class Obj>
 std::vector<uint8_t> packetOf(Obj& obj)
@@ -36,7 +36,7 @@ void expectWholeRecords(const Attr& a, const Attr& b)
 
     std::atomic<bool> done{false};
     std::thread writer([&] {
-        for (int i = 0; i < WRITES; ++i) {
+        for (int i = 0; i < RECORD_WRITES; ++i) {
             obj.setAttr(i % 2 == 0 ? a : b);
         }
         done = true;

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int WRITES = 20000;
+constexpr int STDCFG_WRITES = 20000;
 
 StdCfgAttr recordA()
 {
@@ -63,7 +63,7 @@ TEST(StdCfgLocking, ReadersSeeWholeRecords)
 
     std::atomic<bool> done{false};
     std::thread writer([&] {
-        for (int i = 0; i < WRITES; ++i) {
+        for (int i = 0; i < STDCFG_WRITES; ++i) {
             if (i % 3 == 0) {
                 shared = i % 2 == 0 ? a : b;
             } else {

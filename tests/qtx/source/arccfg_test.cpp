@@ -10,8 +10,8 @@ using namespace cfgtest;
 
 namespace {
 
-const char DEFAULT_PACKET[] = "00 00 00 00 | 00 00 00 64 | 00 00 01 90 | 42 48 00 00 | 40 A0 00 00 | "
-                              "00 00 00 00 | 00 00 00 00 | 00 00 00 01 | 00 00 00 00";
+const char ARC_DEFAULT_PACKET[] = "00 00 00 00 | 00 00 00 64 | 00 00 01 90 | 42 48 00 00 | 40 A0 00 00 | "
+                                  "00 00 00 00 | 00 00 00 00 | 00 00 00 01 | 00 00 00 00";
 
 TEST(ArcCfgObjPacket, ReadsLimitsAndWritesNineWords)
 {
@@ -21,7 +21,7 @@ TEST(ArcCfgObjPacket, ReadsLimitsAndWritesNineWords)
         const char* out;
         int32_t pwrThreshold;
     } cases[] = {
-        {"default", nullptr, DEFAULT_PACKET, 0},
+        {"default", nullptr, ARC_DEFAULT_PACKET, 0},
         {"every field; the reference index at offset 24",
          "00 00 00 07 | 00 00 00 0A | 00 00 00 14 | 3F C0 00 00 | 40 20 00 00 | 00 00 00 02 | 00 00 00 05 | "
          "00 00 00 00 | 00 00 00 01",
@@ -76,7 +76,7 @@ TEST(ArcCfgObjPacket, RefusesShortAndNullBuffers)
     const Bytes other(40, 0x01);
     EXPECT_EQ(obj.deserialize(other.data(), 35), 0);
     EXPECT_EQ(obj.deserialize(nullptr, 36), 0);
-    EXPECT_EQ(packetOf(obj), hex(bytes(DEFAULT_PACKET)));
+    EXPECT_EQ(packetOf(obj), hex(bytes(ARC_DEFAULT_PACKET)));
     EXPECT_EQ(obj.deserialize(other.data(), 40), 36);
 
     auto [written, buf] = serializeInto(obj, 35);
@@ -114,7 +114,7 @@ TEST(ArcCfgObjFields, FlagBitsAndThePowerThresholdRange)
     }
 }
 
-const Entries DEFAULT_PROPS = {
+const Entries ARC_DEFAULT_PROPS = {
     {"Arc.IsEnabled", "0"},  {"Arc.RefFreqIndex", "0"}, {"Arc.PeakSample", "100"}, {"Arc.Window", "400"},
     {"Arc.TrigDelay", "50"}, {"Arc.MinADCLevel", "5"},  {"Arc.PwrThreshold", "0"},
 };
@@ -123,7 +123,7 @@ TEST(ArcCfgObjProps, DefaultPropsEnterSevenKeys)
 {
     Properties props;
     ArcCfgObj().setDefaultProps(&props);
-    EXPECT_EQ(entries(props), DEFAULT_PROPS);
+    EXPECT_EQ(entries(props), ARC_DEFAULT_PROPS);
 
     ArcCfgObj obj;
     obj.setAttenArcIgnore(0);

@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr int RECORDS = 4;
-const int SLOT = StdDataset::calcSize(RECORDS);  // 196
+constexpr int SLOT_RECORDS = 4;
+const int SLOT = StdDataset::calcSize(SLOT_RECORDS);  // 196
 
 // A ring of three slots for complete tracking datasets of four records; a dataset's status word is its
 // name in the tests (A = 1, B = 2, ...).
@@ -22,8 +22,8 @@ protected:
 
     bool putNamed(uint32_t name)
     {
-        StdDataset ds(RECORDS);
-        dstest::fillStd(ds, RECORDS, name);
+        StdDataset ds(SLOT_RECORDS);
+        dstest::fillStd(ds, SLOT_RECORDS, name);
         return pool_.put(&ds);
     }
 
@@ -31,7 +31,7 @@ protected:
     std::vector<uint32_t> drain()
     {
         std::vector<uint32_t> names;
-        StdDataset ds(RECORDS);
+        StdDataset ds(SLOT_RECORDS);
         while (pool_.get(&ds)) {
             EXPECT_EQ(name(ds) + 3, ds.getRecord(3)->frequency - 1000000u) << "records of " << name(ds);
             names.push_back(name(ds));
@@ -61,7 +61,7 @@ TEST_F(DataPoolRing, AFullRingOverwritesTheOldest)
     EXPECT_EQ(0, pool_.getFree());
     EXPECT_EQ((Names{2, 3, 4}), drain());
     EXPECT_EQ(0, pool_.getCount());
-    StdDataset ds(RECORDS);
+    StdDataset ds(SLOT_RECORDS);
     EXPECT_FALSE(pool_.get(&ds));
     EXPECT_FALSE(pool_.get(nullptr));
     EXPECT_FALSE(pool_.put(nullptr));
@@ -70,7 +70,7 @@ TEST_F(DataPoolRing, AFullRingOverwritesTheOldest)
     for (uint32_t n = 10; n < 30; ++n) {
         ASSERT_TRUE(putNamed(n));
         if (n % 4 == 0) {
-            StdDataset out(RECORDS);
+            StdDataset out(SLOT_RECORDS);
             ASSERT_TRUE(pool_.get(&out));
         }
     }
@@ -83,11 +83,11 @@ TEST_F(DataPoolRing, ARefusedPutLosesNothing)
     for (uint32_t n : {1u, 2u, 3u}) {
         ASSERT_TRUE(putNamed(n));
     }
-    StdDataset tooLarge(RECORDS + 1);
-    dstest::fillStd(tooLarge, RECORDS + 1, 9);
+    StdDataset tooLarge(SLOT_RECORDS + 1);
+    dstest::fillStd(tooLarge, SLOT_RECORDS + 1, 9);
     EXPECT_FALSE(pool_.put(&tooLarge));
-    StdDataset incomplete(RECORDS);
-    dstest::fillStd(incomplete, RECORDS - 1, 9);
+    StdDataset incomplete(SLOT_RECORDS);
+    dstest::fillStd(incomplete, SLOT_RECORDS - 1, 9);
     EXPECT_FALSE(pool_.put(&incomplete));
     EXPECT_EQ(3, pool_.getCount());
     EXPECT_EQ((Names{1, 2, 3}), drain());
@@ -103,7 +103,7 @@ TEST_F(DataPoolRing, PeekAndPokeLeaveTheRingAsItIs)
     for (uint32_t n : {1u, 2u, 3u, 4u}) {
         ASSERT_TRUE(putNamed(n));
     }
-    StdDataset ds(RECORDS);
+    StdDataset ds(SLOT_RECORDS);
     ASSERT_TRUE(pool_.peekOldest(&ds));
     EXPECT_EQ(2u, ds.getStatus());
     ASSERT_TRUE(pool_.peek(&ds, 2));
@@ -113,18 +113,18 @@ TEST_F(DataPoolRing, PeekAndPokeLeaveTheRingAsItIs)
     EXPECT_FALSE(pool_.peek(nullptr, 0));
     EXPECT_EQ(3, pool_.getCount());
 
-    StdDataset replacement(RECORDS);
-    dstest::fillStd(replacement, RECORDS, 7);
+    StdDataset replacement(SLOT_RECORDS);
+    dstest::fillStd(replacement, SLOT_RECORDS, 7);
     ASSERT_TRUE(pool_.poke(&replacement, 1));
     EXPECT_FALSE(pool_.poke(&replacement, 3));
-    StdDataset tooLarge(RECORDS + 1);
-    dstest::fillStd(tooLarge, RECORDS + 1, 8);
+    StdDataset tooLarge(SLOT_RECORDS + 1);
+    dstest::fillStd(tooLarge, SLOT_RECORDS + 1, 8);
     EXPECT_FALSE(pool_.poke(&tooLarge, 0));
     EXPECT_EQ((Names{2, 7, 4}), drain());
 
     // A dataset too small for the slot cannot read it: the image stays for a suitable one.
     ASSERT_TRUE(putNamed(6));
-    StdDataset small(RECORDS - 1);
+    StdDataset small(SLOT_RECORDS - 1);
     EXPECT_FALSE(pool_.get(&small));
     EXPECT_EQ(1, pool_.getCount());
     EXPECT_EQ((Names{6}), drain());
@@ -135,11 +135,11 @@ TEST_F(DataPoolRing, GetLastAndClearTakesTheNewest)
     for (uint32_t n : {1u, 2u, 3u}) {
         ASSERT_TRUE(putNamed(n));
     }
-    StdDataset small(RECORDS - 1);
+    StdDataset small(SLOT_RECORDS - 1);
     EXPECT_FALSE(pool_.getLastAndClear(&small));  // the restore failed: the ring keeps its images
     EXPECT_EQ(3, pool_.getCount());
 
-    StdDataset ds(RECORDS);
+    StdDataset ds(SLOT_RECORDS);
     ASSERT_TRUE(pool_.getLastAndClear(&ds));
     EXPECT_EQ(3u, ds.getStatus());
     EXPECT_EQ(0, pool_.getCount());
@@ -177,8 +177,8 @@ TEST(DataPoolBuffer, SizesAndRecordSizes)
 {
     QTXDataPool pool;
     EXPECT_FALSE(pool.isValid());
-    StdDataset ds(RECORDS);
-    dstest::fillStd(ds, RECORDS, 1);
+    StdDataset ds(SLOT_RECORDS);
+    dstest::fillStd(ds, SLOT_RECORDS, 1);
     EXPECT_FALSE(pool.put(&ds));  // no buffer
     EXPECT_FALSE(pool.setRecordSize(SLOT));
 
@@ -258,7 +258,7 @@ namespace {
 // A dataset whose image write throws: the pool lets the exception through and stays usable.
 class ThrowingDataset : public StdDataset {
 public:
-    ThrowingDataset() : StdDataset(RECORDS) {}
+    ThrowingDataset() : StdDataset(SLOT_RECORDS) {}
     int toRaw(uint8_t*, int) const override { throw std::runtime_error("image"); }
 };
 

@@ -9,6 +9,7 @@
 using dstest::Bytes;
 using dstest::bytes;
 using dstest::hex;
+using dstest::place;
 
 namespace {
 
@@ -39,13 +40,6 @@ Bytes samplePacket(bool withState = true)
         out.push_back(0x02);
     }
     return out;
-}
-
-// Places a native value at an image offset.
-template <class T>
-void place(Bytes& image, size_t offset, T value)
-{
-    std::memcpy(image.data() + offset, &value, sizeof value);
 }
 
 }  // namespace

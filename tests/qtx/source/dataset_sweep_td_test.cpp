@@ -11,6 +11,7 @@
 using dstest::Bytes;
 using dstest::bytes;
 using dstest::hex;
+using dstest::place;
 
 namespace {
 
@@ -23,12 +24,6 @@ const char* const SAMPLE =
     "00 04 93 E0 | 0C | 06 | 3F C0 00 00 | 3E 80 00 00 | 40 40 00 00 |"  // 300000 Hz, 1.5, 0.25, 3.0 rad
     "00 CE E8 C0 | 0A | 14 | 40 00 00 00 | 3F 00 00 00 | C0 60 00 00 |"  // 13.56 MHz, 2, 0.5, -3.5 rad
     "7E";
-
-template <class T>
-void place(Bytes& image, size_t offset, T value)
-{
-    std::memcpy(image.data() + offset, &value, sizeof value);
-}
 
 // The same tests run over both classes: they share layout, packet form and image.
 template <class DS>

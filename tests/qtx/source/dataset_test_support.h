@@ -20,6 +20,13 @@ using testhex::Bytes;
 using testhex::bytes;
 using testhex::hex;
 
+// Places a native value at an image offset.
+template <class T>
+void place(Bytes& image, size_t offset, T value)
+{
+    std::memcpy(image.data() + offset, &value, sizeof value);
+}
+
 // A tracking record of fundamental 1 whose fields derive from n.
 inline StdRecord makeRecord(uint8_t f, uint8_t h, int8_t m, uint8_t s, uint32_t n)
 {

@@ -12,8 +12,8 @@ using namespace cfgtest;
 
 namespace {
 
-const char DEFAULT_PACKET[] = "01 | 73 74 64 6F 75 74 00 | 00 | 27 42 | 00 | 00 | "
-                              "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00";
+const char HOST_DEFAULT_PACKET[] = "01 | 73 74 64 6F 75 74 00 | 00 | 27 42 | 00 | 00 | "
+                                   "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00";
 
 std::string textOf(HostCfgObj& obj, char* (HostCfgObj::*getter)(char*, int))
 {
@@ -38,7 +38,7 @@ TEST(HostCfgObjPacket, WritesLevelTextsPortAndDate)
 {
     HostCfgObj obj;
     EXPECT_EQ(obj.size(), 29);
-    EXPECT_EQ(packetOf(obj), hex(bytes(DEFAULT_PACKET)));
+    EXPECT_EQ(packetOf(obj), hex(bytes(HOST_DEFAULT_PACKET)));
 
     HostCfgObj filled = filledObject();
     const char expected[] =
@@ -145,7 +145,7 @@ TEST(HostCfgObjFields, SetDefaultsInitialisesEveryField)
 {
     HostCfgObj obj = filledObject();
     obj.setDefaults();
-    EXPECT_EQ(packetOf(obj), hex(bytes(DEFAULT_PACKET)));
+    EXPECT_EQ(packetOf(obj), hex(bytes(HOST_DEFAULT_PACKET)));
     HostCfgAttr a;
     obj.getAttr(a);
     EXPECT_EQ(a.dateTime.year, 0);

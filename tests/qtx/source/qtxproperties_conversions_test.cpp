@@ -19,9 +19,9 @@ std::string str(const String& s)
 }
 
 // Switches the process to a locale whose decimal symbol is a comma, when the machine has one, and back.
-class CommaLocale {
+class DecimalCommaLocale {
 public:
-    CommaLocale()
+    DecimalCommaLocale()
     {
         saved_ = std::setlocale(LC_ALL, nullptr);
         for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "fr_FR.utf8"}) {
@@ -34,7 +34,7 @@ public:
         }
         std::setlocale(LC_ALL, saved_.c_str());
     }
-    ~CommaLocale() { std::setlocale(LC_ALL, saved_.c_str()); }
+    ~DecimalCommaLocale() { std::setlocale(LC_ALL, saved_.c_str()); }
     bool active() const { return active_; }
 
 private:
@@ -128,7 +128,7 @@ TEST(QTXPropertiesConversions, ParsingFollowsAtoiAndStrtod)
 // Machine-read texts keep the "C" form whatever locale the process runs in.
 TEST(QTXPropertiesConversions, NumberTextsIgnoreTheProcessLocale)
 {
-    CommaLocale comma;
+    DecimalCommaLocale comma;
     if (!comma.active()) {
         GTEST_SKIP() << "no locale with a decimal comma is installed";
     }

@@ -4,23 +4,15 @@
 #include <utility>
 #include <vector>
 
+#include "cfgobj_test_support.h"
 #include "common/util/Properties.h"
 #include "qtx/source/QTXProperties.h"
 #include "qtx/source/StdCfgObj.h"
 
 namespace {
 
-using KeyValues = std::vector<std::pair<std::string, std::string>>;
-
-KeyValues entries(Properties& bag)
-{
-    KeyValues out;
-    for (int i = 0; i < bag.getCount(); ++i) {
-        const PropEntry* p_e = bag.entryAt(i);
-        out.emplace_back(p_e->key->c_str(), p_e->value->c_str());
-    }
-    return out;
-}
+using KeyValues = cfgtest::Entries;
+using cfgtest::entries;
 
 std::string value(Properties& bag, const char* key)
 {
@@ -40,7 +32,7 @@ void appendStateKeys(KeyValues& kv, const char* const delays[4])
     }
 }
 
-StdCfgAttr sampleAttr()
+StdCfgAttr propsSampleAttr()
 {
     StdCfgAttr a;
     a.NumFundamentals = 2;
@@ -103,7 +95,7 @@ TEST(StdCfgProps, DefaultObjectWritesThirtyOneKeys)
 
 TEST(StdCfgProps, FundamentalAndSegmentKeys)
 {
-    StdCfgObj obj(sampleAttr());
+    StdCfgObj obj(propsSampleAttr());
     QTXProperties bag;
     obj.toProps(&bag);
 
@@ -146,7 +138,7 @@ TEST(StdCfgProps, FundamentalAndSegmentKeys)
 
 TEST(StdCfgProps, SetDefaultPropsReplacesValues)
 {
-    StdCfgObj obj(sampleAttr());
+    StdCfgObj obj(propsSampleAttr());
     QTXProperties bag;
     bag.setProperty("StdCfg.AvgWindow", "6");
     bag.setProperty("Other.Key", "x");
@@ -169,9 +161,9 @@ TEST(StdCfgProps, SetDefaultPropsReplacesValues)
     EXPECT_EQ(expected, entries(bag));
 
     // The default bag reads as an empty one does.
-    StdCfgObj fromDefaults(sampleAttr());
+    StdCfgObj fromDefaults(propsSampleAttr());
     fromDefaults.fromProps(&bag);
-    StdCfgObj fromEmpty(sampleAttr());
+    StdCfgObj fromEmpty(propsSampleAttr());
     QTXProperties empty;
     fromEmpty.fromProps(&empty);
     EXPECT_TRUE(fromDefaults.equals(fromEmpty));
@@ -179,7 +171,7 @@ TEST(StdCfgProps, SetDefaultPropsReplacesValues)
 
 TEST(StdCfgProps, EmptyBagReadsTheDefaults)
 {
-    StdCfgObj obj(sampleAttr());
+    StdCfgObj obj(propsSampleAttr());
     QTXProperties empty;
     obj.fromProps(&empty);
 
@@ -279,7 +271,7 @@ TEST(StdCfgProps, HarmSelTexts)
 
 TEST(StdCfgProps, RoundTripThroughABag)
 {
-    StdCfgObj a(sampleAttr());
+    StdCfgObj a(propsSampleAttr());
     QTXProperties bag;
     a.toProps(&bag);
     StdCfgObj b;
@@ -288,7 +280,7 @@ TEST(StdCfgProps, RoundTripThroughABag)
     EXPECT_EQ(3000000000u, b.getFundamentalPtr(0)->StateFreq[1]);
 
     // Floating values keep six decimals through a write and a read.
-    StdCfgAttr fine = sampleAttr();
+    StdCfgAttr fine = propsSampleAttr();
     fine.Fundamentals[0].vNoiseLevel = 0.0000001f;
     StdCfgObj c(fine);
     c.toProps(&bag);
@@ -300,7 +292,7 @@ TEST(StdCfgProps, RoundTripThroughABag)
 // A value far beyond 31 characters of "%f" text reads back unchanged.
 TEST(StdCfgProps, LargeFloatsAreNotCut)
 {
-    StdCfgAttr attr = sampleAttr();
+    StdCfgAttr attr = propsSampleAttr();
     attr.DeembedSegs[0].Len = 1e30f;
     attr.DeembedSegs[1].Z0 = -3.0e38f;
     attr.Fundamentals[0].vNoiseLevel = 1e20f;
@@ -322,7 +314,7 @@ TEST(StdCfgProps, LargeFloatsAreNotCut)
 
 TEST(StdCfgProps, KeysBeyondTheCountsStay)
 {
-    StdCfgAttr four = sampleAttr();
+    StdCfgAttr four = propsSampleAttr();
     four.NumDeembedSegs = 4;
     four.DeembedSegs[3].Len = 4.0f;
     StdCfgObj a(four);

@@ -11,7 +11,7 @@ using namespace cfgtest;
 
 namespace {
 
-const char DEFAULT_PACKET[] =
+const char SWEEP_DEFAULT_PACKET[] =
     "00 0F 42 40 | 05 F5 E1 00 | 00 01 86 A0 | 00 01 86 A0 | 00 | 00 01 04 | 00 00 | "
     "00 00 03 DF | 00 00";
 
@@ -23,7 +23,7 @@ SweepCfgObj fromPacket(const char* hexText)
     return obj;
 }
 
-struct PacketCase {
+struct SweepPacketCase {
     const char* name;
     std::function<SweepCfgObj()> make;
     const char* expected;
@@ -32,8 +32,8 @@ struct PacketCase {
 
 TEST(SweepCfgObjPacket, WritesTheBytesOfEachCase)
 {
-    const PacketCase cases[] = {
-        {"default object", [] { return SweepCfgObj(); }, DEFAULT_PACKET, false},
+    const SweepPacketCase cases[] = {
+        {"default object", [] { return SweepCfgObj(); }, SWEEP_DEFAULT_PACKET, false},
         {"low values clamped, codes and counts kept",
          [] {
              return fromPacket(
@@ -85,7 +85,7 @@ TEST(SweepCfgObjPacket, WritesTheBytesOfEachCase)
          "00 00 00 64 | 05 F5 E1 00 | 00 00 00 05 | FF FF FF FF | 09 | 00 01 04 | 00 07 | 00 00 03 DF | 00 00",
          false},
     };
-    for (const PacketCase& c : cases) {
+    for (const SweepPacketCase& c : cases) {
         SCOPED_TRACE(c.name);
         SweepCfgObj obj = c.make();
         EXPECT_EQ(packetOf(obj), hex(bytes(c.expected)));
@@ -115,7 +115,7 @@ TEST(SweepCfgObjPacket, RefusesShortAndNullBuffers)
               "00 00 00 05 | 00 01");
     EXPECT_EQ(obj.deserialize(other.data(), 27), 0);
     EXPECT_EQ(obj.deserialize(nullptr, 28), 0);
-    EXPECT_EQ(packetOf(obj), hex(bytes(DEFAULT_PACKET)));
+    EXPECT_EQ(packetOf(obj), hex(bytes(SWEEP_DEFAULT_PACKET)));
     EXPECT_EQ(obj.deserialize(other.data(), 40), 28);
     EXPECT_EQ(obj.getStartFreq(), 0x00100000u);
 }
@@ -271,7 +271,7 @@ TEST(SweepCfgObjFields, FormatCodesAreBounded)
     EXPECT_TRUE(obj.isCont());
 }
 
-const Entries DEFAULT_PROPS = {
+const Entries SWEEP_DEFAULT_PROPS = {
     {"Sweep.Freq.Start", "1000000"},
     {"Sweep.Freq.Stop", "100000000"},
     {"Sweep.Freq.Step", "100000"},
@@ -294,7 +294,7 @@ TEST(SweepCfgObjProps, DefaultPropsHoldTheKeysAndTexts)
     obj.setDefaultProps(&props);
 
     Entries expected = {{"Sweep.NumPts", "991"}, {"Other", "x"}};
-    for (const auto& e : DEFAULT_PROPS) {
+    for (const auto& e : SWEEP_DEFAULT_PROPS) {
         if (e.first != "Sweep.NumPts") {
             expected.push_back(e);
         }
@@ -307,7 +307,7 @@ TEST(SweepCfgObjProps, ToPropsWritesDecimalTextsAndTheFlagAsText)
     SweepCfgObj obj;
     Properties props;
     obj.toProps(&props);
-    Entries expected = DEFAULT_PROPS;
+    Entries expected = SWEEP_DEFAULT_PROPS;
     expected[7].second = "false";
     EXPECT_EQ(entries(props), expected);
 

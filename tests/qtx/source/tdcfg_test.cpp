@@ -13,9 +13,10 @@ using namespace cfgtest;
 
 namespace {
 
-const char DEFAULT_PACKET[] = "00 00 27 10 | 42 48 00 00 | 00 02 | 00 | 00 | 42 8C 00 00 | 00 01 04 | 01 | "
-                              "00 00 00 00 | 00 00 | 42 C8 00 00 | 42 48 00 00 | 00 00 00 00 | 00 0F 42 40 | "
-                              "00 00 00 00";
+const char TD_DEFAULT_PACKET[] =
+    "00 00 27 10 | 42 48 00 00 | 00 02 | 00 | 00 | 42 8C 00 00 | 00 01 04 | 01 | "
+    "00 00 00 00 | 00 00 | 42 C8 00 00 | 42 48 00 00 | 00 00 00 00 | 00 0F 42 40 | "
+    "00 00 00 00";
 
 // A packet with every field set: time scale and count byte vary.
 std::string packetWith(const char* timeScale, const char* count)
@@ -24,7 +25,7 @@ std::string packetWith(const char* timeScale, const char* count)
            " | 00 CE E8 C0 | 00 02 | 40 20 00 00 | 3F 80 00 00 | 00 00 00 0B | 00 00 00 0C | 00 00 00 0D";
 }
 
-struct PacketCase {
+struct TdPacketCase {
     const char* name;
     std::string in;
     std::string out;
@@ -34,7 +35,7 @@ struct PacketCase {
 
 TEST(TdCfgObjPacket, ReadsClampsAndWritesEachCase)
 {
-    const PacketCase cases[] = {
+    const TdPacketCase cases[] = {
         {"time scale 5 raised to 10; count 7 becomes 1", packetWith("00 00 00 05", "07"),
          packetWith("00 00 00 0A", "01"), 21, 1},
         {"time scale 20000 lowered to 10000", packetWith("00 00 4E 20", "01"),
@@ -45,7 +46,7 @@ TEST(TdCfgObjPacket, ReadsClampsAndWritesEachCase)
         {"count 0: the record is still read", packetWith("00 00 13 88", "00"),
          packetWith("00 00 13 88", "00"), 10001, 0},
     };
-    for (const PacketCase& c : cases) {
+    for (const TdPacketCase& c : cases) {
         SCOPED_TRACE(c.name);
         TdCfgObj obj;
         const Bytes in = bytes(c.in.c_str());
@@ -74,7 +75,7 @@ TEST(TdCfgObjPacket, DefaultObjectWritesItsDefaults)
 {
     TdCfgObj obj;
     EXPECT_EQ(obj.size(), 46);
-    EXPECT_EQ(packetOf(obj), hex(bytes(DEFAULT_PACKET)));
+    EXPECT_EQ(packetOf(obj), hex(bytes(TD_DEFAULT_PACKET)));
     EXPECT_EQ(obj.getNumPts(), 20000);
     EXPECT_FALSE(obj.isModified());
 }
@@ -90,7 +91,7 @@ TEST(TdCfgObjPacket, RefusesShortAndNullBuffers)
     const Bytes other = bytes(packetWith("00 00 00 0A", "01").c_str());
     EXPECT_EQ(obj.deserialize(other.data(), 45), 0);
     EXPECT_EQ(obj.deserialize(nullptr, 46), 0);
-    EXPECT_EQ(packetOf(obj), hex(bytes(DEFAULT_PACKET)));
+    EXPECT_EQ(packetOf(obj), hex(bytes(TD_DEFAULT_PACKET)));
 }
 
 TEST(TdCfgObjPacket, SerializeDerivesThePointCountFromTheTimeScale)
@@ -245,7 +246,7 @@ TEST(TdCfgObjCompare, ComparesTheConfigurationNotTheModifiedMark)
     EXPECT_TRUE(a.equals(b));
 }
 
-const Entries DEFAULT_PROPS = {
+const Entries TD_DEFAULT_PROPS = {
     {"Td.TimeScale", "10000"}, {"Td.TriggerDelay", "50"}, {"Td.Fmt1", "0"},          {"Td.Fmt2", "1"},
     {"Td.Fmt3", "4"},          {"Td.TriggerType", "2"},   {"Td.IsCont", "false"},    {"Td.IsAvg", "false"},
     {"Td.AvgFactor", "50"},    {"Td.NumPts", "20000"},    {"Td.Fund.NumberOf", "1"},
@@ -276,7 +277,7 @@ TEST(TdCfgObjProps, DefaultPropsHoldExactlyTheTopLevelKeys)
 {
     Properties props;
     TdCfgObj().setDefaultProps(&props);
-    EXPECT_EQ(entries(props), DEFAULT_PROPS);
+    EXPECT_EQ(entries(props), TD_DEFAULT_PROPS);
 }
 
 TEST(TdCfgObjProps, ToPropsWritesNumbersInTheCLocale)

@@ -1,12 +1,23 @@
 // Misbehaviour on cue, as a client sees it on the wire.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <string>
 
 #include "tools/qtx2host/HostFixture.h"
 
 namespace {
+
+// One packet after another, as the wire carries them.
+Bytes joined(const Bytes& first, const Bytes& second)
+{
+    Bytes both(first.size() + second.size());
+    std::copy(first.begin(), first.end(), both.begin());
+    std::copy(second.begin(), second.end(), both.begin() + static_cast<std::ptrdiff_t>(first.size()));
+    return both;
+}
 
 class CueTest : public HostTest {
 protected:
@@ -63,18 +74,14 @@ TEST_F(CueTest, CuesThatChangeTheReplyBytes)
          }},
         {"extra heartbeat before the reply", [](StandInHost& h) { h.extraPacketNext(); },
          [](const Bytes& honest, uint8_t inst) {
-             Bytes b = makePacket({e_mcpktHeartbeat, inst, 0, 0, 0, 0});
-             b.insert(b.end(), honest.begin(), honest.end());
-             return b;
+             return joined(makePacket({e_mcpktHeartbeat, inst, 0, 0, 0, 0}), honest);
          }},
         {"extra given packet before the reply",
          [](StandInHost& h) {
              h.extraPacketNext(makePacket({3, 0, 3, 38, 1, 4}, {1, 2, 3}));
          },
          [](const Bytes& honest, uint8_t) {
-             Bytes b = makePacket({3, 0, 3, 38, 1, 4}, {1, 2, 3});
-             b.insert(b.end(), honest.begin(), honest.end());
-             return b;
+             return joined(makePacket({3, 0, 3, 38, 1, 4}, {1, 2, 3}), honest);
          }},
         {"oversized reply", [](StandInHost& h) { h.oversizeNext(); },
          [](const Bytes& honest, uint8_t) {

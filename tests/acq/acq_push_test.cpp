@@ -4,6 +4,9 @@
 
 #include "acq/AcqFixture.h"
 
+#include <atomic>
+#include <thread>
+
 #include "common/io/IOExc.h"
 #include "common/net/InetAddress.h"
 #include "common/net/Socket.h"
@@ -103,6 +106,39 @@ TEST_F(PushScan, TheHostPushesAtThePeriodItIsGiven)
     EXPECT_EQ(200u, host_->pushedCount());
     ASSERT_TRUE(scanner.stopScan(0));
     scanner.shutdown();
+    link.link.close();
+    scanner.Thread::stop();
+}
+
+TEST_F(PushScan, AShutdownWhileDatasetsAreStillArrivingIsAnsweredWithoutATimeOut)
+{
+    host_->setPushPeriodUs(100);
+    Link link(host_->port());
+    QTXAsyncClient client(&link.link, guiIdentity());
+    CriticalSection lock;
+    AsyncScanner scanner(&client, &lock);
+    scanner.start();
+    MCT_Connection params{};
+    scanner.getConnParams(params);
+    ASSERT_EQ(e_mcerrSuccess, client.connect(params));
+    ASSERT_TRUE(scanner.init());
+    FreeRunOpts opts;
+    opts.setContinuousScan(true);
+    scanner.configStdTracking(opts, freeRunConfig(10), &doc_);
+    ASSERT_TRUE(scanner.startScan(e_smodeFree));
+    host_->advanceClock(300);  // three thousand datasets on their way
+    ASSERT_TRUE(waitFor([&] { return doc_.rowCount() > 0; }));
+    // The stop request's reply comes behind the datasets still on the link, and the receive loop is the
+    // only reader: it is still reading when the reply comes, so the shutdown ends without waiting for the
+    // request's time-out (100 s).
+    std::atomic<bool> shutDown{false};
+    std::thread closer([&] {
+        scanner.shutdown();
+        shutDown = true;
+    });
+    EXPECT_TRUE(waitFor([&] { return shutDown.load(); }));
+    closer.join();
+    EXPECT_EQ(0, scanner.getDAQ()->getMethod());
     link.link.close();
     scanner.Thread::stop();
 }

@@ -122,8 +122,11 @@ bool AsyncScanner::isScanning()
 
 void AsyncScanner::shutdown()
 {
-    requestStop();
+    // The stop request's reply reaches the client through the receive loop, the link's only reader, so
+    // the scan stops while that loop still reads; asked to stop first, it could end on a dataset still
+    // on the link and leave the request waiting for its time-out.
     stopScan(0);
+    requestStop();
     p_analyzer_->requestStop();
     p_analyzer_->stop();
     p_analyzer_->Thread::stop();

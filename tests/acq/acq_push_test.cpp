@@ -37,7 +37,22 @@ struct Link {
     QTXCInt link;
 };
 
-class PushScan : public AcqTest {};
+class PushScan : public AcqTest {
+protected:
+    // The scanner's receive loop started, logged in, and a free run of 10 records started in push mode.
+    void startPushRun(QTXAsyncClient& client, AsyncScanner& scanner)
+    {
+        scanner.start();
+        MCT_Connection params{};
+        scanner.getConnParams(params);
+        ASSERT_EQ(e_mcerrSuccess, client.connect(params));
+        ASSERT_TRUE(scanner.init());
+        FreeRunOpts opts;
+        opts.setContinuousScan(true);
+        scanner.configStdTracking(opts, freeRunConfig(10), &doc_);
+        ASSERT_TRUE(scanner.startScan(e_smodeFree));
+    }
+};
 
 TEST_F(PushScan, DatasetsArriveUnaskedInOrderAndEachIsAcknowledged)
 {
@@ -92,15 +107,7 @@ TEST_F(PushScan, TheHostPushesAtThePeriodItIsGiven)
     QTXAsyncClient client(&link.link, guiIdentity());
     CriticalSection lock;
     AsyncScanner scanner(&client, &lock);
-    scanner.start();
-    MCT_Connection params{};
-    scanner.getConnParams(params);
-    ASSERT_EQ(e_mcerrSuccess, client.connect(params));
-    ASSERT_TRUE(scanner.init());
-    FreeRunOpts opts;
-    opts.setContinuousScan(true);
-    scanner.configStdTracking(opts, freeRunConfig(10), &doc_);
-    ASSERT_TRUE(scanner.startScan(e_smodeFree));
+    ASSERT_NO_FATAL_FAILURE(startPushRun(client, scanner));
     host_->advanceClock(20);
     EXPECT_TRUE(waitFor([&] { return doc_.rowCount() >= 200; }));
     EXPECT_EQ(200u, host_->pushedCount());
@@ -117,15 +124,7 @@ TEST_F(PushScan, AShutdownWhileDatasetsAreStillArrivingIsAnsweredWithoutATimeOut
     QTXAsyncClient client(&link.link, guiIdentity());
     CriticalSection lock;
     AsyncScanner scanner(&client, &lock);
-    scanner.start();
-    MCT_Connection params{};
-    scanner.getConnParams(params);
-    ASSERT_EQ(e_mcerrSuccess, client.connect(params));
-    ASSERT_TRUE(scanner.init());
-    FreeRunOpts opts;
-    opts.setContinuousScan(true);
-    scanner.configStdTracking(opts, freeRunConfig(10), &doc_);
-    ASSERT_TRUE(scanner.startScan(e_smodeFree));
+    ASSERT_NO_FATAL_FAILURE(startPushRun(client, scanner));
     host_->advanceClock(300);  // three thousand datasets on their way
     ASSERT_TRUE(waitFor([&] { return doc_.rowCount() > 0; }));
     // The stop request's reply comes behind the datasets still on the link, and the receive loop is the

@@ -32,6 +32,7 @@ public:
     void TriggerEnd(bool) override {}
     void setTriggerText(const char*) override {}
     void postScanStopped() override {}
+    void postTriggerInfo() override {}
     void postEvent(uint16_t) override {}
     void postEventValue(uint16_t, int) override {}
 

@@ -168,6 +168,7 @@ public:
         postEvent(DN_TRIGGER_TEXT);
     }
     void postScanStopped() override { postEvent(DN_SCAN_STOPPED); }
+    void postTriggerInfo() override { postEvent(DN_TRIGGER_INFO); }
     void postEvent(uint16_t code) override { log("event " + std::to_string(code)); }
     void postEventValue(uint16_t code, int value) override
     {

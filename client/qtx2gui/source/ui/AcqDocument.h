@@ -35,6 +35,10 @@ public:
     // Nothing for a null or empty text; else the text becomes the trigger text.
     virtual void setTriggerText(const char* text) = 0;
     virtual void postScanStopped() = 0;
+    // The analyzer re-armed, or data of a new trigger event arrived: the document clears its contents for
+    // that event. The event names the document's acquisition it belongs to, so that one posted before a
+    // stop is ignored once the stop is handled.
+    virtual void postTriggerInfo() = 0;
     // WM_COMMAND with the document id and the event code to the main frame.
     virtual void postEvent(uint16_t eventCode) = 0;
     // The same with the value's low 16 bits as lParam.

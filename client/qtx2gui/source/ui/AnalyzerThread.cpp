@@ -339,8 +339,8 @@ void AnalyzerThread::postTriggerInfo(const char* text, bool clear)
 {
     if (clear) {
         postDoc(DN_SCAN_STOPPED);
-        postDoc(DN_TRIGGER_INFO);
         if (p_doc_ != nullptr) {
+            p_doc_->postTriggerInfo();
             p_doc_->setTriggerText(text);
         }
         Thread::yield();

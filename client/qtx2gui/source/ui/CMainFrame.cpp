@@ -274,7 +274,7 @@ bool CMainFrame::routeDocumentEvent(WPARAM wParam, LPARAM lParam)
         p_doc->onTriggerText();
         return true;
     case DN_TRIGGER_INFO:
-        p_doc->onTriggerInfo();
+        p_doc->onTriggerInfoPosted(LOWORD(lParam));
         return true;
     case DN_SWEEP_COMPLETE:
         p_doc->onSweepComplete();

@@ -280,6 +280,7 @@ void CQTXGUIDoc::OnCloseDocument()
         if (Scanner* p_scanner = p_mngr->getScanner())
             p_scanner->stopScan(SCAN_STOP_WAIT_MS);
         getNotifier().postStatusText(IDS_CONNECTED);
+        ++runNumber_;
     }
     releaseHeldFile();
     CDocument::OnCloseDocument();
@@ -620,6 +621,7 @@ void CQTXGUIDoc::StartScan(UINT commandId)
         if (CQTXGUIView* p_view = getActiveView())
             p_view->resetAveragePower();
         postEvent(DN_SCAN_STARTED);
+        ++runNumber_;
         if (!p_scanner->startScan(scanMode_))
             throw Exc("no scanner thread");
         started = true;
@@ -639,6 +641,7 @@ void CQTXGUIDoc::StartScan(UINT commandId)
         if (started) {
             p_scanner->stopScan(SCAN_STOP_WAIT_MS);
             scanning_.store(false);
+            ++runNumber_;
         }
         getNotifier().postWarning(IDS_START_FAILED);
     }
@@ -655,6 +658,8 @@ void CQTXGUIDoc::OnScanStop()
         getNotifier().postStatusText(IDS_CONNECTED);
         UpdateAllViews(nullptr, HINT_FULL_REFRESH);
     }
+    // What the workers posted before they stopped belongs to the stopped acquisition.
+    ++runNumber_;
 }
 
 void CQTXGUIDoc::restartScan()
@@ -825,6 +830,11 @@ void CQTXGUIDoc::postScanStopped()
     postEvent(DN_SCAN_STOPPED);
 }
 
+void CQTXGUIDoc::postTriggerInfo()
+{
+    postEventValue(DN_TRIGGER_INFO, static_cast<int>(runNumber_.load() & 0xFFFF));
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Document events
 
@@ -858,6 +868,14 @@ void CQTXGUIDoc::onTriggerInfo()
     scanning_.store(true);
     stopped_ = false;
     clearAllContents();
+}
+
+void CQTXGUIDoc::onTriggerInfoPosted(unsigned run)
+{
+    // Posted for an acquisition that has been stopped since: the stop stands.
+    if (run != (runNumber_.load() & 0xFFFF))
+        return;
+    onTriggerInfo();
 }
 
 void CQTXGUIDoc::onScanStopped()
@@ -990,6 +1008,7 @@ bool CQTXGUIDoc::stopForReconfigure()
             getNotifier().postStatusText(IDS_CONNECTED);
             scanning_.store(false);
             stopped_ = true;
+            ++runNumber_;
             saveStoppedScan();
         } else {
             getNotifier().postWarning(IDS_STOP_FAILED);

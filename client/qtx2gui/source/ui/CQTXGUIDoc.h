@@ -62,6 +62,7 @@ public:
     void TriggerEnd(bool rearm) override;
     void setTriggerText(const char* text) override;
     void postScanStopped() override;
+    void postTriggerInfo() override;
     void postEvent(uint16_t eventCode) override;
     void postEventValue(uint16_t eventCode, int value) override;
 
@@ -81,6 +82,8 @@ public:
     void onTriggerBegin();
     void onTriggerText();
     void onTriggerInfo();
+    // DN_TRIGGER_INFO as posted: acts only when it belongs to the acquisition still running (run number).
+    void onTriggerInfoPosted(unsigned run);
     void onScanStopped();
     void onSweepComplete();
     void onTdComplete();
@@ -197,6 +200,8 @@ private:
     std::atomic<bool> scanning_{false};
     bool stopped_ = false;
     unsigned scanStarts_ = 0;  // scans started on this document: tells a handler that a view restarted one
+    // Changes when a scan starts and after each stop: names the acquisition a worker's event belongs to.
+    std::atomic<unsigned> runNumber_{0};
     std::unique_ptr<DocContents> p_contents_[3];
     std::unique_ptr<CScanPropertySheet> p_scanSheet_;
     std::unique_ptr<CSweepPropertySheet> p_sweepSheet_;

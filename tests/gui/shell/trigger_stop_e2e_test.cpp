@@ -1,0 +1,119 @@
+// A re-arming triggered capture stopped by the user: the events the workers posted for the trigger event
+// that just ended reach the document after the stop, and the document stays stopped.
+#include "ShellFixture.h"
+
+#include <chrono>
+#include <thread>
+
+#include "qtx2gui/source/datasets/StdDocContents.h"
+#include "qtx2gui/source/regopts/FreeRunOpts.h"
+#include "qtx2gui/source/regopts/TriggerOpts.h"
+#include "qtx2gui/source/ui/ShellIds.h"
+
+using namespace shell_ids;
+
+namespace shelltest {
+namespace {
+
+class TriggerStopE2eTest : public ShellTest {
+protected:
+    // A voltage threshold above the host's normal line (about 40 V) that its raised output crosses; the
+    // capture re-arms after each event and never ends by itself.
+    static void saveRearmingTrigger()
+    {
+        FreeRunOpts rate;
+        rate.load();
+        rate.setDisplayDataRate(20);
+        ASSERT_TRUE(rate.save());
+        TriggerOpts trig;
+        trig.load();
+        ThresholdCond cond;
+        cond.enabled = 1;
+        cond.units = 4;
+        cond.comp = 0;
+        cond.level = 200.0f;
+        cond.freq = 0;
+        trig.getThreshCond(0).setCond(cond);
+        trig.setPreTrigWin(2);
+        trig.setAboveThreshSec(100.0);
+        trig.setBelowThreshSec(0.1);
+        trig.setContinuousScan(true);
+        trig.setAutoResetTrigger(false);
+        ASSERT_TRUE(trig.save());
+    }
+
+    // Waits without running the event loop, as while the window is busy drawing: what the workers post
+    // meanwhile stays queued.
+    static bool waitBusy(const std::function<bool()>& done, int limitMs = 20000)
+    {
+        for (int waited = 0; waited < limitMs; waited += 2) {
+            if (done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return done();
+    }
+};
+
+// The trigger event ends while the window is busy, and the user's Mode > Stop comes before the end's events
+// (saved data, re-armed, waiting for the next event) are handled: once they are, the document is idle, the
+// child frame shows "IDLE" and the main frame "Connected to the QTX2.", the ended event's data stay,
+// nothing more is captured, and Start Trigger starts a new capture.
+TEST_F(TriggerStopE2eTest, StoppingRightAfterAnEventEndsLeavesTheDocumentIdle)
+{
+    saveRearmingTrigger();
+    startApp();
+    connect();
+    ASSERT_TRUE(waitFor([&] { return framePane(0) == "Connected to the QTX2."; }));
+    CQTXGUIDoc* p_doc = document();
+    ASSERT_NE(nullptr, p_doc);
+
+    command(ID_MODE_START_TRIGGER);
+    ASSERT_TRUE(waitFor([&] { return p_doc->isScanning() && QTXMngr::getInstance()->isScanning(); }));
+    ASSERT_EQ(CQTXGUIDoc::e_smodeTrigger, p_doc->getScanMode());
+    // A first event, its end handled while the capture runs: the capture re-arms, its contents are cleared
+    // for the next event, and it keeps scanning.
+    host_->setOutputLevel(10.0);
+    ASSERT_TRUE(waitFor([&] { return p_doc->getTriggerState() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return p_doc->getStdContents()->getNumSamples() > 0; }));
+    host_->setOutputLevel(1.0);
+    ASSERT_TRUE(waitFor([&] { return p_doc->getTriggerState() == 2 && p_doc->getStdContents()->isEmpty(); }));
+    EXPECT_TRUE(p_doc->isScanning());
+    EXPECT_EQ("SCAN", childPane(1));
+    // A second event ends while the window is busy; the user stops the capture before its end is handled.
+    host_->setOutputLevel(10.0);
+    ASSERT_TRUE(waitFor([&] { return p_doc->getTriggerState() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return p_doc->getStdContents()->getNumSamples() > 0; }));
+    host_->setOutputLevel(1.0);
+    ASSERT_TRUE(waitBusy([&] { return p_doc->getTriggerState() == 2; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+
+    command(ID_MODE_STOP);
+    pumpUntil([] { return false; }, 500);
+
+    EXPECT_FALSE(p_doc->isScanning());
+    EXPECT_FALSE(QTXMngr::getInstance()->isScanning());
+    EXPECT_EQ("IDLE", childPane(1));
+    EXPECT_EQ("Connected to the QTX2.", framePane(0));
+    // The ended event's data stay on show.
+    const unsigned samples = p_doc->getStdContents()->getNumSamples();
+    EXPECT_GT(samples, 0u);
+    host_->setOutputLevel(10.0);  // a trigger condition after the stop captures nothing
+    pumpUntil([] { return false; }, 500);
+    EXPECT_EQ(samples, p_doc->getStdContents()->getNumSamples());
+    EXPECT_FALSE(p_doc->isScanning());
+    EXPECT_EQ("IDLE", childPane(1));
+    host_->setOutputLevel(1.0);
+
+    // Start Trigger starts a new capture.
+    boxes_.answers = {IDYES};
+    command(ID_MODE_START_TRIGGER);
+    EXPECT_TRUE(waitFor([&] { return QTXMngr::getInstance()->isScanning(); }));
+    EXPECT_TRUE(p_doc->isScanning());
+    EXPECT_EQ("SCAN", childPane(1));
+    command(ID_MODE_STOP);
+    EXPECT_TRUE(waitFor([&] { return !p_doc->isScanning() && !QTXMngr::getInstance()->isScanning(); }));
+}
+
+}  // namespace
+}  // namespace shelltest

@@ -23,7 +23,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -62,6 +61,7 @@
 
 #include "BenchHost.h"
 #include "CountingDocument.h"
+#include "BenchProgram.h"
 #include "FreeRunSetup.h"
 
 namespace {
@@ -75,19 +75,6 @@ using Clock = std::chrono::steady_clock;
 
 const std::vector<int> RATES = {1000, 2000, 3000, 5000, 7000, 10000};
 
-MCT_Identity identity()
-{
-    MCT_Identity id{};
-    id.idWord1 = 1;
-    id.idWord2 = 1;
-    std::strcpy(id.name, "QTX2 GUI");
-    id.versionMajor = 3;
-    id.versionMinor = 6;
-    id.idPair2 = 1;
-    id.idByte7 = 2;
-    return id;
-}
-
 // The push-mode road on its own link: scanner (the link's only reader), analyzer, document.
 struct PushRoad {
     static void noCallback() {}
@@ -95,7 +82,7 @@ struct PushRoad {
         : socket(InetAddress::getByName("127.0.0.1"), port),
           rsc(&socket, QTXMngr::FIFO_SIZE, "ClientSock", &PushRoad::noCallback),
           link(&rsc),
-          client(&link, identity()),
+          client(&link, QTXMngr::loginIdentity()),
           scanner(&client, &lock)
     {
         link.open();
@@ -131,21 +118,6 @@ struct Step {
     int reached() const { return static_cast<int>(rate * std::min(hostShare, 1.0) + 0.5); }
 };
 
-// Runs the event loop for ms, timing the gaps between the ticks of a 1 ms timer.
-void pump(int ms, qint64& longestGap)
-{
-    QElapsedTimer tick;
-    tick.start();
-    QTimer timer;
-    timer.setTimerType(Qt::PreciseTimer);
-    timer.setInterval(1);
-    QObject::connect(&timer, &QTimer::timeout, [&] { longestGap = std::max(longestGap, tick.restart()); });
-    timer.start();
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 std::vector<Step> g_road;
 std::vector<Step> g_gui;
 
@@ -172,13 +144,7 @@ void prepareProcess()
     if (done)
         return;
     done = true;
-    char dir[] = "/tmp/qtx-headroom-XXXXXX";
-    ::mkdtemp(dir);
-    ::setenv("QTX2_REGISTRY", (std::string(dir) + "/registry.reg").c_str(), 1);
-    ::setenv("QTX2_INSTANCE_DIR", dir, 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setReachabilityCheck([](const char*) { return 0; });
-    setMessageBoxHook([](const MessageBoxRequest&) { return IDOK; });
+    benchprogram::useScratchSetup("qtx-headroom");
     FreeRunOpts opts;
     opts.setDisplayDataRate(2);
     opts.setContinuousScan(true);
@@ -255,18 +221,13 @@ void BM_HeadroomGui(benchmark::State& state)
             }
             // The program's own connection (its polling scanner stays idle) makes the document accept data;
             // the datasets come through the push-mode road.
-            benchhost::seedFreeRun(host.port(), true, 2);
-            QTXMngr::getInstance()->setConnectDelayMs(0);
-            auto app = std::make_unique<CQTXGUIApp>();
-            app->InitInstance();
-            auto* p_frame = static_cast<CMainFrame*>(app->m_pMainWnd);
-            p_frame->widget()->resize(1100, 760);
-            p_frame->OnConnectionOpen();
-            auto* p_doc = dynamic_cast<CQTXGUIDoc*>(app->GetDocuments().front());
+            benchprogram::Program program = benchprogram::startConnectedProgram(host.port(), true, 2);
+            CMainFrame* const p_frame = program.p_frame;
+            CQTXGUIDoc* const p_doc = program.p_doc;
             p_frame->ShowWindow(SW_SHOW);
             p_frame->SendMessage(WM_COMMAND, shell_ids::ID_VIEW_TIME_PLOT_TRK, 0);
             qint64 warm = 0;
-            pump(500, warm);
+            benchprogram::pump(500, warm);
             Step s;
             s.rate = rate;
             {
@@ -285,13 +246,13 @@ void BM_HeadroomGui(benchmark::State& state)
                 const auto t0 = Clock::now();
                 road.scanner.startScan(CQTXGUIDoc::e_smodeFree);
                 qint64 gap = 0;
-                pump(static_cast<int>(stepSeconds * 1000), gap);
+                benchprogram::pump(static_cast<int>(stepSeconds * 1000), gap);
                 road.scanner.stopScan(2000);
                 const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
                 s.cpu = (cpuSeconds() - cpu0) / wall;
                 s.gapMs = static_cast<double>(gap);
                 qint64 settle = 0;
-                pump(200, settle);
+                benchprogram::pump(200, settle);
                 StdDocContents* p_contents = p_doc->getStdContents();
                 const int n = p_contents->getNumDatasets();
                 StdDataset first(255);
@@ -304,13 +265,7 @@ void BM_HeadroomGui(benchmark::State& state)
                 s.delivered = produced > 0 ? p_contents->getNumSamples() / produced : 0;
                 s.hostShare = produced / (wall * rate);
             }
-            p_doc->SetModifiedFlag(FALSE);
-            p_frame->DestroyWindow();
-            QCoreApplication::processEvents();
-            flushDeferredDeletes();
-            app->m_pMainWnd = nullptr;
-            app.reset();
-            QTXMngr::getInstance()->disconnect();
+            benchprogram::closeProgram(program);
             g_gui.push_back(s);
             report("GUI   ", s);
             if (!s.whole())

@@ -50,6 +50,7 @@
 #include "qtx2gui/source/ui/qtxview/CQTXGUIView.h"
 
 #include "BenchHost.h"
+#include "BenchProgram.h"
 #include "FreeRunSetup.h"
 
 namespace {
@@ -97,20 +98,6 @@ double threadCpuMs()
     return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
-// Runs the event loop for ms as the program's loop runs it, timing the gaps between the ticks of a 1 ms timer.
-void pump(int ms, qint64& longestGap)
-{
-    QElapsedTimer tick;
-    tick.start();
-    QTimer timer;
-    timer.setInterval(1);
-    QObject::connect(&timer, &QTimer::timeout, [&] { longestGap = std::max(longestGap, tick.restart()); });
-    timer.start();
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 void BM_FreeRunRoad(benchmark::State& state)
 {
     const bool large = state.range(0) != 0;
@@ -121,26 +108,16 @@ void BM_FreeRunRoad(benchmark::State& state)
     // Kept to the process's end: the platform's objects go with the process, not with the statics.
     static QApplication* const p_qapp = new QApplication(argc, argv);
     (void)p_qapp;
-    char dir[] = "/tmp/qtx-bench-XXXXXX";
-    ::mkdtemp(dir);
-    ::setenv("QTX2_REGISTRY", (std::string(dir) + "/registry.reg").c_str(), 1);
-    ::setenv("QTX2_INSTANCE_DIR", dir, 1);
-    setReachabilityCheck([](const char*) { return 0; });
-    setMessageBoxHook([](const MessageBoxRequest&) { return IDOK; });
+    benchprogram::useScratchSetup("qtx-bench");
 
     HostProcess host;
     if (host.port() <= 0) {
         state.SkipWithError("the stand-in host did not start");
         return;
     }
-    benchhost::seedFreeRun(host.port(), large, DATA_RATE_MS);
-    QTXMngr::getInstance()->setConnectDelayMs(0);
-    auto app = std::make_unique<CQTXGUIApp>();
-    app->InitInstance();
-    auto* p_frame = static_cast<CMainFrame*>(app->m_pMainWnd);
-    p_frame->widget()->resize(1100, 760);
-    p_frame->OnConnectionOpen();
-    auto* p_doc = dynamic_cast<CQTXGUIDoc*>(app->GetDocuments().front());
+    benchprogram::Program program = benchprogram::startConnectedProgram(host.port(), large, DATA_RATE_MS);
+    CMainFrame* const p_frame = program.p_frame;
+    CQTXGUIDoc* const p_doc = program.p_doc;
     auto* p_view = dynamic_cast<CQTXGUIView*>(p_doc->GetViews().front());
     StdCfgObj cfg;
     p_doc->getStdContents()->getStdCfg(cfg);
@@ -149,7 +126,7 @@ void BM_FreeRunRoad(benchmark::State& state)
     // The first show and paint of the windows and the connection's follow-up messages are not the road.
     p_frame->ShowWindow(SW_SHOW);
     qint64 warmGap = 0;
-    pump(1000, warmGap);
+    benchprogram::pump(1000, warmGap);
 
     double delivered = 0;
     double drawn = 0;
@@ -194,7 +171,7 @@ void BM_FreeRunRoad(benchmark::State& state)
             ++tableDraws;
         });
         drawer.start();
-        pump(RUN_MS / 2, gap);
+        benchprogram::pump(RUN_MS / 2, gap);
         drawer.stop();
         state.counters["table_stall_ms"] = static_cast<double>(gap);
         state.counters["table_draw_ms_mean"] = tableDraws > 0 ? drawMsSum / tableDraws : 0;
@@ -206,7 +183,7 @@ void BM_FreeRunRoad(benchmark::State& state)
         p_frame->SendMessage(WM_COMMAND, shell_ids::ID_VIEW_TIME_PLOT_TRK, 0);
         state.counters["plot_switch_ms"] = static_cast<double>(switchTimer.elapsed());
         qint64 plotGap = 0;
-        pump(RUN_MS / 2, plotGap);
+        benchprogram::pump(RUN_MS / 2, plotGap);
         state.counters["plot_stall_ms"] = static_cast<double>(plotGap);
         gap = std::max(gap, plotGap);
         const double seconds = static_cast<double>(wall.elapsed()) / 1000.0;
@@ -242,13 +219,7 @@ void BM_FreeRunRoad(benchmark::State& state)
     state.counters["cpu_share"] = cpuShare;
     state.counters["stall_ms"] = stall;
 
-    p_doc->SetModifiedFlag(FALSE);
-    p_frame->DestroyWindow();
-    QCoreApplication::processEvents();
-    flushDeferredDeletes();
-    app->m_pMainWnd = nullptr;
-    app.reset();
-    QTXMngr::getInstance()->disconnect();
+    benchprogram::closeProgram(program);
 }
 
 BENCHMARK(BM_FreeRunRoad)

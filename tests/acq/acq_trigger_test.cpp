@@ -6,32 +6,10 @@
 #include "qtx2gui/source/regopts/FreeRunOpts.h"
 #include "qtx2gui/source/regopts/TriggerOpts.h"
 #include "qtx2gui/source/ui/AnalyzerThread.h"
+#include "support/TriggerPlans.h"
 
 namespace acqtest {
 namespace {
-
-// Threshold 1: voltage above 200 V at any frequency; 2 datasets before, 0.1 s after.
-TriggerOpts saveTriggerOpts(bool rearm)
-{
-    FreeRunOpts rate;
-    rate.setDisplayDataRate(20);
-    EXPECT_TRUE(rate.save());
-    TriggerOpts opts;
-    ThresholdCond cond;
-    cond.enabled = 1;
-    cond.units = 4;
-    cond.comp = 0;
-    cond.level = 200.0f;
-    cond.freq = 0;
-    opts.getThreshCond(0).setCond(cond);
-    opts.setPreTrigWin(2);
-    opts.setAboveThreshSec(100.0);
-    opts.setBelowThreshSec(0.1);
-    opts.setContinuousScan(rearm);
-    opts.setAutoResetTrigger(false);
-    EXPECT_TRUE(opts.save());
-    return opts;
-}
 
 const char* const WAIT_TEXT =
     "Waiting for trigger event...\r\nThreshold settings: \r\nVolts > 200 for ANY frequency\r\n"
@@ -66,7 +44,8 @@ TEST_P(TriggeredScan, WaitsBeginsCollectsAndEnds)
     const TriggerCase& c = GetParam();
     connect();
     ASSERT_TRUE(mngr()->isTL());
-    const TriggerOpts opts = saveTriggerOpts(c.rearm);
+    TriggerOpts opts;
+    EXPECT_TRUE(testplans::saveVoltageTrigger(c.rearm, opts));
     scanner()->configTriggeredStd(opts, freeRunConfig(10), &doc_);
     ASSERT_TRUE(scanner()->startScan(e_smodeTrigger));
 

@@ -98,20 +98,26 @@ HostIdentityRec* getMngrHostIdentity()
     return QTXMngr::getInstance()->getHostIdentity();
 }
 
-QTXMngr::QTXMngr() : freeSpace_(statvfsFreeBytes)
+MCT_Identity QTXMngr::loginIdentity()
+{
+    MCT_Identity id{};
+    id.idWord1 = 1;
+    id.idWord2 = 1;
+    std::strncpy(id.name, program_identity::NAME, sizeof(id.name) - 1);
+    id.versionMajor = program_identity::VERSION_MAJOR;
+    id.versionMinor = program_identity::VERSION_MINOR;
+    id.build = program_identity::BUILD;
+    id.idPair1 = 0;
+    id.idPair2 = 1;
+    id.idByte7 = 2;
+    return id;
+}
+
+QTXMngr::QTXMngr() : identity_(loginIdentity()), freeSpace_(statvfsFreeBytes)
 {
     // The notifier outlives the manager (static objects go in the reverse order of their making):
     // the tear-down at exit may still post.
     getNotifier();
-    identity_.idWord1 = 1;
-    identity_.idWord2 = 1;
-    std::strncpy(identity_.name, program_identity::NAME, sizeof(identity_.name) - 1);
-    identity_.versionMajor = program_identity::VERSION_MAJOR;
-    identity_.versionMinor = program_identity::VERSION_MINOR;
-    identity_.build = program_identity::BUILD;
-    identity_.idPair1 = 0;
-    identity_.idPair2 = 1;
-    identity_.idByte7 = 2;
     limits_.setDefaults();
 }
 

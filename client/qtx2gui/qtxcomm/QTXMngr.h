@@ -46,6 +46,9 @@ class StdCfgObj;
 
 class QTXMngr {
 public:
+    // The identity the program announces when it logs in to the host.
+    static MCT_Identity loginIdentity();
+
     static constexpr int FIFO_SIZE = 26124;
     static constexpr int CONNECT_DELAY_MS = 1000;
     static constexpr unsigned ID_COMM_EVENT = 32846;

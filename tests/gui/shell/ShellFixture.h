@@ -25,6 +25,7 @@
 #include "platform/registry/RegistryTestUtil.h"
 #include "qtx/source/StdCfgAttr.h"
 #include "qtx/source/StdCfgObj.h"
+#include "qtx/source/StdDataset.h"
 #include "qtx2gui/platform/window/CDC.h"
 #include "qtx2gui/platform/window/CDocTemplate.h"
 #include "qtx2gui/platform/window/CMenu.h"
@@ -98,6 +99,24 @@ inline const std::string& registryPath()
         return p;
     }();
     return path;
+}
+
+// A tracking dataset of 13.56 MHz and its 2nd and 3rd harmonics, measured (state 1), with the given voltage
+// and current on the fundamental, divided by the harmonic number on the harmonics when they fall with it.
+inline std::unique_ptr<StdDataset> harmonicsDataset(float volts, float amps, bool fallWithHarmonic = true)
+{
+    auto p_ds = std::make_unique<StdDataset>(3);
+    for (uint8_t h = 1; h <= 3; ++h) {
+        StdRecord rec{};
+        rec.fundamental = 1;
+        rec.harmonic = h;
+        rec.state = 1;
+        rec.frequency = 13560000u * h;
+        rec.voltage = fallWithHarmonic ? volts / h : volts;
+        rec.current = fallWithHarmonic ? amps / h : amps;
+        p_ds->addRecord(&rec);
+    }
+    return p_ds;
 }
 
 inline bool contains(const std::vector<std::string>& texts, const std::string& text)

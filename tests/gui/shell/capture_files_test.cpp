@@ -25,22 +25,6 @@ namespace {
 constexpr const char* INVALID_FOLDER = "Unable to auto-save - invalid save folder.";
 constexpr const char* FILE_HEADER = "Firmware Rev,GUI Rev, IP";
 
-std::unique_ptr<StdDataset> trackingDataset()
-{
-    auto p_ds = std::make_unique<StdDataset>(3);
-    for (uint8_t h = 1; h <= 3; ++h) {
-        StdRecord rec{};
-        rec.fundamental = 1;
-        rec.harmonic = h;
-        rec.state = 1;
-        rec.frequency = 13560000u * h;
-        rec.voltage = 40.0f / h;
-        rec.current = 0.7f / h;
-        p_ds->addRecord(&rec);
-    }
-    return p_ds;
-}
-
 int countOf(const std::vector<std::string>& texts, const std::string& wanted)
 {
     return static_cast<int>(std::count(texts.begin(), texts.end(), wanted));
@@ -138,7 +122,7 @@ protected:
         EXPECT_EQ(1u, countIn(text, FILE_HEADER)) << name;
     }
 
-    std::unique_ptr<StdDataset> p_ds_ = trackingDataset();
+    std::unique_ptr<StdDataset> p_ds_ = harmonicsDataset(40.0f, 0.7f);
 };
 
 TEST_F(CaptureFilesTest, AFailingAutoSaveInTriggerModeWarnsOncePerFailureRunAndKeepsTheData)

@@ -86,23 +86,6 @@ protected:
         CQTXGUIDoc::setClock(nullptr);
         ShellTest::TearDown();
     }
-    // One tracking dataset of the demo configuration.
-    static std::unique_ptr<StdDataset> dataset()
-    {
-        auto p_ds = std::make_unique<StdDataset>(3);
-        StdDataset& ds = *p_ds;
-        for (uint8_t h = 1; h <= 3; ++h) {
-            StdRecord rec{};
-            rec.fundamental = 1;
-            rec.harmonic = h;
-            rec.state = 1;
-            rec.frequency = 13560000u * h;
-            rec.voltage = 40.0f / h;
-            rec.current = 0.7f / h;
-            ds.addRecord(&rec);
-        }
-        return p_ds;
-    }
 };
 
 TEST_F(DocumentTest, StartItemsNameTheModeAndReadOnly)
@@ -203,7 +186,7 @@ TEST_F(DocumentTest, TrackingRefreshWaitsForTheDisplayPeriodAndAtLeast100Ms)
     p_doc->onTriggerInfo();  // scanning, as when the analyzer's first data arrive
     RecordingTarget posts;
     getNotifier().setTarget(&posts);
-    std::unique_ptr<StdDataset> p_ds = dataset();
+    std::unique_ptr<StdDataset> p_ds = harmonicsDataset(40.0f, 0.7f);
     StdDataset& ds = *p_ds;
     const std::vector<WORD> refresh = {DN_DATA_REFRESH, DN_TRK_REFRESH};
     struct Step {
@@ -255,7 +238,7 @@ TEST_F(DocumentTest, SavesAppendAndOnlyANewFileGetsTheHeader)
     EXPECT_EQ(1u, CQTXGUIDoc::requiredMB(100));
     EXPECT_EQ(2u, CQTXGUIDoc::requiredMB(7000));
     CQTXGUIDoc* p_doc = document();
-    std::unique_ptr<StdDataset> p_ds = dataset();
+    std::unique_ptr<StdDataset> p_ds = harmonicsDataset(40.0f, 0.7f);
     StdDataset& ds = *p_ds;
     const std::string folder = captures_.path() + "/";
     p_doc->getStdContents()->addDataset(ds);
@@ -287,7 +270,7 @@ TEST_F(DocumentTest, SaveAsChecksTheChosenFilesFolder)
         return true;
     });
     CQTXGUIDoc* p_doc = document();
-    std::unique_ptr<StdDataset> p_ds = dataset();
+    std::unique_ptr<StdDataset> p_ds = harmonicsDataset(40.0f, 0.7f);
     StdDataset& ds = *p_ds;
     p_doc->getStdContents()->addDataset(ds);
     TempDir elsewhere;
@@ -318,7 +301,7 @@ TEST_F(DocumentTest, SweepSavesAreGatedOnTheSweepContents)
 {
     CQTXGUIDoc* p_doc = document();
     p_doc->setScanMode(2);
-    std::unique_ptr<StdDataset> p_ds = dataset();
+    std::unique_ptr<StdDataset> p_ds = harmonicsDataset(40.0f, 0.7f);
     StdDataset& ds = *p_ds;
     p_doc->getStdContents()->addDataset(ds);  // tracking data do not count in sweep mode
     EXPECT_FALSE(p_doc->saveToFolder(captures_.path() + "/", 0, true));
@@ -416,7 +399,7 @@ TEST_F(DocumentTest, TriggerDescriptionsNeverLeaveTheDataFolder)
         "\xFF\xFE<?>\xC3",       "..<?>.", "%s%n<?>%s%n",
     };
     CQTXGUIDoc* p_doc = document();
-    std::unique_ptr<StdDataset> p_ds = dataset();
+    std::unique_ptr<StdDataset> p_ds = harmonicsDataset(40.0f, 0.7f);
     size_t written = 0;
     for (const std::string& text : descriptions) {
         for (const bool toolLink : {false, true}) {
@@ -453,7 +436,7 @@ TEST_F(DocumentTest, PlainTriggerDescriptionsKeepTheirTitleAndFolders)
     EXPECT_EQ(0u, title.find("ToolA_Lot7_2")) << title;
     EXPECT_EQ(std::string("ToolA_Lot7_").size() + 17, title.size()) << title;
     p_doc->SetTitle(title);
-    std::unique_ptr<StdDataset> p_ds = dataset();
+    std::unique_ptr<StdDataset> p_ds = harmonicsDataset(40.0f, 0.7f);
     p_doc->getStdContents()->addDataset(*p_ds);
     command(ID_FILE_SAVE);
     EXPECT_EQ(0u, readText(captures_.path() + "/ToolA/Lot7/TRK/" + title + "_0.csv").find("Firmware Rev"));
@@ -473,7 +456,7 @@ bool nameShareTakes(const std::string& name)
 TEST_F(DocumentTest, TriggerTitledNamesHoldNothingAShareRefuses)
 {
     CQTXGUIDoc* p_doc = document();
-    std::unique_ptr<StdDataset> p_ds = dataset();
+    std::unique_ptr<StdDataset> p_ds = harmonicsDataset(40.0f, 0.7f);
     for (const bool toolLink : {false, true}) {
         SCOPED_TRACE(toolLink ? "with the tool link" : "without the tool link");
         const std::string title = p_doc->buildTriggerTitle("Tool:A>1<?>Lot*7?|\"w\"", toolLink);

@@ -48,23 +48,6 @@ private:
     uint32_t failing_;
 };
 
-std::unique_ptr<StdDataset> trackingDataset(float voltage)
-{
-    auto p_ds = std::make_unique<StdDataset>(3);
-    StdDataset& ds = *p_ds;
-    for (uint8_t h = 1; h <= 3; ++h) {
-        StdRecord rec{};
-        rec.fundamental = 1;
-        rec.harmonic = h;
-        rec.state = 1;
-        rec.frequency = 13560000u * h;
-        rec.voltage = voltage / h;
-        rec.current = 0.5f / h;
-        ds.addRecord(&rec);
-    }
-    return p_ds;
-}
-
 bool hasText(const std::vector<std::string>& texts, const std::string& wanted)
 {
     return std::find(texts.begin(), texts.end(), wanted) != texts.end();
@@ -107,7 +90,7 @@ TEST_F(FailurePathsTest, StartFailingAfterTheReceiverStartedStopsItAgain)
 TEST_F(FailurePathsTest, FormatFailureFailsTheSaveAndKeepsTheCounter)
 {
     CQTXGUIDoc* p_doc = document();
-    const std::unique_ptr<StdDataset> p_ds = trackingDataset(40.0f);
+    const std::unique_ptr<StdDataset> p_ds = harmonicsDataset(40.0f, 0.5f);
     const StdDataset& ds = *p_ds;
     for (int i = 0; i < 200; ++i)  // rows well beyond one archive buffer: the format itself writes
         p_doc->getStdContents()->addDataset(ds);
@@ -176,7 +159,7 @@ TEST_F(FailurePathsTest, TimePlotSkipsAPointWhoseReadFails)
     p_doc->setStdContents(std::move(p_contents));
     const float voltages[] = {10.0f, 20.0f, 30.0f};
     for (float v : voltages)
-        p_doc->getStdContents()->addDataset(*trackingDataset(v));
+        p_doc->getStdContents()->addDataset(*harmonicsDataset(v, 0.5f));
 
     command(ID_VIEW_TIME_PLOT_TRK);
     auto* p_plot = static_cast<PETimeGraph*>(view()->getGraph(CQTXGUIView::e_graphStdTime));

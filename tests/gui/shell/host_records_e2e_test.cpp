@@ -19,6 +19,7 @@
 #include "qtx2gui/source/ui/ShellIds.h"
 #include "qtx2gui/source/ui/pagesdialogs/CArcMsgDlg.h"
 #include "qtx2gui/source/ui/pagesdialogs/CConnectionDlg.h"
+#include "support/TriggerPlans.h"
 
 using namespace shell_ids;
 namespace fs = std::filesystem;
@@ -115,16 +116,6 @@ protected:
         cfg.toProps(store.getProperties());
         ASSERT_TRUE(store.saveProperties(GUIArcCfgObj::SECTION));
     }
-    void connect()
-    {
-        CConnectionDlg* p_dlg = frame()->getConnectionDlg();
-        QTimer::singleShot(0, [&] {
-            p_dlg->SetDlgItemText(CConnectionDlg::IDC_ADDRESS, "127.0.0.1");
-            p_dlg->SendMessage(WM_COMMAND, IDOK, 0);
-        });
-        command(ID_CONNECTION_NEW);
-        ASSERT_TRUE(waitFor([&] { return QTXMngr::getInstance()->isConnected(); }));
-    }
     size_t arcFiles(const std::string& folder) { return csvFilesUnder(folder).size(); }
 };
 
@@ -186,27 +177,8 @@ TEST_P(HostileHostE2eTest, FreeRunTriggeredCaptureAndAutoSaveStayInsideTheDataFo
     opts.hostile = true;
     opts.arcPeriodMs = 250;
     restartHost(opts);
-    {
-        FreeRunOpts rate;
-        rate.load();
-        rate.setDisplayDataRate(20);
-        ASSERT_TRUE(rate.save());
-        TriggerOpts trig;
-        trig.load();
-        ThresholdCond cond;
-        cond.enabled = 1;
-        cond.units = 4;
-        cond.comp = 0;
-        cond.level = 200.0f;
-        cond.freq = 0;
-        trig.getThreshCond(0).setCond(cond);
-        trig.setPreTrigWin(2);
-        trig.setAboveThreshSec(100.0);
-        trig.setBelowThreshSec(0.1);
-        trig.setContinuousScan(false);
-        trig.setAutoResetTrigger(false);
-        ASSERT_TRUE(trig.save());
-    }
+    TriggerOpts trig;
+    ASSERT_TRUE(testplans::saveVoltageTrigger(false, trig));
     // The data folder sits deep in the scratch folder, so anything written beside it shows in the listing.
     const std::string data = captures_.path() + "/home/user/data";
     fs::create_directories(data);

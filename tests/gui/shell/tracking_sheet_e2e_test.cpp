@@ -47,13 +47,7 @@ TEST_F(TrackingSheetEndToEnd, ConfigurationEnteredInTheSheetReachesTheReceiver)
     ASSERT_TRUE(Persistent::profile().deleteProfileSection(Persistent::instanceSection("StdCfg")));
     startApp();
     ASSERT_NE(nullptr, document());
-    CConnectionDlg* p_dlg = frame()->getConnectionDlg();
-    QTimer::singleShot(0, [&] {
-        p_dlg->SetDlgItemText(CConnectionDlg::IDC_ADDRESS, "127.0.0.1");
-        p_dlg->SendMessage(WM_COMMAND, IDOK, 0);
-    });
-    command(ID_CONNECTION_NEW);
-    ASSERT_TRUE(waitFor([&] { return QTXMngr::getInstance()->isConnected(); }));
+    ASSERT_NO_FATAL_FAILURE(connect());
 
     CScanPropertySheet* sheet = document()->getScanSheet();
     bool opened = false;
@@ -126,13 +120,7 @@ TEST_F(TrackingSheetEndToEnd, ConfigurationEnteredInTheSheetReachesTheReceiver)
 TEST_F(TrackingSheetEndToEnd, VoltageThresholdFiresWhenTheVoltageCrossesIt)
 {
     startApp();
-    CConnectionDlg* p_dlg = frame()->getConnectionDlg();
-    QTimer::singleShot(0, [&] {
-        p_dlg->SetDlgItemText(CConnectionDlg::IDC_ADDRESS, "127.0.0.1");
-        p_dlg->SendMessage(WM_COMMAND, IDOK, 0);
-    });
-    command(ID_CONNECTION_NEW);
-    ASSERT_TRUE(waitFor([&] { return QTXMngr::getInstance()->isConnected(); }));
+    ASSERT_NO_FATAL_FAILURE(connect());
 
     CScanPropertySheet* sheet = document()->getScanSheet();
     bool applied = false;

@@ -9,6 +9,7 @@
 #include "qtx2gui/source/regopts/FreeRunOpts.h"
 #include "qtx2gui/source/regopts/TriggerOpts.h"
 #include "qtx2gui/source/ui/ShellIds.h"
+#include "support/TriggerPlans.h"
 
 using namespace shell_ids;
 
@@ -17,31 +18,6 @@ namespace {
 
 class TriggerStopE2eTest : public ShellTest {
 protected:
-    // A voltage threshold above the host's normal line (about 40 V) that its raised output crosses; the
-    // capture re-arms after each event and never ends by itself.
-    static void saveRearmingTrigger()
-    {
-        FreeRunOpts rate;
-        rate.load();
-        rate.setDisplayDataRate(20);
-        ASSERT_TRUE(rate.save());
-        TriggerOpts trig;
-        trig.load();
-        ThresholdCond cond;
-        cond.enabled = 1;
-        cond.units = 4;
-        cond.comp = 0;
-        cond.level = 200.0f;
-        cond.freq = 0;
-        trig.getThreshCond(0).setCond(cond);
-        trig.setPreTrigWin(2);
-        trig.setAboveThreshSec(100.0);
-        trig.setBelowThreshSec(0.1);
-        trig.setContinuousScan(true);
-        trig.setAutoResetTrigger(false);
-        ASSERT_TRUE(trig.save());
-    }
-
     // Waits without running the event loop, as while the window is busy drawing: what the workers post
     // meanwhile stays queued.
     static bool waitBusy(const std::function<bool()>& done, int limitMs = 20000)
@@ -61,7 +37,8 @@ protected:
 // nothing more is captured, and Start Trigger starts a new capture.
 TEST_F(TriggerStopE2eTest, StoppingRightAfterAnEventEndsLeavesTheDocumentIdle)
 {
-    saveRearmingTrigger();
+    TriggerOpts trig;
+    ASSERT_TRUE(testplans::saveVoltageTrigger(true, trig));  // re-arms after each event, never ends alone
     startApp();
     connect();
     ASSERT_TRUE(waitFor([&] { return framePane(0) == "Connected to the QTX2."; }));

@@ -43,22 +43,7 @@ protected:
     {
         for (int i = 0; i < n; ++i)
             document()->getStdContents()->addDataset(
-                *makeDataset(firstVoltage + voltageStep * static_cast<float>(i)));
-    }
-    static std::unique_ptr<StdDataset> makeDataset(float voltage)
-    {
-        auto ds = std::make_unique<StdDataset>(3);
-        for (uint8_t h = 1; h <= 3; ++h) {
-            StdRecord rec{};
-            rec.fundamental = 1;
-            rec.harmonic = h;
-            rec.state = 1;
-            rec.frequency = 13560000u * h;
-            rec.voltage = voltage;
-            rec.current = 0.2f;
-            ds->addRecord(&rec);
-        }
-        return ds;
+                *harmonicsDataset(firstVoltage + voltageStep * static_cast<float>(i), 0.2f, false));
     }
     void wheel(short delta, bool ctrl)
     {

@@ -56,13 +56,7 @@ std::vector<std::string> storedTimeSeries()
 TEST_F(ShellTest, GraphOptionsAndAlertsOnAFreeRun)
 {
     startApp();
-    CConnectionDlg* p_dlg = frame()->getConnectionDlg();
-    QTimer::singleShot(0, [&] {
-        p_dlg->SetDlgItemText(CConnectionDlg::IDC_ADDRESS, "127.0.0.1");
-        p_dlg->SendMessage(WM_COMMAND, IDOK, 0);
-    });
-    command(ID_CONNECTION_NEW);
-    ASSERT_TRUE(waitFor([&] { return QTXMngr::getInstance()->isConnected(); }));
+    ASSERT_NO_FATAL_FAILURE(connect());
 
     command(ID_MODE_START);
     ASSERT_TRUE(waitFor([&] { return document()->getStdContents()->getNumSamples() >= 3; }));

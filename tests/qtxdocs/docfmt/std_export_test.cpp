@@ -17,6 +17,16 @@ namespace {
 
 class StdExportTest : public ProfileTest {
 protected:
+    // 13.56 MHz alone, one state, the other fields at their defaults.
+    static StdCfgObj oneFundamental1356()
+    {
+        StdCfgObj cfg;
+        StdFundamental f;
+        f.Freq = 13560000;
+        cfg.setFundamentals(&f, 1);
+        cfg.setNumStates(1);
+        return cfg;
+    }
     void addCapture(StdDocContents& contents)
     {
         StdCfgObj cfg;
@@ -96,11 +106,7 @@ TEST_F(StdExportTest, EveryRowHasTheHeadersFields)
 
 TEST_F(StdExportTest, OneFundamentalHeaderWithTheDefaults)
 {
-    StdCfgObj cfg;
-    StdFundamental f;
-    f.Freq = 13560000;
-    cfg.setFundamentals(&f, 1);
-    cfg.setNumStates(1);
+    StdCfgObj cfg = oneFundamental1356();
     StdDocContents contents;
     StdTrueCSVContentFormat fmt(&contents, nullptr);
     EXPECT_EQ(
@@ -119,11 +125,7 @@ TEST_F(StdExportTest, OneFundamentalHeaderWithTheDefaults)
 // AttnV and AttnI each come from their own attenuation byte of the first fundamental's record.
 TEST_F(StdExportTest, AttenuationColumnsTakeTheirOwnBytes)
 {
-    StdCfgObj cfg;
-    StdFundamental f;
-    f.Freq = 13560000;
-    cfg.setFundamentals(&f, 1);
-    cfg.setNumStates(1);
+    StdCfgObj cfg = oneFundamental1356();
     StdDocContents contents;
     contents.setStdCfg(cfg);
     const std::pair<int, int> bytes[] = {{3, 200}, {17, 0}};

@@ -1,0 +1,112 @@
+// Seeded random sequences of steps: the seed and the running time from the environment, sequences run
+// until the time is up, and a failing sequence shrunk to a shorter one that breaks the same rule.
+//
+// QTX_SEQUENCE_SEED sets the first sequence's seed (sequence i runs with seed + i, so the seed printed for a
+// failing sequence replays it first); QTX_SEQUENCE_SECONDS sets how long sequences are run.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace seqrun {
+
+struct Budget {
+    uint64_t seed;
+    double seconds;
+};
+
+inline Budget budgetFromEnvironment(uint64_t defaultSeed, double defaultSeconds)
+{
+    Budget budget{defaultSeed, defaultSeconds};
+    if (const char* text = std::getenv("QTX_SEQUENCE_SEED"); text != nullptr && *text != '\0')
+        budget.seed = std::strtoull(text, nullptr, 10);
+    if (const char* text = std::getenv("QTX_SEQUENCE_SECONDS"); text != nullptr && *text != '\0')
+        budget.seconds = std::strtod(text, nullptr);
+    return budget;
+}
+
+// A broken rule: its kind names the rule (a shrunk sequence must break the same one), the detail says
+// where.
+struct Finding {
+    std::string kind;
+    std::string detail;
+};
+
+template <class Step>
+using RunSequence = std::function<std::optional<Finding>(const std::vector<Step>&)>;
+
+// Drops runs of steps, longest first, while the sequence still breaks the same rule; stops at the time
+// limit with the shortest failing sequence found so far.
+template <class Step>
+std::vector<Step> shrink(std::vector<Step> steps, const std::string& kind, const RunSequence<Step>& run,
+                         std::chrono::steady_clock::duration limit, int& runs)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    size_t chunk = steps.size() / 2;
+    while (chunk >= 1 && std::chrono::steady_clock::now() < end) {
+        bool dropped = false;
+        for (size_t at = 0; at < steps.size() && std::chrono::steady_clock::now() < end;) {
+            std::vector<Step> shorter;
+            shorter.reserve(steps.size());
+            for (size_t i = 0; i < steps.size(); ++i) {
+                if (i < at || i >= at + chunk)
+                    shorter.push_back(steps[i]);
+            }
+            ++runs;
+            const std::optional<Finding> finding = run(shorter);
+            if (finding && finding->kind == kind) {
+                steps.swap(shorter);
+                dropped = true;
+            } else {
+                at += chunk;
+            }
+        }
+        if (!dropped)
+            chunk /= 2;
+    }
+    return steps;
+}
+
+// Runs sequences of seed, seed + 1, ... until the time is up; the first that breaks a rule is shrunk and
+// returned as a report (empty when every sequence kept the rules). count receives the number of sequences
+// run.
+template <class Step>
+std::string runSequences(const Budget& budget, const std::function<std::vector<Step>(uint64_t)>& generate,
+                         const RunSequence<Step>& run, const std::function<std::string(const Step&)>& describe,
+                         int& count, std::ostream& log)
+{
+    using clock = std::chrono::steady_clock;
+    const auto end = clock::now() + std::chrono::milliseconds(static_cast<int64_t>(budget.seconds * 1000));
+    count = 0;
+    for (uint64_t seed = budget.seed; count == 0 || clock::now() < end; ++seed) {
+        const std::vector<Step> steps = generate(seed);
+        ++count;
+        const std::optional<Finding> finding = run(steps);
+        if (!finding)
+            continue;
+        int runs = 0;
+        const std::vector<Step> shortest = shrink<Step>(steps, finding->kind, run, std::chrono::seconds(120), runs);
+        const std::optional<Finding> last = run(shortest);
+        std::ostringstream report;
+        report << "sequence of seed " << seed << " (" << steps.size() << " steps) broke the rule: "
+               << finding->kind << "\n  " << finding->detail << "\nshortest sequence found (" << shortest.size()
+               << " steps, " << runs << " tries):\n";
+        for (size_t i = 0; i < shortest.size(); ++i)
+            report << "  " << (i + 1) << ". " << describe(shortest[i]) << "\n";
+        report << "  -> " << (last ? last->kind + ": " + last->detail : std::string("(passes when run again)"))
+               << "\n";
+        log << report.str();
+        return report.str();
+    }
+    return {};
+}
+
+}  // namespace seqrun

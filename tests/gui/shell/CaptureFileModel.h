@@ -234,6 +234,7 @@ public:
 
     std::map<uint32_t, std::vector<std::string>> savedIds;
     std::map<uint32_t, std::vector<std::string>> savedCaptures;
+    std::map<std::string, std::set<std::pair<int, int>>> runsByFile;  // (document, run) of the rows in a file
 
 private:
     void checkTrackingBlock(const std::string& path, const FileBlock& block, std::set<int>& docs,
@@ -252,6 +253,7 @@ private:
             const DatasetTag& tag = it->second;
             savedIds[id].push_back(path);
             runs.insert({tag.doc, tag.run});
+            runsByFile[path].insert({tag.doc, tag.run});
             docs.insert(tag.doc);
             if (tag.separateFiles)
                 eventsByRun[{tag.doc, tag.run}].insert(tag.event);

@@ -213,7 +213,8 @@ public:
         std::map<std::pair<int, int>, std::set<int>> eventsByRun;
         for (const std::string& row : file.loose) {
             (void)row;
-            out.push_back({"rows without a header", path + ": the file starts with rows, no header above them"});
+            out.push_back(
+                {"rows without a header", path + ": the file starts with rows, no header above them"});
             break;
         }
         for (const FileBlock& block : file.blocks) {
@@ -226,9 +227,10 @@ public:
             out.push_back({"rows of two programs in one file", path});
         for (const auto& [run, events] : eventsByRun) {
             if (events.size() > 1)
-                out.push_back({"two trigger events in one file", path + " holds " + std::to_string(events.size()) +
-                                                                      " events of one run that saves each event "
-                                                                      "to its own file"});
+                out.push_back(
+                    {"two trigger events in one file", path + " holds " + std::to_string(events.size()) +
+                                                           " events of one run that saves each event "
+                                                           "to its own file"});
         }
     }
 
@@ -238,7 +240,8 @@ public:
 
 private:
     void checkTrackingBlock(const std::string& path, const FileBlock& block, std::set<int>& docs,
-                            std::map<std::pair<int, int>, std::set<int>>& eventsByRun, std::vector<Violation>& out)
+                            std::map<std::pair<int, int>, std::set<int>>& eventsByRun,
+                            std::vector<Violation>& out)
     {
         const int columns = commas(block.header);
         std::set<std::pair<int, int>> runs;
@@ -260,14 +263,15 @@ private:
             if (commas(row) != columns) {
                 out.push_back({"a row that does not match its header",
                                path + " line " + std::to_string(block.line) + ": " + std::to_string(columns) +
-                                   " columns in the header, " + std::to_string(commas(row)) + " in the row of dataset " +
-                                   std::to_string(id)});
+                                   " columns in the header, " + std::to_string(commas(row)) +
+                                   " in the row of dataset " + std::to_string(id)});
             }
         }
         if (runs.size() > 1 || (foreign && !runs.empty())) {
-            out.push_back({"rows of two runs in one block",
-                           path + " block at line " + std::to_string(block.line) + ": " +
-                               std::to_string(runs.size()) + " runs" + (foreign ? " and rows of an earlier file" : "")});
+            out.push_back(
+                {"rows of two runs in one block", path + " block at line " + std::to_string(block.line) +
+                                                      ": " + std::to_string(runs.size()) + " runs" +
+                                                      (foreign ? " and rows of an earlier file" : "")});
         }
     }
 
@@ -285,7 +289,8 @@ private:
                 continue;
             }
             const double rounded = std::round(voltage);
-            if (std::fabs(voltage - rounded) < 1e-6 && rounded >= 1 && captures_.count(static_cast<uint32_t>(rounded)))
+            if (std::fabs(voltage - rounded) < 1e-6 && rounded >= 1 &&
+                captures_.count(static_cast<uint32_t>(rounded)))
                 ids.insert(static_cast<uint32_t>(rounded));
             else
                 ids.insert(0);
@@ -304,9 +309,9 @@ private:
         for (uint32_t id : known)
             docs.insert(captures_.at(id).doc);
         if (known.size() != 1 || ids.size() != 1 || malformed) {
-            out.push_back({"a sweep or record saved not whole", path + " block at line " + std::to_string(block.line) +
-                                                                    ": rows of " + std::to_string(ids.size()) +
-                                                                    " captures under one header"});
+            out.push_back({"a sweep or record saved not whole",
+                           path + " block at line " + std::to_string(block.line) + ": rows of " +
+                               std::to_string(ids.size()) + " captures under one header"});
             return;
         }
         const uint32_t id = *known.begin();

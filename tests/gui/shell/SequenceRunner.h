@@ -77,11 +77,13 @@ std::vector<Step> shrink(std::vector<Step> steps, const std::string& kind, const
 
 // Runs sequences of seed, seed + 1, ... until the time is up; the first that breaks a rule is shrunk and
 // returned as a report (empty when every sequence kept the rules). count receives the number of sequences
-// run.
+// run. Sequences run quickly on a state carried over from earlier ones (runQuick); a failing one is run
+// again and shrunk from a fresh state (runFresh), as a replay with its seed runs it.
 template <class Step>
 std::string runSequences(const Budget& budget, const std::function<std::vector<Step>(uint64_t)>& generate,
-                         const RunSequence<Step>& run, const std::function<std::string(const Step&)>& describe,
-                         int& count, std::ostream& log)
+                         const RunSequence<Step>& runQuick, const RunSequence<Step>& runFresh,
+                         const std::function<std::string(const Step&)>& describe, int& count,
+                         std::ostream& log)
 {
     using clock = std::chrono::steady_clock;
     const auto end = clock::now() + std::chrono::milliseconds(static_cast<int64_t>(budget.seconds * 1000));
@@ -89,20 +91,32 @@ std::string runSequences(const Budget& budget, const std::function<std::vector<S
     for (uint64_t seed = budget.seed; count == 0 || clock::now() < end; ++seed) {
         const std::vector<Step> steps = generate(seed);
         ++count;
-        const std::optional<Finding> finding = run(steps);
+        std::optional<Finding> finding = runQuick(steps);
         if (!finding)
             continue;
-        int runs = 0;
-        const std::vector<Step> shortest = shrink<Step>(steps, finding->kind, run, std::chrono::seconds(120), runs);
-        const std::optional<Finding> last = run(shortest);
         std::ostringstream report;
-        report << "sequence of seed " << seed << " (" << steps.size() << " steps) broke the rule: "
-               << finding->kind << "\n  " << finding->detail << "\nshortest sequence found (" << shortest.size()
-               << " steps, " << runs << " tries):\n";
+        const std::optional<Finding> again = runFresh(steps);
+        if (!again) {
+            report << "sequence of seed " << seed
+                   << " broke the rule only after the sequences before it: " << finding->kind << "\n  "
+                   << finding->detail << "\n";
+            for (size_t i = 0; i < steps.size(); ++i)
+                report << "  " << (i + 1) << ". " << describe(steps[i]) << "\n";
+            log << report.str();
+            return report.str();
+        }
+        finding = again;
+        int runs = 0;
+        const std::vector<Step> shortest =
+            shrink<Step>(steps, finding->kind, runFresh, std::chrono::seconds(180), runs);
+        const std::optional<Finding> last = runFresh(shortest);
+        report << "sequence of seed " << seed << " (" << steps.size()
+               << " steps) broke the rule: " << finding->kind << "\n  " << finding->detail
+               << "\nshortest sequence found (" << shortest.size() << " steps, " << runs << " tries):\n";
         for (size_t i = 0; i < shortest.size(); ++i)
             report << "  " << (i + 1) << ". " << describe(shortest[i]) << "\n";
-        report << "  -> " << (last ? last->kind + ": " + last->detail : std::string("(passes when run again)"))
-               << "\n";
+        report << "  -> "
+               << (last ? last->kind + ": " + last->detail : std::string("(passes when run again)")) << "\n";
         log << report.str();
         return report.str();
     }

@@ -135,9 +135,10 @@ OptionBits optionsOf(uint8_t arg)
 std::string describeOptions(uint8_t arg)
 {
     const OptionBits o = optionsOf(arg);
-    std::string text = std::string("auto-save ") + (o.autoSave ? "on" : "off") + ", trigger events " +
-                       (o.separateFiles ? "to separate files" : "to one file") +
-                       (o.continuousCapture ? ", continuous sweeps and records" : ", single sweeps and records");
+    std::string text =
+        std::string("auto-save ") + (o.autoSave ? "on" : "off") + ", trigger events " +
+        (o.separateFiles ? "to separate files" : "to one file") +
+        (o.continuousCapture ? ", continuous sweeps and records" : ", single sweeps and records");
     static const char* const COLUMNS[] = {"default columns", "custom columns A", "custom columns B",
                                           "custom columns C"};
     return text + ", " + COLUMNS[o.columns];
@@ -229,8 +230,8 @@ std::string describeStep(const Step& s)
         break;
     case Op::SizeLimit: {
         static const char* const SAVES[] = {"File > Save", "a display refresh", "Mode > Stop", "File > Save"};
-        text = who + "file-size limit of " + std::to_string((s.arg & 15) * 64) + " bytes over the largest file during " +
-               SAVES[(s.arg >> 4) & 3];
+        text = who + "file-size limit of " + std::to_string((s.arg & 15) * 64) +
+               " bytes over the largest file during " + SAVES[(s.arg >> 4) & 3];
         break;
     }
     case Op::CutOffFiles:
@@ -405,8 +406,8 @@ private:
 // The status texts the program shows in any capture: they tell nothing about a dropped sweep.
 bool isRoutineStatus(UINT id)
 {
-    static const UINT ROUTINE[] = {IDS_READY, IDS_CONNECTED, IDS_SCANNING, IDS_NOT_CONNECTED, IDS_TRIGGER_EVENT,
-                                   61265,     61268,         61269};
+    static const UINT ROUTINE[] = {IDS_READY,         IDS_CONNECTED, IDS_SCANNING, IDS_NOT_CONNECTED,
+                                   IDS_TRIGGER_EVENT, 61265,         61268,        61269};
     return std::find(std::begin(ROUTINE), std::end(ROUTINE), id) != std::end(ROUTINE);
 }
 
@@ -421,6 +422,7 @@ struct DocSim {
     bool triggerDue = false;  // an event began: its first data bring its description
     bool eventData = false;  // data of a trigger event arrived since the last re-arm
     std::unique_ptr<AnalyzerThread> p_analyzer;
+    std::string title;  // the document's first title
 };
 
 struct ShownBox {
@@ -462,9 +464,11 @@ protected:
 
     // --- one sequence ---
 
-    std::optional<Finding> runSequence(const std::vector<Step>& steps)
+    // One sequence from a fresh start: on new documents (fresh), or on the documents of earlier sequences
+    // brought back to an idle, empty state (new documents cost much under the address sanitizer).
+    std::optional<Finding> runSequence(const std::vector<Step>& steps, bool fresh)
     {
-        startSequence(steps);
+        startSequence(steps, fresh);
         std::optional<Finding> finding;
         for (next_ = 0; next_ < steps.size() && !finding;) {
             const Step& step = steps[next_++];
@@ -473,14 +477,14 @@ protected:
             settle();
             finding = checkRule(step);
             if (finding)
-                finding->detail = "after step " + std::to_string(next_) + " (" + describeStep(step) + "): " +
-                                  finding->detail;
+                finding->detail = "after step " + std::to_string(next_) + " (" + describeStep(step) +
+                                  "): " + finding->detail;
         }
         endSequence();
         return finding;
     }
 
-    void startSequence(const std::vector<Step>& steps)
+    void startSequence(const std::vector<Step>& steps, bool fresh)
     {
         p_sandbox_ = std::make_unique<TempDir>();
         sandbox_ = p_sandbox_->path();
@@ -489,7 +493,6 @@ protected:
         ::mkdir(data_.c_str(), 0777);
         ::mkdir(elsewhere_.c_str(), 0777);
         model_ = Model();
-        steps_ = &steps;
         vanished_.clear();
         saveAsTargets_.clear();
         savedCaptures_.clear();
@@ -498,36 +501,75 @@ protected:
         nextDataset_ = FIRST_DATASET_ID;
         nextCapture_ = 1;
         fileAnswers_.clear();
+        step_ = nullptr;
+        steps_ = nullptr;
         const uint8_t setup = !steps.empty() && steps[0].op == Op::Setup ? steps[0].arg : 0;
         writeOptions(setup);
         writeCaptureOptions(optionsOf(setup).continuousCapture);
-        int docs = 1;
+        bool twoDocs = false;
         for (const Step& s : steps)
-            docs = std::max(docs, s.doc + 1);
-        closeDocuments();
-        p_recorder_->ownStops = docs > 1;
-        for (int i = 0; i < docs; ++i) {
-            command(ID_FILE_NEW);
-            CQTXGUIDoc* p_doc = dynamic_cast<CQTXGUIDoc*>(app_->GetDocuments().back());
-            auto p_sim = std::make_unique<DocSim>();
-            p_sim->p_doc = p_doc;
-            p_sim->p_analyzer = std::make_unique<AnalyzerThread>(1);
-            sims_.push_back(std::move(p_sim));
+            twoDocs = twoDocs || s.doc != 0;
+        // Quick runs keep two documents open (the second idle in a sequence of one program).
+        if (fresh || sims_.size() != 2) {
+            closeDocuments();
+            for (int i = 0; i < (fresh && !twoDocs ? 1 : 2); ++i) {
+                command(ID_FILE_NEW);
+                auto p_sim = std::make_unique<DocSim>();
+                p_sim->p_doc = dynamic_cast<CQTXGUIDoc*>(app_->GetDocuments().back());
+                p_sim->p_analyzer = std::make_unique<AnalyzerThread>(1);
+                p_sim->title = p_sim->p_doc->GetTitle();
+                sims_.push_back(std::move(p_sim));
+            }
+        }
+        for (auto& p_sim : sims_) {
+            CQTXGUIDoc* p_doc = p_sim->p_doc;
+            clearContents(p_doc);
+            p_doc->OnNewDocument();  // the configurations of the options just written
+            p_doc->setScanMode(CQTXGUIDoc::e_smodeFree);
+            p_doc->OnScanStop();
+            p_doc->onScanStopped();  // the file counter back to 0, nothing to save
+            p_doc->SetModifiedFlag(FALSE);
+            p_doc->SetTitle(p_sim->title);
+            p_sim->running = false;
+            p_sim->run = 0;
         }
         // A second program's first capture has the first program's title.
-        for (size_t i = 1; i < sims_.size(); ++i)
-            sims_[i]->p_doc->SetTitle(sims_[0]->p_doc->GetTitle());
+        if (twoDocs)
+            sims_[1]->p_doc->SetTitle(sims_[0]->p_doc->GetTitle());
+        CQTXGUIDoc::setLastScanMode(CQTXGUIDoc::e_smodeFree);
+        QTXMngr::getInstance()->setPendingCommand(0);
+        pumpEvents();
+        p_recorder_->stopsAsked.clear();
+        p_recorder_->ownStops = twoDocs;
+        steps_ = &steps;
     }
 
+    // Stops what runs (its last save goes to this sequence's folder, then gone) and empties the documents.
     void endSequence()
     {
+        steps_ = nullptr;
+        step_ = nullptr;
         releaseInUse();
         ::setrlimit(RLIMIT_FSIZE, &fileLimit_);
+        for (auto& p_sim : sims_) {
+            if (p_sim->p_doc->isScanning())
+                p_sim->p_doc->OnScanStop();
+        }
+        settle();
         for (auto& p_sim : sims_)
-            p_sim->p_analyzer.reset();
-        closeDocuments();
-        sims_.clear();
+            clearContents(p_sim->p_doc);
+        p_recorder_->stopsAsked.clear();
         p_sandbox_.reset();
+    }
+
+    static void clearContents(CQTXGUIDoc* p_doc)
+    {
+        for (DocContents* p_contents : {static_cast<DocContents*>(p_doc->getStdContents()),
+                                        static_cast<DocContents*>(p_doc->getSweepContents()),
+                                        static_cast<DocContents*>(p_doc->getTdContents())}) {
+            p_contents->clear();
+            p_contents->clearPool();
+        }
     }
 
     void closeDocuments()
@@ -553,7 +595,8 @@ protected:
         opts.setAutoSaveEnabled(o.autoSave);
         opts.setTriggersToSeparateFiles(o.separateFiles);
         opts.setHeaderEnabled(false);
-        static const std::vector<int> SETS[] = {{}, {0, 1, 2, 3, 7, 8}, {1, 8, 9}, {1, 2, 7, 8, 9, 10, 11, 12, 15, 16}};
+        static const std::vector<int> SETS[] = {
+            {}, {0, 1, 2, 3, 7, 8}, {1, 8, 9}, {1, 2, 7, 8, 9, 10, 11, 12, 15, 16}};
         opts.setCustomTrackingOutputEnabled(o.columns != 0);
         if (o.columns != 0)
             opts.setCustomOutputOptions(SETS[o.columns].data(), static_cast<int>(SETS[o.columns].size()));
@@ -602,7 +645,8 @@ protected:
 
     static bool tracking(CQTXGUIDoc* p_doc)
     {
-        return p_doc->getScanMode() == CQTXGUIDoc::e_smodeFree || p_doc->getScanMode() == CQTXGUIDoc::e_smodeTrigger;
+        return p_doc->getScanMode() == CQTXGUIDoc::e_smodeFree ||
+               p_doc->getScanMode() == CQTXGUIDoc::e_smodeTrigger;
     }
 
     static void dispatch(CQTXGUIDoc* p_doc, UINT id)
@@ -710,7 +754,8 @@ protected:
             }
             break;
         case Op::FolderReturn:
-            if (!seqtest::isFolder(data_) && !vanished_.empty() && ::rename(vanished_.back().c_str(), data_.c_str()) == 0)
+            if (!seqtest::isFolder(data_) && !vanished_.empty() &&
+                ::rename(vanished_.back().c_str(), data_.c_str()) == 0)
                 vanished_.pop_back();
             break;
         case Op::FolderRefuse:
@@ -747,7 +792,8 @@ protected:
         d.running = true;
         ++d.run;
         d.event = 0;
-        d.separateFiles = opts.isTriggersToSeparateFiles() && p_doc->getScanMode() == CQTXGUIDoc::e_smodeTrigger;
+        d.separateFiles =
+            opts.isTriggersToSeparateFiles() && p_doc->getScanMode() == CQTXGUIDoc::e_smodeTrigger;
         d.triggerDue = false;
         d.eventData = false;
         // The receiver runs: the document acquires, as when the analyzer's first data arrive.
@@ -832,8 +878,9 @@ protected:
         tag.run = d.run;
         tag.td = !sweep;
         // As many points and segments as the capture's configuration gives.
-        const int points = sweep ? static_cast<int>(p_doc->getSweepContents()->getSweepCfgObj()->getNumSweepPts())
-                                 : p_doc->getTdContents()->getTdCfgOpts()->getTdCfgObj().getNumPts();
+        const int points =
+            sweep ? static_cast<int>(p_doc->getSweepContents()->getSweepCfgObj()->getNumSweepPts())
+                  : p_doc->getTdContents()->getTdCfgOpts()->getTdCfgObj().getNumPts();
         const int segments = sweep ? p_doc->getSweepContents()->getSweepCfgObj()->getNumSegments()
                                    : p_doc->getTdContents()->getTdCfgOpts()->getTdCfgObj().getNumSegments();
         if (segments < 3)
@@ -904,7 +951,8 @@ protected:
     }
 
     template <class Ds>
-    static void fillSegment(Ds& ds, uint32_t id, int first, int n, int index, int segments, uint8_t flag, bool sweep)
+    static void fillSegment(Ds& ds, uint32_t id, int first, int n, int index, int segments, uint8_t flag,
+                            bool sweep)
     {
         for (int i = 0; i < n; ++i) {
             DsPoint p{};
@@ -1166,8 +1214,9 @@ protected:
         else if (p_doc->isTdMode())
             text = "Time (uSecs), RMS Voltage, RMS Current, Phase (Rad), AttnV, AttnI\r\n0,0.5,0.25";
         else
-            text = "Firmware Rev,GUI Rev, IP\nNot Connected to the QTX2,0.0.0,127.0.0.1\n\nStep,Timestamp,Time(ms),\r\n"
-                   "0,7 120000.000,0,\r\n0,8 1200";
+            text =
+                "Firmware Rev,GUI Rev, IP\nNot Connected to the QTX2,0.0.0,127.0.0.1\n\nStep,Timestamp,Time(ms),\r\n"
+                "0,7 120000.000,0,\r\n0,8 1200";
         const int counter = p_doc->getFileCounter();
         for (int k : {counter, counter + 1, 0}) {
             const std::string path = folder + "/" + p_doc->GetTitle() + "_" + std::to_string(k) + ".csv";
@@ -1213,7 +1262,8 @@ protected:
         const UINT buttons = r.type & 0xF;
         int answer = IDOK;
         if (buttons == MB_YESNO || buttons == MB_YESNOCANCEL) {
-            const bool yes = step_ != nullptr && question_ < 8 ? ((step_->answers >> question_) & 1) != 0 : true;
+            const bool yes =
+                step_ != nullptr && question_ < 8 ? ((step_->answers >> question_) & 1) != 0 : true;
             ++question_;
             box.yes = yes;
             answer = yes ? IDYES : IDNO;
@@ -1227,8 +1277,9 @@ protected:
         if (r.text.find(NO_DATA_TEXT) != std::string::npos && step_ != nullptr) {
             CQTXGUIDoc* p_doc = sim(*step_).p_doc;
             if (p_doc->getContents() != nullptr && !p_doc->getContents()->isEmpty())
-                stepViolations_.push_back({"a message says the capture holds no data while data are on screen",
-                                           "\"" + r.text + "\""});
+                stepViolations_.push_back(
+                    {"a message says the capture holds no data while data are on screen",
+                     "\"" + r.text + "\""});
         }
         boxes_.push_back(box);
         // Steps of the sequence that happen while this message is open: the program's event loop runs
@@ -1272,7 +1323,8 @@ protected:
         if (under(data_))
             return true;
         for (int i = 1; i <= moves_; ++i) {
-            if (under(sandbox_ + "/vanished_" + std::to_string(i)) || under(sandbox_ + "/moved_" + std::to_string(i)))
+            if (under(sandbox_ + "/vanished_" + std::to_string(i)) ||
+                under(sandbox_ + "/moved_" + std::to_string(i)))
                 return true;
         }
         return saveAsTargets_.count(path) != 0;
@@ -1333,8 +1385,8 @@ protected:
             const auto it = check.savedIds.find(id);
             const size_t saved = it == check.savedIds.end() ? 0 : it->second.size();
             if (saved > 1)
-                found.push_back({"a dataset saved twice", "dataset " + std::to_string(id) + " in " + it->second[0] +
-                                                              " and " + it->second[1]});
+                found.push_back({"a dataset saved twice", "dataset " + std::to_string(id) + " in " +
+                                                              it->second[0] + " and " + it->second[1]});
             if (saved >= 1 && pooled.count(id))
                 found.push_back({"a dataset saved and still waiting to be saved",
                                  "dataset " + std::to_string(id) + " in " + it->second[0]});
@@ -1348,8 +1400,9 @@ protected:
                 std::string ids;
                 for (size_t i = 0; i < missing.size() && i < 8; ++i)
                     ids += (i ? ", " : "") + std::to_string(missing[i]);
-                found.push_back({"datasets dropped without a word",
-                                 std::to_string(missing.size()) + " dataset(s) neither saved nor held: " + ids});
+                found.push_back(
+                    {"datasets dropped without a word",
+                     std::to_string(missing.size()) + " dataset(s) neither saved nor held: " + ids});
             }
         }
         // A sweep or record is shown only whole.
@@ -1418,8 +1471,10 @@ TEST_F(SaveSequenceTest, EverySaveRoadKeepsTheRuleOverRandomSequences)
     std::cout << "save sequences: seed " << budget.seed << ", " << budget.seconds << " s" << std::endl;
     int count = 0;
     const std::string report = seqrun::runSequences<Step>(
-        budget, generateSteps, [this](const std::vector<Step>& steps) { return runSequence(steps); },
-        describeStep, count, std::cout);
+        budget, generateSteps, [this](const std::vector<Step>& steps) { return runSequence(steps, false); },
+        [this](const std::vector<Step>& steps) { return runSequence(steps, true); }, describeStep, count,
+        std::cout);
+    closeDocuments();
     std::cout << "save sequences: " << count << " run" << std::endl;
     EXPECT_EQ("", report);
 }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -79,21 +80,31 @@ std::vector<Step> shrink(std::vector<Step> steps, const std::string& kind, const
 // returned as a report (empty when every sequence kept the rules). count receives the number of sequences
 // run. Sequences run quickly on a state carried over from earlier ones (runQuick); a failing one is run
 // again and shrunk from a fresh state (runFresh), as a replay with its seed runs it.
+//
+// With QTX_SEQUENCE_ALL set (by hand, to survey a program), the run goes on after a finding and reports
+// every other finding whose shortest sequence is made of other kinds of steps (shape, from the steps).
 template <class Step>
 std::string runSequences(const Budget& budget, const std::function<std::vector<Step>(uint64_t)>& generate,
                          const RunSequence<Step>& runQuick, const RunSequence<Step>& runFresh,
-                         const std::function<std::string(const Step&)>& describe, int& count,
+                         const std::function<std::string(const Step&)>& describe,
+                         const std::function<std::string(const std::vector<Step>&)>& shape, int& count,
                          std::ostream& log)
 {
     using clock = std::chrono::steady_clock;
+    const char* all = std::getenv("QTX_SEQUENCE_ALL");
+    const bool survey = all != nullptr && *all != '\0' && std::string(all) != "0";
     const auto end = clock::now() + std::chrono::milliseconds(static_cast<int64_t>(budget.seconds * 1000));
     count = 0;
+    int failed = 0;
+    std::string reports;
+    std::vector<std::string> seen;
     for (uint64_t seed = budget.seed; count == 0 || clock::now() < end; ++seed) {
         const std::vector<Step> steps = generate(seed);
         ++count;
         std::optional<Finding> finding = runQuick(steps);
         if (!finding)
             continue;
+        ++failed;
         std::ostringstream report;
         const std::optional<Finding> again = runFresh(steps);
         if (!again) {
@@ -102,25 +113,32 @@ std::string runSequences(const Budget& budget, const std::function<std::vector<S
                    << finding->detail << "\n";
             for (size_t i = 0; i < steps.size(); ++i)
                 report << "  " << (i + 1) << ". " << describe(steps[i]) << "\n";
-            log << report.str();
-            return report.str();
+        } else {
+            int runs = 0;
+            const std::vector<Step> shortest =
+                shrink<Step>(steps, again->kind, runFresh, std::chrono::seconds(180), runs);
+            const std::string key = again->kind + " / " + shape(shortest);
+            if (std::find(seen.begin(), seen.end(), key) != seen.end())
+                continue;
+            seen.push_back(key);
+            const std::optional<Finding> last = runFresh(shortest);
+            report << "sequence of seed " << seed << " (" << steps.size()
+                   << " steps) broke the rule: " << again->kind << "\n  " << again->detail
+                   << "\nshortest sequence found (" << shortest.size() << " steps, " << runs << " tries):\n";
+            for (size_t i = 0; i < shortest.size(); ++i)
+                report << "  " << (i + 1) << ". " << describe(shortest[i]) << "\n";
+            report << "  -> "
+                   << (last ? last->kind + ": " + last->detail : std::string("(passes when run again)"))
+                   << "\n";
         }
-        finding = again;
-        int runs = 0;
-        const std::vector<Step> shortest =
-            shrink<Step>(steps, finding->kind, runFresh, std::chrono::seconds(180), runs);
-        const std::optional<Finding> last = runFresh(shortest);
-        report << "sequence of seed " << seed << " (" << steps.size()
-               << " steps) broke the rule: " << finding->kind << "\n  " << finding->detail
-               << "\nshortest sequence found (" << shortest.size() << " steps, " << runs << " tries):\n";
-        for (size_t i = 0; i < shortest.size(); ++i)
-            report << "  " << (i + 1) << ". " << describe(shortest[i]) << "\n";
-        report << "  -> "
-               << (last ? last->kind + ": " + last->detail : std::string("(passes when run again)")) << "\n";
-        log << report.str();
-        return report.str();
+        log << report.str() << std::flush;
+        reports += report.str();
+        if (!survey)
+            break;
     }
-    return {};
+    if (survey && failed > 0)
+        log << failed << " of " << count << " sequences broke a rule\n";
+    return reports;
 }
 
 }  // namespace seqrun

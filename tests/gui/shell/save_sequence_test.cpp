@@ -250,6 +250,23 @@ std::string describeStep(const Step& s)
     return text;
 }
 
+// The kinds of steps of a sequence, in order of first use: what tells two findings apart.
+std::string shapeOf(const std::vector<Step>& steps)
+{
+    std::vector<int> kinds;
+    for (const Step& s : steps) {
+        const int kind =
+            static_cast<int>(s.op) * 4 + (s.op == Op::Capture ? s.arg % 4 : 0) + (s.nested ? 2 : 0);
+        if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end())
+            kinds.push_back(kind);
+    }
+    std::sort(kinds.begin(), kinds.end());
+    std::string text;
+    for (int kind : kinds)
+        text += std::to_string(kind) + " ";
+    return text;
+}
+
 bool isStart(Op op)
 {
     return op == Op::StartFree || op == Op::StartTrigger || op == Op::StartSweep || op == Op::StartTd;
@@ -1472,10 +1489,260 @@ TEST_F(SaveSequenceTest, EverySaveRoadKeepsTheRuleOverRandomSequences)
     int count = 0;
     const std::string report = seqrun::runSequences<Step>(
         budget, generateSteps, [this](const std::vector<Step>& steps) { return runSequence(steps, false); },
-        [this](const std::vector<Step>& steps) { return runSequence(steps, true); }, describeStep, count,
-        std::cout);
+        [this](const std::vector<Step>& steps) { return runSequence(steps, true); }, describeStep, shapeOf,
+        count, std::cout);
     closeDocuments();
     std::cout << "save sequences: " << count << " run" << std::endl;
+    EXPECT_EQ("", report);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Transient records: the polling scanner downloads what the receiver holds while folders come and go.
+
+enum class ArcOp : uint8_t {
+    Inject,  // arg: records the receiver detects (1 to 3)
+    Download,  // a dataset announces them: the scanner downloads
+    FolderRefuse,  // the transient folder cannot be written (a file in its place)
+    FolderAccept,
+    RootRefuse,  // nor the data folder of the file options
+    RootAccept,
+    SaveDataOff,  // the user does not want the records saved
+    SaveDataOn,
+};
+
+struct ArcStep {
+    ArcOp op = ArcOp::Download;
+    uint8_t arg = 0;
+};
+
+std::string describeArcStep(const ArcStep& s)
+{
+    switch (s.op) {
+    case ArcOp::Inject:
+        return std::to_string(s.arg) + " transient record(s) wait on the receiver";
+    case ArcOp::Download:
+        return "a dataset announces them: the scanner downloads";
+    case ArcOp::FolderRefuse:
+        return "the transient folder refuses (a file in its place)";
+    case ArcOp::FolderAccept:
+        return "the transient folder can be written again";
+    case ArcOp::RootRefuse:
+        return "the data folder refuses (a file in its place)";
+    case ArcOp::RootAccept:
+        return "the data folder can be written again";
+    case ArcOp::SaveDataOff:
+        return "transient data not to be saved";
+    case ArcOp::SaveDataOn:
+        return "transient data to be saved";
+    }
+    return "";
+}
+
+std::string arcShapeOf(const std::vector<ArcStep>& steps)
+{
+    std::set<int> kinds;
+    for (const ArcStep& s : steps)
+        kinds.insert(static_cast<int>(s.op));
+    std::string text;
+    for (int kind : kinds)
+        text += std::to_string(kind) + " ";
+    return text;
+}
+
+std::vector<ArcStep> generateArcSteps(uint64_t seed)
+{
+    std::mt19937_64 rng(seed);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<uint64_t>(n)); };
+    static const std::pair<ArcOp, int> WEIGHTS[] = {
+        {ArcOp::Inject, 6},     {ArcOp::Download, 8},   {ArcOp::FolderRefuse, 2}, {ArcOp::FolderAccept, 1},
+        {ArcOp::RootRefuse, 2}, {ArcOp::RootAccept, 1}, {ArcOp::SaveDataOff, 1},  {ArcOp::SaveDataOn, 1},
+    };
+    int total = 0;
+    for (const auto& [op, w] : WEIGHTS)
+        total += w;
+    std::vector<ArcStep> steps;
+    const int length = 4 + pick(16);
+    for (int i = 0; i < length; ++i) {
+        ArcStep s;
+        int r = pick(total);
+        for (const auto& [op, w] : WEIGHTS) {
+            if (r < w) {
+                s.op = op;
+                break;
+            }
+            r -= w;
+        }
+        if (s.op == ArcOp::Inject)
+            s.arg = static_cast<uint8_t>(1 + pick(3));
+        steps.push_back(s);
+    }
+    return steps;
+}
+
+class TransientSequenceTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        startApp();
+        frame()->OnConnectionOpen();
+        ASSERT_TRUE(waitFor([] { return QTXMngr::getInstance()->isConnected(); }));
+        p_poll_ = dynamic_cast<PollScanner*>(QTXMngr::getInstance()->getScanner());
+        ASSERT_NE(nullptr, p_poll_);
+        previousBoxHook_ = setMessageBoxHook([this](const MessageBoxRequest& r) {
+            texts_.push_back(r.text);
+            return IDOK;
+        });
+    }
+
+    void TearDown() override
+    {
+        setMessageBoxHook(previousBoxHook_);
+        ShellTest::TearDown();
+    }
+
+    void setArcConfig(bool saveData)
+    {
+        GUIArcCfgObj arc;
+        arc.setDefaults();
+        arc.setSaveDataEn(saveData);
+        arc.setBaseDir(base_);
+        p_poll_->setArcCfg(arc);
+        saveData_ = saveData;
+    }
+
+    // Puts a file in a folder's place (the folder moved aside), or the folder back in place of the file.
+    void refuse(const std::string& path, bool refusing)
+    {
+        struct stat st {};
+        const bool exists = ::lstat(path.c_str(), &st) == 0;
+        if (refusing) {
+            if (exists && S_ISDIR(st.st_mode))
+                ::rename(path.c_str(), (sandbox_ + "/moved_" + std::to_string(++moves_)).c_str());
+            if (::lstat(path.c_str(), &st) != 0)
+                std::ofstream(path) << "";
+        } else if (exists && S_ISREG(st.st_mode)) {
+            ::unlink(path.c_str());
+            ::mkdir(path.c_str(), 0777);
+        }
+    }
+
+    std::vector<std::string> arcFiles() const
+    {
+        std::vector<std::string> files;
+        seqtest::listFiles(sandbox_, files);
+        std::vector<std::string> out;
+        for (const std::string& f : files) {
+            if (f.find("/Arc_") != std::string::npos)
+                out.push_back(f);
+        }
+        return out;
+    }
+
+    std::optional<Finding> runSequence(const std::vector<ArcStep>& steps)
+    {
+        TempDir sandbox;
+        sandbox_ = sandbox.path();
+        base_ = sandbox_ + "/transients";
+        root_ = sandbox_ + "/data";
+        moves_ = 0;
+        ::mkdir(base_.c_str(), 0777);
+        ::mkdir(root_.c_str(), 0777);
+        SaveFileOpts opts;
+        opts.load();
+        opts.setRootDir(root_);
+        opts.save();
+        setArcConfig(true);
+        // What earlier sequences left on the receiver goes first.
+        while (host_->pendingArcRecords() > 0 && p_poll_->downloadTransients()) {
+        }
+        pumpEvents();
+        std::optional<Finding> finding;
+        for (size_t i = 0; i < steps.size() && !finding; ++i) {
+            const ArcStep& s = steps[i];
+            texts_.clear();
+            const int pendingBefore = host_->pendingArcRecords();
+            const size_t filesBefore = arcFiles().size();
+            switch (s.op) {
+            case ArcOp::Inject:
+                for (int k = 0; k < s.arg; ++k)
+                    host_->injectArcRecord("T12<?>R7");
+                break;
+            case ArcOp::Download:
+                p_poll_->downloadTransients();
+                break;
+            case ArcOp::FolderRefuse:
+            case ArcOp::FolderAccept:
+                refuse(base_, s.op == ArcOp::FolderRefuse);
+                break;
+            case ArcOp::RootRefuse:
+            case ArcOp::RootAccept:
+                refuse(root_, s.op == ArcOp::RootRefuse);
+                break;
+            case ArcOp::SaveDataOff:
+            case ArcOp::SaveDataOn:
+                setArcConfig(s.op == ArcOp::SaveDataOn);
+                break;
+            }
+            pumpEvents();
+            std::vector<Violation> found;
+            const std::vector<std::string> files = arcFiles();
+            for (const std::string& f : files) {
+                if (f.compare(0, base_.size() + 1, base_ + "/") != 0 &&
+                    f.compare(0, root_.size() + 1, root_ + "/") != 0 &&
+                    f.compare(0, sandbox_.size() + 7, sandbox_ + "/moved_") != 0)
+                    found.push_back({"a file outside the data folder", f});
+            }
+            // Every record read off the receiver is in a file, or a message names its loss; without saving
+            // the user asked for none.
+            const int read = pendingBefore - host_->pendingArcRecords();
+            const int lost =
+                s.op == ArcOp::Download ? read - static_cast<int>(files.size() - filesBefore) : 0;
+            bool told = false;
+            for (const std::string& text : texts_)
+                told = told || text.find("ransient") != std::string::npos;
+            if (lost > 0 && saveData_ && !told)
+                found.push_back(
+                    {"transient records lost without a word",
+                     std::to_string(lost) + " of " + std::to_string(read) + " records read were not saved"});
+            // A message that says where a record went is true.
+            for (const std::string& text : texts_) {
+                const size_t at = text.find(" was saved to ");
+                const size_t end = text.find(" instead", at == std::string::npos ? 0 : at);
+                if (at == std::string::npos || end == std::string::npos)
+                    continue;
+                const std::string path = text.substr(at + 14, end - at - 14);
+                struct stat st {};
+                if (::stat(path.c_str(), &st) != 0)
+                    found.push_back({"a message says what is not true", "\"" + text + "\""});
+            }
+            if (!found.empty())
+                finding = Finding{found.front().kind, "after step " + std::to_string(i + 1) + " (" +
+                                                          describeArcStep(s) + "): " + found.front().detail};
+        }
+        pumpEvents();
+        return finding;
+    }
+
+    PollScanner* p_poll_ = nullptr;
+    MessageBoxHook previousBoxHook_;
+    std::vector<std::string> texts_;
+    std::string sandbox_;
+    std::string base_;
+    std::string root_;
+    int moves_ = 0;
+    bool saveData_ = true;
+};
+
+TEST_F(TransientSequenceTest, EveryTransientRecordReadIsSavedOrItsLossTold)
+{
+    const seqrun::Budget budget = seqrun::budgetFromEnvironment(DEFAULT_SEED, DEFAULT_SECONDS / 2);
+    std::cout << "transient sequences: seed " << budget.seed << ", " << budget.seconds << " s" << std::endl;
+    int count = 0;
+    auto run = [this](const std::vector<ArcStep>& steps) { return runSequence(steps); };
+    const std::string report = seqrun::runSequences<ArcStep>(budget, generateArcSteps, run, run,
+                                                             describeArcStep, arcShapeOf, count, std::cout);
+    std::cout << "transient sequences: " << count << " run" << std::endl;
     EXPECT_EQ("", report);
 }
 

@@ -1046,11 +1046,28 @@ protected:
         return {front, count};
     }
 
+    // The ids of the datasets waiting in a document's pool.
+    static std::set<uint32_t> pooledIds(CQTXGUIDoc* p_doc)
+    {
+        std::set<uint32_t> ids;
+        StdDataset work(StdDocContents::POOL_RECORDS);
+        const auto [front, count] = poolRange(p_doc);
+        for (int i = 0; i < count; ++i) {
+            if (p_doc->getStdContents()->peekPooled(work, front + static_cast<uint64_t>(i)))
+                ids.insert(work.getTimestamp().date);
+        }
+        return ids;
+    }
+
     void save(DocSim& d)
     {
         CQTXGUIDoc* p_doc = d.p_doc;
         const size_t boxesBefore = boxes_.size();
         const auto before = poolRange(p_doc);
+        // Data the user declined to save may wait on without File > Save writing them.
+        size_t wanted = 0;
+        for (uint32_t id : pooledIds(p_doc))
+            wanted += model_.declined.count(id) ? 0 : 1;
         const bool trk = tracking(p_doc);
         uint32_t pendingCapture = 0;
         if (!trk) {
@@ -1061,9 +1078,9 @@ protected:
         dispatch(p_doc, ID_FILE_SAVE);
         pumpEvents();
         const bool said = boxes_.size() > boxesBefore;
-        if (trk && before.second > 0 && poolRange(p_doc) == before && !said)
+        if (trk && wanted > 0 && poolRange(p_doc) == before && !said)
             stepViolations_.push_back({"File > Save did nothing and said nothing",
-                                       std::to_string(before.second) + " datasets wait to be saved"});
+                                       std::to_string(wanted) + " datasets wait to be saved"});
         if (pendingCapture != 0 && !said)
             savePending_ = pendingCapture;
     }
@@ -1288,6 +1305,10 @@ protected:
             if ((!yes && r.text.rfind("Save changes to", 0) == 0) ||
                 (yes && r.text.find("will clear all data") != std::string::npos))
                 excused_ = true;
+            if (!yes && r.text.rfind("Save changes to", 0) == 0 && step_ != nullptr) {
+                const std::set<uint32_t> offered = pooledIds(sim(*step_).p_doc);
+                model_.declined.insert(offered.begin(), offered.end());
+            }
         } else {
             excused_ = true;  // a message: it may name what is dropped next
         }
@@ -1389,13 +1410,9 @@ protected:
         savePending_ = 0;
         // Every dataset: saved once, or still waiting in its document.
         std::set<uint32_t> pooled;
-        StdDataset work(StdDocContents::POOL_RECORDS);
         for (const auto& p_sim : sims_) {
-            const auto [front, count] = poolRange(p_sim->p_doc);
-            for (int i = 0; i < count; ++i) {
-                if (p_sim->p_doc->getStdContents()->peekPooled(work, front + static_cast<uint64_t>(i)))
-                    pooled.insert(work.getTimestamp().date);
-            }
+            const std::set<uint32_t> ids = pooledIds(p_sim->p_doc);
+            pooled.insert(ids.begin(), ids.end());
         }
         std::vector<uint32_t> missing;
         for (const auto& [id, tag] : model_.datasets) {
@@ -1439,6 +1456,7 @@ protected:
         std::map<uint32_t, DatasetTag> datasets;
         std::map<uint32_t, CaptureTag> captures;
         std::set<uint32_t> excused;
+        std::set<uint32_t> declined;  // offered for saving, and the user said No
     };
 
     struct ParsedEntry {
@@ -1493,7 +1511,7 @@ TEST_F(SaveSequenceTest, EverySaveRoadKeepsTheRuleOverRandomSequences)
         count, std::cout);
     closeDocuments();
     std::cout << "save sequences: " << count << " run" << std::endl;
-    EXPECT_EQ("", report);
+    EXPECT_TRUE(report.empty()) << report;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -1743,7 +1761,7 @@ TEST_F(TransientSequenceTest, EveryTransientRecordReadIsSavedOrItsLossTold)
     const std::string report = seqrun::runSequences<ArcStep>(budget, generateArcSteps, run, run,
                                                              describeArcStep, arcShapeOf, count, std::cout);
     std::cout << "transient sequences: " << count << " run" << std::endl;
-    EXPECT_EQ("", report);
+    EXPECT_TRUE(report.empty()) << report;
 }
 
 }  // namespace

@@ -76,6 +76,29 @@ std::vector<Step> shrink(std::vector<Step> steps, const std::string& kind, const
     return steps;
 }
 
+// Replaces steps by simpler ones (simpler lists a step's simpler forms, simplest first) while the sequence
+// still breaks the same rule.
+template <class Step>
+std::vector<Step> simplify(std::vector<Step> steps, const std::string& kind, const RunSequence<Step>& run,
+                           const std::function<std::vector<Step>(const Step&)>& simpler,
+                           std::chrono::steady_clock::duration limit, int& runs)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (size_t i = 0; i < steps.size() && std::chrono::steady_clock::now() < end; ++i) {
+        for (const Step& form : simpler(steps[i])) {
+            std::vector<Step> other = steps;
+            other[i] = form;
+            ++runs;
+            const std::optional<Finding> finding = run(other);
+            if (finding && finding->kind == kind) {
+                steps.swap(other);
+                break;
+            }
+        }
+    }
+    return steps;
+}
+
 // Runs sequences of seed, seed + 1, ... until the time is up; the first that breaks a rule is shrunk and
 // returned as a report (empty when every sequence kept the rules). count receives the number of sequences
 // run. Sequences run quickly on a state carried over from earlier ones (runQuick); a failing one is run
@@ -87,7 +110,8 @@ template <class Step>
 std::string runSequences(const Budget& budget, const std::function<std::vector<Step>(uint64_t)>& generate,
                          const RunSequence<Step>& runQuick, const RunSequence<Step>& runFresh,
                          const std::function<std::string(const Step&)>& describe,
-                         const std::function<std::string(const std::vector<Step>&)>& shape, int& count,
+                         const std::function<std::string(const std::vector<Step>&)>& shape,
+                         const std::function<std::vector<Step>(const Step&)>& simpler, int& count,
                          std::ostream& log)
 {
     using clock = std::chrono::steady_clock;
@@ -116,7 +140,8 @@ std::string runSequences(const Budget& budget, const std::function<std::vector<S
         } else {
             int runs = 0;
             const std::vector<Step> shortest =
-                shrink<Step>(steps, again->kind, runFresh, std::chrono::seconds(180), runs);
+                simplify<Step>(shrink<Step>(steps, again->kind, runFresh, std::chrono::seconds(180), runs),
+                               again->kind, runFresh, simpler, std::chrono::seconds(60), runs);
             const std::string key = again->kind + " / " + shape(shortest);
             if (std::find(seen.begin(), seen.end(), key) != seen.end())
                 continue;

@@ -267,6 +267,28 @@ std::string shapeOf(const std::vector<Step>& steps)
     return text;
 }
 
+// Simpler forms of a step: not under a message, fewer datasets, a plain Save As.
+std::vector<Step> simplerSteps(const Step& s)
+{
+    std::vector<Step> forms;
+    if (s.nested) {
+        Step plain = s;
+        plain.nested = false;
+        forms.push_back(plain);
+    }
+    if (s.op == Op::Datasets && s.arg > 1) {
+        Step one = s;
+        one.arg = 1;
+        forms.push_back(one);
+    }
+    if (s.op == Op::SaveAs && s.arg != 0) {
+        Step fresh = s;
+        fresh.arg = 0;
+        forms.push_back(fresh);
+    }
+    return forms;
+}
+
 bool isStart(Op op)
 {
     return op == Op::StartFree || op == Op::StartTrigger || op == Op::StartSweep || op == Op::StartTd;
@@ -1508,7 +1530,7 @@ TEST_F(SaveSequenceTest, EverySaveRoadKeepsTheRuleOverRandomSequences)
     const std::string report = seqrun::runSequences<Step>(
         budget, generateSteps, [this](const std::vector<Step>& steps) { return runSequence(steps, false); },
         [this](const std::vector<Step>& steps) { return runSequence(steps, true); }, describeStep, shapeOf,
-        count, std::cout);
+        simplerSteps, count, std::cout);
     closeDocuments();
     std::cout << "save sequences: " << count << " run" << std::endl;
     EXPECT_TRUE(report.empty()) << report;
@@ -1758,8 +1780,14 @@ TEST_F(TransientSequenceTest, EveryTransientRecordReadIsSavedOrItsLossTold)
     std::cout << "transient sequences: seed " << budget.seed << ", " << budget.seconds << " s" << std::endl;
     int count = 0;
     auto run = [this](const std::vector<ArcStep>& steps) { return runSequence(steps); };
-    const std::string report = seqrun::runSequences<ArcStep>(budget, generateArcSteps, run, run,
-                                                             describeArcStep, arcShapeOf, count, std::cout);
+    auto simpler = [](const ArcStep& s) {
+        std::vector<ArcStep> forms;
+        if (s.op == ArcOp::Inject && s.arg > 1)
+            forms.push_back(ArcStep{ArcOp::Inject, 1});
+        return forms;
+    };
+    const std::string report = seqrun::runSequences<ArcStep>(
+        budget, generateArcSteps, run, run, describeArcStep, arcShapeOf, simpler, count, std::cout);
     std::cout << "transient sequences: " << count << " run" << std::endl;
     EXPECT_TRUE(report.empty()) << report;
 }

@@ -346,11 +346,11 @@ std::vector<Step> generateSteps(uint64_t seed)
         add(Op::SaveAs, 3);
         add(Op::FileOptions, 2);
         add(Op::RecallSetup, 1);
-        add(Op::FolderVanish, 1);
+        add(Op::FolderVanish, 2);
         add(Op::FolderReturn, 1);
-        add(Op::FolderRefuse, 1);
+        add(Op::FolderRefuse, 2);
         add(Op::FolderAccept, 1);
-        add(Op::FileInUse, 1);
+        add(Op::FileInUse, 2);
         add(Op::FileFree, 1);
         add(Op::SizeLimit, 1);
         add(Op::CutOffFiles, 1);

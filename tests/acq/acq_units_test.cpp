@@ -447,6 +447,53 @@ INSTANTIATE_TEST_SUITE_P(AcqSweepPool, AnalyzerSegments,
                                          SegmentRun{"SweepJoinedMidwayIsDropped", 3, 0}),
                          [](const testing::TestParamInfo<SegmentRun>& info) { return info.param.name; });
 
+// The longest sweep the receiver allows, or a logarithmic one of n points.
+SweepCfgObj sweepOf(uint32_t logPoints = 0)
+{
+    SweepCfgAttr a{};
+    a.start = SWEEP_MIN_FREQ;
+    a.stop = SWEEP_MAX_FREQ;
+    a.step = SWEEP_MIN_STEP;
+    a.stepMode = logPoints == 0 ? e_qtxStepModeLinear : e_qtxStepModeLog;
+    a.numPts = logPoints;
+    return SweepCfgObj(a);
+}
+
+// The pool is sized for the sweep it is to hold, up to the longest sweep the receiver allows; one point
+// more is not held at all. The sweep's memory goes back when the sweep ends: at the end of its scan, or
+// at the next tracking configuration.
+TEST_F(AnalyzerUnit, TheSweepPoolHoldsUpToTheLongestSweepAndIsGivenBackWhenTheSweepEnds)
+{
+    const int trackingBytes = analyzer_.getPoolBufferSize();
+    const int segmentBytes = SweepDataset::calcSize(SWEEP_SEGMENT_POINTS);
+    struct Case {
+        const char* name;
+        uint32_t logPoints;  // 0: the longest linear sweep
+        int capacity;
+        std::function<void()> end;
+    };
+    const Case cases[] = {
+        {"longest sweep, scan stopped", 0, SWEEP_MAX_SEGMENTS, [&] { analyzer_.stopAndWait(2000, false); }},
+        {"longest sweep, tracking configured", 0, SWEEP_MAX_SEGMENTS,
+         [&] {
+             StdCfgObj cfg = freeRunConfig(10);
+             analyzer_.setStdCfg(cfg);
+         }},
+        {"as many logarithmic points", SWEEP_MAX_POINTS, SWEEP_MAX_SEGMENTS,
+         [&] { analyzer_.stopAndWait(2000, false); }},
+        {"one point more", SWEEP_MAX_POINTS + 1, 0, [&] { analyzer_.stopAndWait(2000, false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SweepCfgObj sweep = sweepOf(c.logPoints);
+        analyzer_.setupSweep(sweep, &doc_);
+        EXPECT_EQ(c.capacity, analyzer_.getPoolCapacity());
+        EXPECT_EQ(std::max(trackingBytes, c.capacity * segmentBytes), analyzer_.getPoolBufferSize());
+        c.end();
+        EXPECT_EQ(trackingBytes, analyzer_.getPoolBufferSize());
+    }
+}
+
 TEST(TriggerInfoListTest, KeepsTenDescriptionsOldestFirst)
 {
     TriggerInfoList list;

@@ -1,5 +1,6 @@
 #include "qtx2gui/source/ui/AnalyzerThread.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -125,6 +126,7 @@ void AnalyzerThread::setStdCfg(StdCfgObj& cfg)
     numFundamentals_ = cfg.getNumFundamentals();
     StdCfgAttr attr{};
     cfg.getAttr(attr);
+    useTrackingBuffer();
     pool_.setRecordSize(StdDataset::calcSize(countTones(attr)));
     resetCounters();
 }
@@ -136,6 +138,15 @@ void AnalyzerThread::setupSweep(SweepCfgObj& cfg, AcqDocument* p_doc)
     sweepCfg_.assign(cfg);
     p_doc_ = p_doc;
     resetCounters();
+    const uint32_t points = sweepCfg_.getNumSweepPts();
+    if (points > SWEEP_MAX_POINTS) {
+        traceFormat("Analyzer --> A sweep of %u points is longer than the longest sweep: not held.\n",
+                    points);
+        segmentsSinceFirst_ = -1;
+        useTrackingBuffer();
+        pool_.setCapacity(0);
+        return;
+    }
     sizeSegmentPool(SweepDataset::calcSize(sweepCfg_.getSegmentSize()), sweepCfg_.getNumSegments());
 }
 
@@ -149,18 +160,33 @@ void AnalyzerThread::setupTd(TdCfgObj& cfg, AcqDocument* p_doc)
     sizeSegmentPool(TdDataset::calcSize(tdCfg_.getSegmentSize()), tdCfg_.getNumSegments());
 }
 
+void AnalyzerThread::useTrackingBuffer()
+{
+    if (pool_.getBufferSize() != baseBytes_) {
+        pool_.freeBuffer();
+        pool_.allocBuffer(baseBytes_);
+    }
+}
+
 void AnalyzerThread::sizeSegmentPool(int recordSize, int segments)
 {
     // Every segment of the sweep or record must fit: a full pool would drop the oldest, the start of the
-    // sweep. The longest sweep the receiver allows (0.3 to 253 MHz in 60 Hz steps, 14,039 segments) needs
-    // about 85 MB; the pages are touched only as segments fill them.
+    // sweep. A buffer larger than the tracking one is made for this sweep alone and never zeroed (a slot
+    // is read only after an image was written into it), so the longest sweep (14,039 segments, about
+    // 85 MB) costs only the pages its segments fill; it goes back when the sweep ends.
     segmentsSinceFirst_ = -1;
     const int64_t need = static_cast<int64_t>(recordSize) * segments;
-    if (need > pool_.getBufferSize() && !pool_.allocateUntouched(segments, recordSize)) {
-        // Without the memory the tracking modes keep their pool; a sweep that overflows is not stored.
-        pool_.allocBuffer(baseBytes_);
+    if (need <= baseBytes_) {
+        useTrackingBuffer();
+    } else if (pool_.getBufferSize() != need) {
+        pool_.freeBuffer();
     }
-    pool_.setRecordSize(recordSize, segments);
+    if (!pool_.allocateUntouched(segments, recordSize)) {
+        // Without the memory the pool keeps the tracking buffer; a sweep that overflows it is not stored.
+        useTrackingBuffer();
+        pool_.setRecordSize(recordSize);
+    }
+    pool_.setCapacity(std::min(segments, pool_.getCapacity()));
 }
 
 void AnalyzerThread::setDoc(AcqDocument* p_doc)
@@ -618,6 +644,10 @@ bool AnalyzerThread::stopAndWait(int timeoutMs, bool abort)
         }
     }
     Guard guard(lock_);
+    if (scanMode_ == e_smodeSweep || scanMode_ == e_smodeTd) {
+        // The sweep's memory goes back; the next sweep sizes its own.
+        useTrackingBuffer();
+    }
     if (scanMode_ == e_smodeTrigger) {
         getNotifier().postMessage(UWM_HIDE_TRIGGER_STATUS, 0, 0);
     }

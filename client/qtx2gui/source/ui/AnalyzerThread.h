@@ -97,12 +97,17 @@ public:
     int getMinDisplayPeriod();
     int getTransientCount();
     int getPoolCount() { return pool_.getCount(); }
+    int getPoolCapacity() { return pool_.getCapacity(); }
+    int getPoolBufferSize() { return pool_.getBufferSize(); }
     bool isIdle() const { return idle_.load() != 0; }
 
 private:
     void resetCounters();
     // Sizes the pool for every segment of a sweep or time-domain record.
     void sizeSegmentPool(int recordSize, int segments);
+    // Gives a sweep's buffer back: the pool holds the tracking modes' buffer again (capacity 0 until a
+    // record size is set).
+    void useTrackingBuffer();
     void recordStatus(uint32_t status);
     void clearMissingFundamentals(StdDataset& ds);
     bool refreshDue() const;

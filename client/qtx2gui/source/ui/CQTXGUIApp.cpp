@@ -2,12 +2,13 @@
 
 #include <QWidget>
 
+#include <cstdio>
+
 #include "common/net/Socket.h"
 #include "qtx2gui/platform/window/CDocTemplate.h"
 #include "qtx2gui/platform/window/MessageBox.h"
 #include "qtx2gui/qtxcomm/QTXMngr.h"
 #include "qtx2gui/source/docfmt/QTXContentFormat.h"
-#include "qtx2gui/source/ui/BenchSeam.h"
 #include "qtx2gui/source/ui/CAboutDlg.h"
 #include "qtx2gui/source/ui/CMainFrame.h"
 #include "qtx2gui/source/ui/CQTXGUIDoc.h"
@@ -26,6 +27,15 @@ public:
     bool isConnected() override { return QTXMngr::getInstance()->isConnected(); }
     MCT_Identity getHostIdentity() override { return QTXMngr::getInstance()->getHostIdentity()->identity; }
 };
+
+// A FILE the start refused: the program ends without a window, so one line on standard error says why.
+void reportRefusedFile(const std::string& path)
+{
+    std::string why;
+    if (CQTXGUIDoc::checkFirstLine(path, &why) != 4)
+        why = "it cannot be opened as a document";
+    std::fprintf(stderr, "qtx2gui: refused '%s': %s\n", path.c_str(), why.c_str());
+}
 
 }  // namespace
 
@@ -61,11 +71,13 @@ BOOL CQTXGUIApp::InitInstance()
         p_window->resize(1100, 800);
     CCommandLineInfo info;
     ParseCommandLine(info);
-    if (!ProcessShellCommand(info))
+    if (!ProcessShellCommand(info)) {
+        if (info.m_nShellCommand == CCommandLineInfo::FileOpen)
+            reportRefusedFile(info.m_strFileName);
         return FALSE;
+    }
     p_frame->ShowWindow(m_nCmdShow);
     p_frame->UpdateWindow();
-    bench_seam::attachIfAsked(p_frame);
     return TRUE;
 }
 

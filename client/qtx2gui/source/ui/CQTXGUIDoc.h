@@ -99,8 +99,9 @@ public:
     // File > Save As; false when nothing was written.
     bool onFileSaveAs();
     bool AutoSave(int counter, bool header);
-    // The open format of a file by its first line: 1 document contents, 2 sweep, 3 time domain, 4 refused.
-    static int checkFirstLine(const std::string& path);
+    // The open format of a file by its first line: 1 document contents, 2 sweep, 3 time domain, 4 refused
+    // (p_why, when given, then says why: the system's error text, an empty file, no known first line).
+    static int checkFirstLine(const std::string& path, std::string* p_why = nullptr);
     // "<title>_<counter>.csv" in the mode's folder under `folder`; false when nothing was written.
     bool saveToFolder(const std::string& folder, int counter, bool header);
     // Appends the capture to the file, with the export's header when the file is empty (header is what the

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <memory>
 
 #include "qtx2gui/platform/archive/CArchive.h"
@@ -449,15 +448,22 @@ void CQTXGUIDoc::setTriggerTitle(const std::string& text)
         SetTitle(buildTriggerTitle(text, toolLink));
 }
 
-int CQTXGUIDoc::checkFirstLine(const std::string& path)
+int CQTXGUIDoc::checkFirstLine(const std::string& path, std::string* p_why)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    const auto refuse = [p_why](std::string why) {
+        if (p_why != nullptr)
+            *p_why = std::move(why);
         return 4;
+    };
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!file)
+        return refuse(std::string("cannot read it: ") + std::strerror(errno));
     char line[256] = {};
-    in.getline(line, sizeof(line));
-    if (in.bad() || (in.fail() && in.gcount() == 0))
-        return 4;
+    if (std::fgets(line, sizeof(line), file.get()) == nullptr) {
+        if (std::ferror(file.get()))
+            return refuse(std::string("cannot read it: ") + std::strerror(errno));
+        return refuse("the file is empty");
+    }
     const std::string first(line);
     if (first.find("Frequency (Hz)") != std::string::npos)
         return 2;
@@ -465,5 +471,6 @@ int CQTXGUIDoc::checkFirstLine(const std::string& path)
         return 3;
     if (first.find("document contents") != std::string::npos)
         return 1;
-    return 4;
+    return refuse(
+        "its first line holds none of \"Time (uSecs)\", \"Frequency (Hz)\" or \"document contents\"");
 }

@@ -411,13 +411,44 @@ TEST_F(AnalyzerUnit, AStoredDescriptionKeeps255CharactersAndItsTerminator)
     ASSERT_TRUE(waitFor([&] { return doc_.countLine("TriggerBegin " + std::string(255, 'x')) == 1; }));
 }
 
-// A sweep (or time-domain record) longer than the analyzer's pool: the pool holds the whole of it, and a
-// sweep that arrives without its start is never handed on.
+// A sweep (or time-domain record) longer than the analyzer's pool: the pool holds the whole of it. Only a
+// whole sweep reaches the document: every segment once and in order (its index is info byte A, counted
+// modulo 256 like the byte), each carrying the sweep's segment count (info byte B, modulo 256), the last one
+// flagged last, and none refused by the pool. Any other is dropped and the status line says so, once per
+// sweep.
 struct SegmentRun {
     const char* name;
-    int from;  // the first segment that arrives
-    int handedOn;  // segments in the capture the document stores; 0: none stored
+    int segments;  // of the configured sweep
+    std::vector<int> sent;  // the indexes of the segments that arrive, in order
+    std::vector<int> stored;  // the captures the document stores (segments each)
+    int dropped;  // sweeps the status line reports as dropped
+    int lastFlagAt = -1;  // the position in `sent` that carries the last flag instead of the last index
+    int countByte = -1;  // the segment count every segment carries instead of the configured one
+    int refusedAt = -1;  // the position in `sent` whose segment the pool cannot take
 };
+
+void PrintTo(const SegmentRun& run, std::ostream* os)
+{
+    *os << run.name;
+}
+
+std::vector<int> indexes(int from, int to)  // from to `to` inclusive
+{
+    std::vector<int> out;
+    for (int i = from; i <= to; ++i) {
+        out.push_back(i);
+    }
+    return out;
+}
+
+std::vector<int> joined(std::initializer_list<std::vector<int>> parts)
+{
+    std::vector<int> out;
+    for (const std::vector<int>& p : parts) {
+        out.insert(out.end(), p.begin(), p.end());
+    }
+    return out;
+}
 
 class AnalyzerSegments : public AnalyzerUnit, public testing::WithParamInterface<SegmentRun> {};
 
@@ -427,25 +458,57 @@ TEST_P(AnalyzerSegments, OnlyWholeSweepsReachTheDocument)
     SweepCfgObj sweep;
     sweep.setStepMode(e_qtxStepModeLinear);
     sweep.setStartFreq(300000);
-    sweep.setStopFreq(300000 + 3599 * 1000);  // 3600 points: 12 segments, more than a pool of 4 holds
+    sweep.setStopFreq(300000 +
+                      (run.segments * SWEEP_SEGMENT_POINTS - 1) * 1000);  // more than a pool of 4 holds
     sweep.setStepFreq(1000);
     const int segments = sweep.getNumSegments();
-    ASSERT_EQ(12, segments);
+    ASSERT_EQ(run.segments, segments);
     analyzer_.setupSweep(sweep, &doc_);
+    frame_.clear();
     SweepDataset ds(static_cast<uint16_t>(SWEEP_SEGMENT_POINTS));
-    for (int i = run.from; i < segments; ++i) {
-        ds.setInfoByteA(static_cast<uint8_t>(i));
-        ds.setInfoByteB(static_cast<uint8_t>(segments));
-        ds.setEndByte(static_cast<uint8_t>((i == 0 ? 1 : 0) | (i == segments - 1 ? 2 : 0)));
-        analyzer_.addSweepDataset(ds);
+    SweepDataset unstorable;  // no room for points: the pool cannot take its image
+    int ended = 0;
+    for (size_t at = 0; at < run.sent.size(); ++at) {
+        const int i = run.sent[at];
+        const bool last = run.lastFlagAt >= 0 ? static_cast<int>(at) == run.lastFlagAt : i == segments - 1;
+        SweepDataset& segment = static_cast<int>(at) == run.refusedAt ? unstorable : ds;
+        segment.setInfoByteA(static_cast<uint8_t>(i));
+        segment.setInfoByteB(static_cast<uint8_t>(run.countByte >= 0 ? run.countByte : segments));
+        segment.setEndByte(static_cast<uint8_t>((i == 0 ? 1 : 0) | (last ? 2 : 0)));
+        ended += analyzer_.addSweepDataset(segment) ? 1 : 0;
     }
-    EXPECT_EQ(run.handedOn == 0 ? std::vector<int>{} : std::vector<int>{run.handedOn}, doc_.captures());
+    EXPECT_EQ(run.stored, doc_.captures());
+    EXPECT_EQ(run.dropped, frame_.count(UWM_SET_STATUS_TEXT, AnalyzerThread::IDS_SWEEP_DROPPED));
+    // Every sweep that arrived with its last segment ended, whole or not, so that a continuous scan goes on.
+    int lastFlags = 0;
+    for (size_t at = 0; at < run.sent.size(); ++at) {
+        lastFlags +=
+            (run.lastFlagAt >= 0 ? static_cast<int>(at) == run.lastFlagAt : run.sent[at] == segments - 1) ? 1
+                                                                                                          : 0;
+    }
+    EXPECT_EQ(lastFlags, ended);
 }
 
-INSTANTIATE_TEST_SUITE_P(AcqSweepPool, AnalyzerSegments,
-                         testing::Values(SegmentRun{"WholeSweepIsHeld", 0, 12},
-                                         SegmentRun{"SweepJoinedMidwayIsDropped", 3, 0}),
-                         [](const testing::TestParamInfo<SegmentRun>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    AcqSweepPool, AnalyzerSegments,
+    testing::Values(
+        SegmentRun{"WholeSweepIsHeld", 12, indexes(0, 11), {12}, 0},
+        SegmentRun{"SweepJoinedMidwayIsDropped", 12, indexes(3, 11), {}, 1},
+        SegmentRun{"MiddleSegmentMissing", 12, joined({indexes(0, 4), indexes(6, 11)}), {}, 1},
+        SegmentRun{
+            "LastSegmentMissingThenAWholeSweep", 12, joined({indexes(0, 10), indexes(0, 11)}), {12}, 1},
+        SegmentRun{"LastFlagOnTheEleventhOfTwelve", 12, indexes(0, 10), {}, 1, 10},
+        SegmentRun{"DuplicateSegment", 12, joined({indexes(0, 5), indexes(5, 11)}), {}, 1},
+        SegmentRun{"SegmentsOutOfOrder", 12, joined({indexes(0, 4), {6, 5}, indexes(7, 11)}), {}, 1},
+        SegmentRun{"SegmentCountDisagrees", 12, indexes(0, 11), {}, 1, -1, 11},
+        SegmentRun{"SegmentRefusedByThePool", 12, indexes(0, 11), {}, 1, -1, -1, 4},
+        SegmentRun{"TwoBrokenSweepsAreEachTold",
+                   12,
+                   joined({indexes(0, 4), indexes(6, 11), indexes(0, 2), indexes(4, 11)}),
+                   {},
+                   2},
+        SegmentRun{"IndexesPast255CountOnInTheByte", 300, indexes(0, 299), {300}, 0}),
+    [](const testing::TestParamInfo<SegmentRun>& info) { return info.param.name; });
 
 TEST(TriggerInfoListTest, KeepsTenDescriptionsOldestFirst)
 {

@@ -8,6 +8,7 @@
 
 #include "platform/registry/RegistryTestUtil.h"
 #include "qtx/source/StepTrigger.h"
+#include "qtx/source/TdCfgObj.h"
 #include "qtx2gui/qtxcomm/ADCStatus.h"
 #include "qtx2gui/qtxcomm/CCDAQ.h"
 #include "qtx2gui/qtxcomm/PollScanner.h"
@@ -509,6 +510,27 @@ INSTANTIATE_TEST_SUITE_P(
                    2},
         SegmentRun{"IndexesPast255CountOnInTheByte", 300, indexes(0, 299), {300}, 0}),
     [](const testing::TestParamInfo<SegmentRun>& info) { return info.param.name; });
+
+// The time-domain record follows the same rule, and its status line names the record.
+TEST_F(AnalyzerUnit, ATimeDomainRecordMissingASegmentIsDroppedAndTheNextWholeOneKept)
+{
+    TdCfgObj td;
+    td.setNumPts(static_cast<uint16_t>(4 * TD_SEGMENT_POINTS));
+    const int segments = td.getNumSegments();
+    ASSERT_EQ(4, segments);
+    analyzer_.setupTd(td, &doc_);
+    frame_.clear();
+    TdDataset ds(static_cast<uint16_t>(TD_SEGMENT_POINTS));
+    for (int i : {0, 1, 3, 0, 1, 2, 3}) {
+        ds.setInfoByteA(static_cast<uint8_t>(i));
+        ds.setInfoByteB(static_cast<uint8_t>(segments));
+        ds.setEndByte(static_cast<uint8_t>((i == 0 ? 1 : 0) | (i == segments - 1 ? 2 : 0)));
+        analyzer_.addTdDataset(ds);
+    }
+    EXPECT_EQ(std::vector<int>{4}, doc_.captures());
+    EXPECT_EQ(1, frame_.count(UWM_SET_STATUS_TEXT, AnalyzerThread::IDS_TD_DROPPED));
+    EXPECT_EQ(0, frame_.count(UWM_SET_STATUS_TEXT, AnalyzerThread::IDS_SWEEP_DROPPED));
+}
 
 TEST(TriggerInfoListTest, KeepsTenDescriptionsOldestFirst)
 {

@@ -82,6 +82,40 @@ INSTANTIATE_TEST_SUITE_P(
 
 class Checks : public AcqTest {};
 
+// A capture folder with a "." or ".." level (an older profile, a recalled setup) could put captures outside
+// the folder the user sees chosen: it is refused with the file options' message and the folder, even when the
+// folder it names exists. A name that only holds dots among other characters is a plain name.
+TEST_F(Checks, ACaptureFolderWithADotLevelIsRefusedWithTheFileOptionsMessage)
+{
+    TempDir dir;
+    ASSERT_EQ(0, ::mkdir((dir.path() + "/a").c_str(), 0700));
+    ASSERT_EQ(0, ::mkdir((dir.path() + "/..b").c_str(), 0700));
+    mngr()->setFreeSpaceQuery([](const std::string&, uint64_t& bytes) {
+        bytes = 64ull << 30;
+        return true;
+    });
+    struct Case {
+        std::string folder;
+        bool ok;
+    };
+    const Case cases[] = {{dir.path() + "/a/..", false},
+                          {dir.path() + "/./a", false},
+                          {dir.path() + "/a/../a/", false},
+                          {dir.path() + "/..b", true},
+                          {dir.path() + "/a", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        uint64_t required = 5;
+        messages_.clear();
+        EXPECT_EQ(c.ok, mngr()->checkCaptureFolder(c.folder, required));
+        EXPECT_EQ(5u, required);
+        EXPECT_EQ(c.ok ? std::vector<std::string>{}
+                       : std::vector<std::string>{"Please select an auto save folder.\n" + c.folder},
+                  messages());
+    }
+    mngr()->setFreeSpaceQuery(nullptr);
+}
+
 TEST_F(Checks, CaptureFolderNeedsTheRequiredSpacePlus100MB)
 {
     TempDir dir;

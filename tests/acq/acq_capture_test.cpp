@@ -260,6 +260,33 @@ TEST_F(TransientScan, AFolderThatCannotBeWrittenWarnsWithThePathAndTheCause)
     EXPECT_EQ(ArcCSVFile::headerLine(), header + "\n");
 }
 
+// A data folder stored with a "." or ".." level is refused for a record as for a capture: the record is not
+// written where the level leads, and it counts as lost.
+TEST_F(TransientScan, ADataFolderWithADotLevelIsRefusedAndTheRecordCountsAsLost)
+{
+    ASSERT_EQ(0, ::mkdir((dir_.path() + "/a").c_str(), 0700));
+    const std::string dataRoot = dir_.path() + "/a/..";
+    SaveFileOpts save;
+    save.load();
+    save.setRootDir(dataRoot);
+    ASSERT_TRUE(save.save());
+    GUIArcCfgObj arc;
+    arc.setDefaults();
+    arc.setSaveDataEn(true);
+    arc.setBaseDir(dir_.path() + "/missing");
+    startFreeRun(arc);
+    host_->injectArcRecord("A12<?>R7");
+    ASSERT_TRUE(runUntil([&] { return doc_.countLine("event 126") > 0; }));
+    scanner()->stopScan(5000);
+    std::string text;
+    ASSERT_TRUE(mngr()->takeWarningText(text));
+    EXPECT_NE(std::string::npos, text.find("It could not be saved to " + dataRoot +
+                                           " either: Please select an auto save folder."))
+        << text;
+    EXPECT_NE(std::string::npos, text.find("Transient records lost in this scan: 1.")) << text;
+    EXPECT_EQ(std::vector<std::string>{"a"}, filesIn(dir_.path()));
+}
+
 // A record that cannot be saved must not turn into one warning per batch: every record announced
 // over many batches, at most one notice for the whole run, and the scan still stops.
 class TransientWarnings : public TransientScan {

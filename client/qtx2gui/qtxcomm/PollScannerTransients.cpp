@@ -174,6 +174,10 @@ bool PollScanner::keepElsewhere(const std::string& name, std::string& note)
         SaveFileOpts opts;
         opts.load();
         path = opts.getRootDir().empty() ? userHomeFolder() : opts.getRootDir();
+        if (!SaveFileOpts::isUsableRootDir(path)) {
+            note = " It could not be saved to " + path + " either: " + SaveFileOpts::ROOT_DIR_REFUSED;
+            return false;
+        }
         if (path.back() != '/') {
             path += '/';
         }

@@ -295,6 +295,35 @@ TEST_F(CaptureFilesTest, AVanishedCaptureFolderIsReportedNotMadeAgain)
     EXPECT_EQ(0, p_doc->getFileCounter());
 }
 
+// A root folder stored with a "." or ".." level (an older profile, a recalled setup) is refused with the file
+// options' message, as the dialog refuses it: no save makes a folder anywhere, in the root's own tree or in one
+// that a rewritten level would start, and the data stay held for a save once the folder is chosen again.
+TEST_F(CaptureFilesTest, AStoredRootWithADotLevelIsRefusedNotRewritten)
+{
+    ASSERT_EQ(0, ::mkdir((captures_.path() + "/a").c_str(), 0700));
+    const std::string roots[] = {captures_.path() + "/a/..", captures_.path() + "/./a",
+                                 captures_.path() + "/a/../a"};
+    CQTXGUIDoc* p_doc = document();
+    p_doc->getStdContents()->addDataset(*p_ds_);
+    for (const std::string& root : roots) {
+        SCOPED_TRACE(root);
+        boxes_.requests.clear();
+        setFileOptions(root, true, false);
+        command(ID_FILE_SAVE);
+        EXPECT_FALSE(p_doc->AutoSave(0, true));
+        const std::string refused = "Please select an auto save folder.\n" + root;
+        EXPECT_EQ((std::vector<std::string>{refused, refused}), boxes_.texts());
+        EXPECT_EQ(std::vector<std::string>{captures_.path() + "/a"}, filesIn(captures_.path()));
+        EXPECT_TRUE(filesIn(captures_.path() + "/a").empty());
+        EXPECT_EQ(1, p_doc->getStdContents()->getNumPooled());
+        EXPECT_EQ(0, p_doc->getFileCounter());
+    }
+    setFileOptions(captures_.path() + "/a", true, false);
+    command(ID_FILE_SAVE);
+    EXPECT_EQ(1, p_doc->getFileCounter());
+    EXPECT_EQ(1u, filesIn(captures_.path() + "/a/TRK").size());
+}
+
 TEST_F(CaptureFilesTest, ASweepOrRecordAlreadySavedIsNotSavedAgain)
 {
     struct Case {

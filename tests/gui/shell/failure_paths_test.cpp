@@ -1,5 +1,6 @@
 // The shell's failure paths: a start that fails after the receiver started, a save whose format fails, a
-// sweep without a step, and a read that fails while the time plot is drawn.
+// sweep without a step, a read that fails while the time plot is drawn, and warnings that arrive while one is
+// open.
 #include "ShellFixture.h"
 
 #include <sys/stat.h>
@@ -176,6 +177,34 @@ TEST_F(FailurePathsTest, TimePlotSkipsAPointWhoseReadFails)
     EXPECT_FLOAT_EQ(static_cast<float>(CQTXGUIView::timePlotValue(4, first, nullptr)), points.get(0).y);
     EXPECT_EQ(3.0f, points.get(1).x) << "x advances over the skipped sample";
     EXPECT_FLOAT_EQ(static_cast<float>(CQTXGUIView::timePlotValue(4, third, nullptr)), points.get(1).y);
+}
+
+// Warnings made at run time (a transient record lost, a save that failed) that arrive while one is open wait
+// for it to close instead of stacking boxes over it; a running count that grew meanwhile shows once, up to date.
+TEST_F(FailurePathsTest, RunTimeWarningsArrivingWhileOneIsOpenWaitForItAndACountShowsOnce)
+{
+    QTXMngr* p_mngr = QTXMngr::getInstance();
+    constexpr int COUNT = QTXMngr::WARNING_ARC_RECORDS_LOST;
+    int open = 0;
+    int deepest = 0;
+    boxes_.onShow = [&](const MessageBoxRequest&) {
+        ++open;
+        deepest = std::max(deepest, open);
+        if (boxes_.requests.size() == 1) {
+            // The box's own event loop runs while it is open.
+            p_mngr->postWarningText(COUNT, "lost: 1.");
+            p_mngr->postWarningText("A save failed.");
+            p_mngr->postWarningText(COUNT, "lost: 2.");
+            pumpEvents();
+        }
+        --open;
+    };
+    p_mngr->postWarningText("The first warning.");
+    pumpEvents();
+    EXPECT_EQ(1, deepest);
+    EXPECT_EQ((std::vector<std::string>{"The first warning.", "lost: 2.", "A save failed."}), boxes_.texts());
+    std::string left;
+    EXPECT_FALSE(p_mngr->takeWarningText(left)) << left;
 }
 
 }  // namespace

@@ -68,6 +68,7 @@ void AnalyzerThread::resetCounters()
     done_.reset();
     transientReported_ = false;
     transientCount_ = 0;
+    sweepBroken_ = false;
     lastTick_ = tickMs();
     SaveFileOpts files;
     files.load();
@@ -505,18 +506,16 @@ bool AnalyzerThread::addSegment(Ds& ds, bool sweep)
     const int index = p_hdr->infoByteA;
     const int segments = p_hdr->infoByteB;
     if ((flag & SEGMENT_FIRST) != 0) {
+        // A sweep still under way never got its last segment.
+        if (segmentsSinceFirst_ > 0) {
+            dropSweep(sweep);
+        }
         pool_.clear();
         segmentsSinceFirst_ = 0;
+        sweepBroken_ = false;
     }
-    if (!pool_.put(&ds)) {
-        return false;
-    }
-    // A sweep joined after its first segment, or one whose start the pool dropped, is incomplete.
-    if (segmentsSinceFirst_ >= 0) {
-        ++segmentsSinceFirst_;
-    }
-    if (segmentsSinceFirst_ != pool_.getCount()) {
-        segmentsSinceFirst_ = -1;
+    if (!sweepBroken_ && !takeSegment(ds, sweep ? sweepCfg_.getNumSegments() : tdCfg_.getNumSegments())) {
+        dropSweep(sweep);
     }
     recordStatus(ds.getStatus());
     if (p_doc_ == nullptr) {
@@ -537,23 +536,46 @@ bool AnalyzerThread::addSegment(Ds& ds, bool sweep)
     } else {
         p_doc_->setTdProgress(percent);
     }
-    if ((flag & SEGMENT_LAST) != 0) {
-        if (segmentsSinceFirst_ < 0) {
-            // Part of the sweep is missing: a trace would start or end elsewhere than its subtitle says.
-            traceFormat("Analyzer --> %s without all its segments dropped.\n",
-                        sweep ? "Sweep" : "Time-domain record");
-            pool_.clear();
-            return false;
-        }
+    if ((flag & SEGMENT_LAST) == 0) {
+        return false;
+    }
+    // The sweep has ended, whole or not: a continuous scan goes on with the next one.
+    if (!sweepBroken_) {
         segmentsSinceFirst_ = -1;
         if (sweep) {
             p_doc_->storeSweep(pool_);
         } else {
             p_doc_->storeTd(pool_);
         }
-        return true;
     }
-    return false;
+    return true;
+}
+
+template <class Ds>
+bool AnalyzerThread::takeSegment(Ds& ds, int total)
+{
+    const DsHeader* p_hdr = ds.getHeaderPtr();
+    const int position = segmentsSinceFirst_;  // -1: the sweep's start was not seen
+    const bool last = (p_hdr->endByte & SEGMENT_LAST) != 0;
+    if (position < 0 || position >= total || p_hdr->infoByteA != (position & 0xFF) ||
+        p_hdr->infoByteB != (total & 0xFF) || last != (position == total - 1)) {
+        return false;
+    }
+    if (!pool_.put(&ds)) {
+        return false;
+    }
+    // A full pool drops the oldest segment: the start of the sweep.
+    return ++segmentsSinceFirst_ == pool_.getCount();
+}
+
+void AnalyzerThread::dropSweep(bool sweep)
+{
+    traceFormat("Analyzer --> %s without all its segments dropped.\n",
+                sweep ? "Sweep" : "Time-domain record");
+    pool_.clear();
+    segmentsSinceFirst_ = -1;
+    sweepBroken_ = true;
+    getNotifier().postStatusText(sweep ? IDS_SWEEP_DROPPED : IDS_TD_DROPPED);
 }
 
 bool AnalyzerThread::addSweepDataset(SweepDataset& ds)
@@ -571,6 +593,7 @@ void AnalyzerThread::clearData()
     Guard guard(lock_);
     pool_.clear();
     segmentsSinceFirst_ = -1;
+    sweepBroken_ = false;
 }
 
 void AnalyzerThread::resetSweepTimer()

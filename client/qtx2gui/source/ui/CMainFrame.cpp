@@ -387,8 +387,14 @@ void CMainFrame::registerHandlers()
     auto warning = [this](WPARAM wParam, LPARAM lParam) -> LRESULT {
         std::string text;
         if (wParam == QTXMngr::WARNING_TEXT_WAITING && lParam == 0) {
+            // A box's own event loop delivers the next announcement: the loop below shows its text once this
+            // box is closed, rather than a box stacked on this one.
+            if (showingWarningTexts_)
+                return 1;
+            showingWarningTexts_ = true;
             while (QTXMngr::getInstance()->takeWarningText(text))
                 MessageBox(text, AfxGetAppName(), MB_OK | MB_ICONWARNING);
+            showingWarningTexts_ = false;
             return 1;
         }
         showInfoBox(static_cast<UINT>(lParam), MB_ICONWARNING);

@@ -113,6 +113,7 @@ private:
     int interval_ = INITIAL_INTERVAL;
     UINT reconnectAttempt_ = 0;
     bool userClosed_ = false;
+    bool showingWarningTexts_ = false;  // the run-time warnings' boxes are being shown
 };
 
 // The program-wide saving window that the capture document shows while it writes a file.

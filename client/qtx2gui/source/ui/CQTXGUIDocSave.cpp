@@ -273,6 +273,13 @@ bool CQTXGUIDoc::saveToFolder(const std::string& folder, int counter, bool heade
     SaveFileOpts opts;
     opts.load();
     const std::string root = opts.getRootDir();
+    // A root stored with a "." or ".." level is refused as the file options refuse it, never rewritten into
+    // a tree of its own.
+    if (!SaveFileOpts::isUsableRootDir(root)) {
+        if (showSaveFailure())
+            AfxMessageBox(std::string(SaveFileOpts::ROOT_DIR_REFUSED) + "\n" + root, MB_OK | MB_ICONWARNING);
+        return false;
+    }
     struct stat st {};
     if (!root.empty() && folder.compare(0, root.size(), root) == 0 && ::stat(root.c_str(), &st) != 0) {
         uint64_t required = requiredMB(0);

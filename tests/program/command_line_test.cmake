@@ -1,13 +1,14 @@
 # The programs' command lines, run as a user runs them:
 #   cmake -DGUI=<qtx2gui> -DHOST=<qtx2host> -DVERSION_LINE=<expected --version line> -DWORK=<scratch folder>
-#         -P command_line_test.cmake
+#         -DMANPAGE=<qtx2gui's manual page source> -P command_line_test.cmake
 # Every case runs without a display (DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM unset) unless it names
 # the offscreen platform, and must end by itself: a case that opened a window would run into the time-out.
 
 cmake_minimum_required(VERSION 3.25)
-foreach(var GUI HOST VERSION_LINE WORK)
+foreach(var GUI HOST VERSION_LINE WORK MANPAGE)
   if(NOT DEFINED ${var})
-    message(FATAL_ERROR "usage: cmake -DGUI=... -DHOST=... -DVERSION_LINE=... -DWORK=... -P command_line_test.cmake")
+    message(FATAL_ERROR
+            "usage: cmake -DGUI=... -DHOST=... -DVERSION_LINE=... -DWORK=... -DMANPAGE=... -P command_line_test.cmake")
   endif()
 endforeach()
 file(REMOVE_RECURSE "${WORK}")
@@ -101,6 +102,29 @@ run_case("qtx2gui -platform offscreen (no display in the environment)" EXIT 1
 run_case("qtx2gui -display, -geometry, -style, -session, --" EXIT 1 OFFSCREEN
          ARGS -display :99 -geometry 640x480+10+10 -style fusion -session 1a2b -reverse -- -missing.csv NO_STDOUT
          STDERR "${refused}-missing\\.csv': cannot read it: No such file or directory\n$")
+# The manual page names every option and environment variable that --help names.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY ${GUI} --help OUTPUT_VARIABLE help)
+file(READ "${MANPAGE}" man)
+string(REPLACE "\\-" "-" man "${man}")
+string(REGEX MATCHALL "[\n ,(]--?[a-z][a-z]+" help_options "\n${help}")
+string(FIND "${help}" "Environment:\n" env_at)
+string(SUBSTRING "${help}" ${env_at} -1 help_environment)
+string(REGEX MATCHALL "[A-Z0-9]+_[A-Z0-9_]+|DISPLAY" help_variables "${help_environment}")
+set(missing)
+foreach(name IN LISTS help_options help_variables)
+  string(REGEX REPLACE "^[\n ,(]" "" name "${name}")
+  if(NOT man MATCHES "${name}([^a-zA-Z0-9_]|$)")
+    list(APPEND missing "${name}")
+  endif()
+endforeach()
+list(LENGTH help_options option_count)
+if(missing OR option_count LESS 20)
+  message(SEND_ERROR "the manual page ${MANPAGE} does not name what --help names: ${missing}"
+                     " (${option_count} options read from --help)")
+else()
+  message(STATUS "the manual page names every option and variable of --help: passed")
+endif()
+
 run_case("qtx2host --version" EXIT 0 PROGRAM "${HOST}" ARGS --version NO_STDERR
          STDOUT "^qtx2host [0-9]+\\.[0-9]+ \\(build [0-9]+\\)\n$")
 run_case("qtx2host --help" EXIT 0 PROGRAM "${HOST}" ARGS --help NO_STDERR STDOUT "^usage: qtx2host ")

@@ -2,6 +2,12 @@
 // FILE, and which end the program before any window (--help, --version, a refused option).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+#include "qtx2gui/source/ui/CQTXGUIDoc.h"
 #include "qtx2gui/source/ui/ProgramMain.h"
 
 namespace {
@@ -74,6 +80,43 @@ TEST(ProgramCommandLine, QtOptionsGoToQtWithTheirValuesAndTheRestIsFile)
             EXPECT_EQ(c.namesDisplay, line.namesDisplay) << shown;
         }
     }
+}
+
+// FILE's first line decides, read up to 255 characters: the marker that ends at the 255th is seen, one
+// character later it is not; a marker on the second line is never seen.
+TEST(ProgramCommandLine, FilesFirstLineDecidesWhetherItOpens)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("qtx2gui-firstline-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string noMarker =
+        "its first line holds none of \"Time (uSecs)\", \"Frequency (Hz)\" or \"document contents\"";
+    struct FirstLine {
+        std::string text;
+        int code;
+        std::string why;
+    };
+    const FirstLine cases[] = {
+        {"Time (uSecs), RMS Voltage, RMS Current, Phase (Rad), AttnV, AttnI\r\n0,1,2,3,0,0\r\n", 3, ""},
+        {"AttnV, AttnI, Frequency (Hz), RMS Voltage(Volts)\r\n", 2, ""},
+        {"Capture CSV1 document contents v1.0 tracking\n", 1, ""},
+        {std::string(243, 'x') + "Time (uSecs)\n", 3, ""},
+        {std::string(244, 'x') + "Time (uSecs)\n", 4, noMarker},
+        {"Firmware Rev,GUI Rev, IP\nTime (uSecs), RMS Voltage\n", 4, noMarker},
+        {"", 4, "the file is empty"},
+    };
+    int n = 0;
+    for (const FirstLine& c : cases) {
+        const std::string path = (folder / ("case" + std::to_string(n++) + ".csv")).string();
+        std::ofstream(path, std::ios::binary) << c.text;
+        std::string why;
+        EXPECT_EQ(c.code, CQTXGUIDoc::checkFirstLine(path, &why)) << c.text;
+        EXPECT_EQ(c.why, why) << c.text;
+    }
+    std::string why;
+    EXPECT_EQ(4, CQTXGUIDoc::checkFirstLine((folder / "missing.csv").string(), &why));
+    EXPECT_EQ("cannot read it: No such file or directory", why);
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -277,11 +277,12 @@ void CQTXGUIDoc::OnCloseDocument()
     if (scanMode_ != e_smodeTrigger && s_lastScanDocId == docId_ && scanning_.load()) {
         scanning_.store(false);
         stopped_ = true;
+        liveRun_.store(0);
         if (Scanner* p_scanner = p_mngr->getScanner())
             p_scanner->stopScan(SCAN_STOP_WAIT_MS);
         getNotifier().postStatusText(IDS_CONNECTED);
-        ++runNumber_;
     }
+    liveRun_.store(0);
     releaseHeldFile();
     CDocument::OnCloseDocument();
 }
@@ -621,7 +622,9 @@ void CQTXGUIDoc::StartScan(UINT commandId)
         if (CQTXGUIView* p_view = getActiveView())
             p_view->resetAveragePower();
         postEvent(DN_SCAN_STARTED);
-        ++runNumber_;
+        // Numbered before the workers start: their first information names this scan.
+        runCounter_ = runCounter_ % 0xFFFF + 1;
+        liveRun_.store(runCounter_);
         if (!p_scanner->startScan(scanMode_))
             throw Exc("no scanner thread");
         started = true;
@@ -638,10 +641,10 @@ void CQTXGUIDoc::StartScan(UINT commandId)
         UpdateAllViews(nullptr, HINT_SCAN_STARTED);
     } catch (...) {
         // A scan that did run is stopped again: the document is never idle over a running receiver.
+        liveRun_.store(0);
         if (started) {
             p_scanner->stopScan(SCAN_STOP_WAIT_MS);
             scanning_.store(false);
-            ++runNumber_;
         }
         getNotifier().postWarning(IDS_START_FAILED);
     }
@@ -652,14 +655,15 @@ void CQTXGUIDoc::OnScanStop()
     traceText("OnScanStop()\n");
     scanning_.store(false);
     stopped_ = true;
+    // Before the stop's wait: what the workers post from now on, also after a wait that runs out while the
+    // scanner is still busy, belongs to the stopped acquisition.
+    liveRun_.store(0);
     QTXMngr* p_mngr = QTXMngr::getInstance();
     if (p_mngr->isConnected()) {
         p_mngr->stopScan();
         getNotifier().postStatusText(IDS_CONNECTED);
         UpdateAllViews(nullptr, HINT_FULL_REFRESH);
     }
-    // What the workers posted before they stopped belongs to the stopped acquisition.
-    ++runNumber_;
 }
 
 void CQTXGUIDoc::restartScan()
@@ -832,7 +836,7 @@ void CQTXGUIDoc::postScanStopped()
 
 void CQTXGUIDoc::postTriggerInfo()
 {
-    postEventValue(DN_TRIGGER_INFO, static_cast<int>(runNumber_.load() & 0xFFFF));
+    postEventValue(DN_TRIGGER_INFO, static_cast<int>(liveRun_.load() & 0xFFFF));
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -872,8 +876,8 @@ void CQTXGUIDoc::onTriggerInfo()
 
 void CQTXGUIDoc::onTriggerInfoPosted(unsigned run)
 {
-    // Posted for an acquisition that has been stopped since: the stop stands.
-    if (run != (runNumber_.load() & 0xFFFF))
+    // Posted for an acquisition that has been stopped since, or after its stop: the stop stands.
+    if (run == 0 || run != liveRun_.load())
         return;
     onTriggerInfo();
 }
@@ -1008,7 +1012,7 @@ bool CQTXGUIDoc::stopForReconfigure()
             getNotifier().postStatusText(IDS_CONNECTED);
             scanning_.store(false);
             stopped_ = true;
-            ++runNumber_;
+            liveRun_.store(0);
             saveStoppedScan();
         } else {
             getNotifier().postWarning(IDS_STOP_FAILED);

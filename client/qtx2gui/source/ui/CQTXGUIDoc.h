@@ -82,7 +82,7 @@ public:
     void onTriggerBegin();
     void onTriggerText();
     void onTriggerInfo();
-    // DN_TRIGGER_INFO as posted: acts only when it belongs to the acquisition still running (run number).
+    // DN_TRIGGER_INFO as posted: acts only when it belongs to the acquisition still running (its number).
     void onTriggerInfoPosted(unsigned run);
     void onScanStopped();
     void onSweepComplete();
@@ -201,8 +201,11 @@ private:
     std::atomic<bool> scanning_{false};
     bool stopped_ = false;
     unsigned scanStarts_ = 0;  // scans started on this document: tells a handler that a view restarted one
-    // Changes when a scan starts and after each stop: names the acquisition a worker's event belongs to.
-    std::atomic<unsigned> runNumber_{0};
+    // The acquisition the workers' trigger information belongs to: a number of its own (1 to 65535) for each
+    // scan started, 0 from the stop on, whether or not the scanner has stopped by then. Information posted
+    // for another number, or for none, changes nothing.
+    std::atomic<unsigned> liveRun_{0};
+    unsigned runCounter_ = 0;  // UI thread: the number of the scan started last
     std::unique_ptr<DocContents> p_contents_[3];
     std::unique_ptr<CScanPropertySheet> p_scanSheet_;
     std::unique_ptr<CSweepPropertySheet> p_sweepSheet_;

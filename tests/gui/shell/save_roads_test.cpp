@@ -260,8 +260,8 @@ TEST_F(SaveRoadsTest, TwoProgramsOfTheSameNameNeverShareAFile)
     EXPECT_EQ(1, (seen[{{2, 2, 2, 2}}]));
 }
 
-// A Save As to another file while a run fills its own: the run's file stays locked and goes on under its
-// one header.
+// A Save As to another file while a run fills its own: the run's file stays locked until the run ends, and
+// every later row lands once, under a header.
 TEST_F(SaveRoadsTest, ASaveAsElsewhereKeepsTheRunsFileLocked)
 {
     setFileOptions(captures_.path(), true, false);
@@ -282,9 +282,18 @@ TEST_F(SaveRoadsTest, ASaveAsElsewhereKeepsTheRunsFileLocked)
 
     addData(p_doc, 3);
     p_doc->onTriggerEnd();
-    EXPECT_EQ((std::vector<std::vector<int>>{{1, 3}}), readTrk(runFile).blocks);
+    EXPECT_FALSE(lockableByAnother(runFile));
     stopRun(p_doc);
     EXPECT_TRUE(lockableByAnother(runFile));
+    // The document goes on under the name Save As gave it.
+    std::map<std::string, std::vector<std::vector<int>>> written;
+    for (const std::string& f : filesIn(trk()))
+        written[f] = readTrk(trkFile(f)).blocks;
+    const std::map<std::string, std::vector<std::vector<int>>> expected = {
+        {"Capture CSV1_0.csv", {{1}}},
+        {"copy_0.csv", {{3}}},
+    };
+    EXPECT_EQ(expected, written);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <csignal>
 
 #include "common/net/Socket.h"
 #include "qtx2gui/platform/window/CDocTemplate.h"
@@ -55,6 +56,9 @@ BOOL CQTXGUIApp::InitInstance()
     SetRegistryKey("Marn");
     LoadStdProfileSettings(4);
     winsockStartup();
+    // A file-size limit (ulimit -f) reached while a capture is saved fails that write with EFBIG, which the
+    // save reports and rolls back, instead of ending the program with a file cut mid-row.
+    std::signal(SIGXFSZ, SIG_IGN);
     static MngrCaptureHostInfo hostInfo;  // lives as long as the manager it reads
     setCaptureHostInfo(&hostInfo);
     AddDocTemplate(CMultiDocTemplate::create<CQTXGUIDoc, CChildFrame, CQTXGUIView>(IDR_QTX2GUITYPE));

@@ -92,7 +92,7 @@ CQTXGUIDoc::CQTXGUIDoc()
 
 CQTXGUIDoc::~CQTXGUIDoc()
 {
-    releaseHeldFile();
+    releaseAllFiles();
     if (Scanner* p_scanner = QTXMngr::getInstance()->getScanner())
         p_scanner->detachDocument(this);
 }
@@ -169,9 +169,9 @@ void CQTXGUIDoc::registerCommands()
     });
     onCommand(ID_FILE_SAVE, [this] { OnFileSave(); });
     onCommand(ID_FILE_SAVE_AS, [this] {
-        // A failed write says so itself; a capture with no data would otherwise write nothing in silence.
-        if (!hasPendingData())
-            AfxMessageBox(NOTHING_TO_SAVE_TEXT, MB_OK | MB_ICONINFORMATION);
+        // A failed write says so itself; a save that has nothing to write says why.
+        if (saving_ || !canSaveAs())
+            AfxMessageBox(nothingSavedText(), MB_OK | MB_ICONINFORMATION);
         else if (!onFileSaveAs())
             traceText("Warning: File save-as failed.\n");
     });
@@ -283,7 +283,7 @@ void CQTXGUIDoc::OnCloseDocument()
         getNotifier().postStatusText(IDS_CONNECTED);
     }
     liveRun_.store(0);
-    releaseHeldFile();
+    releaseAllFiles();
     CDocument::OnCloseDocument();
 }
 
@@ -458,6 +458,7 @@ void CQTXGUIDoc::clearAllContents()
         p_contents->clear();
         p_contents->clearPool();
     }
+    closedParts_.clear();
 }
 
 void CQTXGUIDoc::setUpScanDefaults()
@@ -465,7 +466,8 @@ void CQTXGUIDoc::setUpScanDefaults()
     startSeconds_ = 0;
     startMicroseconds_ = 0;
     newFile_ = true;
-    releaseHeldFile();
+    releaseAllFiles();
+    savedFiles_.clear();
 }
 
 void CQTXGUIDoc::startFreeRun()
@@ -871,7 +873,18 @@ void CQTXGUIDoc::onTriggerInfo()
 {
     scanning_.store(true);
     stopped_ = false;
-    clearAllContents();
+    // Tracking data that an auto-save could not write stay pooled for the next save that can: only what
+    // is shown starts afresh. Without auto-save the pool starts afresh too.
+    SaveFileOpts opts;
+    opts.load();
+    if (opts.isAutoSaveEnabled() && getStdContents()->getNumPooled() > 0) {
+        for (auto& p_contents : p_contents_)
+            p_contents->clear();
+        getSweepContents()->clearPool();
+        getTdContents()->clearPool();
+    } else {
+        clearAllContents();
+    }
 }
 
 void CQTXGUIDoc::onTriggerInfoPosted(unsigned run)
@@ -889,8 +902,10 @@ void CQTXGUIDoc::onScanStopped()
     stopped_ = false;
     UpdateAllViews(nullptr, HINT_TRK_DATA);
     onTrkData(3);
-    releaseHeldFile();
+    // The run is over: its files are let go, and a later save starts a file of its own.
+    releaseAllFiles();
     fileCounter_ = 0;
+    newFile_ = true;
     if (scanMode_ == e_smodeTrigger) {
         auto* p_page = static_cast<CTriggerPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_pageTrigger));
         if (p_page != nullptr && !p_page->getTriggerOpts()->isContinuousScan())
@@ -906,8 +921,16 @@ void CQTXGUIDoc::saveStoppedScan()
 
 void CQTXGUIDoc::offerUnsavedData()
 {
-    if (hasPendingData())
-        SaveModified();
+    // The road drops the data next and cannot be undone: Yes saves them (as Save As), No lets them go
+    // for good, so that they are never offered again nor saved later under another run's name.
+    while (hasPendingData() &&
+           (!(isSweepMode() || isTdMode()) || declinedCaptureSerial_ != captureSerial_.load())) {
+        if (AfxMessageBox("Save changes to " + GetTitle() + "?", MB_YESNO | MB_ICONEXCLAMATION) != IDYES) {
+            dropUnsaved();
+            return;
+        }
+        onFileSaveAs();
+    }
 }
 
 void CQTXGUIDoc::onSweepComplete()
@@ -950,12 +973,11 @@ void CQTXGUIDoc::onDataRefresh()
 void CQTXGUIDoc::onTrkData(int kind)
 {
     UpdateAllViews(nullptr, HINT_TRK_DATA);
-    AutoSave(fileCounter_, newFile_);
-    newFile_ = false;
-    if (kind == 2 || (kind == 4 && separateFiles_)) {
-        ++fileCounter_;
-        newFile_ = true;
-    }
+    // A completed display block, or an ended trigger event with separate files, closes its file: what it
+    // holds is written there (now, or by the next save that can), and the next save starts the next file.
+    if (kind == 2 || (kind == 4 && separateFiles_))
+        closeRunFile();
+    AutoSave();
 }
 
 void CQTXGUIDoc::onScannerNotice()

@@ -275,7 +275,8 @@ TEST_F(CaptureFilesTest, TheFileBeingFilledIsLockedUntilTheRunEndsAndAFileInUseI
     boxes_.answers = {IDYES};  // add to it
     command(ID_FILE_SAVE_AS);
     EXPECT_EQ(before, readText(path));
-    EXPECT_EQ(1, countOf(boxes_.texts(), "Incorrect filename.\n" + path + ": the file is in use by another program"))
+    EXPECT_EQ(1, countOf(boxes_.texts(),
+                         "Incorrect filename.\n" + path + ": the file is in use by another program"))
         << ::testing::PrintToString(boxes_.texts());
     EXPECT_EQ(1, p_doc->getStdContents()->getNumPooled());
     ::close(other);

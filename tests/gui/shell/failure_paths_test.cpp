@@ -111,9 +111,8 @@ TEST_F(FailurePathsTest, FormatFailureFailsTheSaveAndKeepsTheCounter)
         ASSERT_EQ(0, ::setrlimit(RLIMIT_FSIZE, &saved));
     }
     pumpEvents();
-    EXPECT_TRUE(hasText(boxes_.texts(),
-                        "And error occured while saving this document - save failed.\n" + path + ": " +
-                            std::strerror(EFBIG)))
+    EXPECT_TRUE(hasText(boxes_.texts(), "And error occured while saving this document - save failed.\n" +
+                                            path + ": " + std::strerror(EFBIG)))
         << ::testing::PrintToString(boxes_.texts());
     EXPECT_TRUE(p_doc->IsModified());
     EXPECT_EQ(0, p_doc->getFileCounter());

@@ -156,7 +156,8 @@ bool CQTXGUIDoc::serializeCapture(CArchive& archive, bool header, uint64_t lastS
             const int count = opts.isCustomTrackingOutputEnabled()
                                   ? opts.getCustomOutputOptions(columns, MAX_CUSTOM_COLUMNS)
                                   : 0;
-            auto p_std = std::make_unique<StdTrueCSVContentFormat>(getStdContents(), &archive, columns, count);
+            auto p_std =
+                std::make_unique<StdTrueCSVContentFormat>(getStdContents(), &archive, columns, count);
             // The datasets stay pooled until the file is known to hold them (its close succeeded).
             p_std->limitPooled(lastSeq, true);
             p_format = std::move(p_std);
@@ -519,8 +520,10 @@ void CQTXGUIDoc::closeRunFile()
         if (part.newFile)
             continue;
         const std::string folder = opts.makeDataFolder(part.prefix.c_str(), part.suffix.c_str());
-        keep.push_back(runFileName(folder + (isSweepMode() ? "SP/" : isTdMode() ? "TD/" : "TRK/"), part.title,
-                                   part.counter));
+        keep.push_back(runFileName(folder + (isSweepMode() ? "SP/"
+                                             : isTdMode()  ? "TD/"
+                                                           : "TRK/"),
+                                   part.title, part.counter));
     }
     for (auto it = heldFiles_.begin(); it != heldFiles_.end();) {
         if (std::find(keep.begin(), keep.end(), it->first) == keep.end()) {

@@ -83,6 +83,10 @@ public:
     void setDefaultProps(Properties* p_props) override;
     void toProps(Properties* p_props) override;
     void fromProps(Properties* p_props) override;
+    // What a bag asks for before fromProps clamps it: the point count uncut, and the points of a linear
+    // sweep over the stored start, stop and step.
+    static uint32_t storedNumPts(Properties* p_props);
+    static uint32_t storedLinearPts(Properties* p_props);
 
     // Copies other's record through setAttr (so its frequencies are clamped); other is read without its lock.
     virtual SweepCfgObj& operator=(const SweepCfgObj& other);

@@ -1010,13 +1010,18 @@ void CQTXGUIDoc::loadTrkCfg()
     getStdContents()->setStdCfg(cfg);
 }
 
-void CQTXGUIDoc::loadSweepCfg()
+void CQTXGUIDoc::loadSweepCfg(bool tellRefusal)
 {
     p_sweepSheet_->loadAllOpts();
     SweepCfgOpts cfgOpts;
     SweepAvgOpts avgOpts;
-    if (auto* p_page = static_cast<CSweepScanPage*>(p_sweepSheet_->getPage(CSweepPropertySheet::e_pageSweep)))
+    if (auto* p_page =
+            static_cast<CSweepScanPage*>(p_sweepSheet_->getPage(CSweepPropertySheet::e_pageSweep))) {
         cfgOpts.copy(*p_page->getSweepCfgOpts());
+        const std::string& refusal = p_page->getSweepCfgOpts()->getLoadRefusal();
+        if (tellRefusal && !refusal.empty())
+            QTXMngr::getInstance()->postWarningText(refusal);
+    }
     if (auto* p_page = static_cast<CSweepAvgPage*>(p_sweepSheet_->getPage(CSweepPropertySheet::e_pageAvg)))
         avgOpts.copy(*p_page->getSweepAvgOpts());
     getSweepContents()->setConfig(cfgOpts.getSweepCfg(), avgOpts);
@@ -1189,7 +1194,7 @@ void CQTXGUIDoc::onRecallSetup()
         if (!getSweepContents()->isEmpty())
             SetModifiedFlag(TRUE);
         getSweepContents()->clear();
-        loadSweepCfg();
+        loadSweepCfg(false);
         if (p_view != nullptr && p_graphPage != nullptr)
             p_view->setSweepGraphOpts(*p_graphPage->getSweepGraphOpts());
     }

@@ -152,7 +152,9 @@ public:
     void reapplyOnConnect();
     bool stopForReconfigure();
     void loadTrkCfg();
-    void loadSweepCfg();
+    // A stored sweep that the Sweep page's record refuses leaves the sweep in force; the user is told why
+    // unless tellRefusal is false (a second load of the same registry).
+    void loadSweepCfg(bool tellRefusal = true);
 
     // --- accessors ---
     WORD getDocId() const { return docId_; }

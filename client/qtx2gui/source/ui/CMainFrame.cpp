@@ -70,6 +70,11 @@ BOOL hideSavingWindow()
     return TRUE;
 }
 
+CMsgBoxDlg* CMainFrame::getSavingWnd()
+{
+    return g_savingWnd;
+}
+
 CMainFrame::CMainFrame()
 {
     QTXMngr* p_mngr = QTXMngr::getInstance();

@@ -117,5 +117,31 @@ TEST_F(StatusWindowsE2eTest, AnOpenMenuOutlivesTheTriggerCapturesStatusWindows)
     EXPECT_EQ("IDLE", childPane(1));
 }
 
+// Stop while the host is silent (frozen: no command gets an answer) and the capture waits for its trigger
+// event: the document is idle at once, and so is the window that said what it waited for, also once the
+// workers give up on the silent host.
+TEST_F(StatusWindowsE2eTest, StopWithASilentHostTakesAwayTheWaitingWindow)
+{
+    TriggerOpts trig;
+    ASSERT_TRUE(testplans::saveVoltageTrigger(true, trig));
+    startApp();
+    connect();
+    CQTXGUIDoc* p_doc = document();
+    ASSERT_NE(nullptr, p_doc);
+    command(ID_MODE_START_TRIGGER);
+    ASSERT_TRUE(waitFor([&] { return p_doc->isScanning() && triggerWindowShown(); }));
+
+    host_->stallNext(1000000);
+    command(ID_MODE_STOP);
+    EXPECT_FALSE(p_doc->isScanning());
+    EXPECT_FALSE(triggerWindowShown());
+    EXPECT_EQ("IDLE", childPane(1));
+    EXPECT_TRUE(waitFor([] { return !QTXMngr::getInstance()->isScanning(); }, 60000));
+    pumpUntil([] { return false; }, 300);
+    EXPECT_FALSE(triggerWindowShown());
+    EXPECT_FALSE(p_doc->isScanning());
+    host_->clearCues();
+}
+
 }  // namespace
 }  // namespace shelltest

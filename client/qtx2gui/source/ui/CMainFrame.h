@@ -92,6 +92,10 @@ private:
     void onRecallSetup();
     void onStartLog();
     void setSysPageEditable(BOOL editable);
+    // Whether an open document acquires (in trigger mode only, when asked).
+    static bool captureRunning(bool triggerOnly);
+    // Hides the windows that tell what an acquisition waits for.
+    void hideAcquisitionStatus();
     void reloadConnectionOptions();
 
     std::unique_ptr<CConnectionDlg> p_connDlg_;

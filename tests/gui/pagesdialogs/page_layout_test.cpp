@@ -62,7 +62,7 @@ TEST_F(PageLayoutTest, EveryLabelShowsWholeAndNoneOverlaps)
     for (const auto& link : links) {
         QTXMngr::getInstance()->getReceiverLimits()->minDisplayDataRate = link.minRateMs;
         if (link.largest) {
-            putInt(section("FreeRunOpts"), "NumSamples", 2147483647);
+            putInt(section("FreeRunOpts"), "NumSamples", 999999999);  // the most the edit takes
             putInt(section("FreeRunOpts"), "DisplayDataRate", 600000);
         }
         const std::string prefix = std::string(link.name) + "_";

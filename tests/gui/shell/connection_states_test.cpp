@@ -161,8 +161,9 @@ TEST_F(ConnectionStatesTest, LostLinkWithoutReconnectionWarnsAndStops)
     EXPECT_TRUE(waitFor([&] { return framePane(0).rfind("Not connected.", 0) == 0; }));
 }
 
-// The link drops during a free run with reconnection on: the warning that the connection was lost goes away
-// by itself once the automatic reconnection has made a new one (the box is the program's real one here).
+// The link breaks in the middle of a reply during a free run, with reconnection on: the warning that the
+// connection was lost goes away by itself once the automatic reconnection has made a new one (the box is the
+// program's real one here).
 TEST_F(ConnectionStatesTest, TheLostConnectionWarningGoesWhenTheReconnectionSucceeds)
 {
     frame()->OnConnectionOpen();
@@ -195,7 +196,7 @@ TEST_F(ConnectionStatesTest, TheLostConnectionWarningGoesWhenTheReconnectionSucc
     });
     watch.start(20);
     const MessageBoxHook recorder = setMessageBoxHook(nullptr);
-    host_->dropNow();
+    host_->closeMidReplyNext();
     const bool done = waitFor(
         [&] {
             return seen && frame()->isConnectedFlag() && QTXMngr::getInstance()->isConnected() &&

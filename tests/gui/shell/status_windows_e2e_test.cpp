@@ -136,11 +136,15 @@ TEST_F(StatusWindowsE2eTest, StopWithASilentHostTakesAwayTheWaitingWindow)
     EXPECT_FALSE(p_doc->isScanning());
     EXPECT_FALSE(triggerWindowShown());
     EXPECT_EQ("IDLE", childPane(1));
-    EXPECT_TRUE(waitFor([] { return !QTXMngr::getInstance()->isScanning(); }, 60000));
+    pumpUntil([] { return false; }, 300);
+    EXPECT_FALSE(triggerWindowShown());
+    // The link goes (the frozen host is given up): what the workers post as they end shows no window again.
+    host_->clearCues();
+    host_->dropNow();
+    EXPECT_TRUE(waitFor([] { return !QTXMngr::getInstance()->isScanning(); }));
     pumpUntil([] { return false; }, 300);
     EXPECT_FALSE(triggerWindowShown());
     EXPECT_FALSE(p_doc->isScanning());
-    host_->clearCues();
 }
 
 }  // namespace

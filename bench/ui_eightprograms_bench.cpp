@@ -1,9 +1,9 @@
 // Eight programs at once, as on a tool with one receiver per generator: eight stand-in hosts and eight
-// qtx2gui processes under one X server (the display when there is one, else an Xvfb of its own, else the
-// offscreen platform), each holding its own instance slot and running a free run at the 2 ms data rate
+// qtx2gui_bench processes (the program with the benchmark's seam) under one X server (the display when
+// there is one, else an Xvfb of its own, else the offscreen platform), each holding its own instance slot and running a free run at the 2 ms data rate
 // with 48 records a dataset (three fundamentals, four harmonics, four pulse states): the table shown for
 // the first half of the run, the time plot for the second. Each program is driven and measured through
-// its benchmark seam (BenchSeam.h). Reported per program and in total:
+// its benchmark seam (seam/BenchSeam.h). Reported per program and in total:
 //   delivered   datasets that reached the document against the host's sequence numbers (aim 1.0);
 //   gap         the UI thread's longest gap and 99th percentile between ticks of a 1 ms timer, per phase
 //               (aims: under 16 ms and under 4 ms);

@@ -187,12 +187,14 @@ function(qtx_batch_options target size)
   endif()
 endfunction()
 
-# qtx_tests(<name> DIRS <dir>... [DEPS <target>...] [LABELS <label>...] [ALONE <file>...])
+# qtx_tests(<name> DIRS <dir>... [DEPS <target>...] [LABELS <label>...] [ALONE <file>...] [COST <seconds>])
 # One GoogleTest executable made of every *_test.cpp in the given folders (recursively; each must exist),
 # compiled in batches; the files named ALONE (those with compile definitions of their own) on their own.
 # Its tests are listed when CTest runs them, not when it is built (the Release stage builds them only).
+# COST: about how long one of its tests takes; a parallel run without timings of its own (a fresh build
+# folder) starts the costlier tests first, later runs go by the times CTest kept.
 function(qtx_tests name)
-  cmake_parse_arguments(ARG "" "" "DIRS;DEPS;LABELS;ALONE" ${ARGN})
+  cmake_parse_arguments(ARG "" "COST" "DIRS;DEPS;LABELS;ALONE" ${ARGN})
   qtx_require_dirs(qtx_tests ${name} ${ARG_DIRS})
   set(sources)
   foreach(dir IN LISTS ARG_DIRS)
@@ -219,8 +221,15 @@ function(qtx_tests name)
     endif()
   endforeach()
   qtx_precompile(${name} ${pch_kind})
+  set(properties)
   if(ARG_LABELS)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${ARG_LABELS}")
+    list(APPEND properties LABELS "${ARG_LABELS}")
+  endif()
+  if(ARG_COST)
+    list(APPEND properties COST ${ARG_COST})
+  endif()
+  if(properties)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
   else()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST)
   endif()

@@ -231,13 +231,15 @@ private:
         if (sweep) {
             SweepDataset ds(300);
             while (pool.get(&ds)) {
-                ordered = ordered && ds.getHeaderPtr()->infoByteA == expectIndex++;
+                ordered = ordered &&
+                          ds.getHeaderPtr()->infoByteA == (expectIndex++ & 0xFF);  // the index byte wraps
                 ++n;
             }
         } else {
             TdDataset ds(300);
             while (pool.get(&ds)) {
-                ordered = ordered && ds.getHeaderPtr()->infoByteA == expectIndex++;
+                ordered = ordered &&
+                          ds.getHeaderPtr()->infoByteA == (expectIndex++ & 0xFF);  // the index byte wraps
                 ++n;
             }
         }

@@ -260,6 +260,33 @@ TEST_F(TransientScan, AFolderThatCannotBeWrittenWarnsWithThePathAndTheCause)
     EXPECT_EQ(ArcCSVFile::headerLine(), header + "\n");
 }
 
+// A data folder stored with a "." or ".." level is refused for a record as for a capture: the record is not
+// written where the level leads, and it counts as lost.
+TEST_F(TransientScan, ADataFolderWithADotLevelIsRefusedAndTheRecordCountsAsLost)
+{
+    ASSERT_EQ(0, ::mkdir((dir_.path() + "/a").c_str(), 0700));
+    const std::string dataRoot = dir_.path() + "/a/..";
+    SaveFileOpts save;
+    save.load();
+    save.setRootDir(dataRoot);
+    ASSERT_TRUE(save.save());
+    GUIArcCfgObj arc;
+    arc.setDefaults();
+    arc.setSaveDataEn(true);
+    arc.setBaseDir(dir_.path() + "/missing");
+    startFreeRun(arc);
+    host_->injectArcRecord("A12<?>R7");
+    ASSERT_TRUE(runUntil([&] { return doc_.countLine("event 126") > 0; }));
+    scanner()->stopScan(5000);
+    std::string text;
+    ASSERT_TRUE(mngr()->takeWarningText(text));
+    EXPECT_NE(std::string::npos, text.find("It could not be saved to " + dataRoot +
+                                           " either: Please select an auto save folder."))
+        << text;
+    EXPECT_NE(std::string::npos, text.find("Transient records lost in this scan: 1.")) << text;
+    EXPECT_EQ(std::vector<std::string>{"a"}, filesIn(dir_.path()));
+}
+
 // A record that cannot be saved must not turn into one warning per batch: every record announced
 // over many batches, at most one notice for the whole run, and the scan still stops.
 class TransientWarnings : public TransientScan {
@@ -330,6 +357,60 @@ TEST_F(TransientWarnings, AFolderThatCannotBeWrittenWarnsOnceUntilASaveSucceeds)
     ASSERT_TRUE(scanner()->startScan(e_smodeFree));
     announceRecords(4);
     EXPECT_EQ(2, frame_.count(UWM_SHOW_WARNING_MSG));
+}
+
+// A record that can be kept neither in its folder nor in the data folder is lost: every loss is told with
+// the count of the scan so far, one by one as the frame reads them, and losses that come faster than it
+// reads wait as one warning that holds them all.
+TEST_F(TransientWarnings, EveryRecordLostIsCountedAndTold)
+{
+    const std::string blocker = dir_.path() + "/blocker";
+    std::ofstream(blocker) << "a plain file: no folder can be made below it\n";
+    const std::string dataRoot = blocker + "/data";
+    SaveFileOpts save;
+    save.load();
+    save.setRootDir(dataRoot);
+    ASSERT_TRUE(save.save());
+    GUIArcCfgObj arc;
+    arc.setDefaults();
+    arc.setSaveDataEn(true);
+    arc.setBaseDir(dir_.path() + "/missing");
+    startFreeRun(arc);
+    host_->clearReceived();
+    int records = 0;
+    const auto loseOne = [&] {
+        host_->injectArcRecord("A12<?>R7");
+        ++records;
+        return runUntil([&] { return clears() >= records; });
+    };
+    for (int lost = 1; lost <= 3; ++lost) {
+        SCOPED_TRACE(lost);
+        ASSERT_TRUE(loseOne());
+        std::string text;
+        ASSERT_TRUE(mngr()->takeWarningText(text));
+        EXPECT_NE(std::string::npos, text.find(dir_.path() + "/missing/Arc_A12_R7_")) << text;
+        EXPECT_NE(std::string::npos, text.find("could not be saved to " + dataRoot + "/Arc_A12_R7_")) << text;
+        EXPECT_NE(std::string::npos,
+                  text.find("Transient records lost in this scan: " + std::to_string(lost) + "."))
+            << text;
+    }
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(loseOne());
+    }
+    EXPECT_TRUE(scanner()->stopScan(5000));
+    std::string text;
+    ASSERT_TRUE(mngr()->takeWarningText(text));
+    EXPECT_NE(std::string::npos, text.find("Transient records lost in this scan: 6.")) << text;
+    EXPECT_FALSE(mngr()->takeWarningText(text)) << text;
+    EXPECT_EQ(4, frame_.count(UWM_SHOW_WARNING_MSG));
+    EXPECT_EQ(0, host_->pendingArcRecords());
+
+    // A new scan counts its own losses.
+    ASSERT_TRUE(scanner()->startScan(e_smodeFree));
+    ASSERT_TRUE(loseOne());
+    EXPECT_TRUE(scanner()->stopScan(5000));
+    ASSERT_TRUE(mngr()->takeWarningText(text));
+    EXPECT_NE(std::string::npos, text.find("Transient records lost in this scan: 1.")) << text;
 }
 
 }  // namespace

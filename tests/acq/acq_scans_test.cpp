@@ -5,9 +5,12 @@
 
 #include "qtx/client/QTXCTypes.h"
 #include "qtx/source/DateTimeUtil.h"
+#include "qtx/source/SweepCfgObj.h"
+#include "qtx/source/TdCfgObj.h"
 #include "qtx2gui/qtxcomm/PollScanner.h"
 #include "qtx2gui/source/regopts/FreeRunOpts.h"
 #include "qtx2gui/source/ui/AnalyzerThread.h"
+#include "support/TriggerPlans.h"
 
 namespace acqtest {
 namespace {
@@ -57,6 +60,125 @@ TEST_F(AcqTest, AFullBatchIsFollowedByTheNextRequestAtOnce)
     EXPECT_TRUE(waitFor([&] { return doc_.rowCount() >= 1000; }, 4000)) << doc_.rowCount();
     EXPECT_TRUE(scanner()->stopScan(5000));
 }
+
+// Every polling loop at the edge of a full batch. The host answers each request with at most `limit`
+// datasets (0: as many as asked) while far more wait; a batch of at least nine-tenths of the request is
+// followed by the next request at once, a smaller one by the poll period's sleep. Tracking requests of
+// 6-record datasets ask for 130 (nine-tenths: 117); sweep and time-domain requests ask for 2 segments.
+// What is measured is how many sleeps the backlog's read took: fewer than one between each two batches,
+// or one after every batch (each at least the poll period long).
+struct BatchEdgeCase {
+    const char* name;
+    int mode;
+    int limit;
+    bool full;
+};
+
+class BatchEdge : public AcqTest, public testing::WithParamInterface<BatchEdgeCase> {};
+
+// 13.56 MHz with harmonics 1 to 5 and 2 MHz alone: 6 records, 130 datasets a request (nine-tenths: 117).
+StdCfgObj sixRecordConfig()
+{
+    StdCfgObj cfg = freeRunConfig(2);
+    StdCfgAttr a{};
+    cfg.getAttr(a);
+    a.NumFundamentals = 2;
+    a.Fundamentals[1] = a.Fundamentals[0];
+    a.Fundamentals[1].Freq = 2000000;
+    a.Fundamentals[1].HarmSel = 0x01;
+    std::fill(std::begin(a.Fundamentals[1].StateFreq), std::end(a.Fundamentals[1].StateFreq), 2000000u);
+    cfg.setAttr(a);
+    return cfg;
+}
+
+TEST_P(BatchEdge, AFullBatchIsFollowedAtOnceASmallerOneAfterThePollPeriod)
+{
+    const BatchEdgeCase& c = GetParam();
+    constexpr int TRACKING_POLL_MS = 250;
+    constexpr int TRACKING_BATCHES = 8;
+    constexpr int SEGMENTS = 40;  // at least
+    connect();
+    ASSERT_TRUE(mngr()->isConnected());
+    host_->limitBatches(c.limit);
+    int pollMs = PollScanner::SEGMENT_POLL_MS;
+    int fullBatches = 0;
+    uint32_t advanceMs = 60000;
+    std::function<bool()> allRead;
+    if (c.mode == e_smodeFree || c.mode == e_smodeTrigger) {
+        StdCfgObj cfg = sixRecordConfig();
+        auto* p_scanner = static_cast<PollScanner*>(scanner());
+        ASSERT_EQ(130, PollScanner::datasetsPerRequest(p_scanner->getStdTrkDAQ()->getRxBufSize(),
+                                                       cfg.getNumRecords()));
+        TriggerOpts trig;
+        if (c.mode == e_smodeTrigger) {
+            ASSERT_TRUE(testplans::saveVoltageTrigger(true, trig));
+            host_->setOutputLevel(10.0);  // every dataset is a trigger event's
+        }
+        const FreeRunOpts opts = saveFreeRun(TRACKING_POLL_MS, 0, true);
+        if (c.mode == e_smodeTrigger)
+            scanner()->configTriggeredStd(trig, cfg, &doc_);
+        else
+            scanner()->configStdTracking(opts, cfg, &doc_);
+        doc_.startTracking(cfg, true, 0);
+        pollMs = TRACKING_POLL_MS;
+        fullBatches = TRACKING_BATCHES;
+        const size_t backlog = static_cast<size_t>(c.limit) * TRACKING_BATCHES;
+        advanceMs = static_cast<uint32_t>(backlog) * 2;
+        allRead = [this, backlog] { return doc_.rowCount() >= backlog; };
+    } else if (c.mode == e_smodeSweep) {
+        SweepCfgObj cfg;
+        cfg.setStartFreq(1000000);
+        cfg.setStopFreq(12999000);
+        cfg.setStepFreq(1000);
+        cfg.setStepMode(0);
+        cfg.setCont(0);
+        ASSERT_GE(cfg.getNumSegments(), SEGMENTS);
+        fullBatches = (cfg.getNumSegments() + 1) / 2;
+        scanner()->configSweep(cfg, &doc_);
+        allRead = [this] { return !doc_.captures().empty(); };
+    } else {
+        TdCfgObj cfg;
+        cfg.setTimeScale(6000);
+        cfg.setCont(0);
+        ASSERT_GE(cfg.getNumSegments(), SEGMENTS);
+        fullBatches = (cfg.getNumSegments() + 1) / 2;
+        scanner()->configTd(cfg, &doc_);
+        allRead = [this] { return !doc_.captures().empty(); };
+    }
+    host_->clearReceived();
+    ASSERT_TRUE(scanner()->startScan(c.mode));
+    const Cmd start{e_mcsvcExecute, e_mcclsSupervisor, 0, e_mccsupFnStart};
+    ASSERT_TRUE(waitFor([&] {
+        const std::vector<Cmd> got = commands();
+        return std::find(got.begin(), got.end(), start) != got.end();
+    }));
+    host_->advanceClock(advanceMs);  // the whole backlog waits at once
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_TRUE(waitFor(allRead, 30000));
+    const auto elapsedMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_TRUE(scanner()->stopScan(5000));
+    // One sleep before the first request at most, none between full batches: well under one a batch. A
+    // loop that sleeps after every batch needs at least this long.
+    const long sleepsBetweenFullBatches = static_cast<long>(fullBatches - 1) * pollMs;
+    if (c.full)
+        EXPECT_LT(elapsedMs, sleepsBetweenFullBatches);
+    else
+        EXPECT_GE(elapsedMs, sleepsBetweenFullBatches);
+}
+
+INSTANTIATE_TEST_SUITE_P(AcqScans, BatchEdge,
+                         testing::Values(BatchEdgeCase{"FreeRunAtNineTenths", e_smodeFree, 117, true},
+                                         BatchEdgeCase{"FreeRunOneBelow", e_smodeFree, 116, false},
+                                         BatchEdgeCase{"TriggeredAtNineTenths", e_smodeTrigger, 117, true},
+                                         BatchEdgeCase{"TriggeredOneBelow", e_smodeTrigger, 116, false},
+                                         BatchEdgeCase{"SweepWhole", e_smodeSweep, 0, true},
+                                         BatchEdgeCase{"SweepOneBelow", e_smodeSweep, 1, false},
+                                         BatchEdgeCase{"TimeDomainWhole", e_smodeTd, 0, true},
+                                         BatchEdgeCase{"TimeDomainOneBelow", e_smodeTd, 1, false}),
+                         [](const testing::TestParamInfo<BatchEdgeCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(AcqTest, FreeRunOfOneFundamentalHandsOverEveryDatasetInOrderThenStops)
 {

@@ -8,6 +8,7 @@
 
 #include "platform/registry/RegistryTestUtil.h"
 #include "qtx/source/StepTrigger.h"
+#include "qtx/source/TdCfgObj.h"
 #include "qtx2gui/qtxcomm/ADCStatus.h"
 #include "qtx2gui/qtxcomm/CCDAQ.h"
 #include "qtx2gui/qtxcomm/PollScanner.h"
@@ -80,6 +81,40 @@ INSTANTIATE_TEST_SUITE_P(
 // --- checks with their messages ---
 
 class Checks : public AcqTest {};
+
+// A capture folder with a "." or ".." level (an older profile, a recalled setup) could put captures outside
+// the folder the user sees chosen: it is refused with the file options' message and the folder, even when the
+// folder it names exists. A name that only holds dots among other characters is a plain name.
+TEST_F(Checks, ACaptureFolderWithADotLevelIsRefusedWithTheFileOptionsMessage)
+{
+    TempDir dir;
+    ASSERT_EQ(0, ::mkdir((dir.path() + "/a").c_str(), 0700));
+    ASSERT_EQ(0, ::mkdir((dir.path() + "/..b").c_str(), 0700));
+    mngr()->setFreeSpaceQuery([](const std::string&, uint64_t& bytes) {
+        bytes = 64ull << 30;
+        return true;
+    });
+    struct Case {
+        std::string folder;
+        bool ok;
+    };
+    const Case cases[] = {{dir.path() + "/a/..", false},
+                          {dir.path() + "/./a", false},
+                          {dir.path() + "/a/../a/", false},
+                          {dir.path() + "/..b", true},
+                          {dir.path() + "/a", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        uint64_t required = 5;
+        messages_.clear();
+        EXPECT_EQ(c.ok, mngr()->checkCaptureFolder(c.folder, required));
+        EXPECT_EQ(5u, required);
+        EXPECT_EQ(c.ok ? std::vector<std::string>{}
+                       : std::vector<std::string>{"Please select an auto save folder.\n" + c.folder},
+                  messages());
+    }
+    mngr()->setFreeSpaceQuery(nullptr);
+}
 
 TEST_F(Checks, CaptureFolderNeedsTheRequiredSpacePlus100MB)
 {
@@ -411,13 +446,44 @@ TEST_F(AnalyzerUnit, AStoredDescriptionKeeps255CharactersAndItsTerminator)
     ASSERT_TRUE(waitFor([&] { return doc_.countLine("TriggerBegin " + std::string(255, 'x')) == 1; }));
 }
 
-// A sweep (or time-domain record) longer than the analyzer's pool: the pool holds the whole of it, and a
-// sweep that arrives without its start is never handed on.
+// A sweep (or time-domain record) longer than the analyzer's pool: the pool holds the whole of it. Only a
+// whole sweep reaches the document: every segment once and in order (its index is info byte A, counted
+// modulo 256 like the byte), each carrying the sweep's segment count (info byte B, modulo 256), the last one
+// flagged last, and none refused by the pool. Any other is dropped and the status line says so, once per
+// sweep.
 struct SegmentRun {
     const char* name;
-    int from;  // the first segment that arrives
-    int handedOn;  // segments in the capture the document stores; 0: none stored
+    int segments;  // of the configured sweep
+    std::vector<int> sent;  // the indexes of the segments that arrive, in order
+    std::vector<int> stored;  // the captures the document stores (segments each)
+    int dropped;  // sweeps the status line reports as dropped
+    int lastFlagAt = -1;  // the position in `sent` that carries the last flag instead of the last index
+    int countByte = -1;  // the segment count every segment carries instead of the configured one
+    int refusedAt = -1;  // the position in `sent` whose segment the pool cannot take
 };
+
+void PrintTo(const SegmentRun& run, std::ostream* os)
+{
+    *os << run.name;
+}
+
+std::vector<int> indexes(int from, int to)  // from to `to` inclusive
+{
+    std::vector<int> out;
+    for (int i = from; i <= to; ++i) {
+        out.push_back(i);
+    }
+    return out;
+}
+
+std::vector<int> joined(std::initializer_list<std::vector<int>> parts)
+{
+    std::vector<int> out;
+    for (const std::vector<int>& p : parts) {
+        out.insert(out.end(), p.begin(), p.end());
+    }
+    return out;
+}
 
 class AnalyzerSegments : public AnalyzerUnit, public testing::WithParamInterface<SegmentRun> {};
 
@@ -427,25 +493,125 @@ TEST_P(AnalyzerSegments, OnlyWholeSweepsReachTheDocument)
     SweepCfgObj sweep;
     sweep.setStepMode(e_qtxStepModeLinear);
     sweep.setStartFreq(300000);
-    sweep.setStopFreq(300000 + 3599 * 1000);  // 3600 points: 12 segments, more than a pool of 4 holds
+    sweep.setStopFreq(300000 +
+                      (run.segments * SWEEP_SEGMENT_POINTS - 1) * 1000);  // more than a pool of 4 holds
     sweep.setStepFreq(1000);
     const int segments = sweep.getNumSegments();
-    ASSERT_EQ(12, segments);
+    ASSERT_EQ(run.segments, segments);
     analyzer_.setupSweep(sweep, &doc_);
+    frame_.clear();
     SweepDataset ds(static_cast<uint16_t>(SWEEP_SEGMENT_POINTS));
-    for (int i = run.from; i < segments; ++i) {
+    SweepDataset unstorable;  // no room for points: the pool cannot take its image
+    int ended = 0;
+    for (size_t at = 0; at < run.sent.size(); ++at) {
+        const int i = run.sent[at];
+        const bool last = run.lastFlagAt >= 0 ? static_cast<int>(at) == run.lastFlagAt : i == segments - 1;
+        SweepDataset& segment = static_cast<int>(at) == run.refusedAt ? unstorable : ds;
+        segment.setInfoByteA(static_cast<uint8_t>(i));
+        segment.setInfoByteB(static_cast<uint8_t>(run.countByte >= 0 ? run.countByte : segments));
+        segment.setEndByte(static_cast<uint8_t>((i == 0 ? 1 : 0) | (last ? 2 : 0)));
+        ended += analyzer_.addSweepDataset(segment) ? 1 : 0;
+    }
+    EXPECT_EQ(run.stored, doc_.captures());
+    EXPECT_EQ(run.dropped, frame_.count(UWM_SET_STATUS_TEXT, AnalyzerThread::IDS_SWEEP_DROPPED));
+    // Every sweep that arrived with its last segment ended, whole or not, so that a continuous scan goes on.
+    int lastFlags = 0;
+    for (size_t at = 0; at < run.sent.size(); ++at) {
+        lastFlags +=
+            (run.lastFlagAt >= 0 ? static_cast<int>(at) == run.lastFlagAt : run.sent[at] == segments - 1) ? 1
+                                                                                                          : 0;
+    }
+    EXPECT_EQ(lastFlags, ended);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AcqSweepPool, AnalyzerSegments,
+    testing::Values(
+        SegmentRun{"WholeSweepIsHeld", 12, indexes(0, 11), {12}, 0},
+        SegmentRun{"SweepJoinedMidwayIsDropped", 12, indexes(3, 11), {}, 1},
+        SegmentRun{"MiddleSegmentMissing", 12, joined({indexes(0, 4), indexes(6, 11)}), {}, 1},
+        SegmentRun{
+            "LastSegmentMissingThenAWholeSweep", 12, joined({indexes(0, 10), indexes(0, 11)}), {12}, 1},
+        SegmentRun{"LastFlagOnTheEleventhOfTwelve", 12, indexes(0, 10), {}, 1, 10},
+        SegmentRun{"DuplicateSegment", 12, joined({indexes(0, 5), indexes(5, 11)}), {}, 1},
+        SegmentRun{"SegmentsOutOfOrder", 12, joined({indexes(0, 4), {6, 5}, indexes(7, 11)}), {}, 1},
+        SegmentRun{"SegmentCountDisagrees", 12, indexes(0, 11), {}, 1, -1, 11},
+        SegmentRun{"SegmentRefusedByThePool", 12, indexes(0, 11), {}, 1, -1, -1, 4},
+        SegmentRun{"TwoBrokenSweepsAreEachTold",
+                   12,
+                   joined({indexes(0, 4), indexes(6, 11), indexes(0, 2), indexes(4, 11)}),
+                   {},
+                   2},
+        SegmentRun{"IndexesPast255CountOnInTheByte", 300, indexes(0, 299), {300}, 0}),
+    [](const testing::TestParamInfo<SegmentRun>& info) { return info.param.name; });
+
+// The time-domain record follows the same rule, and its status line names the record.
+TEST_F(AnalyzerUnit, ATimeDomainRecordMissingASegmentIsDroppedAndTheNextWholeOneKept)
+{
+    TdCfgObj td;
+    td.setNumPts(static_cast<uint16_t>(4 * TD_SEGMENT_POINTS));
+    const int segments = td.getNumSegments();
+    ASSERT_EQ(4, segments);
+    analyzer_.setupTd(td, &doc_);
+    frame_.clear();
+    TdDataset ds(static_cast<uint16_t>(TD_SEGMENT_POINTS));
+    for (int i : {0, 1, 3, 0, 1, 2, 3}) {
         ds.setInfoByteA(static_cast<uint8_t>(i));
         ds.setInfoByteB(static_cast<uint8_t>(segments));
         ds.setEndByte(static_cast<uint8_t>((i == 0 ? 1 : 0) | (i == segments - 1 ? 2 : 0)));
-        analyzer_.addSweepDataset(ds);
+        analyzer_.addTdDataset(ds);
     }
-    EXPECT_EQ(run.handedOn == 0 ? std::vector<int>{} : std::vector<int>{run.handedOn}, doc_.captures());
+    EXPECT_EQ(std::vector<int>{4}, doc_.captures());
+    EXPECT_EQ(1, frame_.count(UWM_SET_STATUS_TEXT, AnalyzerThread::IDS_TD_DROPPED));
+    EXPECT_EQ(0, frame_.count(UWM_SET_STATUS_TEXT, AnalyzerThread::IDS_SWEEP_DROPPED));
 }
 
-INSTANTIATE_TEST_SUITE_P(AcqSweepPool, AnalyzerSegments,
-                         testing::Values(SegmentRun{"WholeSweepIsHeld", 0, 12},
-                                         SegmentRun{"SweepJoinedMidwayIsDropped", 3, 0}),
-                         [](const testing::TestParamInfo<SegmentRun>& info) { return info.param.name; });
+// The longest sweep the receiver allows, or a logarithmic one of n points.
+SweepCfgObj sweepOf(uint32_t logPoints = 0)
+{
+    SweepCfgAttr a{};
+    a.start = SWEEP_MIN_FREQ;
+    a.stop = SWEEP_MAX_FREQ;
+    a.step = SWEEP_MIN_STEP;
+    a.stepMode = logPoints == 0 ? e_qtxStepModeLinear : e_qtxStepModeLog;
+    a.numPts = logPoints;
+    return SweepCfgObj(a);
+}
+
+// The pool is sized for the sweep it is to hold, up to the longest sweep the receiver allows; one point
+// more is not held at all. The sweep's memory goes back when the sweep ends: at the end of its scan, or
+// at the next tracking configuration.
+TEST_F(AnalyzerUnit, TheSweepPoolHoldsUpToTheLongestSweepAndIsGivenBackWhenTheSweepEnds)
+{
+    const int trackingBytes = analyzer_.getPoolBufferSize();
+    const int segmentBytes = SweepDataset::calcSize(SWEEP_SEGMENT_POINTS);
+    struct Case {
+        const char* name;
+        uint32_t logPoints;  // 0: the longest linear sweep
+        int capacity;
+        std::function<void()> end;
+    };
+    const Case cases[] = {
+        {"longest sweep, scan stopped", 0, SWEEP_MAX_SEGMENTS, [&] { analyzer_.stopAndWait(2000, false); }},
+        {"longest sweep, tracking configured", 0, SWEEP_MAX_SEGMENTS,
+         [&] {
+             StdCfgObj cfg = freeRunConfig(10);
+             analyzer_.setStdCfg(cfg);
+         }},
+        {"as many logarithmic points", SWEEP_MAX_POINTS, SWEEP_MAX_SEGMENTS,
+         [&] { analyzer_.stopAndWait(2000, false); }},
+        {"one point more", SWEEP_MAX_POINTS + 1, 0, [&] { analyzer_.stopAndWait(2000, false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SweepCfgObj sweep = sweepOf(c.logPoints);
+        analyzer_.setupSweep(sweep, &doc_);
+        EXPECT_EQ(c.capacity, analyzer_.getPoolCapacity());
+        EXPECT_EQ(std::max(trackingBytes, c.capacity * segmentBytes), analyzer_.getPoolBufferSize());
+        c.end();
+        EXPECT_EQ(trackingBytes, analyzer_.getPoolBufferSize());
+    }
+}
 
 TEST(TriggerInfoListTest, KeepsTenDescriptionsOldestFirst)
 {

@@ -52,6 +52,11 @@ constexpr int EXIT_SKIP = 77;
 constexpr int SCREEN_W = 1280;
 constexpr int SCREEN_H = 1024;
 constexpr auto TERM_GRACE = std::chrono::seconds(10);
+// How long a program that began a sanitizer report is given to finish it and end by itself (the sanitizer
+// symbolises every frame of its stacks first).
+constexpr auto REPORT_GRACE = std::chrono::seconds(30);
+// The most of a report or log that a failure prints.
+constexpr size_t DETAIL_LIMIT = 60000;
 
 volatile sig_atomic_t g_stop = 0;
 
@@ -173,19 +178,18 @@ std::string run(const std::vector<std::string>& argv, const std::map<std::string
     return text;
 }
 
-// The texts of the sanitizers' reports.
+// The sanitizers' report in a log: from the line of its first mark to the end of the log.
 std::optional<std::string> sanitizerReport(const fs::path& log)
 {
     const std::string text = readFile(log);
+    size_t first = std::string::npos;
     for (const char* mark : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:",
-                             "SUMMARY: UndefinedBehaviorSanitizer", "SUMMARY: AddressSanitizer"}) {
-        const size_t at = text.find(mark);
-        if (at != std::string::npos) {
-            const size_t from = text.rfind('\n', at);
-            return text.substr(from == std::string::npos ? 0 : from + 1, 6000);
-        }
-    }
-    return std::nullopt;
+                             "SUMMARY: UndefinedBehaviorSanitizer", "SUMMARY: AddressSanitizer"})
+        first = std::min(first, text.find(mark));
+    if (first == std::string::npos)
+        return std::nullopt;
+    const size_t from = text.rfind('\n', first);
+    return text.substr(from == std::string::npos ? 0 : from + 1, DETAIL_LIMIT);
 }
 
 struct Window {
@@ -221,6 +225,8 @@ private:
     bool checkGui();
     void checkHost();
     bool stopGui();
+    // Lets a program that began a sanitizer report finish it and end, then fails with the whole report.
+    void failOnReport();
     void stopAll();
     int fail(const std::string& why, const std::string& detail = {});
 
@@ -377,14 +383,18 @@ void Exerciser::startGui()
 
 bool Exerciser::checkGui()
 {
-    if (auto report = sanitizerReport(gui.log))
-        return fail("a sanitizer reported", *report) == 0;
+    if (sanitizerReport(gui.log)) {
+        failOnReport();
+        return false;
+    }
     int status = 0;
     if (::waitpid(gui.pid, &status, WNOHANG) != gui.pid)
         return true;
     gui.pid = -1;
-    if (auto report = sanitizerReport(gui.log))
-        return fail("a sanitizer reported", *report) == 0;
+    if (sanitizerReport(gui.log)) {
+        failOnReport();
+        return false;
+    }
     if (WIFSIGNALED(status))
         return fail(std::string("the program ended by signal ") + strsignal(WTERMSIG(status)),
                     readFile(gui.log)) == 0;
@@ -434,6 +444,32 @@ bool Exerciser::stopGui()
     return fail("the program did not end within 10 s of SIGTERM") == 0;
 }
 
+void Exerciser::failOnReport()
+{
+    if (gui.pid > 0) {
+        // The first lines of a report are out while its stacks are still being written; with
+        // abort_on_error and halt_on_error the program ends by itself once the report is whole.
+        std::printf("exerciser: a sanitizer report began; waiting for the program to finish it\n");
+        std::fflush(stdout);
+        const auto until = Clock::now() + REPORT_GRACE;
+        int status = 0;
+        while (gui.pid > 0 && Clock::now() < until) {
+            if (::waitpid(gui.pid, &status, WNOHANG) == gui.pid)
+                gui.pid = -1;
+            else
+                sleepMs(50);
+        }
+        if (gui.pid > 0) {
+            ::kill(gui.pid, SIGKILL);
+            ::waitpid(gui.pid, &status, 0);
+            gui.pid = -1;
+            std::printf("exerciser: the program was still running %lld s after its report began; killed\n",
+                        static_cast<long long>(REPORT_GRACE.count()));
+        }
+    }
+    fail("a sanitizer reported", sanitizerReport(gui.log).value_or(std::string()));
+}
+
 void Exerciser::stopAll()
 {
     for (pid_t* p : {&gui.pid, &host.pid, &xvfb_}) {
@@ -451,7 +487,7 @@ int Exerciser::fail(const std::string& why, const std::string& detail)
     std::printf("\nexerciser: FAILED: %s\n", why.c_str());
     if (!detail.empty())
         std::printf("---- the program's output (%s) ----\n%s\n----\n", gui.log.c_str(),
-                    detail.substr(0, 12000).c_str());
+                    detail.substr(0, DETAIL_LIMIT).c_str());
     std::printf("seed %u, after %ld inputs, program run %d, host run %d; the last inputs:\n", seed_, inputs_,
                 guiRuns_, hostRuns_);
     for (const std::string& s : last_)
@@ -631,8 +667,8 @@ int Exerciser::main()
     if (!failed_ && checkGui())
         stopGui();
     if (!failed_)
-        if (auto report = sanitizerReport(gui.log))
-            fail("a sanitizer reported", *report);
+        if (sanitizerReport(gui.log))
+            failOnReport();
     stopAll();
     if (failed_)
         return 1;

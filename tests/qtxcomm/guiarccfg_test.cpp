@@ -167,8 +167,10 @@ TEST_F(GUIArcCfgObjTest, CopiesAndComparisonsCoverTheSettings)
 // earlier version) wins.
 TEST_F(GUIArcCfgObjTest, TheRecordFolderReadsBackWhole)
 {
-    const char* const folders[] = {"/data/run#2 data", "/data/a=b", "/data/arcs #1", " /lead", "/trail ",
-                                   "/data/100% done",  "/data/%23", "/plain/folder", ""};
+    // With a "#" the plain line is cut short, so only the escaped form can bring a literal "%23" or "%25" back.
+    const char* const folders[] = {
+        "/data/run#2 data", "/data/a=b",       "/data/arcs #1", " /lead",        "/trail ", "/data/100% done",
+        "/data/%23",        "/data/run#2 %23", "/data/x#%25",   "/plain/folder", ""};
     for (const char* folder : folders) {
         SCOPED_TRACE(folder);
         GUIArcCfgObj page;

@@ -39,6 +39,15 @@ constexpr int MAX_PER_REQUEST = 255;
 constexpr int STATUS_TEST_FROM = 4;  // datasets counted before the status is tested
 constexpr int STATUS_COUNT_LIMIT = 10;
 
+// A batch of at least nine-tenths of what was asked for means more waits at the receiver: every polling
+// loop asks again at once, without the poll period's sleep, so that a period longer than a batch's worth
+// of datasets never lets the receiver's queue grow. Nine-tenths: the receiver may keep a little more of
+// its buffer than the request counts on.
+bool isFullBatch(int count, int requested)
+{
+    return requested > 0 && count > 0 && count * 10 >= requested * 9;
+}
+
 }  // namespace
 
 PollScanner::PollScanner(QTXClient* p_client, CriticalSection* p_lock)
@@ -413,10 +422,7 @@ bool PollScanner::scanFreeRun()
                 accumulate(nullptr);
             }
             Thread::yield();
-            // A (nearly) full batch means more wait at the receiver: the next request follows at once, so
-            // that a poll period longer than a batch's worth of datasets never lets the receiver's queue
-            // grow. Nearly: the receiver may keep a little more of its buffer than the request counts on.
-            const bool full = r == e_mcerrSuccess && count > 0 && count * 10 >= perRequest * 9;
+            const bool full = r == e_mcerrSuccess && isFullBatch(count, perRequest);
             if (abort_.load() == 0 && !full) {
                 sleep(pollMs);
             }
@@ -561,7 +567,7 @@ bool PollScanner::scanTriggered()
                 abort_.exchange(1);
             }
         }
-        if (abort_.load() == 0) {
+        if (abort_.load() == 0 && !(r == e_mcerrSuccess && isFullBatch(count, perRequest))) {
             sleep(pollMs);
         }
     }
@@ -614,7 +620,9 @@ bool PollScanner::scanSegments(bool sweep)
         if (wanted > 0) {
             p_daqCls->getDatasets(&pool_, p_data, wanted);
         }
+        int taken = 0;
         while (abort_.load() == 0 && isRunning() && pool_.get(p_data)) {
+            ++taken;
             const MCT_Timestamp t = getTimestampNow();
             p_data->setTimestamp(t);
             if constexpr (std::is_same_v<Ds, SweepDataset>) {
@@ -641,7 +649,7 @@ bool PollScanner::scanSegments(bool sweep)
             }
         }
         Thread::yield();
-        if (abort_.load() == 0) {
+        if (abort_.load() == 0 && !isFullBatch(taken, wanted)) {
             sleep(SEGMENT_POLL_MS);
         }
         reportStatus(accumulated, lastStamp, abort_.load() != 0);

@@ -95,9 +95,9 @@ public:
 private:
     // A failure's message with errno's text when it does not hold it yet.
     static std::string withCause(const std::string& message, int err);
-    // Writes the record read last under `name` in the data folder when its own folder refused it; the
-    // sentence that the warning adds.
-    std::string keepElsewhere(const std::string& name);
+    // Writes the record read last under `name` in the data folder when its own folder refused it; true when
+    // it was written there. `note` is the sentence that the warning adds.
+    bool keepElsewhere(const std::string& name, std::string& note);
     // The status accumulation of the tracking scans; p_status null: a poll without a new word.
     void accumulate(const uint32_t* p_status);
     // Accumulates the status of the tracking dataset just taken from the pool, stamps it with its
@@ -113,6 +113,11 @@ private:
     void deleteArcFile();
     // Posts a record's save failure unless one for the same folder was posted since the last save.
     void warnArcSaveFailed(const std::string& folder, const std::string& text);
+    // A record read off the receiver and written nowhere: counted, and every one told (a warning that still
+    // waits to be read takes the new count instead of another box).
+    void reportArcLost(const std::string& text);
+    // A failed write of a record: kept elsewhere when it was read, then told.
+    void arcSaveFailed(const std::string& folder, const std::string& name, const std::string& text);
 
     CCStdTrkDAQ* p_daqStdTrk_ = nullptr;
     CCSweepDAQ* p_daqSweep_ = nullptr;
@@ -134,4 +139,5 @@ private:
     int datasetIndex_ = 0;
     std::atomic<bool> transientsSaved_{false};
     std::optional<std::string> arcWarnedFolder_;  // scanner thread only
+    int arcLost_ = 0;  // records lost in this scan; scanner thread only
 };

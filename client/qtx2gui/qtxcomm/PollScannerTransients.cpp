@@ -19,6 +19,7 @@
 void PollScanner::resetLastArcId()
 {
     setLastArcId(0);
+    arcLost_ = 0;
 }
 
 void PollScanner::deleteArcFile()
@@ -126,15 +127,29 @@ bool PollScanner::saveTransientFile(GUIArcCfgObj* p_cfg)
         return true;
     } catch (const Exc& e) {
         const int err = errno;
-        const std::string text =
-            "Transient data not saved to " + path + ": " + withCause(e.getMessage(), err);
-        // The record is off the receiver: it is kept elsewhere even when the warning is not repeated.
-        warnArcSaveFailed(folder, text + keepElsewhere(name));
+        arcSaveFailed(folder, name,
+                      "Transient data not saved to " + path + ": " + withCause(e.getMessage(), err));
         return false;
     } catch (...) {
-        const std::string text = "Transient data not saved to " + path + ".";
-        warnArcSaveFailed(folder, text + keepElsewhere(name));
+        arcSaveFailed(folder, name, "Transient data not saved to " + path + ".");
         return false;
+    }
+}
+
+void PollScanner::arcSaveFailed(const std::string& folder, const std::string& name, const std::string& text)
+{
+    // Nothing read (no name yet): nothing lost, the warning is the folder's.
+    if (name.empty()) {
+        warnArcSaveFailed(folder, text);
+        return;
+    }
+    // The record is off the receiver: kept elsewhere, where the folder's warning says once; or lost, which is
+    // told every time.
+    std::string note;
+    if (keepElsewhere(name, note)) {
+        warnArcSaveFailed(folder, text + note);
+    } else {
+        reportArcLost(text + note);
     }
 }
 
@@ -148,29 +163,36 @@ std::string PollScanner::withCause(const std::string& message, int err)
 
 // The record read last is off the receiver: when its folder refused it, it goes to the root of the data
 // folder of the file options (the user's home folder when none is set), and the warning says where.
-std::string PollScanner::keepElsewhere(const std::string& name)
+bool PollScanner::keepElsewhere(const std::string& name, std::string& note)
 {
+    note.clear();
     if (name.empty() || p_arcFile_ == nullptr) {
-        return "";
+        return false;
     }
     std::string path;
     try {
         SaveFileOpts opts;
         opts.load();
         path = opts.getRootDir().empty() ? userHomeFolder() : opts.getRootDir();
+        if (!SaveFileOpts::isUsableRootDir(path)) {
+            note = " It could not be saved to " + path + " either: " + SaveFileOpts::ROOT_DIR_REFUSED;
+            return false;
+        }
         if (path.back() != '/') {
             path += '/';
         }
         path += name;
         errno = 0;
         p_arcFile_->writeFile(path.c_str());
-        return " The record was saved to " + path + " instead.";
+        note = " The record was saved to " + path + " instead.";
+        return true;
     } catch (const Exc& e) {
         const int err = errno;
-        return " It could not be saved to " + path + " either: " + withCause(e.getMessage(), err);
+        note = " It could not be saved to " + path + " either: " + withCause(e.getMessage(), err);
     } catch (...) {
-        return " It could not be saved to " + path + " either.";
+        note = " It could not be saved to " + path + " either.";
     }
+    return false;
 }
 
 void PollScanner::warnArcSaveFailed(const std::string& folder, const std::string& text)
@@ -181,4 +203,15 @@ void PollScanner::warnArcSaveFailed(const std::string& folder, const std::string
     }
     arcWarnedFolder_ = folder;
     QTXMngr::getInstance()->postWarningText(text);
+}
+
+void PollScanner::reportArcLost(const std::string& text)
+{
+    ++arcLost_;
+    std::string full = text;
+    if (!full.empty() && full.back() != '.') {
+        full += '.';
+    }
+    full += " Transient records lost in this scan: " + std::to_string(arcLost_) + ".";
+    QTXMngr::getInstance()->postWarningText(QTXMngr::WARNING_ARC_RECORDS_LOST, full);
 }

@@ -453,6 +453,12 @@ int QTXMngr::checkFrequencies(StdCfgObj& cfg)
 
 bool QTXMngr::checkCaptureFolder(const std::string& folder, uint64_t& requiredMB, bool warn)
 {
+    if (!SaveFileOpts::isUsableRootDir(folder)) {
+        if (warn) {
+            showMessage(std::string(SaveFileOpts::ROOT_DIR_REFUSED) + "\n" + folder);
+        }
+        return false;
+    }
     struct stat st {};
     if (::stat(folder.c_str(), &st) != 0) {
         char text[1200];

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "common/sys/CriticalSection.h"
 #include "marncomm/client/MCIdentityObj.h"
@@ -146,6 +147,11 @@ public:
     // frame takes the text with takeWarningText and shows it. Any thread.
     static constexpr unsigned WARNING_TEXT_WAITING = 1;
     void postWarningText(const std::string& text);
+    // The same for a running count (kind not 0): a text of the same kind that still waits replaces its
+    // text instead of queuing another, so a count that grows faster than the user reads shows once, up to
+    // date.
+    void postWarningText(int kind, const std::string& text);
+    static constexpr int WARNING_ARC_RECORDS_LOST = 1;  // the scanner's count of transient records lost
     bool takeWarningText(std::string& out);
 
     // --- seams of the shell and the tests ---
@@ -196,7 +202,7 @@ private:
     CriticalSection transLock_;
     CriticalSection textLock_;
     std::string triggerText_;
-    std::deque<std::string> warningTexts_;
+    std::deque<std::pair<int, std::string>> warningTexts_;  // kind, text
     std::unique_ptr<AppOpts> p_appOpts_;
     std::unique_ptr<SaveFileOpts> p_saveFileOpts_;
     AppInstanceOpts instanceOpts_;

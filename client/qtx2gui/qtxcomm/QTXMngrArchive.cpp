@@ -42,9 +42,22 @@ void QTXMngr::detachArchive()
 
 void QTXMngr::postWarningText(const std::string& text)
 {
+    postWarningText(0, text);
+}
+
+void QTXMngr::postWarningText(int kind, const std::string& text)
+{
     {
         std::lock_guard<CriticalSection> guard(textLock_);
-        warningTexts_.push_back(text);
+        if (kind != 0) {
+            for (auto& waiting : warningTexts_) {
+                if (waiting.first == kind) {
+                    waiting.second = text;  // already announced
+                    return;
+                }
+            }
+        }
+        warningTexts_.emplace_back(kind, text);
     }
     getNotifier().postMessage(UWM_SHOW_WARNING_MSG, WARNING_TEXT_WAITING, 0);
 }
@@ -55,7 +68,7 @@ bool QTXMngr::takeWarningText(std::string& out)
     if (warningTexts_.empty()) {
         return false;
     }
-    out = warningTexts_.front();
+    out = warningTexts_.front().second;
     warningTexts_.pop_front();
     return true;
 }

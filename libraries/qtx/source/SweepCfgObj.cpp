@@ -299,6 +299,19 @@ void SweepCfgObj::fromProps(Properties* p_props)
     attr_.detFilter = static_cast<uint16_t>(textToU32(p_props, KEY_DETFILTER, DEF_DETFILTER));
 }
 
+uint32_t SweepCfgObj::storedNumPts(Properties* p_props)
+{
+    assert(p_props != 0);
+    return textToU32(p_props, KEY_NUMPTS, DEF_NUMPTS);
+}
+
+uint32_t SweepCfgObj::storedLinearPts(Properties* p_props)
+{
+    assert(p_props != 0);
+    return calcNumPts(textToU32(p_props, KEY_START, DEF_START), textToU32(p_props, KEY_STOP, DEF_STOP),
+                      textToU32(p_props, KEY_STEP, DEF_STEP));
+}
+
 SweepCfgObj& SweepCfgObj::operator=(const SweepCfgObj& other)
 {
     if (&other != this) {

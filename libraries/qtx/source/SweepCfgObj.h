@@ -30,6 +30,13 @@ constexpr uint32_t SWEEP_MIN_STEP = 60;
 constexpr uint32_t SWEEP_MAX_STEP = 100000000;
 // Points of one segment: the capacity of one sweep dataset.
 constexpr int SWEEP_SEGMENT_POINTS = 300;
+// The longest sweep the receiver allows: its whole range in its finest step, 4,211,667 points in 14,039
+// segments. A linear sweep within the bounds above never exceeds it; what holds a sweep is sized up to it.
+constexpr uint32_t SWEEP_MAX_POINTS = (SWEEP_MAX_FREQ - SWEEP_MIN_FREQ) / SWEEP_MIN_STEP + 1;
+constexpr int SWEEP_MAX_SEGMENTS =
+    static_cast<int>((SWEEP_MAX_POINTS + SWEEP_SEGMENT_POINTS - 2) / SWEEP_SEGMENT_POINTS);
+// The largest count the point count field takes (the count of a logarithmic sweep, or a fixed one).
+constexpr uint32_t SWEEP_MAX_NUM_PTS = 65535;
 constexpr int SWEEP_MAX_FMT_CODE = 14;
 
 // Frequency and step limited to their ranges, compared as signed 32-bit values: a value with the top bit
@@ -76,6 +83,10 @@ public:
     void setDefaultProps(Properties* p_props) override;
     void toProps(Properties* p_props) override;
     void fromProps(Properties* p_props) override;
+    // What a bag asks for before fromProps clamps it: the point count uncut, and the points of a linear
+    // sweep over the stored start, stop and step.
+    static uint32_t storedNumPts(Properties* p_props);
+    static uint32_t storedLinearPts(Properties* p_props);
 
     // Copies other's record through setAttr (so its frequencies are clamped); other is read without its lock.
     virtual SweepCfgObj& operator=(const SweepCfgObj& other);

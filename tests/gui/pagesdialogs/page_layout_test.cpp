@@ -1,12 +1,8 @@
-// Every configuration page rendered at the default font as the user first sees it: each label and each
-// check box or radio button shows its whole text, inside the page, and no two of them overlap.
+// Every configuration page rendered at the default font as the user sees it: each label and each check box or
+// radio button shows its whole text, inside the page, and no two of them overlap; each sheet's tabs show whole.
 
+#include "gui/pagesdialogs/LayoutChecks.h"
 #include "gui/pagesdialogs/PagesTestSupport.h"
-
-#include <QAbstractButton>
-#include <QCheckBox>
-#include <QLabel>
-#include <QRadioButton>
 
 #include <memory>
 #include <string>
@@ -29,120 +25,110 @@
 
 namespace {
 
-QString shownText(QWidget* w)
-{
-    if (auto* label = qobject_cast<QLabel*>(w))
-        return label->pixmap().isNull() ? label->text() : QString();
-    if (qobject_cast<QCheckBox*>(w) != nullptr || qobject_cast<QRadioButton*>(w) != nullptr)
-        return static_cast<QAbstractButton*>(w)->text();
-    return {};
-}
-
-// The faults of one rendered page, each naming the page and the texts.
-std::vector<std::string> layoutFaults(const std::string& name, QWidget* page)
-{
-    std::vector<QWidget*> texts;
-    for (QWidget* w : page->findChildren<QWidget*>())
-        if (w->isVisibleTo(page) && !shownText(w).trimmed().isEmpty())
-            texts.push_back(w);
-    std::vector<std::string> faults;
-    auto quote = [](QWidget* w) { return "\"" + shownText(w).simplified().toStdString() + "\""; };
-    std::vector<QRect> rects;
-    for (QWidget* w : texts) {
-        const QRect r(w->mapTo(page, QPoint(0, 0)), w->size());
-        rects.push_back(r);
-        auto* label = qobject_cast<QLabel*>(w);
-        const QSize need = label != nullptr && label->wordWrap() ? QSize(0, label->heightForWidth(w->width()))
-                                                                 : w->sizeHint();
-        if (need.width() > w->width() || need.height() > w->height())
-            faults.push_back(name + ": " + quote(w) + " clipped: needs " + std::to_string(need.width()) +
-                             "x" + std::to_string(need.height()) + ", has " + std::to_string(w->width()) +
-                             "x" + std::to_string(w->height()));
-        if (!page->rect().contains(r))
-            faults.push_back(name + ": " + quote(w) + " leaves the page");
-    }
-    for (size_t i = 0; i < texts.size(); ++i)
-        for (size_t j = i + 1; j < texts.size(); ++j)
-            if (rects[i].intersects(rects[j]))
-                faults.push_back(name + ": " + quote(texts[i]) + " overlaps " + quote(texts[j]));
-    return faults;
-}
-
 class PageLayoutTest : public PagesTest {
 protected:
     PageLayoutTest() { registerStdTrackingStrings(); }
+    ~PageLayoutTest() override { *QTXMngr::getInstance()->getReceiverLimits() = savedLimits_; }
 
     void check(const std::string& name, CMyPropPage* page)
     {
-        const std::vector<std::string> f = layoutFaults(name, page->widget());
+        const std::vector<std::string> f = layoutcheck::pageFaults(name, page->widget());
         faults_.insert(faults_.end(), f.begin(), f.end());
         saveReview(page, "layout_" + name + ".png");
     }
+    // The sheet's tabs as it opened, before any page is chosen.
+    void checkTabs(const std::string& name, CPropertySheet& sheet)
+    {
+        const std::vector<std::string> f = layoutcheck::tabFaults(name, sheet.widget());
+        faults_.insert(faults_.end(), f.begin(), f.end());
+        sheet.widget()->grab().save(QString::fromStdString(reviewImagePath("layout_" + name + "_tabs.png")));
+    }
     std::vector<std::string> faults_;
+    const ReceiverLimits savedLimits_ = *QTXMngr::getInstance()->getReceiverLimits();
 };
 
+// Each page under each kind of connection (a serial link raises the lowest display data rate, which the Free
+// Run page states), the serial pass with the records' largest values (the longest run time); each sheet's
+// tabs at the size it opens with, on whichever page it opens.
 TEST_F(PageLayoutTest, EveryLabelShowsWholeAndNoneOverlaps)
 {
     int checked = 0;
-    {
-        CScanPropertySheet sheet("Standard Tracking Mode Configuration", &owner);
-        CArcDetectPage arc;
-        sheet.addPages(&arc);
-        sheet.load();
-        QTimer::singleShot(0, [&] {
-            pumpEvents();
-            const char* names[] = {"frequency", "averaging", "deembedding",
-                                   "free_run",  "trigger",   "transient"};
-            for (int slot = 0; slot < CScanPropertySheet::NUM_PAGES; ++slot) {
-                if (CMyPropPage* page = sheet.getPage(slot)) {
-                    sheet.SetActivePage(page);
-                    pumpEvents();
-                    check(std::string("tracking_") + names[slot], page);
-                    ++checked;
-                }
-            }
-            sheet.PressButton(PSBTN_CANCEL);
-        });
-        sheet.DoModal();
-    }
-    {
-        CSweepPropertySheet sheet("Spectral Search (Sweep) Mode Configuration", &owner);
-        CArcDetectPage arc;
-        sheet.addPages(&arc);
-        QTimer::singleShot(0, [&] {
-            pumpEvents();
-            const char* names[] = {"sweep", "averaging", "smoothing", "peaks", "graph", "transient"};
-            for (int slot = 0; slot < CSweepPropertySheet::NUM_PAGES; ++slot) {
-                if (CMyPropPage* page = sheet.getPage(slot)) {
-                    sheet.SetActivePage(page);
-                    pumpEvents();
-                    check(std::string("sweep_") + names[slot], page);
-                    ++checked;
-                }
-            }
-            sheet.PressButton(PSBTN_CANCEL);
-        });
-        sheet.DoModal();
-    }
     const struct {
         const char* name;
-        std::function<std::unique_ptr<CMyPropPage>()> make;
-    } single[] = {
-        {"trigger_tool", [] { return std::make_unique<CTriggerToolPage>(); }},
-        {"line_section", [] { return std::make_unique<CLineSecPage>(); }},
-        {"time_plot", [] { return std::make_unique<CTimePage>(); }},
-        {"smith_chart", [] { return std::make_unique<CSmithChartPage>(); }},
-        {"td_trigger", [] { return std::make_unique<CTimeDomainTrigPage>(); }},
-        {"td_measurement", [] { return std::make_unique<CTimeDomainMeasPage>(); }},
-    };
-    for (const auto& s : single) {
-        std::unique_ptr<CMyPropPage> page = s.make();
-        runPages({page.get()}, [&](PageSheet&) {
-            check(s.name, page.get());
-            ++checked;
-        });
+        int minRateMs;
+        bool largest;
+    } links[] = {{"tcp", ReceiverLimits::TCP_MIN_DISPLAY_RATE_MS, false},
+                 {"serial", ReceiverLimits::SERIAL_MIN_DISPLAY_RATE_MS, true}};
+    for (const auto& link : links) {
+        QTXMngr::getInstance()->getReceiverLimits()->minDisplayDataRate = link.minRateMs;
+        if (link.largest) {
+            putInt(section("FreeRunOpts"), "NumSamples", 999999999);  // the most the edit takes
+            putInt(section("FreeRunOpts"), "DisplayDataRate", 600000);
+        }
+        const std::string prefix = std::string(link.name) + "_";
+        {
+            CScanPropertySheet sheet("Standard Tracking Mode Configuration", &owner);
+            CArcDetectPage arc;
+            sheet.addPages(&arc);
+            sheet.load();
+            QTimer::singleShot(0, [&] {
+                pumpEvents();
+                checkTabs(prefix + "tracking", sheet);
+                const char* names[] = {"frequency", "averaging", "deembedding",
+                                       "free_run",  "trigger",   "transient"};
+                for (int slot = 0; slot < CScanPropertySheet::NUM_PAGES; ++slot) {
+                    if (CMyPropPage* page = sheet.getPage(slot)) {
+                        sheet.SetActivePage(page);
+                        pumpEvents();
+                        check(prefix + "tracking_" + names[slot], page);
+                        ++checked;
+                    }
+                }
+                sheet.PressButton(PSBTN_CANCEL);
+            });
+            sheet.DoModal();
+        }
+        const char* sweepNames[] = {"sweep", "averaging", "smoothing", "peaks", "graph", "transient"};
+        for (int first : {0, static_cast<int>(CSweepPropertySheet::e_pageGraph)}) {
+            CSweepPropertySheet sheet("Spectral Search (Sweep) Mode Configuration", &owner);
+            CArcDetectPage arc;
+            sheet.addPages(&arc);
+            sheet.SetActivePage(first);
+            QTimer::singleShot(0, [&] {
+                pumpEvents();
+                checkTabs(prefix + "sweep_from_" + sweepNames[first], sheet);
+                for (int slot = 0; first == 0 && slot < CSweepPropertySheet::NUM_PAGES; ++slot) {
+                    if (CMyPropPage* page = sheet.getPage(slot)) {
+                        sheet.SetActivePage(page);
+                        pumpEvents();
+                        check(prefix + "sweep_" + sweepNames[slot], page);
+                        ++checked;
+                    }
+                }
+                sheet.PressButton(PSBTN_CANCEL);
+            });
+            sheet.DoModal();
+        }
+        const struct {
+            const char* name;
+            std::function<std::unique_ptr<CMyPropPage>()> make;
+        } single[] = {
+            {"trigger_tool", [] { return std::make_unique<CTriggerToolPage>(); }},
+            {"line_section", [] { return std::make_unique<CLineSecPage>(); }},
+            {"time_plot", [] { return std::make_unique<CTimePage>(); }},
+            {"smith_chart", [] { return std::make_unique<CSmithChartPage>(); }},
+            {"td_trigger", [] { return std::make_unique<CTimeDomainTrigPage>(); }},
+            {"td_measurement", [] { return std::make_unique<CTimeDomainMeasPage>(); }},
+        };
+        for (const auto& s : single) {
+            std::unique_ptr<CMyPropPage> page = s.make();
+            runPages({page.get()}, [&](PageSheet&) {
+                check(prefix + s.name, page.get());
+                ++checked;
+            });
+        }
     }
-    EXPECT_EQ(18, checked);
+    EXPECT_EQ(36, checked);
     EXPECT_TRUE(faults_.empty()) << ::testing::PrintToString(faults_);
 }
 

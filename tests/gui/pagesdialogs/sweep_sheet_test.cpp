@@ -267,28 +267,73 @@ TEST_F(SweepSheetTest, LinearCountNotFixedIsStoredAsTheSweepRunsIt)
     EXPECT_EQ(1001u, sweep().getSweepCfgOpts()->getSweepCfg().getNumPts());
 }
 
-// 0.3 to 253 MHz in 60 Hz steps is 4,211,667 points: the page shows the whole count and refuses it (the
-// record and the receiver's count field hold 65535 at most); the stored sweep stays as it was.
-TEST_F(SweepSheetTest, CountBeyondTheLimitIsShownWholeAndRefused)
+// A linear sweep's count follows from start, stop and step, up to the longest sweep the receiver allows
+// (0.3 to 253 MHz in 60 Hz steps, 4,211,667 points); the count of a logarithmic or fixed sweep is the
+// record's 16-bit point count. Each edge is typed as the user types it and read from the stored record or
+// the message shown; a refused sweep leaves the record as it was (1 to 2 MHz in 1 kHz steps).
+TEST_F(SweepSheetTest, TheLongestSweepIsAcceptedAndOnePointMoreRefused)
 {
-    setSweep(300000, 253000000, 100000, false, 2528);
-    bool open = false;
-    std::string shown;
-    run([&] {
-        choose(&sweep(), CSweepScanPage::IDC_STEP_UNIT, 2);
-        typeInto(&sweep(), CSweepScanPage::IDC_STEP, "60");
-        tabThrough(&sweep(), CSweepScanPage::IDC_STEP, CSweepScanPage::IDC_STOP);
-        shown = textOf(&sweep(), CSweepScanPage::IDC_NUM_PTS);
-        sheet_.PressButton(PSBTN_OK);
-        open = sheet_.GetSafeHwnd() != nullptr && sheet_.widget()->isVisible();
-    });
-    EXPECT_EQ("4211667", shown);
-    EXPECT_TRUE(open);
-    ASSERT_EQ(1u, boxes.requests.size()) << ::testing::PrintToString(boxes.texts());
-    EXPECT_EQ("The number of points (4211667) must be less than or equal to 65535.", boxes.requests[0].text);
-    SweepCfgObj& stored = sweep().getSweepCfgOpts()->getSweepCfg();
-    EXPECT_EQ(100000u, stored.getStepFreq());
-    EXPECT_EQ(2528u, stored.getNumPts());
+    struct Case {
+        const char* name;
+        bool log, fixed;
+        const char *start, *stop, *stepHz, *count;  // count: typed for a logarithmic or fixed sweep
+        const char* shown;  // the count edit before Apply
+        const char* refusal;  // empty: accepted
+        uint32_t points;  // the stored sweep's points when accepted
+    };
+    const std::string stepRefusal =
+        "The step value (0.000059 MHz) must be in the frequency step range( 0.00006MHz,  100MHz).";
+    const Case cases[] = {
+        {"0.3 to 253 MHz at 1 kHz", false, false, "0.3", "253", "1000", "", "252701", "", 252701},
+        {"the longest sweep", false, false, "0.3", "253", "60", "", "4211667", "", SWEEP_MAX_POINTS},
+        {"one point more", false, false, "0.3", "248.788353", "59", "", "4211668", stepRefusal.c_str(), 0},
+        {"logarithmic, the largest count", true, false, "0.3", "253", "", "65535", "65535", "", 65535},
+        {"logarithmic, one more", true, false, "0.3", "253", "", "65536", "65536",
+         "The number of points (65536) must be less than or equal to 65535.", 0},
+        {"fixed, the largest count", false, true, "0.3", "253", "", "65535", "65535", "", 65535},
+        {"fixed, one more", false, true, "0.3", "253", "", "65536", "65536",
+         "The number of points (65536) must be less than or equal to 65535.", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.requests.clear();
+        setSweep(1000000, 2000000, 1000, false);
+        sweep().getSweepCfgOpts()->getSweepCfg().setNumPts(1001);
+        std::string shown;
+        bool open = false;
+        run([&] {
+            if (c.log)
+                choose(&sweep(), CSweepScanPage::IDC_STEP_MODE, 1);
+            if (c.fixed)
+                clickButton(&sweep(), CSweepScanPage::IDC_FIXED);
+            typeInto(&sweep(), CSweepScanPage::IDC_START, c.start);
+            typeInto(&sweep(), CSweepScanPage::IDC_STOP, c.stop);
+            if (c.log || c.fixed) {
+                typeInto(&sweep(), CSweepScanPage::IDC_NUM_PTS, c.count);
+                tabThrough(&sweep(), CSweepScanPage::IDC_NUM_PTS, CSweepScanPage::IDC_START);
+            } else {
+                choose(&sweep(), CSweepScanPage::IDC_STEP_UNIT, 2);
+                typeInto(&sweep(), CSweepScanPage::IDC_STEP, c.stepHz);
+                tabThrough(&sweep(), CSweepScanPage::IDC_STEP, CSweepScanPage::IDC_STOP);
+            }
+            shown = textOf(&sweep(), CSweepScanPage::IDC_NUM_PTS);
+            sheet_.PressButton(PSBTN_APPLYNOW);
+            open = sheet_.GetSafeHwnd() != nullptr && sheet_.widget()->isVisible();
+        });
+        EXPECT_EQ(c.shown, shown);
+        EXPECT_TRUE(open);
+        SweepCfgObj& stored = sweep().getSweepCfgOpts()->getSweepCfg();
+        if (*c.refusal == '\0') {
+            EXPECT_TRUE(boxes.requests.empty()) << ::testing::PrintToString(boxes.texts());
+            EXPECT_EQ(c.points, stored.getNumSweepPts());
+            EXPECT_EQ(c.log ? 1 : 0, stored.getStepMode());
+        } else {
+            ASSERT_EQ(1u, boxes.requests.size()) << ::testing::PrintToString(boxes.texts());
+            EXPECT_EQ(c.refusal, boxes.requests[0].text);
+            EXPECT_EQ(1000u, stored.getStepFreq());
+            EXPECT_EQ(1001u, stored.getNumSweepPts());
+        }
+    }
 }
 
 }  // namespace

@@ -235,32 +235,45 @@ TEST_F(TriggerPageTest, LevelsKeepTheirValueOverRepeatedApplies)
 }
 
 // More than 500 pre-trigger datasets: the warning, and the count keeps its value while the rest of the
-// page is applied and saved; 500 is taken.
+// page is applied and saved; 500 is taken. After Apply (the sheet stays open) the edit shows the count in
+// effect, so that a second Apply takes it without a second warning; OK then closes the sheet.
 TEST_F(TriggerPageTest, PreTriggerCountAbove500KeepsItsValueAndTheRestIsApplied)
 {
-    for (const auto& [typed, kept] : {std::pair<std::string, int>{"501", 10}, {"500", 500}}) {
+    struct Case {
+        std::string typed;
+        int kept;
+    };
+    for (const Case& c : {Case{"501", 10}, Case{"500", 500}, Case{"4294967296", 10}}) {
         boxes.requests.clear();
         CTriggerPage page;
         page.getTriggerOpts()->setPreTrigWin(10);
         bool closed = false;
         std::string shown;
+        size_t warnings = 0;
         runPages({&page}, [&](PageSheet& sheet) {
             clickButton(&page, CTriggerPage::IDC_VOLT_EN);
             typeInto(&page, CTriggerPage::IDC_ABOVE_SEC, "30");
-            typeInto(&page, CTriggerPage::IDC_PRE_TRIGGER, typed);
+            typeInto(&page, CTriggerPage::IDC_PRE_TRIGGER, c.typed);
+            sheet.PressButton(PSBTN_APPLYNOW);
+            pumpEvents();
+            shown = textOf(&page, CTriggerPage::IDC_PRE_TRIGGER);
+            warnings = boxes.requests.size();
+            sheet.PressButton(PSBTN_APPLYNOW);
+            pumpEvents();
             sheet.PressButton(PSBTN_OK);
             closed = sheet.GetSafeHwnd() == nullptr || !sheet.widget()->isVisible();
-            if (!closed)
-                shown = textOf(&page, CTriggerPage::IDC_PRE_TRIGGER);
         });
-        EXPECT_TRUE(closed) << typed << " shows " << shown;
-        EXPECT_EQ(kept, page.getTriggerOpts()->getPreTrigWin()) << typed;
-        EXPECT_EQ(kept, storedInt(section("TriggerOpts"), "PreTrigWin")) << typed;
-        EXPECT_EQ(1, storedInt(section("TriggerOpts"), "Thresh1.IsEnabled")) << typed;
-        EXPECT_EQ(30.0, page.getTriggerOpts()->getAboveThreshSec()) << typed;
-        if (typed == "501") {
-            ASSERT_EQ(1u, boxes.requests.size());
-            EXPECT_EQ("The number of Pre-trigger datasets( 501 )cannot be greater than ( 500 ). ",
+        EXPECT_EQ(std::to_string(c.kept), shown) << c.typed;
+        EXPECT_TRUE(closed) << c.typed;
+        EXPECT_EQ(warnings, boxes.requests.size()) << c.typed << ": the second Apply warns again";
+        EXPECT_EQ(c.kept, page.getTriggerOpts()->getPreTrigWin()) << c.typed;
+        EXPECT_EQ(c.kept, storedInt(section("TriggerOpts"), "PreTrigWin")) << c.typed;
+        EXPECT_EQ(1, storedInt(section("TriggerOpts"), "Thresh1.IsEnabled")) << c.typed;
+        EXPECT_EQ(30.0, page.getTriggerOpts()->getAboveThreshSec()) << c.typed;
+        if (c.kept != 500) {
+            ASSERT_EQ(1u, boxes.requests.size()) << c.typed;
+            const std::string count = c.typed == "501" ? "501" : "2147483647";
+            EXPECT_EQ("The number of Pre-trigger datasets( " + count + " )cannot be greater than ( 500 ). ",
                       boxes.requests[0].text);
         } else {
             EXPECT_TRUE(boxes.requests.empty());

@@ -193,7 +193,9 @@ TEST_F(CaptureFilesTest, FileSaveDuringAnAutoSavingRunAddsNoHeaderMidFileAndTheN
     expectOneHeaderAtTheStart("Capture CSV1_1.csv");
 }
 
-TEST_F(CaptureFilesTest, AnAppendToAFileCutShortStartsOnAFreshLine)
+// Save As into a file that holds an earlier capture cut off mid-row: the new block starts on a fresh line,
+// with its header.
+TEST_F(CaptureFilesTest, ASaveAsIntoAFileCutShortStartsItsBlockOnAFreshLine)
 {
     struct Case {
         const char* held;  // what an earlier, interrupted save left
@@ -205,20 +207,20 @@ TEST_F(CaptureFilesTest, AnAppendToAFileCutShortStartsOnAFreshLine)
         {"Step,Timestamp,\r\n1,20260102 30405.000,-2.4,\n", ""},
     };
     CQTXGUIDoc* p_doc = document();
-    const std::string folder = captures_.path() + "/";
-    ASSERT_EQ(0, ::mkdir((folder + "TRK").c_str(), 0777));
     int counter = 0;
     for (const Case& c : cases) {
-        const std::string name = "Capture CSV1_" + std::to_string(counter) + ".csv";
-        std::ofstream(trkFile(name), std::ios::binary) << c.held;
+        const std::string path = captures_.file("earlier" + std::to_string(counter++) + ".csv");
+        std::ofstream(path, std::ios::binary) << c.held;
         p_doc->getStdContents()->addDataset(*p_ds_);
-        ASSERT_TRUE(p_doc->saveToFolder(folder, counter++, false)) << c.held;
-        const std::string text = readText(trkFile(name));
+        files_.answers = {path};
+        boxes_.answers = {IDYES};  // add to it
+        command(ID_FILE_SAVE_AS);
+        const std::string text = readText(path);
         const std::string held = c.held;
         ASSERT_EQ(held, text.substr(0, held.size()));
         const std::string rest = text.substr(held.size());
         EXPECT_EQ(std::string(c.between), rest.substr(0, std::strlen(c.between))) << c.held;
-        EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(rest[std::strlen(c.between)]))) << rest;
+        EXPECT_EQ(std::strlen(c.between), rest.find(FILE_HEADER)) << rest;
     }
 }
 
@@ -261,21 +263,28 @@ TEST_F(CaptureFilesTest, TheFileBeingFilledIsLockedUntilTheRunEndsAndAFileInUseI
     p_doc->onScanStopped();
     EXPECT_TRUE(lockableByAnother(path)) << "a later run may append";
 
-    // The file in use by another holder: nothing written, the cause told, the data kept for later.
+    // A Save As into the file while another holder has it in use: nothing written, the cause told, the
+    // data kept for later.
     const int other = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_LE(0, other);
     ASSERT_EQ(0, ::flock(other, LOCK_EX | LOCK_NB));
     const std::string before = readText(path);
     p_doc->getStdContents()->addDataset(*p_ds_);
     boxes_.requests.clear();
-    EXPECT_FALSE(p_doc->saveToFolder(captures_.path() + "/", 0, false));
+    files_.answers = {path};
+    boxes_.answers = {IDYES};  // add to it
+    command(ID_FILE_SAVE_AS);
     EXPECT_EQ(before, readText(path));
-    ASSERT_EQ(1u, boxes_.texts().size());
-    EXPECT_EQ("Incorrect filename.\n" + path + ": the file is in use by another program", boxes_.texts()[0]);
+    EXPECT_EQ(1, countOf(boxes_.texts(),
+                         "Incorrect filename.\n" + path + ": the file is in use by another program"))
+        << ::testing::PrintToString(boxes_.texts());
     EXPECT_EQ(1, p_doc->getStdContents()->getNumPooled());
     ::close(other);
-    EXPECT_TRUE(p_doc->saveToFolder(captures_.path() + "/", 0, false));
+    files_.answers = {path};
+    boxes_.answers = {IDYES};
+    command(ID_FILE_SAVE_AS);
     EXPECT_GT(readText(path).size(), before.size());
+    EXPECT_EQ(0, p_doc->getStdContents()->getNumPooled());
 }
 
 TEST_F(CaptureFilesTest, AVanishedCaptureFolderIsReportedNotMadeAgain)
@@ -293,6 +302,35 @@ TEST_F(CaptureFilesTest, AVanishedCaptureFolderIsReportedNotMadeAgain)
               boxes_.texts());
     EXPECT_EQ(1, p_doc->getStdContents()->getNumPooled());
     EXPECT_EQ(0, p_doc->getFileCounter());
+}
+
+// A root folder stored with a "." or ".." level (an older profile, a recalled setup) is refused with the file
+// options' message, as the dialog refuses it: no save makes a folder anywhere, in the root's own tree or in one
+// that a rewritten level would start, and the data stay held for a save once the folder is chosen again.
+TEST_F(CaptureFilesTest, AStoredRootWithADotLevelIsRefusedNotRewritten)
+{
+    ASSERT_EQ(0, ::mkdir((captures_.path() + "/a").c_str(), 0700));
+    const std::string roots[] = {captures_.path() + "/a/..", captures_.path() + "/./a",
+                                 captures_.path() + "/a/../a"};
+    CQTXGUIDoc* p_doc = document();
+    p_doc->getStdContents()->addDataset(*p_ds_);
+    for (const std::string& root : roots) {
+        SCOPED_TRACE(root);
+        boxes_.requests.clear();
+        setFileOptions(root, true, false);
+        command(ID_FILE_SAVE);
+        EXPECT_FALSE(p_doc->AutoSave());
+        const std::string refused = "Please select an auto save folder.\n" + root;
+        EXPECT_EQ((std::vector<std::string>{refused, refused}), boxes_.texts());
+        EXPECT_EQ(std::vector<std::string>{captures_.path() + "/a"}, filesIn(captures_.path()));
+        EXPECT_TRUE(filesIn(captures_.path() + "/a").empty());
+        EXPECT_EQ(1, p_doc->getStdContents()->getNumPooled());
+        EXPECT_EQ(0, p_doc->getFileCounter());
+    }
+    setFileOptions(captures_.path() + "/a", true, false);
+    command(ID_FILE_SAVE);
+    EXPECT_EQ(1, p_doc->getFileCounter());
+    EXPECT_EQ(1u, filesIn(captures_.path() + "/a/TRK").size());
 }
 
 TEST_F(CaptureFilesTest, ASweepOrRecordAlreadySavedIsNotSavedAgain)

@@ -2,7 +2,12 @@
 // pending command.
 #include "ShellFixture.h"
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QTimer>
+
+#include "qtx2gui/platform/window/MessageBox.h"
+#include "qtx2gui/source/datasets/StdDocContents.h"
 
 #include "qtx2gui/source/ui/ShellIds.h"
 #include "qtx2gui/source/ui/UserMessages.h"
@@ -34,6 +39,7 @@ protected:
         opts()->setTCPIP("127.0.0.1", port);
         opts()->setReconnect(reconnect ? 1 : 0);
     }
+    int ticksConnected_ = 0;
     std::string secondLine()
     {
         return frame()->getStatusBox()->GetDlgItemText(CStaticMsgBoxDlg::IDC_SECOND_LINE);
@@ -153,6 +159,57 @@ TEST_F(ConnectionStatesTest, LostLinkWithoutReconnectionWarnsAndStops)
     EXPECT_EQ(0u, frame()->getTimerHandle());
     EXPECT_FALSE(frame()->getStatusBox()->IsWindowVisible());
     EXPECT_TRUE(waitFor([&] { return framePane(0).rfind("Not connected.", 0) == 0; }));
+}
+
+// The link breaks in the middle of a reply during a free run, with reconnection on: the warning that the
+// connection was lost goes away by itself once the automatic reconnection has made a new one (the box is the
+// program's real one here).
+TEST_F(ConnectionStatesTest, TheLostConnectionWarningGoesWhenTheReconnectionSucceeds)
+{
+    frame()->OnConnectionOpen();
+    pumpEvents();
+    ASSERT_TRUE(frame()->isReconnect());
+    command(ID_MODE_START);
+    ASSERT_TRUE(waitFor([&] { return document()->getStdContents()->getNumSamples() > 0; }));
+
+    const QString lost = "Your connection to the QTX2 has been lost!";
+    auto lostBox = [&]() -> QMessageBox* {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w);
+                box != nullptr && box->isVisible() && box->text() == lost)
+                return box;
+        return nullptr;
+    };
+    bool seen = false;
+    bool forced = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        seen = seen || lostBox() != nullptr;
+        // A box still up long after the reconnection is closed here, so that the test ends.
+        if (seen && QTXMngr::getInstance()->isConnected() && frame()->isConnectedFlag()) {
+            if (++ticksConnected_ > 100)
+                if (QMessageBox* box = lostBox()) {
+                    forced = true;
+                    box->reject();
+                }
+        }
+    });
+    watch.start(20);
+    const MessageBoxHook recorder = setMessageBoxHook(nullptr);
+    host_->closeMidReplyNext();
+    const bool done = waitFor(
+        [&] {
+            return seen && frame()->isConnectedFlag() && QTXMngr::getInstance()->isConnected() &&
+                   lostBox() == nullptr;
+        },
+        30000);
+    setMessageBoxHook(recorder);
+    watch.stop();
+    EXPECT_TRUE(done);
+    EXPECT_TRUE(seen) << "the lost link was told";
+    EXPECT_FALSE(forced) << "the warning stayed up after the reconnection";
+    EXPECT_FALSE(frame()->getStatusBox()->IsWindowVisible());
+    command(ID_MODE_STOP);
 }
 
 TEST_F(ConnectionStatesTest, PendingStartIsPostedAgainAfterTheConnection)

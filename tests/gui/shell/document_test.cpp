@@ -411,7 +411,7 @@ TEST_F(DocumentTest, TriggerDescriptionsNeverLeaveTheDataFolder)
             p_doc->getStdContents()->addDataset(*p_ds);
             command(ID_FILE_SAVE);
             p_doc->getStdContents()->addDataset(*p_ds);
-            EXPECT_TRUE(p_doc->AutoSave(100, true));
+            EXPECT_TRUE(p_doc->AutoSave());
             pumpEvents();
             written += 2;
             const std::vector<std::string> files = filesUnder(captures_.path());

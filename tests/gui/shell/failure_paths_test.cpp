@@ -1,10 +1,13 @@
 // The shell's failure paths: a start that fails after the receiver started, a save whose format fails, a
-// sweep without a step, and a read that fails while the time plot is drawn.
+// sweep without a step, a read that fails while the time plot is drawn, and warnings that arrive while one is
+// open.
 #include "ShellFixture.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <stdexcept>
 
 #include "qtx/source/StdDataset.h"
@@ -95,25 +98,35 @@ TEST_F(FailurePathsTest, FormatFailureFailsTheSaveAndKeepsTheCounter)
     for (int i = 0; i < 200; ++i)  // rows well beyond one archive buffer: the format itself writes
         p_doc->getStdContents()->addDataset(ds);
     p_doc->SetModifiedFlag(TRUE);
-    // The first file of File > Save is on a full device.
     const std::string folder = captures_.path() + "/TRK/";
-    ASSERT_EQ(0, ::mkdir(folder.c_str(), 0777));
-    ASSERT_EQ(0, ::symlink("/dev/full", (folder + "Capture CSV1_0.csv").c_str()));
-
-    command(ID_FILE_SAVE);
+    const std::string path = folder + "Capture CSV1_0.csv";
+    {
+        // The file may not grow beyond 8 KB (ulimit -f): the format's writes fail part way.
+        rlimit saved{};
+        ASSERT_EQ(0, ::getrlimit(RLIMIT_FSIZE, &saved));
+        rlimit limited = saved;
+        limited.rlim_cur = 8192;
+        ASSERT_EQ(0, ::setrlimit(RLIMIT_FSIZE, &limited));
+        command(ID_FILE_SAVE);
+        ASSERT_EQ(0, ::setrlimit(RLIMIT_FSIZE, &saved));
+    }
     pumpEvents();
-    EXPECT_TRUE(hasText(boxes_.texts(), "And error occured while saving this document - save failed."))
+    EXPECT_TRUE(hasText(boxes_.texts(), "And error occured while saving this document - save failed.\n" +
+                                            path + ": " + std::strerror(EFBIG)))
         << ::testing::PrintToString(boxes_.texts());
     EXPECT_TRUE(p_doc->IsModified());
     EXPECT_EQ(0, p_doc->getFileCounter());
+    struct stat st {};
+    EXPECT_NE(0, ::stat(path.c_str(), &st)) << "the failed save left a file of " << st.st_size << " bytes";
+    EXPECT_EQ(200, p_doc->getStdContents()->getNumPooled());
 
-    // The same save once the file is writable: it succeeds, clears the flag and counts.
-    ASSERT_EQ(0, ::unlink((folder + "Capture CSV1_0.csv").c_str()));
+    // The same save without the limit: it succeeds, clears the flag and counts.
     p_doc->getStdContents()->addDataset(ds);
     command(ID_FILE_SAVE);
     EXPECT_FALSE(p_doc->IsModified());
     EXPECT_EQ(1, p_doc->getFileCounter());
-    EXPECT_EQ(0u, readText(folder + "Capture CSV1_0.csv").find("Firmware Rev,GUI Rev, IP"));
+    EXPECT_EQ(0u, readText(path).find("Firmware Rev,GUI Rev, IP"));
+    EXPECT_EQ(0, p_doc->getStdContents()->getNumPooled());
 }
 
 // The sweep graph takes the configuration's own point count; a step of 0 never reaches it (the document's
@@ -176,6 +189,34 @@ TEST_F(FailurePathsTest, TimePlotSkipsAPointWhoseReadFails)
     EXPECT_FLOAT_EQ(static_cast<float>(CQTXGUIView::timePlotValue(4, first, nullptr)), points.get(0).y);
     EXPECT_EQ(3.0f, points.get(1).x) << "x advances over the skipped sample";
     EXPECT_FLOAT_EQ(static_cast<float>(CQTXGUIView::timePlotValue(4, third, nullptr)), points.get(1).y);
+}
+
+// Warnings made at run time (a transient record lost, a save that failed) that arrive while one is open wait
+// for it to close instead of stacking boxes over it; a running count that grew meanwhile shows once, up to date.
+TEST_F(FailurePathsTest, RunTimeWarningsArrivingWhileOneIsOpenWaitForItAndACountShowsOnce)
+{
+    QTXMngr* p_mngr = QTXMngr::getInstance();
+    constexpr int COUNT = QTXMngr::WARNING_ARC_RECORDS_LOST;
+    int open = 0;
+    int deepest = 0;
+    boxes_.onShow = [&](const MessageBoxRequest&) {
+        ++open;
+        deepest = std::max(deepest, open);
+        if (boxes_.requests.size() == 1) {
+            // The box's own event loop runs while it is open.
+            p_mngr->postWarningText(COUNT, "lost: 1.");
+            p_mngr->postWarningText("A save failed.");
+            p_mngr->postWarningText(COUNT, "lost: 2.");
+            pumpEvents();
+        }
+        --open;
+    };
+    p_mngr->postWarningText("The first warning.");
+    pumpEvents();
+    EXPECT_EQ(1, deepest);
+    EXPECT_EQ((std::vector<std::string>{"The first warning.", "lost: 2.", "A save failed."}), boxes_.texts());
+    std::string left;
+    EXPECT_FALSE(p_mngr->takeWarningText(left)) << left;
 }
 
 }  // namespace

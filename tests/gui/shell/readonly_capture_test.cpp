@@ -14,8 +14,6 @@ using namespace shell_ids;
 namespace shelltest {
 namespace {
 
-using CaptureLimitTest = ShellTest;
-
 // Three fundamentals with five harmonics each, measured in four states: 60 records.
 StdCfgObj sixtyRecords()
 {
@@ -42,8 +40,13 @@ StdCfgObj sixtyRecords()
     return cfg;
 }
 
-TEST_F(CaptureLimitTest, DatasetsBeyondThePoolSlotAreRefusedNamingTheLimit)
+// A dataset of as many records as the pool's slot holds is kept and shown; one more record, and the dataset
+// is refused with the limit named.
+class CaptureLimitTest : public ShellTest, public testing::WithParamInterface<int> {};
+
+TEST_P(CaptureLimitTest, DatasetsBeyondThePoolSlotAreRefusedNamingTheLimit)
 {
+    const int records = GetParam();
     startApp();
     frame()->OnConnectionOpen();
     ASSERT_TRUE(waitFor([] { return QTXMngr::getInstance()->isConnected(); }));
@@ -51,11 +54,12 @@ TEST_F(CaptureLimitTest, DatasetsBeyondThePoolSlotAreRefusedNamingTheLimit)
     StdDocContents* p_contents = document()->getStdContents();
     ASSERT_TRUE(waitFor([&] { return p_contents->getNumSamples() >= 2; }));
 
-    // The receiver's configuration as a read-only capture takes it: 60 records a dataset.
+    // The receiver's configuration as a read-only capture takes it: up to 60 records a dataset.
     const StdCfgObj big = sixtyRecords();
     p_contents->setStdCfg(big);
-    StdDataset dataset(60);
-    for (int r = 0; r < 60; ++r) {
+    const int before = p_contents->getNumDatasets();
+    StdDataset dataset(static_cast<uint16_t>(records));
+    for (int r = 0; r < records; ++r) {
         StdRecord rec{};
         rec.fundamental = static_cast<uint8_t>(r / 20 + 1);
         rec.harmonic = static_cast<uint8_t>(r % 5 + 1);
@@ -63,7 +67,7 @@ TEST_F(CaptureLimitTest, DatasetsBeyondThePoolSlotAreRefusedNamingTheLimit)
         rec.frequency = 2000000u * rec.harmonic;
         ASSERT_TRUE(dataset.addRecord(&rec));
     }
-    ASSERT_GT(dataset.getCount(), StdDocContents::POOL_RECORDS);
+    const bool fits = records <= StdDocContents::POOL_RECORDS;
     document()->addTrkDataset(dataset, 0, 0);
     document()->addTrkDataset(dataset, 0, 0);
     command(ID_MODE_STOP);
@@ -74,11 +78,25 @@ TEST_F(CaptureLimitTest, DatasetsBeyondThePoolSlotAreRefusedNamingTheLimit)
     EXPECT_EQ(p_contents->getNumDatasets(), p_contents->getNumPooled());
     for (int i = 0; i < p_contents->getNumDatasets(); ++i)
         ASSERT_LE(p_contents->getDatasetAt(i)->getCount(), StdDocContents::POOL_RECORDS) << i;
+    if (fits) {
+        ASSERT_GE(p_contents->getNumDatasets(), before + 2);
+        const int last = p_contents->getNumDatasets() - 1;
+        EXPECT_EQ(records, static_cast<int>(p_contents->getDatasetAt(last)->getCount()));
+        EXPECT_EQ(records, static_cast<int>(p_contents->getDatasetAt(last - 1)->getCount()));
+        EXPECT_TRUE(boxes_.requests.empty()) << ::testing::PrintToString(boxes_.texts());
+        return;
+    }
     // Said once, with the limit.
     ASSERT_EQ(1u, boxes_.requests.size()) << ::testing::PrintToString(boxes_.texts());
-    EXPECT_EQ("A dataset of 60 records cannot be captured: at most 50 records per dataset can be saved.",
+    EXPECT_EQ("A dataset of " + std::to_string(records) +
+                  " records cannot be captured: at most 50 records per dataset can be saved.",
               boxes_.requests[0].text);
 }
+
+INSTANTIATE_TEST_SUITE_P(ReadOnlyCapture, CaptureLimitTest, testing::Values(50, 51, 60),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return std::to_string(info.param) + "Records";
+                         });
 
 }  // namespace
 }  // namespace shelltest

@@ -14,6 +14,7 @@
 #include "qtx2gui/platform/window/CComboBox.h"
 #include "qtx2gui/platform/window/CListCtrl.h"
 #include "qtx2gui/platform/window/WindowRegistry.h"
+#include "qtx2gui/qtxcomm/Scanner.h"
 #include "qtx2gui/source/graph/PEAnnotation.h"
 #include "qtx2gui/source/graph/PESubset.h"
 #include "qtx2gui/source/graph/PESubsetList.h"
@@ -33,6 +34,7 @@ namespace {
 
 constexpr int IDC_TIME_SCALE = 1337;
 constexpr int IDC_TIME_UNIT = 1338;
+constexpr int IDC_CONTINUOUS = 1339;
 constexpr int IDC_ALERT_ROWS = 1289;
 constexpr int IDC_ALERTS_CLEAR_ALL = 4;
 constexpr int IDC_ENABLE_MK2 = 1084;
@@ -268,6 +270,49 @@ TEST_F(TdCaptureTest, TheFirstSingleCaptureAfterAnOptionsChangeIsShownAndSaved)
         rows += !line.empty() && (line[0] == '-' || (line[0] >= '0' && line[0] <= '9')) ? 1 : 0;
     EXPECT_GE(rows, data.getCount()) << readText(path).substr(0, 400);
     EXPECT_EQ(1u, boxes_.texts().size()) << ::testing::PrintToString(boxes_.texts());
+}
+
+// Options applied in the time-domain sheet and then left with Cancel, the user switches to tracking and starts a
+// free run: the free run is what runs (its datasets arrive and are shown), not a time-domain capture that the
+// applied options had left pending.
+TEST_F(TdCaptureTest, AFreeRunAfterTimeDomainOptionsWereAppliedRunsAndShowsItsData)
+{
+    startApp();
+    frame()->OnConnectionOpen();
+    ASSERT_TRUE(waitFor([] { return QTXMngr::getInstance()->isConnected(); }));
+    command(ID_SWITCH_TD);
+    ASSERT_EQ(CQTXGUIView::e_graphTd, view()->getGraphType());
+
+    CTdGraphPropertySheet* p_sheet = view()->getTdGraphSheet();
+    bool applied = false;
+    QTimer::singleShot(0, [&] {
+        pumpEvents();
+        CWnd* p_meas = p_sheet->getGraphPage(0);
+        p_meas->CheckDlgButton(IDC_CONTINUOUS, BST_CHECKED);
+        p_meas->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CONTINUOUS, BN_CLICKED), 0);
+        p_sheet->PressButton(PSBTN_APPLYNOW);
+        pumpEvents();
+        applied = p_sheet->GetSafeHwnd() != nullptr;
+        p_sheet->PressButton(PSBTN_CANCEL);
+    });
+    command(ID_VIEW_GRAPH_OPTIONS);
+    ASSERT_TRUE(applied);
+    {
+        TdCfgOpts opts;
+        opts.load();
+        ASSERT_TRUE(opts.getTdCfgObj().isCont()) << ::testing::PrintToString(boxes_.texts());
+    }
+
+    command(ID_SWITCH_TRK);
+    command(ID_MODE_START);
+    CQTXGUIDoc* p_doc = document();
+    EXPECT_TRUE(waitFor([&] { return p_doc->getStdContents()->getNumSamples() > 5; }, 10000))
+        << "scanning " << p_doc->isScanning() << " mode " << p_doc->getScanMode() << " scanner mode "
+        << QTXMngr::getInstance()->getScanner()->getScanMode();
+    EXPECT_EQ(CQTXGUIDoc::e_smodeFree, p_doc->getScanMode());
+    EXPECT_TRUE(p_doc->isScanning());
+    EXPECT_EQ("SCAN", childPane(1));
+    command(ID_MODE_STOP);
 }
 
 }  // namespace

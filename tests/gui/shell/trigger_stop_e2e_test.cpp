@@ -92,5 +92,47 @@ TEST_F(TriggerStopE2eTest, StoppingRightAfterAnEventEndsLeavesTheDocumentIdle)
     EXPECT_TRUE(waitFor([&] { return !p_doc->isScanning() && !QTXMngr::getInstance()->isScanning(); }));
 }
 
+// The user stops while the scanner is still busy (a host reply that comes late keeps it longer than the stop
+// waits for it). Trigger information the workers post after the stop, as a re-arm does, belongs to the
+// stopped capture: the document stays idle, and once the scanner has stopped Start Trigger starts anew.
+TEST_F(TriggerStopE2eTest, TriggerInfoAfterAStopThatOutlastedItsWaitLeavesTheDocumentIdle)
+{
+    TriggerOpts trig;
+    ASSERT_TRUE(testplans::saveVoltageTrigger(true, trig));
+    startApp();
+    connect();
+    ASSERT_TRUE(waitFor([&] { return framePane(0) == "Connected to the QTX2."; }));
+    CQTXGUIDoc* p_doc = document();
+    ASSERT_NE(nullptr, p_doc);
+    QTXMngr* p_mngr = QTXMngr::getInstance();
+
+    command(ID_MODE_START_TRIGGER);
+    ASSERT_TRUE(waitFor([&] { return p_doc->isScanning() && p_mngr->isScanning(); }));
+    host_->setOutputLevel(10.0);
+    ASSERT_TRUE(waitFor([&] { return p_doc->getStdContents()->getNumSamples() > 0; }));
+    host_->lateNext(3000);
+    ASSERT_TRUE(waitBusy([&] { return host_->pendingCues() == 0; }));  // the late request is on its way
+
+    command(ID_MODE_STOP);
+    ASSERT_TRUE(p_mngr->isScanning());  // the stop gave up waiting: the scanner is still at work
+    p_doc->postTriggerInfo();  // what the analyzer posts when the trigger re-arms
+    pumpUntil([] { return false; }, 300);
+    EXPECT_FALSE(p_doc->isScanning());
+    EXPECT_EQ("IDLE", childPane(1));
+
+    ASSERT_TRUE(waitFor([&] { return !p_mngr->isScanning(); }));
+    pumpUntil([] { return false; }, 300);
+    EXPECT_FALSE(p_doc->isScanning());
+    EXPECT_EQ("IDLE", childPane(1));
+    host_->setOutputLevel(1.0);
+
+    boxes_.answers = {IDYES};
+    command(ID_MODE_START_TRIGGER);
+    EXPECT_TRUE(waitFor([&] { return p_mngr->isScanning(); }));
+    EXPECT_TRUE(p_doc->isScanning());
+    command(ID_MODE_STOP);
+    EXPECT_TRUE(waitFor([&] { return !p_doc->isScanning() && !p_mngr->isScanning(); }));
+}
+
 }  // namespace
 }  // namespace shelltest

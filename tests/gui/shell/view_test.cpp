@@ -170,6 +170,38 @@ TEST_F(ViewTest, DataHintsArrivingWithinOneFrameAreDrawnOnceAtTheFrame)
     EXPECT_EQ(samples, p_plot->subsets().findByTitle("13.56: 1: 1: Voltage")->getPoints().getCount());
 }
 
+// A completed sweep or time-domain record is drawn at once, even when a data hint just before it left a draw
+// waiting for the next frame; that waiting draw is then dropped (the completed data are already on show).
+TEST_F(ViewTest, ACompletedSweepOrRecordIsDrawnAtOnceNotAtTheNextFrame)
+{
+    const struct {
+        const char* name;
+        UINT switchMode;
+        int graph;
+        UINT dataHint;
+        UINT completeHint;
+    } cases[] = {
+        {"sweep", ID_SWITCH_SP, CQTXGUIView::e_graphSweep, HINT_SWEEP_DATA, HINT_SWEEP_COMPLETE},
+        {"time domain", ID_SWITCH_TD, CQTXGUIView::e_graphTd, HINT_TD_DATA, HINT_TD_COMPLETE},
+    };
+    for (const auto& c : cases) {
+        command(c.switchMode);
+        ASSERT_EQ(c.graph, view()->getGraphType()) << c.name;
+        QThread::msleep(40);
+        pumpEvents();
+        const int before = view()->getDataDrawCount();
+        document()->UpdateAllViews(nullptr, c.dataHint);
+        EXPECT_EQ(before + 1, view()->getDataDrawCount()) << c.name << ": the first data of a frame";
+        document()->UpdateAllViews(nullptr, c.dataHint);
+        EXPECT_EQ(before + 1, view()->getDataDrawCount()) << c.name << ": more data wait for the frame";
+        document()->UpdateAllViews(nullptr, c.completeHint);
+        EXPECT_EQ(before + 2, view()->getDataDrawCount()) << c.name << ": the completion at once";
+        QThread::msleep(40);
+        pumpEvents();
+        EXPECT_EQ(before + 2, view()->getDataDrawCount()) << c.name << ": no draw left for the frame";
+    }
+}
+
 TEST_F(ViewTest, TablePlotAndSmithItemsFollowTheMode)
 {
     command(ID_VIEW_SMITH_CHART);

@@ -63,6 +63,7 @@ TEST(Application, CommandLineCases)
         {{}, true, {"Capture CSV1"}},
         {{"/data/run7.csv"}, true, {"run7"}},
         {{"-x", "/data/other"}, true, {"other"}},
+        {{"--", "-dash.csv"}, true, {"-dash"}},
         {{"/data/refused.csv"}, false, {}},
     };
     for (const Case& c : cases) {

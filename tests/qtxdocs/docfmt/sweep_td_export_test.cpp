@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/util/Exc.h"
@@ -187,6 +189,40 @@ TEST_F(SweepTdExportTest, TimeDomainRowsGiveMicrosecondsAndTheCaptureLoadsBackWi
         back.copyTdCfgOpts(loaded);
         EXPECT_EQ(timeScale, loaded.getTdCfgObj().getTimeScale());
         EXPECT_EQ(numPts, loaded.getTdCfgObj().getNumPts());
+    }
+}
+
+// The time column is in microseconds with only the fraction's significant digits: its leading zeros stay,
+// its trailing ones go, and a whole microsecond has no point.
+TEST_F(SweepTdExportTest, TimeDomainTimesKeepTheFractionsLeadingZeros)
+{
+    const std::pair<uint32_t, const char*> cases[] = {
+        {0, "0"},        {5, "0.005"},        {50, "0.05"},      {500, "0.5"},
+        {1000, "1"},     {1005, "1.005"},     {1050, "1.05"},    {1500, "1.5"},
+        {1001, "1.001"}, {999999, "999.999"}, {1000000, "1000"}, {4294967295u, "4294967.295"}};
+    const int n = static_cast<int>(std::size(cases));
+    TdDocContents contents;
+    TdCfgOpts opts;
+    setTimeScale(opts, 1000);
+    contents.setConfig(opts);
+    auto ds = std::make_unique<TdDataset>(n);
+    for (const auto& [ns, text] : cases) {
+        DsPoint p{};
+        p.x = ns;
+        ds->addPoint(&p);
+    }
+    const TdDataset* list[] = {ds.get()};
+    contents.replaceRecord(list, 1, 0);
+    const std::string path = files_.file("times.csv");
+    TimeVal start{};
+    storeInto<TdTrueCSVContentFormat>(path, contents, true, start);
+    std::istringstream rows(readBytes(path));
+    std::string line;
+    std::getline(rows, line);
+    for (const auto& [ns, text] : cases) {
+        SCOPED_TRACE(ns);
+        ASSERT_TRUE(std::getline(rows, line));
+        EXPECT_EQ(text, line.substr(0, line.find(',')));
     }
 }
 

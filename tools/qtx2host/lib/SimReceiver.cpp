@@ -383,6 +383,9 @@ int SimReceiver::takeBatch(SimQueue q, int maxCount, int maxBytes, std::vector<u
     int taken = 0;
     size_t bytes = 0;
     const auto limit = static_cast<size_t>(std::max(maxBytes, 0));
+    if (batchLimit_ > 0) {
+        maxCount = std::min(maxCount, batchLimit_);
+    }
     while (taken < maxCount && !queue.empty() && bytes + queue.front().size() <= limit) {
         bytes += queue.front().size();
         out.insert(out.end(), queue.front().begin(), queue.front().end());

@@ -114,9 +114,12 @@ public:
     bool takeNext(SimQueue q, std::vector<uint8_t>& out);
     // Copies the newest dataset's packet form to out, leaving it queued; false when none.
     bool peekLast(SimQueue q, std::vector<uint8_t>& out) const;
-    // Appends up to maxCount of the oldest datasets back to back, as long as they fit within maxBytes
-    // in all, and removes them; returns how many.
+    // Appends up to maxCount of the oldest datasets (no more than the batch limit) back to back, as long
+    // as they fit within maxBytes in all, and removes them; returns how many.
     int takeBatch(SimQueue q, int maxCount, int maxBytes, std::vector<uint8_t>& out);
+    // A receiver that answers a batch request with at most n datasets, whatever was asked and waits
+    // (0: no limit of its own).
+    void setBatchLimit(int n) { batchLimit_ = n > 0 ? n : 0; }
     void clear(SimQueue q);
 
     // The supervisor's words: status flags (as in the datasets; the transient stays until cleared),
@@ -230,6 +233,7 @@ private:
     double outputLevel_ = 1.0;
     std::vector<std::pair<int, uint32_t>> marks_;
     uint32_t segmentStatus_ = 0;
+    int batchLimit_ = 0;
     int runDatasets_ = 0;
     uint32_t seq_ = 0;
     uint16_t trigEventId_ = 0;

@@ -740,6 +740,12 @@ void StandInHost::markTrackingDataset(int nth, uint32_t bits)
     p_impl_->state_.instrument().receiver().markTrackingDataset(nth, bits);
 }
 
+void StandInHost::limitBatches(int n)
+{
+    CriticalSectionGuard guard(p_impl_->state_.lock());
+    p_impl_->state_.instrument().receiver().setBatchLimit(n);
+}
+
 void StandInHost::changeConfigByOther()
 {
     CriticalSectionGuard guard(p_impl_->state_.lock());

@@ -187,6 +187,9 @@ public:
     // Every sweep and time-domain dataset from now on carries these status bits too (alerts the
     // receiver raises, for instance bits 1, 5 and 24); 0 ends it.
     void setSegmentStatus(uint32_t bits);
+    // Every batch request of a DAQ class is answered with at most n datasets, whatever was asked and
+    // waits, as by a receiver that keeps more of its buffer than the client counts on (0: no limit).
+    void limitBatches(int n);
     // The feature list the host serves (instances 1 to n); empty: the six default features.
     void setFeatures(const std::vector<FeatureAttr>& features);
     // Arc records waiting in the arc DAQ class.

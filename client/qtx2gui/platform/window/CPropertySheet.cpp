@@ -162,6 +162,10 @@ INT_PTR CPropertySheet::DoModal()
     dialog->setWindowTitle(toQ(caption_));
     auto* layout = new QVBoxLayout(dialog);
     tabs_ = new QTabWidget(dialog);
+    // Every tab shows its whole caption: the sheet is never narrower than its tabs, so they need no scroll
+    // arrows whichever page it opens on.
+    tabs_->setUsesScrollButtons(false);
+    tabs_->setElideMode(Qt::ElideNone);
     layout->addWidget(tabs_);
     containers_.clear();
     for (CPropertyPage* page : pages_) {

@@ -204,9 +204,14 @@ void CWinApp::CloseAllDocuments(BOOL)
 
 void CWinApp::ParseCommandLine(CCommandLineInfo& info) const
 {
+    bool optionsEnded = false;
     for (std::size_t i = 0; i < args_.size(); ++i) {
         std::string arg = args_[i];
-        const bool flag = arg.size() > 1 && arg[0] == '-';  // "/" begins a path here
+        if (!optionsEnded && arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        const bool flag = !optionsEnded && arg.size() > 1 && arg[0] == '-';  // "/" begins a path here
         if (flag)
             arg.erase(0, 1);
         info.ParseParam(arg, flag ? TRUE : FALSE, i + 1 == args_.size() ? TRUE : FALSE);
@@ -229,15 +234,12 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& info)
     }
 }
 
-int AfxWinMain(int argc, char** argv)
+int AfxWinMain(int argc, char** argv, std::vector<std::string> args)
 {
     CWinApp* app = AfxGetApp();
     if (app == nullptr)
         return 1;
     QApplication qapp(argc, argv);
-    std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i)
-        args.emplace_back(argv[i]);
     app->SetCommandLine(std::move(args));
     if (!app->InitInstance()) {
         const int code = app->ExitInstance();

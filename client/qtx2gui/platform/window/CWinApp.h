@@ -69,7 +69,7 @@ public:
     BOOL SaveAllModified();
     void CloseAllDocuments(BOOL endSession);
 
-    // The arguments after the program name (AfxWinMain sets them).
+    // The arguments after the program name (AfxWinMain sets them); those after "--" are never flags.
     void SetCommandLine(std::vector<std::string> args) { args_ = std::move(args); }
     void ParseCommandLine(CCommandLineInfo& info) const;
     // File New, or open the file; FALSE when that failed (start-up then ends, without a message
@@ -94,7 +94,7 @@ private:
 };
 
 CWinApp* AfxGetApp();
-// Runs the application object: a Qt application over the arguments, InitInstance (FALSE ends
-// at once, with ExitInstance's code or 1 when that is 0), the event loop, ExitInstance; returns the
-// exit code.
-int AfxWinMain(int argc, char** argv);
+// Runs the application object: a Qt application over argc and argv (Qt's options), the application's
+// command line set to args (what ParseCommandLine reads), InitInstance (FALSE ends at once, with
+// ExitInstance's code or 1 when that is 0), the event loop, ExitInstance; returns the exit code.
+int AfxWinMain(int argc, char** argv, std::vector<std::string> args);

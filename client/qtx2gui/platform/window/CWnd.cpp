@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QEvent>
 #include <QFontInfo>
 #include <QGroupBox>
@@ -439,8 +440,39 @@ BOOL CWnd::ShowWindow(int cmd)
     if (widget_ == nullptr)
         return FALSE;
     const BOOL wasVisible = widget_->isVisible() ? TRUE : FALSE;
+    if (cmd == SW_SHOWNA || cmd == SW_SHOWNOACTIVATE) {
+        if (wasVisible) {
+            widget_->raise();
+            return wasVisible;
+        }
+        const bool quiet = widget_->testAttribute(Qt::WA_ShowWithoutActivating);
+        widget_->setAttribute(Qt::WA_ShowWithoutActivating, true);
+        widget_->show();
+        widget_->setAttribute(Qt::WA_ShowWithoutActivating, quiet);
+        return wasVisible;
+    }
     widget_->setVisible(cmd != SW_HIDE);
     return wasVisible;
+}
+
+BOOL CWnd::ModifyStyleEx(DWORD remove, DWORD add)
+{
+    if (widget_ == nullptr || !widget_->isWindow())
+        return FALSE;
+    exStyle_ = (exStyle_ & ~remove) | add;
+    const bool tool = (exStyle_ & WS_EX_TOOLWINDOW) != 0;
+    const bool noActivate = (exStyle_ & WS_EX_NOACTIVATE) != 0;
+    const bool visible = widget_->isVisible();
+    Qt::WindowFlags flags = widget_->windowFlags();
+    const Qt::WindowType plain = qobject_cast<QDialog*>(widget_) != nullptr ? Qt::Dialog : Qt::Window;
+    flags &= ~Qt::WindowFlags(Qt::WindowType_Mask);
+    flags |= tool ? Qt::Tool : plain;
+    flags.setFlag(Qt::WindowDoesNotAcceptFocus, noActivate);
+    widget_->setWindowFlags(flags);  // hides the window
+    widget_->setAttribute(Qt::WA_ShowWithoutActivating, noActivate);
+    if (visible)
+        widget_->show();
+    return TRUE;
 }
 
 BOOL CWnd::IsWindowVisible() const
@@ -453,6 +485,8 @@ CWnd* CWnd::SetFocus()
     CWnd* old = GetFocus();
     if (widget_ != nullptr) {
         QWidget* top = widget_->window();
+        if (top->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus))
+            return old;
         if (top->isVisible() && !top->isActiveWindow())
             top->activateWindow();
         widget_->setFocus(Qt::OtherFocusReason);

@@ -58,9 +58,19 @@ public:
     int GetWindowTextLength() const;
     BOOL EnableWindow(BOOL enable = TRUE);  // returns TRUE when the window was disabled before
     BOOL IsWindowEnabled() const;
-    BOOL ShowWindow(int cmd);  // returns TRUE when the window was visible before
+    // Returns TRUE when the window was visible before. SW_SHOWNA and SW_SHOWNOACTIVATE show the
+    // window, or bring a visible one to the front, without taking the activation from the window
+    // that has it (an open menu stays open).
+    BOOL ShowWindow(int cmd);
     BOOL IsWindowVisible() const;
-    CWnd* SetFocus();  // returns the window that had the focus
+    // Returns the window that had the focus. A window of style WS_EX_NOACTIVATE takes none.
+    CWnd* SetFocus();
+    // Extended styles of a top-level window: WS_EX_TOOLWINDOW makes it a tool window, which opens
+    // over its owner without closing the owner's open menus; WS_EX_NOACTIVATE makes it show without
+    // activation and never take the focus (a status window the user only reads). FALSE without a
+    // top-level window.
+    BOOL ModifyStyleEx(DWORD remove, DWORD add);
+    DWORD GetExStyle() const { return exStyle_; }
     static CWnd* GetFocus();
     void SetForegroundWindow();
     // A message box owned by this window; an empty caption is the application's name.
@@ -183,6 +193,7 @@ private:
     CMenu* menu_ = nullptr;
     mutable std::map<const QWidget*, std::unique_ptr<CWnd>> items_;  // wrappers this window made
     bool focused_ = false;
+    DWORD exStyle_ = 0;
     mutable std::unique_ptr<CFont> font_;
 };
 

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <algorithm>
 #include <mutex>
 #include <vector>
 
@@ -38,6 +39,13 @@ CWnd*& mainWnd()
 {
     static CWnd* wnd = nullptr;
     return wnd;
+}
+
+// The Qt boxes on show, innermost last (GUI thread only).
+std::vector<QMessageBox*>& openBoxes()
+{
+    static std::vector<QMessageBox*> boxes;
+    return boxes;
 }
 
 int showQtBox(const MessageBoxRequest& r)
@@ -105,7 +113,9 @@ int showQtBox(const MessageBoxRequest& r)
     for (std::size_t i = 0; i < choices.size(); ++i)
         if (choices[i].result == IDCANCEL || choices.size() == 1)
             box.setEscapeButton(buttons[i]);
+    openBoxes().push_back(&box);
     box.exec();
+    openBoxes().erase(std::find(openBoxes().begin(), openBoxes().end(), &box));
     for (std::size_t i = 0; i < buttons.size(); ++i)
         if (box.clickedButton() == buttons[i])
             return choices[i].result;
@@ -176,6 +186,23 @@ int AfxMessageBox(UINT stringId, UINT type)
     std::string text;
     LoadString(stringId, text);
     return AfxMessageBox(text, type);
+}
+
+int CloseMessageBoxes(const std::string& text)
+{
+    const QString wanted = toQ(text);
+    int closed = 0;
+    const std::vector<QMessageBox*> boxes = openBoxes();
+    for (QMessageBox* box : boxes) {
+        if (box->text() != wanted || !box->isVisible())
+            continue;
+        if (QAbstractButton* escape = box->escapeButton())
+            escape->click();
+        else
+            box->reject();
+        ++closed;
+    }
+    return closed;
 }
 
 BOOL MessageBeep(UINT type)

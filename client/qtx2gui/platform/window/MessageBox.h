@@ -37,6 +37,10 @@ int AfxMessageBox(const std::string& text, UINT type = MB_OK);
 // The text of a string-table entry ("" when there is none).
 int AfxMessageBox(UINT stringId, UINT type = MB_OK);
 BOOL MessageBeep(UINT type);
+// Closes every open box that shows `text`, as its Cancel (or only) button would: the MessageBox
+// call that shows it returns. For a message that something later made untrue. Returns how many
+// boxes were closed. GUI thread.
+int CloseMessageBoxes(const std::string& text);
 
 // The window that owns boxes shown without an explicit owner (the main frame once it exists).
 void AfxSetMainWnd(CWnd* wnd);

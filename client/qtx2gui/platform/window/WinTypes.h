@@ -193,7 +193,13 @@ inline constexpr int BST_INDETERMINATE = 2;
 // ShowWindow commands.
 inline constexpr int SW_HIDE = 0;
 inline constexpr int SW_SHOWNORMAL = 1;
+inline constexpr int SW_SHOWNOACTIVATE = 4;
 inline constexpr int SW_SHOW = 5;
+inline constexpr int SW_SHOWNA = 8;
+
+// Extended window styles (ModifyStyleEx).
+inline constexpr DWORD WS_EX_TOOLWINDOW = 0x00000080;
+inline constexpr DWORD WS_EX_NOACTIVATE = 0x08000000;
 
 // Message-box types (buttons | icon | default button) and results are the IDxxx above.
 inline constexpr UINT MB_OK = 0x00000000;

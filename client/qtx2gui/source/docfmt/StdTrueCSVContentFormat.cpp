@@ -277,6 +277,12 @@ void StdTrueCSVContentFormat::appendRow(std::string& row, StdDataset& ds, const 
     row += "\r\n";
 }
 
+void StdTrueCSVContentFormat::limitPooled(uint64_t lastSeq, bool leavePooled)
+{
+    lastSeq_ = lastSeq;
+    leavePooled_ = leavePooled;
+}
+
 void StdTrueCSVContentFormat::store(bool newFile)
 {
     guardedStore([&] {
@@ -291,6 +297,11 @@ void StdTrueCSVContentFormat::store(bool newFile)
         uint64_t first = 0;
         int n = 0;
         p_contents->getPoolRange(first, n);
+        if (lastSeq_ < first) {
+            n = 0;
+        } else if (lastSeq_ - first < static_cast<uint64_t>(n)) {
+            n = static_cast<int>(lastSeq_ - first + 1);
+        }
         std::string row;
         for (int i = 0; i < n; ++i) {
             if (!p_contents->peekPooled(*p_ds_, first + static_cast<uint64_t>(i))) {
@@ -302,7 +313,7 @@ void StdTrueCSVContentFormat::store(bool newFile)
             yield();
         }
         p_archive_->Flush();
-        if (n > 0) {
+        if (n > 0 && !leavePooled_) {
             p_contents->dropPooledThrough(first + static_cast<uint64_t>(n) - 1);
         }
     });

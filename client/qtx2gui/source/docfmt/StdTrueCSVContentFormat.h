@@ -17,6 +17,7 @@
 // are they taken out, so a store that fails leaves them for the next one.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,10 @@ public:
 
     // Revision and column header when newFile, then one row per pooled dataset.
     void store(bool newFile) override;
+    // Limits the next stores to the pooled datasets up to and including sequence number lastSeq; with
+    // leavePooled they stay in the pool once written, for a caller that takes them out only when the file
+    // is known to hold them (StdDocContents::dropPooledThrough).
+    void limitPooled(uint64_t lastSeq, bool leavePooled);
     // Throws Exc "CSV load file not supported!".
     void load() override;
     // The revision header and the column header.
@@ -73,4 +78,6 @@ private:
     std::unique_ptr<StdDataset> p_ds_;
     std::vector<int> columns_;
     std::vector<int> pointColumns_;  // the chosen columns 7 to 20, in order
+    uint64_t lastSeq_ = UINT64_MAX;
+    bool leavePooled_ = false;
 };

@@ -69,6 +69,11 @@ std::string userHomeFolder()
 
 SaveFileOpts::SaveFileOpts() : Persistent("SaveFileOpts") {}
 
+bool SaveFileOpts::isUsableRootDir(const std::string& folder)
+{
+    return !pathcomp::hasDotComponent(folder);
+}
+
 void SaveFileOpts::load()
 {
     ReadScope scope(*this);

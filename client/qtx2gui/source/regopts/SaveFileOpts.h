@@ -15,7 +15,15 @@ public:
     static constexpr int MAX_OUTPUT_OPTIONS = 21;
     static constexpr int MAX_OUTPUT_CODE = 20;
 
+    // The file options' refusal of a root folder: none chosen while auto-save is on, or one with a "." or ".."
+    // level. The dialog, a save and the start of a capture show it alike.
+    static constexpr const char* ROOT_DIR_REFUSED = "Please select an auto save folder.";
+
     SaveFileOpts();
+
+    // Whether captures may go to this root folder: one with a "." or ".." level (typed, or stored by an older
+    // profile or a recalled setup) could put them outside the folder the user sees chosen.
+    static bool isUsableRootDir(const std::string& folder);
 
     virtual void load();
     // False when the store refused.

@@ -1,5 +1,6 @@
 #include "qtx2gui/source/regopts/SweepCfgOpts.h"
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -10,6 +11,25 @@ std::string unitsKey(int index)
     return "Units" + std::to_string(index + 1);
 }
 }  // namespace
+
+std::string sweepPointsRefusal(bool log, bool fixed, int64_t count, int64_t linearPoints)
+{
+    int64_t points = 0;
+    int64_t limit = 0;
+    if ((log || fixed) && count > SWEEP_MAX_NUM_PTS) {
+        points = count;
+        limit = SWEEP_MAX_NUM_PTS;
+    } else if (!log && linearPoints > SWEEP_MAX_POINTS) {
+        points = linearPoints;
+        limit = SWEEP_MAX_POINTS;
+    } else {
+        return {};
+    }
+    char text[120];
+    std::snprintf(text, sizeof(text), "The number of points (%lld) must be less than or equal to %lld.",
+                  static_cast<long long>(points), static_cast<long long>(limit));
+    return text;
+}
 
 SweepCfgOpts::SweepCfgOpts() : SpectralOpts(SWEEP_CFG_SECTION)
 {
@@ -31,13 +51,24 @@ void SweepCfgOpts::setDefaults()
 void SweepCfgOpts::load()
 {
     ReadScope scope(*this);
-    IsNumPtsFixed_ = getProfileBool("IsNumPtsFixed", true);
+    loadRefusal_.clear();
+    const bool fixed = getProfileBool("IsNumPtsFixed", true);
+    loadProperties(SWEEP_CFG_SECTION);
+    Properties* p_props = getProperties();
+    SweepCfgObj stored;
+    stored.fromProps(p_props);
+    loadRefusal_ =
+        sweepPointsRefusal(stored.getStepMode() != e_qtxStepModeLinear, fixed,
+                           SweepCfgObj::storedNumPts(p_props), SweepCfgObj::storedLinearPts(p_props));
+    if (!loadRefusal_.empty()) {
+        return;
+    }
+    IsNumPtsFixed_ = fixed;
     IsResEqualToStep_ = getProfileBool("IsResEqualToStep", true);
     for (int i = 0; i < NUM_UNITS; ++i) {
         units_[static_cast<std::size_t>(i)] = getProfileInt(unitsKey(i).c_str(), 0);
     }
-    loadProperties(SWEEP_CFG_SECTION);
-    sweepCfg_.fromProps(getProperties());
+    sweepCfg_.fromProps(p_props);
 }
 
 bool SweepCfgOpts::save()

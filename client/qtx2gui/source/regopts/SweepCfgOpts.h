@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "qtx/source/SweepCfgObj.h"
 #include "qtx2gui/source/regopts/SpectralOpts.h"
@@ -12,6 +13,11 @@
 //
 // Defaults: the SweepCfgObj's own, then a continuous sweep from 1000000 Hz to 100000000 Hz with the step
 // of 2100 points (47165 Hz); both flags on, every unit choice 0.
+// What a sweep takes: a count that the record's point count holds (a logarithmic sweep's count, or a fixed
+// one) up to 65535, and a linear sweep's points up to the longest sweep the receiver allows. The message
+// that refuses a sweep beyond them, naming the points and the limit; empty when the sweep is taken.
+std::string sweepPointsRefusal(bool log, bool fixed, int64_t count, int64_t linearPoints);
+
 class SweepCfgOpts : public SpectralOpts {
 public:
     static constexpr int NUM_UNITS = 5;
@@ -23,6 +29,8 @@ public:
     SweepCfgOpts();
 
     void setDefaults() override;
+    // A stored sweep that sweepPointsRefusal refuses is not taken: the record keeps what it held, and
+    // getLoadRefusal tells why until the next load.
     void load() override;
     bool save() override;
     // The configuration, both flags and the unit choices. Nothing for the record itself.
@@ -37,10 +45,12 @@ public:
     int getUnits(int index) const;
     // Ignored for an index outside 0 to 4 or a choice outside 0 to 2.
     void setUnits(int index, int choice);
+    const std::string& getLoadRefusal() const { return loadRefusal_; }
 
 private:
     SweepCfgObj sweepCfg_;
     bool IsNumPtsFixed_ = true;
     bool IsResEqualToStep_ = true;
     std::array<int, NUM_UNITS> units_{};
+    std::string loadRefusal_;
 };

@@ -1,5 +1,6 @@
 #include "qtx2gui/source/ui/AnalyzerThread.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -67,6 +68,7 @@ void AnalyzerThread::resetCounters()
     done_.reset();
     transientReported_ = false;
     transientCount_ = 0;
+    sweepBroken_ = false;
     lastTick_ = tickMs();
     SaveFileOpts files;
     files.load();
@@ -125,6 +127,7 @@ void AnalyzerThread::setStdCfg(StdCfgObj& cfg)
     numFundamentals_ = cfg.getNumFundamentals();
     StdCfgAttr attr{};
     cfg.getAttr(attr);
+    useTrackingBuffer();
     pool_.setRecordSize(StdDataset::calcSize(countTones(attr)));
     resetCounters();
 }
@@ -136,6 +139,15 @@ void AnalyzerThread::setupSweep(SweepCfgObj& cfg, AcqDocument* p_doc)
     sweepCfg_.assign(cfg);
     p_doc_ = p_doc;
     resetCounters();
+    const uint32_t points = sweepCfg_.getNumSweepPts();
+    if (points > SWEEP_MAX_POINTS) {
+        traceFormat("Analyzer --> A sweep of %u points is longer than the longest sweep: not held.\n",
+                    points);
+        segmentsSinceFirst_ = -1;
+        useTrackingBuffer();
+        pool_.setCapacity(0);
+        return;
+    }
     sizeSegmentPool(SweepDataset::calcSize(sweepCfg_.getSegmentSize()), sweepCfg_.getNumSegments());
 }
 
@@ -149,18 +161,33 @@ void AnalyzerThread::setupTd(TdCfgObj& cfg, AcqDocument* p_doc)
     sizeSegmentPool(TdDataset::calcSize(tdCfg_.getSegmentSize()), tdCfg_.getNumSegments());
 }
 
+void AnalyzerThread::useTrackingBuffer()
+{
+    if (pool_.getBufferSize() != baseBytes_) {
+        pool_.freeBuffer();
+        pool_.allocBuffer(baseBytes_);
+    }
+}
+
 void AnalyzerThread::sizeSegmentPool(int recordSize, int segments)
 {
     // Every segment of the sweep or record must fit: a full pool would drop the oldest, the start of the
-    // sweep. The longest sweep the receiver allows (0.3 to 253 MHz in 60 Hz steps, 14,039 segments) needs
-    // about 85 MB; the pages are touched only as segments fill them.
+    // sweep. A buffer larger than the tracking one is made for this sweep alone and never zeroed (a slot
+    // is read only after an image was written into it), so the longest sweep (14,039 segments, about
+    // 85 MB) costs only the pages its segments fill; it goes back when the sweep ends.
     segmentsSinceFirst_ = -1;
     const int64_t need = static_cast<int64_t>(recordSize) * segments;
-    if (need > pool_.getBufferSize() && !pool_.allocateUntouched(segments, recordSize)) {
-        // Without the memory the tracking modes keep their pool; a sweep that overflows is not stored.
-        pool_.allocBuffer(baseBytes_);
+    if (need <= baseBytes_) {
+        useTrackingBuffer();
+    } else if (pool_.getBufferSize() != need) {
+        pool_.freeBuffer();
     }
-    pool_.setRecordSize(recordSize, segments);
+    if (!pool_.allocateUntouched(segments, recordSize)) {
+        // Without the memory the pool keeps the tracking buffer; a sweep that overflows it is not stored.
+        useTrackingBuffer();
+        pool_.setRecordSize(recordSize);
+    }
+    pool_.setCapacity(std::min(segments, pool_.getCapacity()));
 }
 
 void AnalyzerThread::setDoc(AcqDocument* p_doc)
@@ -479,18 +506,16 @@ bool AnalyzerThread::addSegment(Ds& ds, bool sweep)
     const int index = p_hdr->infoByteA;
     const int segments = p_hdr->infoByteB;
     if ((flag & SEGMENT_FIRST) != 0) {
+        // A sweep still under way never got its last segment.
+        if (segmentsSinceFirst_ > 0) {
+            dropSweep(sweep);
+        }
         pool_.clear();
         segmentsSinceFirst_ = 0;
+        sweepBroken_ = false;
     }
-    if (!pool_.put(&ds)) {
-        return false;
-    }
-    // A sweep joined after its first segment, or one whose start the pool dropped, is incomplete.
-    if (segmentsSinceFirst_ >= 0) {
-        ++segmentsSinceFirst_;
-    }
-    if (segmentsSinceFirst_ != pool_.getCount()) {
-        segmentsSinceFirst_ = -1;
+    if (!sweepBroken_ && !takeSegment(ds, sweep ? sweepCfg_.getNumSegments() : tdCfg_.getNumSegments())) {
+        dropSweep(sweep);
     }
     recordStatus(ds.getStatus());
     if (p_doc_ == nullptr) {
@@ -511,23 +536,46 @@ bool AnalyzerThread::addSegment(Ds& ds, bool sweep)
     } else {
         p_doc_->setTdProgress(percent);
     }
-    if ((flag & SEGMENT_LAST) != 0) {
-        if (segmentsSinceFirst_ < 0) {
-            // Part of the sweep is missing: a trace would start or end elsewhere than its subtitle says.
-            traceFormat("Analyzer --> %s without all its segments dropped.\n",
-                        sweep ? "Sweep" : "Time-domain record");
-            pool_.clear();
-            return false;
-        }
+    if ((flag & SEGMENT_LAST) == 0) {
+        return false;
+    }
+    // The sweep has ended, whole or not: a continuous scan goes on with the next one.
+    if (!sweepBroken_) {
         segmentsSinceFirst_ = -1;
         if (sweep) {
             p_doc_->storeSweep(pool_);
         } else {
             p_doc_->storeTd(pool_);
         }
-        return true;
     }
-    return false;
+    return true;
+}
+
+template <class Ds>
+bool AnalyzerThread::takeSegment(Ds& ds, int total)
+{
+    const DsHeader* p_hdr = ds.getHeaderPtr();
+    const int position = segmentsSinceFirst_;  // -1: the sweep's start was not seen
+    const bool last = (p_hdr->endByte & SEGMENT_LAST) != 0;
+    if (position < 0 || position >= total || p_hdr->infoByteA != (position & 0xFF) ||
+        p_hdr->infoByteB != (total & 0xFF) || last != (position == total - 1)) {
+        return false;
+    }
+    if (!pool_.put(&ds)) {
+        return false;
+    }
+    // A full pool drops the oldest segment: the start of the sweep.
+    return ++segmentsSinceFirst_ == pool_.getCount();
+}
+
+void AnalyzerThread::dropSweep(bool sweep)
+{
+    traceFormat("Analyzer --> %s without all its segments dropped.\n",
+                sweep ? "Sweep" : "Time-domain record");
+    pool_.clear();
+    segmentsSinceFirst_ = -1;
+    sweepBroken_ = true;
+    getNotifier().postStatusText(sweep ? IDS_SWEEP_DROPPED : IDS_TD_DROPPED);
 }
 
 bool AnalyzerThread::addSweepDataset(SweepDataset& ds)
@@ -545,6 +593,7 @@ void AnalyzerThread::clearData()
     Guard guard(lock_);
     pool_.clear();
     segmentsSinceFirst_ = -1;
+    sweepBroken_ = false;
 }
 
 void AnalyzerThread::resetSweepTimer()
@@ -618,6 +667,10 @@ bool AnalyzerThread::stopAndWait(int timeoutMs, bool abort)
         }
     }
     Guard guard(lock_);
+    if (scanMode_ == e_smodeSweep || scanMode_ == e_smodeTd) {
+        // The sweep's memory goes back; the next sweep sizes its own.
+        useTrackingBuffer();
+    }
     if (scanMode_ == e_smodeTrigger) {
         getNotifier().postMessage(UWM_HIDE_TRIGGER_STATUS, 0, 0);
     }

@@ -44,6 +44,9 @@ public:
     // the number of segments info byte B.
     static constexpr uint8_t SEGMENT_FIRST = 1;
     static constexpr uint8_t SEGMENT_LAST = 2;
+    // Status texts of a sweep (record) dropped because it did not arrive whole.
+    static constexpr unsigned IDS_SWEEP_DROPPED = 61340;
+    static constexpr unsigned IDS_TD_DROPPED = 61341;
 
     // The pool holds poolFactor images of a 255-record tracking dataset.
     explicit AnalyzerThread(int poolFactor);
@@ -71,7 +74,10 @@ public:
     void showTriggerWait(int triggerState, bool force);
     void triggerBegin(const char* description);
     bool triggerEnd(bool abort, bool force);
-    // True when the segment completed its sweep (record).
+    // True when the segment ended its sweep (record): it carries the last flag. Only a whole sweep is handed
+    // to the document: its segments each once, in order of their index, each with the configured segment
+    // count (both bytes count modulo 256), the last one flagged last, all taken by the pool. Any other is
+    // dropped and the status line says so, once per sweep.
     bool addSweepDataset(SweepDataset& ds);
     bool addTdDataset(TdDataset& ds);
     void clearData();
@@ -97,12 +103,17 @@ public:
     int getMinDisplayPeriod();
     int getTransientCount();
     int getPoolCount() { return pool_.getCount(); }
+    int getPoolCapacity() { return pool_.getCapacity(); }
+    int getPoolBufferSize() { return pool_.getBufferSize(); }
     bool isIdle() const { return idle_.load() != 0; }
 
 private:
     void resetCounters();
     // Sizes the pool for every segment of a sweep or time-domain record.
     void sizeSegmentPool(int recordSize, int segments);
+    // Gives a sweep's buffer back: the pool holds the tracking modes' buffer again (capacity 0 until a
+    // record size is set).
+    void useTrackingBuffer();
     void recordStatus(uint32_t status);
     void clearMissingFundamentals(StdDataset& ds);
     bool refreshDue() const;
@@ -114,6 +125,11 @@ private:
     void postDoc(uint16_t code);
     template <class Ds>
     bool addSegment(Ds& ds, bool sweep);
+    // Pools the segment when it is the next of a whole sweep of `total` segments; false when it is not.
+    template <class Ds>
+    bool takeSegment(Ds& ds, int total);
+    // Empties the pool of a sweep that is not whole and tells the user.
+    void dropSweep(bool sweep);
     void postTransient(uint16_t code);
     static uint32_t tickMs();
 
@@ -130,6 +146,7 @@ private:
     QTXDataPool pool_;
     int baseBytes_ = 0;  // the pool's buffer for the tracking modes
     int segmentsSinceFirst_ = -1;  // segments pooled since a first segment; -1: none seen, or one lost
+    bool sweepBroken_ = false;  // the sweep in progress was dropped: its later segments are ignored
     StdDataset stdWork_;
     SweepDataset sweepWork_;
     TdDataset tdWork_;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 
 #include "common/sys/Trace.h"
 #include "qtx2gui/platform/window/CDocTemplate.h"
@@ -53,11 +54,13 @@ BOOL showSavingWindow()
         return FALSE;
     const std::string stars(48, '*');
     const std::string banner = "\n\n" + stars + "\n\n        Saving QTX2 Data to the file...\n\n" + stars;
+    // Shown, or brought to the front, without the focus: a save during an acquisition leaves an open
+    // menu open.
     if (g_savingWnd->IsWindowVisible()) {
         g_savingWnd->setText(banner);
-        g_savingWnd->SetFocus();
+        g_savingWnd->ShowWindow(SW_SHOWNA);
     } else {
-        g_savingWnd->ShowWindow(SW_SHOW);
+        g_savingWnd->ShowWindow(SW_SHOWNA);
         g_savingWnd->setText(banner);
     }
     return TRUE;
@@ -68,6 +71,11 @@ BOOL hideSavingWindow()
     if (g_savingWnd != nullptr && g_savingWnd->GetSafeHwnd() != nullptr)
         g_savingWnd->ShowWindow(SW_HIDE);
     return TRUE;
+}
+
+CMsgBoxDlg* CMainFrame::getSavingWnd()
+{
+    return g_savingWnd;
 }
 
 CMainFrame::CMainFrame()
@@ -186,6 +194,12 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
         traceText("Failed to create the status windows\n");
         return -1;
     }
+    // The windows that come and go by themselves during an acquisition never take the focus from the
+    // user nor close a menu the user has open; the ones with buttons take it when clicked.
+    for (CWnd* p_wnd : std::initializer_list<CWnd*>{p_triggerWnd_.get(), g_savingWnd, p_signalWnd_.get()})
+        p_wnd->ModifyStyleEx(0, WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE);
+    for (CWnd* p_wnd : std::initializer_list<CWnd*>{p_arcWnd_.get(), p_statusBox_.get()})
+        p_wnd->ModifyStyleEx(0, WS_EX_TOOLWINDOW);
     p_triggerWnd_->SetWindowText("QTX2 Trigger Status");
     p_arcWnd_->SetWindowText(CArcMsgDlg::CAPTION);
     p_statusBox_->SetWindowText("QTX2_GUI");
@@ -344,6 +358,26 @@ bool CMainFrame::routeDocumentEvent(WPARAM wParam, LPARAM lParam)
     }
 }
 
+bool CMainFrame::captureRunning(bool triggerOnly)
+{
+    CWinApp* p_app = AfxGetApp();
+    if (p_app == nullptr)
+        return false;
+    for (CDocument* p_doc : p_app->GetDocuments()) {
+        auto* p_capture = dynamic_cast<CQTXGUIDoc*>(p_doc);
+        if (p_capture != nullptr && p_capture->isScanning() &&
+            (!triggerOnly || p_capture->getScanMode() == CQTXGUIDoc::e_smodeTrigger))
+            return true;
+    }
+    return false;
+}
+
+void CMainFrame::hideAcquisitionStatus()
+{
+    p_triggerWnd_->ShowWindow(SW_HIDE);
+    p_signalWnd_->ShowWindow(SW_HIDE);
+}
+
 void CMainFrame::setSysPageEditable(BOOL editable)
 {
     if (auto* p_page =
@@ -374,7 +408,7 @@ void CMainFrame::transientDetected()
         p_arcWnd_->enableDontShow();
         p_arcWnd_->setText(text);
         if (!p_arcWnd_->IsWindowVisible())
-            p_arcWnd_->ShowWindow(SW_SHOW);
+            p_arcWnd_->ShowWindow(SW_SHOWNA);
     }
 }
 
@@ -387,8 +421,14 @@ void CMainFrame::registerHandlers()
     auto warning = [this](WPARAM wParam, LPARAM lParam) -> LRESULT {
         std::string text;
         if (wParam == QTXMngr::WARNING_TEXT_WAITING && lParam == 0) {
+            // A box's own event loop delivers the next announcement: the loop below shows its text once this
+            // box is closed, rather than a box stacked on this one.
+            if (showingWarningTexts_)
+                return 1;
+            showingWarningTexts_ = true;
             while (QTXMngr::getInstance()->takeWarningText(text))
                 MessageBox(text, AfxGetAppName(), MB_OK | MB_ICONWARNING);
+            showingWarningTexts_ = false;
             return 1;
         }
         showInfoBox(static_cast<UINT>(lParam), MB_ICONWARNING);
@@ -401,13 +441,13 @@ void CMainFrame::registerHandlers()
         return 1;
     });
     onMessage(UWM_SHOW_TRIGGER_STATUS, [this](WPARAM, LPARAM) -> LRESULT {
+        // Posted before a stop and handled after it: no capture waits for a trigger any more.
+        if (!captureRunning(true))
+            return 1;
         std::string text;
         QTXMngr::getInstance()->getTriggerText(text);
         p_triggerWnd_->setText(text);
-        if (p_triggerWnd_->IsWindowVisible())
-            p_triggerWnd_->SetFocus();
-        else
-            p_triggerWnd_->ShowWindow(SW_SHOW);
+        p_triggerWnd_->ShowWindow(SW_SHOWNA);
         return 1;
     });
     onMessage(UWM_HIDE_TRIGGER_STATUS, [this](WPARAM, LPARAM) -> LRESULT {
@@ -419,10 +459,7 @@ void CMainFrame::registerHandlers()
         // A box or a retry posted by the reconnection cycle before Connection > Close comes to nothing.
         if (userClosed_)
             return 1;
-        if (p_statusBox_->IsWindowVisible())
-            p_statusBox_->SetFocus();
-        else
-            p_statusBox_->ShowWindow(SW_SHOW);
+        p_statusBox_->ShowWindow(SW_SHOWNA);
         p_statusBox_->setButtonsEnabled(TRUE);
         return 1;
     });
@@ -465,11 +502,10 @@ void CMainFrame::registerHandlers()
     onMessage(UWM_SHOW_SAVING_STATUS, [](WPARAM, LPARAM) -> LRESULT { return showSavingWindow(); });
     onMessage(UWM_HIDE_SAVING_STATUS, [](WPARAM, LPARAM) -> LRESULT { return hideSavingWindow(); });
     onMessage(UWM_SHOW_WAITING_SIGNALS, [this](WPARAM, LPARAM) -> LRESULT {
+        if (!captureRunning(false))
+            return 1;
         p_signalWnd_->setText("Waiting for Signals...");
-        if (p_signalWnd_->IsWindowVisible())
-            p_signalWnd_->SetFocus();
-        else
-            p_signalWnd_->ShowWindow(SW_SHOW);
+        p_signalWnd_->ShowWindow(SW_SHOWNA);
         return 1;
     });
     onMessage(UWM_HIDE_WAITING_SIGNALS, [this](WPARAM, LPARAM) -> LRESULT {

@@ -46,6 +46,9 @@ public:
     CAlertsDlg* getAlertsDlg() const { return p_alertsDlg_.get(); }
     CGainCtrlDialog* getGainDlg() const { return p_gainDlg_.get(); }
     CMsgBoxDlg* getTriggerStatusWnd() const { return p_triggerWnd_.get(); }
+    CMsgBoxDlg* getSignalStatusWnd() const { return p_signalWnd_.get(); }
+    // The program-wide saving window (null before the frame's window exists).
+    static CMsgBoxDlg* getSavingWnd();
     CArcMsgDlg* getArcWnd() const { return p_arcWnd_.get(); }
     DebugClientThread* getDebugThread() const { return p_debugThread_.get(); }
     MMStatusBar& getStatusBar() { return statusBar_; }
@@ -89,6 +92,10 @@ private:
     void onRecallSetup();
     void onStartLog();
     void setSysPageEditable(BOOL editable);
+    // Whether an open document acquires (in trigger mode only, when asked).
+    static bool captureRunning(bool triggerOnly);
+    // Hides the windows that tell what an acquisition waits for.
+    void hideAcquisitionStatus();
     void reloadConnectionOptions();
 
     std::unique_ptr<CConnectionDlg> p_connDlg_;
@@ -113,6 +120,7 @@ private:
     int interval_ = INITIAL_INTERVAL;
     UINT reconnectAttempt_ = 0;
     bool userClosed_ = false;
+    bool showingWarningTexts_ = false;  // the run-time warnings' boxes are being shown
 };
 
 // The program-wide saving window that the capture document shows while it writes a file.

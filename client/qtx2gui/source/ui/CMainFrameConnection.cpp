@@ -115,6 +115,10 @@ void CMainFrame::stopAcquisitions()
     for (CQTXGUIDoc* p_doc : openDocuments())
         p_doc->OnScanStop();
     setSysPageEditable(TRUE);
+    // Nothing waits for a trigger event or for signals once every acquisition is stopped, even when a
+    // silent host keeps the workers from saying so.
+    if (!captureRunning(false))
+        hideAcquisitionStatus();
 }
 
 void CMainFrame::OnConnectionOpen()
@@ -138,6 +142,8 @@ void CMainFrame::OnConnectionOpen()
         setMessagePane(IDS_CONNECTED);
         p_statusBox_->setButtonsEnabled(TRUE);
         p_statusBox_->close();
+        // A warning that the connection was lost, still on show, is untrue from now on.
+        CloseMessageBoxes(LoadStringOr(IDS_CONNECTION_LOST, MSG_STRING_LOAD_ERROR));
         getNotifier().postMessage(WM_COMMAND, ID_CONNECTION_ESTABLISHED, 0);
         if (p_mngr->hasPendingCommand()) {
             const WPARAM command = p_mngr->getPendingCommand();

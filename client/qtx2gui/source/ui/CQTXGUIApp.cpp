@@ -2,12 +2,14 @@
 
 #include <QWidget>
 
+#include <cstdio>
+#include <csignal>
+
 #include "common/net/Socket.h"
 #include "qtx2gui/platform/window/CDocTemplate.h"
 #include "qtx2gui/platform/window/MessageBox.h"
 #include "qtx2gui/qtxcomm/QTXMngr.h"
 #include "qtx2gui/source/docfmt/QTXContentFormat.h"
-#include "qtx2gui/source/ui/BenchSeam.h"
 #include "qtx2gui/source/ui/CAboutDlg.h"
 #include "qtx2gui/source/ui/CMainFrame.h"
 #include "qtx2gui/source/ui/CQTXGUIDoc.h"
@@ -27,6 +29,15 @@ public:
     MCT_Identity getHostIdentity() override { return QTXMngr::getInstance()->getHostIdentity()->identity; }
 };
 
+// A FILE the start refused: the program ends without a window, so one line on standard error says why.
+void reportRefusedFile(const std::string& path)
+{
+    std::string why;
+    if (CQTXGUIDoc::checkFirstLine(path, &why) != 4)
+        why = "it cannot be opened as a document";
+    std::fprintf(stderr, "qtx2gui: refused '%s': %s\n", path.c_str(), why.c_str());
+}
+
 }  // namespace
 
 CQTXGUIApp::CQTXGUIApp() : CWinApp("QTX2_GUI")
@@ -45,6 +56,9 @@ BOOL CQTXGUIApp::InitInstance()
     SetRegistryKey("Marn");
     LoadStdProfileSettings(4);
     winsockStartup();
+    // A file-size limit (ulimit -f) reached while a capture is saved fails that write with EFBIG, which the
+    // save reports and rolls back, instead of ending the program with a file cut mid-row.
+    std::signal(SIGXFSZ, SIG_IGN);
     static MngrCaptureHostInfo hostInfo;  // lives as long as the manager it reads
     setCaptureHostInfo(&hostInfo);
     AddDocTemplate(CMultiDocTemplate::create<CQTXGUIDoc, CChildFrame, CQTXGUIView>(IDR_QTX2GUITYPE));
@@ -61,11 +75,13 @@ BOOL CQTXGUIApp::InitInstance()
         p_window->resize(1100, 800);
     CCommandLineInfo info;
     ParseCommandLine(info);
-    if (!ProcessShellCommand(info))
+    if (!ProcessShellCommand(info)) {
+        if (info.m_nShellCommand == CCommandLineInfo::FileOpen)
+            reportRefusedFile(info.m_strFileName);
         return FALSE;
+    }
     p_frame->ShowWindow(m_nCmdShow);
     p_frame->UpdateWindow();
-    bench_seam::attachIfAsked(p_frame);
     return TRUE;
 }
 

@@ -92,7 +92,7 @@ CQTXGUIDoc::CQTXGUIDoc()
 
 CQTXGUIDoc::~CQTXGUIDoc()
 {
-    releaseHeldFile();
+    releaseAllFiles();
     if (Scanner* p_scanner = QTXMngr::getInstance()->getScanner())
         p_scanner->detachDocument(this);
 }
@@ -169,9 +169,9 @@ void CQTXGUIDoc::registerCommands()
     });
     onCommand(ID_FILE_SAVE, [this] { OnFileSave(); });
     onCommand(ID_FILE_SAVE_AS, [this] {
-        // A failed write says so itself; a capture with no data would otherwise write nothing in silence.
-        if (!hasPendingData())
-            AfxMessageBox(NOTHING_TO_SAVE_TEXT, MB_OK | MB_ICONINFORMATION);
+        // A failed write says so itself; a save that has nothing to write says why.
+        if (saving_ || !canSaveAs())
+            AfxMessageBox(nothingSavedText(), MB_OK | MB_ICONINFORMATION);
         else if (!onFileSaveAs())
             traceText("Warning: File save-as failed.\n");
     });
@@ -277,12 +277,13 @@ void CQTXGUIDoc::OnCloseDocument()
     if (scanMode_ != e_smodeTrigger && s_lastScanDocId == docId_ && scanning_.load()) {
         scanning_.store(false);
         stopped_ = true;
+        liveRun_.store(0);
         if (Scanner* p_scanner = p_mngr->getScanner())
             p_scanner->stopScan(SCAN_STOP_WAIT_MS);
         getNotifier().postStatusText(IDS_CONNECTED);
-        ++runNumber_;
     }
-    releaseHeldFile();
+    liveRun_.store(0);
+    releaseAllFiles();
     CDocument::OnCloseDocument();
 }
 
@@ -457,6 +458,7 @@ void CQTXGUIDoc::clearAllContents()
         p_contents->clear();
         p_contents->clearPool();
     }
+    closedParts_.clear();
 }
 
 void CQTXGUIDoc::setUpScanDefaults()
@@ -464,7 +466,8 @@ void CQTXGUIDoc::setUpScanDefaults()
     startSeconds_ = 0;
     startMicroseconds_ = 0;
     newFile_ = true;
-    releaseHeldFile();
+    releaseAllFiles();
+    savedFiles_.clear();
 }
 
 void CQTXGUIDoc::startFreeRun()
@@ -621,7 +624,9 @@ void CQTXGUIDoc::StartScan(UINT commandId)
         if (CQTXGUIView* p_view = getActiveView())
             p_view->resetAveragePower();
         postEvent(DN_SCAN_STARTED);
-        ++runNumber_;
+        // Numbered before the workers start: their first information names this scan.
+        runCounter_ = runCounter_ % 0xFFFF + 1;
+        liveRun_.store(runCounter_);
         if (!p_scanner->startScan(scanMode_))
             throw Exc("no scanner thread");
         started = true;
@@ -638,10 +643,10 @@ void CQTXGUIDoc::StartScan(UINT commandId)
         UpdateAllViews(nullptr, HINT_SCAN_STARTED);
     } catch (...) {
         // A scan that did run is stopped again: the document is never idle over a running receiver.
+        liveRun_.store(0);
         if (started) {
             p_scanner->stopScan(SCAN_STOP_WAIT_MS);
             scanning_.store(false);
-            ++runNumber_;
         }
         getNotifier().postWarning(IDS_START_FAILED);
     }
@@ -652,14 +657,15 @@ void CQTXGUIDoc::OnScanStop()
     traceText("OnScanStop()\n");
     scanning_.store(false);
     stopped_ = true;
+    // Before the stop's wait: what the workers post from now on, also after a wait that runs out while the
+    // scanner is still busy, belongs to the stopped acquisition.
+    liveRun_.store(0);
     QTXMngr* p_mngr = QTXMngr::getInstance();
     if (p_mngr->isConnected()) {
         p_mngr->stopScan();
         getNotifier().postStatusText(IDS_CONNECTED);
         UpdateAllViews(nullptr, HINT_FULL_REFRESH);
     }
-    // What the workers posted before they stopped belongs to the stopped acquisition.
-    ++runNumber_;
 }
 
 void CQTXGUIDoc::restartScan()
@@ -832,7 +838,7 @@ void CQTXGUIDoc::postScanStopped()
 
 void CQTXGUIDoc::postTriggerInfo()
 {
-    postEventValue(DN_TRIGGER_INFO, static_cast<int>(runNumber_.load() & 0xFFFF));
+    postEventValue(DN_TRIGGER_INFO, static_cast<int>(liveRun_.load() & 0xFFFF));
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -867,13 +873,24 @@ void CQTXGUIDoc::onTriggerInfo()
 {
     scanning_.store(true);
     stopped_ = false;
-    clearAllContents();
+    // Tracking data that an auto-save could not write stay pooled for the next save that can: only what
+    // is shown starts afresh. Without auto-save the pool starts afresh too.
+    SaveFileOpts opts;
+    opts.load();
+    if (opts.isAutoSaveEnabled() && getStdContents()->getNumPooled() > 0) {
+        for (auto& p_contents : p_contents_)
+            p_contents->clear();
+        getSweepContents()->clearPool();
+        getTdContents()->clearPool();
+    } else {
+        clearAllContents();
+    }
 }
 
 void CQTXGUIDoc::onTriggerInfoPosted(unsigned run)
 {
-    // Posted for an acquisition that has been stopped since: the stop stands.
-    if (run != (runNumber_.load() & 0xFFFF))
+    // Posted for an acquisition that has been stopped since, or after its stop: the stop stands.
+    if (run == 0 || run != liveRun_.load())
         return;
     onTriggerInfo();
 }
@@ -885,8 +902,10 @@ void CQTXGUIDoc::onScanStopped()
     stopped_ = false;
     UpdateAllViews(nullptr, HINT_TRK_DATA);
     onTrkData(3);
-    releaseHeldFile();
+    // The run is over: its files are let go, and a later save starts a file of its own.
+    releaseAllFiles();
     fileCounter_ = 0;
+    newFile_ = true;
     if (scanMode_ == e_smodeTrigger) {
         auto* p_page = static_cast<CTriggerPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_pageTrigger));
         if (p_page != nullptr && !p_page->getTriggerOpts()->isContinuousScan())
@@ -902,8 +921,16 @@ void CQTXGUIDoc::saveStoppedScan()
 
 void CQTXGUIDoc::offerUnsavedData()
 {
-    if (hasPendingData())
-        SaveModified();
+    // The road drops the data next and cannot be undone: Yes saves them (as Save As), No lets them go
+    // for good, so that they are never offered again nor saved later under another run's name.
+    while (hasPendingData() &&
+           (!(isSweepMode() || isTdMode()) || declinedCaptureSerial_ != captureSerial_.load())) {
+        if (AfxMessageBox("Save changes to " + GetTitle() + "?", MB_YESNO | MB_ICONEXCLAMATION) != IDYES) {
+            dropUnsaved();
+            return;
+        }
+        onFileSaveAs();
+    }
 }
 
 void CQTXGUIDoc::onSweepComplete()
@@ -946,12 +973,11 @@ void CQTXGUIDoc::onDataRefresh()
 void CQTXGUIDoc::onTrkData(int kind)
 {
     UpdateAllViews(nullptr, HINT_TRK_DATA);
-    AutoSave(fileCounter_, newFile_);
-    newFile_ = false;
-    if (kind == 2 || (kind == 4 && separateFiles_)) {
-        ++fileCounter_;
-        newFile_ = true;
-    }
+    // A completed display block, or an ended trigger event with separate files, closes its file: what it
+    // holds is written there (now, or by the next save that can), and the next save starts the next file.
+    if (kind == 2 || (kind == 4 && separateFiles_))
+        closeRunFile();
+    AutoSave();
 }
 
 void CQTXGUIDoc::onScannerNotice()
@@ -984,13 +1010,18 @@ void CQTXGUIDoc::loadTrkCfg()
     getStdContents()->setStdCfg(cfg);
 }
 
-void CQTXGUIDoc::loadSweepCfg()
+void CQTXGUIDoc::loadSweepCfg(bool tellRefusal)
 {
     p_sweepSheet_->loadAllOpts();
     SweepCfgOpts cfgOpts;
     SweepAvgOpts avgOpts;
-    if (auto* p_page = static_cast<CSweepScanPage*>(p_sweepSheet_->getPage(CSweepPropertySheet::e_pageSweep)))
+    if (auto* p_page =
+            static_cast<CSweepScanPage*>(p_sweepSheet_->getPage(CSweepPropertySheet::e_pageSweep))) {
         cfgOpts.copy(*p_page->getSweepCfgOpts());
+        const std::string& refusal = p_page->getSweepCfgOpts()->getLoadRefusal();
+        if (tellRefusal && !refusal.empty())
+            QTXMngr::getInstance()->postWarningText(refusal);
+    }
     if (auto* p_page = static_cast<CSweepAvgPage*>(p_sweepSheet_->getPage(CSweepPropertySheet::e_pageAvg)))
         avgOpts.copy(*p_page->getSweepAvgOpts());
     getSweepContents()->setConfig(cfgOpts.getSweepCfg(), avgOpts);
@@ -1008,7 +1039,7 @@ bool CQTXGUIDoc::stopForReconfigure()
             getNotifier().postStatusText(IDS_CONNECTED);
             scanning_.store(false);
             stopped_ = true;
-            ++runNumber_;
+            liveRun_.store(0);
             saveStoppedScan();
         } else {
             getNotifier().postWarning(IDS_STOP_FAILED);
@@ -1163,7 +1194,7 @@ void CQTXGUIDoc::onRecallSetup()
         if (!getSweepContents()->isEmpty())
             SetModifiedFlag(TRUE);
         getSweepContents()->clear();
-        loadSweepCfg();
+        loadSweepCfg(false);
         if (p_view != nullptr && p_graphPage != nullptr)
             p_view->setSweepGraphOpts(*p_graphPage->getSweepGraphOpts());
     }

@@ -2,8 +2,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "qtx2gui/platform/window/CDocument.h"
 #include "qtx2gui/source/ui/AcqDocument.h"
@@ -15,6 +18,7 @@ class CSweepPropertySheet;
 class DocContents;
 class FreeRunOpts;
 class QTXDataPool;
+class SaveFileOpts;
 class StdDataset;
 class StdDocContents;
 class SweepDataset;
@@ -35,8 +39,13 @@ public:
     static constexpr uint64_t HEADER_BYTES = 281;
     static constexpr uint64_t BYTES_PER_MB = 1048576;
     static constexpr int MIN_REFRESH_MS = 100;
-    // What Save As says when the capture holds nothing to write.
+    // What File > Save and Save As say when the capture holds nothing to write.
     static constexpr const char* NOTHING_TO_SAVE_TEXT = "Nothing was saved: the capture holds no data yet.";
+    // What they say while a save of the capture waits for its message to be closed.
+    static constexpr const char* SAVE_BUSY_TEXT =
+        "Nothing was saved: another save of this capture is waiting for its message to be closed.";
+    // The file names a save tries, from its counter on, before it gives up for want of a free name.
+    static constexpr int MAX_NAME_TRIES = 1000;
 
     CQTXGUIDoc();
     ~CQTXGUIDoc() override;
@@ -82,7 +91,7 @@ public:
     void onTriggerBegin();
     void onTriggerText();
     void onTriggerInfo();
-    // DN_TRIGGER_INFO as posted: acts only when it belongs to the acquisition still running (run number).
+    // DN_TRIGGER_INFO as posted: acts only when it belongs to the acquisition still running (its number).
     void onTriggerInfoPosted(unsigned run);
     void onScanStopped();
     void onSweepComplete();
@@ -95,17 +104,33 @@ public:
     void onRecallSetup();
 
     // --- saving ---
+    // File > Save: the data not yet saved go to the document's files, and the next save starts a new
+    // file; with nothing to write it says why.
     void OnFileSave();
     // File > Save As; false when nothing was written.
     bool onFileSaveAs();
-    bool AutoSave(int counter, bool header);
-    // The open format of a file by its first line: 1 document contents, 2 sweep, 3 time domain, 4 refused.
-    static int checkFirstLine(const std::string& path);
-    // "<title>_<counter>.csv" in the mode's folder under `folder`; false when nothing was written.
-    bool saveToFolder(const std::string& folder, int counter, bool header);
-    // Appends the capture to the file, with the export's header when the file is empty (header is what the
-    // caller expects; the file decides); checkFolder is the folder whose space is checked.
+    // The auto-save of the document's files (the file counter and the new-file mark say which file and
+    // whether it starts now): the parts that closed before a save wrote them each to a file of their own,
+    // then the rest. True when a file was written.
+    bool AutoSave();
+    // The open format of a file by its first line: 1 document contents, 2 sweep, 3 time domain, 4 refused
+    // (p_why, when given, then says why: the system's error text, an empty file, no known first line).
+    static int checkFirstLine(const std::string& path, std::string* p_why = nullptr);
+    // "<title>_<counter>.csv" in the mode's folder under `folder`; false when nothing was written. A save
+    // that starts a file (header) makes a file of its own: a name already taken moves on to the next
+    // counter (the counter used in *p_used). A save without header appends to the file this document
+    // holds under that name, and starts a file of its own when it holds none.
+    bool saveToFolder(const std::string& folder, int counter, bool header, int* p_used = nullptr);
+    // Appends the capture (tracking: the data not yet saved; sweep and time domain: what is on screen) to
+    // the file, a new block with the export's header when header is set; checkFolder is the folder whose
+    // space is checked.
     bool saveCapture(const std::string& path, bool header, const std::string& checkFolder);
+    // Why a File > Save or Save As writes nothing: a save under way, the data already saved (and where),
+    // or no data.
+    std::string nothingSavedText();
+    // The close(2) of a save's file (null: close); tests make it fail.
+    using FileCloser = int (*)(int fd);
+    static void setFileCloser(FileCloser closer) { s_closer = closer; }
     // The MB a save needs: (n x 165 + 281) / 1048576 + 1 for n pooled tracking datasets.
     static uint64_t requiredMB(uint64_t pooledDatasets);
     void setRunTitle();
@@ -127,7 +152,9 @@ public:
     void reapplyOnConnect();
     bool stopForReconfigure();
     void loadTrkCfg();
-    void loadSweepCfg();
+    // A stored sweep that the Sweep page's record refuses leaves the sweep in force; the user is told why
+    // unless tellRefusal is false (a second load of the same registry).
+    void loadSweepCfg(bool tellRefusal = true);
 
     // --- accessors ---
     WORD getDocId() const { return docId_; }
@@ -171,16 +198,39 @@ private:
     // On a road that stopped the scan and drops its data next: the scan-stopped save runs now (its event
     // would come after the drop).
     void saveStoppedScan();
-    // Data that no save has written are offered for saving ("Save changes to ...?") before a drop.
+    // Data that no save has written are offered for saving ("Save changes to ...?") before a drop; No drops
+    // them, so that they are not offered again.
     void offerUnsavedData();
     bool hasPendingData();
-    bool serializeCapture(CArchive& archive, bool header);
+    // Save As has something to write: tracking data not yet saved, or a sweep or record on screen.
+    bool canSaveAs();
+    // Writes through the mode's export; false with the cause in `failure`.
+    bool serializeCapture(CArchive& archive, bool header, uint64_t lastSeq, std::string& failure);
     bool doSave(bool replace);
-    // Opens and locks a capture file for appending (the held one when it is that file); -1 after the
-    // warning when it cannot. created: this call made the file.
-    int openCaptureFile(const std::string& path, bool& created);
-    // Closes the file a running acquisition keeps locked between its saves.
-    void releaseHeldFile();
+    // The parts closed before a save wrote them, then the rest, into the document's files.
+    bool saveRun(const SaveFileOpts& opts);
+    // One file's share of a run: the pending data up to lastSeq into "<title>_<counter>.csv" (see
+    // saveToFolder); the counter used in `used`.
+    bool saveRunPart(const std::string& folder, const std::string& title, int counter, bool header,
+                     uint64_t lastSeq, int& used, bool setPath);
+    // Writes the capture through a file opened for it; a failure leaves the file as it was (cut back, or
+    // removed when created) and is reported with its cause.
+    bool writeCapture(int fd, const std::string& path, bool header, bool created, uint64_t lastSeq);
+    // Creates "<dir><title>_<counter>.csv" exclusively and locks it, the counter moving on past names that
+    // are taken; -1 after the warning.
+    int createRunFile(const std::string& dir, const std::string& title, int& counter, std::string& path);
+    std::string runFileName(const std::string& dir, const std::string& title, int counter) const;
+    // The file the document holds open and locked under that name (-1: none, or it was moved or removed).
+    int heldFileFor(const std::string& path);
+    void holdFile(const std::string& path, int fd);
+    void releaseFile(const std::string& path);
+    void releaseAllFiles();
+    // The current file ends (a display block boundary, an ended trigger event with separate files): data
+    // that wait for it are kept as a part of their own, and the next save starts the next file.
+    void closeRunFile();
+    // Data not yet saved leave the document at the user's word.
+    void dropUnsaved();
+    void noteSavedFile(const std::string& path);
     // Notes a failure of the save under way; true when its warning is to be shown.
     bool showSaveFailure();
     void setUpScanDefaults();
@@ -194,14 +244,18 @@ private:
     static inline WORD s_lastScanDocId = 0;
     static inline WORD s_docCounter = 0;
     static inline Clock s_clock = nullptr;
+    static inline FileCloser s_closer = nullptr;
 
     WORD docId_ = 0;
     int scanMode_ = 0;
     std::atomic<bool> scanning_{false};
     bool stopped_ = false;
     unsigned scanStarts_ = 0;  // scans started on this document: tells a handler that a view restarted one
-    // Changes when a scan starts and after each stop: names the acquisition a worker's event belongs to.
-    std::atomic<unsigned> runNumber_{0};
+    // The acquisition the workers' trigger information belongs to: a number of its own (1 to 65535) for each
+    // scan started, 0 from the stop on, whether or not the scanner has stopped by then. Information posted
+    // for another number, or for none, changes nothing.
+    std::atomic<unsigned> liveRun_{0};
+    unsigned runCounter_ = 0;  // UI thread: the number of the scan started last
     std::unique_ptr<DocContents> p_contents_[3];
     std::unique_ptr<CScanPropertySheet> p_scanSheet_;
     std::unique_ptr<CSweepPropertySheet> p_sweepSheet_;
@@ -233,11 +287,25 @@ private:
     // Auto-save warned about a failure into this folder and has not succeeded since.
     bool autoSaveWarned_ = false;
     std::string autoSaveFolder_;
-    // Complete sweeps or time-domain records handed over so far, and the one a save last wrote: a save
-    // adds only a capture not yet saved.
+    // Complete sweeps or time-domain records handed over so far, the one a save last wrote (and where),
+    // and the one the user declined to save: a save adds only a capture not yet saved.
     std::atomic<uint64_t> captureSerial_{0};
     uint64_t savedCaptureSerial_ = UINT64_MAX;
-    // The capture file the running acquisition writes, kept open and locked between its saves.
-    int heldFd_ = -1;
-    std::string heldPath_;
+    uint64_t declinedCaptureSerial_ = UINT64_MAX;
+    std::string savedCapturePath_;
+    // Tracking data closed into a file of their own before a save wrote them: the pooled datasets up to
+    // lastSeq, and the title, folder parts, counter and new-file mark of their file.
+    struct FilePart {
+        uint64_t lastSeq = 0;
+        std::string title;
+        std::string prefix;
+        std::string suffix;
+        int counter = 0;
+        bool newFile = true;
+    };
+    std::deque<FilePart> closedParts_;
+    // The capture files the document may still append to, each kept open and locked, by path.
+    std::map<std::string, int> heldFiles_;
+    // The files the capture's saves wrote since its start, in order.
+    std::vector<std::string> savedFiles_;
 };

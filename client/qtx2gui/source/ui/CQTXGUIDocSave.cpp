@@ -5,11 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <memory>
 
 #include "qtx2gui/platform/archive/CArchive.h"
@@ -104,7 +104,44 @@ bool CQTXGUIDoc::hasPendingData()
     return getStdContents()->getNumPooled() >= 1;
 }
 
-bool CQTXGUIDoc::serializeCapture(CArchive& archive, bool header)
+bool CQTXGUIDoc::canSaveAs()
+{
+    // Save As copies the sweep or record on screen wherever the user wants it, saved before or not.
+    if (isSweepMode() || isTdMode())
+        return !getContents()->isEmpty();
+    return hasPendingData();
+}
+
+std::string CQTXGUIDoc::nothingSavedText()
+{
+    if (saving_)
+        return SAVE_BUSY_TEXT;
+    if (isSweepMode() || isTdMode()) {
+        if (!getContents()->isEmpty() && savedCaptureSerial_ == captureSerial_.load() &&
+            !savedCapturePath_.empty())
+            return std::string("Nothing was saved: the ") + (isSweepMode() ? "sweep" : "record") +
+                   " on screen is already saved in " + savedCapturePath_ + ".";
+        return NOTHING_TO_SAVE_TEXT;
+    }
+    if (savedFiles_.size() == 1)
+        return "Nothing was saved: the data are already saved in " + savedFiles_.back() + ".";
+    if (savedFiles_.size() > 1)
+        return "Nothing was saved: the data are already saved in " + std::to_string(savedFiles_.size()) +
+               " files, the last " + savedFiles_.back() + ".";
+    return NOTHING_TO_SAVE_TEXT;
+}
+
+void CQTXGUIDoc::noteSavedFile(const std::string& path)
+{
+    if (std::find(savedFiles_.begin(), savedFiles_.end(), path) == savedFiles_.end())
+        savedFiles_.push_back(path);
+    else if (savedFiles_.back() != path) {
+        savedFiles_.erase(std::find(savedFiles_.begin(), savedFiles_.end(), path));
+        savedFiles_.push_back(path);
+    }
+}
+
+bool CQTXGUIDoc::serializeCapture(CArchive& archive, bool header, uint64_t lastSeq, std::string& failure)
 {
     std::unique_ptr<QTXContentFormat> p_format;
     try {
@@ -119,7 +156,11 @@ bool CQTXGUIDoc::serializeCapture(CArchive& archive, bool header)
             const int count = opts.isCustomTrackingOutputEnabled()
                                   ? opts.getCustomOutputOptions(columns, MAX_CUSTOM_COLUMNS)
                                   : 0;
-            p_format = std::make_unique<StdTrueCSVContentFormat>(getStdContents(), &archive, columns, count);
+            auto p_std =
+                std::make_unique<StdTrueCSVContentFormat>(getStdContents(), &archive, columns, count);
+            // The datasets stay pooled until the file is known to hold them (its close succeeded).
+            p_std->limitPooled(lastSeq, true);
+            p_format = std::move(p_std);
         }
         p_format->setStartTime(startSeconds_, startMicroseconds_);
         p_format->store(header);
@@ -127,47 +168,203 @@ bool CQTXGUIDoc::serializeCapture(CArchive& archive, bool header)
         startSeconds_ = start.tv_sec;
         startMicroseconds_ = start.tv_usec;
         return true;
+    } catch (const std::exception& exc) {
+        failure = exc.what();
     } catch (...) {
+        failure = "unknown error";
+    }
+    if (failure.empty())
+        failure = "unknown error";
+    return false;
+}
+
+int CQTXGUIDoc::heldFileFor(const std::string& path)
+{
+    const auto it = heldFiles_.find(path);
+    if (it == heldFiles_.end())
+        return -1;
+    // Still the file under that name, unless it was moved or removed meanwhile.
+    struct stat held {};
+    struct stat named {};
+    if (::fstat(it->second, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+        held.st_ino == named.st_ino)
+        return it->second;
+    ::close(it->second);
+    heldFiles_.erase(it);
+    return -1;
+}
+
+void CQTXGUIDoc::holdFile(const std::string& path, int fd)
+{
+    const auto it = heldFiles_.find(path);
+    if (it != heldFiles_.end() && it->second != fd)
+        ::close(it->second);
+    heldFiles_[path] = fd;
+}
+
+void CQTXGUIDoc::releaseFile(const std::string& path)
+{
+    const auto it = heldFiles_.find(path);
+    if (it == heldFiles_.end())
+        return;
+    // Each save closed its own descriptor and checked that close: this one only holds the lock.
+    ::close(it->second);
+    heldFiles_.erase(it);
+}
+
+void CQTXGUIDoc::releaseAllFiles()
+{
+    for (const auto& [path, fd] : heldFiles_)
+        ::close(fd);
+    heldFiles_.clear();
+}
+
+bool CQTXGUIDoc::writeCapture(int fd, const std::string& path, bool header, bool created, uint64_t lastSeq)
+{
+    const off_t start = ::lseek(fd, 0, SEEK_END);
+    // A failed save leaves the file as it found it: cut back to its length before the save, or removed
+    // when this save made it.
+    auto fail = [&](UINT stringId, const char* fallback, std::string cause) {
+        if (created)
+            ::unlink(path.c_str());
+        else if (start >= 0 && ::ftruncate(fd, start) != 0)
+            cause += "; the file could not be cut back: " + errnoText(errno);
+        // An archive's error names the file itself.
+        if (cause.compare(0, path.size() + 2, path + ": ") == 0)
+            cause.erase(0, path.size() + 2);
         if (showSaveFailure())
-            getNotifier().postWarning(IDS_SAVE_FAILED);
+            reportFileError(stringId, fallback, path, cause);
+        return false;
+    };
+    if (start < 0)
+        return fail(AFX_IDP_FAILED_TO_SAVE_DOC, "Failed to save document.", errnoText(errno));
+    // A file cut off without its last line break (by another program, or a crash): the new block starts on
+    // a fresh line.
+    char last = '\n';
+    if (start > 0 && ::pread(fd, &last, 1, start - 1) != 1)
+        return fail(AFX_IDP_FAILED_TO_SAVE_DOC, "Failed to save document.", errnoText(errno));
+    if (last != '\n' && ::write(fd, "\r\n", 2) != 2)
+        return fail(AFX_IDP_FAILED_TO_SAVE_DOC, "Failed to save document.",
+                    errnoText(errno != 0 ? errno : ENOSPC));
+    // The rows go through a descriptor of their own: its close tells whether the file holds them (a
+    // share reports a failed write-back only there), while the document's own keeps the lock.
+    const int out = ::dup(fd);
+    if (out < 0)
+        return fail(AFX_IDP_FAILED_TO_SAVE_DOC, "Failed to save document.", errnoText(errno));
+    StdDocContents* p_std = getStdContents();
+    const bool tracking = !isSweepMode() && !isTdMode();
+    uint64_t front = 0;
+    int pooled = 0;
+    if (tracking)
+        p_std->getPoolRange(front, pooled);
+    uint64_t through = pooled > 0 ? front + static_cast<uint64_t>(pooled) - 1 : 0;
+    if (through > lastSeq)
+        through = lastSeq;
+    const uint64_t serial = captureSerial_.load();
+    const int32_t startSeconds = startSeconds_;
+    const int32_t startMicroseconds = startMicroseconds_;
+    showSavingWindow();
+    bool formatted = false;
+    std::string formatFailure;
+    std::string failure;
+    {
+        CWaitCursor wait;
+        try {
+            CArchive archive(out, CArchive::store, CArchive::DEFAULT_BUFFER_SIZE, path.c_str());
+            formatted = serializeCapture(archive, header, lastSeq, formatFailure);
+            if (formatted)
+                archive.Close();
+        } catch (const std::exception& exc) {
+            failure = exc.what();
+        }
+    }
+    hideSavingWindow();
+    errno = 0;
+    const int closed = s_closer != nullptr ? s_closer(out) : ::close(out);
+    const int closeError = errno;
+    if (!formatted || !failure.empty() || closed != 0) {
+        // The rows count from the same origin at the next attempt.
+        startSeconds_ = startSeconds;
+        startMicroseconds_ = startMicroseconds;
+        if (!formatted)
+            return fail(IDS_SAVE_FAILED, "And error occured while saving this document - save failed.",
+                        formatFailure);
+        return fail(AFX_IDP_FAILED_TO_SAVE_DOC, "Failed to save document.",
+                    !failure.empty() ? failure : errnoText(closeError != 0 ? closeError : EIO));
+    }
+    if (tracking && pooled > 0 && lastSeq >= front)
+        p_std->dropPooledThrough(through);
+    if (!tracking) {
+        savedCaptureSerial_ = serial;
+        savedCapturePath_ = path;
+    }
+    noteSavedFile(path);
+    SetModifiedFlag(FALSE);
+    autoSaveWarned_ = false;
+    return true;
+}
+
+std::string CQTXGUIDoc::runFileName(const std::string& dir, const std::string& title, int counter) const
+{
+    // The title may hold a host's text: the file name is one safe path component whatever the title holds.
+    const std::string suffix = "_" + std::to_string(counter) + LoadStringOr(IDS_CSV_EXT, ".csv");
+    return dir + pathcomp::safePathComponent(title, pathcomp::MAX_COMPONENT_BYTES - suffix.size()) + suffix;
+}
+
+int CQTXGUIDoc::createRunFile(const std::string& dir, const std::string& title, int& counter,
+                              std::string& path)
+{
+    // Exclusive: a name that is taken (an earlier run's file, one a crash cut off, another program's) is
+    // left as it is and the next counter tried.
+    for (int tries = 0; tries < MAX_NAME_TRIES; ++tries, ++counter) {
+        path = runFileName(dir, title, counter);
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            const int error = errno;
+            if (showSaveFailure())
+                reportFileError(AFX_IDP_INVALID_FILENAME, "Incorrect filename.", path, errnoText(error));
+            return -1;
+        }
+        // Another program that opened the new file in the same instant keeps it.
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            continue;
+        }
+        return fd;
+    }
+    if (showSaveFailure())
+        reportFileError(AFX_IDP_INVALID_FILENAME, "Incorrect filename.", path,
+                        "no free file name after " + std::to_string(MAX_NAME_TRIES) + " tries");
+    return -1;
+}
+
+bool CQTXGUIDoc::saveCapture(const std::string& path, bool header, const std::string& checkFolder)
+{
+    if (!canSaveAs())
+        return false;
+    const uint64_t pooled =
+        isSweepMode() || isTdMode() ? 0 : static_cast<uint64_t>(getStdContents()->getNumPooled());
+    uint64_t required = requiredMB(pooled);
+    if (!QTXMngr::getInstance()->checkCaptureFolder(checkFolder, required, !quietSave_)) {
+        saveFailed_ = true;
         return false;
     }
-}
-
-void CQTXGUIDoc::releaseHeldFile()
-{
-    if (heldFd_ >= 0)
-        ::close(heldFd_);
-    heldFd_ = -1;
-    heldPath_.clear();
-}
-
-int CQTXGUIDoc::openCaptureFile(const std::string& path, bool& created)
-{
-    created = false;
-    // The file the run is filling, still locked by this document, unless it was moved or removed meanwhile.
-    if (heldFd_ >= 0 && heldPath_ == path) {
-        const int fd = heldFd_;
-        heldFd_ = -1;
-        heldPath_.clear();
-        struct stat held {};
-        struct stat named {};
-        if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-            held.st_ino == named.st_ino)
-            return fd;
-        ::close(fd);
-    }
-    releaseHeldFile();
+    // The file a run of this document is filling: written through the document's own lock.
+    if (const int held = heldFileFor(path); held >= 0)
+        return writeCapture(held, path, header, false, UINT64_MAX);
+    bool created = true;
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0)
-        created = true;
-    else if (errno == EEXIST)
+    if (fd < 0 && errno == EEXIST) {
+        created = false;
         fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    }
     if (fd < 0) {
         const int error = errno;
         if (showSaveFailure())
             reportFileError(AFX_IDP_INVALID_FILENAME, "Incorrect filename.", path, errnoText(error));
-        return -1;
+        return false;
     }
     // Exclusive: another program (another instance) writing the same file is an open failure.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -177,91 +374,16 @@ int CQTXGUIDoc::openCaptureFile(const std::string& path, bool& created)
             reportFileError(AFX_IDP_INVALID_FILENAME, "Incorrect filename.", path,
                             error == EWOULDBLOCK ? "the file is in use by another program"
                                                  : errnoText(error));
-        return -1;
+        return false;
     }
-    return fd;
+    const bool ok = writeCapture(fd, path, header, created, UINT64_MAX);
+    ::close(fd);
+    return ok;
 }
 
-bool CQTXGUIDoc::saveCapture(const std::string& path, bool header, const std::string& checkFolder)
+bool CQTXGUIDoc::saveRunPart(const std::string& folder, const std::string& title, int counter, bool header,
+                             uint64_t lastSeq, int& used, bool setPath)
 {
-    if (!hasPendingData())
-        return false;
-    const uint64_t pooled =
-        isSweepMode() || isTdMode() ? 0 : static_cast<uint64_t>(getStdContents()->getNumPooled());
-    uint64_t required = requiredMB(pooled);
-    if (!QTXMngr::getInstance()->checkCaptureFolder(checkFolder, required, !quietSave_)) {
-        saveFailed_ = true;
-        return false;
-    }
-    bool created = false;
-    const int fd = openCaptureFile(path, created);
-    if (fd < 0)
-        return false;
-    // A failed save takes away a file it created, so that no empty or partial file is left behind.
-    auto fail = [&] {
-        if (created)
-            ::unlink(path.c_str());
-        ::close(fd);
-        return false;
-    };
-    const off_t end = ::lseek(fd, 0, SEEK_END);
-    // A file an interrupted save left without its last line break: the append starts on a fresh line.
-    char last = '\n';
-    if (end < 0 ||
-        (end > 0 && (::pread(fd, &last, 1, end - 1) != 1 || (last != '\n' && ::write(fd, "\r\n", 2) != 2)))) {
-        const int error = errno;
-        if (showSaveFailure())
-            reportFileError(AFX_IDP_FAILED_TO_SAVE_DOC, "Failed to save document.", path, errnoText(error));
-        return fail();
-    }
-    // Only a save that starts a file writes the export's header, whatever the caller expected: every file
-    // starts with one (also after a retitle moved the run to a new file) and an append adds none (File >
-    // Save into the file that auto-save is filling).
-    header = end == 0;
-    const uint64_t serial = captureSerial_.load();
-    showSavingWindow();
-    bool formatted = false;
-    std::string failure;
-    {
-        CWaitCursor wait;
-        try {
-            CArchive archive(fd, CArchive::store, CArchive::DEFAULT_BUFFER_SIZE, path.c_str());
-            formatted = serializeCapture(archive, header);
-            archive.Close();
-        } catch (const std::exception& exc) {
-            failure = exc.what();
-        }
-    }
-    hideSavingWindow();
-    if (!failure.empty()) {
-        if (showSaveFailure())
-            reportFileError(AFX_IDP_FAILED_TO_SAVE_DOC, "Failed to save document.", path, failure);
-        return fail();
-    }
-    // A format that failed wrote nothing lasting: the capture stays modified and the save counts as failed.
-    if (!formatted)
-        return fail();
-    // While the run goes on its file stays locked, so that no other instance appends into it between two
-    // saves; the lock goes with the run's last save, so that a later run may append.
-    if (scanning_.load()) {
-        heldFd_ = fd;
-        heldPath_ = path;
-    } else {
-        ::close(fd);
-    }
-    if (isSweepMode() || isTdMode())
-        savedCaptureSerial_ = serial;
-    SetModifiedFlag(FALSE);
-    autoSaveWarned_ = false;
-    return true;
-}
-
-bool CQTXGUIDoc::saveToFolder(const std::string& folder, int counter, bool header)
-{
-    if (saving_)
-        return false;
-    SavingScope scope(saving_);
-    const std::string title = GetTitle();
     std::string dir = folder;
     if (isSweepMode())
         dir += "SP/";
@@ -274,6 +396,13 @@ bool CQTXGUIDoc::saveToFolder(const std::string& folder, int counter, bool heade
     SaveFileOpts opts;
     opts.load();
     const std::string root = opts.getRootDir();
+    // A root stored with a "." or ".." level is refused as the file options refuse it, never rewritten into
+    // a tree of its own.
+    if (!SaveFileOpts::isUsableRootDir(root)) {
+        if (showSaveFailure())
+            AfxMessageBox(std::string(SaveFileOpts::ROOT_DIR_REFUSED) + "\n" + root, MB_OK | MB_ICONWARNING);
+        return false;
+    }
     struct stat st {};
     if (!root.empty() && folder.compare(0, root.size(), root) == 0 && ::stat(root.c_str(), &st) != 0) {
         uint64_t required = requiredMB(0);
@@ -285,36 +414,160 @@ bool CQTXGUIDoc::saveToFolder(const std::string& folder, int counter, bool heade
             AfxMessageBox("Unable to auto-save - invalid save folder.", MB_OK | MB_ICONWARNING);
         return false;
     }
-    // The title may hold a host's text: the file name is one safe path component whatever the title holds.
-    const std::string suffix = "_" + std::to_string(counter) + LoadStringOr(IDS_CSV_EXT, ".csv");
-    const std::string stem =
-        pathcomp::safePathComponent(title, pathcomp::MAX_COMPONENT_BYTES - suffix.size());
-    SetPathName(dir + stem, FALSE);
-    const std::string name = dir + stem + suffix;
-    const bool ok = saveCapture(name, header, folder);
+    std::string path = runFileName(dir, title, counter);
+    if (setPath) {
+        const std::string ext = LoadStringOr(IDS_CSV_EXT, ".csv");
+        SetPathName(path.substr(0, path.size() - ext.size() - 1 - std::to_string(counter).size()), FALSE);
+    }
+    const uint64_t pooled =
+        isSweepMode() || isTdMode() ? 0 : static_cast<uint64_t>(getStdContents()->getNumPooled());
+    uint64_t required = requiredMB(pooled);
+    if (!QTXMngr::getInstance()->checkCaptureFolder(folder, required, !quietSave_)) {
+        saveFailed_ = true;
+        return false;
+    }
+    // A save that goes on with a file appends to it only when this document holds it: any other file of
+    // that name is not the run's.
+    if (!header) {
+        if (const int held = heldFileFor(path); held >= 0) {
+            used = counter;
+            return writeCapture(held, path, false, false, lastSeq);
+        }
+    }
+    int fileCounter = counter;
+    const int fd = createRunFile(dir, title, fileCounter, path);
+    if (fd < 0)
+        return false;
+    if (!writeCapture(fd, path, true, true, lastSeq)) {
+        ::close(fd);
+        return false;
+    }
+    holdFile(path, fd);
+    used = fileCounter;
+    return true;
+}
+
+bool CQTXGUIDoc::saveToFolder(const std::string& folder, int counter, bool header, int* p_used)
+{
+    if (saving_ || !hasPendingData())
+        return false;
+    SavingScope scope(saving_);
+    const std::string title = GetTitle();
+    int used = counter;
+    const bool ok = saveRunPart(folder, title, counter, header, UINT64_MAX, used, true);
     if (ok && separateFiles_)
         SetTitle(title);
+    if (ok && p_used != nullptr)
+        *p_used = used;
     return ok;
+}
+
+bool CQTXGUIDoc::saveRun(const SaveFileOpts& opts)
+{
+    SavingScope scope(saving_);
+    bool wrote = false;
+    // Parts that closed before a save wrote them, oldest first, each to its own file.
+    while (!closedParts_.empty()) {
+        const FilePart part = closedParts_.front();
+        const std::string folder = opts.makeDataFolder(part.prefix.c_str(), part.suffix.c_str());
+        int used = part.counter;
+        if (!saveRunPart(folder, part.title, part.counter, part.newFile, part.lastSeq, used, false))
+            return false;
+        wrote = true;
+        closedParts_.pop_front();
+        std::string dir = folder + (isSweepMode() ? "SP/" : isTdMode() ? "TD/" : "TRK/");
+        releaseFile(runFileName(dir, part.title, used));
+        if (fileCounter_ <= used)
+            fileCounter_ = used + 1;
+    }
+    if (!hasPendingData())
+        return wrote;
+    const std::string title = GetTitle();
+    const std::string folder = opts.makeDataFolder(folderPrefix_.c_str(), folderSuffix_.c_str());
+    int used = fileCounter_;
+    if (!saveRunPart(folder, title, fileCounter_, newFile_, UINT64_MAX, used, true))
+        return false;
+    if (separateFiles_)
+        SetTitle(title);
+    fileCounter_ = used;
+    newFile_ = false;
+    return true;
+}
+
+void CQTXGUIDoc::closeRunFile()
+{
+    uint64_t front = 0;
+    int pooled = 0;
+    getStdContents()->getPoolRange(front, pooled);
+    SaveFileOpts opts;
+    opts.load();
+    const uint64_t lastSeq = front + static_cast<uint64_t>(pooled) - 1;
+    const bool tracking = !isSweepMode() && !isTdMode();
+    if (tracking && opts.isAutoSaveEnabled() && pooled > 0 &&
+        (closedParts_.empty() || closedParts_.back().lastSeq < lastSeq)) {
+        FilePart part;
+        part.lastSeq = lastSeq;
+        part.title = GetTitle();
+        part.prefix = folderPrefix_;
+        part.suffix = folderSuffix_;
+        part.counter = fileCounter_;
+        part.newFile = newFile_;
+        closedParts_.push_back(part);
+    }
+    // The closed file is done with, unless a part still waits to be appended to it.
+    std::vector<std::string> keep;
+    for (const FilePart& part : closedParts_) {
+        if (part.newFile)
+            continue;
+        const std::string folder = opts.makeDataFolder(part.prefix.c_str(), part.suffix.c_str());
+        keep.push_back(runFileName(folder + (isSweepMode() ? "SP/"
+                                             : isTdMode()  ? "TD/"
+                                                           : "TRK/"),
+                                   part.title, part.counter));
+    }
+    for (auto it = heldFiles_.begin(); it != heldFiles_.end();) {
+        if (std::find(keep.begin(), keep.end(), it->first) == keep.end()) {
+            ::close(it->second);
+            it = heldFiles_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    ++fileCounter_;
+    newFile_ = true;
+}
+
+void CQTXGUIDoc::dropUnsaved()
+{
+    getStdContents()->clearPool();
+    closedParts_.clear();
+    declinedCaptureSerial_ = captureSerial_.load();
+    SetModifiedFlag(FALSE);
 }
 
 void CQTXGUIDoc::OnFileSave()
 {
     traceText("OnFileSave()\n");
-    DocContents* p_contents = getContents();
-    if (p_contents == nullptr || p_contents->isEmpty() || !hasPendingData() || saving_)
+    if (saving_ || !hasPendingData()) {
+        AfxMessageBox(nothingSavedText(), MB_OK | MB_ICONINFORMATION);
         return;
+    }
     SaveFileOpts opts;
     opts.load();
-    const std::string folder = opts.makeDataFolder(folderPrefix_.c_str(), folderSuffix_.c_str());
-    if (saveToFolder(folder, fileCounter_, true))
+    quietSave_ = false;
+    saveFailed_ = false;
+    if (saveRun(opts)) {
+        // The next save starts the next file.
+        releaseAllFiles();
         ++fileCounter_;
+        newFile_ = true;
+    }
 }
 
-bool CQTXGUIDoc::AutoSave(int counter, bool header)
+bool CQTXGUIDoc::AutoSave()
 {
     traceText("AutoSave()\n");
-    DocContents* p_contents = getContents();
-    if (p_contents == nullptr || p_contents->isEmpty())
+    if (!hasPendingData())
         return false;
     SaveFileOpts opts;
     opts.load();
@@ -329,7 +582,7 @@ bool CQTXGUIDoc::AutoSave(int counter, bool header)
     }
     quietSave_ = autoSaveWarned_;
     saveFailed_ = false;
-    const bool saved = saveToFolder(folder, counter, header);
+    const bool saved = saveRun(opts);
     quietSave_ = false;
     if (!saved && saveFailed_)
         autoSaveWarned_ = true;
@@ -338,7 +591,7 @@ bool CQTXGUIDoc::AutoSave(int counter, bool header)
 
 bool CQTXGUIDoc::onFileSaveAs()
 {
-    if (!hasPendingData())
+    if (!canSaveAs())
         return false;
     return doSave(true);
 }
@@ -378,19 +631,18 @@ bool CQTXGUIDoc::doSave(bool replace)
     if (dlg.DoModal() != IDOK)
         return false;
     const std::string path = dlg.GetPathName();
-    struct stat st {};
-    const bool existed = ::stat(path.c_str(), &st) == 0;
+    quietSave_ = false;
     bool ok = false;
     {
         CWaitCursor wait;
+        // A block of its own, with its header, also at the end of a file that holds others.
         ok = saveCapture(path, true, folderOf(path));
     }
-    if (!ok) {
-        // Only a file this attempt created is removed: an existing capture keeps what it held.
-        if (!existed && ::stat(path.c_str(), &st) == 0 && ::unlink(path.c_str()) != 0)
-            traceText("Warning: failed to delete file after failed SaveAs.\n");
+    if (!ok)
         return false;
-    }
+    // Everything pending went into the chosen file: no part waits for a file of its own any more.
+    if (!isSweepMode() && !isTdMode() && !hasPendingData())
+        closedParts_.clear();
     if (replace) {
         std::string stem = path;
         if (stem.size() >= 4 && stem.compare(stem.size() - 4, 4, ".csv") == 0)
@@ -449,15 +701,22 @@ void CQTXGUIDoc::setTriggerTitle(const std::string& text)
         SetTitle(buildTriggerTitle(text, toolLink));
 }
 
-int CQTXGUIDoc::checkFirstLine(const std::string& path)
+int CQTXGUIDoc::checkFirstLine(const std::string& path, std::string* p_why)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    const auto refuse = [p_why](std::string why) {
+        if (p_why != nullptr)
+            *p_why = std::move(why);
         return 4;
+    };
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!file)
+        return refuse(std::string("cannot read it: ") + std::strerror(errno));
     char line[256] = {};
-    in.getline(line, sizeof(line));
-    if (in.bad() || (in.fail() && in.gcount() == 0))
-        return 4;
+    if (std::fgets(line, sizeof(line), file.get()) == nullptr) {
+        if (std::ferror(file.get()))
+            return refuse(std::string("cannot read it: ") + std::strerror(errno));
+        return refuse("the file is empty");
+    }
     const std::string first(line);
     if (first.find("Frequency (Hz)") != std::string::npos)
         return 2;
@@ -465,5 +724,6 @@ int CQTXGUIDoc::checkFirstLine(const std::string& path)
         return 3;
     if (first.find("document contents") != std::string::npos)
         return 1;
-    return 4;
+    return refuse(
+        "its first line holds none of \"Time (uSecs)\", \"Frequency (Hz)\" or \"document contents\"");
 }

@@ -59,5 +59,7 @@ void registerNotifierStrings()
         {61292, "The configuration for the current operating mode has been changed by another client. Data "
                 "acquisition has been stopped."},
         {61322, "Communication error!"},
+        {61340, "Sweep dropped: not all of its segments arrived in order."},
+        {61341, "Time-domain record dropped: not all of its segments arrived in order."},
     });
 }

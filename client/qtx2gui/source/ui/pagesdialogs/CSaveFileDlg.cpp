@@ -1,6 +1,5 @@
 #include "qtx2gui/source/ui/pagesdialogs/CSaveFileDlg.h"
 
-#include "common/io/PathComponent.h"
 #include "qtx2gui/platform/window/CComboBox.h"
 #include "qtx2gui/platform/window/DialogTemplate.h"
 #include "qtx2gui/platform/window/MessageBox.h"
@@ -164,9 +163,8 @@ bool CSaveFileDlg::apply()
     p_opts_->setRun(parseRun(GetDlgItemText(IDC_RUN)));
     const bool autoSave = IsDlgButtonChecked(IDC_ENABLE_AUTO_SAVE) == BST_CHECKED;
     const std::string folder = GetDlgItemText(IDC_FOLDER);
-    // A folder with a "." or ".." level could put captures outside the folder the user sees chosen.
-    if ((autoSave && folder.empty()) || pathcomp::hasDotComponent(folder)) {
-        MessageBox("Please select an auto save folder.", std::string(), MB_OK | MB_ICONWARNING);
+    if ((autoSave && folder.empty()) || !SaveFileOpts::isUsableRootDir(folder)) {
+        MessageBox(SaveFileOpts::ROOT_DIR_REFUSED, std::string(), MB_OK | MB_ICONWARNING);
         GotoDlgCtrl(GetDlgItem(IDC_BROWSE));
         return false;
     }

@@ -234,9 +234,10 @@ void CSweepScanPage::storeControls(SweepCfgOpts& opts)
     cfg.setStartFreq(readMHz(IDC_START));
     cfg.setStopFreq(readMHz(IDC_STOP));
     cfg.setStepFreq(readStep());
-    // The record's count is 16 bits: a larger count is stored as the largest (validation refuses it).
-    // Linear and not fixed, the count is the one the sweep runs, from start, stop and step.
-    cfg.setNumPts(static_cast<uint16_t>(std::clamp<int64_t>(sweepCount(opts), 0, MAX_SWEEP_POINTS)));
+    // Linear and not fixed, the count is the one the sweep runs, from start, stop and step; the record's
+    // count is 16 bits, so a longer linear sweep stores the largest (its count does not enter the sweep).
+    // A larger logarithmic or fixed count is refused by the validation.
+    cfg.setNumPts(static_cast<uint16_t>(std::clamp<int64_t>(sweepCount(opts), 0, SWEEP_MAX_NUM_PTS)));
     cfg.setCont(IsDlgButtonChecked(IDC_CONTINUOUS) == BST_CHECKED ? 1 : 0);
     // No selection stores the first filter (the raw index would be 255).
     cfg.setDetFilter(static_cast<uint8_t>(std::max(detFilter_.GetCurSel(), 0)));
@@ -305,11 +306,11 @@ CWnd* CSweepScanPage::validate()
         stepUnit_.SetCurSel(StringUtil::e_funitsHz);
         return GetDlgItem(IDC_STEP);
     }
-    const int64_t count = sweepCount(opts);
-    if (count > MAX_SWEEP_POINTS) {
-        std::snprintf(text, sizeof(text), "The number of points (%lld) must be less than or equal to %d.",
-                      static_cast<long long>(count), MAX_SWEEP_POINTS);
-        showPageWarning(this, text);
+    const std::string refusal =
+        sweepPointsRefusal(!linear, opts.isNumPtsFixed(), readCount(),
+                           calcNumPts(cfg.getStartFreq(), cfg.getStopFreq(), cfg.getStepFreq()));
+    if (!refusal.empty()) {
+        showPageWarning(this, refusal);
         // Linear and not fixed, the step makes the count.
         return GetDlgItem(linear && !opts.isNumPtsFixed() ? IDC_STEP : IDC_NUM_PTS);
     }

@@ -12,8 +12,6 @@
 int sweepStepUnit(uint32_t stepHz);
 // The step's text in that unit (0 to 6 decimals, the user's decimal symbol); "0" for 0.
 std::string sweepStepText(uint32_t stepHz, int unit);
-// The largest point count a sweep takes (the record's 16-bit field).
-constexpr int MAX_SWEEP_POINTS = 65535;
 
 // The "Sweep" page (template 139), the first page of the spectral search sheet: start, stop, step or
 // point count, linear or logarithmic stepping, continuous sweeping and the detection filter.

@@ -1107,7 +1107,9 @@ void CQTXGUIView::drawTdGraph(bool rebuild)
     }
     TdCfgOpts* p_sheetOpts = p_propsTdGraph_->getTdCfgOpts();
     TdCfgObj& sheetCfg = p_sheetOpts->getTdCfgObj();
-    if (sheetCfg.isModified()) {
+    // Options applied during a time-domain capture restart it with them. An idle document takes them
+    // at its next start: a draw (the refresh of a stop, of a mode switch) never starts a capture.
+    if (sheetCfg.isModified() && p_doc->isScanning() && p_doc->isTdMode()) {
         sheetCfg.setModified(false);
         TdCfgAttr attr{};
         sheetCfg.getAttr(attr);

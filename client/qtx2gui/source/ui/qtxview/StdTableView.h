@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <functional>
 
+#include "qtx/source/StdCfgObj.h"
 #include "qtx2gui/source/ui/qtxview/AvgPowerCalc.h"
 #include "qtx2gui/source/ui/qtxview/TableView.h"
 
-class StdCfgObj;
 class StdDataset;
 struct StdRecord;
 

@@ -1,7 +1,7 @@
-// The measuring seam of the eight-programs benchmark. Only when the environment variable
-// QTX2GUI_BENCH_SEAM names a path prefix (the benchmark sets it; nothing a user sees mentions it) does
-// the program read one command per line from the pipe "<prefix>.in" and answer on the pipe
-// "<prefix>.out":
+// The measuring seam of the eight-programs benchmark, built into qtx2gui_bench only (the program the
+// benchmark runs; the shipped qtx2gui never holds it). Only when the environment variable
+// QTX2GUI_BENCH_SEAM names a path prefix (the benchmark sets it) does the program read one command per
+// line from the pipe "<prefix>.in" and answer on the pipe "<prefix>.out":
 //   connect, start, table, plot, stop   the menu commands (Connection > Open, Mode > Start, View > Table,
 //                                       View > Time Plot, Mode > Stop)
 //   phase                               restarts the timer-gap figures

@@ -1,4 +1,4 @@
-#include "qtx2gui/source/ui/BenchSeam.h"
+#include "BenchSeam.h"
 
 #include <QElapsedTimer>
 #include <QObject>

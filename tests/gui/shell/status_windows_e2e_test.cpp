@@ -1,0 +1,151 @@
+// The status windows that come and go during a capture (waiting for the trigger event, saving data) leave
+// the user's menus alone: an open menu stays open while they show and hide, the main window keeps the focus,
+// and a command chosen from that menu is carried out.
+#include "ShellFixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "qtx2gui/source/regopts/TriggerOpts.h"
+#include "qtx2gui/source/ui/ShellIds.h"
+#include "qtx2gui/source/ui/pagesdialogs/CMsgBoxDlg.h"
+#include "support/TriggerPlans.h"
+
+using namespace shell_ids;
+
+namespace shelltest {
+namespace {
+
+// Counts the times a widget is shown.
+class ShowCounter : public QObject {
+public:
+    explicit ShowCounter(QWidget* widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            ++shows;
+        return false;
+    }
+    int shows = 0;
+};
+
+class StatusWindowsE2eTest : public ShellTest {
+protected:
+    // The main window's menu whose title is `title` (the ampersand left out), or null.
+    QMenu* menuNamed(const QString& title)
+    {
+        auto* main = qobject_cast<QMainWindow*>(frame()->widget());
+        if (main == nullptr)
+            return nullptr;
+        for (QAction* a : main->menuBar()->actions())
+            if (a->menu() != nullptr && a->text().remove('&') == title)
+                return a->menu();
+        return nullptr;
+    }
+    static QAction* actionNamed(QMenu* menu, const QString& text)
+    {
+        for (QAction* a : menu->actions())
+            if (a->text().remove('&').startsWith(text))
+                return a;
+        return nullptr;
+    }
+    bool triggerWindowShown() { return frame()->getTriggerStatusWnd()->IsWindowVisible() != FALSE; }
+};
+
+// A re-arming trigger capture that saves each event as it ends: the Mode menu is opened while waiting for the
+// first event and stays open through three events, their "Waiting for trigger event..." window hiding and
+// showing again and their saving window; then Stop Acquisition chosen in it stops the capture.
+TEST_F(StatusWindowsE2eTest, AnOpenMenuOutlivesTheTriggerCapturesStatusWindows)
+{
+    TriggerOpts trig;
+    ASSERT_TRUE(testplans::saveVoltageTrigger(true, trig));
+    SaveFileOpts save;
+    save.load();
+    save.setAutoSaveEnabled(true);
+    ASSERT_TRUE(save.save());
+    startApp();
+    connect();
+    CQTXGUIDoc* p_doc = document();
+    ASSERT_NE(nullptr, p_doc);
+    QWidget* main = frame()->widget();
+    main->activateWindow();
+    pumpEvents();
+
+    command(ID_MODE_START_TRIGGER);
+    ASSERT_TRUE(waitFor([&] { return p_doc->isScanning() && triggerWindowShown(); }));
+    std::string text;
+    frame()->getTriggerStatusWnd()->getText(text);
+    EXPECT_EQ(0u, text.find("Waiting for trigger event...")) << text;
+    main->activateWindow();
+    pumpEvents();
+
+    QMenu* mode = menuNamed("Mode");
+    ASSERT_NE(nullptr, mode);
+    int closings = 0;
+    QObject::connect(mode, &QMenu::aboutToHide, [&closings] { ++closings; });
+    mode->popup(main->mapToGlobal(QPoint(40, 30)));
+    ASSERT_TRUE(waitFor([&] { return mode->isVisible(); }));
+
+    CWnd* p_saving = CMainFrame::getSavingWnd();
+    ASSERT_NE(nullptr, p_saving);
+    ShowCounter savingShown(p_saving->widget());
+    for (int event = 1; event <= 3; ++event) {
+        host_->setOutputLevel(10.0);
+        ASSERT_TRUE(waitFor([&] { return p_doc->getTriggerState() == 1 && !triggerWindowShown(); })) << event;
+        EXPECT_TRUE(mode->isVisible()) << "event " << event << " began";
+        EXPECT_EQ(main, QApplication::activeWindow()) << "event " << event << " began";
+        host_->setOutputLevel(1.0);
+        ASSERT_TRUE(waitFor([&] { return p_doc->getTriggerState() == 2 && triggerWindowShown(); })) << event;
+        EXPECT_TRUE(mode->isVisible()) << "event " << event << " ended";
+        EXPECT_EQ(main, QApplication::activeWindow()) << "event " << event << " ended";
+    }
+    EXPECT_EQ(0, closings);
+    EXPECT_GE(savingShown.shows, 3);  // each ended event was saved under the saving window
+    EXPECT_TRUE(p_doc->isScanning());
+
+    QAction* stop = actionNamed(mode, "Stop Acquisition");
+    ASSERT_NE(nullptr, stop);
+    mode->setActiveAction(stop);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(mode, &enter);
+    EXPECT_TRUE(waitFor([&] { return !p_doc->isScanning() && !QTXMngr::getInstance()->isScanning(); }));
+    EXPECT_FALSE(mode->isVisible());
+    EXPECT_TRUE(waitFor([&] { return !triggerWindowShown(); }));
+    EXPECT_EQ("IDLE", childPane(1));
+}
+
+// Stop while the host is silent (frozen: no command gets an answer) and the capture waits for its trigger
+// event: the document is idle at once, and so is the window that said what it waited for, also once the
+// workers give up on the silent host.
+TEST_F(StatusWindowsE2eTest, StopWithASilentHostTakesAwayTheWaitingWindow)
+{
+    TriggerOpts trig;
+    ASSERT_TRUE(testplans::saveVoltageTrigger(true, trig));
+    startApp();
+    connect();
+    CQTXGUIDoc* p_doc = document();
+    ASSERT_NE(nullptr, p_doc);
+    command(ID_MODE_START_TRIGGER);
+    ASSERT_TRUE(waitFor([&] { return p_doc->isScanning() && triggerWindowShown(); }));
+
+    host_->stallNext(1000000);
+    command(ID_MODE_STOP);
+    EXPECT_FALSE(p_doc->isScanning());
+    EXPECT_FALSE(triggerWindowShown());
+    EXPECT_EQ("IDLE", childPane(1));
+    pumpUntil([] { return false; }, 300);
+    EXPECT_FALSE(triggerWindowShown());
+    // The link goes (the frozen host is given up): what the workers post as they end shows no window again.
+    host_->clearCues();
+    host_->dropNow();
+    EXPECT_TRUE(waitFor([] { return !QTXMngr::getInstance()->isScanning(); }));
+    pumpUntil([] { return false; }, 300);
+    EXPECT_FALSE(triggerWindowShown());
+    EXPECT_FALSE(p_doc->isScanning());
+}
+
+}  // namespace
+}  // namespace shelltest

@@ -131,27 +131,38 @@ inline CaptureFile parseCaptureFile(const std::string& text)
     return file;
 }
 
-// The dataset id a tracking row carries in its Timestamp field ("<id> <time>.<ms>"), 0 when it has none.
-inline uint32_t trackingRowId(const std::string& header, const std::string& row)
+// The dataset id of a Timestamp field ("<id> <time>.<ms>"), 0 when the field is not one.
+inline uint32_t timestampId(const std::string& field)
 {
-    const std::vector<std::string> names = splitFields(header);
-    size_t column = names.size();
-    for (size_t i = 0; i < names.size(); ++i) {
-        if (names[i] == "Timestamp")
-            column = i;
-    }
-    const std::vector<std::string> fields = splitFields(row);
-    if (column >= fields.size())
-        return 0;
-    const std::string& field = fields[column];
     const size_t space = field.find(' ');
-    if (space == std::string::npos || space == 0 || field.find('.', space) == std::string::npos)
+    const size_t point = field.find('.', space == std::string::npos ? 0 : space);
+    if (space == std::string::npos || space == 0 || point == std::string::npos || field.size() != point + 4)
         return 0;
-    for (size_t i = 0; i < space; ++i) {
-        if (field[i] < '0' || field[i] > '9')
+    for (size_t i = 0; i < field.size(); ++i) {
+        if (i != space && i != point && (field[i] < '0' || field[i] > '9'))
             return 0;
     }
     return static_cast<uint32_t>(std::strtoul(field.c_str(), nullptr, 10));
+}
+
+// The dataset id a tracking row carries in its Timestamp field, 0 when it has none. A row under the header
+// of other columns is still known by its timestamp: the field of that form that names a known dataset.
+template <class Known>
+uint32_t trackingRowId(const std::string& header, const std::string& row, const Known& known)
+{
+    const std::vector<std::string> names = splitFields(header);
+    const std::vector<std::string> fields = splitFields(row);
+    for (size_t i = 0; i < names.size() && i < fields.size(); ++i) {
+        if (names[i] == "Timestamp") {
+            if (const uint32_t id = timestampId(fields[i]); id != 0 && known(id))
+                return id;
+        }
+    }
+    for (const std::string& field : fields) {
+        if (const uint32_t id = timestampId(field); id != 0 && known(id))
+            return id;
+    }
+    return 0;
 }
 
 // The x and the voltage of a sweep row (AttnV, AttnI, Frequency, Voltage, ...) or a time-domain row (Time,
@@ -247,7 +258,8 @@ private:
         std::set<std::pair<int, int>> runs;
         bool foreign = false;
         for (const std::string& row : block.rows) {
-            const uint32_t id = trackingRowId(block.header, row);
+            const uint32_t id = trackingRowId(
+                block.header, row, [this](uint32_t candidate) { return datasets_.count(candidate) != 0; });
             const auto it = datasets_.find(id);
             if (it == datasets_.end()) {
                 foreign = true;

@@ -459,7 +459,7 @@ struct DocSim {
     int event = 0;
     bool separateFiles = false;
     bool triggerDue = false;  // an event began: its first data bring its description
-    bool eventData = false;  // data of a trigger event arrived since the last re-arm
+    bool eventData = false;  // data of a trigger event (a trigger id) arrived since the last re-arm
     std::unique_ptr<AnalyzerThread> p_analyzer;
     std::string title;  // the document's first title
 };
@@ -869,6 +869,7 @@ protected:
                 clearForNextEvent(d);
             p_doc->setTriggerText(description(d).c_str());
             d.triggerDue = false;
+            d.eventData = true;
             pumpEvents();
         }
         StdDocContents* p_contents = p_doc->getStdContents();
@@ -887,7 +888,6 @@ protected:
                 tag.event = d.event;
                 tag.separateFiles = d.separateFiles;
                 model_.datasets[id] = tag;
-                d.eventData = true;
             }
         }
         p_doc->postEvent(DN_DATA_REFRESH);

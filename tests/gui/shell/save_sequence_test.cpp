@@ -408,6 +408,8 @@ std::vector<Step> generateSteps(uint64_t seed)
 // ---------------------------------------------------------------------------------------------------
 // The program's posts: recorded, and passed on to the main frame, except the connection a start asks for
 // (the test plays the receiver) and, for two programs, a capture's own end (each program stops its own).
+// Trigger information is handed to the test's delivery (delivery) in its place in the queue: the run it
+// names is the one the test started, which the document knows only from a start on a connection.
 
 class PostRecorder : public NotifyTarget {
 public:
@@ -428,12 +430,17 @@ public:
             if (message == UWM_SET_STATUS_TEXT)
                 statusTexts.push_back(static_cast<UINT>(lParam));
         }
+        if (message == WM_COMMAND && HIWORD(wParam) == DN_TRIGGER_INFO && delivery) {
+            delivery(LOWORD(wParam));
+            return;
+        }
         if (p_next_ != nullptr)
             p_next_->postMessage(message, wParam, lParam);
     }
 
     int startsAsked = 0;
     bool ownStops = false;
+    std::function<void(WORD)> delivery;
     std::vector<WORD> stopsAsked;
     std::vector<UINT> statusTexts;
 
@@ -484,6 +491,7 @@ protected:
         startApp();
         QTXMngr::getInstance()->getReceiverLimits()->tdMode = 1;
         p_recorder_ = std::make_unique<PostRecorder>(getNotifier().getTarget());
+        p_recorder_->delivery = [this](WORD docId) { queueTriggerInfo(docId); };
         getNotifier().setTarget(p_recorder_.get());
         previousBoxHook_ = setMessageBoxHook([this](const MessageBoxRequest& r) { return onBox(r); });
         previousFileHook_ = setFileDialogHook(
@@ -580,6 +588,7 @@ protected:
         pumpEvents();
         p_recorder_->stopsAsked.clear();
         p_recorder_->ownStops = twoDocs;
+        ++sequenceNumber_;
         steps_ = &steps;
     }
 
@@ -821,6 +830,33 @@ protected:
             cutOffFiles(d);
             break;
         }
+    }
+
+    // Trigger information of the run the test started reaches the document as the main frame routes it, in
+    // its place among the other posts; information of a run that has been stopped since is not acted on.
+    void queueTriggerInfo(WORD docId)
+    {
+        DocSim* p_sim = nullptr;
+        for (auto& p_each : sims_) {
+            if (p_each->p_doc->getDocId() == docId)
+                p_sim = p_each.get();
+        }
+        if (p_sim == nullptr)
+            return;
+        const int run = p_sim->run;
+        const unsigned sequence = sequenceNumber_;
+        QMetaObject::invokeMethod(
+            qApp,
+            [this, docId, run, sequence] {
+                if (sequence != sequenceNumber_)
+                    return;
+                for (auto& p_each : sims_) {
+                    if (p_each->p_doc->getDocId() == docId && p_each->run == run &&
+                        p_each->p_doc->isScanning())
+                        p_each->p_doc->onTriggerInfo();
+                }
+            },
+            Qt::QueuedConnection);
     }
 
     void beginRun(DocSim& d)
@@ -1520,6 +1556,7 @@ protected:
     int moves_ = 0;
     uint32_t nextDataset_ = FIRST_DATASET_ID;
     uint32_t nextCapture_ = 1;
+    unsigned sequenceNumber_ = 0;
 };
 
 TEST_F(SaveSequenceTest, EverySaveRoadKeepsTheRuleOverRandomSequences)

@@ -40,6 +40,16 @@ struct Violation {
     std::string detail;
 };
 
+// What a row of a capture file says, read once per file: its field count, the dataset ids its timestamp
+// fields name (the Timestamp column's first), and a sweep or record row's x and voltage.
+struct FileRow {
+    int commas = 0;
+    std::vector<uint32_t> ids;
+    bool point = false;
+    double x = 0;
+    double voltage = 0;
+};
+
 // One block of a capture file: a column header and the rows under it.
 struct FileBlock {
     enum Kind { e_trk, e_sweep, e_td };
@@ -47,6 +57,7 @@ struct FileBlock {
     std::string header;
     int line = 0;
     std::vector<std::string> rows;
+    std::vector<FileRow> facts;  // one per row
 };
 
 struct CaptureFile {
@@ -62,10 +73,14 @@ inline bool startsWith(const std::string& text, const char* prefix)
 inline std::vector<std::string> splitFields(const std::string& line)
 {
     std::vector<std::string> fields;
-    std::string field;
-    std::istringstream in(line);
-    while (std::getline(in, field, ','))
-        fields.push_back(field);
+    size_t start = 0;
+    while (start < line.size()) {
+        const size_t comma = line.find(',', start);
+        fields.push_back(line.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
     return fields;
 }
 
@@ -75,6 +90,59 @@ inline int commas(const std::string& line)
     for (char c : line)
         n += c == ',' ? 1 : 0;
     return n;
+}
+
+// The dataset id of a Timestamp field ("<id> <time>.<ms>"), 0 when the field is not one.
+inline uint32_t timestampId(const std::string& field)
+{
+    const size_t space = field.find(' ');
+    const size_t point = field.find('.', space == std::string::npos ? 0 : space);
+    if (space == std::string::npos || space == 0 || point == std::string::npos || field.size() != point + 4)
+        return 0;
+    for (size_t i = 0; i < field.size(); ++i) {
+        if (i != space && i != point && (field[i] < '0' || field[i] > '9'))
+            return 0;
+    }
+    return static_cast<uint32_t>(std::strtoul(field.c_str(), nullptr, 10));
+}
+
+// The x and the voltage of a sweep row (AttnV, AttnI, Frequency, Voltage, ...) or a time-domain row (Time,
+// Voltage, ...); false for a row that is not one.
+inline bool pointRow(FileBlock::Kind kind, const std::vector<std::string>& fields, double& x, double& voltage)
+{
+    const size_t xAt = kind == FileBlock::e_sweep ? 2 : 0;
+    if (fields.size() < xAt + 2 || fields[xAt].empty() || fields[xAt + 1].empty())
+        return false;
+    char* end = nullptr;
+    x = std::strtod(fields[xAt].c_str(), &end);
+    if (*end != '\0')
+        return false;
+    voltage = std::strtod(fields[xAt + 1].c_str(), &end);
+    return *end == '\0';
+}
+
+// A tracking row is known by the dataset id of its Timestamp column, or, under the header of other
+// columns, by any field of that form.
+inline FileRow rowFacts(const FileBlock& block, const std::vector<std::string>& names, const std::string& row)
+{
+    FileRow facts;
+    facts.commas = commas(row);
+    const std::vector<std::string> fields = splitFields(row);
+    if (block.kind != FileBlock::e_trk) {
+        facts.point = pointRow(block.kind, fields, facts.x, facts.voltage);
+        return facts;
+    }
+    for (size_t i = 0; i < names.size() && i < fields.size(); ++i) {
+        if (names[i] == "Timestamp") {
+            if (const uint32_t id = timestampId(fields[i]); id != 0)
+                facts.ids.push_back(id);
+        }
+    }
+    for (const std::string& field : fields) {
+        if (const uint32_t id = timestampId(field); id != 0)
+            facts.ids.push_back(id);
+    }
+    return facts;
 }
 
 // The tracking export starts a block with three revision lines (the last one empty) and the column header;
@@ -128,57 +196,12 @@ inline CaptureFile parseCaptureFile(const std::string& text)
         else
             file.blocks.back().rows.push_back(line);
     }
+    for (FileBlock& block : file.blocks) {
+        const std::vector<std::string> names = splitFields(block.header);
+        for (const std::string& row : block.rows)
+            block.facts.push_back(rowFacts(block, names, row));
+    }
     return file;
-}
-
-// The dataset id of a Timestamp field ("<id> <time>.<ms>"), 0 when the field is not one.
-inline uint32_t timestampId(const std::string& field)
-{
-    const size_t space = field.find(' ');
-    const size_t point = field.find('.', space == std::string::npos ? 0 : space);
-    if (space == std::string::npos || space == 0 || point == std::string::npos || field.size() != point + 4)
-        return 0;
-    for (size_t i = 0; i < field.size(); ++i) {
-        if (i != space && i != point && (field[i] < '0' || field[i] > '9'))
-            return 0;
-    }
-    return static_cast<uint32_t>(std::strtoul(field.c_str(), nullptr, 10));
-}
-
-// The dataset id a tracking row carries in its Timestamp field, 0 when it has none. A row under the header
-// of other columns is still known by its timestamp: the field of that form that names a known dataset.
-template <class Known>
-uint32_t trackingRowId(const std::string& header, const std::string& row, const Known& known)
-{
-    const std::vector<std::string> names = splitFields(header);
-    const std::vector<std::string> fields = splitFields(row);
-    for (size_t i = 0; i < names.size() && i < fields.size(); ++i) {
-        if (names[i] == "Timestamp") {
-            if (const uint32_t id = timestampId(fields[i]); id != 0 && known(id))
-                return id;
-        }
-    }
-    for (const std::string& field : fields) {
-        if (const uint32_t id = timestampId(field); id != 0 && known(id))
-            return id;
-    }
-    return 0;
-}
-
-// The x and the voltage of a sweep row (AttnV, AttnI, Frequency, Voltage, ...) or a time-domain row (Time,
-// Voltage, ...); false for a row that is not one.
-inline bool pointRow(FileBlock::Kind kind, const std::string& row, double& x, double& voltage)
-{
-    const std::vector<std::string> fields = splitFields(row);
-    const size_t xAt = kind == FileBlock::e_sweep ? 2 : 0;
-    if (fields.size() < xAt + 2 || fields[xAt].empty() || fields[xAt + 1].empty())
-        return false;
-    char* end = nullptr;
-    x = std::strtod(fields[xAt].c_str(), &end);
-    if (*end != '\0')
-        return false;
-    voltage = std::strtod(fields[xAt + 1].c_str(), &end);
-    return *end == '\0';
 }
 
 inline bool isFolder(const std::string& path)
@@ -257,9 +280,12 @@ private:
         const int columns = commas(block.header);
         std::set<std::pair<int, int>> runs;
         bool foreign = false;
-        for (const std::string& row : block.rows) {
-            const uint32_t id = trackingRowId(
-                block.header, row, [this](uint32_t candidate) { return datasets_.count(candidate) != 0; });
+        for (const FileRow& row : block.facts) {
+            uint32_t id = 0;
+            for (const uint32_t candidate : row.ids) {
+                if (id == 0 && datasets_.count(candidate) != 0)
+                    id = candidate;
+            }
             const auto it = datasets_.find(id);
             if (it == datasets_.end()) {
                 foreign = true;
@@ -272,10 +298,10 @@ private:
             docs.insert(tag.doc);
             if (tag.separateFiles)
                 eventsByRun[{tag.doc, tag.run}].insert(tag.event);
-            if (commas(row) != columns) {
+            if (row.commas != columns) {
                 out.push_back({"a row that does not match its header",
                                path + " line " + std::to_string(block.line) + ": " + std::to_string(columns) +
-                                   " columns in the header, " + std::to_string(commas(row)) +
+                                   " columns in the header, " + std::to_string(row.commas) +
                                    " in the row of dataset " + std::to_string(id)});
             }
         }
@@ -293,15 +319,14 @@ private:
         std::set<uint32_t> ids;
         std::vector<double> xs;
         bool malformed = false;
-        for (const std::string& row : block.rows) {
-            double x = 0;
-            double voltage = 0;
-            if (!pointRow(block.kind, row, x, voltage)) {
+        for (const FileRow& row : block.facts) {
+            if (!row.point) {
                 malformed = true;
                 continue;
             }
-            const double rounded = std::round(voltage);
-            if (std::fabs(voltage - rounded) < 1e-6 && rounded >= 1 &&
+            const double x = row.x;
+            const double rounded = std::round(row.voltage);
+            if (std::fabs(row.voltage - rounded) < 1e-6 && rounded >= 1 &&
                 captures_.count(static_cast<uint32_t>(rounded)))
                 ids.insert(static_cast<uint32_t>(rounded));
             else

@@ -489,6 +489,9 @@ protected:
         freeRun.setContinuousScan(true);
         ASSERT_TRUE(freeRun.save());
         startApp();
+        // Nothing is drawn: the sequences look at the documents and the files, and drawing costs most of
+        // their time.
+        frame()->widget()->hide();
         QTXMngr::getInstance()->getReceiverLimits()->tdMode = 1;
         p_recorder_ = std::make_unique<PostRecorder>(getNotifier().getTarget());
         p_recorder_->delivery = [this](WORD docId) { queueTriggerInfo(docId); };

@@ -241,15 +241,21 @@ public:
         : datasets_(datasets), captures_(captures)
     {}
 
-    void checkFile(const std::string& path, const CaptureFile& file, std::vector<Violation>& out)
+    // chosen: a file the user chose in Save As, which takes a capture's events together.
+    void checkFile(const std::string& path, const CaptureFile& file, std::vector<Violation>& out,
+                   bool chosen = false)
     {
         std::set<int> docs;
         std::map<std::pair<int, int>, std::set<int>> eventsByRun;
+        FileBlock loose;
         for (const std::string& row : file.loose) {
-            (void)row;
-            out.push_back(
-                {"rows without a header", path + ": the file starts with rows, no header above them"});
-            break;
+            for (const uint32_t id : rowFacts(loose, {}, row).ids) {
+                if (datasets_.count(id) != 0) {
+                    out.push_back({"rows without a header",
+                                   path + ": dataset " + std::to_string(id) + " stands above any header"});
+                    break;
+                }
+            }
         }
         for (const FileBlock& block : file.blocks) {
             if (block.kind == FileBlock::e_trk)
@@ -260,7 +266,7 @@ public:
         if (docs.size() > 1)
             out.push_back({"rows of two programs in one file", path});
         for (const auto& [run, events] : eventsByRun) {
-            if (events.size() > 1)
+            if (events.size() > 1 && !chosen)
                 out.push_back(
                     {"two trigger events in one file", path + " holds " + std::to_string(events.size()) +
                                                            " events of one run that saves each event "

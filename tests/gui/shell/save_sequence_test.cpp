@@ -1459,7 +1459,7 @@ protected:
             }
             if (path.size() < 4 || path.compare(path.size() - 4, 4, ".csv") != 0)
                 continue;
-            check.checkFile(path, parsed(path), found);
+            check.checkFile(path, parsed(path), found, saveAsTargets_.count(path) != 0);
         }
         runsByFile_ = check.runsByFile;
         savedCaptures_.clear();

@@ -2,7 +2,8 @@
 // until the time is up, and a failing sequence shrunk to a shorter one that breaks the same rule.
 //
 // QTX_SEQUENCE_SEED sets the first sequence's seed (sequence i runs with seed + i, so the seed printed for a
-// failing sequence replays it first); QTX_SEQUENCE_SECONDS sets how long sequences are run.
+// failing sequence replays it first); QTX_SEQUENCE_SECONDS sets how long sequences are run, in place of the
+// fixed number of sequences a run without it makes (the same sequences on every machine).
 #pragma once
 
 #include <chrono>
@@ -21,12 +22,13 @@ namespace seqrun {
 
 struct Budget {
     uint64_t seed;
-    double seconds;
+    int count;  // sequences to run when no time is set
+    double seconds;  // 0: run count sequences
 };
 
-inline Budget budgetFromEnvironment(uint64_t defaultSeed, double defaultSeconds)
+inline Budget budgetFromEnvironment(uint64_t defaultSeed, int defaultCount)
 {
-    Budget budget{defaultSeed, defaultSeconds};
+    Budget budget{defaultSeed, defaultCount, 0.0};
     if (const char* text = std::getenv("QTX_SEQUENCE_SEED"); text != nullptr && *text != '\0')
         budget.seed = std::strtoull(text, nullptr, 10);
     if (const char* text = std::getenv("QTX_SEQUENCE_SECONDS"); text != nullptr && *text != '\0')
@@ -122,7 +124,8 @@ std::string runSequences(const Budget& budget, const std::function<std::vector<S
     int failed = 0;
     std::string reports;
     std::vector<std::string> seen;
-    for (uint64_t seed = budget.seed; count == 0 || clock::now() < end; ++seed) {
+    auto more = [&] { return budget.seconds > 0 ? count == 0 || clock::now() < end : count < budget.count; };
+    for (uint64_t seed = budget.seed; more(); ++seed) {
         const std::vector<Step> steps = generate(seed);
         ++count;
         std::optional<Finding> finding = runQuick(steps);

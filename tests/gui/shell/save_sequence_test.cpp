@@ -58,9 +58,11 @@ using seqtest::CaptureTag;
 using seqtest::DatasetTag;
 using seqtest::Violation;
 
-// CI's fixed seed and time; QTX_SEQUENCE_SEED and QTX_SEQUENCE_SECONDS run others by hand.
+// CI's fixed seed and number of sequences (a few seconds); QTX_SEQUENCE_SEED and QTX_SEQUENCE_SECONDS run
+// others by hand.
 constexpr uint64_t DEFAULT_SEED = 20260701;
-constexpr double DEFAULT_SECONDS = 4.0;
+constexpr int DEFAULT_SEQUENCES = 30;
+constexpr int DEFAULT_TRANSIENT_SEQUENCES = 40;
 
 constexpr const char* NO_DATA_TEXT = "holds no data";
 constexpr int SEGMENT_POINTS = 300;
@@ -1564,8 +1566,11 @@ protected:
 
 TEST_F(SaveSequenceTest, EverySaveRoadKeepsTheRuleOverRandomSequences)
 {
-    const seqrun::Budget budget = seqrun::budgetFromEnvironment(DEFAULT_SEED, DEFAULT_SECONDS);
-    std::cout << "save sequences: seed " << budget.seed << ", " << budget.seconds << " s" << std::endl;
+    const seqrun::Budget budget = seqrun::budgetFromEnvironment(DEFAULT_SEED, DEFAULT_SEQUENCES);
+    std::cout << "save sequences: seed " << budget.seed << ", "
+              << (budget.seconds > 0 ? std::to_string(budget.seconds) + " s"
+                                     : std::to_string(budget.count) + " sequences")
+              << std::endl;
     int count = 0;
     const std::string report = seqrun::runSequences<Step>(
         budget, generateSteps, [this](const std::vector<Step>& steps) { return runSequence(steps, false); },
@@ -1816,8 +1821,11 @@ protected:
 
 TEST_F(TransientSequenceTest, EveryTransientRecordReadIsSavedOrItsLossTold)
 {
-    const seqrun::Budget budget = seqrun::budgetFromEnvironment(DEFAULT_SEED, DEFAULT_SECONDS / 2);
-    std::cout << "transient sequences: seed " << budget.seed << ", " << budget.seconds << " s" << std::endl;
+    const seqrun::Budget budget = seqrun::budgetFromEnvironment(DEFAULT_SEED, DEFAULT_TRANSIENT_SEQUENCES);
+    std::cout << "transient sequences: seed " << budget.seed << ", "
+              << (budget.seconds > 0 ? std::to_string(budget.seconds) + " s"
+                                     : std::to_string(budget.count) + " sequences")
+              << std::endl;
     int count = 0;
     auto run = [this](const std::vector<ArcStep>& steps) { return runSequence(steps); };
     auto simpler = [](const ArcStep& s) {

@@ -241,7 +241,8 @@ public:
         : datasets_(datasets), captures_(captures)
     {}
 
-    // chosen: a file the user chose in Save As, which takes a capture's events together.
+    // chosen: a file the user chose in Save As, which takes a capture's events together and may already hold
+    // another program's blocks (Save As appends).
     void checkFile(const std::string& path, const CaptureFile& file, std::vector<Violation>& out,
                    bool chosen = false)
     {
@@ -263,7 +264,7 @@ public:
             else
                 checkCaptureBlock(path, block, docs, out);
         }
-        if (docs.size() > 1)
+        if (docs.size() > 1 && !chosen)
             out.push_back({"rows of two programs in one file", path});
         for (const auto& [run, events] : eventsByRun) {
             if (events.size() > 1 && !chosen)

@@ -763,6 +763,7 @@ protected:
         case Op::TriggerEnd:
             if (d.running && p_doc->getScanMode() == CQTXGUIDoc::e_smodeTrigger) {
                 p_doc->TriggerEnd(s.arg != 0);
+                ++d.event;  // with separate files, what comes next goes to the next file
                 if (s.arg != 0)
                     clearForNextEvent(d);
             }
@@ -890,7 +891,6 @@ protected:
     {
         d.p_doc->postScanStopped();
         d.p_doc->postTriggerInfo();
-        ++d.event;
         d.eventData = false;
         SaveFileOpts opts;
         opts.load();

@@ -19,6 +19,7 @@
 #include "qtx2gui/source/graph/PESubset.h"
 #include "qtx2gui/source/graph/PESubsetList.h"
 #include "qtx2gui/source/graph/PETdGraph.h"
+#include "qtx2gui/source/datasets/StdDocContents.h"
 #include "qtx2gui/source/datasets/TdDocContents.h"
 #include "qtx2gui/source/regopts/TdCfgOpts.h"
 #include "qtx2gui/source/ui/ShellIds.h"

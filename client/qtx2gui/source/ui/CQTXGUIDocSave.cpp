@@ -157,7 +157,8 @@ bool CQTXGUIDoc::serializeCapture(CArchive& archive, bool header, uint64_t lastS
             const int count = opts.isCustomTrackingOutputEnabled()
                                   ? opts.getCustomOutputOptions(columns, MAX_CUSTOM_COLUMNS)
                                   : 0;
-            auto p_std = std::make_unique<StdTrueCSVContentFormat>(getStdContents(), &archive, columns, count);
+            auto p_std =
+                std::make_unique<StdTrueCSVContentFormat>(getStdContents(), &archive, columns, count);
             // The datasets stay pooled until the file is known to hold them (its close succeeded).
             p_std->limitPooled(lastSeq, true);
             p_format = std::move(p_std);
@@ -292,8 +293,10 @@ bool CQTXGUIDoc::writeCapture(int fd, const std::string& path, bool header, bool
         return fail(AFX_IDP_FAILED_TO_SAVE_DOC, "Failed to save document.",
                     !failure.empty() ? failure : errnoText(closeError != 0 ? closeError : EIO));
     }
-    if (tracking && pooled > 0 && lastSeq >= front)
+    if (tracking && pooled > 0 && lastSeq >= front) {
         p_std->dropPooledThrough(through);
+        notePoolFront();
+    }
     if (!tracking) {
         savedCaptureSerial_ = serial;
         savedCapturePath_ = path;
@@ -513,8 +516,10 @@ void CQTXGUIDoc::closeRunFile()
         if (part.newFile)
             continue;
         const std::string folder = opts.makeDataFolder(part.prefix.c_str(), part.suffix.c_str());
-        keep.push_back(runFileName(folder + (isSweepMode() ? "SP/" : isTdMode() ? "TD/" : "TRK/"), part.title,
-                                   part.counter));
+        keep.push_back(runFileName(folder + (isSweepMode() ? "SP/"
+                                             : isTdMode()  ? "TD/"
+                                                           : "TRK/"),
+                                   part.title, part.counter));
     }
     for (auto it = heldFiles_.begin(); it != heldFiles_.end();) {
         if (std::find(keep.begin(), keep.end(), it->first) == keep.end()) {
@@ -528,9 +533,33 @@ void CQTXGUIDoc::closeRunFile()
     newFile_ = true;
 }
 
+void CQTXGUIDoc::notePoolFront()
+{
+    uint64_t front = 0;
+    int pooled = 0;
+    getStdContents()->getPoolRange(front, pooled);
+    poolFrontSeen_ = front;
+}
+
+void CQTXGUIDoc::reportPoolLoss()
+{
+    uint64_t front = 0;
+    int pooled = 0;
+    getStdContents()->getPoolRange(front, pooled);
+    if (front <= poolFrontSeen_)
+        return;
+    const uint64_t lost = front - poolFrontSeen_;
+    poolFrontSeen_ = front;
+    AfxMessageBox(std::to_string(lost) +
+                      " datasets of the capture were dropped before a save could write them: " + "at most " +
+                      std::to_string(StdDocContents::POOL_CAPACITY) + " datasets wait for a save.",
+                  MB_OK | MB_ICONWARNING);
+}
+
 void CQTXGUIDoc::dropUnsaved()
 {
     getStdContents()->clearPool();
+    notePoolFront();
     closedParts_.clear();
     declinedCaptureSerial_ = captureSerial_.load();
     SetModifiedFlag(FALSE);
@@ -564,6 +593,7 @@ bool CQTXGUIDoc::AutoSave()
     opts.load();
     if (!opts.isAutoSaveEnabled() || saving_)
         return false;
+    reportPoolLoss();
     // One warning per failure run: none again until a save succeeds or the save folder changes. What
     // is not written stays pooled for the next save that succeeds.
     const std::string folder = opts.makeDataFolder(folderPrefix_.c_str(), folderSuffix_.c_str());

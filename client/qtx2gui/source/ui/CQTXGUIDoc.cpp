@@ -323,8 +323,10 @@ StdDocContents* CQTXGUIDoc::getStdContents() const
 
 void CQTXGUIDoc::setStdContents(std::unique_ptr<StdDocContents> p_contents)
 {
-    if (p_contents != nullptr && !scanning_.load())
+    if (p_contents != nullptr && !scanning_.load()) {
         p_contents_[e_docStd] = std::move(p_contents);
+        notePoolFront();
+    }
 }
 
 SweepDocContents* CQTXGUIDoc::getSweepContents() const
@@ -459,6 +461,7 @@ void CQTXGUIDoc::clearAllContents()
         p_contents->clearPool();
     }
     closedParts_.clear();
+    notePoolFront();
 }
 
 void CQTXGUIDoc::setUpScanDefaults()

@@ -230,6 +230,10 @@ private:
     void closeRunFile();
     // Data not yet saved leave the document at the user's word.
     void dropUnsaved();
+    // The tracking pool's oldest sequence number, as the document's own saves and clears left it.
+    void notePoolFront();
+    // Datasets the full pool dropped since (the oldest make room for new ones) are reported, every time.
+    void reportPoolLoss();
     void noteSavedFile(const std::string& path);
     // Notes a failure of the save under way; true when its warning is to be shown.
     bool showSaveFailure();
@@ -304,6 +308,7 @@ private:
         bool newFile = true;
     };
     std::deque<FilePart> closedParts_;
+    uint64_t poolFrontSeen_ = 0;
     // The capture files the document may still append to, each kept open and locked, by path.
     std::map<std::string, int> heldFiles_;
     // The files the capture's saves wrote since its start, in order.

@@ -194,6 +194,20 @@ public:
     void setFeatures(const std::vector<FeatureAttr>& features);
     // Arc records waiting in the arc DAQ class.
     int pendingArcRecords() const;
+    // What the receiver has produced since the host started, generated up to now: datasets (arc records)
+    // queued in each of its queues, those a full queue dropped unread, and the trigger events begun.
+    struct Production {
+        uint64_t tracking = 0;
+        uint64_t triggered = 0;  // the datasets of trigger events, pre- and post-trigger ones included
+        uint64_t sweep = 0;  // sweep segments
+        uint64_t td = 0;  // time-domain segments
+        uint64_t arc = 0;  // transient records
+        uint64_t droppedTracking = 0;
+        uint64_t droppedTriggered = 0;
+        uint64_t droppedArc = 0;
+        uint64_t triggerEvents = 0;
+    };
+    Production production() const;
 
     // --- push mode ---
     // With the DAQ class's method at 2 (PUSH_METHOD), the link that started the receiver gets every

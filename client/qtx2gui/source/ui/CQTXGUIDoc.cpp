@@ -627,6 +627,7 @@ void CQTXGUIDoc::StartScan(UINT commandId)
         if (CQTXGUIView* p_view = getActiveView())
             p_view->resetAveragePower();
         postEvent(DN_SCAN_STARTED);
+        dropHeldEvent();
         // Numbered before the workers start: their first information names this scan.
         runCounter_ = runCounter_ % 0xFFFF + 1;
         liveRun_.store(runCounter_);
@@ -713,7 +714,20 @@ void CQTXGUIDoc::addTrkDataset(StdDataset& dataset, int sampleCount, int minDisp
         }
         return;
     }
-    getStdContents()->addDataset(dataset);
+    {
+        std::lock_guard<std::mutex> gate(eventGate_);
+        if (!heldEvents_.empty()) {
+            if (heldDatasets_ < MAX_HELD_DATASETS) {
+                auto p_held = std::make_unique<StdDataset>(static_cast<uint16_t>(dataset.getCount()));
+                if (p_held->copyFrom(dataset)) {
+                    heldEvents_.back().datasets.push_back(std::move(p_held));
+                    ++heldDatasets_;
+                }
+            }
+            return;
+        }
+        getStdContents()->addDataset(dataset);
+    }
     newTrkData_.fetch_add(1);
     const int64_t period = minDisplayPeriodMs > MIN_REFRESH_MS ? minDisplayPeriodMs : MIN_REFRESH_MS;
     const int64_t now = nowMs();
@@ -811,13 +825,17 @@ void CQTXGUIDoc::TriggerBegin(const char* description)
         return;
     triggerState_.store(1);
     getNotifier().postStatusText(IDS_TRIGGER_EVENT);
-    getStdContents()->setText(description != nullptr ? description : "");
+    setEventText(description != nullptr ? description : "");
     postEvent(DN_TRIGGER_BEGIN);
 }
 
 void CQTXGUIDoc::TriggerEnd(bool rearm)
 {
     traceText("TriggerEnd()\n");
+    {
+        std::lock_guard<std::mutex> gate(eventGate_);
+        heldEvents_.emplace_back();
+    }
     triggerState_.store(2);
     postEvent(DN_TRIGGER_END);
     if (!rearm) {
@@ -830,8 +848,40 @@ void CQTXGUIDoc::setTriggerText(const char* text)
 {
     if (text == nullptr || text[0] == '\0')
         return;
-    getStdContents()->setText(text);
+    setEventText(text);
     postEvent(DN_TRIGGER_TEXT);
+}
+
+void CQTXGUIDoc::setEventText(const char* text)
+{
+    std::lock_guard<std::mutex> gate(eventGate_);
+    if (!heldEvents_.empty()) {
+        heldEvents_.back().text = text;
+        heldEvents_.back().hasText = true;
+        return;
+    }
+    getStdContents()->setText(text);
+}
+
+void CQTXGUIDoc::releaseHeldEvent()
+{
+    std::lock_guard<std::mutex> gate(eventGate_);
+    if (heldEvents_.empty())
+        return;
+    const HeldEvent& next = heldEvents_.front();
+    for (const auto& p_ds : next.datasets)
+        getStdContents()->addDataset(*p_ds);
+    heldDatasets_ -= next.datasets.size();
+    if (next.hasText)
+        getStdContents()->setText(next.text);
+    heldEvents_.pop_front();
+}
+
+void CQTXGUIDoc::dropHeldEvent()
+{
+    std::lock_guard<std::mutex> gate(eventGate_);
+    heldEvents_.clear();
+    heldDatasets_ = 0;
 }
 
 void CQTXGUIDoc::postScanStopped()
@@ -888,6 +938,7 @@ void CQTXGUIDoc::onTriggerInfo()
     } else {
         clearAllContents();
     }
+    releaseHeldEvent();
 }
 
 void CQTXGUIDoc::onTriggerInfoPosted(unsigned run)

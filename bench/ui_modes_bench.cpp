@@ -4,8 +4,9 @@
 // event auto-saved to a file of its own. Per mode, what reached the user against what the host produced:
 //   free run            datasets the document holds against the host's sequence numbers from the first to
 //                       the last of them (10 s);
-//   trigger event       one trigger event of EVENT_SECONDS (20 s by default, QTX_BENCH_EVENT_SECONDS=60 for
-//                       a minute; both are well past the 8 s the host's 4,096-dataset queue holds at 2 ms):
+//   trigger event       one trigger event of a minute (QTX_BENCH_EVENT_SECONDS shortens it; under the
+//                       8 s the host's 4,096-dataset queue holds at 2 ms, and even at 20 s, a client that
+//                       reads slower than the host makes only falls behind without losing anything yet):
 //                       rows saved in its files against the event's datasets the host made;
 //   continuous trigger  a re-arming trigger with the host's output raised for half of every second (10 s):
 //                       rows saved against the host's event datasets; events saved (files) E against
@@ -78,7 +79,7 @@ int eventSeconds()
 {
     const char* p_text = std::getenv("QTX_BENCH_EVENT_SECONDS");
     const int s = p_text != nullptr ? std::atoi(p_text) : 0;
-    return s > 1 ? s : 20;
+    return s > 1 ? s : 60;
 }
 
 // What the modes measured, for the summary line.

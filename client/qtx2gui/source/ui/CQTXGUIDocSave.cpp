@@ -171,10 +171,10 @@ bool CQTXGUIDoc::serializeCapture(CArchive& archive, bool header, uint64_t lastS
     } catch (const std::exception& exc) {
         failure = exc.what();
     } catch (...) {
-        failure = "unknown error";
+        failure = "the export stopped with an exception that carries no text";
     }
     if (failure.empty())
-        failure = "unknown error";
+        failure = "the export stopped without saying why";
     return false;
 }
 

@@ -96,7 +96,7 @@ TEST_P(BatchEdge, AFullBatchIsFollowedAtOnceASmallerOneAfterThePollPeriod)
     const BatchEdgeCase& c = GetParam();
     constexpr int TRACKING_POLL_MS = 250;
     constexpr int TRACKING_BATCHES = 8;
-    constexpr int SEGMENTS = 40;  // at least
+    constexpr int SEGMENTS = 60;  // at least
     connect();
     ASSERT_TRUE(mngr()->isConnected());
     host_->limitBatches(c.limit);
@@ -128,7 +128,7 @@ TEST_P(BatchEdge, AFullBatchIsFollowedAtOnceASmallerOneAfterThePollPeriod)
     } else if (c.mode == e_smodeSweep) {
         SweepCfgObj cfg;
         cfg.setStartFreq(1000000);
-        cfg.setStopFreq(12999000);
+        cfg.setStopFreq(18999000);  // 18,000 points: 60 segments, within the host's queue
         cfg.setStepFreq(1000);
         cfg.setStepMode(0);
         cfg.setCont(0);
@@ -138,7 +138,7 @@ TEST_P(BatchEdge, AFullBatchIsFollowedAtOnceASmallerOneAfterThePollPeriod)
         allRead = [this] { return !doc_.captures().empty(); };
     } else {
         TdCfgObj cfg;
-        cfg.setTimeScale(6000);
+        cfg.setTimeScale(10000);  // 20,000 points: 67 segments
         cfg.setCont(0);
         ASSERT_GE(cfg.getNumSegments(), SEGMENTS);
         fullBatches = (cfg.getNumSegments() + 1) / 2;

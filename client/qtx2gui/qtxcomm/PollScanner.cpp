@@ -466,6 +466,7 @@ bool PollScanner::scanTriggered()
     accumulated_ = 0;
     datasetIndex_ = 0;
     int idlePolls = 0;
+    int lastId = 0;  // the trigger id of the last dataset read in this event; 0 before the first
     int lastStep = 0;
     bool stepChanged = false;
     int pollMs = 0;
@@ -497,6 +498,16 @@ bool PollScanner::scanTriggered()
             while (abort_.load() == 0 && isRunning() && pool_.get(p_stdData_)) {
                 if (stampTrackingDataset(previous)) {
                     transientSeen = true;
+                }
+                const int id = p_stdData_->getHeaderPtr()->words[0];
+                if (id != 0 && id != lastId) {
+                    if (lastId != 0) {
+                        // Another event began while one ran: it begins with its own description.
+                        std::fill(info.p_description, info.p_description + info.size, '\0');
+                        p_thresh->getDescription(info.p_description, info.size);
+                        p_analyzer_->noteTriggerText(id, info.p_description);
+                    }
+                    lastId = id;
                 }
                 const int step = p_stdData_->getStep();
                 if (step != lastStep && step != 0) {
@@ -535,6 +546,7 @@ bool PollScanner::scanTriggered()
                         p_analyzer_->showTriggerWait(0, true);
                     }
                     trigState = 0;
+                    lastId = 0;
                 }
                 accumulate(nullptr);
                 idlePolls = 0;

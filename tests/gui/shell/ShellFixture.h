@@ -33,6 +33,7 @@
 #include "qtx2gui/qtxcomm/QTXMngr.h"
 #include "qtx2gui/source/graph/PESubsetList.h"
 #include "qtx2gui/source/regopts/ConnectionOpts.h"
+#include "qtx2gui/source/regopts/FreeRunOpts.h"
 #include "qtx2gui/source/regopts/Persistent.h"
 #include "qtx2gui/source/regopts/SaveFileOpts.h"
 #include "qtx2gui/source/ui/CMainFrame.h"
@@ -48,8 +49,9 @@
 namespace shelltest {
 
 // The demo setup: the connection to the stand-in host, a tracking configuration of 13.56 MHz with its
-// second and third harmonics, a time-plot series and a Smith-chart series, written with the records' own
-// property forms into the running instance's sections.
+// second and third harmonics recorded at the display data rate the Free Run page shows by default (so that
+// the first capture is what the page says, over either kind of link), a time-plot series and a Smith-chart
+// series, written with the records' own property forms into the running instance's sections.
 inline void seedDemoSetup(int port, int timeInterval)
 {
     ConnectionOpts conn;
@@ -66,6 +68,9 @@ inline void seedDemoSetup(int port, int timeInterval)
     fund.HarmSel = 0x7;  // the fundamental, its second and its third harmonic
     cfg.setNumFundamentals(0);
     ASSERT_TRUE(cfg.addFundamental(fund));
+    FreeRunOpts pageDefaults;
+    pageDefaults.setDefaults();
+    cfg.setDataUpdateRate(pageDefaults.getDisplayDataRate());
     Persistent std;
     cfg.toProps(std.getProperties());
     ASSERT_TRUE(std.saveProperties("StdCfg"));
@@ -214,6 +219,7 @@ protected:
         save.setAutoSaveEnabled(false);
         ASSERT_TRUE(save.save());
         CQTXGUIView::setLastGraphType(CQTXGUIView::e_graphTable);
+        QTXMngr::getInstance()->setTriggerText("");  // a trigger text is told by the capture that sets it
         CQTXGUIDoc::setLastScanMode(0);
     }
 

@@ -497,6 +497,32 @@ TEST_F(SaveRoadsTest, ARearmingCaptureKeepsEveryEventThatAFailedAutoSaveCouldNot
     }
 }
 
+// While auto-saves fail the pool keeps what waits for them; when it is full its oldest datasets make room,
+// and every such loss is told with its count.
+TEST_F(SaveRoadsTest, DatasetsAFullPoolDropsAreReportedEachTime)
+{
+    const std::string blocker = captures_.file("blocker");
+    std::ofstream(blocker) << "x";
+    setFileOptions(blocker, true, false);
+    CQTXGUIDoc* p_doc = document();
+    startRun(p_doc, CQTXGUIDoc::e_smodeTrigger);
+    const std::string capacity = std::to_string(StdDocContents::POOL_CAPACITY);
+    auto dropped = [&](int n) {
+        return std::to_string(n) +
+               " datasets of the capture were dropped before a save could write them: at most " + capacity +
+               " datasets wait for a save.";
+    };
+    rearmingEvent(p_doc, 1, StdDocContents::POOL_CAPACITY - 1);
+    EXPECT_EQ(std::vector<std::string>{"Unable to auto-save - invalid save folder."}, boxes_.texts());
+    boxes_.requests.clear();
+    rearmingEvent(p_doc, 2, 4);
+    EXPECT_EQ(std::vector<std::string>{dropped(3)}, boxes_.texts());
+    boxes_.requests.clear();
+    rearmingEvent(p_doc, 3, 2);
+    EXPECT_EQ(std::vector<std::string>{dropped(2)}, boxes_.texts());
+    EXPECT_EQ(StdDocContents::POOL_CAPACITY, p_doc->getStdContents()->getNumPooled());
+}
+
 // Trigger events that end while a save's warning is open each get their own file, and File > Save during
 // that warning says why it writes nothing.
 TEST_F(SaveRoadsTest, EventsEndingWhileASaveWarnsEachGetTheirOwnFile)

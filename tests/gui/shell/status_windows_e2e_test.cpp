@@ -132,6 +132,7 @@ TEST_F(StatusWindowsE2eTest, StopWithASilentHostTakesAwayTheWaitingWindow)
     ASSERT_TRUE(waitFor([&] { return p_doc->isScanning() && triggerWindowShown(); }));
 
     host_->stallNext(1000000);
+    ASSERT_TRUE(waitFor([&] { return host_->pendingCues() < 1000000; })) << "a poll waits for its answer";
     command(ID_MODE_STOP);
     EXPECT_FALSE(p_doc->isScanning());
     EXPECT_FALSE(triggerWindowShown());

@@ -14,11 +14,6 @@ namespace {
 constexpr int64_t US_PER_MS = 1000;
 constexpr int64_t MAX_PERIOD_MS = 3600000;
 
-size_t index(SimQueue q)
-{
-    return static_cast<size_t>(q);
-}
-
 double degrees(double radians)
 {
     return std::remainder(radians * 180.0 / std::numbers::pi, 360.0);
@@ -245,8 +240,10 @@ void SimReceiver::push(SimQueue q, std::vector<uint8_t>&& bytes)
     if (static_cast<int>(queue.size()) >= capacity(q)) {
         queue.pop_front();
         warning_ |= WARNING_OVERFLOW;
+        ++dropped_[index(q)];
     }
     queue.push_back(std::move(bytes));
+    ++produced_[index(q)];
 }
 
 void SimReceiver::pumpTracking(int64_t now)
@@ -260,6 +257,8 @@ void SimReceiver::pumpTracking(int64_t now)
         // More than the queue holds fell due: the older ones would be dropped unread anyway.
         nextDueUs_ += (due - cap) * periodUs_;
         warning_ |= WARNING_OVERFLOW;
+        produced_[index(SimQueue::Tracking)] += static_cast<uint64_t>(due - cap);
+        dropped_[index(SimQueue::Tracking)] += static_cast<uint64_t>(due - cap);
         due = cap;
     }
     for (int64_t k = 0; k < due; ++k) {
@@ -555,6 +554,7 @@ void SimReceiver::evaluateTrigger(int64_t t, const std::vector<uint8_t>& bytes)
             if (++trigEventId_ == 0) {
                 trigEventId_ = 1;
             }
+            ++eventsBegun_;
             while (!preRing_.empty()) {
                 push(SimQueue::Triggered, withTriggerId(std::move(preRing_.front()), trigEventId_));
                 preRing_.pop_front();

@@ -184,6 +184,12 @@ public:
     static constexpr uint8_t SEGMENT_LAST = 2;
     uint32_t trackingSequence() const { return seq_; }
 
+    // Since the receiver was built: datasets (arc records) put into a queue, and those a full queue
+    // dropped unread; trigger events begun.
+    uint64_t produced(SimQueue q) const { return produced_[index(q)]; }
+    uint64_t dropped(SimQueue q) const { return dropped_[index(q)]; }
+    uint64_t triggerEventsBegun() const { return eventsBegun_; }
+
 private:
     SimStamp stampAt(int64_t monoUs, uint32_t elapsedMs);
     void push(SimQueue q, std::vector<uint8_t>&& bytes);
@@ -207,7 +213,12 @@ private:
     int64_t nextDueUs_ = 0;
     int segmentsDone_ = 0;
 
+    static constexpr size_t index(SimQueue q) { return static_cast<size_t>(q); }
+
     std::array<std::deque<std::vector<uint8_t>>, static_cast<size_t>(SimQueue::Count)> queues_;
+    std::array<uint64_t, static_cast<size_t>(SimQueue::Count)> produced_{};
+    std::array<uint64_t, static_cast<size_t>(SimQueue::Count)> dropped_{};
+    uint64_t eventsBegun_ = 0;
 
     bool cfgChanged_ = false;
     bool transientPending_ = false;  // the next dataset marks the transient

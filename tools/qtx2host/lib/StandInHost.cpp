@@ -728,6 +728,15 @@ uint16_t StandInHost::injectArcRecord(const std::string& description)
     return ins.receiver().injectArc(cfg, description);
 }
 
+void StandInHost::setArcPeriod(int periodMs)
+{
+    {
+        CriticalSectionGuard guard(p_impl_->state_.lock());
+        p_impl_->opts_.arcPeriodMs = periodMs;
+    }
+    p_impl_->startProduction();
+}
+
 void StandInHost::setOutputLevel(double factor)
 {
     CriticalSectionGuard guard(p_impl_->state_.lock());
@@ -787,6 +796,24 @@ int StandInHost::pendingArcRecords() const
 {
     CriticalSectionGuard guard(p_impl_->state_.lock());
     return p_impl_->state_.instrument().receiver().count(SimQueue::Arc);
+}
+
+StandInHost::Production StandInHost::production() const
+{
+    CriticalSectionGuard guard(p_impl_->state_.lock());
+    SimReceiver& rx = p_impl_->state_.instrument().receiver();
+    rx.pump();
+    Production p;
+    p.tracking = rx.produced(SimQueue::Tracking);
+    p.triggered = rx.produced(SimQueue::Triggered);
+    p.sweep = rx.produced(SimQueue::Sweep);
+    p.td = rx.produced(SimQueue::Td);
+    p.arc = rx.produced(SimQueue::Arc);
+    p.droppedTracking = rx.dropped(SimQueue::Tracking);
+    p.droppedTriggered = rx.dropped(SimQueue::Triggered);
+    p.droppedArc = rx.dropped(SimQueue::Arc);
+    p.triggerEvents = rx.triggerEventsBegun();
+    return p;
 }
 
 void StandInHost::useManualClock()

@@ -175,6 +175,9 @@ public:
     // datasets carry status bit 0x200000 while records wait and the next one 0x400000, and the
     // supervisor's status keeps 0x400000 until a client clears it. Returns the record's id.
     uint16_t injectArcRecord(const std::string& description = "Arc<?>Host");
+    // Transient records on their own from now on: one every periodMs while a run goes on (0: none), as
+    // StandInHostOptions::arcPeriodMs asks at the start.
+    void setArcPeriod(int periodMs);
     // Multiplies the voltage and current of every tracking record from now on (1: as measured), so
     // that a threshold trigger on them begins and ends on demand.
     void setOutputLevel(double factor);
@@ -194,6 +197,20 @@ public:
     void setFeatures(const std::vector<FeatureAttr>& features);
     // Arc records waiting in the arc DAQ class.
     int pendingArcRecords() const;
+    // What the receiver has produced since the host started, generated up to now: datasets (arc records)
+    // queued in each of its queues, those a full queue dropped unread, and the trigger events begun.
+    struct Production {
+        uint64_t tracking = 0;
+        uint64_t triggered = 0;  // the datasets of trigger events, pre- and post-trigger ones included
+        uint64_t sweep = 0;  // sweep segments
+        uint64_t td = 0;  // time-domain segments
+        uint64_t arc = 0;  // transient records
+        uint64_t droppedTracking = 0;
+        uint64_t droppedTriggered = 0;
+        uint64_t droppedArc = 0;
+        uint64_t triggerEvents = 0;
+    };
+    Production production() const;
 
     // --- push mode ---
     // With the DAQ class's method at 2 (PUSH_METHOD), the link that started the receiver gets every

@@ -112,6 +112,8 @@ void AnalyzerThread::setupTrigger(const TriggerOpts& opts, AcqDocument* p_doc)
     work_.state = 0;
     std::memset(workText_, 0, sizeof(workText_));
     infoList_.clear();
+    idTexts_.clear();
+    eventText_.clear();
 }
 
 void AnalyzerThread::setupTriggerCfg(const TriggerOpts& opts, StdCfgObj& cfg, AcqDocument* p_doc)
@@ -319,7 +321,17 @@ void AnalyzerThread::triggerLoop()
     if (accepting_ == 0) {
         return;
     }
-    while (abort_.load() == 0 && isRunning() && accepting_ != 0 && p_doc_ != nullptr) {
+    handOverPooled();
+    if (rearmed_ && !waitTextShown_ && p_doc_ != nullptr) {
+        rearmed_ = false;
+        p_doc_->TriggerBegin(workText_);
+    }
+}
+
+void AnalyzerThread::handOverPooled()
+{
+    while (scanMode_ == e_smodeTrigger && abort_.load() == 0 && isRunning() && accepting_ != 0 &&
+           p_doc_ != nullptr) {
         stdWork_.clear();
         if (!pool_.get(&stdWork_)) {
             break;
@@ -340,9 +352,32 @@ void AnalyzerThread::triggerLoop()
         }
         Thread::yield();
     }
-    if (rearmed_ && !waitTextShown_ && p_doc_ != nullptr) {
-        rearmed_ = false;
-        p_doc_->TriggerBegin(workText_);
+}
+
+void AnalyzerThread::noteTriggerText(int id, const char* text)
+{
+    Guard guard(lock_);
+    if (id == 0 || text == nullptr || *text == '\0') {
+        return;
+    }
+    idTexts_.emplace_back(id, text);
+    while (idTexts_.size() > MAX_NOTED_TEXTS) {
+        idTexts_.pop_front();
+    }
+}
+
+void AnalyzerThread::takeEventText(int id)
+{
+    std::memset(workText_, 0, sizeof(workText_));
+    infoList_.pop(work_);
+    for (auto it = idTexts_.begin(); it != idTexts_.end(); ++it) {
+        if (it->first == id) {
+            if (workText_[0] == '\0') {
+                std::strncpy(workText_, it->second.c_str(), sizeof(workText_) - 1);
+            }
+            idTexts_.erase(idTexts_.begin(), it + 1);
+            break;
+        }
     }
 }
 
@@ -351,9 +386,29 @@ void AnalyzerThread::addTriggeredDataset(StdDataset& ds)
     // The trigger id of a dataset is the first of its header's receiver words.
     const int id = ds.getHeaderPtr()->words[0];
     if (id != 0 && id != lastTriggerId_) {
-        std::memset(workText_, 0, sizeof(workText_));
-        infoList_.pop(work_);
-        postTriggerInfo(workText_, lastTriggerId_ != 0);
+        takeEventText(id);
+        const bool running = lastTriggerId_ != 0;
+        if (running && p_doc_ != nullptr) {
+            // The receiver began another event before this one was seen to end: the one running ends here,
+            // whole, and the new one begins, so that each reaches the document (and its file) on its own.
+            // A capture of one event ends with it; what follows is not handed over.
+            if (!triggerOpts_.isContinuousScan()) {
+                p_doc_->TriggerEnd(false);
+                accepting_ = 0;
+                return;
+            }
+            if (workText_[0] == '\0') {
+                std::strncpy(workText_, eventText_.c_str(), sizeof(workText_) - 1);
+            }
+            p_doc_->TriggerEnd(true);
+        }
+        postTriggerInfo(workText_, running);
+        if (running && p_doc_ != nullptr) {
+            p_doc_->TriggerBegin(workText_);
+        }
+        if (workText_[0] != '\0') {
+            eventText_ = workText_;
+        }
         rearmed_ = false;
         lastTriggerId_ = id;
     }
@@ -457,6 +512,11 @@ void AnalyzerThread::buildTriggerWaitText()
 void AnalyzerThread::triggerBegin(const char* description)
 {
     Guard guard(lock_);
+    // What came before belongs to the document before the event begins.
+    handOverPooled();
+    if (description != nullptr && *description != '\0') {
+        eventText_ = description;
+    }
     if (p_doc_ != nullptr) {
         p_doc_->TriggerBegin(description);
     } else if (rearmed_ && description != nullptr) {
@@ -482,8 +542,11 @@ bool AnalyzerThread::triggerEnd(bool abort, bool force)
     if (lastStep_ >= 0) {
         mayEnd_ = false;
     }
+    // Every dataset of the ending event reaches the document before its end does.
+    handOverPooled();
     const bool rearm = triggerOpts_.isContinuousScan() && !abort;
-    if (p_doc_ != nullptr) {
+    // A capture of one event that already ended with its event (another one began) ends once.
+    if (p_doc_ != nullptr && accepting_ != 0) {
         p_doc_->TriggerEnd(rearm);
         if (rearm) {
             waitTextShown_ = false;

@@ -13,7 +13,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <string>
+#include <utility>
 
 #include "common/sys/CriticalSection.h"
 #include "common/sys/Event.h"
@@ -70,6 +72,9 @@ public:
     void addStdDataset(const StdDataset& ds);
     void signalData();
     void addTriggerInfo(const TriggerInfo& info);
+    // The receiver's description of the trigger event of this id, as the scanner read it when the event's
+    // first datasets arrived while another event was running: the event begins with it.
+    void noteTriggerText(int id, const char* text);
     bool isAutoResetTrigger();
     void showTriggerWait(int triggerState, bool force);
     void triggerBegin(const char* description);
@@ -119,7 +124,13 @@ private:
     bool refreshDue() const;
     void freeRunLoop();
     void triggerLoop();
+    // Trigger mode: hands every pooled dataset to the document, in order (the analyzer's pass, also run by
+    // triggerBegin and triggerEnd before they tell the document, so that data and events keep their order).
+    void handOverPooled();
     void addTriggeredDataset(StdDataset& ds);
+    // The text of the trigger event of this id into the work record: the oldest queued trigger info, else
+    // the text noted for the id.
+    void takeEventText(int id);
     void postTriggerInfo(const char* text, bool clear);
     void buildTriggerWaitText();
     void postDoc(uint16_t code);
@@ -162,6 +173,9 @@ private:
     int lastTriggerId_ = 0;
     bool waitTextShown_ = false;
     TriggerInfoList infoList_;
+    static constexpr size_t MAX_NOTED_TEXTS = 16;
+    std::deque<std::pair<int, std::string>> idTexts_;  // noteTriggerText, oldest first
+    std::string eventText_;  // the description of the event running
     TriggerInfo work_;
     char workText_[DESCRIPTION_SIZE] = {};
     int blockSize_ = 100000;

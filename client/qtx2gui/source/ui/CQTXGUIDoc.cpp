@@ -323,8 +323,10 @@ StdDocContents* CQTXGUIDoc::getStdContents() const
 
 void CQTXGUIDoc::setStdContents(std::unique_ptr<StdDocContents> p_contents)
 {
-    if (p_contents != nullptr && !scanning_.load())
+    if (p_contents != nullptr && !scanning_.load()) {
         p_contents_[e_docStd] = std::move(p_contents);
+        notePoolFront();
+    }
 }
 
 SweepDocContents* CQTXGUIDoc::getSweepContents() const
@@ -459,6 +461,7 @@ void CQTXGUIDoc::clearAllContents()
         p_contents->clearPool();
     }
     closedParts_.clear();
+    notePoolFront();
 }
 
 void CQTXGUIDoc::setUpScanDefaults()
@@ -624,6 +627,7 @@ void CQTXGUIDoc::StartScan(UINT commandId)
         if (CQTXGUIView* p_view = getActiveView())
             p_view->resetAveragePower();
         postEvent(DN_SCAN_STARTED);
+        dropHeldEvent();
         // Numbered before the workers start: their first information names this scan.
         runCounter_ = runCounter_ % 0xFFFF + 1;
         liveRun_.store(runCounter_);
@@ -710,7 +714,20 @@ void CQTXGUIDoc::addTrkDataset(StdDataset& dataset, int sampleCount, int minDisp
         }
         return;
     }
-    getStdContents()->addDataset(dataset);
+    {
+        std::lock_guard<std::mutex> gate(eventGate_);
+        if (!heldEvents_.empty()) {
+            if (heldDatasets_ < MAX_HELD_DATASETS) {
+                auto p_held = std::make_unique<StdDataset>(static_cast<uint16_t>(dataset.getCount()));
+                if (p_held->copyFrom(dataset)) {
+                    heldEvents_.back().datasets.push_back(std::move(p_held));
+                    ++heldDatasets_;
+                }
+            }
+            return;
+        }
+        getStdContents()->addDataset(dataset);
+    }
     newTrkData_.fetch_add(1);
     const int64_t period = minDisplayPeriodMs > MIN_REFRESH_MS ? minDisplayPeriodMs : MIN_REFRESH_MS;
     const int64_t now = nowMs();
@@ -808,13 +825,17 @@ void CQTXGUIDoc::TriggerBegin(const char* description)
         return;
     triggerState_.store(1);
     getNotifier().postStatusText(IDS_TRIGGER_EVENT);
-    getStdContents()->setText(description != nullptr ? description : "");
+    setEventText(description != nullptr ? description : "");
     postEvent(DN_TRIGGER_BEGIN);
 }
 
 void CQTXGUIDoc::TriggerEnd(bool rearm)
 {
     traceText("TriggerEnd()\n");
+    {
+        std::lock_guard<std::mutex> gate(eventGate_);
+        heldEvents_.emplace_back();
+    }
     triggerState_.store(2);
     postEvent(DN_TRIGGER_END);
     if (!rearm) {
@@ -827,8 +848,40 @@ void CQTXGUIDoc::setTriggerText(const char* text)
 {
     if (text == nullptr || text[0] == '\0')
         return;
-    getStdContents()->setText(text);
+    setEventText(text);
     postEvent(DN_TRIGGER_TEXT);
+}
+
+void CQTXGUIDoc::setEventText(const char* text)
+{
+    std::lock_guard<std::mutex> gate(eventGate_);
+    if (!heldEvents_.empty()) {
+        heldEvents_.back().text = text;
+        heldEvents_.back().hasText = true;
+        return;
+    }
+    getStdContents()->setText(text);
+}
+
+void CQTXGUIDoc::releaseHeldEvent()
+{
+    std::lock_guard<std::mutex> gate(eventGate_);
+    if (heldEvents_.empty())
+        return;
+    const HeldEvent& next = heldEvents_.front();
+    for (const auto& p_ds : next.datasets)
+        getStdContents()->addDataset(*p_ds);
+    heldDatasets_ -= next.datasets.size();
+    if (next.hasText)
+        getStdContents()->setText(next.text);
+    heldEvents_.pop_front();
+}
+
+void CQTXGUIDoc::dropHeldEvent()
+{
+    std::lock_guard<std::mutex> gate(eventGate_);
+    heldEvents_.clear();
+    heldDatasets_ = 0;
 }
 
 void CQTXGUIDoc::postScanStopped()
@@ -885,6 +938,7 @@ void CQTXGUIDoc::onTriggerInfo()
     } else {
         clearAllContents();
     }
+    releaseHeldEvent();
 }
 
 void CQTXGUIDoc::onTriggerInfoPosted(unsigned run)

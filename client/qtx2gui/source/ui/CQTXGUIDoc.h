@@ -5,6 +5,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -230,6 +231,10 @@ private:
     void closeRunFile();
     // Data not yet saved leave the document at the user's word.
     void dropUnsaved();
+    // The tracking pool's oldest sequence number, as the document's own saves and clears left it.
+    void notePoolFront();
+    // Datasets the full pool dropped since (the oldest make room for new ones) are reported, every time.
+    void reportPoolLoss();
     void noteSavedFile(const std::string& path);
     // Notes a failure of the save under way; true when its warning is to be shown.
     bool showSaveFailure();
@@ -238,6 +243,12 @@ private:
     // acquisition aborted and earlier data cleared only when the user agrees; false when not.
     bool prepareTrackingStart(int mode);
     static int64_t nowMs();
+    // Worker side: the text of the event running, or held while an event's end is being handled.
+    void setEventText(const char* text);
+    // UI thread: the oldest held event's datasets and text into the cleared contents.
+    void releaseHeldEvent();
+    // Forgets what is held (a new scan).
+    void dropHeldEvent();
 
     static inline int s_lastScanMode = 0;
     static inline int s_lastTrkScanMode = 0;
@@ -256,6 +267,18 @@ private:
     // for another number, or for none, changes nothing.
     std::atomic<unsigned> liveRun_{0};
     unsigned runCounter_ = 0;  // UI thread: the number of the scan started last
+    // From a trigger event's end on the worker side (TriggerEnd) until the document has saved that event and
+    // cleared its contents for the next (DN_TRIGGER_INFO), the next event's datasets and text wait here, one
+    // entry per ended event, so that they neither land in the ended event's file nor are cleared with it.
+    struct HeldEvent {
+        std::vector<std::unique_ptr<StdDataset>> datasets;
+        std::string text;
+        bool hasText = false;
+    };
+    static constexpr size_t MAX_HELD_DATASETS = 20000;
+    std::mutex eventGate_;
+    std::deque<HeldEvent> heldEvents_;
+    size_t heldDatasets_ = 0;
     std::unique_ptr<DocContents> p_contents_[3];
     std::unique_ptr<CScanPropertySheet> p_scanSheet_;
     std::unique_ptr<CSweepPropertySheet> p_sweepSheet_;
@@ -304,6 +327,7 @@ private:
         bool newFile = true;
     };
     std::deque<FilePart> closedParts_;
+    uint64_t poolFrontSeen_ = 0;
     // The capture files the document may still append to, each kept open and locked, by path.
     std::map<std::string, int> heldFiles_;
     // The files the capture's saves wrote since its start, in order.

@@ -171,10 +171,10 @@ bool CQTXGUIDoc::serializeCapture(CArchive& archive, bool header, uint64_t lastS
     } catch (const std::exception& exc) {
         failure = exc.what();
     } catch (...) {
-        failure = "unknown error";
+        failure = "the export stopped with an exception that carries no text";
     }
     if (failure.empty())
-        failure = "unknown error";
+        failure = "the export stopped without saying why";
     return false;
 }
 
@@ -292,8 +292,10 @@ bool CQTXGUIDoc::writeCapture(int fd, const std::string& path, bool header, bool
         return fail(AFX_IDP_FAILED_TO_SAVE_DOC, "Failed to save document.",
                     !failure.empty() ? failure : errnoText(closeError != 0 ? closeError : EIO));
     }
-    if (tracking && pooled > 0 && lastSeq >= front)
+    if (tracking && pooled > 0 && lastSeq >= front) {
         p_std->dropPooledThrough(through);
+        notePoolFront();
+    }
     if (!tracking) {
         savedCaptureSerial_ = serial;
         savedCapturePath_ = path;
@@ -537,9 +539,33 @@ void CQTXGUIDoc::closeRunFile()
     newFile_ = true;
 }
 
+void CQTXGUIDoc::notePoolFront()
+{
+    uint64_t front = 0;
+    int pooled = 0;
+    getStdContents()->getPoolRange(front, pooled);
+    poolFrontSeen_ = front;
+}
+
+void CQTXGUIDoc::reportPoolLoss()
+{
+    uint64_t front = 0;
+    int pooled = 0;
+    getStdContents()->getPoolRange(front, pooled);
+    if (front <= poolFrontSeen_)
+        return;
+    const uint64_t lost = front - poolFrontSeen_;
+    poolFrontSeen_ = front;
+    AfxMessageBox(std::to_string(lost) +
+                      " datasets of the capture were dropped before a save could write them: " + "at most " +
+                      std::to_string(StdDocContents::POOL_CAPACITY) + " datasets wait for a save.",
+                  MB_OK | MB_ICONWARNING);
+}
+
 void CQTXGUIDoc::dropUnsaved()
 {
     getStdContents()->clearPool();
+    notePoolFront();
     closedParts_.clear();
     declinedCaptureSerial_ = captureSerial_.load();
     SetModifiedFlag(FALSE);
@@ -573,6 +599,7 @@ bool CQTXGUIDoc::AutoSave()
     opts.load();
     if (!opts.isAutoSaveEnabled() || saving_)
         return false;
+    reportPoolLoss();
     // One warning per failure run: none again until a save succeeds or the save folder changes. What
     // is not written stays pooled for the next save that succeeds.
     const std::string folder = opts.makeDataFolder(folderPrefix_.c_str(), folderSuffix_.c_str());

@@ -47,8 +47,8 @@ QWidget* withId(QWidget* w, int id)
 
 }  // namespace
 
-CXFolderDialog::CXFolderDialog(const std::string& initialFolder, DWORD flags, CWnd* parent)
-    : CDialog(IDD, parent), initialFolder_(initialFolder), flags_(flags)
+CXFolderDialog::CXFolderDialog(const std::string& initialFolder, DWORD, CWnd* parent)
+    : CDialog(IDD, parent), initialFolder_(initialFolder)
 {
     onControl(IDC_FOLDER_VIEW, CFolderView::FVN_SELCHANGE, [this] { onSelectionChanged(); });
     onControl(IDC_FOLDER_VIEW, CFolderView::FVN_FOLDERCHANGE, [this] { onFolderChanged(); });

@@ -33,6 +33,7 @@ public:
     static constexpr int IDC_UP = 1188;
     static constexpr int MAX_HISTORY = 50;
 
+    // The flags of the folder browser's callers change nothing here; kept for the callers.
     CXFolderDialog(const std::string& initialFolder = std::string(), DWORD flags = 0, CWnd* parent = nullptr);
     ~CXFolderDialog() override;
 
@@ -75,7 +76,6 @@ private:
     bool navigateTo(const std::string& folder);
 
     std::string initialFolder_;
-    DWORD flags_;
     int style_ = 0;
     std::string title_;
     std::string path_;

@@ -2,7 +2,7 @@
 
 #include "qtx2gui/platform/window/CPropertyPage.h"
 
-class ReceiverLimits;
+struct ReceiverLimits;
 
 // The base of every property page of the program: a modified flag mirrored into the sheet's
 // Apply button, an editable flag, validation that names the offending control, an apply with a

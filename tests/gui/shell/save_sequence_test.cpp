@@ -1366,8 +1366,10 @@ protected:
         const UINT buttons = r.type & 0xF;
         int answer = IDOK;
         if (buttons == MB_YESNO || buttons == MB_YESNOCANCEL) {
-            const bool yes =
-                step_ != nullptr && question_ < 8 ? ((step_->answers >> question_) & 1) != 0 : true;
+            // The step's answers, Yes past them, and No to a question asked over and over (or outside the
+            // steps, when a sequence is wound up).
+            const bool yes = step_ != nullptr && question_ < 16 &&
+                             (question_ >= 8 || ((step_->answers >> question_) & 1) != 0);
             ++question_;
             box.yes = yes;
             answer = yes ? IDYES : IDNO;

@@ -1173,6 +1173,7 @@ protected:
         fileAnswers_.push_back(answer);
         // The run's own file stays locked for the run, whatever file Save As writes.
         const std::vector<std::string> locked = lockedRunFiles();
+        const unsigned nestedBefore = nestedRun_;
         const size_t boxesBefore = boxes_.size();
         const bool dialogBefore = dialogShown_;
         dialogShown_ = false;
@@ -1187,7 +1188,7 @@ protected:
         if (shown != 0 && shown != UINT32_MAX && !dialog)
             stepViolations_.push_back({"Save As did not offer to save the sweep or record on screen",
                                        "capture " + std::to_string(shown) + " is on screen"});
-        if (shown != 0 && shown != UINT32_MAX && dialog && answer && !said) {
+        if (shown != 0 && shown != UINT32_MAX && dialog && answer && !said && nestedRun_ == nestedBefore) {
             const seqtest::CaptureFile file = seqtest::parseCaptureFile(seqtest::readWhole(*answer));
             seqtest::FileCheck check(model_.datasets, model_.captures);
             std::vector<Violation> ignored;
@@ -1196,8 +1197,9 @@ protected:
                 stepViolations_.push_back({"Save As did not write the sweep or record on screen",
                                            *answer + " lacks capture " + std::to_string(shown)});
         }
+        // Steps run under one of its messages (a display block, a Save) may close the run's file.
         for (const std::string& path : locked) {
-            if (lockable(path) && d.p_doc->isScanning())
+            if (nestedRun_ == nestedBefore && lockable(path) && d.p_doc->isScanning())
                 stepViolations_.push_back({"Save As released the lock on the running capture's file", path});
         }
     }
@@ -1401,6 +1403,7 @@ protected:
                 const Step& nested = (*steps_)[next_++];
                 step_ = &nested;
                 question_ = 0;
+                ++nestedRun_;
                 execute(nested);
                 pumpEvents();
             }
@@ -1571,6 +1574,7 @@ protected:
     uint32_t nextDataset_ = FIRST_DATASET_ID;
     uint32_t nextCapture_ = 1;
     unsigned sequenceNumber_ = 0;
+    unsigned nestedRun_ = 0;  // steps run under a message so far
 };
 
 TEST_F(SaveSequenceTest, EverySaveRoadKeepsTheRuleOverRandomSequences)

@@ -223,7 +223,12 @@ private:
     std::string runFileName(const std::string& dir, const std::string& title, int counter) const;
     // The file the document holds open and locked under that name (-1: none, or it was moved or removed).
     int heldFileFor(const std::string& path);
-    void holdFile(const std::string& path, int fd);
+    // Keeps the file open and locked for the run's later saves; `columns` names the columns of the block
+    // its last header started.
+    void holdFile(const std::string& path, int fd, const std::string& columns);
+    // What names the columns a save writes now: a save that goes on with a held file under other columns
+    // (the file options changed meanwhile) starts a block with its own header.
+    std::string exportColumns() const;
     void releaseFile(const std::string& path);
     void releaseAllFiles();
     // The current file ends (a display block boundary, an ended trigger event with separate files): data
@@ -329,7 +334,11 @@ private:
     std::deque<FilePart> closedParts_;
     uint64_t poolFrontSeen_ = 0;
     // The capture files the document may still append to, each kept open and locked, by path.
-    std::map<std::string, int> heldFiles_;
+    struct HeldFile {
+        int fd = -1;
+        std::string columns;  // of the block the file's last header started
+    };
+    std::map<std::string, HeldFile> heldFiles_;
     // The files the capture's saves wrote since its start, in order.
     std::vector<std::string> savedFiles_;
 };

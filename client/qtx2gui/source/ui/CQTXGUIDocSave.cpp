@@ -186,20 +186,20 @@ int CQTXGUIDoc::heldFileFor(const std::string& path)
     // Still the file under that name, unless it was moved or removed meanwhile.
     struct stat held {};
     struct stat named {};
-    if (::fstat(it->second, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-        held.st_ino == named.st_ino)
-        return it->second;
-    ::close(it->second);
+    if (::fstat(it->second.fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 &&
+        held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+        return it->second.fd;
+    ::close(it->second.fd);
     heldFiles_.erase(it);
     return -1;
 }
 
-void CQTXGUIDoc::holdFile(const std::string& path, int fd)
+void CQTXGUIDoc::holdFile(const std::string& path, int fd, const std::string& columns)
 {
     const auto it = heldFiles_.find(path);
-    if (it != heldFiles_.end() && it->second != fd)
-        ::close(it->second);
-    heldFiles_[path] = fd;
+    if (it != heldFiles_.end() && it->second.fd != fd)
+        ::close(it->second.fd);
+    heldFiles_[path] = HeldFile{fd, columns};
 }
 
 void CQTXGUIDoc::releaseFile(const std::string& path)
@@ -208,15 +208,32 @@ void CQTXGUIDoc::releaseFile(const std::string& path)
     if (it == heldFiles_.end())
         return;
     // Each save closed its own descriptor and checked that close: this one only holds the lock.
-    ::close(it->second);
+    ::close(it->second.fd);
     heldFiles_.erase(it);
 }
 
 void CQTXGUIDoc::releaseAllFiles()
 {
-    for (const auto& [path, fd] : heldFiles_)
-        ::close(fd);
+    for (const auto& [path, held] : heldFiles_)
+        ::close(held.fd);
     heldFiles_.clear();
+}
+
+std::string CQTXGUIDoc::exportColumns() const
+{
+    if (isSweepMode())
+        return "sweep";
+    if (isTdMode())
+        return "time domain";
+    SaveFileOpts opts;
+    opts.load();
+    int columns[MAX_CUSTOM_COLUMNS] = {};
+    const int count =
+        opts.isCustomTrackingOutputEnabled() ? opts.getCustomOutputOptions(columns, MAX_CUSTOM_COLUMNS) : 0;
+    std::string key = "tracking";
+    for (int i = 0; i < count; ++i)
+        key += " " + std::to_string(columns[i]);
+    return key;
 }
 
 bool CQTXGUIDoc::writeCapture(int fd, const std::string& path, bool header, bool created, uint64_t lastSeq)
@@ -430,10 +447,15 @@ bool CQTXGUIDoc::saveRunPart(const std::string& folder, const std::string& title
     }
     // A save that goes on with a file appends to it only when this document holds it: any other file of
     // that name is not the run's.
+    const std::string columns = exportColumns();
     if (!header) {
         if (const int held = heldFileFor(path); held >= 0) {
             used = counter;
-            return writeCapture(held, path, false, false, lastSeq);
+            const bool newBlock = heldFiles_[path].columns != columns;
+            if (!writeCapture(held, path, newBlock, false, lastSeq))
+                return false;
+            heldFiles_[path].columns = columns;
+            return true;
         }
     }
     int fileCounter = counter;
@@ -444,7 +466,7 @@ bool CQTXGUIDoc::saveRunPart(const std::string& folder, const std::string& title
         ::close(fd);
         return false;
     }
-    holdFile(path, fd);
+    holdFile(path, fd, columns);
     used = fileCounter;
     return true;
 }
@@ -529,7 +551,7 @@ void CQTXGUIDoc::closeRunFile()
     }
     for (auto it = heldFiles_.begin(); it != heldFiles_.end();) {
         if (std::find(keep.begin(), keep.end(), it->first) == keep.end()) {
-            ::close(it->second);
+            ::close(it->second.fd);
             it = heldFiles_.erase(it);
         } else {
             ++it;

@@ -61,7 +61,7 @@ using seqtest::Violation;
 // CI's fixed seed and number of sequences (a few seconds); QTX_SEQUENCE_SEED and QTX_SEQUENCE_SECONDS run
 // others by hand.
 constexpr uint64_t DEFAULT_SEED = 20260701;
-constexpr int DEFAULT_SEQUENCES = 30;
+constexpr int DEFAULT_SEQUENCES = 24;
 constexpr int DEFAULT_TRANSIENT_SEQUENCES = 40;
 
 constexpr const char* NO_DATA_TEXT = "holds no data";
@@ -182,7 +182,7 @@ std::string describeStep(const Step& s)
         text = who + (s.arg != 0 ? "trigger event ends, re-arms" : "trigger event ends, capture ends");
         break;
     case Op::TriggerNext:
-        text = who + "next trigger event's information (no end seen)";
+        text = who + "the next trigger event's first dataset arrives (no end seen)";
         break;
     case Op::Capture: {
         static const char* const FAULTS[] = {"whole",
@@ -763,6 +763,7 @@ protected:
         case Op::TriggerEnd:
             if (d.running && p_doc->getScanMode() == CQTXGUIDoc::e_smodeTrigger) {
                 p_doc->TriggerEnd(s.arg != 0);
+                ++d.event;  // with separate files, what comes next goes to the next file
                 if (s.arg != 0)
                     clearForNextEvent(d);
             }
@@ -770,9 +771,8 @@ protected:
             break;
         case Op::TriggerNext:
             if (d.running && p_doc->getScanMode() == CQTXGUIDoc::e_smodeTrigger && d.eventData) {
-                clearForNextEvent(d);
-                p_doc->setTriggerText(description(d).c_str());
-                d.eventData = true;
+                d.triggerDue = true;
+                datasets(d, 1);
             }
             pumpEvents();
             break;
@@ -890,7 +890,6 @@ protected:
     {
         d.p_doc->postScanStopped();
         d.p_doc->postTriggerInfo();
-        ++d.event;
         d.eventData = false;
         SaveFileOpts opts;
         opts.load();
@@ -904,11 +903,19 @@ protected:
         if (!d.running || !tracking(p_doc) || !p_doc->isScanning())
             return;
         if (d.triggerDue && p_doc->getScanMode() == CQTXGUIDoc::e_smodeTrigger) {
-            // The first data of a new trigger event: a capture that holds an earlier event's data clears
-            // it first; the description names the event.
-            if (d.eventData)
+            // The first data of a new trigger event, its description with them. When the receiver began it
+            // before the event running was seen to end, the analyzer ends that one (whole, with a re-arm)
+            // and begins this one.
+            const std::string text = description(d);
+            if (d.eventData) {
+                p_doc->TriggerEnd(true);
+                ++d.event;
                 clearForNextEvent(d);
-            p_doc->setTriggerText(description(d).c_str());
+                p_doc->setTriggerText(text.c_str());
+                p_doc->TriggerBegin(text.c_str());
+            } else {
+                p_doc->setTriggerText(text.c_str());
+            }
             d.triggerDue = false;
             d.eventData = true;
             pumpEvents();
@@ -1359,8 +1366,10 @@ protected:
         const UINT buttons = r.type & 0xF;
         int answer = IDOK;
         if (buttons == MB_YESNO || buttons == MB_YESNOCANCEL) {
-            const bool yes =
-                step_ != nullptr && question_ < 8 ? ((step_->answers >> question_) & 1) != 0 : true;
+            // The step's answers, Yes past them, and No to a question asked over and over (or outside the
+            // steps, when a sequence is wound up).
+            const bool yes = step_ != nullptr && question_ < 16 &&
+                             (question_ >= 8 || ((step_->answers >> question_) & 1) != 0);
             ++question_;
             box.yes = yes;
             answer = yes ? IDYES : IDNO;

@@ -257,17 +257,13 @@ protected:
         else
             std::filesystem::create_directories(root);
         setFileOptions(root, true);
-        if (state == State::diskFullYes) {
-            QTXMngr::getInstance()->setFreeSpaceQuery([](const std::string&, uint64_t& bytes) {
-                bytes = 1 << 20;
-                return true;
-            });
-        }
-        capture();
-        QTXMngr::getInstance()->setFreeSpaceQuery([](const std::string&, uint64_t& bytes) {
-            bytes = 64ull << 30;
+        // A full capture drive: the folders elsewhere have room.
+        const bool full = state == State::diskFullYes;
+        QTXMngr::getInstance()->setFreeSpaceQuery([root, full](const std::string& path, uint64_t& bytes) {
+            bytes = full && path.rfind(root, 0) == 0 ? 1u << 20 : 64ull << 30;
             return true;
         });
+        capture();
         if (state == State::declined) {
             answerQuestions(IDNO);
             command(ID_SCAN_SHEET_APPLIED);
@@ -457,7 +453,7 @@ TEST_F(UnsavedRoadsTest, EveryRoadThatClearsASweepSavesKeepsOrDropsItAtTheUsersW
             const size_t autoSaved = filesBelow(root).size();
             EXPECT_EQ(state == State::saved ? 1u : 0u, autoSaved);
             if (state == State::refusedYes) {
-                EXPECT_EQ(2, CQTXGUIDoc::checkFirstLine(copy)) << "no sweep in " << copy;
+                EXPECT_NE(std::string::npos, readText(copy).find("Frequency (Hz)")) << "no sweep in " << copy;
             } else {
                 EXPECT_EQ("", readText(copy));
             }

@@ -78,8 +78,8 @@ std::vector<std::string> filesBelow(const std::string& dir)
 
 int countStarting(const std::vector<std::string>& texts, const std::string& prefix)
 {
-    return static_cast<int>(
-        std::count_if(texts.begin(), texts.end(), [&](const std::string& t) { return t.rfind(prefix, 0) == 0; }));
+    return static_cast<int>(std::count_if(texts.begin(), texts.end(),
+                                          [&](const std::string& t) { return t.rfind(prefix, 0) == 0; }));
 }
 
 // Swallows the posts of a start (its request to connect), so that no connection is made.
@@ -323,19 +323,15 @@ TEST_F(UnsavedRoadsTest, EveryRoadThatClearsTrackingDataSavesKeepsOrDropsThemAtT
              start(ID_MODE_START)(t, p_doc);
          },
          started(ID_SCAN_SWEEP)},
-        {"tracking sheet or File Options applied", [](UnsavedRoadsTest& t, CQTXGUIDoc*) { t.command(ID_SCAN_SHEET_APPLIED); },
-         cleared},
+        {"tracking sheet or File Options applied",
+         [](UnsavedRoadsTest& t, CQTXGUIDoc*) { t.command(ID_SCAN_SHEET_APPLIED); }, cleared},
         {"Recall Setup", [](UnsavedRoadsTest&, CQTXGUIDoc* p_doc) { p_doc->onRecallSetup(); }, cleared},
         {"File > Close", [](UnsavedRoadsTest& t, CQTXGUIDoc*) { t.command(ID_FILE_CLOSE); },
          [](CQTXGUIDoc*, bool open) { return !open; }},
     };
-    const State states[] = {State::saved,
-                            State::refusedNo,
-                            State::refusedYes,
-                            State::refusedYesDialogCancelled,
-                            State::refusedCancel,
-                            State::diskFullYes,
-                            State::declined};
+    const State states[] = {
+        State::saved,         State::refusedNo,   State::refusedYes, State::refusedYesDialogCancelled,
+        State::refusedCancel, State::diskFullYes, State::declined};
     QTXMngr::getInstance()->getReceiverLimits()->tdMode = 1;
     for (const Road& road : roads) {
         for (const State state : states) {
@@ -351,10 +347,10 @@ TEST_F(UnsavedRoadsTest, EveryRoadThatClearsTrackingDataSavesKeepsOrDropsThemAtT
             const std::string copy = roots_.file(std::to_string(rootCount_) + "-copy.csv");
             if (state != State::refusedYesDialogCancelled)
                 files_.answers = {copy};
-            answerQuestions(state == State::refusedNo            ? IDNO
-                            : state == State::refusedCancel      ? IDCANCEL
+            answerQuestions(state == State::refusedNo                           ? IDNO
+                            : state == State::refusedCancel                     ? IDCANCEL
                             : state == State::saved || state == State::declined ? IDOK
-                                                                 : IDYES);
+                                                                                : IDYES);
             QTXMngr::getInstance()->setPendingCommand(0);
             road.take(*this, p_doc);
             boxes_.onShow = nullptr;
@@ -421,8 +417,8 @@ TEST_F(UnsavedRoadsTest, EveryRoadThatClearsASweepSavesKeepsOrDropsItAtTheUsersW
          },
          [](CQTXGUIDoc*, bool open) { return !open; }},
     };
-    const State states[] = {State::saved, State::refusedNo, State::refusedYes, State::refusedYesDialogCancelled,
-                            State::refusedCancel};
+    const State states[] = {State::saved, State::refusedNo, State::refusedYes,
+                            State::refusedYesDialogCancelled, State::refusedCancel};
     for (const Road& road : roads) {
         for (const State state : states) {
             SCOPED_TRACE(std::string(road.name) + ", " + stateName(state));
@@ -481,13 +477,18 @@ TEST_F(UnsavedRoadsTest, AcquisitionRoadsKeepOrSaveTheDataTheyWouldHaveDropped)
         int held;  // datasets still pooled afterwards
     };
     const Case cases[] = {
-        {"a mode switch stops the run: its rest is saved as a tracking capture", CQTXGUIDoc::e_smodeFree, true,
+        {"a mode switch stops the run: its rest is saved as a tracking capture",
+         CQTXGUIDoc::e_smodeFree,
+         true,
          [](UnsavedRoadsTest& t, CQTXGUIDoc* p_doc) {
              t.command(ID_SWITCH_SP);
              p_doc->onScanStopped();  // the stop's event comes after the switch
          },
-         {1, 1, 1}, 0},
-        {"a start before the stop's event: the stopped run's rest is saved first", CQTXGUIDoc::e_smodeFree, true,
+         {1, 1, 1},
+         0},
+        {"a start before the stop's event: the stopped run's rest is saved first",
+         CQTXGUIDoc::e_smodeFree,
+         true,
          [](UnsavedRoadsTest& t, CQTXGUIDoc* p_doc) {
              p_doc->OnScanStop();
              NullTarget none;
@@ -495,8 +496,11 @@ TEST_F(UnsavedRoadsTest, AcquisitionRoadsKeepOrSaveTheDataTheyWouldHaveDropped)
              t.command(ID_SCAN_FREE_RUN);
              getNotifier().setFrame(t.frame());
          },
-         {1, 1, 1}, 0},
-        {"trigger information without auto-save: every event stays held", CQTXGUIDoc::e_smodeTrigger, false,
+         {1, 1, 1},
+         0},
+        {"trigger information without auto-save: every event stays held",
+         CQTXGUIDoc::e_smodeTrigger,
+         false,
          [](UnsavedRoadsTest&, CQTXGUIDoc* p_doc) {
              for (int event = 2; event <= 3; ++event) {
                  p_doc->onTriggerEnd();
@@ -506,7 +510,8 @@ TEST_F(UnsavedRoadsTest, AcquisitionRoadsKeepOrSaveTheDataTheyWouldHaveDropped)
                  addData(p_doc, event, 2);
              }
          },
-         {}, 7},
+         {},
+         7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

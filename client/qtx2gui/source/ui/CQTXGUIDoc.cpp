@@ -396,10 +396,8 @@ void CQTXGUIDoc::setScanMode(int mode)
     // A switch to another kind of acquisition stops the scan; what it acquired is saved now, in the mode it
     // ran in (its scan-stopped event would come in the new mode).
     auto stop = [this] {
-        const bool ran = scanning_.load() || stopped_;
         OnScanStop();
-        if (ran)
-            saveStoppedScan();
+        saveStoppedScan();
     };
     switch (mode) {
     case e_smodeFree:
@@ -661,6 +659,7 @@ void CQTXGUIDoc::StartScan(UINT commandId)
         s_lastScanDocId = docId_;
         setRunTitle();
         scanning_.store(true);
+        stopSaveDue_ = true;
         stopped_ = false;
         if (CArcDetectPage* p_page = arcPage())
             p_page->setEditable(FALSE);
@@ -697,12 +696,16 @@ void CQTXGUIDoc::OnScanStop()
 void CQTXGUIDoc::restartScan()
 {
     OnScanStop();
+    // The capture goes on with new options: its sweep or record on screen gives way to the next one, as
+    // in a capture that runs on (the start saves it first when auto-save is on).
+    restarting_ = true;
     if (isSweepMode())
         startSweep();
     else if (isTdMode())
         startTd();
     else
         startFreeRun();
+    restarting_ = false;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -947,6 +950,7 @@ void CQTXGUIDoc::onTriggerText()
 void CQTXGUIDoc::onTriggerInfo()
 {
     scanning_.store(true);
+    stopSaveDue_ = true;
     stopped_ = false;
     // What is shown starts afresh for the next event. Tracking data that no save has written (an auto-save
     // that failed, or auto-save off) stay pooled for the next save, and so does a sweep or a record that
@@ -976,6 +980,7 @@ void CQTXGUIDoc::onScanStopped()
     if (!stopped_)
         return;
     stopped_ = false;
+    stopSaveDue_ = false;
     UpdateAllViews(nullptr, HINT_TRK_DATA);
     onTrkData(3);
     // The run is over: its files are let go, and a later save starts a file of its own.
@@ -991,7 +996,7 @@ void CQTXGUIDoc::onScanStopped()
 
 void CQTXGUIDoc::saveStoppedScan()
 {
-    if (stopped_)
+    if (stopped_ && stopSaveDue_)
         onScanStopped();
 }
 
@@ -1004,7 +1009,7 @@ bool CQTXGUIDoc::offerUnsavedData(unsigned which)
     const int order[3] = {shown, shown == e_docStd ? e_docSweep : e_docStd,
                           shown == e_docTd ? e_docSweep : e_docTd};
     for (const int index : order) {
-        if ((which & (1u << index)) == 0)
+        if ((which & (1u << index)) == 0 || (restarting_ && index == shown && index != e_docStd))
             continue;
         while (unsavedIn(index)) {
             const int answer =

@@ -282,6 +282,8 @@ private:
     int scanMode_ = 0;
     std::atomic<bool> scanning_{false};
     bool stopped_ = false;
+    // A scan ran since the last scan-stopped save: a stop still owes it.
+    bool stopSaveDue_ = false;
     unsigned scanStarts_ = 0;  // scans started on this document: tells a handler that a view restarted one
     // The acquisition the workers' trigger information belongs to: a number of its own (1 to 65535) for each
     // scan started, 0 from the stop on, whether or not the scanner has stopped by then. Information posted
@@ -339,6 +341,8 @@ private:
     uint64_t savedSerial_[3] = {UINT64_MAX, UINT64_MAX, UINT64_MAX};
     uint64_t declinedSerial_[3] = {UINT64_MAX, UINT64_MAX, UINT64_MAX};
     std::string savedPath_[3];
+    // A restart of the capture with new options is under way (restartScan).
+    bool restarting_ = false;
     // The mode whose data a save writes when it is not the mode on screen (-1: the scan mode).
     int saveMode_ = -1;
     int saveMode() const { return saveMode_ >= 0 ? saveMode_ : scanMode_; }

@@ -548,7 +548,7 @@ void CQTXGUIDoc::closeRunFile()
         const std::string folder = opts.makeDataFolder(part.prefix.c_str(), part.suffix.c_str());
         keep.push_back(runFileName(folder + (savesSweep() ? "SP/"
                                              : savesTd()  ? "TD/"
-                                                           : "TRK/"),
+                                                          : "TRK/"),
                                    part.title, part.counter));
     }
     for (auto it = heldFiles_.begin(); it != heldFiles_.end();) {

@@ -536,6 +536,110 @@ TEST_F(UnsavedRoadsTest, AcquisitionRoadsKeepOrSaveTheDataTheyWouldHaveDropped)
     }
 }
 
+// A capture that runs on, with auto-save: each sweep or record is saved as it completes, a block of its own
+// under its column header in the capture's file. One that a later one replaced before a save could write
+// it (the saves fail, or the window fell behind the scanner) is counted, and the user is told how many.
+TEST_F(UnsavedRoadsTest, ACaptureThatRunsOnSavesEachSweepOrRecordAndCountsThoseReplacedUnsaved)
+{
+    struct Mode {
+        const char* name;
+        UINT switchId;
+        const char* folder;
+        const char* column;
+        const char* one;
+        const char* many;
+    };
+    const Mode modes[] = {
+        {"sweep", ID_SWITCH_SP, "/SP", "AttnV, AttnI, Frequency (Hz)", "sweep", "sweeps"},
+        {"time domain", ID_SWITCH_TD, "/TD", "Time (uSecs)", "record", "records"},
+    };
+    struct Case {
+        const char* name;
+        bool refused;  // the capture folder cannot be made
+        const char* events;  // S: the scanner hands a capture over; C: its completion is handled
+        size_t blocks;  // saved
+        int replaced;  // told as replaced unsaved
+        bool heldAfter;  // the last one is still held, unsaved, after the stop
+    };
+    const Case cases[] = {
+        {"each completion handled in time", false, "SCSCSC", 3, 0, false},
+        {"the window falls behind by one", false, "SSCCSC", 2, 1, false},
+        {"the saves fail", true, "SCSCSC", 0, 2, true},
+    };
+    QTXMngr::getInstance()->getReceiverLimits()->tdMode = 1;
+    for (const Mode& m : modes) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(m.name) + ", " + c.name);
+            const std::string root = roots_.file(std::to_string(++rootCount_));
+            if (c.refused)
+                std::ofstream(root) << "x";
+            else
+                std::filesystem::create_directories(root);
+            setFileOptions(root, true);
+            CQTXGUIDoc* p_doc = newDocument();
+            command(m.switchId);
+            const bool sweep = p_doc->isSweepMode();
+            if (sweep)
+                p_doc->getSweepContents()->getSweepCfgObj()->setCont(1);
+            else
+                p_doc->getTdContents()->getTdCfgOpts()->getTdCfgObj().setCont(1);
+            p_doc->onTriggerInfo();  // acquiring
+            boxes_.requests.clear();
+            int k = 0;
+            for (const char* e = c.events; *e != '\0'; ++e) {
+                if (*e == 'S') {
+                    QTXDataPool pool;
+                    ASSERT_TRUE(pool.allocate(2, SweepDataset::calcSize(300)));
+                    if (sweep) {
+                        ASSERT_TRUE(pool.put(makeSweepDataset(++k, 0, 4).get()));
+                        p_doc->storeSweep(pool);
+                    } else {
+                        ASSERT_TRUE(pool.put(makeTdDataset(++k, 0, 4).get()));
+                        p_doc->storeTd(pool);
+                    }
+                } else if (sweep) {
+                    p_doc->onSweepComplete();
+                } else {
+                    p_doc->onTdComplete();
+                }
+            }
+            stopRun(p_doc);
+
+            const std::vector<std::string> files = filesBelow(root);
+            ASSERT_EQ(c.blocks > 0 ? 1u : 0u, files.size()) << ::testing::PrintToString(files);
+            if (!files.empty()) {
+                EXPECT_EQ(0u, files[0].find(root + m.folder + "/")) << files[0];
+                const std::string text = readText(files[0]);
+                size_t blocks = 0;
+                for (size_t at = text.find(m.column); at != std::string::npos;
+                     at = text.find(m.column, at + 1))
+                    ++blocks;
+                EXPECT_EQ(c.blocks, blocks);
+            }
+            std::vector<std::string> told;
+            if (c.refused)
+                told.push_back(INVALID_FOLDER);
+            if (c.replaced == 1)
+                told.push_back(std::string("1 ") + m.one +
+                               " of the capture was replaced by a later one before a " +
+                               "save could write it.");
+            else if (c.replaced > 1)
+                told.push_back(std::to_string(c.replaced) + " " + m.many +
+                               " of the capture were replaced by later ones before a save could write them.");
+            EXPECT_EQ(told, boxes_.texts());
+            EXPECT_FALSE(p_doc->getContents()->isEmpty()) << "the last one stays on screen";
+            // The last one, when no save wrote it, is offered as the document closes.
+            boxes_.requests.clear();
+            boxes_.answers = {IDNO};
+            command(ID_FILE_CLOSE);
+            EXPECT_EQ(c.heldAfter ? 1 : 0, countStarting(boxes_.texts(), "Save changes to "));
+            EXPECT_FALSE(isOpen(p_doc));
+            boxes_.answers.clear();
+            discard(p_doc);
+        }
+    }
+}
+
 // A connection made while the document shows an empty tracking capture reloads the last mode's
 // configuration, but never over a sweep that no save wrote.
 TEST_F(UnsavedRoadsTest, AConnectionKeepsASweepNoSaveWrote)

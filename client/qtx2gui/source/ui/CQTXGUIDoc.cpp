@@ -475,6 +475,10 @@ void CQTXGUIDoc::clearAllContents()
     }
     closedParts_.clear();
     notePoolFront();
+    for (int index : {e_docSweep, e_docTd}) {
+        countedSerial_[index] = heldSerial_[index].load();
+        replaced_[index] = 0;
+    }
 }
 
 void CQTXGUIDoc::setUpScanDefaults()
@@ -983,6 +987,7 @@ void CQTXGUIDoc::onScanStopped()
     stopSaveDue_ = false;
     UpdateAllViews(nullptr, HINT_TRK_DATA);
     onTrkData(3);
+    saveCompletedCapture(true);
     // The run is over: its files are let go, and a later save starts a file of its own.
     releaseAllFiles();
     fileCounter_ = 0;
@@ -1036,8 +1041,12 @@ void CQTXGUIDoc::onSweepComplete()
 {
     SetModifiedFlag(TRUE);
     UpdateAllViews(nullptr, HINT_SWEEP_COMPLETE);
-    if (scanning_.load() && !getSweepContents()->getSweepCfgObj()->isCont())
+    if (!scanning_.load())
+        return;
+    if (!getSweepContents()->getSweepCfgObj()->isCont())
         OnScanStop();
+    else
+        saveCompletedCapture(false);
 }
 
 void CQTXGUIDoc::onTdComplete()
@@ -1047,8 +1056,12 @@ void CQTXGUIDoc::onTdComplete()
     UpdateAllViews(nullptr, HINT_TD_COMPLETE);
     // A view that found the time-domain options changed has restarted the capture with them: that capture
     // is the one the user waits for, and it stops at its own completion.
-    if (starts == scanStarts_ && scanning_.load() && !getTdContents()->getTdCfgOpts()->getTdCfgObj().isCont())
+    if (starts != scanStarts_ || !scanning_.load())
+        return;
+    if (!getTdContents()->getTdCfgOpts()->getTdCfgObj().isCont())
         OnScanStop();
+    else
+        saveCompletedCapture(false);
 }
 
 void CQTXGUIDoc::onSweepData()

@@ -250,6 +250,11 @@ private:
     // The current file ends (a display block boundary, an ended trigger event with separate files): data
     // that wait for it are kept as a part of their own, and the next save starts the next file.
     void closeRunFile();
+    // A sweep or record of a capture that runs on has completed (or the capture stopped, and the stop's save
+    // has run): with auto-save it is saved now, a block of its own in the capture's file. Those a later one
+    // replaced before a save wrote them are counted and told once a save succeeds again or the capture
+    // stops.
+    void saveCompletedCapture(bool stopping);
     // Data of the contents at `index` not yet saved leave the document at the user's word.
     void dropUnsaved(int index);
     // The tracking pool's oldest sequence number, as the document's own saves and clears left it.
@@ -341,6 +346,10 @@ private:
     uint64_t savedSerial_[3] = {UINT64_MAX, UINT64_MAX, UINT64_MAX};
     uint64_t declinedSerial_[3] = {UINT64_MAX, UINT64_MAX, UINT64_MAX};
     std::string savedPath_[3];
+    // UI thread, per contents index: the captures up to this serial are saved, let go or counted; and the
+    // count of those replaced before a save wrote them, not yet told.
+    uint64_t countedSerial_[3] = {0, 0, 0};
+    uint64_t replaced_[3] = {0, 0, 0};
     // A restart of the capture with new options is under way (restartScan).
     bool restarting_ = false;
     // The mode whose data a save writes when it is not the mode on screen (-1: the scan mode).

@@ -608,6 +608,46 @@ void CQTXGUIDoc::dropUnsaved(int index)
         SetModifiedFlag(FALSE);
 }
 
+void CQTXGUIDoc::saveCompletedCapture(bool stopping)
+{
+    const int index = contentsIndex(scanMode_);
+    if (index == e_docStd)
+        return;
+    const uint64_t held = heldSerial_[index].load();
+    SaveFileOpts opts;
+    opts.load();
+    // Without auto-save each sweep or record gives way to the next, as the mode's contents hold one.
+    if (!opts.isAutoSaveEnabled()) {
+        countedSerial_[index] = held;
+        return;
+    }
+    if (!stopping)
+        AutoSave();
+    const uint64_t counted = countedSerial_[index];
+    if (held > counted + 1) {
+        uint64_t lost = held - counted - 1;
+        for (const uint64_t kept : {savedSerial_[index], declinedSerial_[index]}) {
+            if (kept > counted && kept < held && lost > 0)
+                --lost;
+        }
+        replaced_[index] += lost;
+    }
+    const bool saved = savedSerial_[index] == held;
+    if (held > counted)
+        countedSerial_[index] = saved ? held : held - 1;
+    if (replaced_[index] == 0 || !(saved || stopping))
+        return;
+    const uint64_t n = replaced_[index];
+    replaced_[index] = 0;  // the box runs events: what they count is told next time
+    const std::string what =
+        index == e_docSweep ? (n == 1 ? "sweep" : "sweeps") : (n == 1 ? "record" : "records");
+    AfxMessageBox(n == 1 ? "1 " + what +
+                               " of the capture was replaced by a later one before a save could write it."
+                         : std::to_string(n) + " " + what +
+                               " of the capture were replaced by later ones before a save could write them.",
+                  MB_OK | MB_ICONWARNING);
+}
+
 void CQTXGUIDoc::OnFileSave()
 {
     traceText("OnFileSave()\n");

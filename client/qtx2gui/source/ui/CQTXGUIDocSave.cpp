@@ -222,9 +222,9 @@ void CQTXGUIDoc::releaseAllFiles()
 
 std::string CQTXGUIDoc::exportColumns() const
 {
-    if (isSweepMode())
+    if (savesSweep())
         return "sweep";
-    if (isTdMode())
+    if (savesTd())
         return "time domain";
     SaveFileOpts opts;
     opts.load();

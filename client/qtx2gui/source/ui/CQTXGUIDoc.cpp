@@ -746,12 +746,23 @@ void CQTXGUIDoc::addTrkDataset(StdDataset& dataset, int sampleCount, int minDisp
     {
         std::lock_guard<std::mutex> gate(eventGate_);
         if (!heldEvents_.empty()) {
+            bool held = false;
             if (heldDatasets_ < MAX_HELD_DATASETS) {
                 auto p_held = std::make_unique<StdDataset>(static_cast<uint16_t>(dataset.getCount()));
                 if (p_held->copyFrom(dataset)) {
                     heldEvents_.back().datasets.push_back(std::move(p_held));
                     ++heldDatasets_;
+                    held = true;
                 }
+            }
+            if (!held) {
+                // A warning still waiting to be read takes the new count instead of another box.
+                ++heldDropped_;
+                QTXMngr::getInstance()->postWarningText(
+                    QTXMngr::WARNING_EVENT_DATASETS_LOST,
+                    "The next trigger event's datasets could not all be kept while the last event was being "
+                    "saved: " +
+                        std::to_string(heldDropped_) + " datasets lost since the start.");
             }
             return;
         }
@@ -911,6 +922,7 @@ void CQTXGUIDoc::dropHeldEvent()
     std::lock_guard<std::mutex> gate(eventGate_);
     heldEvents_.clear();
     heldDatasets_ = 0;
+    heldDropped_ = 0;
 }
 
 void CQTXGUIDoc::postScanStopped()

@@ -33,6 +33,8 @@ class TdDocContents;
 // its mode. Everything except the worker operations runs on the user-interface thread.
 class CQTXGUIDoc : public CDocument, public AcqDocument {
 public:
+    // The datasets of the next trigger event kept aside, at most, while the last one is saved.
+    static constexpr size_t MAX_HELD_DATASETS = 20000;
     enum ScanMode { e_smodeFree = 0, e_smodeTrigger = 1, e_smodeSweep = 2, e_smodeTd = 3 };
     enum ContentsIndex { e_docStd = 0, e_docSweep = 1, e_docTd = 2 };
     // Bytes of one pooled tracking dataset and of the header in the space estimate of a save.
@@ -303,10 +305,10 @@ private:
         std::string text;
         bool hasText = false;
     };
-    static constexpr size_t MAX_HELD_DATASETS = 20000;
     std::mutex eventGate_;
     std::deque<HeldEvent> heldEvents_;
     size_t heldDatasets_ = 0;
+    size_t heldDropped_ = 0;  // datasets past MAX_HELD_DATASETS since the start, each told
     std::unique_ptr<DocContents> p_contents_[3];
     std::unique_ptr<CScanPropertySheet> p_scanSheet_;
     std::unique_ptr<CSweepPropertySheet> p_sweepSheet_;

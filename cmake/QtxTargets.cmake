@@ -187,12 +187,22 @@ function(qtx_batch_options target size)
   endif()
 endfunction()
 
+# How the GoogleTest programs run under CTest. By default each program runs as one CTest test, or as a few
+# when it runs long (COST), each a process that runs its share of the program's tests (GoogleTest's
+# sharding: the program's n-th test falls to shard n modulo the count). The start and exit of a process
+# (Qt, the sanitizers' set-up, LeakSanitizer's scan at exit: up to a second under AddressSanitizer) are then
+# paid a few times per program rather than once per test. A failing shard's output names the failing tests
+# in GoogleTest's list at its end. QTX_TEST_EACH_CASE=ON runs every test in a process of its own, as a CTest
+# test of its own name (for `ctest -R <Suite.Test>`; the programs list their tests when CTest runs them).
+option(QTX_TEST_EACH_CASE "Run every GoogleTest test as a CTest test and process of its own" OFF)
+set(QTX_TEST_SHARD_SECONDS 20 CACHE STRING "About how long one shard of a test program runs (seconds)")
+
 # qtx_tests(<name> DIRS <dir>... [DEPS <target>...] [LABELS <label>...] [ALONE <file>...] [COST <seconds>])
 # One GoogleTest executable made of every *_test.cpp in the given folders (recursively; each must exist),
 # compiled in batches; the files named ALONE (those with compile definitions of their own) on their own.
-# Its tests are listed when CTest runs them, not when it is built (the Release stage builds them only).
-# COST: about how long one of its tests takes; a parallel run without timings of its own (a fresh build
-# folder) starts the costlier tests first, later runs go by the times CTest kept.
+# COST: about how long the whole program runs in one process under AddressSanitizer on a busy machine; it
+# runs as COST / QTX_TEST_SHARD_SECONDS shards (rounded up). A parallel CTest run without timings of its own
+# (a fresh build folder) starts the costlier tests first; later runs go by the times CTest kept.
 function(qtx_tests name)
   cmake_parse_arguments(ARG "" "COST" "DIRS;DEPS;LABELS;ALONE" ${ARGN})
   qtx_require_dirs(qtx_tests ${name} ${ARG_DIRS})
@@ -225,14 +235,34 @@ function(qtx_tests name)
   if(ARG_LABELS)
     list(APPEND properties LABELS "${ARG_LABELS}")
   endif()
+  if(QTX_TEST_EACH_CASE)
+    if(properties)
+      gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
+    else()
+      gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST)
+    endif()
+    return()
+  endif()
+  set(shards 1)
   if(ARG_COST)
-    list(APPEND properties COST ${ARG_COST})
+    math(EXPR shards "(${ARG_COST} + ${QTX_TEST_SHARD_SECONDS} - 1) / ${QTX_TEST_SHARD_SECONDS}")
+    math(EXPR shard_cost "(${ARG_COST} + ${shards} - 1) / ${shards}")
+    list(APPEND properties COST ${shard_cost})
   endif()
-  if(properties)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
-  else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST)
+  if(shards EQUAL 1)
+    add_test(NAME ${name} COMMAND ${name})
+    if(properties)
+      set_tests_properties(${name} PROPERTIES ${properties})
+    endif()
+    return()
   endif()
+  foreach(index RANGE 1 ${shards})
+    math(EXPR gtest_index "${index} - 1")
+    set(shard ${name}.${index}of${shards})
+    add_test(NAME ${shard} COMMAND ${name})
+    set_tests_properties(${shard} PROPERTIES ${properties}
+                         ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${gtest_index}")
+  endforeach()
 endfunction()
 
 # Fuzz builds instrument every library for coverage; the fuzz targets add the libFuzzer driver.

@@ -55,9 +55,12 @@ TEST_F(AcqTest, AFullBatchIsFollowedByTheNextRequestAtOnce)
         const std::vector<Cmd> got = commands();
         return std::find(got.begin(), got.end(), start) != got.end();
     }));
+    auto* p_poll = static_cast<PollScanner*>(scanner());
+    const int sleptBefore = p_poll->pollSleeps();
     host_->advanceClock(2000);  // 1000 datasets wait: several full batches
     // However long the poll period, what waits is read batch after batch, not a batch a period.
-    EXPECT_TRUE(waitFor([&] { return doc_.rowCount() >= 1000; }, 4000)) << doc_.rowCount();
+    EXPECT_TRUE(waitFor([&] { return doc_.rowCount() >= 1000; }, 30000)) << doc_.rowCount();
+    EXPECT_LE(p_poll->pollSleeps() - sleptBefore, 2);
     EXPECT_TRUE(scanner()->stopScan(5000));
 }
 
@@ -152,19 +155,19 @@ TEST_P(BatchEdge, AFullBatchIsFollowedAtOnceASmallerOneAfterThePollPeriod)
         const std::vector<Cmd> got = commands();
         return std::find(got.begin(), got.end(), start) != got.end();
     }));
+    auto* p_poll = static_cast<PollScanner*>(scanner());
+    const int sleptBefore = p_poll->pollSleeps();
     host_->advanceClock(advanceMs);  // the whole backlog waits at once
-    const auto t0 = std::chrono::steady_clock::now();
     ASSERT_TRUE(waitFor(allRead, 30000));
-    const auto elapsedMs =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+    const int slept = p_poll->pollSleeps() - sleptBefore;
     EXPECT_TRUE(scanner()->stopScan(5000));
-    // One sleep before the first request at most, none between full batches: well under one a batch. A
-    // loop that sleeps after every batch needs at least this long.
-    const long sleepsBetweenFullBatches = static_cast<long>(fullBatches - 1) * pollMs;
+    // Counted, not timed: a loop that asks again at once after a full batch sleeps at most around the
+    // backlog's first and last batch; one that sleeps after every batch sleeps between each two of them.
+    const int sleepsBetweenBatches = fullBatches - 1;
     if (c.full)
-        EXPECT_LT(elapsedMs, sleepsBetweenFullBatches);
+        EXPECT_LE(slept, 2) << "of " << sleepsBetweenBatches << " between batches, poll " << pollMs << " ms";
     else
-        EXPECT_GE(elapsedMs, sleepsBetweenFullBatches);
+        EXPECT_GE(slept, sleepsBetweenBatches);
 }
 
 INSTANTIATE_TEST_SUITE_P(AcqScans, BatchEdge,

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/registry/RegistryTestUtil.h"
+#include "support/TreePaths.h"
 
 // The whole file as bytes; empty when it cannot be read.
 inline std::string readBytes(const std::string& path)
@@ -30,7 +31,7 @@ inline void writeBytes(const std::string& path, const std::string& bytes)
 // rewrites the source paths, and the tests run in another folder.
 inline std::string goldenPath(const std::string& name)
 {
-    return (std::filesystem::path(QTX_DOCS_GOLDEN_DIR) / name).string();
+    return (std::filesystem::path(docsGoldenDir()) / name).string();
 }
 
 // Compares bytes with the golden file of that name. With QTX_UPDATE_GOLDEN set the file is written

@@ -1,4 +1,5 @@
 #include "common/sys/DLLMod.h"
+#include "support/TreePaths.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +7,7 @@
 
 namespace {
 
-const char* const TEST_MODULE = QTX_DLLMOD_TEST_MODULE;
+const char* const TEST_MODULE = dllmodTestModulePath();
 
 using AnswerFn = int (*)();
 

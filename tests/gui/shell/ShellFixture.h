@@ -202,6 +202,9 @@ protected:
         setInstanceNum(0);
         setReachabilityCheck([](const char*) { return 0; });
         QTXMngr* p_mngr = QTXMngr::getInstance();
+        // The manager outlives each test's program: it starts as a fresh program's does, with no trigger
+        // text left from an earlier test's capture.
+        p_mngr->setTriggerText("");
         p_mngr->setConnectDelayMs(0);
         p_mngr->setFreeSpaceQuery([](const std::string&, uint64_t& bytes) {
             bytes = 64ull << 30;

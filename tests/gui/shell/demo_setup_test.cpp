@@ -7,10 +7,7 @@
 #include "qtx2gui/source/ui/ShellIds.h"
 #include "qtx2gui/source/ui/pagesdialogs/CFreeRunPage.h"
 #include "qtx2gui/source/ui/pagesdialogs/CScanPropertySheet.h"
-
-#ifndef QTX_SOURCE_DIR
-#error "QTX_SOURCE_DIR names the repository"
-#endif
+#include "support/TreePaths.h"
 
 namespace shelltest {
 namespace {
@@ -21,7 +18,7 @@ TEST(DemoSetup, RepositoryFileHoldsTheRecordsOfTheRunCommand)
     setInstanceNum(0);
     seedDemoSetup(10050, 5);
     const std::string written = readText(registryPath());
-    const std::string file = std::string(QTX_SOURCE_DIR) + "/scripts/qtx2gui-demo.reg";
+    const std::string file = std::string(treeSourceDir()) + "/scripts/qtx2gui-demo.reg";
     if (const char* update = std::getenv("QTX_UPDATE_DEMO_SETUP"); update != nullptr && update[0] == '1') {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out << written;

@@ -150,14 +150,22 @@ TEST_F(ViewTest, CaptureWindowsOpenAndCascadeAtThreeQuartersOfTheClientArea)
     grabMain("shell_cascaded_windows.png");
 }
 
+// The frames are paced by the test's own clock, which stands still while the hints arrive: however slow the
+// machine, they arrive within one frame.
 TEST_F(ViewTest, DataHintsArrivingWithinOneFrameAreDrawnOnceAtTheFrame)
 {
+    int64_t nowMs = 1000000;
+    struct ClockGuard {
+        ~ClockGuard() { CQTXGUIView::setFrameClock(nullptr); }
+    } guard;
+    CQTXGUIView::setFrameClock([&nowMs] { return nowMs; });
     addDatasets(1);
     command(ID_VIEW_TIME_PLOT_TRK);
     auto* p_plot = static_cast<PETimeGraph*>(view()->getGraph(CQTXGUIView::e_graphStdTime));
     ASSERT_NE(nullptr, p_plot);
     QThread::msleep(40);
     pumpEvents();
+    nowMs += 1000;
     const int before = view()->getDataDrawCount();
     for (int i = 0; i < 50; ++i) {
         addDatasets(1);

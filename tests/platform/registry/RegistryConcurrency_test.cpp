@@ -78,7 +78,11 @@ TEST(RegistryConcurrencyTest, TwoProcessesWritingOneSectionLoseNothing)
     AppProfile profile(store);
     ASSERT_TRUE(profile.writeProfileInt(SECTION, "Start", 1));
 
-    constexpr int COUNT = 1000;
+    // Each write rewrites and syncs the whole file, so the time grows with the square of the count. A child
+    // sharing the parent's lock, a shared lock for writing, a writer keeping its copy without looking at the
+    // file's stamp, a stamp of the second only, or a stamp read before the lock each lose writes at 50 a
+    // side already, in every run; 200 leaves a wide margin at a tenth of the time of 1000.
+    constexpr int COUNT = 200;
     const pid_t child = spawn([&] { return writeMany(profile, "Child", COUNT); });
     ASSERT_GT(child, 0);
     const bool parentOk = writeMany(profile, "Parent", COUNT);

@@ -1,0 +1,6 @@
+#include "support/TreePaths.h"
+
+const char* dllmodTestModulePath()
+{
+    return QTX_DLLMOD_TEST_MODULE;
+}

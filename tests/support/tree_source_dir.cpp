@@ -1,0 +1,6 @@
+#include "support/TreePaths.h"
+
+const char* treeSourceDir()
+{
+    return QTX_SOURCE_DIR;
+}

@@ -524,12 +524,13 @@ protected:
         std::optional<Finding> finding;
         for (next_ = 0; next_ < steps.size() && !finding;) {
             const Step& step = steps[next_++];
+            const size_t number = next_;  // steps run under its messages follow it
             beginStep(step);
             execute(step);
             settle();
             finding = checkRule(step);
             if (finding)
-                finding->detail = "after step " + std::to_string(next_) + " (" + describeStep(step) +
+                finding->detail = "after step " + std::to_string(number) + " (" + describeStep(step) +
                                   "): " + finding->detail;
         }
         endSequence();

@@ -19,8 +19,8 @@
 namespace seqtest {
 
 // A tracking dataset as sent: the document (0 or 1, one per program), its run (each start) and, within a
-// run, the trigger event it belongs to (the number of ended events before it: an event's end closes its
-// file when events go to separate files).
+// run, the trigger event it belongs to (the number of events that ended before it while auto-save was on:
+// such an end closes its file when events go to separate files).
 struct DatasetTag {
     int doc = 0;
     int run = 0;

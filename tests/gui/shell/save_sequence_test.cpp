@@ -764,7 +764,7 @@ protected:
         case Op::TriggerEnd:
             if (d.running && p_doc->getScanMode() == CQTXGUIDoc::e_smodeTrigger) {
                 p_doc->TriggerEnd(s.arg != 0);
-                ++d.event;  // with separate files, what comes next goes to the next file
+                eventEnded(d);
                 if (s.arg != 0)
                     clearForNextEvent(d);
             }
@@ -885,6 +885,16 @@ protected:
             d.p_analyzer->setupTd(p_doc->getTdContents()->getTdCfgOpts()->getTdCfgObj(), p_doc);
     }
 
+    // A trigger event's end with auto-save on closes its file when events go to separate files: what comes
+    // next belongs to the next file. Without auto-save the saves the user makes take what waits together.
+    static void eventEnded(DocSim& d)
+    {
+        SaveFileOpts opts;
+        opts.load();
+        if (opts.isAutoSaveEnabled())
+            ++d.event;
+    }
+
     // The analyzer's re-arm, or the next event's first data: the document clears its capture for the next
     // event. With auto-save off the cleared data were never to be saved.
     void clearForNextEvent(DocSim& d)
@@ -910,7 +920,7 @@ protected:
             const std::string text = description(d);
             if (d.eventData) {
                 p_doc->TriggerEnd(true);
-                ++d.event;
+                eventEnded(d);
                 clearForNextEvent(d);
                 p_doc->setTriggerText(text.c_str());
                 p_doc->TriggerBegin(text.c_str());

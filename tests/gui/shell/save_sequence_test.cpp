@@ -3,7 +3,8 @@
 // - every dataset that reached a document is in exactly one saved block or still waits in the document, unless
 //   the user chose to drop it or a message said so;
 // - every block of rows starts with the header of its own columns, rows of two runs never share a block and
-//   rows of two programs never a file (with trigger events to separate files, two events never a file);
+//   rows of two programs never a file (with trigger events to separate files, an event that ended under
+//   auto-save never shares its file with the next);
 // - nothing is written outside the data folder but the files the user chose;
 // - a sweep or time-domain record is shown and saved only whole, and Save As writes the one on screen;
 // - a message never says what is not true, and neither File > Save nor Save As does nothing without a word.

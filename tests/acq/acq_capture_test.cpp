@@ -109,8 +109,15 @@ INSTANTIATE_TEST_SUITE_P(
 // cleared, the event announced once.
 class TransientScan : public AcqTest {
 protected:
+    // A record its folder refuses goes to the data folder's root: the test's own, never the user's home.
     void startFreeRun(const GUIArcCfgObj& arc)
     {
+        SaveFileOpts save;
+        save.load();
+        if (save.getRootDir().empty()) {
+            save.setRootDir(dataRoot());
+            ASSERT_TRUE(save.save());
+        }
         connect();
         FreeRunOpts opts;
         opts.setDisplayDataRate(20);
@@ -122,6 +129,7 @@ protected:
         ASSERT_TRUE(runUntil([&] { return doc_.rowCount() > 5; }));
     }
     PollScanner* poll() { return static_cast<PollScanner*>(scanner()); }
+    std::string dataRoot() const { return root_.path(); }
 
     static std::vector<std::string> filesIn(const std::string& dir)
     {
@@ -139,6 +147,7 @@ protected:
     }
 
     TempDir dir_;
+    TempDir root_;
 };
 
 TEST_F(TransientScan, ThreeRecordsWithSaveDataEnGiveThreeFilesThenOneEvent)
@@ -357,6 +366,8 @@ TEST_F(TransientWarnings, AFolderThatCannotBeWrittenWarnsOnceUntilASaveSucceeds)
     ASSERT_TRUE(scanner()->startScan(e_smodeFree));
     announceRecords(4);
     EXPECT_EQ(2, frame_.count(UWM_SHOW_WARNING_MSG));
+    // Every record the missing folder refused was kept in the data folder's root.
+    EXPECT_EQ(12u, filesIn(dataRoot()).size());
 }
 
 // A record that can be kept neither in its folder nor in the data folder is lost: every loss is told with

@@ -55,9 +55,12 @@ TEST_F(AcqTest, AFullBatchIsFollowedByTheNextRequestAtOnce)
         const std::vector<Cmd> got = commands();
         return std::find(got.begin(), got.end(), start) != got.end();
     }));
+    auto* p_poll = static_cast<PollScanner*>(scanner());
+    const int sleptBefore = p_poll->pollSleeps();
     host_->advanceClock(2000);  // 1000 datasets wait: several full batches
     // However long the poll period, what waits is read batch after batch, not a batch a period.
-    EXPECT_TRUE(waitFor([&] { return doc_.rowCount() >= 1000; }, 4000)) << doc_.rowCount();
+    EXPECT_TRUE(waitFor([&] { return doc_.rowCount() >= 1000; }, 30000)) << doc_.rowCount();
+    EXPECT_LE(p_poll->pollSleeps() - sleptBefore, 2);
     EXPECT_TRUE(scanner()->stopScan(5000));
 }
 
@@ -96,7 +99,7 @@ TEST_P(BatchEdge, AFullBatchIsFollowedAtOnceASmallerOneAfterThePollPeriod)
     const BatchEdgeCase& c = GetParam();
     constexpr int TRACKING_POLL_MS = 250;
     constexpr int TRACKING_BATCHES = 8;
-    constexpr int SEGMENTS = 40;  // at least
+    constexpr int SEGMENTS = 60;  // at least
     connect();
     ASSERT_TRUE(mngr()->isConnected());
     host_->limitBatches(c.limit);
@@ -128,7 +131,7 @@ TEST_P(BatchEdge, AFullBatchIsFollowedAtOnceASmallerOneAfterThePollPeriod)
     } else if (c.mode == e_smodeSweep) {
         SweepCfgObj cfg;
         cfg.setStartFreq(1000000);
-        cfg.setStopFreq(12999000);
+        cfg.setStopFreq(18999000);  // 18,000 points: 60 segments, within the host's queue
         cfg.setStepFreq(1000);
         cfg.setStepMode(0);
         cfg.setCont(0);
@@ -138,7 +141,7 @@ TEST_P(BatchEdge, AFullBatchIsFollowedAtOnceASmallerOneAfterThePollPeriod)
         allRead = [this] { return !doc_.captures().empty(); };
     } else {
         TdCfgObj cfg;
-        cfg.setTimeScale(6000);
+        cfg.setTimeScale(10000);  // 20,000 points: 67 segments
         cfg.setCont(0);
         ASSERT_GE(cfg.getNumSegments(), SEGMENTS);
         fullBatches = (cfg.getNumSegments() + 1) / 2;
@@ -152,19 +155,20 @@ TEST_P(BatchEdge, AFullBatchIsFollowedAtOnceASmallerOneAfterThePollPeriod)
         const std::vector<Cmd> got = commands();
         return std::find(got.begin(), got.end(), start) != got.end();
     }));
+    auto* p_poll = static_cast<PollScanner*>(scanner());
+    const int sleptBefore = p_poll->pollSleeps();
     host_->advanceClock(advanceMs);  // the whole backlog waits at once
-    const auto t0 = std::chrono::steady_clock::now();
     ASSERT_TRUE(waitFor(allRead, 30000));
-    const auto elapsedMs =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+    const int slept = p_poll->pollSleeps() - sleptBefore;
     EXPECT_TRUE(scanner()->stopScan(5000));
-    // One sleep before the first request at most, none between full batches: well under one a batch. A
-    // loop that sleeps after every batch needs at least this long.
-    const long sleepsBetweenFullBatches = static_cast<long>(fullBatches - 1) * pollMs;
+    // Counted, not timed: a loop that sleeps after every batch sleeps between each two of them; one that asks
+    // again at once after a full batch sleeps fewer times (around the backlog's first and last batch, and
+    // where a loaded machine let the host hand over a short batch).
+    const int sleepsBetweenBatches = fullBatches - 1;
     if (c.full)
-        EXPECT_LT(elapsedMs, sleepsBetweenFullBatches);
+        EXPECT_LT(slept, sleepsBetweenBatches) << "poll " << pollMs << " ms";
     else
-        EXPECT_GE(elapsedMs, sleepsBetweenFullBatches);
+        EXPECT_GE(slept, sleepsBetweenBatches);
 }
 
 INSTANTIATE_TEST_SUITE_P(AcqScans, BatchEdge,

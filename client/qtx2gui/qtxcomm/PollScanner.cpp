@@ -241,6 +241,12 @@ int PollScanner::datasetsPerRequest(int recvBufSize, int numRecords)
     return std::clamp(n, 0, MAX_PER_REQUEST);
 }
 
+void PollScanner::sleepPollPeriod(int ms)
+{
+    pollSleeps_.fetch_add(1);
+    sleep(ms);
+}
+
 void PollScanner::setReportPeriod(int pollPeriodMs)
 {
     pollsPerReport_ = pollPeriodMs > 0 ? 1000 / pollPeriodMs : 0;
@@ -424,7 +430,7 @@ bool PollScanner::scanFreeRun()
             Thread::yield();
             const bool full = r == e_mcerrSuccess && isFullBatch(count, perRequest);
             if (abort_.load() == 0 && !full) {
-                sleep(pollMs);
+                sleepPollPeriod(pollMs);
             }
         }
         getNotifier().postMessage(UWM_HIDE_WAITING_SIGNALS, 0, 0);
@@ -580,7 +586,7 @@ bool PollScanner::scanTriggered()
             }
         }
         if (abort_.load() == 0 && !(r == e_mcerrSuccess && isFullBatch(count, perRequest))) {
-            sleep(pollMs);
+            sleepPollPeriod(pollMs);
         }
     }
     return true;
@@ -662,7 +668,7 @@ bool PollScanner::scanSegments(bool sweep)
         }
         Thread::yield();
         if (abort_.load() == 0 && !isFullBatch(taken, wanted)) {
-            sleep(SEGMENT_POLL_MS);
+            sleepPollPeriod(SEGMENT_POLL_MS);
         }
         reportStatus(accumulated, lastStamp, abort_.load() != 0);
         if (cont && complete && abort_.load() == 0 && isRunning()) {

@@ -89,10 +89,14 @@ public:
 
     // The outcome of the last transient download: whether every record read was written as a file.
     bool lastTransientsSaved() const { return transientsSaved_.load(); }
+    // How many poll periods the scan loops have slept through since the scanner was made.
+    int pollSleeps() const { return pollSleeps_.load(); }
     bool isAborting() const { return abort_.load() != 0; }
     CCStdTrkDAQ* getStdTrkDAQ() const { return p_daqStdTrk_; }
 
 private:
+    // The poll period's sleep between two requests of a scan loop.
+    void sleepPollPeriod(int ms);
     // A failure's message with errno's text when it does not hold it yet.
     static std::string withCause(const std::string& message, int err);
     // Writes the record read last under `name` in the data folder when its own folder refused it; true when
@@ -138,6 +142,7 @@ private:
     uint32_t accumulated_ = 0;
     int datasetIndex_ = 0;
     std::atomic<bool> transientsSaved_{false};
+    std::atomic<int> pollSleeps_{0};
     std::optional<std::string> arcWarnedFolder_;  // scanner thread only
     int arcLost_ = 0;  // records lost in this scan; scanner thread only
 };

@@ -2,6 +2,7 @@
 // radio button shows its whole text, inside the page, and no two of them overlap; each sheet's tabs show whole.
 
 #include "gui/pagesdialogs/LayoutChecks.h"
+#include "gui/pagesdialogs/PageControls.h"
 #include "gui/pagesdialogs/PagesTestSupport.h"
 
 #include <memory>
@@ -24,6 +25,15 @@
 #include "qtx2gui/source/ui/pagesdialogs/StdTrackingStrings.h"
 
 namespace {
+
+enum : int {
+    IDC_DEEMBED_ENABLE = 1075,
+    IDC_DEEMBED_Z_ENTRY = 1152,
+    IDC_DEEMBED_LENGTH = 1073,
+    IDC_DEEMBED_Z0 = 1072,
+    IDC_DEEMBED_VELOCITY = 1076,
+    IDC_DEEMBED_ADD = 1068,
+};
 
 class PageLayoutTest : public PagesTest {
 protected:
@@ -84,6 +94,19 @@ TEST_F(PageLayoutTest, EveryLabelShowsWholeAndNoneOverlaps)
                         ++checked;
                     }
                 }
+                // De-embedding on, with a segment whose length takes every digit the state line shows.
+                if (CMyPropPage* page = sheet.getPage(CScanPropertySheet::e_pageDeembed)) {
+                    sheet.SetActivePage(page);
+                    pagectl::click(page, IDC_DEEMBED_ENABLE);
+                    pagectl::select(page, IDC_DEEMBED_Z_ENTRY, 1);  // Z0
+                    pagectl::type(page, IDC_DEEMBED_LENGTH, "999.123456");
+                    pagectl::type(page, IDC_DEEMBED_Z0, "50");
+                    pagectl::type(page, IDC_DEEMBED_VELOCITY, "1");
+                    pagectl::click(page, IDC_DEEMBED_ADD);
+                    EXPECT_TRUE(boxes.requests.empty()) << boxes.requests.front().text;
+                    check(prefix + "tracking_deembedding_on", page);
+                    ++checked;
+                }
                 sheet.PressButton(PSBTN_CANCEL);
             });
             sheet.DoModal();
@@ -128,7 +151,7 @@ TEST_F(PageLayoutTest, EveryLabelShowsWholeAndNoneOverlaps)
             });
         }
     }
-    EXPECT_EQ(36, checked);
+    EXPECT_EQ(38, checked);
     EXPECT_TRUE(faults_.empty()) << ::testing::PrintToString(faults_);
 }
 

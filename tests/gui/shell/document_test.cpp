@@ -368,6 +368,35 @@ TEST_F(DocumentTest, ATriggerThatBeginsAndEndsShowsTheBeginThenTheEnd)
     EXPECT_EQ(1, p_doc->getFileCounter()) << "the ended event's file is closed";
 }
 
+// The next event's datasets that arrive while the ended one waits for its save are kept aside up to a
+// limit; each one past it is counted and told, one warning holding the count.
+TEST_F(DocumentTest, ANextEventsDatasetsPastTheHeldLimitAreCountedAndTold)
+{
+    frame()->OnConnectionOpen();
+    pumpEvents();
+    QTXMngr* p_mngr = QTXMngr::getInstance();
+    ASSERT_TRUE(p_mngr->isConnected());
+    CQTXGUIDoc* p_doc = document();
+    p_doc->setScanMode(CQTXGUIDoc::e_smodeTrigger);
+    p_doc->onTriggerInfo();  // scanning, as when the analyzer's first data arrive
+    RecordingTarget held;
+    getNotifier().setTarget(&held);
+    std::string text;
+    while (p_mngr->takeWarningText(text)) {
+    }
+    std::unique_ptr<StdDataset> p_ds = harmonicsDataset(40.0f, 0.7f);
+    p_doc->TriggerEnd(true);  // nothing pumped: the end waits for its save
+    for (size_t i = 0; i < CQTXGUIDoc::MAX_HELD_DATASETS; ++i)
+        p_doc->addTrkDataset(*p_ds, 0, 20);
+    EXPECT_FALSE(p_mngr->takeWarningText(text)) << "at the limit: " << text;
+    p_doc->addTrkDataset(*p_ds, 0, 20);
+    p_doc->addTrkDataset(*p_ds, 0, 20);
+    ASSERT_TRUE(p_mngr->takeWarningText(text));
+    EXPECT_NE(std::string::npos, text.find(": 2 datasets lost since the start.")) << text;
+    EXPECT_FALSE(p_mngr->takeWarningText(text)) << "one warning holds the count: " << text;
+    getNotifier().setFrame(frame());
+}
+
 }  // namespace
 }  // namespace shelltest
 

@@ -49,6 +49,8 @@ struct EventCase {
     float level;
     uint32_t freq;  // 0: any frequency
     double endLevel;  // an output level at which the condition no longer holds
+    bool rearm;  // false: a capture of one event
+    int rateMs;  // the data update rate: at 2 ms the next crossing comes before the client can see an end
 };
 
 class TriggerEventsE2eTest : public ShellTest, public testing::WithParamInterface<EventCase> {};
@@ -73,7 +75,7 @@ TEST_P(TriggerEventsE2eTest, EveryCrossingTheHostMakesIsOneSavedEventOfItsOwnRow
         trig.setPreTrigWin(0);
         trig.setAboveThreshSec(100.0);
         trig.setBelowThreshSec(0.0);
-        trig.setContinuousScan(true);
+        trig.setContinuousScan(c.rearm);
         trig.setAutoResetTrigger(false);
         ASSERT_TRUE(trig.save());
         SaveFileOpts files;
@@ -85,7 +87,7 @@ TEST_P(TriggerEventsE2eTest, EveryCrossingTheHostMakesIsOneSavedEventOfItsOwnRow
         Persistent std;
         std.loadProperties("StdCfg");
         cfg.fromProps(std.getProperties());
-        cfg.setDataUpdateRate(10);
+        cfg.setDataUpdateRate(c.rateMs);
         cfg.toProps(std.getProperties());
         ASSERT_TRUE(std.saveProperties("StdCfg"));
     }
@@ -109,12 +111,15 @@ TEST_P(TriggerEventsE2eTest, EveryCrossingTheHostMakesIsOneSavedEventOfItsOwnRow
     const uint64_t datasets = after.triggered - before.triggered;
     ASSERT_GE(made, 5u) << "the line's noise crosses the threshold several times a second";
     EXPECT_EQ(before.droppedTriggered, after.droppedTriggered);
+    // A capture of one event saves the first and ends with it.
+    const uint64_t saved = c.rearm ? made : 1;
     std::vector<std::string> files;
     waitFor([&] {
         files.clear();
         listFiles(captures_.path(), files);
-        return files.size() >= made;
+        return files.size() >= saved && (c.rearm || !p_doc->isScanning());
     });
+    EXPECT_EQ(c.rearm, p_doc->isScanning());
     pumpUntil([] { return false; }, 300);
     command(ID_MODE_STOP);
     pumpUntil([] { return false; }, 300);
@@ -123,7 +128,7 @@ TEST_P(TriggerEventsE2eTest, EveryCrossingTheHostMakesIsOneSavedEventOfItsOwnRow
 
     // One file per event, numbered without a gap (a missing number is an event that ended with nothing
     // saved), each holding only datasets that met the condition: nothing before or after an event.
-    ASSERT_EQ(made, files.size());
+    ASSERT_EQ(saved, files.size());
     std::set<int> numbers;
     uint64_t rows = 0;
     for (const std::string& path : files) {
@@ -154,15 +159,18 @@ TEST_P(TriggerEventsE2eTest, EveryCrossingTheHostMakesIsOneSavedEventOfItsOwnRow
         EXPECT_GT(eventRows, 0) << path;
         rows += static_cast<uint64_t>(eventRows);
     }
-    EXPECT_EQ(made, numbers.size());
+    EXPECT_EQ(saved, numbers.size());
     EXPECT_EQ(0, *numbers.begin());
-    EXPECT_EQ(static_cast<int>(made) - 1, *numbers.rbegin());
-    EXPECT_EQ(datasets, rows);
+    EXPECT_EQ(static_cast<int>(saved) - 1, *numbers.rbegin());
+    if (c.rearm) {
+        EXPECT_EQ(datasets, rows);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(TriggerEvents, TriggerEventsE2eTest,
-                         testing::Values(EventCase{"VoltageAboveAtAnyFrequency", 0, 40.2f, 0, 0.5},
-                                         EventCase{"VoltageBelowAt13MHz", 1, 39.8f, 13560000, 2.0}),
+                         testing::Values(EventCase{"VoltageAboveAtAnyFrequency", 0, 40.2f, 0, 0.5, true, 10},
+                                         EventCase{"VoltageBelowAt13MHz", 1, 39.8f, 13560000, 2.0, true, 10},
+                                         EventCase{"OneEventOnly", 0, 40.2f, 0, 0.5, false, 2}),
                          [](const testing::TestParamInfo<EventCase>& info) {
                              return std::string(info.param.name);
                          });

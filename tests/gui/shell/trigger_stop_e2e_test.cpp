@@ -82,8 +82,8 @@ TEST_F(TriggerStopE2eTest, StoppingRightAfterAnEventEndsLeavesTheDocumentIdle)
     EXPECT_EQ("IDLE", childPane(1));
     host_->setOutputLevel(1.0);
 
-    // Start Trigger starts a new capture.
-    boxes_.answers = {IDYES};
+    // Start Trigger starts a new capture; the stopped capture's data, which no save wrote, are let go.
+    boxes_.answers = {IDNO};
     command(ID_MODE_START_TRIGGER);
     EXPECT_TRUE(waitFor([&] { return QTXMngr::getInstance()->isScanning(); }));
     EXPECT_TRUE(p_doc->isScanning());
@@ -126,7 +126,7 @@ TEST_F(TriggerStopE2eTest, TriggerInfoAfterAStopThatOutlastedItsWaitLeavesTheDoc
     EXPECT_EQ("IDLE", childPane(1));
     host_->setOutputLevel(1.0);
 
-    boxes_.answers = {IDYES};
+    boxes_.answers = {IDNO};  // the stopped capture's data, which no save wrote, are let go
     command(ID_MODE_START_TRIGGER);
     EXPECT_TRUE(waitFor([&] { return p_mngr->isScanning(); }));
     EXPECT_TRUE(p_doc->isScanning());

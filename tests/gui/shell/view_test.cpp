@@ -150,14 +150,22 @@ TEST_F(ViewTest, CaptureWindowsOpenAndCascadeAtThreeQuartersOfTheClientArea)
     grabMain("shell_cascaded_windows.png");
 }
 
+// The frames are paced by the test's own clock, which stands still while the hints arrive: however slow the
+// machine, they arrive within one frame.
 TEST_F(ViewTest, DataHintsArrivingWithinOneFrameAreDrawnOnceAtTheFrame)
 {
+    int64_t nowMs = 1000000;
+    struct ClockGuard {
+        ~ClockGuard() { CQTXGUIView::setFrameClock(nullptr); }
+    } guard;
+    CQTXGUIView::setFrameClock([&nowMs] { return nowMs; });
     addDatasets(1);
     command(ID_VIEW_TIME_PLOT_TRK);
     auto* p_plot = static_cast<PETimeGraph*>(view()->getGraph(CQTXGUIView::e_graphStdTime));
     ASSERT_NE(nullptr, p_plot);
     QThread::msleep(40);
     pumpEvents();
+    nowMs += 1000;
     const int before = view()->getDataDrawCount();
     for (int i = 0; i < 50; ++i) {
         addDatasets(1);
@@ -171,9 +179,15 @@ TEST_F(ViewTest, DataHintsArrivingWithinOneFrameAreDrawnOnceAtTheFrame)
 }
 
 // A completed sweep or time-domain record is drawn at once, even when a data hint just before it left a draw
-// waiting for the next frame; that waiting draw is then dropped (the completed data are already on show).
+// waiting for the next frame; that waiting draw is then dropped (the completed data are already on show). The
+// frames are paced by the test's own clock.
 TEST_F(ViewTest, ACompletedSweepOrRecordIsDrawnAtOnceNotAtTheNextFrame)
 {
+    int64_t nowMs = 1000000;
+    struct ClockGuard {
+        ~ClockGuard() { CQTXGUIView::setFrameClock(nullptr); }
+    } guard;
+    CQTXGUIView::setFrameClock([&nowMs] { return nowMs; });
     const struct {
         const char* name;
         UINT switchMode;
@@ -187,15 +201,17 @@ TEST_F(ViewTest, ACompletedSweepOrRecordIsDrawnAtOnceNotAtTheNextFrame)
     for (const auto& c : cases) {
         command(c.switchMode);
         ASSERT_EQ(c.graph, view()->getGraphType()) << c.name;
-        QThread::msleep(40);
-        pumpEvents();
+        nowMs += 1000;
         const int before = view()->getDataDrawCount();
         document()->UpdateAllViews(nullptr, c.dataHint);
         EXPECT_EQ(before + 1, view()->getDataDrawCount()) << c.name << ": the first data of a frame";
+        nowMs += 5;
         document()->UpdateAllViews(nullptr, c.dataHint);
         EXPECT_EQ(before + 1, view()->getDataDrawCount()) << c.name << ": more data wait for the frame";
+        nowMs += 1;
         document()->UpdateAllViews(nullptr, c.completeHint);
         EXPECT_EQ(before + 2, view()->getDataDrawCount()) << c.name << ": the completion at once";
+        nowMs += 100;
         QThread::msleep(40);
         pumpEvents();
         EXPECT_EQ(before + 2, view()->getDataDrawCount()) << c.name << ": no draw left for the frame";

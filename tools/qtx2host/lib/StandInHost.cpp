@@ -728,6 +728,15 @@ uint16_t StandInHost::injectArcRecord(const std::string& description)
     return ins.receiver().injectArc(cfg, description);
 }
 
+void StandInHost::setArcPeriod(int periodMs)
+{
+    {
+        CriticalSectionGuard guard(p_impl_->state_.lock());
+        p_impl_->opts_.arcPeriodMs = periodMs;
+    }
+    p_impl_->startProduction();
+}
+
 void StandInHost::setOutputLevel(double factor)
 {
     CriticalSectionGuard guard(p_impl_->state_.lock());

@@ -175,6 +175,9 @@ public:
     // datasets carry status bit 0x200000 while records wait and the next one 0x400000, and the
     // supervisor's status keeps 0x400000 until a client clears it. Returns the record's id.
     uint16_t injectArcRecord(const std::string& description = "Arc<?>Host");
+    // Transient records on their own from now on: one every periodMs while a run goes on (0: none), as
+    // StandInHostOptions::arcPeriodMs asks at the start.
+    void setArcPeriod(int periodMs);
     // Multiplies the voltage and current of every tracking record from now on (1: as measured), so
     // that a threshold trigger on them begins and ends on demand.
     void setOutputLevel(double factor);

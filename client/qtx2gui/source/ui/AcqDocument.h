@@ -30,14 +30,16 @@ public:
     virtual void restartTdTimer() = 0;
     // A trigger event began, with the receiver's description of what fired it.
     virtual void TriggerBegin(const char* description) = 0;
-    // The trigger event ended; without re-arm the document also stops its scan.
+    // The trigger event ended, every one of its datasets handed over before; without re-arm the document also
+    // stops its scan. The datasets and text that follow belong to the next event: the document keeps them
+    // apart until it has saved the ended one.
     virtual void TriggerEnd(bool rearm) = 0;
     // Nothing for a null or empty text; else the text becomes the trigger text.
     virtual void setTriggerText(const char* text) = 0;
     virtual void postScanStopped() = 0;
     // The analyzer re-armed, or data of a new trigger event arrived: the document clears its contents for
     // that event. The event names the document's acquisition it belongs to, so that one posted before a
-    // stop is ignored once the stop is handled.
+    // stop, or after it while the workers were still busy, is ignored.
     virtual void postTriggerInfo() = 0;
     // WM_COMMAND with the document id and the event code to the main frame.
     virtual void postEvent(uint16_t eventCode) = 0;

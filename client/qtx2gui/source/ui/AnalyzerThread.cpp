@@ -391,6 +391,12 @@ void AnalyzerThread::addTriggeredDataset(StdDataset& ds)
         if (running && p_doc_ != nullptr) {
             // The receiver began another event before this one was seen to end: the one running ends here,
             // whole, and the new one begins, so that each reaches the document (and its file) on its own.
+            // A capture of one event ends with it; what follows is not handed over.
+            if (!triggerOpts_.isContinuousScan()) {
+                p_doc_->TriggerEnd(false);
+                accepting_ = 0;
+                return;
+            }
             if (workText_[0] == '\0') {
                 std::strncpy(workText_, eventText_.c_str(), sizeof(workText_) - 1);
             }
@@ -539,7 +545,8 @@ bool AnalyzerThread::triggerEnd(bool abort, bool force)
     // Every dataset of the ending event reaches the document before its end does.
     handOverPooled();
     const bool rearm = triggerOpts_.isContinuousScan() && !abort;
-    if (p_doc_ != nullptr) {
+    // A capture of one event that already ended with its event (another one began) ends once.
+    if (p_doc_ != nullptr && accepting_ != 0) {
         p_doc_->TriggerEnd(rearm);
         if (rearm) {
             waitTextShown_ = false;

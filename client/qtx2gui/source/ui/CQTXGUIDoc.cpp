@@ -281,6 +281,8 @@ void CQTXGUIDoc::OnCloseDocument()
         if (Scanner* p_scanner = p_mngr->getScanner())
             p_scanner->stopScan(SCAN_STOP_WAIT_MS);
         getNotifier().postStatusText(IDS_CONNECTED);
+        // What came in since the closing question is saved as a stop saves it.
+        saveStoppedScan();
     }
     liveRun_.store(0);
     releaseAllFiles();
@@ -293,6 +295,11 @@ void CQTXGUIDoc::DeleteContents()
         p_contents->reset();
     UpdateAllViews(nullptr, HINT_FULL_REFRESH);
     CDocument::DeleteContents();
+}
+
+BOOL CQTXGUIDoc::SaveModified()
+{
+    return offerUnsavedData(ALL_DATA) ? TRUE : FALSE;
 }
 
 BOOL CQTXGUIDoc::DoFileSave()
@@ -386,23 +393,29 @@ CQTXGUIView* CQTXGUIDoc::getActiveView() const
 void CQTXGUIDoc::setScanMode(int mode)
 {
     assert(mode >= 0 && mode <= e_smodeTd);
+    // A switch to another kind of acquisition stops the scan; what it acquired is saved now, in the mode it
+    // ran in (its scan-stopped event would come in the new mode).
+    auto stop = [this] {
+        OnScanStop();
+        saveStoppedScan();
+    };
     switch (mode) {
     case e_smodeFree:
     case e_smodeTrigger:
         if (s_lastScanMode != e_smodeFree && s_lastScanMode != e_smodeTrigger)
-            OnScanStop();
+            stop();
         scanMode_ = mode;
         s_lastTrkScanMode = mode;
         break;
     case e_smodeSweep:
         if (s_lastScanMode != e_smodeSweep)
-            OnScanStop();
+            stop();
         scanMode_ = mode;
         p_sweepSheet_->setRunMode(mode);
         break;
     default:
         if (s_lastScanMode != e_smodeTd)
-            OnScanStop();
+            stop();
         scanMode_ = mode;
         break;
     }
@@ -462,6 +475,10 @@ void CQTXGUIDoc::clearAllContents()
     }
     closedParts_.clear();
     notePoolFront();
+    for (int index : {e_docSweep, e_docTd}) {
+        countedSerial_[index] = heldSerial_[index].load();
+        replaced_[index] = 0;
+    }
 }
 
 void CQTXGUIDoc::setUpScanDefaults()
@@ -477,6 +494,8 @@ void CQTXGUIDoc::startFreeRun()
 {
     if (scanning_.load() && scanMode_ == e_smodeFree)
         return;
+    // A stop whose event has not come yet: the stopped run's rest is saved before the start drops it.
+    saveStoppedScan();
     stopped_ = false;
     if (!prepareTrackingStart(e_smodeFree))
         return;
@@ -510,6 +529,8 @@ bool CQTXGUIDoc::prepareTrackingStart(int mode)
         return false;
     if (!confirmClear(mode))
         return false;
+    if (!offerUnsavedData(ALL_DATA))
+        return false;
     SaveFileOpts fileOpts;
     fileOpts.load();
     separateFiles_ = fileOpts.isTriggersToSeparateFiles();
@@ -521,6 +542,7 @@ void CQTXGUIDoc::startTrigger()
 {
     if (scanning_.load() && scanMode_ == e_smodeTrigger)
         return;
+    saveStoppedScan();
     if (!prepareTrackingStart(e_smodeTrigger))
         return;
     QTXMngr* p_mngr = QTXMngr::getInstance();
@@ -547,13 +569,14 @@ void CQTXGUIDoc::startTrigger()
 
 void CQTXGUIDoc::startSweep()
 {
+    saveStoppedScan();
     if (s_lastScanMode == e_smodeSweep) {
         setScanMode(e_smodeSweep);
         UpdateAllViews(nullptr, HINT_SCAN_STARTED);
     }
     if (scanning_.load() && !confirmAbort())
         return;
-    if (!confirmClear(e_smodeSweep))
+    if (!confirmClear(e_smodeSweep) || !offerUnsavedData(ALL_DATA))
         return;
     setUpScanDefaults();
     clearAllContents();
@@ -574,13 +597,14 @@ void CQTXGUIDoc::startTd()
 {
     if (!isTdAvailable())
         return;
+    saveStoppedScan();
     if (s_lastScanMode == e_smodeTd) {
         setScanMode(e_smodeTd);
         UpdateAllViews(nullptr, HINT_SCAN_STARTED);
     }
     if (scanning_.load() && !confirmAbort())
         return;
-    if (!confirmClear(e_smodeTd))
+    if (!confirmClear(e_smodeTd) || !offerUnsavedData(ALL_DATA))
         return;
     setUpScanDefaults();
     clearAllContents();
@@ -639,6 +663,7 @@ void CQTXGUIDoc::StartScan(UINT commandId)
         s_lastScanDocId = docId_;
         setRunTitle();
         scanning_.store(true);
+        stopSaveDue_ = true;
         stopped_ = false;
         if (CArcDetectPage* p_page = arcPage())
             p_page->setEditable(FALSE);
@@ -675,12 +700,16 @@ void CQTXGUIDoc::OnScanStop()
 void CQTXGUIDoc::restartScan()
 {
     OnScanStop();
+    // The capture goes on with new options: its sweep or record on screen gives way to the next one, as
+    // in a capture that runs on (the start saves it first when auto-save is on).
+    restarting_ = true;
     if (isSweepMode())
         startSweep();
     else if (isTdMode())
         startTd();
     else
         startFreeRun();
+    restarting_ = false;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -717,12 +746,23 @@ void CQTXGUIDoc::addTrkDataset(StdDataset& dataset, int sampleCount, int minDisp
     {
         std::lock_guard<std::mutex> gate(eventGate_);
         if (!heldEvents_.empty()) {
+            bool held = false;
             if (heldDatasets_ < MAX_HELD_DATASETS) {
                 auto p_held = std::make_unique<StdDataset>(static_cast<uint16_t>(dataset.getCount()));
                 if (p_held->copyFrom(dataset)) {
                     heldEvents_.back().datasets.push_back(std::move(p_held));
                     ++heldDatasets_;
+                    held = true;
                 }
+            }
+            if (!held) {
+                // A warning still waiting to be read takes the new count instead of another box.
+                ++heldDropped_;
+                QTXMngr::getInstance()->postWarningText(
+                    QTXMngr::WARNING_EVENT_DATASETS_LOST,
+                    "The next trigger event's datasets could not all be kept while the last event was being "
+                    "saved: " +
+                        std::to_string(heldDropped_) + " datasets lost since the start.");
             }
             return;
         }
@@ -792,7 +832,7 @@ void CQTXGUIDoc::storeSweep(QTXDataPool& pool)
     const PooledBlocks<SweepDataset> blocks(pool);
     getSweepContents()->replaceSweep(blocks.pointers.data(), static_cast<int>(blocks.pointers.size()),
                                      static_cast<int>(nowMs() - sweepTimerStart_.load()));
-    captureSerial_.fetch_add(1);
+    heldSerial_[e_docSweep].store(captureSerial_.fetch_add(1) + 1);
     sweepCount_.fetch_add(1);
     postEvent(DN_SWEEP_COMPLETE);
 }
@@ -804,7 +844,7 @@ void CQTXGUIDoc::storeTd(QTXDataPool& pool)
     const PooledBlocks<TdDataset> blocks(pool);
     getTdContents()->replaceRecord(blocks.pointers.data(), static_cast<int>(blocks.pointers.size()),
                                    static_cast<int>(nowMs() - tdTimerStart_.load()));
-    captureSerial_.fetch_add(1);
+    heldSerial_[e_docTd].store(captureSerial_.fetch_add(1) + 1);
     postEvent(DN_TD_COMPLETE);
 }
 
@@ -882,6 +922,7 @@ void CQTXGUIDoc::dropHeldEvent()
     std::lock_guard<std::mutex> gate(eventGate_);
     heldEvents_.clear();
     heldDatasets_ = 0;
+    heldDropped_ = 0;
 }
 
 void CQTXGUIDoc::postScanStopped()
@@ -925,18 +966,19 @@ void CQTXGUIDoc::onTriggerText()
 void CQTXGUIDoc::onTriggerInfo()
 {
     scanning_.store(true);
+    stopSaveDue_ = true;
     stopped_ = false;
-    // Tracking data that an auto-save could not write stay pooled for the next save that can: only what
-    // is shown starts afresh. Without auto-save the pool starts afresh too.
-    SaveFileOpts opts;
-    opts.load();
-    if (opts.isAutoSaveEnabled() && getStdContents()->getNumPooled() > 0) {
-        for (auto& p_contents : p_contents_)
-            p_contents->clear();
-        getSweepContents()->clearPool();
-        getTdContents()->clearPool();
-    } else {
-        clearAllContents();
+    // What is shown starts afresh for the next event. Tracking data that no save has written (an auto-save
+    // that failed, or auto-save off) stay pooled for the next save, and so does a sweep or a record that
+    // no save wrote.
+    getStdContents()->clear();
+    if (getStdContents()->getNumPooled() == 0) {
+        closedParts_.clear();
+        notePoolFront();
+    }
+    for (int index : {e_docSweep, e_docTd}) {
+        if (!unsavedIn(index))
+            p_contents_[index]->clear();
     }
     releaseHeldEvent();
 }
@@ -954,8 +996,10 @@ void CQTXGUIDoc::onScanStopped()
     if (!stopped_)
         return;
     stopped_ = false;
+    stopSaveDue_ = false;
     UpdateAllViews(nullptr, HINT_TRK_DATA);
     onTrkData(3);
+    saveCompletedCapture(true);
     // The run is over: its files are let go, and a later save starts a file of its own.
     releaseAllFiles();
     fileCounter_ = 0;
@@ -969,30 +1013,52 @@ void CQTXGUIDoc::onScanStopped()
 
 void CQTXGUIDoc::saveStoppedScan()
 {
-    if (stopped_)
+    if (stopped_ && stopSaveDue_)
         onScanStopped();
 }
 
-void CQTXGUIDoc::offerUnsavedData()
+bool CQTXGUIDoc::offerUnsavedData(unsigned which)
 {
     // The road drops the data next and cannot be undone: Yes saves them (as Save As), No lets them go
-    // for good, so that they are never offered again nor saved later under another run's name.
-    while (hasPendingData() &&
-           (!(isSweepMode() || isTdMode()) || declinedCaptureSerial_ != captureSerial_.load())) {
-        if (AfxMessageBox("Save changes to " + GetTitle() + "?", MB_YESNO | MB_ICONEXCLAMATION) != IDYES) {
-            dropUnsaved();
-            return;
+    // for good, so that they are never offered again nor saved later under another run's name. The mode
+    // on screen comes first; another mode's data are saved as that mode saves them.
+    const int shown = contentsIndex(scanMode_);
+    const int order[3] = {shown, shown == e_docStd ? e_docSweep : e_docStd,
+                          shown == e_docTd ? e_docSweep : e_docTd};
+    for (const int index : order) {
+        if ((which & (1u << index)) == 0 || (restarting_ && index == shown && index != e_docStd))
+            continue;
+        while (unsavedIn(index)) {
+            const int answer =
+                AfxMessageBox("Save changes to " + GetTitle() + "?", MB_YESNOCANCEL | MB_ICONEXCLAMATION);
+            if (answer == IDCANCEL)
+                return false;
+            if (answer != IDYES) {
+                dropUnsaved(index);
+                break;
+            }
+            if (index != shown)
+                saveMode_ = index == e_docSweep ? e_smodeSweep : index == e_docTd ? e_smodeTd : e_smodeFree;
+            const bool saved = onFileSaveAs();
+            saveMode_ = -1;
+            // The file dialog cancelled, or the save failed and said why: the data stay.
+            if (!saved)
+                return false;
         }
-        onFileSaveAs();
     }
+    return true;
 }
 
 void CQTXGUIDoc::onSweepComplete()
 {
     SetModifiedFlag(TRUE);
     UpdateAllViews(nullptr, HINT_SWEEP_COMPLETE);
-    if (scanning_.load() && !getSweepContents()->getSweepCfgObj()->isCont())
+    if (!scanning_.load())
+        return;
+    if (!getSweepContents()->getSweepCfgObj()->isCont())
         OnScanStop();
+    else
+        saveCompletedCapture(false);
 }
 
 void CQTXGUIDoc::onTdComplete()
@@ -1002,8 +1068,12 @@ void CQTXGUIDoc::onTdComplete()
     UpdateAllViews(nullptr, HINT_TD_COMPLETE);
     // A view that found the time-domain options changed has restarted the capture with them: that capture
     // is the one the user waits for, and it stops at its own completion.
-    if (starts == scanStarts_ && scanning_.load() && !getTdContents()->getTdCfgOpts()->getTdCfgObj().isCont())
+    if (starts != scanStarts_ || !scanning_.load())
+        return;
+    if (!getTdContents()->getTdCfgOpts()->getTdCfgObj().isCont())
         OnScanStop();
+    else
+        saveCompletedCapture(false);
 }
 
 void CQTXGUIDoc::onSweepData()
@@ -1121,7 +1191,8 @@ void CQTXGUIDoc::applyTrkConfig()
 {
     const bool stopped = stopForReconfigure();
     StdCfgObj cfg;
-    offerUnsavedData();
+    if (!offerUnsavedData(TRACKING_DATA))
+        return;
     if (stopped && !QTXMngr::getInstance()->isReadOnlyMode()) {
         if (!getStdContents()->isEmpty())
             SetModifiedFlag(TRUE);
@@ -1164,7 +1235,8 @@ void CQTXGUIDoc::onSweepSheetApplied()
 void CQTXGUIDoc::applySweepConfig()
 {
     stopForReconfigure();
-    offerUnsavedData();
+    if (!offerUnsavedData(SWEEP_DATA))
+        return;
     if (!getSweepContents()->isEmpty())
         SetModifiedFlag(TRUE);
     getSweepContents()->clear();
@@ -1202,14 +1274,18 @@ void CQTXGUIDoc::reapplyOnConnect()
     p_contents->clear();
     QTXMngr* p_mngr = QTXMngr::getInstance();
     switch (s_lastScanMode) {
+    // A sweep or record that no save wrote, held while another mode is shown, is not replaced: that mode
+    // takes its configuration at its next start.
     case e_smodeSweep:
+        if (unsavedIn(e_docSweep))
+            break;
         loadSweepCfg();
         UpdateAllViews(nullptr, HINT_SWEEP_OPTIONS);
         break;
     case e_smodeTd:
         if (!isTdAvailable()) {
             getNotifier().postMessage(WM_COMMAND, ID_SWITCH_TRK, 0);
-        } else {
+        } else if (!unsavedIn(e_docTd)) {
             TdCfgOpts opts;
             opts.load();
             getTdContents()->setConfig(opts);
@@ -1234,7 +1310,9 @@ void CQTXGUIDoc::onRecallSetup()
 {
     OnScanStop();
     saveStoppedScan();
-    offerUnsavedData();
+    // The new setup replaces what every mode holds.
+    if (!offerUnsavedData(ALL_DATA))
+        return;
     OnNewDocument();
     // The view rebuilds with the recalled graph options, then the sweep averaging is applied again.
     CQTXGUIView* p_view = getActiveView();

@@ -33,6 +33,8 @@ class TdDocContents;
 // its mode. Everything except the worker operations runs on the user-interface thread.
 class CQTXGUIDoc : public CDocument, public AcqDocument {
 public:
+    // The datasets of the next trigger event kept aside, at most, while the last one is saved.
+    static constexpr size_t MAX_HELD_DATASETS = 20000;
     enum ScanMode { e_smodeFree = 0, e_smodeTrigger = 1, e_smodeSweep = 2, e_smodeTd = 3 };
     enum ContentsIndex { e_docStd = 0, e_docSweep = 1, e_docTd = 2 };
     // Bytes of one pooled tracking dataset and of the header in the space estimate of a save.
@@ -56,6 +58,9 @@ public:
     BOOL OnOpenDocument(const std::string& path) override;
     void OnCloseDocument() override;
     void DeleteContents() override;
+    // Closing asks about every mode's data that no save wrote and the user has not let go: Yes saves
+    // them, No lets them go, Cancel (or a save that wrote nothing) keeps the document open.
+    BOOL SaveModified() override;
     BOOL DoFileSave() override;
 
     // --- worker operations (analyzer and scanner threads) ---
@@ -199,9 +204,22 @@ private:
     // On a road that stopped the scan and drops its data next: the scan-stopped save runs now (its event
     // would come after the drop).
     void saveStoppedScan();
-    // Data that no save has written are offered for saving ("Save changes to ...?") before a drop; No drops
-    // them, so that they are not offered again.
-    void offerUnsavedData();
+    // The contents of each mode, as bits of a set.
+    static constexpr unsigned TRACKING_DATA = 1u << e_docStd;
+    static constexpr unsigned SWEEP_DATA = 1u << e_docSweep;
+    static constexpr unsigned TD_DATA = 1u << e_docTd;
+    static constexpr unsigned ALL_DATA = TRACKING_DATA | SWEEP_DATA | TD_DATA;
+    static int contentsIndex(int mode)
+    {
+        return mode == e_smodeSweep ? e_docSweep : mode == e_smodeTd ? e_docTd : e_docStd;
+    }
+    // Before a road drops the contents in `which`: data there that no save has written are offered for
+    // saving ("Save changes to ...?"), whichever mode the document shows. Yes saves them (as Save As); No
+    // drops them, so that they are not offered again; Cancel, or a Yes that wrote nothing, keeps them and
+    // returns false: the road does not go on.
+    bool offerUnsavedData(unsigned which);
+    // Data of the contents at `index` that no save wrote and the user has not let go.
+    bool unsavedIn(int index);
     bool hasPendingData();
     // Save As has something to write: tracking data not yet saved, or a sweep or record on screen.
     bool canSaveAs();
@@ -223,14 +241,24 @@ private:
     std::string runFileName(const std::string& dir, const std::string& title, int counter) const;
     // The file the document holds open and locked under that name (-1: none, or it was moved or removed).
     int heldFileFor(const std::string& path);
-    void holdFile(const std::string& path, int fd);
+    // Keeps the file open and locked for the run's later saves; `columns` names the columns of the block
+    // its last header started.
+    void holdFile(const std::string& path, int fd, const std::string& columns);
+    // What names the columns a save writes now: a save that goes on with a held file under other columns
+    // (the file options changed meanwhile) starts a block with its own header.
+    std::string exportColumns() const;
     void releaseFile(const std::string& path);
     void releaseAllFiles();
     // The current file ends (a display block boundary, an ended trigger event with separate files): data
     // that wait for it are kept as a part of their own, and the next save starts the next file.
     void closeRunFile();
-    // Data not yet saved leave the document at the user's word.
-    void dropUnsaved();
+    // A sweep or record of a capture that runs on has completed (or the capture stopped, and the stop's save
+    // has run): with auto-save it is saved now, a block of its own in the capture's file. Those a later one
+    // replaced before a save wrote them are counted and told once a save succeeds again or the capture
+    // stops.
+    void saveCompletedCapture(bool stopping);
+    // Data of the contents at `index` not yet saved leave the document at the user's word.
+    void dropUnsaved(int index);
     // The tracking pool's oldest sequence number, as the document's own saves and clears left it.
     void notePoolFront();
     // Datasets the full pool dropped since (the oldest make room for new ones) are reported, every time.
@@ -261,6 +289,8 @@ private:
     int scanMode_ = 0;
     std::atomic<bool> scanning_{false};
     bool stopped_ = false;
+    // A scan ran since the last scan-stopped save: a stop still owes it.
+    bool stopSaveDue_ = false;
     unsigned scanStarts_ = 0;  // scans started on this document: tells a handler that a view restarted one
     // The acquisition the workers' trigger information belongs to: a number of its own (1 to 65535) for each
     // scan started, 0 from the stop on, whether or not the scanner has stopped by then. Information posted
@@ -275,10 +305,10 @@ private:
         std::string text;
         bool hasText = false;
     };
-    static constexpr size_t MAX_HELD_DATASETS = 20000;
     std::mutex eventGate_;
     std::deque<HeldEvent> heldEvents_;
     size_t heldDatasets_ = 0;
+    size_t heldDropped_ = 0;  // datasets past MAX_HELD_DATASETS since the start, each told
     std::unique_ptr<DocContents> p_contents_[3];
     std::unique_ptr<CScanPropertySheet> p_scanSheet_;
     std::unique_ptr<CSweepPropertySheet> p_sweepSheet_;
@@ -310,12 +340,25 @@ private:
     // Auto-save warned about a failure into this folder and has not succeeded since.
     bool autoSaveWarned_ = false;
     std::string autoSaveFolder_;
-    // Complete sweeps or time-domain records handed over so far, the one a save last wrote (and where),
-    // and the one the user declined to save: a save adds only a capture not yet saved.
+    // Complete sweeps and time-domain records handed over so far; per contents index (the tracking entries
+    // unused) the capture held, the one a save last wrote (and where) and the one the user let go: a save
+    // adds only a capture not yet saved.
     std::atomic<uint64_t> captureSerial_{0};
-    uint64_t savedCaptureSerial_ = UINT64_MAX;
-    uint64_t declinedCaptureSerial_ = UINT64_MAX;
-    std::string savedCapturePath_;
+    std::atomic<uint64_t> heldSerial_[3] = {0, 0, 0};
+    uint64_t savedSerial_[3] = {UINT64_MAX, UINT64_MAX, UINT64_MAX};
+    uint64_t declinedSerial_[3] = {UINT64_MAX, UINT64_MAX, UINT64_MAX};
+    std::string savedPath_[3];
+    // UI thread, per contents index: the captures up to this serial are saved, let go or counted; and the
+    // count of those replaced before a save wrote them, not yet told.
+    uint64_t countedSerial_[3] = {0, 0, 0};
+    uint64_t replaced_[3] = {0, 0, 0};
+    // A restart of the capture with new options is under way (restartScan).
+    bool restarting_ = false;
+    // The mode whose data a save writes when it is not the mode on screen (-1: the scan mode).
+    int saveMode_ = -1;
+    int saveMode() const { return saveMode_ >= 0 ? saveMode_ : scanMode_; }
+    bool savesSweep() const { return saveMode() == e_smodeSweep; }
+    bool savesTd() const { return saveMode() == e_smodeTd; }
     // Tracking data closed into a file of their own before a save wrote them: the pooled datasets up to
     // lastSeq, and the title, folder parts, counter and new-file mark of their file.
     struct FilePart {
@@ -329,7 +372,11 @@ private:
     std::deque<FilePart> closedParts_;
     uint64_t poolFrontSeen_ = 0;
     // The capture files the document may still append to, each kept open and locked, by path.
-    std::map<std::string, int> heldFiles_;
+    struct HeldFile {
+        int fd = -1;
+        std::string columns;  // of the block the file's last header started
+    };
+    std::map<std::string, HeldFile> heldFiles_;
     // The files the capture's saves wrote since its start, in order.
     std::vector<std::string> savedFiles_;
 };

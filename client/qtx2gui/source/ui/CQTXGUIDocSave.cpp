@@ -97,18 +97,18 @@ bool CQTXGUIDoc::hasPendingData()
 {
     // Tracking saves write what waits in the pool; sweep and time-domain saves the held sweep or record
     // when no save has written it yet.
-    if (isSweepMode())
-        return !getSweepContents()->isEmpty() && captureSerial_.load() != savedCaptureSerial_;
-    if (isTdMode())
-        return !getTdContents()->isEmpty() && captureSerial_.load() != savedCaptureSerial_;
+    if (savesSweep() || savesTd()) {
+        const int index = contentsIndex(saveMode());
+        return !p_contents_[index]->isEmpty() && heldSerial_[index].load() != savedSerial_[index];
+    }
     return getStdContents()->getNumPooled() >= 1;
 }
 
 bool CQTXGUIDoc::canSaveAs()
 {
     // Save As copies the sweep or record on screen wherever the user wants it, saved before or not.
-    if (isSweepMode() || isTdMode())
-        return !getContents()->isEmpty();
+    if (savesSweep() || savesTd())
+        return !p_contents_[contentsIndex(saveMode())]->isEmpty();
     return hasPendingData();
 }
 
@@ -116,11 +116,12 @@ std::string CQTXGUIDoc::nothingSavedText()
 {
     if (saving_)
         return SAVE_BUSY_TEXT;
-    if (isSweepMode() || isTdMode()) {
-        if (!getContents()->isEmpty() && savedCaptureSerial_ == captureSerial_.load() &&
-            !savedCapturePath_.empty())
-            return std::string("Nothing was saved: the ") + (isSweepMode() ? "sweep" : "record") +
-                   " on screen is already saved in " + savedCapturePath_ + ".";
+    if (savesSweep() || savesTd()) {
+        const int index = contentsIndex(saveMode());
+        if (!p_contents_[index]->isEmpty() && savedSerial_[index] == heldSerial_[index].load() &&
+            !savedPath_[index].empty())
+            return std::string("Nothing was saved: the ") + (savesSweep() ? "sweep" : "record") +
+                   " on screen is already saved in " + savedPath_[index] + ".";
         return NOTHING_TO_SAVE_TEXT;
     }
     if (savedFiles_.size() == 1)
@@ -145,9 +146,9 @@ bool CQTXGUIDoc::serializeCapture(CArchive& archive, bool header, uint64_t lastS
 {
     std::unique_ptr<QTXContentFormat> p_format;
     try {
-        if (isSweepMode()) {
+        if (savesSweep()) {
             p_format = std::make_unique<SweepTrueCSVContentFormat>(getSweepContents(), &archive);
-        } else if (isTdMode()) {
+        } else if (savesTd()) {
             p_format = std::make_unique<TdTrueCSVContentFormat>(getTdContents(), &archive);
         } else {
             SaveFileOpts opts;
@@ -171,10 +172,10 @@ bool CQTXGUIDoc::serializeCapture(CArchive& archive, bool header, uint64_t lastS
     } catch (const std::exception& exc) {
         failure = exc.what();
     } catch (...) {
-        failure = "unknown error";
+        failure = "the export stopped with an exception that carries no text";
     }
     if (failure.empty())
-        failure = "unknown error";
+        failure = "the export stopped without saying why";
     return false;
 }
 
@@ -186,20 +187,20 @@ int CQTXGUIDoc::heldFileFor(const std::string& path)
     // Still the file under that name, unless it was moved or removed meanwhile.
     struct stat held {};
     struct stat named {};
-    if (::fstat(it->second, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-        held.st_ino == named.st_ino)
-        return it->second;
-    ::close(it->second);
+    if (::fstat(it->second.fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 &&
+        held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+        return it->second.fd;
+    ::close(it->second.fd);
     heldFiles_.erase(it);
     return -1;
 }
 
-void CQTXGUIDoc::holdFile(const std::string& path, int fd)
+void CQTXGUIDoc::holdFile(const std::string& path, int fd, const std::string& columns)
 {
     const auto it = heldFiles_.find(path);
-    if (it != heldFiles_.end() && it->second != fd)
-        ::close(it->second);
-    heldFiles_[path] = fd;
+    if (it != heldFiles_.end() && it->second.fd != fd)
+        ::close(it->second.fd);
+    heldFiles_[path] = HeldFile{fd, columns};
 }
 
 void CQTXGUIDoc::releaseFile(const std::string& path)
@@ -208,15 +209,32 @@ void CQTXGUIDoc::releaseFile(const std::string& path)
     if (it == heldFiles_.end())
         return;
     // Each save closed its own descriptor and checked that close: this one only holds the lock.
-    ::close(it->second);
+    ::close(it->second.fd);
     heldFiles_.erase(it);
 }
 
 void CQTXGUIDoc::releaseAllFiles()
 {
-    for (const auto& [path, fd] : heldFiles_)
-        ::close(fd);
+    for (const auto& [path, held] : heldFiles_)
+        ::close(held.fd);
     heldFiles_.clear();
+}
+
+std::string CQTXGUIDoc::exportColumns() const
+{
+    if (savesSweep())
+        return "sweep";
+    if (savesTd())
+        return "time domain";
+    SaveFileOpts opts;
+    opts.load();
+    int columns[MAX_CUSTOM_COLUMNS] = {};
+    const int count =
+        opts.isCustomTrackingOutputEnabled() ? opts.getCustomOutputOptions(columns, MAX_CUSTOM_COLUMNS) : 0;
+    std::string key = "tracking";
+    for (int i = 0; i < count; ++i)
+        key += " " + std::to_string(columns[i]);
+    return key;
 }
 
 bool CQTXGUIDoc::writeCapture(int fd, const std::string& path, bool header, bool created, uint64_t lastSeq)
@@ -252,7 +270,7 @@ bool CQTXGUIDoc::writeCapture(int fd, const std::string& path, bool header, bool
     if (out < 0)
         return fail(AFX_IDP_FAILED_TO_SAVE_DOC, "Failed to save document.", errnoText(errno));
     StdDocContents* p_std = getStdContents();
-    const bool tracking = !isSweepMode() && !isTdMode();
+    const bool tracking = !savesSweep() && !savesTd();
     uint64_t front = 0;
     int pooled = 0;
     if (tracking)
@@ -260,7 +278,8 @@ bool CQTXGUIDoc::writeCapture(int fd, const std::string& path, bool header, bool
     uint64_t through = pooled > 0 ? front + static_cast<uint64_t>(pooled) - 1 : 0;
     if (through > lastSeq)
         through = lastSeq;
-    const uint64_t serial = captureSerial_.load();
+    const int index = contentsIndex(saveMode());
+    const uint64_t serial = heldSerial_[index].load();
     const int32_t startSeconds = startSeconds_;
     const int32_t startMicroseconds = startMicroseconds_;
     showSavingWindow();
@@ -297,8 +316,8 @@ bool CQTXGUIDoc::writeCapture(int fd, const std::string& path, bool header, bool
         notePoolFront();
     }
     if (!tracking) {
-        savedCaptureSerial_ = serial;
-        savedCapturePath_ = path;
+        savedSerial_[index] = serial;
+        savedPath_[index] = path;
     }
     noteSavedFile(path);
     SetModifiedFlag(FALSE);
@@ -347,7 +366,7 @@ bool CQTXGUIDoc::saveCapture(const std::string& path, bool header, const std::st
     if (!canSaveAs())
         return false;
     const uint64_t pooled =
-        isSweepMode() || isTdMode() ? 0 : static_cast<uint64_t>(getStdContents()->getNumPooled());
+        savesSweep() || savesTd() ? 0 : static_cast<uint64_t>(getStdContents()->getNumPooled());
     uint64_t required = requiredMB(pooled);
     if (!QTXMngr::getInstance()->checkCaptureFolder(checkFolder, required, !quietSave_)) {
         saveFailed_ = true;
@@ -387,9 +406,9 @@ bool CQTXGUIDoc::saveRunPart(const std::string& folder, const std::string& title
                              uint64_t lastSeq, int& used, bool setPath)
 {
     std::string dir = folder;
-    if (isSweepMode())
+    if (savesSweep())
         dir += "SP/";
-    else if (isTdMode())
+    else if (savesTd())
         dir += "TD/";
     else
         dir += "TRK/";
@@ -422,7 +441,7 @@ bool CQTXGUIDoc::saveRunPart(const std::string& folder, const std::string& title
         SetPathName(path.substr(0, path.size() - ext.size() - 1 - std::to_string(counter).size()), FALSE);
     }
     const uint64_t pooled =
-        isSweepMode() || isTdMode() ? 0 : static_cast<uint64_t>(getStdContents()->getNumPooled());
+        savesSweep() || savesTd() ? 0 : static_cast<uint64_t>(getStdContents()->getNumPooled());
     uint64_t required = requiredMB(pooled);
     if (!QTXMngr::getInstance()->checkCaptureFolder(folder, required, !quietSave_)) {
         saveFailed_ = true;
@@ -430,10 +449,15 @@ bool CQTXGUIDoc::saveRunPart(const std::string& folder, const std::string& title
     }
     // A save that goes on with a file appends to it only when this document holds it: any other file of
     // that name is not the run's.
+    const std::string columns = exportColumns();
     if (!header) {
         if (const int held = heldFileFor(path); held >= 0) {
             used = counter;
-            return writeCapture(held, path, false, false, lastSeq);
+            const bool newBlock = heldFiles_[path].columns != columns;
+            if (!writeCapture(held, path, newBlock, false, lastSeq))
+                return false;
+            heldFiles_[path].columns = columns;
+            return true;
         }
     }
     int fileCounter = counter;
@@ -444,7 +468,7 @@ bool CQTXGUIDoc::saveRunPart(const std::string& folder, const std::string& title
         ::close(fd);
         return false;
     }
-    holdFile(path, fd);
+    holdFile(path, fd, columns);
     used = fileCounter;
     return true;
 }
@@ -477,7 +501,7 @@ bool CQTXGUIDoc::saveRun(const SaveFileOpts& opts)
             return false;
         wrote = true;
         closedParts_.pop_front();
-        std::string dir = folder + (isSweepMode() ? "SP/" : isTdMode() ? "TD/" : "TRK/");
+        std::string dir = folder + (savesSweep() ? "SP/" : savesTd() ? "TD/" : "TRK/");
         releaseFile(runFileName(dir, part.title, used));
         if (fileCounter_ <= used)
             fileCounter_ = used + 1;
@@ -504,7 +528,7 @@ void CQTXGUIDoc::closeRunFile()
     SaveFileOpts opts;
     opts.load();
     const uint64_t lastSeq = front + static_cast<uint64_t>(pooled) - 1;
-    const bool tracking = !isSweepMode() && !isTdMode();
+    const bool tracking = !savesSweep() && !savesTd();
     if (tracking && opts.isAutoSaveEnabled() && pooled > 0 &&
         (closedParts_.empty() || closedParts_.back().lastSeq < lastSeq)) {
         FilePart part;
@@ -522,14 +546,14 @@ void CQTXGUIDoc::closeRunFile()
         if (part.newFile)
             continue;
         const std::string folder = opts.makeDataFolder(part.prefix.c_str(), part.suffix.c_str());
-        keep.push_back(runFileName(folder + (isSweepMode() ? "SP/"
-                                             : isTdMode()  ? "TD/"
-                                                           : "TRK/"),
+        keep.push_back(runFileName(folder + (savesSweep() ? "SP/"
+                                             : savesTd()  ? "TD/"
+                                                          : "TRK/"),
                                    part.title, part.counter));
     }
     for (auto it = heldFiles_.begin(); it != heldFiles_.end();) {
         if (std::find(keep.begin(), keep.end(), it->first) == keep.end()) {
-            ::close(it->second);
+            ::close(it->second.fd);
             it = heldFiles_.erase(it);
         } else {
             ++it;
@@ -562,13 +586,66 @@ void CQTXGUIDoc::reportPoolLoss()
                   MB_OK | MB_ICONWARNING);
 }
 
-void CQTXGUIDoc::dropUnsaved()
+bool CQTXGUIDoc::unsavedIn(int index)
 {
-    getStdContents()->clearPool();
-    notePoolFront();
-    closedParts_.clear();
-    declinedCaptureSerial_ = captureSerial_.load();
-    SetModifiedFlag(FALSE);
+    if (index == e_docStd)
+        return getStdContents()->getNumPooled() >= 1;
+    // A sweep or record is at stake until a save wrote it or the user let it go.
+    const uint64_t held = heldSerial_[index].load();
+    return !p_contents_[index]->isEmpty() && held != savedSerial_[index] && held != declinedSerial_[index];
+}
+
+void CQTXGUIDoc::dropUnsaved(int index)
+{
+    if (index == e_docStd) {
+        getStdContents()->clearPool();
+        notePoolFront();
+        closedParts_.clear();
+    } else {
+        declinedSerial_[index] = heldSerial_[index].load();
+    }
+    if (!unsavedIn(e_docStd) && !unsavedIn(e_docSweep) && !unsavedIn(e_docTd))
+        SetModifiedFlag(FALSE);
+}
+
+void CQTXGUIDoc::saveCompletedCapture(bool stopping)
+{
+    const int index = contentsIndex(scanMode_);
+    if (index == e_docStd)
+        return;
+    const uint64_t held = heldSerial_[index].load();
+    SaveFileOpts opts;
+    opts.load();
+    // Without auto-save each sweep or record gives way to the next, as the mode's contents hold one.
+    if (!opts.isAutoSaveEnabled()) {
+        countedSerial_[index] = held;
+        return;
+    }
+    if (!stopping)
+        AutoSave();
+    const uint64_t counted = countedSerial_[index];
+    if (held > counted + 1) {
+        uint64_t lost = held - counted - 1;
+        for (const uint64_t kept : {savedSerial_[index], declinedSerial_[index]}) {
+            if (kept > counted && kept < held && lost > 0)
+                --lost;
+        }
+        replaced_[index] += lost;
+    }
+    const bool saved = savedSerial_[index] == held;
+    if (held > counted)
+        countedSerial_[index] = saved ? held : held - 1;
+    if (replaced_[index] == 0 || !(saved || stopping))
+        return;
+    const uint64_t n = replaced_[index];
+    replaced_[index] = 0;  // the box runs events: what they count is told next time
+    const std::string what =
+        index == e_docSweep ? (n == 1 ? "sweep" : "sweeps") : (n == 1 ? "record" : "records");
+    AfxMessageBox(n == 1 ? "1 " + what +
+                               " of the capture was replaced by a later one before a save could write it."
+                         : std::to_string(n) + " " + what +
+                               " of the capture were replaced by later ones before a save could write them.",
+                  MB_OK | MB_ICONWARNING);
 }
 
 void CQTXGUIDoc::OnFileSave()
@@ -648,7 +725,7 @@ bool CQTXGUIDoc::doSave(bool replace)
     SaveFileOpts opts;
     opts.load();
     std::string initialDir = opts.makeDataFolder(folderPrefix_.c_str(), folderSuffix_.c_str());
-    initialDir += isSweepMode() ? "SP/" : isTdMode() ? "TD/" : "TRK/";
+    initialDir += savesSweep() ? "SP/" : savesTd() ? "TD/" : "TRK/";
     const std::string filter = LoadStringOr(IDS_CSV_FILTER, "CSV Files (*.csv)") + "|*.csv|" +
                                LoadStringOr(AFX_IDS_ALLFILTER, "All Files (*.*)") + "|*.*||";
     CFileDialog dlg(FALSE, "csv", proposed, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST,
@@ -668,7 +745,7 @@ bool CQTXGUIDoc::doSave(bool replace)
     if (!ok)
         return false;
     // Everything pending went into the chosen file: no part waits for a file of its own any more.
-    if (!isSweepMode() && !isTdMode() && !hasPendingData())
+    if (!savesSweep() && !savesTd() && !hasPendingData())
         closedParts_.clear();
     if (replace) {
         std::string stem = path;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <cmath>
 #include <cstdio>
 
@@ -51,8 +52,16 @@ using namespace shell_ids;
 
 namespace {
 
+std::function<int64_t()>& frameClock()
+{
+    static std::function<int64_t()> clock;
+    return clock;
+}
+
 int64_t steadyMs()
 {
+    if (frameClock())
+        return frameClock()();
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
@@ -737,6 +746,11 @@ void CQTXGUIView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
             redrawData();
         break;
     }
+}
+
+void CQTXGUIView::setFrameClock(std::function<int64_t()> clock)
+{
+    frameClock() = std::move(clock);
 }
 
 void CQTXGUIView::redrawWithinFrame(bool now)

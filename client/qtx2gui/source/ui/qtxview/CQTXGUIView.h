@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -97,6 +98,9 @@ public:
     int getDataDrawCount() const { return dataDrawCount_; }
 
     static void setLastGraphType(int type) { s_lastGraphType = type; }
+    // The clock, in milliseconds, that paces the drawing of data to frames (a test's own clock); an empty
+    // one restores the steady clock.
+    static void setFrameClock(std::function<int64_t()> clock);
     // The value a time plot shows for a record by its units code (the fundamental's record for units 11).
     static double timePlotValue(int units, const StdRecord& rec, const StdRecord* p_fundRec);
 

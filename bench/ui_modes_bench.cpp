@@ -1,0 +1,411 @@
+// Every acquisition mode of the program end to end, offscreen: the stand-in host (in this process, for its
+// production counters and its output level), the program's application, main frame, document and data view,
+// 48 records a dataset at the 2 ms data update rate with the default 50 ms display data rate, each trigger
+// event auto-saved to a file of its own. Per mode, what reached the user against what the host produced:
+//   free run            datasets the document holds against the host's sequence numbers from the first to
+//                       the last of them (10 s);
+//   trigger event       one trigger event of a minute (QTX_BENCH_EVENT_SECONDS shortens it; under the
+//                       8 s the host's 4,096-dataset queue holds at 2 ms, and even at 20 s, a client that
+//                       reads slower than the host makes only falls behind without losing anything yet):
+//                       rows saved in its files against the event's datasets the host made;
+//   continuous trigger  a re-arming trigger with the host's output raised for half of every second (10 s):
+//                       rows saved against the host's event datasets; events saved (files) E against
+//                       threshold crossings the host made C;
+//   sweep               the points of one sweep of 0.3 to 60.299 MHz in 1 kHz steps (60,000 points, 200
+//                       segments) that the document shows against the sweep's points;
+//   time domain         the points of one 10 ms capture (20,000 points) the document shows against the
+//                       capture's points;
+//   transients          transient records saved as files against the records the host made, 50 a second
+//                       during a free run (10 s).
+// The last line of the output sums them up:
+//   modes: free run R, trigger event R, continuous trigger R (events E/C), sweep R, time domain R, transients R
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "qtx/source/StdDataset.h"
+#include "qtx/source/SweepCfgObj.h"
+#include "qtx/source/TdCfgObj.h"
+#include "qtx2gui/platform/window/MessageBox.h"
+#include "qtx2gui/qtxcomm/GUIArcCfgObj.h"
+#include "qtx2gui/qtxcomm/QTXMngr.h"
+#include "qtx2gui/source/datasets/StdDocContents.h"
+#include "qtx2gui/source/datasets/SweepDocContents.h"
+#include "qtx2gui/source/datasets/TdDocContents.h"
+#include "qtx2gui/source/regopts/FreeRunOpts.h"
+#include "qtx2gui/source/regopts/Persistent.h"
+#include "qtx2gui/source/regopts/SaveFileOpts.h"
+#include "qtx2gui/source/regopts/SweepCfgOpts.h"
+#include "qtx2gui/source/regopts/TdCfgOpts.h"
+#include "qtx2gui/source/regopts/TriggerOpts.h"
+#include "qtx2gui/source/ui/CMainFrame.h"
+#include "qtx2gui/source/ui/CQTXGUIApp.h"
+#include "qtx2gui/source/ui/CQTXGUIDoc.h"
+#include "qtx2gui/source/ui/ShellIds.h"
+#include "qtx2gui/source/ui/pagesdialogs/CSweepPropertySheet.h"
+#include "qtx2gui/source/ui/pagesdialogs/CSweepScanPage.h"
+#include "qtx2host/lib/StandInHost.h"
+
+#include "BenchProgram.h"
+#include "FreeRunSetup.h"
+
+namespace {
+
+// The host's sequence number of a dataset (receiver words 1 and 2).
+uint32_t sequenceOf(const StdDataset& ds)
+{
+    const StdHeader header = ds.getHeader();
+    return static_cast<uint32_t>(header.words[1]) | (static_cast<uint32_t>(header.words[2]) << 16);
+}
+
+constexpr int DATA_RATE_MS = 2;
+constexpr int RUN_SECONDS = 10;
+constexpr int ARC_PERIOD_MS = 20;  // 50 transient records a second
+
+int eventSeconds()
+{
+    const char* p_text = std::getenv("QTX_BENCH_EVENT_SECONDS");
+    const int s = p_text != nullptr ? std::atoi(p_text) : 0;
+    return s > 1 ? s : 60;
+}
+
+// What the modes measured, for the summary line.
+struct Modes {
+    double freeRun = 0;
+    double triggerEvent = 0;
+    double continuous = 0;
+    uint64_t eventsSaved = 0;
+    uint64_t crossings = 0;
+    double sweep = 0;
+    double td = 0;
+    double transients = 0;
+    bool measured = false;
+};
+
+Modes& modes()
+{
+    static Modes m;
+    return m;
+}
+
+void filesUnder(const std::string& dir, const std::string& suffix, std::vector<std::string>& out)
+{
+    DIR* d = ::opendir(dir.c_str());
+    if (d == nullptr)
+        return;
+    while (dirent* e = ::readdir(d)) {
+        if (e->d_name[0] == '.')
+            continue;
+        const std::string path = dir + "/" + e->d_name;
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            filesUnder(path, suffix, out);
+        else if (path.size() >= suffix.size() &&
+                 path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0)
+            out.push_back(path);
+    }
+    ::closedir(d);
+}
+
+size_t csvFiles(const std::string& dir)
+{
+    std::vector<std::string> files;
+    filesUnder(dir, ".csv", files);
+    return files.size();
+}
+
+// The data rows of the tracking files under dir: the lines after each file's column header.
+uint64_t savedRows(const std::string& dir)
+{
+    std::vector<std::string> files;
+    filesUnder(dir, ".csv", files);
+    uint64_t rows = 0;
+    for (const std::string& path : files) {
+        std::ifstream in(path);
+        bool data = false;
+        for (std::string line; std::getline(in, line);) {
+            if (!data)
+                data = line.rfind("Step,", 0) == 0;
+            else if (!line.empty() && line != "\r")
+                ++rows;
+        }
+    }
+    return rows;
+}
+
+// The datasets the host produced from the first to the last the document holds, and how many it holds.
+double freeRunRatio(StdDocContents& contents)
+{
+    const int n = contents.getNumDatasets();
+    StdDataset first(255);
+    StdDataset last(255);
+    if (n < 2 || contents.getDataset(first, 0) != 1 || contents.getDataset(last, n - 1) != 1)
+        return 0;
+    return static_cast<double>(n) / static_cast<double>(sequenceOf(last) - sequenceOf(first) + 1);
+}
+
+// Runs the program's event loop until done holds or limitMs has passed.
+bool pumpUntil(const std::function<bool()>& done, int limitMs)
+{
+    qint64 gap = 0;
+    for (int waited = 0; waited < limitMs; waited += 50) {
+        if (done())
+            return true;
+        benchprogram::pump(50, gap);
+    }
+    return done();
+}
+
+void pumpFor(int ms)
+{
+    qint64 gap = 0;
+    benchprogram::pump(ms, gap);
+}
+
+// Auto-save, each trigger event to its own file, under root.
+void saveFilesTo(const std::string& root)
+{
+    ::mkdir(root.c_str(), 0700);
+    SaveFileOpts files;
+    files.load();
+    files.setRootDir(root);
+    files.setAutoSaveEnabled(true);
+    files.setTriggersToSeparateFiles(true);
+    files.save();
+}
+
+// Threshold 1: a voltage above 200 V at any frequency, which the host's line (at most 70 V) crosses only
+// while its output is raised; no dataset before or after an event; re-arming after each event.
+void seedTrigger()
+{
+    TriggerOpts trig;
+    trig.load();
+    ThresholdCond cond;
+    cond.enabled = 1;
+    cond.units = 4;
+    cond.comp = 0;
+    cond.level = 200.0f;
+    cond.freq = 0;
+    trig.getThreshCond(0).setCond(cond);
+    trig.setPreTrigWin(0);
+    trig.setAboveThreshSec(100000.0);
+    trig.setBelowThreshSec(0.0);
+    trig.setContinuousScan(true);
+    trig.setAutoResetTrigger(false);
+    trig.save();
+    FreeRunOpts rate;
+    rate.load();
+    rate.setDisplayDataRate(50);
+    rate.setContinuousScan(true);
+    rate.save();
+}
+
+void seedArcFolder(const std::string& folder)
+{
+    ::mkdir(folder.c_str(), 0700);
+    GUIArcCfgObj cfg;
+    cfg.setDefaults();
+    cfg.setSaveDataEn(true);
+    cfg.setBaseDir(folder);
+    Persistent store;
+    cfg.toProps(store.getProperties());
+    store.saveProperties(GUIArcCfgObj::SECTION);
+}
+
+void seedTd()
+{
+    TdCfgOpts opts;
+    opts.load();
+    opts.getTdCfgObj().setTimeScale(TD_MAX_TIMESCALE);
+    opts.getTdCfgObj().setCont(0);
+    opts.save();
+}
+
+void command(CMainFrame* p_frame, UINT id)
+{
+    p_frame->SendMessage(WM_COMMAND, id, 0);
+    pumpFor(50);
+}
+
+void stopAndSettle(CMainFrame* p_frame, CQTXGUIDoc* p_doc)
+{
+    command(p_frame, shell_ids::ID_MODE_STOP);
+    pumpUntil([&] { return !p_doc->isScanning() && !QTXMngr::getInstance()->isScanning(); }, 10000);
+    pumpFor(300);
+}
+
+void BM_Modes(benchmark::State& state)
+{
+    static int argc = 1;
+    static char name[] = "ui_modes_bench";
+    static char* argv[] = {name, nullptr};
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static QApplication* const p_qapp = new QApplication(argc, argv);
+    (void)p_qapp;
+    benchprogram::useScratchSetup("qtx-modes");
+    // Starting a new mode over a document that holds data asks first: yes.
+    setMessageBoxHook(
+        [](const MessageBoxRequest& box) { return (box.type & 0xF) == MB_YESNO ? IDYES : IDOK; });
+    const std::string scratch = std::string(std::getenv("QTX2_INSTANCE_DIR"));
+
+    StandInHostOptions opts;
+    opts.port = 0;
+    StandInHost host(opts);
+    try {
+        host.start();
+    } catch (...) {
+        state.SkipWithError("the stand-in host did not start");
+        return;
+    }
+    seedTrigger();
+    seedTd();
+    seedArcFolder(scratch + "/arcs");
+    saveFilesTo(scratch + "/freerun");
+    benchprogram::Program program = benchprogram::startConnectedProgram(host.port(), true, DATA_RATE_MS);
+    CMainFrame* const p_frame = program.p_frame;
+    CQTXGUIDoc* const p_doc = program.p_doc;
+    p_frame->ShowWindow(SW_SHOW);
+    pumpFor(1000);
+    Modes& m = modes();
+
+    for (auto _ : state) {
+        // Free run.
+        command(p_frame, shell_ids::ID_MODE_START);
+        pumpFor(RUN_SECONDS * 1000);
+        m.freeRun = freeRunRatio(*p_doc->getStdContents());
+        stopAndSettle(p_frame, p_doc);
+
+        // One trigger event.
+        const std::string eventDir = scratch + "/event";
+        saveFilesTo(eventDir);
+        command(p_frame, shell_ids::ID_MODE_START_TRIGGER);
+        pumpFor(500);
+        StandInHost::Production before = host.production();
+        host.setOutputLevel(10.0);
+        pumpFor(eventSeconds() * 1000);
+        host.setOutputLevel(1.0);
+        StandInHost::Production after = host.production();
+        const uint64_t eventDatasets = after.triggered - before.triggered;
+        pumpUntil([&] { return savedRows(eventDir) >= eventDatasets; }, 20000);
+        m.triggerEvent = static_cast<double>(savedRows(eventDir)) / static_cast<double>(eventDatasets);
+        stopAndSettle(p_frame, p_doc);
+
+        // A continuous trigger, an event every second.
+        const std::string contDir = scratch + "/continuous";
+        saveFilesTo(contDir);
+        command(p_frame, shell_ids::ID_MODE_START_TRIGGER);
+        pumpFor(500);
+        before = host.production();
+        for (int s = 0; s < RUN_SECONDS; ++s) {
+            host.setOutputLevel(10.0);
+            pumpFor(500);
+            host.setOutputLevel(1.0);
+            pumpFor(500);
+        }
+        after = host.production();
+        m.crossings = after.triggerEvents - before.triggerEvents;
+        const uint64_t contDatasets = after.triggered - before.triggered;
+        pumpUntil([&] { return csvFiles(contDir) >= m.crossings && savedRows(contDir) >= contDatasets; },
+                  20000);
+        m.eventsSaved = csvFiles(contDir);
+        m.continuous = static_cast<double>(savedRows(contDir)) / static_cast<double>(contDatasets);
+        stopAndSettle(p_frame, p_doc);
+
+        // One sweep.
+        auto* p_sweepPage =
+            static_cast<CSweepScanPage*>(p_doc->getSweepSheet()->getPage(CSweepPropertySheet::e_pageSweep));
+        SweepCfgObj& sweep = p_sweepPage->getSweepCfgOpts()->getSweepCfg();
+        sweep.setStepMode(0);
+        sweep.setStartFreq(300000);
+        sweep.setStopFreq(60299000);
+        sweep.setStepFreq(1000);
+        sweep.setCont(0);
+        const uint32_t sweepPoints = (60299000 - 300000) / 1000 + 1;
+        sweep.setNumPts(sweepPoints);
+        command(p_frame, shell_ids::ID_SWITCH_SP);
+        command(p_frame, shell_ids::ID_MODE_START);
+        pumpUntil([&] { return !p_doc->isScanning(); }, 120000);
+        {
+            SweepDocContents* p_contents = p_doc->getSweepContents();
+            std::lock_guard<CriticalSection> guard(p_contents->getLock());
+            m.sweep = static_cast<double>(p_contents->getDispDataPtr()->getNumPoints()) / sweepPoints;
+        }
+        stopAndSettle(p_frame, p_doc);
+
+        // One time-domain capture.
+        command(p_frame, shell_ids::ID_SWITCH_TD);
+        command(p_frame, shell_ids::ID_MODE_START);
+        pumpUntil([&] { return !p_doc->isScanning(); }, 60000);
+        {
+            TdDocContents* p_contents = p_doc->getTdContents();
+            const int points = p_contents->getTdCfgOpts()->getTdCfgObj().getNumPts();
+            std::lock_guard<CriticalSection> guard(p_contents->getLock());
+            m.td =
+                points > 0 ? static_cast<double>(p_contents->getDispDataPtr()->getNumPoints()) / points : 0;
+        }
+        stopAndSettle(p_frame, p_doc);
+
+        // Transients during a free run.
+        const std::string arcDir = scratch + "/arcs";
+        saveFilesTo(scratch + "/transients");
+        command(p_frame, shell_ids::ID_SWITCH_TRK);
+        command(p_frame, shell_ids::ID_SCAN_FREE_RUN);
+        pumpFor(500);
+        before = host.production();
+        host.setArcPeriod(ARC_PERIOD_MS);
+        pumpFor(RUN_SECONDS * 1000);
+        host.setArcPeriod(0);
+        after = host.production();
+        const uint64_t records = after.arc - before.arc;
+        pumpUntil([&] { return csvFiles(arcDir) >= records; }, 10000);
+        m.transients = static_cast<double>(csvFiles(arcDir)) / static_cast<double>(records);
+        stopAndSettle(p_frame, p_doc);
+        m.measured = true;
+    }
+    state.counters["free_run"] = m.freeRun;
+    state.counters["trigger_event"] = m.triggerEvent;
+    state.counters["continuous_trigger"] = m.continuous;
+    state.counters["events_saved"] = static_cast<double>(m.eventsSaved);
+    state.counters["crossings"] = static_cast<double>(m.crossings);
+    state.counters["sweep"] = m.sweep;
+    state.counters["time_domain"] = m.td;
+    state.counters["transients"] = m.transients;
+
+    benchprogram::closeProgram(program);
+    host.stop();
+}
+
+BENCHMARK(BM_Modes)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    const Modes& m = modes();
+    if (m.measured) {
+        std::printf(
+            "modes: free run %.3f, trigger event %.3f, continuous trigger %.3f (events %llu/%llu), sweep %.3f, "
+            "time domain %.3f, transients %.3f\n",
+            m.freeRun, m.triggerEvent, m.continuous, static_cast<unsigned long long>(m.eventsSaved),
+            static_cast<unsigned long long>(m.crossings), m.sweep, m.td, m.transients);
+    }
+    return 0;
+}

@@ -1,0 +1,1853 @@
+// The save roads of the capture document under random sequences of the user's and the acquisition's events,
+// checked after every step against a small model of what was acquired:
+// - every dataset that reached a document is in exactly one saved block or still waits in the document, unless
+//   the user chose to drop it or a message said so;
+// - every block of rows starts with the header of its own columns, rows of two runs never share a block and
+//   rows of two programs never a file (with trigger events to separate files, two events never a file);
+// - nothing is written outside the data folder but the files the user chose;
+// - a sweep or time-domain record is shown and saved only whole, and Save As writes the one on screen;
+// - a message never says what is not true, and neither File > Save nor Save As does nothing without a word.
+// The receiver is played by the test: the document is started as the program starts it (the connection it
+// asks for is not made) and the analyzer's events are posted as the analyzer posts them; sweeps and records
+// go through a real analyzer. Two programs are two documents of one title, each stopped on its own.
+//
+// Transient records (the polling scanner's downloads against the stand-in host) run as a second kind of
+// sequence: every record read off the receiver is written to a file or named by a message.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <mutex>
+#include <utility>
+
+#include "CaptureFileModel.h"
+#include "SequenceRunner.h"
+#include "ShellFixture.h"
+#include "qtx/source/StdDataset.h"
+#include "qtx/source/SweepCfgObj.h"
+#include "qtx/source/SweepDataset.h"
+#include "qtx/source/TdCfgObj.h"
+#include "qtx/source/TdDataset.h"
+#include "qtx2gui/qtxcomm/GUIArcCfgObj.h"
+#include "qtx2gui/qtxcomm/PollScanner.h"
+#include "qtx2gui/source/datasets/StdDocContents.h"
+#include "qtx2gui/source/datasets/SweepDocContents.h"
+#include "qtx2gui/source/datasets/TdDocContents.h"
+#include "qtx2gui/source/regopts/FreeRunOpts.h"
+#include "qtx2gui/source/regopts/SpectralOpts.h"
+#include "qtx2gui/source/regopts/SweepCfgOpts.h"
+#include "qtx2gui/source/regopts/TdCfgOpts.h"
+#include "qtx2gui/source/ui/AnalyzerThread.h"
+#include "qtx2gui/source/ui/Notifier.h"
+#include "qtx2gui/source/ui/ShellIds.h"
+#include "qtx2gui/source/ui/UserMessages.h"
+
+using namespace shell_ids;
+
+namespace shelltest {
+namespace {
+
+using seqrun::Finding;
+using seqtest::CaptureTag;
+using seqtest::DatasetTag;
+using seqtest::Violation;
+
+// CI's fixed seed and number of sequences (a few seconds); QTX_SEQUENCE_SEED and QTX_SEQUENCE_SECONDS run
+// others by hand.
+constexpr uint64_t DEFAULT_SEED = 20260701;
+constexpr int DEFAULT_SEQUENCES = 24;
+constexpr int DEFAULT_TRANSIENT_SEQUENCES = 40;
+
+constexpr const char* NO_DATA_TEXT = "holds no data";
+constexpr int SEGMENT_POINTS = 300;
+constexpr uint32_t FIRST_DATASET_ID = 1001;
+constexpr uint32_t SWEEP_START_HZ = 1000000;
+constexpr uint32_t SWEEP_STEP_HZ = 10000;
+constexpr int CAPTURE_POINTS = 900;  // three segments of a sweep or record
+
+// ---------------------------------------------------------------------------------------------------
+// The steps
+
+enum class Op : uint8_t {
+    Setup,  // the file options in force when the program starts (first step only)
+    StartFree,
+    StartTrigger,
+    StartSweep,
+    StartTd,
+    Datasets,  // arg: how many tracking datasets arrive
+    Refresh,  // the analyzer's display refresh: an auto-save
+    DisplayBlock,  // a display block is complete: an auto-save, then the next file
+    TriggerBegin,
+    TriggerEnd,  // arg: 1 re-arms for the next event, 0 ends the capture
+    TriggerNext,  // the next event's data arrive without an end of the last one
+    Capture,  // a sweep or record arrives; arg: its fault (CaptureFault)
+    Stop,  // Mode > Stop
+    Save,  // File > Save
+    SaveAs,  // arg: 0 a new file, 1 a file an earlier Save As wrote, 2 cancelled
+    RecallSetup,  // arg: the recalled file options (as Setup)
+    FileOptions,  // File > File Options, OK; arg: the options (as Setup)
+    FolderVanish,  // the data folder goes (a share unmounted)
+    FolderReturn,
+    FolderRefuse,  // the mode folders cannot be made (files in their place)
+    FolderAccept,
+    FileInUse,  // another program holds every capture file
+    FileFree,
+    SizeLimit,  // a file-size limit during a save; arg: bytes above the largest file / 64, and the save
+    CutOffFiles,  // files a crash left cut off, under the names the document's next saves take
+};
+
+enum CaptureFault : uint8_t {
+    e_whole,
+    e_middleMissing,
+    e_lastMissing,
+    e_segmentRefused,  // a segment too long for the pool
+    e_segmentTwice,
+    e_segmentsSwapped,
+    e_firstMissing,
+    e_numFaults
+};
+
+struct Step {
+    Op op = Op::Setup;
+    uint8_t doc = 0;
+    uint8_t arg = 0;
+    uint8_t answers = 0;  // bit k: Yes (1) or No (0) to the step's k-th question
+    bool nested = false;  // runs while a message of an earlier step is open
+};
+
+// File options of a Setup, Recall Setup or File Options step.
+struct OptionBits {
+    bool autoSave;
+    bool separateFiles;
+    bool continuousCapture;
+    int columns;  // 0 the default columns, else one of three custom sets
+};
+
+OptionBits optionsOf(uint8_t arg)
+{
+    return OptionBits{(arg & 1) != 0, (arg & 2) != 0, (arg & 4) != 0, (arg >> 3) & 3};
+}
+
+std::string describeOptions(uint8_t arg)
+{
+    const OptionBits o = optionsOf(arg);
+    std::string text =
+        std::string("auto-save ") + (o.autoSave ? "on" : "off") + ", trigger events " +
+        (o.separateFiles ? "to separate files" : "to one file") +
+        (o.continuousCapture ? ", continuous sweeps and records" : ", single sweeps and records");
+    static const char* const COLUMNS[] = {"default columns", "custom columns A", "custom columns B",
+                                          "custom columns C"};
+    return text + ", " + COLUMNS[o.columns];
+}
+
+std::string describeStep(const Step& s)
+{
+    const std::string who = std::string(1, static_cast<char>('A' + s.doc)) + ": ";
+    std::string text;
+    switch (s.op) {
+    case Op::Setup:
+        text = "file options at start: " + describeOptions(s.arg);
+        break;
+    case Op::StartFree:
+        text = who + "start free run";
+        break;
+    case Op::StartTrigger:
+        text = who + "start trigger";
+        break;
+    case Op::StartSweep:
+        text = who + "start sweep";
+        break;
+    case Op::StartTd:
+        text = who + "start time domain";
+        break;
+    case Op::Datasets:
+        text = who + std::to_string(s.arg) + " dataset(s) arrive";
+        break;
+    case Op::Refresh:
+        text = who + "display refresh (auto-save)";
+        break;
+    case Op::DisplayBlock:
+        text = who + "display block complete (auto-save, next file)";
+        break;
+    case Op::TriggerBegin:
+        text = who + "trigger event begins";
+        break;
+    case Op::TriggerEnd:
+        text = who + (s.arg != 0 ? "trigger event ends, re-arms" : "trigger event ends, capture ends");
+        break;
+    case Op::TriggerNext:
+        text = who + "the next trigger event's first dataset arrives (no end seen)";
+        break;
+    case Op::Capture: {
+        static const char* const FAULTS[] = {"whole",
+                                             "without its middle segment",
+                                             "without its last segment",
+                                             "with a segment too long for the pool",
+                                             "with a segment twice",
+                                             "with two segments swapped",
+                                             "without its first segment"};
+        text = who + "sweep or record arrives " + FAULTS[s.arg % e_numFaults];
+        break;
+    }
+    case Op::Stop:
+        text = who + "Mode > Stop";
+        break;
+    case Op::Save:
+        text = who + "File > Save";
+        break;
+    case Op::SaveAs:
+        text = who + (s.arg == 0   ? "File > Save As, a new file"
+                      : s.arg == 1 ? "File > Save As, a file an earlier Save As wrote"
+                                   : "File > Save As, cancelled");
+        break;
+    case Op::RecallSetup:
+        text = who + "File > Recall Setup (" + describeOptions(s.arg) + ")";
+        break;
+    case Op::FileOptions:
+        text = who + "File > File Options, OK (" + describeOptions(s.arg) + ")";
+        break;
+    case Op::FolderVanish:
+        text = "the data folder vanishes";
+        break;
+    case Op::FolderReturn:
+        text = "the data folder comes back";
+        break;
+    case Op::FolderRefuse:
+        text = "the mode folders refuse (files in their place)";
+        break;
+    case Op::FolderAccept:
+        text = "the mode folders can be made again";
+        break;
+    case Op::FileInUse:
+        text = "another program holds every capture file";
+        break;
+    case Op::FileFree:
+        text = "the other program lets the files go";
+        break;
+    case Op::SizeLimit: {
+        static const char* const SAVES[] = {"File > Save", "a display refresh", "Mode > Stop", "File > Save"};
+        text = who + "file-size limit of " + std::to_string((s.arg & 15) * 64) +
+               " bytes over the largest file during " + SAVES[(s.arg >> 4) & 3];
+        break;
+    }
+    case Op::CutOffFiles:
+        text = who + "files cut off by a crash lie under the next file names";
+        break;
+    }
+    if (s.op == Op::StartFree || s.op == Op::StartTrigger || s.op == Op::StartSweep || s.op == Op::StartTd ||
+        s.op == Op::RecallSetup || s.op == Op::FileOptions) {
+        text += " [answers:";
+        for (int k = 0; k < 3; ++k)
+            text += (s.answers >> k) & 1 ? " yes" : " no";
+        text += "]";
+    }
+    if (s.nested)
+        text += " (while a message is open)";
+    return text;
+}
+
+// The kinds of steps of a sequence, in order of first use: what tells two findings apart.
+std::string shapeOf(const std::vector<Step>& steps)
+{
+    std::vector<int> kinds;
+    for (const Step& s : steps) {
+        const int kind =
+            static_cast<int>(s.op) * 4 + (s.op == Op::Capture ? s.arg % 4 : 0) + (s.nested ? 2 : 0);
+        if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end())
+            kinds.push_back(kind);
+    }
+    std::sort(kinds.begin(), kinds.end());
+    std::string text;
+    for (int kind : kinds)
+        text += std::to_string(kind) + " ";
+    return text;
+}
+
+// Simpler forms of a step: not under a message, fewer datasets, a plain Save As.
+std::vector<Step> simplerSteps(const Step& s)
+{
+    std::vector<Step> forms;
+    if (s.nested) {
+        Step plain = s;
+        plain.nested = false;
+        forms.push_back(plain);
+    }
+    if (s.op == Op::Datasets && s.arg > 1) {
+        Step one = s;
+        one.arg = 1;
+        forms.push_back(one);
+    }
+    if (s.op == Op::SaveAs && s.arg != 0) {
+        Step fresh = s;
+        fresh.arg = 0;
+        forms.push_back(fresh);
+    }
+    return forms;
+}
+
+bool isStart(Op op)
+{
+    return op == Op::StartFree || op == Op::StartTrigger || op == Op::StartSweep || op == Op::StartTd;
+}
+
+// Random steps, more of them where they matter: data while acquiring, trigger steps in trigger mode,
+// sweeps in the sweep and time-domain modes. Two programs start tracking captures only (they share the
+// process-wide last mode, which two real programs do not).
+std::vector<Step> generateSteps(uint64_t seed)
+{
+    std::mt19937_64 rng(seed);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<uint64_t>(n)); };
+    const bool twoDocs = pick(4) == 0;
+    const int length = 8 + pick(36);
+    struct Predicted {
+        bool running = false;
+        Op mode = Op::StartFree;
+    } state[2];
+    std::vector<Step> steps;
+    Step setup;
+    setup.op = Op::Setup;
+    setup.arg = static_cast<uint8_t>(pick(32));
+    if (pick(3) != 0)
+        setup.arg |= 1;  // auto-save on more often than not
+    steps.push_back(setup);
+    for (int i = 0; i < length; ++i) {
+        Step s;
+        s.doc = static_cast<uint8_t>(twoDocs ? pick(2) : 0);
+        Predicted& p = state[s.doc];
+        std::vector<std::pair<Op, int>> weights;
+        auto add = [&](Op op, int w) { weights.emplace_back(op, w); };
+        if (!p.running) {
+            add(Op::StartFree, 6);
+            add(Op::StartTrigger, 6);
+            if (!twoDocs) {
+                add(Op::StartSweep, 4);
+                add(Op::StartTd, 3);
+            }
+        } else if (p.mode == Op::StartFree || p.mode == Op::StartTrigger) {
+            add(Op::Datasets, 14);
+            add(Op::Refresh, 5);
+            add(Op::DisplayBlock, 2);
+            add(Op::Stop, 4);
+            if (p.mode == Op::StartTrigger) {
+                add(Op::TriggerBegin, 5);
+                add(Op::TriggerEnd, 6);
+                add(Op::TriggerNext, 2);
+            }
+        } else {
+            add(Op::Capture, 14);
+            add(Op::Stop, 3);
+            add(p.mode, 1);
+        }
+        add(Op::Save, 4);
+        add(Op::SaveAs, 3);
+        add(Op::FileOptions, 2);
+        add(Op::RecallSetup, 1);
+        add(Op::FolderVanish, 2);
+        add(Op::FolderReturn, 1);
+        add(Op::FolderRefuse, 2);
+        add(Op::FolderAccept, 1);
+        add(Op::FileInUse, 2);
+        add(Op::FileFree, 1);
+        add(Op::SizeLimit, 1);
+        add(Op::CutOffFiles, 1);
+        int total = 0;
+        for (const auto& [op, w] : weights)
+            total += w;
+        int r = pick(total);
+        for (const auto& [op, w] : weights) {
+            if (r < w) {
+                s.op = op;
+                break;
+            }
+            r -= w;
+        }
+        s.answers = static_cast<uint8_t>(rng());
+        switch (s.op) {
+        case Op::Datasets:
+            s.arg = static_cast<uint8_t>(1 + pick(4));
+            break;
+        case Op::TriggerEnd:
+            s.arg = pick(4) != 0 ? 1 : 0;
+            break;
+        case Op::Capture:
+            s.arg = pick(3) == 0 ? static_cast<uint8_t>(1 + pick(e_numFaults - 1)) : 0;
+            break;
+        case Op::SaveAs:
+            s.arg = static_cast<uint8_t>(pick(10) < 7 ? 0 : pick(10) < 5 ? 1 : 2);
+            break;
+        case Op::RecallSetup:
+        case Op::FileOptions:
+            s.arg = static_cast<uint8_t>(pick(32));
+            break;
+        case Op::SizeLimit:
+            s.arg = static_cast<uint8_t>(pick(64));
+            break;
+        default:
+            break;
+        }
+        const bool nestable = s.op == Op::Datasets || s.op == Op::Refresh || s.op == Op::DisplayBlock ||
+                              s.op == Op::TriggerBegin || s.op == Op::TriggerEnd || s.op == Op::TriggerNext ||
+                              s.op == Op::Capture || s.op == Op::Save;
+        s.nested = nestable && pick(6) == 0;
+        if (isStart(s.op)) {
+            p.running = true;
+            p.mode = s.op;
+        } else if (s.op == Op::Stop || s.op == Op::RecallSetup || s.op == Op::FileOptions ||
+                   (s.op == Op::TriggerEnd && s.arg == 0)) {
+            p.running = false;
+        }
+        steps.push_back(s);
+    }
+    return steps;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The program's posts: recorded, and passed on to the main frame, except the connection a start asks for
+// (the test plays the receiver) and, for two programs, a capture's own end (each program stops its own).
+// Trigger information is handed to the test's delivery (delivery) in its place in the queue: the run it
+// names is the one the test started, which the document knows only from a start on a connection.
+
+class PostRecorder : public NotifyTarget {
+public:
+    explicit PostRecorder(NotifyTarget* p_next) : p_next_(p_next) {}
+
+    void postMessage(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        {
+            std::lock_guard<std::mutex> hold(mutex_);
+            if (message == WM_COMMAND && wParam == ID_CONNECTION_OPEN) {
+                ++startsAsked;
+                return;
+            }
+            if (message == WM_COMMAND && HIWORD(wParam) == DN_STOP_SCAN && ownStops) {
+                stopsAsked.push_back(LOWORD(wParam));
+                return;
+            }
+            if (message == UWM_SET_STATUS_TEXT)
+                statusTexts.push_back(static_cast<UINT>(lParam));
+        }
+        if (message == WM_COMMAND && HIWORD(wParam) == DN_TRIGGER_INFO && delivery) {
+            delivery(LOWORD(wParam));
+            return;
+        }
+        if (p_next_ != nullptr)
+            p_next_->postMessage(message, wParam, lParam);
+    }
+
+    int startsAsked = 0;
+    bool ownStops = false;
+    std::function<void(WORD)> delivery;
+    std::vector<WORD> stopsAsked;
+    std::vector<UINT> statusTexts;
+
+private:
+    std::mutex mutex_;
+    NotifyTarget* p_next_;
+};
+
+// The status texts the program shows in any capture: they tell nothing about a dropped sweep.
+bool isRoutineStatus(UINT id)
+{
+    static const UINT ROUTINE[] = {IDS_READY,         IDS_CONNECTED, IDS_SCANNING, IDS_NOT_CONNECTED,
+                                   IDS_TRIGGER_EVENT, 61265,         61268,        61269};
+    return std::find(std::begin(ROUTINE), std::end(ROUTINE), id) != std::end(ROUTINE);
+}
+
+// What the test plays for one document: the receiver acquiring for it, the run and trigger event its data
+// belong to, and the analyzer its sweeps and records go through.
+struct DocSim {
+    CQTXGUIDoc* p_doc = nullptr;
+    bool running = false;
+    int run = 0;
+    int event = 0;
+    bool separateFiles = false;
+    bool triggerDue = false;  // an event began: its first data bring its description
+    bool eventData = false;  // data of a trigger event (a trigger id) arrived since the last re-arm
+    std::unique_ptr<AnalyzerThread> p_analyzer;
+    std::string title;  // the document's first title
+};
+
+struct ShownBox {
+    std::string text;
+    UINT type = 0;
+    bool yes = false;
+};
+
+class SaveSequenceTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        ::signal(SIGXFSZ, SIG_IGN);  // a file-size limit fails the write, as in a program that ignores it
+        ::getrlimit(RLIMIT_FSIZE, &fileLimit_);
+        FreeRunOpts freeRun;
+        freeRun.load();
+        freeRun.setContinuousScan(true);
+        ASSERT_TRUE(freeRun.save());
+        startApp();
+        // Nothing is drawn: the sequences look at the documents and the files, and drawing costs most of
+        // their time.
+        frame()->widget()->hide();
+        QTXMngr::getInstance()->getReceiverLimits()->tdMode = 1;
+        p_recorder_ = std::make_unique<PostRecorder>(getNotifier().getTarget());
+        p_recorder_->delivery = [this](WORD docId) { queueTriggerInfo(docId); };
+        getNotifier().setTarget(p_recorder_.get());
+        previousBoxHook_ = setMessageBoxHook([this](const MessageBoxRequest& r) { return onBox(r); });
+        previousFileHook_ = setFileDialogHook(
+            [this](const FileDialogRequest& r) -> std::optional<std::string> { return onFileDialog(r); });
+    }
+
+    void TearDown() override
+    {
+        setMessageBoxHook(previousBoxHook_);
+        setFileDialogHook(previousFileHook_);
+        if (frame() != nullptr)
+            getNotifier().setFrame(frame());
+        ::signal(SIGXFSZ, SIG_DFL);
+        QTXMngr::getInstance()->getReceiverLimits()->tdMode = 0;
+        ShellTest::TearDown();
+    }
+
+    // --- one sequence ---
+
+    // One sequence from a fresh start: on new documents (fresh), or on the documents of earlier sequences
+    // brought back to an idle, empty state (new documents cost much under the address sanitizer).
+    std::optional<Finding> runSequence(const std::vector<Step>& steps, bool fresh)
+    {
+        startSequence(steps, fresh);
+        std::optional<Finding> finding;
+        for (next_ = 0; next_ < steps.size() && !finding;) {
+            const Step& step = steps[next_++];
+            beginStep(step);
+            execute(step);
+            settle();
+            finding = checkRule(step);
+            if (finding)
+                finding->detail = "after step " + std::to_string(next_) + " (" + describeStep(step) +
+                                  "): " + finding->detail;
+        }
+        endSequence();
+        return finding;
+    }
+
+    void startSequence(const std::vector<Step>& steps, bool fresh)
+    {
+        p_sandbox_ = std::make_unique<TempDir>();
+        sandbox_ = p_sandbox_->path();
+        data_ = sandbox_ + "/data";
+        elsewhere_ = sandbox_ + "/elsewhere";
+        ::mkdir(data_.c_str(), 0777);
+        ::mkdir(elsewhere_.c_str(), 0777);
+        model_ = Model();
+        vanished_.clear();
+        saveAsTargets_.clear();
+        savedCaptures_.clear();
+        parsed_.clear();
+        moves_ = 0;
+        nextDataset_ = FIRST_DATASET_ID;
+        nextCapture_ = 1;
+        fileAnswers_.clear();
+        step_ = nullptr;
+        steps_ = nullptr;
+        const uint8_t setup = !steps.empty() && steps[0].op == Op::Setup ? steps[0].arg : 0;
+        writeOptions(setup);
+        writeCaptureOptions(optionsOf(setup).continuousCapture);
+        bool twoDocs = false;
+        for (const Step& s : steps)
+            twoDocs = twoDocs || s.doc != 0;
+        // Quick runs keep two documents open (the second idle in a sequence of one program).
+        if (fresh || sims_.size() != 2) {
+            closeDocuments();
+            for (int i = 0; i < (fresh && !twoDocs ? 1 : 2); ++i) {
+                command(ID_FILE_NEW);
+                auto p_sim = std::make_unique<DocSim>();
+                p_sim->p_doc = dynamic_cast<CQTXGUIDoc*>(app_->GetDocuments().back());
+                p_sim->p_analyzer = std::make_unique<AnalyzerThread>(1);
+                p_sim->title = p_sim->p_doc->GetTitle();
+                sims_.push_back(std::move(p_sim));
+            }
+        }
+        for (auto& p_sim : sims_) {
+            CQTXGUIDoc* p_doc = p_sim->p_doc;
+            clearContents(p_doc);
+            p_doc->OnNewDocument();  // the configurations of the options just written
+            p_doc->setScanMode(CQTXGUIDoc::e_smodeFree);
+            p_doc->OnScanStop();
+            p_doc->onScanStopped();  // the file counter back to 0, nothing to save
+            p_doc->SetModifiedFlag(FALSE);
+            p_doc->SetTitle(p_sim->title);
+            p_sim->running = false;
+            p_sim->run = 0;
+        }
+        // A second program's first capture has the first program's title.
+        if (twoDocs)
+            sims_[1]->p_doc->SetTitle(sims_[0]->p_doc->GetTitle());
+        CQTXGUIDoc::setLastScanMode(CQTXGUIDoc::e_smodeFree);
+        QTXMngr::getInstance()->setPendingCommand(0);
+        pumpEvents();
+        p_recorder_->stopsAsked.clear();
+        p_recorder_->ownStops = twoDocs;
+        ++sequenceNumber_;
+        steps_ = &steps;
+    }
+
+    // Stops what runs (its last save goes to this sequence's folder, then gone) and empties the documents.
+    void endSequence()
+    {
+        steps_ = nullptr;
+        step_ = nullptr;
+        releaseInUse();
+        ::setrlimit(RLIMIT_FSIZE, &fileLimit_);
+        for (auto& p_sim : sims_) {
+            if (p_sim->p_doc->isScanning())
+                p_sim->p_doc->OnScanStop();
+        }
+        settle();
+        for (auto& p_sim : sims_)
+            clearContents(p_sim->p_doc);
+        p_recorder_->stopsAsked.clear();
+        p_sandbox_.reset();
+    }
+
+    static void clearContents(CQTXGUIDoc* p_doc)
+    {
+        for (DocContents* p_contents : {static_cast<DocContents*>(p_doc->getStdContents()),
+                                        static_cast<DocContents*>(p_doc->getSweepContents()),
+                                        static_cast<DocContents*>(p_doc->getTdContents())}) {
+            p_contents->clear();
+            p_contents->clearPool();
+        }
+    }
+
+    void closeDocuments()
+    {
+        for (auto& p_sim : sims_)
+            p_sim->p_analyzer.reset();
+        sims_.clear();
+        const std::vector<CDocument*> docs = app_->GetDocuments();
+        for (CDocument* p_doc : docs) {
+            p_doc->SetModifiedFlag(FALSE);
+            p_doc->OnCloseDocument();
+        }
+        pumpEvents();
+        flushDeferredDeletes();
+        QTXMngr::getInstance()->setPendingCommand(0);
+    }
+
+    static void writeOptions(uint8_t arg)
+    {
+        const OptionBits o = optionsOf(arg);
+        SaveFileOpts opts;
+        opts.load();
+        opts.setAutoSaveEnabled(o.autoSave);
+        opts.setTriggersToSeparateFiles(o.separateFiles);
+        opts.setHeaderEnabled(false);
+        static const std::vector<int> SETS[] = {
+            {}, {0, 1, 2, 3, 7, 8}, {1, 8, 9}, {1, 2, 7, 8, 9, 10, 11, 12, 15, 16}};
+        opts.setCustomTrackingOutputEnabled(o.columns != 0);
+        if (o.columns != 0)
+            opts.setCustomOutputOptions(SETS[o.columns].data(), static_cast<int>(SETS[o.columns].size()));
+        opts.save();
+    }
+
+    void writeCaptureOptions(bool continuous)
+    {
+        SaveFileOpts opts;
+        opts.load();
+        opts.setRootDir(data_);
+        opts.save();
+        SweepCfgOpts sweep;
+        sweep.load();
+        SweepCfgObj& cfg = sweep.getSweepCfg();
+        cfg.setStepMode(e_qtxStepModeLinear);
+        cfg.setStartFreq(SWEEP_START_HZ);
+        cfg.setStepFreq(SWEEP_STEP_HZ);
+        cfg.setStopFreq(SWEEP_START_HZ + SWEEP_STEP_HZ * (CAPTURE_POINTS - 1));
+        cfg.setCont(continuous ? 1 : 0);
+        sweep.save();
+        SweepAvgOpts avg;
+        avg.load();
+        avg.setEnabled(false);
+        avg.save();
+        TdCfgOpts td;
+        td.load();
+        td.getTdCfgObj().setTimeScale(CAPTURE_POINTS / 2);
+        td.getTdCfgObj().setCont(continuous ? 1 : 0);
+        td.save();
+    }
+
+    // --- the steps ---
+
+    void beginStep(const Step& step)
+    {
+        step_ = &step;
+        boxes_.clear();
+        statusBefore_ = p_recorder_->statusTexts.size();
+        excused_ = false;
+        dialogShown_ = false;
+        question_ = 0;
+    }
+
+    DocSim& sim(const Step& s) { return *sims_[std::min<size_t>(s.doc, sims_.size() - 1)]; }
+
+    static bool tracking(CQTXGUIDoc* p_doc)
+    {
+        return p_doc->getScanMode() == CQTXGUIDoc::e_smodeFree ||
+               p_doc->getScanMode() == CQTXGUIDoc::e_smodeTrigger;
+    }
+
+    static void dispatch(CQTXGUIDoc* p_doc, UINT id)
+    {
+        CmdRequest request;
+        request.kind = CmdRequest::Run;
+        p_doc->OnCmdMsg(id, request);
+    }
+
+    std::string description(const DocSim& s) const
+    {
+        return std::string("Event") + static_cast<char>('A' + (&s == sims_[0].get() ? 0 : 1));
+    }
+
+    void execute(const Step& s)
+    {
+        DocSim& d = sim(s);
+        CQTXGUIDoc* p_doc = d.p_doc;
+        switch (s.op) {
+        case Op::Setup:
+            break;
+        case Op::StartFree:
+        case Op::StartTrigger:
+        case Op::StartSweep:
+        case Op::StartTd: {
+            // A tracking start over a running capture is asked about by the connection's scanner, which
+            // this test does not run: the user stops first.
+            const bool trk = s.op == Op::StartFree || s.op == Op::StartTrigger;
+            if (trk && p_doc->isScanning())
+                break;
+            const int asked = p_recorder_->startsAsked;
+            static const std::map<Op, UINT> IDS = {{Op::StartFree, ID_SCAN_FREE_RUN},
+                                                   {Op::StartTrigger, ID_SCAN_TRIGGER},
+                                                   {Op::StartSweep, ID_SCAN_SWEEP},
+                                                   {Op::StartTd, ID_SCAN_TD}};
+            dispatch(p_doc, IDS.at(s.op));
+            QTXMngr::getInstance()->setPendingCommand(0);
+            if (p_recorder_->startsAsked == asked)
+                break;
+            excused_ = true;  // a new run drops what the last one did not save: the user started it
+            settle();  // an aborted capture's stop comes first
+            beginRun(d);
+            break;
+        }
+        case Op::Datasets:
+            datasets(d, s.arg);
+            break;
+        case Op::Refresh:
+        case Op::DisplayBlock:
+            if (d.running && tracking(p_doc))
+                p_doc->postEventValue(DN_TRK_DATA, s.op == Op::Refresh ? 0 : 2);
+            pumpEvents();
+            break;
+        case Op::TriggerBegin:
+            if (d.running && p_doc->getScanMode() == CQTXGUIDoc::e_smodeTrigger) {
+                p_doc->TriggerBegin(description(d).c_str());
+                d.triggerDue = true;
+            }
+            pumpEvents();
+            break;
+        case Op::TriggerEnd:
+            if (d.running && p_doc->getScanMode() == CQTXGUIDoc::e_smodeTrigger) {
+                p_doc->TriggerEnd(s.arg != 0);
+                ++d.event;  // with separate files, what comes next goes to the next file
+                if (s.arg != 0)
+                    clearForNextEvent(d);
+            }
+            pumpEvents();
+            break;
+        case Op::TriggerNext:
+            if (d.running && p_doc->getScanMode() == CQTXGUIDoc::e_smodeTrigger && d.eventData) {
+                d.triggerDue = true;
+                datasets(d, 1);
+            }
+            pumpEvents();
+            break;
+        case Op::Capture:
+            capture(d, static_cast<CaptureFault>(s.arg % e_numFaults));
+            break;
+        case Op::Stop:
+            if (sims_.size() == 1)
+                command(ID_MODE_STOP);
+            else
+                p_doc->OnScanStop();
+            break;
+        case Op::Save:
+            save(d);
+            break;
+        case Op::SaveAs:
+            saveAs(d, s.arg);
+            break;
+        case Op::RecallSetup:
+            writeOptions(s.arg);
+            p_doc->onRecallSetup();
+            break;
+        case Op::FileOptions:
+            writeOptions(s.arg);
+            p_doc->applyTrkConfig();
+            break;
+        case Op::FolderVanish:
+            if (seqtest::isFolder(data_)) {
+                const std::string away = sandbox_ + "/vanished_" + std::to_string(++moves_);
+                if (::rename(data_.c_str(), away.c_str()) == 0)
+                    vanished_.push_back(away);
+            }
+            break;
+        case Op::FolderReturn:
+            if (!seqtest::isFolder(data_) && !vanished_.empty() &&
+                ::rename(vanished_.back().c_str(), data_.c_str()) == 0)
+                vanished_.pop_back();
+            break;
+        case Op::FolderRefuse:
+            refuseModeFolders();
+            break;
+        case Op::FolderAccept:
+            for (const char* mode : {"TRK", "SP", "TD"}) {
+                const std::string path = data_ + "/" + mode;
+                struct stat st {};
+                if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+                    ::unlink(path.c_str());
+            }
+            break;
+        case Op::FileInUse:
+            holdFiles();
+            break;
+        case Op::FileFree:
+            releaseInUse();
+            break;
+        case Op::SizeLimit:
+            sizeLimited(d, s.arg);
+            break;
+        case Op::CutOffFiles:
+            cutOffFiles(d);
+            break;
+        }
+    }
+
+    // Trigger information of the run the test started reaches the document as the main frame routes it, in
+    // its place among the other posts; information of a run that has been stopped since is not acted on.
+    void queueTriggerInfo(WORD docId)
+    {
+        DocSim* p_sim = nullptr;
+        for (auto& p_each : sims_) {
+            if (p_each->p_doc->getDocId() == docId)
+                p_sim = p_each.get();
+        }
+        if (p_sim == nullptr)
+            return;
+        const int run = p_sim->run;
+        const unsigned sequence = sequenceNumber_;
+        QMetaObject::invokeMethod(
+            qApp,
+            [this, docId, run, sequence] {
+                if (sequence != sequenceNumber_)
+                    return;
+                for (auto& p_each : sims_) {
+                    if (p_each->p_doc->getDocId() == docId && p_each->run == run &&
+                        p_each->p_doc->isScanning())
+                        p_each->p_doc->onTriggerInfo();
+                }
+            },
+            Qt::QueuedConnection);
+    }
+
+    void beginRun(DocSim& d)
+    {
+        CQTXGUIDoc* p_doc = d.p_doc;
+        SaveFileOpts opts;
+        opts.load();
+        d.running = true;
+        ++d.run;
+        d.event = 0;
+        d.separateFiles =
+            opts.isTriggersToSeparateFiles() && p_doc->getScanMode() == CQTXGUIDoc::e_smodeTrigger;
+        d.triggerDue = false;
+        d.eventData = false;
+        // The receiver runs: the document acquires, as when the analyzer's first data arrive.
+        p_doc->onTriggerInfo();
+        if (p_doc->isSweepMode())
+            d.p_analyzer->setupSweep(*p_doc->getSweepContents()->getSweepCfgObj(), p_doc);
+        else if (p_doc->isTdMode())
+            d.p_analyzer->setupTd(p_doc->getTdContents()->getTdCfgOpts()->getTdCfgObj(), p_doc);
+    }
+
+    // The analyzer's re-arm, or the next event's first data: the document clears its capture for the next
+    // event. With auto-save off the cleared data were never to be saved.
+    void clearForNextEvent(DocSim& d)
+    {
+        d.p_doc->postScanStopped();
+        d.p_doc->postTriggerInfo();
+        d.eventData = false;
+        SaveFileOpts opts;
+        opts.load();
+        if (!opts.isAutoSaveEnabled())
+            excused_ = true;
+    }
+
+    void datasets(DocSim& d, int count)
+    {
+        CQTXGUIDoc* p_doc = d.p_doc;
+        if (!d.running || !tracking(p_doc) || !p_doc->isScanning())
+            return;
+        if (d.triggerDue && p_doc->getScanMode() == CQTXGUIDoc::e_smodeTrigger) {
+            // The first data of a new trigger event, its description with them. When the receiver began it
+            // before the event running was seen to end, the analyzer ends that one (whole, with a re-arm)
+            // and begins this one.
+            const std::string text = description(d);
+            if (d.eventData) {
+                p_doc->TriggerEnd(true);
+                ++d.event;
+                clearForNextEvent(d);
+                p_doc->setTriggerText(text.c_str());
+                p_doc->TriggerBegin(text.c_str());
+            } else {
+                p_doc->setTriggerText(text.c_str());
+            }
+            d.triggerDue = false;
+            d.eventData = true;
+            pumpEvents();
+        }
+        StdDocContents* p_contents = p_doc->getStdContents();
+        for (int i = 0; i < count; ++i) {
+            if (!p_doc->isScanning() || !tracking(p_doc))
+                break;
+            const uint32_t id = nextDataset_++;
+            std::unique_ptr<StdDataset> p_ds = harmonicsDataset(10.0f + static_cast<float>(id % 100), 0.5f);
+            p_ds->setTimestamp(MCT_Timestamp{id, 120000, 0});
+            const uint32_t before = p_contents->getNumSamples();
+            p_contents->addDataset(*p_ds);
+            if (p_contents->getNumSamples() != before) {
+                DatasetTag tag;
+                tag.doc = docIndex(d);
+                tag.run = d.run;
+                tag.event = d.event;
+                tag.separateFiles = d.separateFiles;
+                model_.datasets[id] = tag;
+            }
+        }
+        p_doc->postEvent(DN_DATA_REFRESH);
+        p_doc->postEvent(DN_TRK_REFRESH);
+        pumpEvents();
+    }
+
+    int docIndex(const DocSim& d) const
+    {
+        for (size_t i = 0; i < sims_.size(); ++i) {
+            if (sims_[i].get() == &d)
+                return static_cast<int>(i);
+        }
+        return 0;
+    }
+
+    // One sweep or record through the analyzer, segment by segment as the scanner hands them over.
+    void capture(DocSim& d, CaptureFault fault)
+    {
+        CQTXGUIDoc* p_doc = d.p_doc;
+        const bool sweep = p_doc->isSweepMode();
+        if (!d.running || !p_doc->isScanning() || (!sweep && !p_doc->isTdMode()))
+            return;
+        const uint32_t id = nextCapture_++;
+        CaptureTag tag;
+        tag.doc = docIndex(d);
+        tag.run = d.run;
+        tag.td = !sweep;
+        // As many points and segments as the capture's configuration gives.
+        const int points =
+            sweep ? static_cast<int>(p_doc->getSweepContents()->getSweepCfgObj()->getNumSweepPts())
+                  : p_doc->getTdContents()->getTdCfgOpts()->getTdCfgObj().getNumPts();
+        const int segments = sweep ? p_doc->getSweepContents()->getSweepCfgObj()->getNumSegments()
+                                   : p_doc->getTdContents()->getTdCfgOpts()->getTdCfgObj().getNumSegments();
+        if (segments < 3)
+            return;
+        for (int i = 0; i < points; ++i)
+            tag.xs.push_back(sweep ? SWEEP_START_HZ + static_cast<double>(SWEEP_STEP_HZ) * i
+                                   : static_cast<double>(TD_SAMPLE_PERIOD_NS) * i / 1000.0);
+        model_.captures[id] = tag;
+        std::vector<int> order;
+        for (int k = 0; k < segments; ++k)
+            order.push_back(k);
+        int lastFlagAt = segments - 1;
+        int longAt = -1;
+        switch (fault) {
+        case e_middleMissing:
+            order.erase(order.begin() + 1);
+            break;
+        case e_lastMissing:
+            order.pop_back();
+            lastFlagAt = segments - 2;
+            break;
+        case e_segmentRefused:
+            longAt = 1;
+            break;
+        case e_segmentTwice:
+            order.insert(order.begin() + 2, 1);
+            break;
+        case e_segmentsSwapped:
+            std::swap(order[1], order[2]);
+            break;
+        case e_firstMissing:
+            order.erase(order.begin());
+            break;
+        default:
+            break;
+        }
+        AnalyzerThread& analyzer = *d.p_analyzer;
+        analyzer.clearData();
+        if (sweep)
+            analyzer.resetSweepTimer();
+        else
+            analyzer.resetTdTimer();
+        for (int k : order) {
+            const int first = k * SEGMENT_POINTS;
+            const int n = std::min(SEGMENT_POINTS, points - first) + (k == longAt ? 1 : 0);
+            uint8_t flag = 0;
+            if (k == 0)
+                flag |= AnalyzerThread::SEGMENT_FIRST;
+            if (k == lastFlagAt)
+                flag |= AnalyzerThread::SEGMENT_LAST;
+            if (sweep) {
+                SweepDataset ds(n);
+                fillSegment(ds, id, first, n, k, segments, flag, true);
+                analyzer.addSweepDataset(ds);
+            } else {
+                TdDataset ds(n);
+                fillSegment(ds, id, first, n, k, segments, flag, false);
+                analyzer.addTdDataset(ds);
+            }
+        }
+        pumpEvents();
+        // A sweep that is not stored whole is dropped, and the user told.
+        const uint32_t shown = shownCapture(p_doc, sweep);
+        if (shown != id && shown != UINT32_MAX && !messageInStep())
+            stepViolations_.push_back({"a sweep or record dropped without a word",
+                                       std::string(sweep ? "sweep " : "record ") + std::to_string(id) +
+                                           " is not shown and nothing was said"});
+    }
+
+    template <class Ds>
+    static void fillSegment(Ds& ds, uint32_t id, int first, int n, int index, int segments, uint8_t flag,
+                            bool sweep)
+    {
+        for (int i = 0; i < n; ++i) {
+            DsPoint p{};
+            p.x = sweep ? SWEEP_START_HZ + SWEEP_STEP_HZ * static_cast<uint32_t>(first + i)
+                        : TD_SAMPLE_PERIOD_NS * static_cast<uint32_t>(first + i);
+            p.attnV = 6;
+            p.attnI = 12;
+            p.value1 = static_cast<float>(id);
+            p.value2 = 0.5f;
+            p.value3 = 0.25f;
+            ds.addPoint(&p);
+        }
+        DsHeader* p_hdr = ds.getHeaderPtr();
+        p_hdr->infoByteA = static_cast<uint8_t>(index);
+        p_hdr->infoByteB = static_cast<uint8_t>(segments);
+        p_hdr->endByte = flag;
+        ds.setTimestamp(MCT_Timestamp{20260701, 120000, 0});
+    }
+
+    // The id of the sweep or record the document shows when it shows one whole, else 0 (none) or
+    // UINT32_MAX (one that is not whole).
+    uint32_t shownCapture(CQTXGUIDoc* p_doc, bool sweep)
+    {
+        std::vector<double> xs;
+        std::set<double> voltages;
+        if (sweep) {
+            SweepDispData data;
+            p_doc->getSweepContents()->getDispData(data);
+            for (int i = 0; i < data.getNumPoints(); ++i) {
+                xs.push_back(data.getPoint(i).x);
+                voltages.insert(data.getPoint(i).voltage);
+            }
+        } else {
+            TdDispData data;
+            p_doc->getTdContents()->getDispData(data);
+            for (int i = 0; i < data.getNumPoints(); ++i) {
+                xs.push_back(data.getPoint(i).x / 1000.0);
+                voltages.insert(data.getPoint(i).voltage);
+            }
+        }
+        if (xs.empty())
+            return 0;
+        if (voltages.size() != 1)
+            return UINT32_MAX;
+        const auto it = model_.captures.find(static_cast<uint32_t>(std::lround(*voltages.begin())));
+        if (it == model_.captures.end() || it->second.td == sweep || it->second.xs.size() != xs.size())
+            return UINT32_MAX;
+        for (size_t i = 0; i < xs.size(); ++i) {
+            if (std::fabs(it->second.xs[i] - xs[i]) > 1e-6 * (1.0 + std::fabs(xs[i])))
+                return UINT32_MAX;
+        }
+        return it->first;
+    }
+
+    bool messageInStep() const
+    {
+        for (const ShownBox& box : boxes_) {
+            if ((box.type & 0xF) == MB_OK)
+                return true;
+        }
+        for (size_t i = statusBefore_; i < p_recorder_->statusTexts.size(); ++i) {
+            if (!isRoutineStatus(p_recorder_->statusTexts[i]))
+                return true;
+        }
+        return false;
+    }
+
+    // Pooled datasets: the front's sequence number and the count.
+    static std::pair<uint64_t, int> poolRange(CQTXGUIDoc* p_doc)
+    {
+        uint64_t front = 0;
+        int count = 0;
+        p_doc->getStdContents()->getPoolRange(front, count);
+        return {front, count};
+    }
+
+    // The ids of the datasets waiting in a document's pool.
+    static std::set<uint32_t> pooledIds(CQTXGUIDoc* p_doc)
+    {
+        std::set<uint32_t> ids;
+        StdDataset work(StdDocContents::POOL_RECORDS);
+        const auto [front, count] = poolRange(p_doc);
+        for (int i = 0; i < count; ++i) {
+            if (p_doc->getStdContents()->peekPooled(work, front + static_cast<uint64_t>(i)))
+                ids.insert(work.getTimestamp().date);
+        }
+        return ids;
+    }
+
+    void save(DocSim& d)
+    {
+        CQTXGUIDoc* p_doc = d.p_doc;
+        const size_t boxesBefore = boxes_.size();
+        const auto before = poolRange(p_doc);
+        // Data the user declined to save may wait on without File > Save writing them.
+        size_t wanted = 0;
+        for (uint32_t id : pooledIds(p_doc))
+            wanted += model_.declined.count(id) ? 0 : 1;
+        const bool trk = tracking(p_doc);
+        uint32_t pendingCapture = 0;
+        if (!trk) {
+            const uint32_t shown = shownCapture(p_doc, p_doc->isSweepMode());
+            if (shown != 0 && shown != UINT32_MAX && !savedCaptures_.count(shown))
+                pendingCapture = shown;
+        }
+        dispatch(p_doc, ID_FILE_SAVE);
+        pumpEvents();
+        const bool said = boxes_.size() > boxesBefore;
+        if (trk && wanted > 0 && poolRange(p_doc) == before && !said)
+            stepViolations_.push_back({"File > Save did nothing and said nothing",
+                                       std::to_string(wanted) + " datasets wait to be saved"});
+        if (pendingCapture != 0 && !said)
+            savePending_ = pendingCapture;
+    }
+
+    void saveAs(DocSim& d, uint8_t arg)
+    {
+        CQTXGUIDoc* p_doc = d.p_doc;
+        const bool captureMode = p_doc->isSweepMode() || p_doc->isTdMode();
+        const uint32_t shown = captureMode ? shownCapture(p_doc, p_doc->isSweepMode()) : 0;
+        std::optional<std::string> answer;
+        if (arg != 2) {
+            const std::string kind = p_doc->isSweepMode() ? "sp" : p_doc->isTdMode() ? "td" : "trk";
+            for (const std::string& target : saveAsTargets_) {
+                if (arg == 1 && target.find("/" + kind + "_") != std::string::npos)
+                    answer = target;
+            }
+            if (!answer)
+                answer = elsewhere_ + "/" + kind + "_" + std::to_string(saveAsTargets_.size() + 1) + ".csv";
+        }
+        fileAnswers_.push_back(answer);
+        // The run's own file stays locked for the run, whatever file Save As writes.
+        const std::vector<std::string> locked = lockedRunFiles();
+        const size_t boxesBefore = boxes_.size();
+        const bool dialogBefore = dialogShown_;
+        dialogShown_ = false;
+        dispatch(p_doc, ID_FILE_SAVE_AS);
+        pumpEvents();
+        const bool dialog = dialogShown_;
+        dialogShown_ = dialog || dialogBefore;
+        fileAnswers_.clear();
+        const bool said = boxes_.size() > boxesBefore;
+        if (!dialog && !said)
+            stepViolations_.push_back({"Save As did nothing and said nothing", ""});
+        if (shown != 0 && shown != UINT32_MAX && !dialog)
+            stepViolations_.push_back({"Save As did not offer to save the sweep or record on screen",
+                                       "capture " + std::to_string(shown) + " is on screen"});
+        if (shown != 0 && shown != UINT32_MAX && dialog && answer && !said) {
+            const seqtest::CaptureFile file = seqtest::parseCaptureFile(seqtest::readWhole(*answer));
+            seqtest::FileCheck check(model_.datasets, model_.captures);
+            std::vector<Violation> ignored;
+            check.checkFile(*answer, file, ignored);
+            if (!check.savedCaptures.count(shown))
+                stepViolations_.push_back({"Save As did not write the sweep or record on screen",
+                                           *answer + " lacks capture " + std::to_string(shown)});
+        }
+        for (const std::string& path : locked) {
+            if (lockable(path) && d.p_doc->isScanning())
+                stepViolations_.push_back({"Save As released the lock on the running capture's file", path});
+        }
+    }
+
+    // Files of a running capture's current run that its document holds locked now.
+    std::vector<std::string> lockedRunFiles()
+    {
+        std::vector<std::string> out;
+        for (const auto& [path, runs] : runsByFile_) {
+            for (size_t i = 0; i < sims_.size(); ++i) {
+                const DocSim& d = *sims_[i];
+                if (d.running && d.p_doc->isScanning() && runs.count({static_cast<int>(i), d.run}) &&
+                    !inUse_.count(path) && !lockable(path))
+                    out.push_back(path);
+            }
+        }
+        return out;
+    }
+
+    static bool lockable(const std::string& path)
+    {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        ::close(fd);
+        return free;
+    }
+
+    void refuseModeFolders()
+    {
+        if (!seqtest::isFolder(data_))
+            return;
+        for (const char* mode : {"TRK", "SP", "TD"}) {
+            const std::string path = data_ + "/" + mode;
+            if (seqtest::isFolder(path)) {
+                const std::string away = sandbox_ + "/moved_" + std::to_string(++moves_);
+                ::mkdir(away.c_str(), 0777);
+                ::rename(path.c_str(), (away + "/" + mode).c_str());
+            }
+            struct stat st {};
+            if (::lstat(path.c_str(), &st) != 0)
+                std::ofstream(path) << "";
+        }
+    }
+
+    void holdFiles()
+    {
+        std::vector<std::string> files;
+        seqtest::listFiles(data_, files);
+        for (const std::string& path : files) {
+            if (path.size() < 4 || path.compare(path.size() - 4, 4, ".csv") != 0 || inUse_.count(path))
+                continue;
+            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0)
+                continue;
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+                inUse_[path] = fd;
+            else
+                ::close(fd);
+        }
+    }
+
+    void releaseInUse()
+    {
+        for (const auto& [path, fd] : inUse_)
+            ::close(fd);
+        inUse_.clear();
+    }
+
+    void sizeLimited(DocSim& d, uint8_t arg)
+    {
+        std::vector<std::string> files;
+        seqtest::listFiles(data_, files);
+        off_t largest = 0;
+        for (const std::string& path : files) {
+            struct stat st {};
+            if (::stat(path.c_str(), &st) == 0)
+                largest = std::max(largest, st.st_size);
+        }
+        rlimit limit = fileLimit_;
+        limit.rlim_cur = static_cast<rlim_t>(largest) + static_cast<rlim_t>(arg & 15) * 64;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        switch ((arg >> 4) & 3) {
+        case 1:
+            if (d.running && tracking(d.p_doc))
+                d.p_doc->postEventValue(DN_TRK_DATA, 0);
+            pumpEvents();
+            break;
+        case 2:
+            if (sims_.size() == 1)
+                command(ID_MODE_STOP);
+            else
+                d.p_doc->OnScanStop();
+            settle();
+            break;
+        default:
+            save(d);
+            break;
+        }
+        ::setrlimit(RLIMIT_FSIZE, &fileLimit_);
+    }
+
+    // What a crash left: files cut off in a row, under the names the document's next saves take.
+    void cutOffFiles(DocSim& d)
+    {
+        CQTXGUIDoc* p_doc = d.p_doc;
+        const char* mode = p_doc->isSweepMode() ? "SP" : p_doc->isTdMode() ? "TD" : "TRK";
+        const std::string folder = data_ + "/" + mode;
+        if (!seqtest::isFolder(data_))
+            return;
+        ::mkdir(folder.c_str(), 0777);
+        if (!seqtest::isFolder(folder))
+            return;
+        std::string text;
+        if (p_doc->isSweepMode())
+            text = "AttnV, AttnI, Frequency (Hz), RMS Voltage(Volts)\r\n6,12,1000000,0.5";
+        else if (p_doc->isTdMode())
+            text = "Time (uSecs), RMS Voltage, RMS Current, Phase (Rad), AttnV, AttnI\r\n0,0.5,0.25";
+        else
+            text =
+                "Firmware Rev,GUI Rev, IP\nNot Connected to the QTX2,0.0.0,127.0.0.1\n\nStep,Timestamp,Time(ms),\r\n"
+                "0,7 120000.000,0,\r\n0,8 1200";
+        const int counter = p_doc->getFileCounter();
+        for (int k : {counter, counter + 1, 0}) {
+            const std::string path = folder + "/" + p_doc->GetTitle() + "_" + std::to_string(k) + ".csv";
+            struct stat st {};
+            if (::stat(path.c_str(), &st) != 0)
+                std::ofstream(path, std::ios::binary) << text;
+        }
+    }
+
+    // The receiver stops with its document: the analyzer's last event reaches the document.
+    void settle()
+    {
+        for (int round = 0; round < 8; ++round) {
+            pumpEvents();
+            bool more = false;
+            for (WORD docId : std::exchange(p_recorder_->stopsAsked, {})) {
+                for (auto& p_sim : sims_) {
+                    if (p_sim->p_doc->getDocId() == docId) {
+                        p_sim->p_doc->OnScanStop();
+                        more = true;
+                    }
+                }
+            }
+            for (auto& p_sim : sims_) {
+                if (p_sim->running && !p_sim->p_doc->isScanning()) {
+                    p_sim->running = false;
+                    p_sim->p_doc->postScanStopped();
+                    more = true;
+                }
+            }
+            if (!more)
+                break;
+        }
+    }
+
+    // --- the program's boxes and dialogs ---
+
+    int onBox(const MessageBoxRequest& r)
+    {
+        ShownBox box;
+        box.text = r.text;
+        box.type = r.type;
+        const UINT buttons = r.type & 0xF;
+        int answer = IDOK;
+        if (buttons == MB_YESNO || buttons == MB_YESNOCANCEL) {
+            // The step's answers, Yes past them, and No to a question asked over and over (or outside the
+            // steps, when a sequence is wound up).
+            const bool yes = step_ != nullptr && question_ < 16 &&
+                             (question_ >= 8 || ((step_->answers >> question_) & 1) != 0);
+            ++question_;
+            box.yes = yes;
+            answer = yes ? IDYES : IDNO;
+            // Declining a save, or agreeing to clear, is the user's choice to drop the data.
+            if ((!yes && r.text.rfind("Save changes to", 0) == 0) ||
+                (yes && r.text.find("will clear all data") != std::string::npos))
+                excused_ = true;
+            if (!yes && r.text.rfind("Save changes to", 0) == 0 && step_ != nullptr) {
+                const std::set<uint32_t> offered = pooledIds(sim(*step_).p_doc);
+                model_.declined.insert(offered.begin(), offered.end());
+            }
+        } else {
+            excused_ = true;  // a message: it may name what is dropped next
+        }
+        if (r.text.find(NO_DATA_TEXT) != std::string::npos && step_ != nullptr) {
+            CQTXGUIDoc* p_doc = sim(*step_).p_doc;
+            if (p_doc->getContents() != nullptr && !p_doc->getContents()->isEmpty())
+                stepViolations_.push_back(
+                    {"a message says the capture holds no data while data are on screen",
+                     "\"" + r.text + "\""});
+        }
+        boxes_.push_back(box);
+        // Steps of the sequence that happen while this message is open: the program's event loop runs
+        // under it.
+        if (!inBox_ && steps_ != nullptr) {
+            inBox_ = true;
+            const Step* outer = step_;
+            while (next_ < steps_->size() && (*steps_)[next_].nested) {
+                const Step& nested = (*steps_)[next_++];
+                step_ = &nested;
+                question_ = 0;
+                execute(nested);
+                pumpEvents();
+            }
+            step_ = outer;
+            inBox_ = false;
+        }
+        return answer;
+    }
+
+    std::optional<std::string> onFileDialog(const FileDialogRequest&)
+    {
+        dialogShown_ = true;
+        std::optional<std::string> answer;
+        if (!fileAnswers_.empty()) {
+            answer = fileAnswers_.front();
+            fileAnswers_.pop_front();
+        } else {
+            answer = elsewhere_ + "/offered_" + std::to_string(saveAsTargets_.size() + 1) + ".csv";
+        }
+        if (answer)
+            saveAsTargets_.insert(*answer);
+        return answer;
+    }
+
+    // --- the rule ---
+
+    bool allowedFile(const std::string& path) const
+    {
+        auto under = [&](const std::string& dir) { return path.compare(0, dir.size() + 1, dir + "/") == 0; };
+        if (under(data_))
+            return true;
+        for (int i = 1; i <= moves_; ++i) {
+            if (under(sandbox_ + "/vanished_" + std::to_string(i)) ||
+                under(sandbox_ + "/moved_" + std::to_string(i)))
+                return true;
+        }
+        return saveAsTargets_.count(path) != 0;
+    }
+
+    const seqtest::CaptureFile& parsed(const std::string& path)
+    {
+        struct stat st {};
+        ::stat(path.c_str(), &st);
+        auto& entry = parsed_[path];
+        const int64_t stamp = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        if (entry.size != st.st_size || entry.stamp != stamp || entry.ino != st.st_ino) {
+            entry.size = st.st_size;
+            entry.stamp = stamp;
+            entry.ino = st.st_ino;
+            entry.file = seqtest::parseCaptureFile(seqtest::readWhole(path));
+        }
+        return entry.file;
+    }
+
+    std::optional<Finding> checkRule(const Step& step)
+    {
+        (void)step;
+        std::vector<Violation> found = std::exchange(stepViolations_, {});
+        std::vector<std::string> files;
+        seqtest::listFiles(sandbox_, files);
+        seqtest::FileCheck check(model_.datasets, model_.captures);
+        runsByFile_.clear();
+        for (const std::string& path : files) {
+            if (!allowedFile(path)) {
+                found.push_back({"a file outside the data folder", path});
+                continue;
+            }
+            if (path.size() < 4 || path.compare(path.size() - 4, 4, ".csv") != 0)
+                continue;
+            check.checkFile(path, parsed(path), found, saveAsTargets_.count(path) != 0);
+        }
+        runsByFile_ = check.runsByFile;
+        savedCaptures_.clear();
+        for (const auto& [id, where] : check.savedCaptures)
+            savedCaptures_.insert(id);
+        if (savePending_ != 0 && !savedCaptures_.count(savePending_) && !messageInStep())
+            found.push_back({"File > Save did nothing and said nothing",
+                             "capture " + std::to_string(savePending_) + " on screen was never saved"});
+        savePending_ = 0;
+        // Every dataset: saved once, or still waiting in its document.
+        std::set<uint32_t> pooled;
+        for (const auto& p_sim : sims_) {
+            const std::set<uint32_t> ids = pooledIds(p_sim->p_doc);
+            pooled.insert(ids.begin(), ids.end());
+        }
+        std::vector<uint32_t> missing;
+        for (const auto& [id, tag] : model_.datasets) {
+            const auto it = check.savedIds.find(id);
+            const size_t saved = it == check.savedIds.end() ? 0 : it->second.size();
+            if (saved > 1)
+                found.push_back({"a dataset saved twice", "dataset " + std::to_string(id) + " in " +
+                                                              it->second[0] + " and " + it->second[1]});
+            if (saved >= 1 && pooled.count(id))
+                found.push_back({"a dataset saved and still waiting to be saved",
+                                 "dataset " + std::to_string(id) + " in " + it->second[0]});
+            if (saved == 0 && !pooled.count(id) && !model_.excused.count(id))
+                missing.push_back(id);
+        }
+        if (!missing.empty()) {
+            if (excused_) {
+                model_.excused.insert(missing.begin(), missing.end());
+            } else {
+                std::string ids;
+                for (size_t i = 0; i < missing.size() && i < 8; ++i)
+                    ids += (i ? ", " : "") + std::to_string(missing[i]);
+                found.push_back(
+                    {"datasets dropped without a word",
+                     std::to_string(missing.size()) + " dataset(s) neither saved nor held: " + ids});
+            }
+        }
+        // A sweep or record is shown only whole.
+        for (const auto& p_sim : sims_) {
+            for (bool sweep : {true, false}) {
+                if (shownCapture(p_sim->p_doc, sweep) == UINT32_MAX)
+                    found.push_back({"a sweep or record shown not whole",
+                                     std::string(sweep ? "the sweep" : "the record") + " on screen"});
+            }
+        }
+        if (found.empty())
+            return std::nullopt;
+        return Finding{found.front().kind, found.front().detail};
+    }
+
+    struct Model {
+        std::map<uint32_t, DatasetTag> datasets;
+        std::map<uint32_t, CaptureTag> captures;
+        std::set<uint32_t> excused;
+        std::set<uint32_t> declined;  // offered for saving, and the user said No
+    };
+
+    struct ParsedEntry {
+        off_t size = -1;
+        int64_t stamp = 0;
+        ino_t ino = 0;
+        seqtest::CaptureFile file;
+    };
+
+    std::unique_ptr<PostRecorder> p_recorder_;
+    MessageBoxHook previousBoxHook_;
+    FileDialogHook previousFileHook_;
+    rlimit fileLimit_{};
+
+    std::unique_ptr<TempDir> p_sandbox_;
+    std::string sandbox_;
+    std::string data_;
+    std::string elsewhere_;
+    std::vector<std::unique_ptr<DocSim>> sims_;
+    Model model_;
+    const std::vector<Step>* steps_ = nullptr;
+    size_t next_ = 0;
+    const Step* step_ = nullptr;
+    bool inBox_ = false;
+    int question_ = 0;
+    bool excused_ = false;
+    bool dialogShown_ = false;
+    size_t statusBefore_ = 0;
+    std::vector<ShownBox> boxes_;
+    std::vector<Violation> stepViolations_;
+    std::deque<std::optional<std::string>> fileAnswers_;
+    std::set<std::string> saveAsTargets_;
+    std::set<uint32_t> savedCaptures_;
+    uint32_t savePending_ = 0;
+    std::map<std::string, std::set<std::pair<int, int>>> runsByFile_;
+    std::map<std::string, int> inUse_;
+    std::map<std::string, ParsedEntry> parsed_;
+    std::vector<std::string> vanished_;
+    int moves_ = 0;
+    uint32_t nextDataset_ = FIRST_DATASET_ID;
+    uint32_t nextCapture_ = 1;
+    unsigned sequenceNumber_ = 0;
+};
+
+TEST_F(SaveSequenceTest, EverySaveRoadKeepsTheRuleOverRandomSequences)
+{
+    const seqrun::Budget budget = seqrun::budgetFromEnvironment(DEFAULT_SEED, DEFAULT_SEQUENCES);
+    std::cout << "save sequences: seed " << budget.seed << ", "
+              << (budget.seconds > 0 ? std::to_string(budget.seconds) + " s"
+                                     : std::to_string(budget.count) + " sequences")
+              << std::endl;
+    int count = 0;
+    const std::string report = seqrun::runSequences<Step>(
+        budget, generateSteps, [this](const std::vector<Step>& steps) { return runSequence(steps, false); },
+        [this](const std::vector<Step>& steps) { return runSequence(steps, true); }, describeStep, shapeOf,
+        simplerSteps, count, std::cout);
+    closeDocuments();
+    std::cout << "save sequences: " << count << " run" << std::endl;
+    EXPECT_TRUE(report.empty()) << report;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Transient records: the polling scanner downloads what the receiver holds while folders come and go.
+
+enum class ArcOp : uint8_t {
+    Inject,  // arg: records the receiver detects (1 to 3)
+    Download,  // a dataset announces them: the scanner downloads
+    FolderRefuse,  // the transient folder cannot be written (a file in its place)
+    FolderAccept,
+    RootRefuse,  // nor the data folder of the file options
+    RootAccept,
+    SaveDataOff,  // the user does not want the records saved
+    SaveDataOn,
+};
+
+struct ArcStep {
+    ArcOp op = ArcOp::Download;
+    uint8_t arg = 0;
+};
+
+std::string describeArcStep(const ArcStep& s)
+{
+    switch (s.op) {
+    case ArcOp::Inject:
+        return std::to_string(s.arg) + " transient record(s) wait on the receiver";
+    case ArcOp::Download:
+        return "a dataset announces them: the scanner downloads";
+    case ArcOp::FolderRefuse:
+        return "the transient folder refuses (a file in its place)";
+    case ArcOp::FolderAccept:
+        return "the transient folder can be written again";
+    case ArcOp::RootRefuse:
+        return "the data folder refuses (a file in its place)";
+    case ArcOp::RootAccept:
+        return "the data folder can be written again";
+    case ArcOp::SaveDataOff:
+        return "transient data not to be saved";
+    case ArcOp::SaveDataOn:
+        return "transient data to be saved";
+    }
+    return "";
+}
+
+std::string arcShapeOf(const std::vector<ArcStep>& steps)
+{
+    std::set<int> kinds;
+    for (const ArcStep& s : steps)
+        kinds.insert(static_cast<int>(s.op));
+    std::string text;
+    for (int kind : kinds)
+        text += std::to_string(kind) + " ";
+    return text;
+}
+
+std::vector<ArcStep> generateArcSteps(uint64_t seed)
+{
+    std::mt19937_64 rng(seed);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<uint64_t>(n)); };
+    static const std::pair<ArcOp, int> WEIGHTS[] = {
+        {ArcOp::Inject, 6},     {ArcOp::Download, 8},   {ArcOp::FolderRefuse, 2}, {ArcOp::FolderAccept, 1},
+        {ArcOp::RootRefuse, 2}, {ArcOp::RootAccept, 1}, {ArcOp::SaveDataOff, 1},  {ArcOp::SaveDataOn, 1},
+    };
+    int total = 0;
+    for (const auto& [op, w] : WEIGHTS)
+        total += w;
+    std::vector<ArcStep> steps;
+    const int length = 4 + pick(16);
+    for (int i = 0; i < length; ++i) {
+        ArcStep s;
+        int r = pick(total);
+        for (const auto& [op, w] : WEIGHTS) {
+            if (r < w) {
+                s.op = op;
+                break;
+            }
+            r -= w;
+        }
+        if (s.op == ArcOp::Inject)
+            s.arg = static_cast<uint8_t>(1 + pick(3));
+        steps.push_back(s);
+    }
+    return steps;
+}
+
+class TransientSequenceTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        startApp();
+        frame()->OnConnectionOpen();
+        ASSERT_TRUE(waitFor([] { return QTXMngr::getInstance()->isConnected(); }));
+        p_poll_ = dynamic_cast<PollScanner*>(QTXMngr::getInstance()->getScanner());
+        ASSERT_NE(nullptr, p_poll_);
+        previousBoxHook_ = setMessageBoxHook([this](const MessageBoxRequest& r) {
+            texts_.push_back(r.text);
+            return IDOK;
+        });
+    }
+
+    void TearDown() override
+    {
+        setMessageBoxHook(previousBoxHook_);
+        ShellTest::TearDown();
+    }
+
+    void setArcConfig(bool saveData)
+    {
+        GUIArcCfgObj arc;
+        arc.setDefaults();
+        arc.setSaveDataEn(saveData);
+        arc.setBaseDir(base_);
+        p_poll_->setArcCfg(arc);
+        saveData_ = saveData;
+    }
+
+    // Puts a file in a folder's place (the folder moved aside), or the folder back in place of the file.
+    void refuse(const std::string& path, bool refusing)
+    {
+        struct stat st {};
+        const bool exists = ::lstat(path.c_str(), &st) == 0;
+        if (refusing) {
+            if (exists && S_ISDIR(st.st_mode))
+                ::rename(path.c_str(), (sandbox_ + "/moved_" + std::to_string(++moves_)).c_str());
+            if (::lstat(path.c_str(), &st) != 0)
+                std::ofstream(path) << "";
+        } else if (exists && S_ISREG(st.st_mode)) {
+            ::unlink(path.c_str());
+            ::mkdir(path.c_str(), 0777);
+        }
+    }
+
+    std::vector<std::string> arcFiles() const
+    {
+        std::vector<std::string> files;
+        seqtest::listFiles(sandbox_, files);
+        std::vector<std::string> out;
+        for (const std::string& f : files) {
+            if (f.find("/Arc_") != std::string::npos)
+                out.push_back(f);
+        }
+        return out;
+    }
+
+    std::optional<Finding> runSequence(const std::vector<ArcStep>& steps)
+    {
+        TempDir sandbox;
+        sandbox_ = sandbox.path();
+        base_ = sandbox_ + "/transients";
+        root_ = sandbox_ + "/data";
+        moves_ = 0;
+        ::mkdir(base_.c_str(), 0777);
+        ::mkdir(root_.c_str(), 0777);
+        SaveFileOpts opts;
+        opts.load();
+        opts.setRootDir(root_);
+        opts.save();
+        setArcConfig(true);
+        // What earlier sequences left on the receiver goes first.
+        while (host_->pendingArcRecords() > 0 && p_poll_->downloadTransients()) {
+        }
+        pumpEvents();
+        std::optional<Finding> finding;
+        for (size_t i = 0; i < steps.size() && !finding; ++i) {
+            const ArcStep& s = steps[i];
+            texts_.clear();
+            const int pendingBefore = host_->pendingArcRecords();
+            const size_t filesBefore = arcFiles().size();
+            switch (s.op) {
+            case ArcOp::Inject:
+                for (int k = 0; k < s.arg; ++k)
+                    host_->injectArcRecord("T12<?>R7");
+                break;
+            case ArcOp::Download:
+                p_poll_->downloadTransients();
+                break;
+            case ArcOp::FolderRefuse:
+            case ArcOp::FolderAccept:
+                refuse(base_, s.op == ArcOp::FolderRefuse);
+                break;
+            case ArcOp::RootRefuse:
+            case ArcOp::RootAccept:
+                refuse(root_, s.op == ArcOp::RootRefuse);
+                break;
+            case ArcOp::SaveDataOff:
+            case ArcOp::SaveDataOn:
+                setArcConfig(s.op == ArcOp::SaveDataOn);
+                break;
+            }
+            pumpEvents();
+            std::vector<Violation> found;
+            const std::vector<std::string> files = arcFiles();
+            for (const std::string& f : files) {
+                if (f.compare(0, base_.size() + 1, base_ + "/") != 0 &&
+                    f.compare(0, root_.size() + 1, root_ + "/") != 0 &&
+                    f.compare(0, sandbox_.size() + 7, sandbox_ + "/moved_") != 0)
+                    found.push_back({"a file outside the data folder", f});
+            }
+            // Every record read off the receiver is in a file, or a message names its loss; without saving
+            // the user asked for none.
+            const int read = pendingBefore - host_->pendingArcRecords();
+            const int lost =
+                s.op == ArcOp::Download ? read - static_cast<int>(files.size() - filesBefore) : 0;
+            bool told = false;
+            for (const std::string& text : texts_)
+                told = told || text.find("ransient") != std::string::npos;
+            if (lost > 0 && saveData_ && !told)
+                found.push_back(
+                    {"transient records lost without a word",
+                     std::to_string(lost) + " of " + std::to_string(read) + " records read were not saved"});
+            // A message that says where a record went is true.
+            for (const std::string& text : texts_) {
+                const size_t at = text.find(" was saved to ");
+                const size_t end = text.find(" instead", at == std::string::npos ? 0 : at);
+                if (at == std::string::npos || end == std::string::npos)
+                    continue;
+                const std::string path = text.substr(at + 14, end - at - 14);
+                struct stat st {};
+                if (::stat(path.c_str(), &st) != 0)
+                    found.push_back({"a message says what is not true", "\"" + text + "\""});
+            }
+            if (!found.empty())
+                finding = Finding{found.front().kind, "after step " + std::to_string(i + 1) + " (" +
+                                                          describeArcStep(s) + "): " + found.front().detail};
+        }
+        pumpEvents();
+        return finding;
+    }
+
+    PollScanner* p_poll_ = nullptr;
+    MessageBoxHook previousBoxHook_;
+    std::vector<std::string> texts_;
+    std::string sandbox_;
+    std::string base_;
+    std::string root_;
+    int moves_ = 0;
+    bool saveData_ = true;
+};
+
+TEST_F(TransientSequenceTest, EveryTransientRecordReadIsSavedOrItsLossTold)
+{
+    const seqrun::Budget budget = seqrun::budgetFromEnvironment(DEFAULT_SEED, DEFAULT_TRANSIENT_SEQUENCES);
+    std::cout << "transient sequences: seed " << budget.seed << ", "
+              << (budget.seconds > 0 ? std::to_string(budget.seconds) + " s"
+                                     : std::to_string(budget.count) + " sequences")
+              << std::endl;
+    int count = 0;
+    auto run = [this](const std::vector<ArcStep>& steps) { return runSequence(steps); };
+    auto simpler = [](const ArcStep& s) {
+        std::vector<ArcStep> forms;
+        if (s.op == ArcOp::Inject && s.arg > 1)
+            forms.push_back(ArcStep{ArcOp::Inject, 1});
+        return forms;
+    };
+    const std::string report = seqrun::runSequences<ArcStep>(
+        budget, generateArcSteps, run, run, describeArcStep, arcShapeOf, simpler, count, std::cout);
+    std::cout << "transient sequences: " << count << " run" << std::endl;
+    EXPECT_TRUE(report.empty()) << report;
+}
+
+}  // namespace
+}  // namespace shelltest

@@ -1,0 +1,664 @@
+// The roads that clear or replace a capture's data (a new start in each mode, a mode switch, the applies of
+// the configuration sheets and of File Options, Recall Setup, closing the document, a connection, a
+// re-arming trigger's information), read back from the files on disk and the boxes shown: data that no
+// save has written are saved, kept, or let go at the user's word, and never leave the document silently.
+#include "ShellFixture.h"
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+
+#include "qtx/source/QTXDataPool.h"
+#include "qtx/source/StdDataset.h"
+#include "qtx/source/SweepDataset.h"
+#include "qtxdocs/DisplayTestUtil.h"
+#include "qtx2gui/source/datasets/StdDocContents.h"
+#include "qtx2gui/source/datasets/SweepDocContents.h"
+#include "qtx2gui/source/ui/Notifier.h"
+#include "qtx2gui/source/ui/ShellIds.h"
+
+using namespace shell_ids;
+
+namespace shelltest {
+// Its own namespace: the test files of a batch are compiled as one, and the helpers' names recur.
+namespace unsavedroads {
+namespace {
+
+constexpr const char* INVALID_FOLDER = "Unable to auto-save - invalid save folder.";
+constexpr const char* NEW_MODE_QUESTION = "Starting a new acquisition mode will clear all data";
+
+// The harmonic-1 volts of every tracking row in a file, and the rows that stand under no header.
+struct TrkRows {
+    std::vector<int> rows;
+    int stray = 0;
+};
+
+TrkRows readTrkRows(const std::string& path)
+{
+    TrkRows out;
+    std::istringstream in(readText(path));
+    bool revision = false;
+    bool inBlock = false;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.rfind("Firmware Rev", 0) == 0) {
+            revision = true;
+            inBlock = false;
+        } else if (line.rfind("Step,", 0) == 0) {
+            inBlock = revision;
+            revision = false;
+        } else if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0])) && !revision) {
+            std::vector<std::string> fields;
+            std::istringstream row(line);
+            for (std::string f; std::getline(row, f, ',');)
+                fields.push_back(f);
+            if (!inBlock || fields.size() < 6)
+                ++out.stray;
+            else
+                out.rows.push_back(static_cast<int>(std::lround(std::stod(fields[5]))));
+        }
+    }
+    return out;
+}
+
+// Every regular file below a folder (none when it is not a folder).
+std::vector<std::string> filesBelow(const std::string& dir)
+{
+    std::vector<std::string> files;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir, ec))
+        return files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir, ec))
+        if (e.is_regular_file())
+            files.push_back(e.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+int countStarting(const std::vector<std::string>& texts, const std::string& prefix)
+{
+    return static_cast<int>(std::count_if(texts.begin(), texts.end(),
+                                          [&](const std::string& t) { return t.rfind(prefix, 0) == 0; }));
+}
+
+// Swallows the posts of a start (its request to connect), so that no connection is made.
+class NullTarget : public NotifyTarget {
+public:
+    void postMessage(UINT, WPARAM, LPARAM) override {}
+};
+
+// How the data stand when a road is taken, and the answer to "Save changes to ...?".
+enum class State {
+    saved,  // the stop's auto-save wrote them
+    refusedNo,  // the auto-save failed (a folder that cannot be made); No
+    refusedYes,  // the same; Yes and a file chosen
+    refusedYesDialogCancelled,  // the same; Yes, then the file dialog cancelled
+    refusedCancel,  // the same; Cancel
+    diskFullYes,  // the auto-save found too little room; Yes and a file chosen
+    declined,  // the auto-save failed and an earlier question was answered No
+};
+
+const char* stateName(State s)
+{
+    switch (s) {
+    case State::saved:
+        return "saved";
+    case State::refusedNo:
+        return "refused folder, No";
+    case State::refusedYes:
+        return "refused folder, Yes";
+    case State::refusedYesDialogCancelled:
+        return "refused folder, Yes, dialog cancelled";
+    case State::refusedCancel:
+        return "refused folder, Cancel";
+    case State::diskFullYes:
+        return "disk full, Yes";
+    case State::declined:
+        return "declined";
+    }
+    return "";
+}
+
+bool asks(State s)
+{
+    return s != State::saved && s != State::declined;
+}
+
+bool goesOn(State s)
+{
+    return s != State::refusedYesDialogCancelled && s != State::refusedCancel;
+}
+
+// Yes, and the file chosen was written.
+bool writesCopy(State s)
+{
+    return s == State::refusedYes || s == State::diskFullYes;
+}
+
+class UnsavedRoadsTest : public ShellTest {
+public:
+    // The roads of the tables below run the menu's commands.
+    using ShellTest::command;
+    using ShellTest::frame;
+
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        startApp();
+        savedTdMode_ = QTXMngr::getInstance()->getReceiverLimits()->tdMode;
+    }
+    void TearDown() override
+    {
+        getNotifier().setFrame(frame());
+        QTXMngr::getInstance()->getReceiverLimits()->tdMode = savedTdMode_;
+        QTXMngr::getInstance()->setPendingCommand(0);
+        ShellTest::TearDown();
+    }
+
+    static void setFileOptions(const std::string& root, bool autoSave, bool separateFiles = false)
+    {
+        SaveFileOpts opts;
+        opts.load();
+        opts.setRootDir(root);
+        opts.setAutoSaveEnabled(autoSave);
+        opts.setTriggersToSeparateFiles(separateFiles);
+        ASSERT_TRUE(opts.save());
+    }
+
+    // A document of its own (File > New), in free-run mode.
+    CQTXGUIDoc* newDocument()
+    {
+        CQTXGUIDoc::setLastScanMode(CQTXGUIDoc::e_smodeFree);
+        command(ID_FILE_NEW_CTRL_N);
+        const std::vector<CDocument*> docs = app_->GetDocuments();
+        return dynamic_cast<CQTXGUIDoc*>(docs.back());
+    }
+
+    bool isOpen(CQTXGUIDoc* p_doc) const
+    {
+        const std::vector<CDocument*> docs = app_->GetDocuments();
+        return std::find(docs.begin(), docs.end(), p_doc) != docs.end();
+    }
+
+    // Lets a document go without a question.
+    void discard(CQTXGUIDoc* p_doc)
+    {
+        if (!isOpen(p_doc))
+            return;
+        p_doc->getStdContents()->clearPool();
+        p_doc->SetModifiedFlag(FALSE);
+        p_doc->OnCloseDocument();
+        pumpEvents();
+        flushDeferredDeletes();
+    }
+
+    // A run as the user starts it, acquiring as after the receiver's first trigger information; no
+    // receiver is asked.
+    void startRun(CQTXGUIDoc* p_doc, int mode)
+    {
+        NullTarget none;
+        getNotifier().setTarget(&none);
+        if (mode == CQTXGUIDoc::e_smodeTrigger)
+            p_doc->startTrigger();
+        else
+            p_doc->startFreeRun();
+        QTXMngr::getInstance()->setPendingCommand(0);
+        p_doc->onTriggerInfo();
+        getNotifier().setFrame(frame());
+        ASSERT_EQ(mode, p_doc->getScanMode());
+    }
+
+    static void addData(CQTXGUIDoc* p_doc, int volts, int count = 1)
+    {
+        const std::unique_ptr<StdDataset> p_ds = harmonicsDataset(static_cast<float>(volts), 0.5f);
+        for (int i = 0; i < count; ++i)
+            p_doc->getStdContents()->addDataset(*p_ds);
+    }
+
+    // Mode > Stop and the scan-stopped event that follows it.
+    static void stopRun(CQTXGUIDoc* p_doc)
+    {
+        p_doc->OnScanStop();
+        p_doc->onScanStopped();
+    }
+
+    // A sweep handed over whole by the scanner.
+    static void storeSweep(CQTXGUIDoc* p_doc, int k)
+    {
+        QTXDataPool pool;
+        ASSERT_TRUE(pool.allocate(2, SweepDataset::calcSize(300)));
+        ASSERT_TRUE(pool.put(makeSweepDataset(k, 0, 4).get()));
+        p_doc->storeSweep(pool);
+    }
+
+    // Answers "Save changes to ...?" with `answer` (then No, so that a question asked again ends), the
+    // question of a new mode with Yes, and everything else with OK.
+    void answerQuestions(int answer)
+    {
+        asked_ = 0;
+        boxes_.onShow = [this, answer](const MessageBoxRequest& r) {
+            if (r.text.rfind("Save changes to ", 0) == 0)
+                boxes_.answers.push_front(++asked_ == 1 ? answer : IDNO);
+            else if (r.text.rfind(NEW_MODE_QUESTION, 0) == 0)
+                boxes_.answers.push_front(IDYES);
+        };
+    }
+
+    // Brings a new document's capture into the state: `capture` acquires and stops with auto-save on.
+    // Returns the folder the auto-save wrote into (a file, when the save was refused).
+    std::string prepare(State state, const std::function<void()>& capture)
+    {
+        const std::string root = roots_.file(std::to_string(++rootCount_));
+        const bool refused = state != State::saved && state != State::diskFullYes;
+        if (refused)
+            std::ofstream(root) << "x";  // a capture folder that is a file: no folder can be made below it
+        else
+            std::filesystem::create_directories(root);
+        setFileOptions(root, true);
+        // A full capture drive: the folders elsewhere have room.
+        const bool full = state == State::diskFullYes;
+        QTXMngr::getInstance()->setFreeSpaceQuery([root, full](const std::string& path, uint64_t& bytes) {
+            bytes = full && path.rfind(root, 0) == 0 ? 1u << 20 : 64ull << 30;
+            return true;
+        });
+        capture();
+        if (state == State::declined) {
+            answerQuestions(IDNO);
+            command(ID_SCAN_SHEET_APPLIED);
+            boxes_.onShow = nullptr;
+            EXPECT_EQ(1, asked_) << "the capture was not offered";
+        }
+        boxes_.requests.clear();
+        boxes_.answers.clear();
+        return root;
+    }
+
+    int asked_ = 0;
+    int rootCount_ = 0;
+    int savedTdMode_ = 0;
+    TempDir roots_;
+};
+
+// A road taken by the user over a capture's data.
+struct Road {
+    const char* name;
+    // Takes the road on the document; a start's request to connect is swallowed.
+    std::function<void(UnsavedRoadsTest&, CQTXGUIDoc*)> take;
+    // Whether the road went on (the start reached the receiver, the sheet was applied, the document closed).
+    std::function<bool(CQTXGUIDoc*, bool open)> wentOn;
+};
+
+bool startRequested(UINT id)
+{
+    return QTXMngr::getInstance()->getPendingCommand() == id;
+}
+
+// Tracking data of a stopped free run (three datasets at 1 V) and every road that would clear them, in
+// each state: a road asks only about data no save wrote and the user has not let go; Yes saves them to
+// the file chosen, or keeps them and stops the road when no file was written; No lets them go; Cancel
+// keeps them and stops the road. No dataset is written twice or lost without the user's word.
+TEST_F(UnsavedRoadsTest, EveryRoadThatClearsTrackingDataSavesKeepsOrDropsThemAtTheUsersWord)
+{
+    auto start = [](UINT id) {
+        return [id](UnsavedRoadsTest& t, CQTXGUIDoc*) {
+            NullTarget none;
+            getNotifier().setTarget(&none);
+            t.command(id);
+            getNotifier().setFrame(t.frame());
+        };
+    };
+    auto started = [](UINT id) { return [id](CQTXGUIDoc*, bool) { return startRequested(id); }; };
+    auto cleared = [](CQTXGUIDoc* p_doc, bool open) { return open && p_doc->getStdContents()->isEmpty(); };
+    const std::vector<Road> roads = {
+        {"Start Free Run", start(ID_SCAN_FREE_RUN), started(ID_SCAN_FREE_RUN)},
+        {"Start Trigger", start(ID_SCAN_TRIGGER), started(ID_SCAN_TRIGGER)},
+        {"Start Sweep", start(ID_SCAN_SWEEP), started(ID_SCAN_SWEEP)},
+        {"Start Time Domain", start(ID_SCAN_TD), started(ID_SCAN_TD)},
+        {"Switch Mode > Spectral Search, then Start",
+         [start](UnsavedRoadsTest& t, CQTXGUIDoc* p_doc) {
+             t.command(ID_SWITCH_SP);
+             EXPECT_TRUE(p_doc->isSweepMode());
+             start(ID_MODE_START)(t, p_doc);
+         },
+         started(ID_SCAN_SWEEP)},
+        {"tracking sheet or File Options applied",
+         [](UnsavedRoadsTest& t, CQTXGUIDoc*) { t.command(ID_SCAN_SHEET_APPLIED); }, cleared},
+        {"Recall Setup", [](UnsavedRoadsTest&, CQTXGUIDoc* p_doc) { p_doc->onRecallSetup(); }, cleared},
+        {"File > Close", [](UnsavedRoadsTest& t, CQTXGUIDoc*) { t.command(ID_FILE_CLOSE); },
+         [](CQTXGUIDoc*, bool open) { return !open; }},
+    };
+    const State states[] = {
+        State::saved,         State::refusedNo,   State::refusedYes, State::refusedYesDialogCancelled,
+        State::refusedCancel, State::diskFullYes, State::declined};
+    QTXMngr::getInstance()->getReceiverLimits()->tdMode = 1;
+    for (const Road& road : roads) {
+        for (const State state : states) {
+            SCOPED_TRACE(std::string(road.name) + ", " + stateName(state));
+            CQTXGUIDoc* p_doc = newDocument();
+            const std::string root = prepare(state, [&] {
+                startRun(p_doc, CQTXGUIDoc::e_smodeFree);
+                addData(p_doc, 1, 3);
+                p_doc->onDataRefresh();
+                stopRun(p_doc);
+            });
+            const std::string title = p_doc->GetTitle();
+            const std::string copy = roots_.file(std::to_string(rootCount_) + "-copy.csv");
+            if (state != State::refusedYesDialogCancelled)
+                files_.answers = {copy};
+            answerQuestions(state == State::refusedNo                           ? IDNO
+                            : state == State::refusedCancel                     ? IDCANCEL
+                            : state == State::saved || state == State::declined ? IDOK
+                                                                                : IDYES);
+            QTXMngr::getInstance()->setPendingCommand(0);
+            road.take(*this, p_doc);
+            boxes_.onShow = nullptr;
+            const bool open = isOpen(p_doc);
+
+            EXPECT_EQ(asks(state) ? 1 : 0, countStarting(boxes_.texts(), "Save changes to " + title + "?"))
+                << ::testing::PrintToString(boxes_.texts());
+            EXPECT_EQ(goesOn(state), road.wentOn(p_doc, open));
+            // Every dataset once: in the auto-saved files, in the file chosen, or still held.
+            std::vector<int> rows;
+            for (const std::string& f : filesBelow(root)) {
+                const TrkRows file = readTrkRows(f);
+                EXPECT_EQ(0, file.stray) << f;
+                rows.insert(rows.end(), file.rows.begin(), file.rows.end());
+            }
+            const TrkRows chosen = readTrkRows(copy);
+            rows.insert(rows.end(), chosen.rows.begin(), chosen.rows.end());
+            const int held = open ? p_doc->getStdContents()->getNumPooled() : 0;
+            const bool dropped = state == State::refusedNo || state == State::declined;
+            EXPECT_EQ(dropped ? 0u : 3u, rows.size() + static_cast<size_t>(held))
+                << ::testing::PrintToString(rows) << " and " << held << " held";
+            EXPECT_EQ(writesCopy(state) ? 3u : 0u, chosen.rows.size());
+            if (!goesOn(state)) {
+                EXPECT_EQ(3, held) << "the data were not kept";
+            }
+            files_.answers.clear();
+            if (open)
+                discard(p_doc);
+        }
+    }
+}
+
+// A sweep on screen that no save wrote: the roads that replace or clear it ask about it whichever mode
+// the document shows, and Yes writes the sweep to the file chosen.
+TEST_F(UnsavedRoadsTest, EveryRoadThatClearsASweepSavesKeepsOrDropsItAtTheUsersWord)
+{
+    auto startFreeRun = [](UnsavedRoadsTest& t, CQTXGUIDoc*) {
+        NullTarget none;
+        getNotifier().setTarget(&none);
+        t.command(ID_SCAN_FREE_RUN);
+        getNotifier().setFrame(t.frame());
+    };
+    const std::vector<Road> roads = {
+        {"Start Free Run", startFreeRun, [](CQTXGUIDoc*, bool) { return startRequested(ID_SCAN_FREE_RUN); }},
+        {"Switch Mode > Tracking, then Start",
+         [startFreeRun](UnsavedRoadsTest& t, CQTXGUIDoc* p_doc) {
+             t.command(ID_SWITCH_TRK);
+             EXPECT_FALSE(p_doc->isSweepMode());
+             startFreeRun(t, p_doc);
+         },
+         [](CQTXGUIDoc*, bool) { return startRequested(ID_SCAN_FREE_RUN); }},
+        {"sweep sheet applied", [](UnsavedRoadsTest&, CQTXGUIDoc* p_doc) { p_doc->applySweepConfig(); },
+         [](CQTXGUIDoc* p_doc, bool open) { return open && p_doc->getSweepContents()->isEmpty(); }},
+        {"Switch Mode > Tracking, then Recall Setup",
+         [](UnsavedRoadsTest& t, CQTXGUIDoc* p_doc) {
+             t.command(ID_SWITCH_TRK);
+             p_doc->onRecallSetup();
+         },
+         [](CQTXGUIDoc* p_doc, bool open) { return open && p_doc->getSweepContents()->isEmpty(); }},
+        {"Switch Mode > Tracking, then File > Close",
+         [](UnsavedRoadsTest& t, CQTXGUIDoc*) {
+             t.command(ID_SWITCH_TRK);
+             t.command(ID_FILE_CLOSE);
+         },
+         [](CQTXGUIDoc*, bool open) { return !open; }},
+    };
+    const State states[] = {State::saved, State::refusedNo, State::refusedYes,
+                            State::refusedYesDialogCancelled, State::refusedCancel};
+    for (const Road& road : roads) {
+        for (const State state : states) {
+            SCOPED_TRACE(std::string(road.name) + ", " + stateName(state));
+            CQTXGUIDoc* p_doc = newDocument();
+            const std::string root = prepare(state, [&] {
+                command(ID_SWITCH_SP);
+                ASSERT_TRUE(p_doc->isSweepMode());
+                storeSweep(p_doc, 1);
+                p_doc->onSweepComplete();
+                stopRun(p_doc);
+            });
+            const std::string title = p_doc->GetTitle();
+            const std::string copy = roots_.file(std::to_string(rootCount_) + "-copy.csv");
+            if (state != State::refusedYesDialogCancelled)
+                files_.answers = {copy};
+            answerQuestions(state == State::refusedNo       ? IDNO
+                            : state == State::refusedCancel ? IDCANCEL
+                            : state == State::saved         ? IDOK
+                                                            : IDYES);
+            QTXMngr::getInstance()->setPendingCommand(0);
+            road.take(*this, p_doc);
+            boxes_.onShow = nullptr;
+            const bool open = isOpen(p_doc);
+
+            EXPECT_EQ(asks(state) ? 1 : 0, countStarting(boxes_.texts(), "Save changes to " + title + "?"))
+                << ::testing::PrintToString(boxes_.texts());
+            EXPECT_EQ(goesOn(state), road.wentOn(p_doc, open));
+            const size_t autoSaved = filesBelow(root).size();
+            EXPECT_EQ(state == State::saved ? 1u : 0u, autoSaved);
+            if (state == State::refusedYes) {
+                EXPECT_NE(std::string::npos, readText(copy).find("Frequency (Hz)")) << "no sweep in " << copy;
+            } else {
+                EXPECT_EQ("", readText(copy));
+            }
+            if (!goesOn(state)) {
+                ASSERT_TRUE(open);
+                EXPECT_FALSE(p_doc->getSweepContents()->isEmpty()) << "the sweep was not kept";
+            }
+            files_.answers.clear();
+            if (open)
+                discard(p_doc);
+        }
+    }
+}
+
+// Roads the acquisition takes, where no question can be asked: the data are saved where the run would
+// have saved them, or kept for the next save.
+TEST_F(UnsavedRoadsTest, AcquisitionRoadsKeepOrSaveTheDataTheyWouldHaveDropped)
+{
+    struct Case {
+        const char* name;
+        int mode;
+        bool autoSave;
+        std::function<void(UnsavedRoadsTest&, CQTXGUIDoc*)> road;
+        std::vector<int> savedRows;  // in the run's auto-saved files
+        int held;  // datasets still pooled afterwards
+    };
+    const Case cases[] = {
+        {"a mode switch stops the run: its rest is saved as a tracking capture",
+         CQTXGUIDoc::e_smodeFree,
+         true,
+         [](UnsavedRoadsTest& t, CQTXGUIDoc* p_doc) {
+             t.command(ID_SWITCH_SP);
+             p_doc->onScanStopped();  // the stop's event comes after the switch
+         },
+         {1, 1, 1},
+         0},
+        {"a start before the stop's event: the stopped run's rest is saved first",
+         CQTXGUIDoc::e_smodeFree,
+         true,
+         [](UnsavedRoadsTest& t, CQTXGUIDoc* p_doc) {
+             p_doc->OnScanStop();
+             NullTarget none;
+             getNotifier().setTarget(&none);
+             t.command(ID_SCAN_FREE_RUN);
+             getNotifier().setFrame(t.frame());
+         },
+         {1, 1, 1},
+         0},
+        {"trigger information without auto-save: every event stays held",
+         CQTXGUIDoc::e_smodeTrigger,
+         false,
+         [](UnsavedRoadsTest&, CQTXGUIDoc* p_doc) {
+             for (int event = 2; event <= 3; ++event) {
+                 p_doc->onTriggerEnd();
+                 p_doc->onScanStopped();
+                 p_doc->onTriggerInfo();
+                 EXPECT_TRUE(p_doc->getStdContents()->isEmpty()) << "the display starts afresh";
+                 addData(p_doc, event, 2);
+             }
+         },
+         {},
+         7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir root;
+        setFileOptions(root.path(), c.autoSave);
+        CQTXGUIDoc* p_doc = newDocument();
+        startRun(p_doc, c.mode);
+        addData(p_doc, 1, 3);
+        boxes_.requests.clear();
+        QTXMngr::getInstance()->setPendingCommand(0);
+        c.road(*this, p_doc);
+        std::vector<int> rows;
+        for (const std::string& f : filesBelow(root.path())) {
+            const TrkRows file = readTrkRows(f);
+            EXPECT_EQ(0, file.stray) << f;
+            rows.insert(rows.end(), file.rows.begin(), file.rows.end());
+        }
+        EXPECT_EQ(c.savedRows, rows);
+        EXPECT_EQ(c.held, p_doc->getStdContents()->getNumPooled());
+        EXPECT_TRUE(boxes_.texts().empty()) << ::testing::PrintToString(boxes_.texts());
+        discard(p_doc);
+    }
+}
+
+// A capture that runs on, with auto-save: each sweep or record is saved as it completes, a block of its own
+// under its column header in the capture's file. One that a later one replaced before a save could write
+// it (the saves fail, or the window fell behind the scanner) is counted, and the user is told how many.
+TEST_F(UnsavedRoadsTest, ACaptureThatRunsOnSavesEachSweepOrRecordAndCountsThoseReplacedUnsaved)
+{
+    struct Mode {
+        const char* name;
+        UINT switchId;
+        const char* folder;
+        const char* column;
+        const char* one;
+        const char* many;
+    };
+    const Mode modes[] = {
+        {"sweep", ID_SWITCH_SP, "/SP", "AttnV, AttnI, Frequency (Hz)", "sweep", "sweeps"},
+        {"time domain", ID_SWITCH_TD, "/TD", "Time (uSecs)", "record", "records"},
+    };
+    struct Case {
+        const char* name;
+        bool refused;  // the capture folder cannot be made
+        const char* events;  // S: the scanner hands a capture over; C: its completion is handled
+        size_t blocks;  // saved
+        int replaced;  // told as replaced unsaved
+        bool heldAfter;  // the last one is still held, unsaved, after the stop
+    };
+    const Case cases[] = {
+        {"each completion handled in time", false, "SCSCSC", 3, 0, false},
+        {"the window falls behind by one", false, "SSCCSC", 2, 1, false},
+        {"the saves fail", true, "SCSCSC", 0, 2, true},
+    };
+    QTXMngr::getInstance()->getReceiverLimits()->tdMode = 1;
+    for (const Mode& m : modes) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(m.name) + ", " + c.name);
+            const std::string root = roots_.file(std::to_string(++rootCount_));
+            if (c.refused)
+                std::ofstream(root) << "x";
+            else
+                std::filesystem::create_directories(root);
+            setFileOptions(root, true);
+            CQTXGUIDoc* p_doc = newDocument();
+            command(m.switchId);
+            const bool sweep = p_doc->isSweepMode();
+            if (sweep)
+                p_doc->getSweepContents()->getSweepCfgObj()->setCont(1);
+            else
+                p_doc->getTdContents()->getTdCfgOpts()->getTdCfgObj().setCont(1);
+            p_doc->onTriggerInfo();  // acquiring
+            boxes_.requests.clear();
+            int k = 0;
+            for (const char* e = c.events; *e != '\0'; ++e) {
+                if (*e == 'S') {
+                    QTXDataPool pool;
+                    ASSERT_TRUE(pool.allocate(2, SweepDataset::calcSize(300)));
+                    if (sweep) {
+                        ASSERT_TRUE(pool.put(makeSweepDataset(++k, 0, 4).get()));
+                        p_doc->storeSweep(pool);
+                    } else {
+                        ASSERT_TRUE(pool.put(makeTdDataset(++k, 0, 4).get()));
+                        p_doc->storeTd(pool);
+                    }
+                } else if (sweep) {
+                    p_doc->onSweepComplete();
+                } else {
+                    p_doc->onTdComplete();
+                }
+            }
+            stopRun(p_doc);
+
+            const std::vector<std::string> files = filesBelow(root);
+            ASSERT_EQ(c.blocks > 0 ? 1u : 0u, files.size()) << ::testing::PrintToString(files);
+            if (!files.empty()) {
+                EXPECT_EQ(0u, files[0].find(root + m.folder + "/")) << files[0];
+                const std::string text = readText(files[0]);
+                size_t blocks = 0;
+                for (size_t at = text.find(m.column); at != std::string::npos;
+                     at = text.find(m.column, at + 1))
+                    ++blocks;
+                EXPECT_EQ(c.blocks, blocks);
+            }
+            std::vector<std::string> told;
+            if (c.refused)
+                told.push_back(INVALID_FOLDER);
+            if (c.replaced == 1)
+                told.push_back(std::string("1 ") + m.one +
+                               " of the capture was replaced by a later one before a " +
+                               "save could write it.");
+            else if (c.replaced > 1)
+                told.push_back(std::to_string(c.replaced) + " " + m.many +
+                               " of the capture were replaced by later ones before a save could write them.");
+            EXPECT_EQ(told, boxes_.texts());
+            EXPECT_FALSE(p_doc->getContents()->isEmpty()) << "the last one stays on screen";
+            // The last one, when no save wrote it, is offered as the document closes.
+            boxes_.requests.clear();
+            boxes_.answers = {IDNO};
+            command(ID_FILE_CLOSE);
+            EXPECT_EQ(c.heldAfter ? 1 : 0, countStarting(boxes_.texts(), "Save changes to "));
+            EXPECT_FALSE(isOpen(p_doc));
+            boxes_.answers.clear();
+            discard(p_doc);
+        }
+    }
+}
+
+// A connection made while the document shows an empty tracking capture reloads the last mode's
+// configuration, but never over a sweep that no save wrote.
+TEST_F(UnsavedRoadsTest, AConnectionKeepsASweepNoSaveWrote)
+{
+    setFileOptions(captures_.path(), false);
+    CQTXGUIDoc* p_doc = newDocument();
+    command(ID_SWITCH_SP);
+    storeSweep(p_doc, 1);
+    p_doc->onSweepComplete();
+    command(ID_SWITCH_TRK);
+    CQTXGUIDoc::setLastScanMode(CQTXGUIDoc::e_smodeSweep);
+    NullTarget none;
+    getNotifier().setTarget(&none);
+    p_doc->reapplyOnConnect();
+    getNotifier().setFrame(frame());
+    EXPECT_FALSE(p_doc->getSweepContents()->isEmpty());
+    discard(p_doc);
+}
+
+}  // namespace
+}  // namespace unsavedroads
+}  // namespace shelltest

@@ -20,6 +20,25 @@ if(QTX_SANITIZE)
   add_link_options(-fsanitize=${_qtx_san})
 endif()
 
+# lld links a test program in about a third of GNU ld's time. When it is installed, the test programs, the
+# benchmarks and every program of a sanitizer or fuzz build (none of which ships) link with it; the programs
+# of a build without sanitizers, those that ship, link with the system's linker. QTX_LLD=OFF: no lld.
+option(QTX_LLD "Link the test programs, the benchmarks and the sanitizer builds with lld when installed" ON)
+find_program(QTX_LLD_PROGRAM ld.lld)
+set(QTX_LLD_OPTIONS)
+if(QTX_LLD AND QTX_LLD_PROGRAM)
+  set(QTX_LLD_OPTIONS -fuse-ld=lld)
+  if(QTX_SANITIZE OR QTX_BUILD_FUZZ)
+    add_link_options(${QTX_LLD_OPTIONS})
+  endif()
+endif()
+# qtx_fast_link(<target>...): the targets link with lld when QTX_LLD allows it.
+function(qtx_fast_link)
+  foreach(target IN LISTS ARGN)
+    target_link_options(${target} PRIVATE ${QTX_LLD_OPTIONS})
+  endforeach()
+endfunction()
+
 # Precompiled headers for the targets whose sources spend most of their compile time in the same big
 # headers: the Qt layers (Qt Widgets) and the test programs (GoogleTest and GoogleMock, and Qt for the GUI
 # tests). Each kind is compiled once and shared by every target of that kind (their compile options are
@@ -68,6 +87,7 @@ function(qtx_precompile target kind)
   else()
     string(TOLOWER "qtx_pch_${kind}" owner)
     add_executable(${owner} ${PROJECT_SOURCE_DIR}/cmake/pch_owner.cpp)
+    qtx_fast_link(${owner})
     target_link_libraries(${owner} PRIVATE qtx_options GTest::gtest GTest::gmock GTest::gtest_main)
     list(APPEND headers ${QTX_PCH_TEST_HEADERS})
     if(kind STREQUAL "QT_TESTS")
@@ -222,6 +242,7 @@ function(qtx_tests name)
   qtx_batch_sources(batched ${name} ${QTX_TEST_BATCH} ${sources})
   add_executable(${name} ${batched} ${alone})
   qtx_batch_options(${name} ${QTX_TEST_BATCH})
+  qtx_fast_link(${name})
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   set(pch_kind TESTS)

@@ -222,7 +222,6 @@ protected:
         save.setAutoSaveEnabled(false);
         ASSERT_TRUE(save.save());
         CQTXGUIView::setLastGraphType(CQTXGUIView::e_graphTable);
-        QTXMngr::getInstance()->setTriggerText("");  // a trigger text is told by the capture that sets it
         CQTXGUIDoc::setLastScanMode(0);
     }
 

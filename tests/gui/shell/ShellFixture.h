@@ -277,6 +277,17 @@ protected:
         return p_view != nullptr ? dynamic_cast<CChildFrame*>(p_view->GetParentFrame()) : nullptr;
     }
 
+    // The file options' capture folder, auto-save, and whether each trigger event goes to a file of its own.
+    static void setFileOptions(const std::string& root, bool autoSave, bool separateFiles = false)
+    {
+        SaveFileOpts opts;
+        opts.load();
+        opts.setRootDir(root);
+        opts.setAutoSaveEnabled(autoSave);
+        opts.setTriggersToSeparateFiles(separateFiles);
+        ASSERT_TRUE(opts.save());
+    }
+
     // Runs a command as the menu does.
     void command(UINT id)
     {

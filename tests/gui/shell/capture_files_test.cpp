@@ -1,5 +1,6 @@
 // The capture files a document writes: auto-save failures in trigger mode, headers, appends and locks.
 #include "ShellFixture.h"
+#include "support/FileTree.h"
 
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -42,17 +43,6 @@ public:
     bool armed = false;
 };
 
-// Whether another holder could take the file's exclusive lock now.
-bool lockableByAnother(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    ::close(fd);
-    return locked;
-}
-
 std::vector<std::string> filesIn(const std::string& dir)
 {
     std::vector<std::string> names;
@@ -81,16 +71,6 @@ protected:
     {
         ShellTest::SetUp();
         startApp();
-    }
-
-    static void setFileOptions(const std::string& root, bool autoSave, bool separateFiles)
-    {
-        SaveFileOpts opts;
-        opts.load();
-        opts.setRootDir(root);
-        opts.setAutoSaveEnabled(autoSave);
-        opts.setTriggersToSeparateFiles(separateFiles);
-        ASSERT_TRUE(opts.save());
     }
 
     // A trigger-mode document that is acquiring, as after the receiver's first trigger information: the
@@ -256,12 +236,12 @@ TEST_F(CaptureFilesTest, TheFileBeingFilledIsLockedUntilTheRunEndsAndAFileInUseI
     triggerEvent(p_doc);
     const std::string path = trkFile("Capture CSV1_0.csv");
     ASSERT_EQ(0u, readText(path).find(FILE_HEADER));
-    EXPECT_FALSE(lockableByAnother(path)) << "another instance could append into the run's file";
+    EXPECT_FALSE(testfiles::lockableByAnother(path)) << "another instance could append into the run's file";
     triggerEvent(p_doc);
-    EXPECT_FALSE(lockableByAnother(path));
+    EXPECT_FALSE(testfiles::lockableByAnother(path));
     p_doc->OnScanStop();
     p_doc->onScanStopped();
-    EXPECT_TRUE(lockableByAnother(path)) << "a later run may append";
+    EXPECT_TRUE(testfiles::lockableByAnother(path)) << "a later run may append";
 
     // A Save As into the file while another holder has it in use: nothing written, the cause told, the
     // data kept for later.

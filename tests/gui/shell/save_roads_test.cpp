@@ -2,6 +2,8 @@
 // which file a run's rows go to, where each block's header stands, the locks that keep other programs out,
 // and what the user is told when a save writes nothing or fails.
 #include "ShellFixture.h"
+#include "support/FileTree.h"
+#include "TrkCsvReader.h"
 
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -36,56 +38,6 @@ namespace shelltest {
 namespace saveroads {
 namespace {
 
-// A tracking CSV file as a reader sees it: its blocks, each opened by the revision header and its column
-// header, with the harmonic-1 volts of every row (the tests give each event or run its own volts); rows
-// and column headers that stand outside such a block are counted apart.
-struct TrkFile {
-    std::vector<std::vector<int>> blocks;
-    int strayRows = 0;
-    int strayHeaders = 0;
-
-    std::vector<int> rows() const
-    {
-        std::vector<int> all;
-        for (const auto& b : blocks)
-            all.insert(all.end(), b.begin(), b.end());
-        return all;
-    }
-};
-
-TrkFile readTrk(const std::string& path)
-{
-    TrkFile file;
-    std::istringstream in(readText(path));
-    bool revision = false;
-    bool inBlock = false;
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.rfind("Firmware Rev", 0) == 0) {
-            revision = true;
-            inBlock = false;
-        } else if (line.rfind("Step,", 0) == 0) {
-            if (revision)
-                file.blocks.emplace_back();
-            else
-                ++file.strayHeaders;
-            inBlock = revision;
-            revision = false;
-        } else if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0])) && !revision) {
-            std::vector<std::string> fields;
-            std::istringstream row(line);
-            for (std::string f; std::getline(row, f, ',');)
-                fields.push_back(f);
-            if (!inBlock || fields.size() < 6)
-                ++file.strayRows;
-            else
-                file.blocks.back().push_back(static_cast<int>(std::lround(std::stod(fields[5]))));
-        }
-    }
-    return file;
-}
-
 std::vector<std::string> filesIn(const std::string& dir)
 {
     std::vector<std::string> names;
@@ -94,17 +46,6 @@ std::vector<std::string> filesIn(const std::string& dir)
         names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
-}
-
-// Whether another holder could take the file's exclusive lock now.
-bool lockableByAnother(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    ::close(fd);
-    return locked;
 }
 
 // A file-size limit (ulimit -f) for the life of the object.
@@ -155,16 +96,6 @@ protected:
         g_closeFails = false;
         getNotifier().setFrame(frame());
         ShellTest::TearDown();
-    }
-
-    static void setFileOptions(const std::string& root, bool autoSave, bool separateFiles)
-    {
-        SaveFileOpts opts;
-        opts.load();
-        opts.setRootDir(root);
-        opts.setAutoSaveEnabled(autoSave);
-        opts.setTriggersToSeparateFiles(separateFiles);
-        ASSERT_TRUE(opts.save());
     }
 
     // A run as the user starts it (free run or trigger), acquiring as after the receiver's first trigger
@@ -313,21 +244,21 @@ TEST_F(SaveRoadsTest, ASaveAsElsewhereKeepsTheRunsFileLocked)
     addData(p_doc, 1);
     p_doc->onTriggerEnd();
     const std::string runFile = trkFile("Capture CSV1_0.csv");
-    ASSERT_FALSE(lockableByAnother(runFile));
+    ASSERT_FALSE(testfiles::lockableByAnother(runFile));
 
     TempDir elsewhere;
     addData(p_doc, 2);
     files_.answers = {elsewhere.file("copy.csv")};
     command(ID_FILE_SAVE_AS);
     EXPECT_EQ(std::vector<std::vector<int>>{{2}}, readTrk(elsewhere.file("copy.csv")).blocks);
-    EXPECT_FALSE(lockableByAnother(runFile)) << "another program could write into the run's file";
-    EXPECT_TRUE(lockableByAnother(elsewhere.file("copy.csv")));
+    EXPECT_FALSE(testfiles::lockableByAnother(runFile)) << "another program could write into the run's file";
+    EXPECT_TRUE(testfiles::lockableByAnother(elsewhere.file("copy.csv")));
 
     addData(p_doc, 3);
     p_doc->onTriggerEnd();
-    EXPECT_FALSE(lockableByAnother(runFile));
+    EXPECT_FALSE(testfiles::lockableByAnother(runFile));
     stopRun(p_doc);
-    EXPECT_TRUE(lockableByAnother(runFile));
+    EXPECT_TRUE(testfiles::lockableByAnother(runFile));
     // The document goes on under the name Save As gave it.
     std::map<std::string, std::vector<std::vector<int>>> written;
     for (const std::string& f : filesIn(trk()))

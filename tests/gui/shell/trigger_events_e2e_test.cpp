@@ -3,9 +3,7 @@
 // each event saved to its own file, nothing before or after an event kept. Counted against what the host made:
 // its trigger events and their datasets.
 #include "ShellFixture.h"
-
-#include <dirent.h>
-#include <sys/stat.h>
+#include "support/FileTree.h"
 
 #include <chrono>
 #include <thread>
@@ -22,26 +20,6 @@ using namespace shell_ids;
 
 namespace shelltest {
 namespace {
-
-// Every file below dir, sorted.
-void listFiles(const std::string& dir, std::vector<std::string>& out)
-{
-    DIR* d = ::opendir(dir.c_str());
-    if (d == nullptr)
-        return;
-    while (dirent* e = ::readdir(d)) {
-        if (e->d_name[0] == '.')
-            continue;
-        const std::string path = dir + "/" + e->d_name;
-        struct stat st {};
-        if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-            listFiles(path, out);
-        else
-            out.push_back(path);
-    }
-    ::closedir(d);
-    std::sort(out.begin(), out.end());
-}
 
 struct EventCase {
     const char* name;
@@ -115,16 +93,14 @@ TEST_P(TriggerEventsE2eTest, EveryCrossingTheHostMakesIsOneSavedEventOfItsOwnRow
     const uint64_t saved = c.rearm ? made : 1;
     std::vector<std::string> files;
     waitFor([&] {
-        files.clear();
-        listFiles(captures_.path(), files);
+        files = testfiles::filesBelow(captures_.path());
         return files.size() >= saved && (c.rearm || !p_doc->isScanning());
     });
     EXPECT_EQ(c.rearm, p_doc->isScanning());
     pumpUntil([] { return false; }, 300);
     command(ID_MODE_STOP);
     pumpUntil([] { return false; }, 300);
-    files.clear();
-    listFiles(captures_.path(), files);
+    files = testfiles::filesBelow(captures_.path());
 
     // One file per event, numbered without a gap (a missing number is an event that ended with nothing
     // saved), each holding only datasets that met the condition: nothing before or after an event.

@@ -3,6 +3,8 @@
 // re-arming trigger's information), read back from the files on disk and the boxes shown: data that no
 // save has written are saved, kept, or let go at the user's word, and never leave the document silently.
 #include "ShellFixture.h"
+#include "TrkCsvReader.h"
+#include "support/FileTree.h"
 
 #include <cmath>
 #include <filesystem>
@@ -27,53 +29,17 @@ namespace {
 constexpr const char* INVALID_FOLDER = "Unable to auto-save - invalid save folder.";
 constexpr const char* NEW_MODE_QUESTION = "Starting a new acquisition mode will clear all data";
 
-// The harmonic-1 volts of every tracking row in a file, and the rows that stand under no header.
-struct TrkRows {
+// The rows of the tracking files below a folder, each file's rows under its headers.
+std::vector<int> rowsBelow(const std::string& root)
+{
     std::vector<int> rows;
-    int stray = 0;
-};
-
-TrkRows readTrkRows(const std::string& path)
-{
-    TrkRows out;
-    std::istringstream in(readText(path));
-    bool revision = false;
-    bool inBlock = false;
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.rfind("Firmware Rev", 0) == 0) {
-            revision = true;
-            inBlock = false;
-        } else if (line.rfind("Step,", 0) == 0) {
-            inBlock = revision;
-            revision = false;
-        } else if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0])) && !revision) {
-            std::vector<std::string> fields;
-            std::istringstream row(line);
-            for (std::string f; std::getline(row, f, ',');)
-                fields.push_back(f);
-            if (!inBlock || fields.size() < 6)
-                ++out.stray;
-            else
-                out.rows.push_back(static_cast<int>(std::lround(std::stod(fields[5]))));
-        }
+    for (const std::string& f : testfiles::filesBelow(root)) {
+        const TrkFile file = readTrk(f);
+        EXPECT_EQ(0, file.strayRows) << f;
+        const std::vector<int> inFile = file.rows();
+        rows.insert(rows.end(), inFile.begin(), inFile.end());
     }
-    return out;
-}
-
-// Every regular file below a folder (none when it is not a folder).
-std::vector<std::string> filesBelow(const std::string& dir)
-{
-    std::vector<std::string> files;
-    std::error_code ec;
-    if (!std::filesystem::is_directory(dir, ec))
-        return files;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(dir, ec))
-        if (e.is_regular_file())
-            files.push_back(e.path().string());
-    std::sort(files.begin(), files.end());
-    return files;
+    return rows;
 }
 
 int countStarting(const std::vector<std::string>& texts, const std::string& prefix)
@@ -155,16 +121,6 @@ protected:
         QTXMngr::getInstance()->getReceiverLimits()->tdMode = savedTdMode_;
         QTXMngr::getInstance()->setPendingCommand(0);
         ShellTest::TearDown();
-    }
-
-    static void setFileOptions(const std::string& root, bool autoSave, bool separateFiles = false)
-    {
-        SaveFileOpts opts;
-        opts.load();
-        opts.setRootDir(root);
-        opts.setAutoSaveEnabled(autoSave);
-        opts.setTriggersToSeparateFiles(separateFiles);
-        ASSERT_TRUE(opts.save());
     }
 
     // A document of its own (File > New), in free-run mode.
@@ -275,6 +231,23 @@ protected:
         return root;
     }
 
+    // Takes a road over the capture prepare() brought into the state: "Save changes to ...?" answered as the
+    // state says, the file dialog of its Yes with copy (or cancelled, in the state that cancels it). Returns
+    // whether the document is still open.
+    bool takeRoad(CQTXGUIDoc* p_doc, State state, const std::string& copy, const std::function<void()>& road)
+    {
+        if (state != State::refusedYesDialogCancelled)
+            files_.answers = {copy};
+        answerQuestions(state == State::refusedNo                           ? IDNO
+                        : state == State::refusedCancel                     ? IDCANCEL
+                        : state == State::saved || state == State::declined ? IDOK
+                                                                            : IDYES);
+        QTXMngr::getInstance()->setPendingCommand(0);
+        road();
+        boxes_.onShow = nullptr;
+        return isOpen(p_doc);
+    }
+
     int asked_ = 0;
     int rootCount_ = 0;
     int savedTdMode_ = 0;
@@ -345,34 +318,20 @@ TEST_F(UnsavedRoadsTest, EveryRoadThatClearsTrackingDataSavesKeepsOrDropsThemAtT
             });
             const std::string title = p_doc->GetTitle();
             const std::string copy = roots_.file(std::to_string(rootCount_) + "-copy.csv");
-            if (state != State::refusedYesDialogCancelled)
-                files_.answers = {copy};
-            answerQuestions(state == State::refusedNo                           ? IDNO
-                            : state == State::refusedCancel                     ? IDCANCEL
-                            : state == State::saved || state == State::declined ? IDOK
-                                                                                : IDYES);
-            QTXMngr::getInstance()->setPendingCommand(0);
-            road.take(*this, p_doc);
-            boxes_.onShow = nullptr;
-            const bool open = isOpen(p_doc);
+            const bool open = takeRoad(p_doc, state, copy, [&] { road.take(*this, p_doc); });
 
             EXPECT_EQ(asks(state) ? 1 : 0, countStarting(boxes_.texts(), "Save changes to " + title + "?"))
                 << ::testing::PrintToString(boxes_.texts());
             EXPECT_EQ(goesOn(state), road.wentOn(p_doc, open));
             // Every dataset once: in the auto-saved files, in the file chosen, or still held.
-            std::vector<int> rows;
-            for (const std::string& f : filesBelow(root)) {
-                const TrkRows file = readTrkRows(f);
-                EXPECT_EQ(0, file.stray) << f;
-                rows.insert(rows.end(), file.rows.begin(), file.rows.end());
-            }
-            const TrkRows chosen = readTrkRows(copy);
-            rows.insert(rows.end(), chosen.rows.begin(), chosen.rows.end());
+            std::vector<int> rows = rowsBelow(root);
+            const std::vector<int> chosen = readTrk(copy).rows();
+            rows.insert(rows.end(), chosen.begin(), chosen.end());
             const int held = open ? p_doc->getStdContents()->getNumPooled() : 0;
             const bool dropped = state == State::refusedNo || state == State::declined;
             EXPECT_EQ(dropped ? 0u : 3u, rows.size() + static_cast<size_t>(held))
                 << ::testing::PrintToString(rows) << " and " << held << " held";
-            EXPECT_EQ(writesCopy(state) ? 3u : 0u, chosen.rows.size());
+            EXPECT_EQ(writesCopy(state) ? 3u : 0u, chosen.size());
             if (!goesOn(state)) {
                 EXPECT_EQ(3, held) << "the data were not kept";
             }
@@ -432,21 +391,12 @@ TEST_F(UnsavedRoadsTest, EveryRoadThatClearsASweepSavesKeepsOrDropsItAtTheUsersW
             });
             const std::string title = p_doc->GetTitle();
             const std::string copy = roots_.file(std::to_string(rootCount_) + "-copy.csv");
-            if (state != State::refusedYesDialogCancelled)
-                files_.answers = {copy};
-            answerQuestions(state == State::refusedNo       ? IDNO
-                            : state == State::refusedCancel ? IDCANCEL
-                            : state == State::saved         ? IDOK
-                                                            : IDYES);
-            QTXMngr::getInstance()->setPendingCommand(0);
-            road.take(*this, p_doc);
-            boxes_.onShow = nullptr;
-            const bool open = isOpen(p_doc);
+            const bool open = takeRoad(p_doc, state, copy, [&] { road.take(*this, p_doc); });
 
             EXPECT_EQ(asks(state) ? 1 : 0, countStarting(boxes_.texts(), "Save changes to " + title + "?"))
                 << ::testing::PrintToString(boxes_.texts());
             EXPECT_EQ(goesOn(state), road.wentOn(p_doc, open));
-            const size_t autoSaved = filesBelow(root).size();
+            const size_t autoSaved = testfiles::filesBelow(root).size();
             EXPECT_EQ(state == State::saved ? 1u : 0u, autoSaved);
             if (state == State::refusedYes) {
                 EXPECT_NE(std::string::npos, readText(copy).find("Frequency (Hz)")) << "no sweep in " << copy;
@@ -523,13 +473,7 @@ TEST_F(UnsavedRoadsTest, AcquisitionRoadsKeepOrSaveTheDataTheyWouldHaveDropped)
         boxes_.requests.clear();
         QTXMngr::getInstance()->setPendingCommand(0);
         c.road(*this, p_doc);
-        std::vector<int> rows;
-        for (const std::string& f : filesBelow(root.path())) {
-            const TrkRows file = readTrkRows(f);
-            EXPECT_EQ(0, file.stray) << f;
-            rows.insert(rows.end(), file.rows.begin(), file.rows.end());
-        }
-        EXPECT_EQ(c.savedRows, rows);
+        EXPECT_EQ(c.savedRows, rowsBelow(root.path()));
         EXPECT_EQ(c.held, p_doc->getStdContents()->getNumPooled());
         EXPECT_TRUE(boxes_.texts().empty()) << ::testing::PrintToString(boxes_.texts());
         discard(p_doc);
@@ -605,7 +549,7 @@ TEST_F(UnsavedRoadsTest, ACaptureThatRunsOnSavesEachSweepOrRecordAndCountsThoseR
             }
             stopRun(p_doc);
 
-            const std::vector<std::string> files = filesBelow(root);
+            const std::vector<std::string> files = testfiles::filesBelow(root);
             ASSERT_EQ(c.blocks > 0 ? 1u : 0u, files.size()) << ::testing::PrintToString(files);
             if (!files.empty()) {
                 EXPECT_EQ(0u, files[0].find(root + m.folder + "/")) << files[0];

@@ -128,6 +128,35 @@ protected:
         ASSERT_TRUE(scanner()->startScan(e_smodeFree));
         ASSERT_TRUE(runUntil([&] { return doc_.rowCount() > 5; }));
     }
+    // The transient settings: each record read saved to a file in folder, or dropped.
+    static GUIArcCfgObj arcSettings(const std::string& folder, bool saveData = true)
+    {
+        GUIArcCfgObj arc;
+        arc.setDefaults();
+        arc.setSaveDataEn(saveData);
+        arc.setBaseDir(folder);
+        return arc;
+    }
+    // The file options' data folder, which keeps the records their own folder refuses; false when the
+    // options could not be saved.
+    [[nodiscard]] static bool saveDataFolder(const std::string& root)
+    {
+        SaveFileOpts save;
+        save.load();
+        save.setRootDir(root);
+        return save.save();
+    }
+    // The receiver's status clears sent so far.
+    int clears()
+    {
+        int n = 0;
+        for (const std::vector<int>& cmd : commands()) {
+            n += cmd[0] == e_mcsvcExecute && cmd[1] == e_mcclsSupervisor && cmd[3] == e_mccsupFnClearStatus
+                     ? 1
+                     : 0;
+        }
+        return n;
+    }
     PollScanner* poll() { return static_cast<PollScanner*>(scanner()); }
     std::string dataRoot() const { return root_.path(); }
 
@@ -152,11 +181,7 @@ protected:
 
 TEST_F(TransientScan, ThreeRecordsWithSaveDataEnGiveThreeFilesThenOneEvent)
 {
-    GUIArcCfgObj arc;
-    arc.setDefaults();
-    arc.setSaveDataEn(true);
-    arc.setBaseDir(dir_.path());
-    startFreeRun(arc);
+    startFreeRun(arcSettings(dir_.path()));
     host_->injectArcRecord("A12<?>R7");
     host_->injectArcRecord("A12<?>R7");
     host_->injectArcRecord("A12<?>R7");
@@ -178,12 +203,7 @@ TEST_F(TransientScan, ThreeRecordsWithSaveDataEnGiveThreeFilesThenOneEvent)
     EXPECT_TRUE(poll()->lastTransientsSaved());
     EXPECT_EQ(1, doc_.countLine("event 126"));
     // The status was cleared before the event was posted.
-    bool cleared = false;
-    for (const std::vector<int>& cmd : commands()) {
-        cleared = cleared || (cmd[0] == e_mcsvcExecute && cmd[1] == e_mcclsSupervisor &&
-                              cmd[3] == e_mccsupFnClearStatus);
-    }
-    EXPECT_TRUE(cleared);
+    EXPECT_GE(clears(), 1);
     EXPECT_GE(frame_.count(UWM_SET_STATUS_TEXT, 61269), 1);
     EXPECT_GE(frame_.count(UWM_SET_STATUS_TEXT, 61268), 1);
 }
@@ -193,11 +213,7 @@ TEST_F(TransientScan, WithoutSaveDataEnOneRecordIsReadAndDroppedAndARefusedReadE
     // One download, run while the scanner thread waits between scans (each later batch that still
     // sees records waiting downloads again).
     connect();
-    GUIArcCfgObj arc;
-    arc.setDefaults();
-    arc.setSaveDataEn(false);
-    arc.setBaseDir(dir_.path());
-    scanner()->setArcCfg(arc);
+    scanner()->setArcCfg(arcSettings(dir_.path(), false));
     for (int i = 0; i < 5; ++i) {
         host_->injectArcRecord("Arc<?>Host");
     }
@@ -214,13 +230,7 @@ TEST_F(TransientScan, WithoutSaveDataEnOneRecordIsReadAndDroppedAndARefusedReadE
     host_->nakNext(21);
     EXPECT_TRUE(poll()->downloadTransients());
     EXPECT_EQ(4, host_->pendingArcRecords());
-    int clears = 0;
-    for (const std::vector<int>& cmd : commands()) {
-        clears += cmd[0] == e_mcsvcExecute && cmd[1] == e_mcclsSupervisor && cmd[3] == e_mccsupFnClearStatus
-                      ? 1
-                      : 0;
-    }
-    EXPECT_EQ(2, clears);
+    EXPECT_EQ(2, clears());
 }
 
 TEST_F(TransientScan, NoRecordWaitingMeansNoTextNoEventNoClear)
@@ -240,15 +250,8 @@ TEST_F(TransientScan, NoRecordWaitingMeansNoTextNoEventNoClear)
 TEST_F(TransientScan, AFolderThatCannotBeWrittenWarnsWithThePathAndTheCause)
 {
     TempDir dataRoot;
-    SaveFileOpts save;
-    save.load();
-    save.setRootDir(dataRoot.path());
-    ASSERT_TRUE(save.save());
-    GUIArcCfgObj arc;
-    arc.setDefaults();
-    arc.setSaveDataEn(true);
-    arc.setBaseDir(dir_.path() + "/missing");
-    startFreeRun(arc);
+    ASSERT_TRUE(saveDataFolder(dataRoot.path()));
+    startFreeRun(arcSettings(dir_.path() + "/missing"));
     host_->injectArcRecord("A12<?>R7");
     ASSERT_TRUE(runUntil([&] { return doc_.countLine("event 126") > 0; }));
     scanner()->stopScan(5000);
@@ -275,15 +278,8 @@ TEST_F(TransientScan, ADataFolderWithADotLevelIsRefusedAndTheRecordCountsAsLost)
 {
     ASSERT_EQ(0, ::mkdir((dir_.path() + "/a").c_str(), 0700));
     const std::string dataRoot = dir_.path() + "/a/..";
-    SaveFileOpts save;
-    save.load();
-    save.setRootDir(dataRoot);
-    ASSERT_TRUE(save.save());
-    GUIArcCfgObj arc;
-    arc.setDefaults();
-    arc.setSaveDataEn(true);
-    arc.setBaseDir(dir_.path() + "/missing");
-    startFreeRun(arc);
+    ASSERT_TRUE(saveDataFolder(dataRoot));
+    startFreeRun(arcSettings(dir_.path() + "/missing"));
     host_->injectArcRecord("A12<?>R7");
     ASSERT_TRUE(runUntil([&] { return doc_.countLine("event 126") > 0; }));
     scanner()->stopScan(5000);
@@ -307,16 +303,6 @@ protected:
         }
         TransientScan::TearDown();
     }
-    int clears()
-    {
-        int n = 0;
-        for (const std::vector<int>& cmd : commands()) {
-            n += cmd[0] == e_mcsvcExecute && cmd[1] == e_mcclsSupervisor && cmd[3] == e_mccsupFnClearStatus
-                     ? 1
-                     : 0;
-        }
-        return n;
-    }
     // One record per batch, each announced and its status cleared before the next.
     void announceRecords(int records)
     {
@@ -331,11 +317,7 @@ protected:
 
 TEST_F(TransientWarnings, AnEmptyFolderWritesNothingSaysNothingAndLeavesTheRecordsWaiting)
 {
-    GUIArcCfgObj arc;
-    arc.setDefaults();
-    arc.setSaveDataEn(true);
-    arc.setBaseDir("");
-    startFreeRun(arc);
+    startFreeRun(arcSettings(""));
     announceRecords(12);
     EXPECT_EQ(0, frame_.count(UWM_SHOW_WARNING_MSG));
     EXPECT_EQ(12, host_->pendingArcRecords());
@@ -346,12 +328,8 @@ TEST_F(TransientWarnings, AnEmptyFolderWritesNothingSaysNothingAndLeavesTheRecor
 
 TEST_F(TransientWarnings, AFolderThatCannotBeWrittenWarnsOnceUntilASaveSucceeds)
 {
-    GUIArcCfgObj arc;
-    arc.setDefaults();
-    arc.setSaveDataEn(true);
     const std::string missing = dir_.path() + "/missing";
-    arc.setBaseDir(missing);
-    startFreeRun(arc);
+    startFreeRun(arcSettings(missing));
     announceRecords(8);
     EXPECT_EQ(1, frame_.count(UWM_SHOW_WARNING_MSG));
 
@@ -378,15 +356,8 @@ TEST_F(TransientWarnings, EveryRecordLostIsCountedAndTold)
     const std::string blocker = dir_.path() + "/blocker";
     std::ofstream(blocker) << "a plain file: no folder can be made below it\n";
     const std::string dataRoot = blocker + "/data";
-    SaveFileOpts save;
-    save.load();
-    save.setRootDir(dataRoot);
-    ASSERT_TRUE(save.save());
-    GUIArcCfgObj arc;
-    arc.setDefaults();
-    arc.setSaveDataEn(true);
-    arc.setBaseDir(dir_.path() + "/missing");
-    startFreeRun(arc);
+    ASSERT_TRUE(saveDataFolder(dataRoot));
+    startFreeRun(arcSettings(dir_.path() + "/missing"));
     host_->clearReceived();
     int records = 0;
     const auto loseOne = [&] {

@@ -40,6 +40,13 @@ std::vector<Cmd> withoutPolls(const std::vector<Cmd>& cmds)
     return out;
 }
 
+// Whether a command list holds the receiver's start.
+bool holdsStart(const std::vector<Cmd>& cmds)
+{
+    const Cmd start{e_mcsvcExecute, e_mcclsSupervisor, 0, e_mccsupFnStart};
+    return std::find(cmds.begin(), cmds.end(), start) != cmds.end();
+}
+
 TEST_F(AcqTest, AFullBatchIsFollowedByTheNextRequestAtOnce)
 {
     connect();
@@ -50,11 +57,7 @@ TEST_F(AcqTest, AFullBatchIsFollowedByTheNextRequestAtOnce)
     doc_.startTracking(cfg, true, 0);
     host_->clearReceived();
     ASSERT_TRUE(scanner()->startScan(e_smodeFree));
-    const Cmd start{e_mcsvcExecute, e_mcclsSupervisor, 0, e_mccsupFnStart};
-    ASSERT_TRUE(waitFor([&] {
-        const std::vector<Cmd> got = commands();
-        return std::find(got.begin(), got.end(), start) != got.end();
-    }));
+    ASSERT_TRUE(waitFor([&] { return holdsStart(commands()); }));
     auto* p_poll = static_cast<PollScanner*>(scanner());
     const int sleptBefore = p_poll->pollSleeps();
     host_->advanceClock(2000);  // 1000 datasets wait: several full batches
@@ -150,11 +153,7 @@ TEST_P(BatchEdge, AFullBatchIsFollowedAtOnceASmallerOneAfterThePollPeriod)
     }
     host_->clearReceived();
     ASSERT_TRUE(scanner()->startScan(c.mode));
-    const Cmd start{e_mcsvcExecute, e_mcclsSupervisor, 0, e_mccsupFnStart};
-    ASSERT_TRUE(waitFor([&] {
-        const std::vector<Cmd> got = commands();
-        return std::find(got.begin(), got.end(), start) != got.end();
-    }));
+    ASSERT_TRUE(waitFor([&] { return holdsStart(commands()); }));
     auto* p_poll = static_cast<PollScanner*>(scanner());
     const int sleptBefore = p_poll->pollSleeps();
     host_->advanceClock(advanceMs);  // the whole backlog waits at once

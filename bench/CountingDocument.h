@@ -5,13 +5,12 @@
 #include <atomic>
 #include <cstdint>
 
-#include "qtx2gui/source/ui/AcqDocument.h"
-
 #include "BenchHost.h"
+#include "SilentDocument.h"
 
 namespace benchhost {
 
-class CountingDocument : public AcqDocument {
+class CountingDocument : public SilentDocument {
 public:
     void addTrkDataset(StdDataset& ds, int, int) override
     {
@@ -20,21 +19,6 @@ public:
             first_ = seq;
         last_ = seq;
     }
-    void setSweepProgress(int) override {}
-    void setTdProgress(int) override {}
-    void postSweepStarted() override {}
-    void postTdStarted() override {}
-    void storeSweep(QTXDataPool&) override {}
-    void storeTd(QTXDataPool&) override {}
-    void restartSweepTimer() override {}
-    void restartTdTimer() override {}
-    void TriggerBegin(const char*) override {}
-    void TriggerEnd(bool) override {}
-    void setTriggerText(const char*) override {}
-    void postScanStopped() override {}
-    void postTriggerInfo() override {}
-    void postEvent(uint16_t) override {}
-    void postEventValue(uint16_t, int) override {}
 
     void reset()
     {

@@ -29,8 +29,9 @@
 #include "qtx/source/StdCfgObj.h"
 #include "qtx/source/SweepCfgObj.h"
 #include "qtx/source/SweepDataset.h"
-#include "qtx2gui/source/ui/AcqDocument.h"
 #include "qtx2gui/source/ui/AnalyzerThread.h"
+
+#include "SilentDocument.h"
 
 namespace {
 
@@ -77,13 +78,8 @@ StdCfgObj trackingConfig()
 }
 
 // Checks the sweep it is handed point by point: every frequency one step above the one before.
-class SweepCheckingDocument : public AcqDocument {
+class SweepCheckingDocument : public benchhost::SilentDocument {
 public:
-    void addTrkDataset(StdDataset&, int, int) override {}
-    void setSweepProgress(int) override {}
-    void setTdProgress(int) override {}
-    void postSweepStarted() override {}
-    void postTdStarted() override {}
     void storeSweep(QTXDataPool& pool) override
     {
         SweepDataset ds(static_cast<uint16_t>(SWEEP_SEGMENT_POINTS));
@@ -102,16 +98,6 @@ public:
         }
         points = whole;
     }
-    void storeTd(QTXDataPool&) override {}
-    void restartSweepTimer() override {}
-    void restartTdTimer() override {}
-    void TriggerBegin(const char*) override {}
-    void TriggerEnd(bool) override {}
-    void setTriggerText(const char*) override {}
-    void postScanStopped() override {}
-    void postTriggerInfo() override {}
-    void postEvent(uint16_t) override {}
-    void postEventValue(uint16_t, int) override {}
 
     uint64_t points = 0;
 };

@@ -23,7 +23,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -40,13 +39,11 @@
 #include "qtx/source/SweepCfgObj.h"
 #include "qtx/source/TdCfgObj.h"
 #include "qtx2gui/platform/window/MessageBox.h"
-#include "qtx2gui/qtxcomm/GUIArcCfgObj.h"
 #include "qtx2gui/qtxcomm/QTXMngr.h"
 #include "qtx2gui/source/datasets/StdDocContents.h"
 #include "qtx2gui/source/datasets/SweepDocContents.h"
 #include "qtx2gui/source/datasets/TdDocContents.h"
 #include "qtx2gui/source/regopts/FreeRunOpts.h"
-#include "qtx2gui/source/regopts/Persistent.h"
 #include "qtx2gui/source/regopts/SaveFileOpts.h"
 #include "qtx2gui/source/regopts/SweepCfgOpts.h"
 #include "qtx2gui/source/regopts/TdCfgOpts.h"
@@ -61,6 +58,9 @@
 
 #include "BenchProgram.h"
 #include "FreeRunSetup.h"
+#include "support/FileTree.h"
+#include "support/TransientPlans.h"
+#include "support/TriggerPlans.h"
 
 namespace {
 
@@ -101,39 +101,16 @@ Modes& modes()
     return m;
 }
 
-void filesUnder(const std::string& dir, const std::string& suffix, std::vector<std::string>& out)
-{
-    DIR* d = ::opendir(dir.c_str());
-    if (d == nullptr)
-        return;
-    while (dirent* e = ::readdir(d)) {
-        if (e->d_name[0] == '.')
-            continue;
-        const std::string path = dir + "/" + e->d_name;
-        struct stat st {};
-        if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-            filesUnder(path, suffix, out);
-        else if (path.size() >= suffix.size() &&
-                 path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0)
-            out.push_back(path);
-    }
-    ::closedir(d);
-}
-
 size_t csvFiles(const std::string& dir)
 {
-    std::vector<std::string> files;
-    filesUnder(dir, ".csv", files);
-    return files.size();
+    return testfiles::filesBelow(dir, ".csv").size();
 }
 
 // The data rows of the tracking files under dir: the lines after each file's column header.
 uint64_t savedRows(const std::string& dir)
 {
-    std::vector<std::string> files;
-    filesUnder(dir, ".csv", files);
     uint64_t rows = 0;
-    for (const std::string& path : files) {
+    for (const std::string& path : testfiles::filesBelow(dir, ".csv")) {
         std::ifstream in(path);
         bool data = false;
         for (std::string line; std::getline(in, line);) {
@@ -188,41 +165,17 @@ void saveFilesTo(const std::string& root)
 }
 
 // Threshold 1: a voltage above 200 V at any frequency, which the host's line (at most 70 V) crosses only
-// while its output is raised; no dataset before or after an event; re-arming after each event.
+// while its output is raised; no dataset before or after an event; re-arming after each event. The free run
+// continuous at a display data rate of 50 ms.
 void seedTrigger()
 {
     TriggerOpts trig;
-    trig.load();
-    ThresholdCond cond;
-    cond.enabled = 1;
-    cond.units = 4;
-    cond.comp = 0;
-    cond.level = 200.0f;
-    cond.freq = 0;
-    trig.getThreshCond(0).setCond(cond);
-    trig.setPreTrigWin(0);
-    trig.setAboveThreshSec(100000.0);
-    trig.setBelowThreshSec(0.0);
-    trig.setContinuousScan(true);
-    trig.setAutoResetTrigger(false);
-    trig.save();
+    (void)testplans::saveVoltageTrigger(
+        {.rearm = true, .preTrigger = 0, .aboveSec = 100000.0, .belowSec = 0.0, .displayRateMs = 50}, trig);
     FreeRunOpts rate;
     rate.load();
-    rate.setDisplayDataRate(50);
     rate.setContinuousScan(true);
     rate.save();
-}
-
-void seedArcFolder(const std::string& folder)
-{
-    ::mkdir(folder.c_str(), 0700);
-    GUIArcCfgObj cfg;
-    cfg.setDefaults();
-    cfg.setSaveDataEn(true);
-    cfg.setBaseDir(folder);
-    Persistent store;
-    cfg.toProps(store.getProperties());
-    store.saveProperties(GUIArcCfgObj::SECTION);
 }
 
 void seedTd()
@@ -272,7 +225,7 @@ void BM_Modes(benchmark::State& state)
     }
     seedTrigger();
     seedTd();
-    seedArcFolder(scratch + "/arcs");
+    (void)testplans::saveArcFolder(scratch + "/arcs");
     saveFilesTo(scratch + "/freerun");
     benchprogram::Program program = benchprogram::startConnectedProgram(host.port(), true, DATA_RATE_MS);
     CMainFrame* const p_frame = program.p_frame;

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <set>
 
-#include "qtx2gui/qtxcomm/GUIArcCfgObj.h"
 #include "qtx2gui/source/datasets/StdDocContents.h"
 #include "qtx2gui/source/docfmt/CsvRows.h"
 #include "qtx2gui/source/regopts/AppOpts.h"
@@ -19,6 +18,7 @@
 #include "qtx2gui/source/ui/ShellIds.h"
 #include "qtx2gui/source/ui/pagesdialogs/CArcMsgDlg.h"
 #include "qtx2gui/source/ui/pagesdialogs/CConnectionDlg.h"
+#include "support/TransientPlans.h"
 #include "support/TriggerPlans.h"
 
 using namespace shell_ids;
@@ -105,17 +105,6 @@ protected:
         host_->start();
         seedDemoSetup(host_->port(), 1);
     }
-    void saveArcFolder(const std::string& folder)
-    {
-        fs::create_directories(folder);
-        GUIArcCfgObj cfg;
-        cfg.setDefaults();
-        cfg.setSaveDataEn(true);
-        cfg.setBaseDir(folder);
-        Persistent store;
-        cfg.toProps(store.getProperties());
-        ASSERT_TRUE(store.saveProperties(GUIArcCfgObj::SECTION));
-    }
     size_t arcFiles(const std::string& folder) { return csvFilesUnder(folder).size(); }
 };
 
@@ -126,7 +115,7 @@ TEST_F(HostRecordsE2eTest, TransientsTheHostReportsOnItsOwnReachTheWindowAndThei
     opts.arcDescriptions = {"W12<?>R7<?>x", "Lot 9"};
     restartHost(opts);
     const std::string arcs = captures_.path() + "/arcs";
-    saveArcFolder(arcs);
+    ASSERT_TRUE(testplans::saveArcFolder(arcs));
     startApp();
     connect();
     command(ID_MODE_START);
@@ -189,7 +178,7 @@ TEST_P(HostileHostE2eTest, FreeRunTriggeredCaptureAndAutoSaveStayInsideTheDataFo
     save.setAutoSaveEnabled(true);
     save.setTriggersToSeparateFiles(true);
     ASSERT_TRUE(save.save());
-    saveArcFolder(data + "/arcs");
+    ASSERT_TRUE(testplans::saveArcFolder(data + "/arcs"));
     const std::set<std::string> before = listing(captures_.path());
 
     startApp();

@@ -1,6 +1,7 @@
 // The roads by which a capture reaches its files, read back from the files on disk and the messages shown:
 // which file a run's rows go to, where each block's header stands, the locks that keep other programs out,
 // and what the user is told when a save writes nothing or fails.
+#include "CaptureRunFixture.h"
 #include "ShellFixture.h"
 #include "support/FileTree.h"
 #include "TrkCsvReader.h"
@@ -77,17 +78,11 @@ int failingClose(int fd)
     return -1;
 }
 
-// Swallows the posts of a start (its request to connect), so that no connection is made.
-class NullTarget : public NotifyTarget {
-public:
-    void postMessage(UINT, WPARAM, LPARAM) override {}
-};
-
-class SaveRoadsTest : public ShellTest {
+class SaveRoadsTest : public CaptureRunTest {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
+        CaptureRunTest::SetUp();
         startApp();
     }
     void TearDown() override
@@ -95,38 +90,7 @@ protected:
         CQTXGUIDoc::setFileCloser(nullptr);
         g_closeFails = false;
         getNotifier().setFrame(frame());
-        ShellTest::TearDown();
-    }
-
-    // A run as the user starts it (free run or trigger), acquiring as after the receiver's first trigger
-    // information; no receiver is asked.
-    void startRun(CQTXGUIDoc* p_doc, int mode)
-    {
-        NullTarget none;
-        getNotifier().setTarget(&none);
-        if (mode == CQTXGUIDoc::e_smodeTrigger)
-            p_doc->startTrigger();
-        else
-            p_doc->startFreeRun();
-        QTXMngr::getInstance()->setPendingCommand(0);
-        p_doc->onTriggerInfo();
-        getNotifier().setFrame(frame());
-        ASSERT_EQ(mode, p_doc->getScanMode());
-    }
-
-    // Mode > Stop and the scan-stopped event that follows it.
-    static void stopRun(CQTXGUIDoc* p_doc)
-    {
-        p_doc->OnScanStop();
-        p_doc->onScanStopped();
-    }
-
-    // Datasets as the analyzer hands them over, harmonic 1 at the given volts.
-    static void addData(CQTXGUIDoc* p_doc, int volts, int count = 1)
-    {
-        const std::unique_ptr<StdDataset> p_ds = harmonicsDataset(static_cast<float>(volts), 0.5f);
-        for (int i = 0; i < count; ++i)
-            p_doc->getStdContents()->addDataset(*p_ds);
+        CaptureRunTest::TearDown();
     }
 
     // A re-arming trigger capture's event: its data, its end, then the re-arm (scan stopped, trigger

@@ -46,6 +46,7 @@
 #include "qtx2gui/source/regopts/TdCfgOpts.h"
 #include "qtx2gui/source/ui/AnalyzerThread.h"
 #include "qtx2gui/source/ui/Notifier.h"
+#include "support/FileTree.h"
 #include "qtx2gui/source/ui/ShellIds.h"
 #include "qtx2gui/source/ui/UserMessages.h"
 
@@ -1211,7 +1212,7 @@ protected:
         }
         // Steps run under one of its messages (a display block, a Save) may close the run's file.
         for (const std::string& path : locked) {
-            if (nestedRun_ == nestedBefore && lockable(path) && d.p_doc->isScanning())
+            if (nestedRun_ == nestedBefore && testfiles::lockableByAnother(path) && d.p_doc->isScanning())
                 stepViolations_.push_back({"Save As released the lock on the running capture's file", path});
         }
     }
@@ -1224,21 +1225,11 @@ protected:
             for (size_t i = 0; i < sims_.size(); ++i) {
                 const DocSim& d = *sims_[i];
                 if (d.running && d.p_doc->isScanning() && runs.count({static_cast<int>(i), d.run}) &&
-                    !inUse_.count(path) && !lockable(path))
+                    !inUse_.count(path) && !testfiles::lockableByAnother(path))
                     out.push_back(path);
             }
         }
         return out;
-    }
-
-    static bool lockable(const std::string& path)
-    {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            return false;
-        const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-        ::close(fd);
-        return free;
     }
 
     void refuseModeFolders()

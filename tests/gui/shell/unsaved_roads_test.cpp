@@ -2,6 +2,7 @@
 // the configuration sheets and of File Options, Recall Setup, closing the document, a connection, a
 // re-arming trigger's information), read back from the files on disk and the boxes shown: data that no
 // save has written are saved, kept, or let go at the user's word, and never leave the document silently.
+#include "CaptureRunFixture.h"
 #include "ShellFixture.h"
 #include "TrkCsvReader.h"
 #include "support/FileTree.h"
@@ -47,12 +48,6 @@ int countStarting(const std::vector<std::string>& texts, const std::string& pref
     return static_cast<int>(std::count_if(texts.begin(), texts.end(),
                                           [&](const std::string& t) { return t.rfind(prefix, 0) == 0; }));
 }
-
-// Swallows the posts of a start (its request to connect), so that no connection is made.
-class NullTarget : public NotifyTarget {
-public:
-    void postMessage(UINT, WPARAM, LPARAM) override {}
-};
 
 // How the data stand when a road is taken, and the answer to "Save changes to ...?".
 enum class State {
@@ -102,7 +97,7 @@ bool writesCopy(State s)
     return s == State::refusedYes || s == State::diskFullYes;
 }
 
-class UnsavedRoadsTest : public ShellTest {
+class UnsavedRoadsTest : public CaptureRunTest {
 public:
     // The roads of the tables below run the menu's commands.
     using ShellTest::command;
@@ -111,7 +106,7 @@ public:
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
+        CaptureRunTest::SetUp();
         startApp();
         savedTdMode_ = QTXMngr::getInstance()->getReceiverLimits()->tdMode;
     }
@@ -120,7 +115,7 @@ protected:
         getNotifier().setFrame(frame());
         QTXMngr::getInstance()->getReceiverLimits()->tdMode = savedTdMode_;
         QTXMngr::getInstance()->setPendingCommand(0);
-        ShellTest::TearDown();
+        CaptureRunTest::TearDown();
     }
 
     // A document of its own (File > New), in free-run mode.
@@ -149,37 +144,6 @@ protected:
         pumpEvents();
         flushDeferredDeletes();
     }
-
-    // A run as the user starts it, acquiring as after the receiver's first trigger information; no
-    // receiver is asked.
-    void startRun(CQTXGUIDoc* p_doc, int mode)
-    {
-        NullTarget none;
-        getNotifier().setTarget(&none);
-        if (mode == CQTXGUIDoc::e_smodeTrigger)
-            p_doc->startTrigger();
-        else
-            p_doc->startFreeRun();
-        QTXMngr::getInstance()->setPendingCommand(0);
-        p_doc->onTriggerInfo();
-        getNotifier().setFrame(frame());
-        ASSERT_EQ(mode, p_doc->getScanMode());
-    }
-
-    static void addData(CQTXGUIDoc* p_doc, int volts, int count = 1)
-    {
-        const std::unique_ptr<StdDataset> p_ds = harmonicsDataset(static_cast<float>(volts), 0.5f);
-        for (int i = 0; i < count; ++i)
-            p_doc->getStdContents()->addDataset(*p_ds);
-    }
-
-    // Mode > Stop and the scan-stopped event that follows it.
-    static void stopRun(CQTXGUIDoc* p_doc)
-    {
-        p_doc->OnScanStop();
-        p_doc->onScanStopped();
-    }
-
     // A sweep handed over whole by the scanner.
     static void storeSweep(CQTXGUIDoc* p_doc, int k)
     {

@@ -297,6 +297,9 @@ protected:
         setReachabilityCheck([](const char*) { return 0; });
         StandInHostOptions opts;
         opts.port = 0;
+        // Every packet a test sends is kept for it to count: a loaded machine lets the host push a few
+        // hundred datasets before the document shows the hundred a test waits for, each acknowledged.
+        opts.recordSize = 1 << 16;
         host_ = std::make_unique<StandInHost>(opts);
         host_->start();
         ASSERT_GT(host_->port(), 0);

@@ -37,8 +37,30 @@ struct Link {
     QTXCInt link;
 };
 
+// Closes the link and ends the scanner's receive loop when a test leaves early, before the scanner and the
+// link go: the loop blocks on the link's reads until the link closes.
+struct LoopEnd {
+    Link& link;
+    AsyncScanner& scanner;
+    ~LoopEnd()
+    {
+        link.link.close();
+        scanner.Thread::stop();
+    }
+};
+
 class PushScan : public AcqTest {
 protected:
+    // The acknowledgements of pushed datasets the host received.
+    uint64_t pushAcks() const
+    {
+        uint64_t acks = 0;
+        for (const HostPacketRecord& r : host_->received()) {
+            acks += r.bytes.size() >= 8 && r.bytes[2] == e_mcpktACK && r.bytes[5] == 54 ? 1 : 0;
+        }
+        return acks;
+    }
+
     // The scanner's receive loop started, logged in, and a free run of 10 records started in push mode.
     void startPushRun(QTXAsyncClient& client, AsyncScanner& scanner)
     {
@@ -60,6 +82,7 @@ TEST_F(PushScan, DatasetsArriveUnaskedInOrderAndEachIsAcknowledged)
     QTXAsyncClient client(&link.link, guiIdentity());
     CriticalSection lock;
     AsyncScanner scanner(&client, &lock);
+    LoopEnd loopEnd{link, scanner};
     scanner.start();  // the link's only reader, from the log-in on
     MCT_Connection params{};
     scanner.getConnParams(params);
@@ -77,13 +100,7 @@ TEST_F(PushScan, DatasetsArriveUnaskedInOrderAndEachIsAcknowledged)
     ASSERT_TRUE(scanner.stopScan(0));
     const uint64_t pushed = host_->pushedCount();
     // Every pushed dataset is acknowledged once, and reaches the document in order.
-    ASSERT_TRUE(waitFor([&] {
-        int acks = 0;
-        for (const HostPacketRecord& r : host_->received()) {
-            acks += r.bytes.size() >= 8 && r.bytes[2] == e_mcpktACK && r.bytes[5] == 54 ? 1 : 0;
-        }
-        return static_cast<uint64_t>(acks) == pushed;
-    }));
+    ASSERT_TRUE(waitFor([&] { return pushAcks() == pushed; })) << pushAcks() << " acknowledged of " << pushed;
     ASSERT_TRUE(waitFor([&] { return doc_.rowCount() == pushed; }));
     const std::vector<TrkRow> rows = doc_.rows();
     for (size_t i = 1; i < rows.size(); ++i) {
@@ -107,6 +124,7 @@ TEST_F(PushScan, TheHostPushesAtThePeriodItIsGiven)
     QTXAsyncClient client(&link.link, guiIdentity());
     CriticalSection lock;
     AsyncScanner scanner(&client, &lock);
+    LoopEnd loopEnd{link, scanner};
     ASSERT_NO_FATAL_FAILURE(startPushRun(client, scanner));
     host_->advanceClock(20);
     EXPECT_TRUE(waitFor([&] { return doc_.rowCount() >= 200; }));
@@ -124,6 +142,7 @@ TEST_F(PushScan, AShutdownWhileDatasetsAreStillArrivingIsAnsweredWithoutATimeOut
     QTXAsyncClient client(&link.link, guiIdentity());
     CriticalSection lock;
     AsyncScanner scanner(&client, &lock);
+    LoopEnd loopEnd{link, scanner};
     ASSERT_NO_FATAL_FAILURE(startPushRun(client, scanner));
     host_->advanceClock(300);  // three thousand datasets on their way
     ASSERT_TRUE(waitFor([&] { return doc_.rowCount() > 0; }));

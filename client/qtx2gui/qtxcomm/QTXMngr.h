@@ -152,8 +152,8 @@ public:
     // date.
     void postWarningText(int kind, const std::string& text);
     static constexpr int WARNING_ARC_RECORDS_LOST = 1;  // the scanner's count of transient records lost
-    static constexpr int WARNING_EVENT_DATASETS_LOST =
-        2;  // datasets a trigger event's hand-over could not keep
+    // Datasets a trigger event's hand-over could not keep.
+    static constexpr int WARNING_EVENT_DATASETS_LOST = 2;
     bool takeWarningText(std::string& out);
 
     // --- seams of the shell and the tests ---

@@ -246,7 +246,7 @@ private:
     void holdFile(const std::string& path, int fd, const std::string& columns);
     // What names the columns a save writes now: a save that goes on with a held file under other columns
     // (the file options changed meanwhile) starts a block with its own header.
-    std::string exportColumns() const;
+    std::string exportColumns(const SaveFileOpts& opts) const;
     void releaseFile(const std::string& path);
     void releaseAllFiles();
     // The current file ends (a display block boundary, an ended trigger event with separate files): data
@@ -359,6 +359,9 @@ private:
     int saveMode() const { return saveMode_ >= 0 ? saveMode_ : scanMode_; }
     bool savesSweep() const { return saveMode() == e_smodeSweep; }
     bool savesTd() const { return saveMode() == e_smodeTd; }
+    bool savesTracking() const { return contentsIndex(saveMode()) == e_docStd; }
+    // The sub-folder of the data folder that the saved mode's files go to.
+    const char* captureSubfolder() const { return savesSweep() ? "SP/" : savesTd() ? "TD/" : "TRK/"; }
     // Tracking data closed into a file of their own before a save wrote them: the pooled datasets up to
     // lastSeq, and the title, folder parts, counter and new-file mark of their file.
     struct FilePart {

@@ -97,7 +97,7 @@ bool CQTXGUIDoc::hasPendingData()
 {
     // Tracking saves write what waits in the pool; sweep and time-domain saves the held sweep or record
     // when no save has written it yet.
-    if (savesSweep() || savesTd()) {
+    if (!savesTracking()) {
         const int index = contentsIndex(saveMode());
         return !p_contents_[index]->isEmpty() && heldSerial_[index].load() != savedSerial_[index];
     }
@@ -107,7 +107,7 @@ bool CQTXGUIDoc::hasPendingData()
 bool CQTXGUIDoc::canSaveAs()
 {
     // Save As copies the sweep or record on screen wherever the user wants it, saved before or not.
-    if (savesSweep() || savesTd())
+    if (!savesTracking())
         return !p_contents_[contentsIndex(saveMode())]->isEmpty();
     return hasPendingData();
 }
@@ -116,7 +116,7 @@ std::string CQTXGUIDoc::nothingSavedText()
 {
     if (saving_)
         return SAVE_BUSY_TEXT;
-    if (savesSweep() || savesTd()) {
+    if (!savesTracking()) {
         const int index = contentsIndex(saveMode());
         if (!p_contents_[index]->isEmpty() && savedSerial_[index] == heldSerial_[index].load() &&
             !savedPath_[index].empty())
@@ -220,14 +220,12 @@ void CQTXGUIDoc::releaseAllFiles()
     heldFiles_.clear();
 }
 
-std::string CQTXGUIDoc::exportColumns() const
+std::string CQTXGUIDoc::exportColumns(const SaveFileOpts& opts) const
 {
     if (savesSweep())
         return "sweep";
     if (savesTd())
         return "time domain";
-    SaveFileOpts opts;
-    opts.load();
     int columns[MAX_CUSTOM_COLUMNS] = {};
     const int count =
         opts.isCustomTrackingOutputEnabled() ? opts.getCustomOutputOptions(columns, MAX_CUSTOM_COLUMNS) : 0;
@@ -270,7 +268,7 @@ bool CQTXGUIDoc::writeCapture(int fd, const std::string& path, bool header, bool
     if (out < 0)
         return fail(AFX_IDP_FAILED_TO_SAVE_DOC, "Failed to save document.", errnoText(errno));
     StdDocContents* p_std = getStdContents();
-    const bool tracking = !savesSweep() && !savesTd();
+    const bool tracking = savesTracking();
     uint64_t front = 0;
     int pooled = 0;
     if (tracking)
@@ -365,8 +363,7 @@ bool CQTXGUIDoc::saveCapture(const std::string& path, bool header, const std::st
 {
     if (!canSaveAs())
         return false;
-    const uint64_t pooled =
-        savesSweep() || savesTd() ? 0 : static_cast<uint64_t>(getStdContents()->getNumPooled());
+    const uint64_t pooled = savesTracking() ? static_cast<uint64_t>(getStdContents()->getNumPooled()) : 0;
     uint64_t required = requiredMB(pooled);
     if (!QTXMngr::getInstance()->checkCaptureFolder(checkFolder, required, !quietSave_)) {
         saveFailed_ = true;
@@ -405,13 +402,7 @@ bool CQTXGUIDoc::saveCapture(const std::string& path, bool header, const std::st
 bool CQTXGUIDoc::saveRunPart(const std::string& folder, const std::string& title, int counter, bool header,
                              uint64_t lastSeq, int& used, bool setPath)
 {
-    std::string dir = folder;
-    if (savesSweep())
-        dir += "SP/";
-    else if (savesTd())
-        dir += "TD/";
-    else
-        dir += "TRK/";
+    const std::string dir = folder + captureSubfolder();
     // The capture folder itself is checked before the levels below it are made: a folder that vanished
     // (a share or a drive gone) is reported, not made again on another disk.
     SaveFileOpts opts;
@@ -440,8 +431,7 @@ bool CQTXGUIDoc::saveRunPart(const std::string& folder, const std::string& title
         const std::string ext = LoadStringOr(IDS_CSV_EXT, ".csv");
         SetPathName(path.substr(0, path.size() - ext.size() - 1 - std::to_string(counter).size()), FALSE);
     }
-    const uint64_t pooled =
-        savesSweep() || savesTd() ? 0 : static_cast<uint64_t>(getStdContents()->getNumPooled());
+    const uint64_t pooled = savesTracking() ? static_cast<uint64_t>(getStdContents()->getNumPooled()) : 0;
     uint64_t required = requiredMB(pooled);
     if (!QTXMngr::getInstance()->checkCaptureFolder(folder, required, !quietSave_)) {
         saveFailed_ = true;
@@ -449,7 +439,7 @@ bool CQTXGUIDoc::saveRunPart(const std::string& folder, const std::string& title
     }
     // A save that goes on with a file appends to it only when this document holds it: any other file of
     // that name is not the run's.
-    const std::string columns = exportColumns();
+    const std::string columns = exportColumns(opts);
     if (!header) {
         if (const int held = heldFileFor(path); held >= 0) {
             used = counter;
@@ -501,7 +491,7 @@ bool CQTXGUIDoc::saveRun(const SaveFileOpts& opts)
             return false;
         wrote = true;
         closedParts_.pop_front();
-        std::string dir = folder + (savesSweep() ? "SP/" : savesTd() ? "TD/" : "TRK/");
+        const std::string dir = folder + captureSubfolder();
         releaseFile(runFileName(dir, part.title, used));
         if (fileCounter_ <= used)
             fileCounter_ = used + 1;
@@ -528,7 +518,7 @@ void CQTXGUIDoc::closeRunFile()
     SaveFileOpts opts;
     opts.load();
     const uint64_t lastSeq = front + static_cast<uint64_t>(pooled) - 1;
-    const bool tracking = !savesSweep() && !savesTd();
+    const bool tracking = savesTracking();
     if (tracking && opts.isAutoSaveEnabled() && pooled > 0 &&
         (closedParts_.empty() || closedParts_.back().lastSeq < lastSeq)) {
         FilePart part;
@@ -546,10 +536,7 @@ void CQTXGUIDoc::closeRunFile()
         if (part.newFile)
             continue;
         const std::string folder = opts.makeDataFolder(part.prefix.c_str(), part.suffix.c_str());
-        keep.push_back(runFileName(folder + (savesSweep() ? "SP/"
-                                             : savesTd()  ? "TD/"
-                                                          : "TRK/"),
-                                   part.title, part.counter));
+        keep.push_back(runFileName(folder + captureSubfolder(), part.title, part.counter));
     }
     for (auto it = heldFiles_.begin(); it != heldFiles_.end();) {
         if (std::find(keep.begin(), keep.end(), it->first) == keep.end()) {
@@ -725,7 +712,7 @@ bool CQTXGUIDoc::doSave(bool replace)
     SaveFileOpts opts;
     opts.load();
     std::string initialDir = opts.makeDataFolder(folderPrefix_.c_str(), folderSuffix_.c_str());
-    initialDir += savesSweep() ? "SP/" : savesTd() ? "TD/" : "TRK/";
+    initialDir += captureSubfolder();
     const std::string filter = LoadStringOr(IDS_CSV_FILTER, "CSV Files (*.csv)") + "|*.csv|" +
                                LoadStringOr(AFX_IDS_ALLFILTER, "All Files (*.*)") + "|*.*||";
     CFileDialog dlg(FALSE, "csv", proposed, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST,
@@ -745,7 +732,7 @@ bool CQTXGUIDoc::doSave(bool replace)
     if (!ok)
         return false;
     // Everything pending went into the chosen file: no part waits for a file of its own any more.
-    if (!savesSweep() && !savesTd() && !hasPendingData())
+    if (savesTracking() && !hasPendingData())
         closedParts_.clear();
     if (replace) {
         std::string stem = path;

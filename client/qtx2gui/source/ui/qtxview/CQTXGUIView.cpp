@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 #include "common/util/Complex.h"
 #include "marncomm/source/MCTimestamp.h"

@@ -119,6 +119,7 @@ void CMainFrame::stopAcquisitions()
     // silent host keeps the workers from saying so.
     if (!captureRunning(false))
         hideAcquisitionStatus();
+    noteCapturesStopped();
 }
 
 void CMainFrame::OnConnectionOpen()

@@ -475,8 +475,11 @@ void CQTXGUIDoc::clearAllContents()
     }
     closedParts_.clear();
     notePoolFront();
+    poolDropped_ = 0;
+    // A run counts only its own sweeps or records: the serials before it belong to earlier runs, of this
+    // mode or another.
     for (int index : {e_docSweep, e_docTd}) {
-        countedSerial_[index] = heldSerial_[index].load();
+        countedSerial_[index] = captureSerial_.load();
         replaced_[index] = 0;
     }
 }

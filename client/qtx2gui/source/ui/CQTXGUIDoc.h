@@ -254,18 +254,21 @@ private:
     void closeRunFile();
     // A sweep or record of a capture that runs on has completed (or the capture stopped, and the stop's save
     // has run): with auto-save it is saved now, a block of its own in the capture's file. Those a later one
-    // replaced before a save wrote them are counted and told once a save succeeds again or the capture
-    // stops.
+    // replaced before a save wrote them are counted per run and the count told as a notice as it grows.
     void saveCompletedCapture(bool stopping);
     // Data of the contents at `index` not yet saved leave the document at the user's word.
     void dropUnsaved(int index);
     // The tracking pool's oldest sequence number, as the document's own saves and clears left it.
     void notePoolFront();
-    // Datasets the full pool dropped since (the oldest make room for new ones) are reported, every time.
+    // Datasets the full pool dropped since (the oldest make room for new ones) are counted per run and the
+    // count told as a notice as it grows.
     void reportPoolLoss();
     void noteSavedFile(const std::string& path);
     // Notes a failure of the save under way; true when its warning is to be shown.
     bool showSaveFailure();
+    // A failed save's warning: a notice when auto-save ran it (a running capture never waits on the user),
+    // else a message box for the save the user asked for.
+    void tellSaveFailure(const std::string& text);
     void setUpScanDefaults();
     // The common start of a free run or triggered run: file options read, defaults set, a running
     // acquisition aborted and earlier data cleared only when the user agrees; false when not.
@@ -337,6 +340,8 @@ private:
     bool quietSave_ = false;
     // The save under way failed (its warning shown or held back).
     bool saveFailed_ = false;
+    // The save under way is an auto-save.
+    bool autoSaving_ = false;
     // Auto-save warned about a failure into this folder and has not succeeded since.
     bool autoSaveWarned_ = false;
     std::string autoSaveFolder_;
@@ -349,7 +354,8 @@ private:
     uint64_t declinedSerial_[3] = {UINT64_MAX, UINT64_MAX, UINT64_MAX};
     std::string savedPath_[3];
     // UI thread, per contents index: the captures up to this serial are saved, let go or counted; and the
-    // count of those replaced before a save wrote them, not yet told.
+    // count of those of this run replaced before a save wrote them. Serials are shared by the modes: each run
+    // starts counting from the serial it starts at.
     uint64_t countedSerial_[3] = {0, 0, 0};
     uint64_t replaced_[3] = {0, 0, 0};
     // A restart of the capture with new options is under way (restartScan).
@@ -374,6 +380,7 @@ private:
     };
     std::deque<FilePart> closedParts_;
     uint64_t poolFrontSeen_ = 0;
+    uint64_t poolDropped_ = 0;  // tracking datasets the full pool dropped in this run
     // The capture files the document may still append to, each kept open and locked, by path.
     struct HeldFile {
         int fd = -1;

@@ -51,13 +51,14 @@ std::string errnoText(int error)
 }
 
 // The framework's report of a file that failed: its message, then the file and the cause.
-void reportFileError(UINT stringId, const char* fallback, const std::string& path, const std::string& cause)
+std::string fileErrorText(UINT stringId, const char* fallback, const std::string& path,
+                          const std::string& cause)
 {
     std::string text = LoadStringOr(stringId, fallback);
     text += "\n" + path;
     if (!cause.empty())
         text += ": " + cause;
-    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    return text;
 }
 
 // Marks a save as under way for its lifetime.
@@ -91,6 +92,16 @@ bool CQTXGUIDoc::showSaveFailure()
 {
     saveFailed_ = true;
     return !quietSave_;
+}
+
+void CQTXGUIDoc::tellSaveFailure(const std::string& text)
+{
+    if (text.empty())
+        return;
+    if (autoSaving_)
+        QTXMngr::getInstance()->postNotice(QTXMngr::NOTICE_AUTO_SAVE_FAILED, text);
+    else
+        AfxMessageBox(text, MB_OK | MB_ICONWARNING);
 }
 
 bool CQTXGUIDoc::hasPendingData()
@@ -249,7 +260,7 @@ bool CQTXGUIDoc::writeCapture(int fd, const std::string& path, bool header, bool
         if (cause.compare(0, path.size() + 2, path + ": ") == 0)
             cause.erase(0, path.size() + 2);
         if (showSaveFailure())
-            reportFileError(stringId, fallback, path, cause);
+            tellSaveFailure(fileErrorText(stringId, fallback, path, cause));
         return false;
     };
     if (start < 0)
@@ -343,7 +354,8 @@ int CQTXGUIDoc::createRunFile(const std::string& dir, const std::string& title, 
                 continue;
             const int error = errno;
             if (showSaveFailure())
-                reportFileError(AFX_IDP_INVALID_FILENAME, "Incorrect filename.", path, errnoText(error));
+                tellSaveFailure(
+                    fileErrorText(AFX_IDP_INVALID_FILENAME, "Incorrect filename.", path, errnoText(error)));
             return -1;
         }
         // Another program that opened the new file in the same instant keeps it.
@@ -354,8 +366,9 @@ int CQTXGUIDoc::createRunFile(const std::string& dir, const std::string& title, 
         return fd;
     }
     if (showSaveFailure())
-        reportFileError(AFX_IDP_INVALID_FILENAME, "Incorrect filename.", path,
-                        "no free file name after " + std::to_string(MAX_NAME_TRIES) + " tries");
+        tellSaveFailure(
+            fileErrorText(AFX_IDP_INVALID_FILENAME, "Incorrect filename.", path,
+                          "no free file name after " + std::to_string(MAX_NAME_TRIES) + " tries"));
     return -1;
 }
 
@@ -365,8 +378,10 @@ bool CQTXGUIDoc::saveCapture(const std::string& path, bool header, const std::st
         return false;
     const uint64_t pooled = savesTracking() ? static_cast<uint64_t>(getStdContents()->getNumPooled()) : 0;
     uint64_t required = requiredMB(pooled);
-    if (!QTXMngr::getInstance()->checkCaptureFolder(checkFolder, required, !quietSave_)) {
+    std::string told;
+    if (!QTXMngr::getInstance()->checkCaptureFolder(checkFolder, required, !quietSave_, &told)) {
         saveFailed_ = true;
+        tellSaveFailure(told);
         return false;
     }
     // The file a run of this document is filling: written through the document's own lock.
@@ -381,7 +396,8 @@ bool CQTXGUIDoc::saveCapture(const std::string& path, bool header, const std::st
     if (fd < 0) {
         const int error = errno;
         if (showSaveFailure())
-            reportFileError(AFX_IDP_INVALID_FILENAME, "Incorrect filename.", path, errnoText(error));
+            tellSaveFailure(
+                fileErrorText(AFX_IDP_INVALID_FILENAME, "Incorrect filename.", path, errnoText(error)));
         return false;
     }
     // Exclusive: another program (another instance) writing the same file is an open failure.
@@ -389,9 +405,9 @@ bool CQTXGUIDoc::saveCapture(const std::string& path, bool header, const std::st
         const int error = errno;
         ::close(fd);  // even when this call made it: the holder of the lock writes it now
         if (showSaveFailure())
-            reportFileError(AFX_IDP_INVALID_FILENAME, "Incorrect filename.", path,
-                            error == EWOULDBLOCK ? "the file is in use by another program"
-                                                 : errnoText(error));
+            tellSaveFailure(fileErrorText(AFX_IDP_INVALID_FILENAME, "Incorrect filename.", path,
+                                          error == EWOULDBLOCK ? "the file is in use by another program"
+                                                               : errnoText(error)));
         return false;
     }
     const bool ok = writeCapture(fd, path, header, created, UINT64_MAX);
@@ -412,18 +428,21 @@ bool CQTXGUIDoc::saveRunPart(const std::string& folder, const std::string& title
     // a tree of its own.
     if (!SaveFileOpts::isUsableRootDir(root)) {
         if (showSaveFailure())
-            AfxMessageBox(std::string(SaveFileOpts::ROOT_DIR_REFUSED) + "\n" + root, MB_OK | MB_ICONWARNING);
+            tellSaveFailure((autoSaving_ ? "Unable to auto-save: " : "The data were not saved: ") +
+                            SaveFileOpts::rootDirRefusal(root));
         return false;
     }
     struct stat st {};
     if (!root.empty() && folder.compare(0, root.size(), root) == 0 && ::stat(root.c_str(), &st) != 0) {
         uint64_t required = requiredMB(0);
-        QTXMngr::getInstance()->checkCaptureFolder(root, required, showSaveFailure());
+        std::string told;
+        QTXMngr::getInstance()->checkCaptureFolder(root, required, showSaveFailure(), &told);
+        tellSaveFailure(told);
         return false;
     }
     if (!makeDirPath(dir)) {
         if (showSaveFailure())
-            AfxMessageBox("Unable to auto-save - invalid save folder.", MB_OK | MB_ICONWARNING);
+            tellSaveFailure("Unable to auto-save - invalid save folder.");
         return false;
     }
     std::string path = runFileName(dir, title, counter);
@@ -433,8 +452,10 @@ bool CQTXGUIDoc::saveRunPart(const std::string& folder, const std::string& title
     }
     const uint64_t pooled = savesTracking() ? static_cast<uint64_t>(getStdContents()->getNumPooled()) : 0;
     uint64_t required = requiredMB(pooled);
-    if (!QTXMngr::getInstance()->checkCaptureFolder(folder, required, !quietSave_)) {
+    std::string told;
+    if (!QTXMngr::getInstance()->checkCaptureFolder(folder, required, !quietSave_, &told)) {
         saveFailed_ = true;
+        tellSaveFailure(told);
         return false;
     }
     // A save that goes on with a file appends to it only when this document holds it: any other file of
@@ -565,12 +586,14 @@ void CQTXGUIDoc::reportPoolLoss()
     getStdContents()->getPoolRange(front, pooled);
     if (front <= poolFrontSeen_)
         return;
-    const uint64_t lost = front - poolFrontSeen_;
+    poolDropped_ += front - poolFrontSeen_;
     poolFrontSeen_ = front;
-    AfxMessageBox(std::to_string(lost) +
-                      " datasets of the capture were dropped before a save could write them: " + "at most " +
-                      std::to_string(StdDocContents::POOL_CAPACITY) + " datasets wait for a save.",
-                  MB_OK | MB_ICONWARNING);
+    QTXMngr::getInstance()->postNotice(QTXMngr::NOTICE_DATASETS_DROPPED,
+                                       std::to_string(poolDropped_) +
+                                           " datasets of the capture were dropped before a save could write "
+                                           "them: at most " +
+                                           std::to_string(StdDocContents::POOL_CAPACITY) +
+                                           " datasets wait for a save.");
 }
 
 bool CQTXGUIDoc::unsavedIn(int index)
@@ -611,6 +634,7 @@ void CQTXGUIDoc::saveCompletedCapture(bool stopping)
     if (!stopping)
         AutoSave();
     const uint64_t counted = countedSerial_[index];
+    const uint64_t before = replaced_[index];
     if (held > counted + 1) {
         uint64_t lost = held - counted - 1;
         for (const uint64_t kept : {savedSerial_[index], declinedSerial_[index]}) {
@@ -622,17 +646,17 @@ void CQTXGUIDoc::saveCompletedCapture(bool stopping)
     const bool saved = savedSerial_[index] == held;
     if (held > counted)
         countedSerial_[index] = saved ? held : held - 1;
-    if (replaced_[index] == 0 || !(saved || stopping))
+    if (replaced_[index] == before)
         return;
+    // The run's count so far, in the window of its kind: it grows there while the capture runs.
     const uint64_t n = replaced_[index];
-    replaced_[index] = 0;  // the box runs events: what they count is told next time
     const std::string what =
         index == e_docSweep ? (n == 1 ? "sweep" : "sweeps") : (n == 1 ? "record" : "records");
-    AfxMessageBox(n == 1 ? "1 " + what +
-                               " of the capture was replaced by a later one before a save could write it."
-                         : std::to_string(n) + " " + what +
-                               " of the capture were replaced by later ones before a save could write them.",
-                  MB_OK | MB_ICONWARNING);
+    QTXMngr::getInstance()->postNotice(
+        QTXMngr::NOTICE_CAPTURES_REPLACED,
+        n == 1 ? "1 " + what + " of the capture was replaced by a later one before a save could write it."
+               : std::to_string(n) + " " + what +
+                     " of the capture were replaced by later ones before a save could write them.");
 }
 
 void CQTXGUIDoc::OnFileSave()
@@ -673,7 +697,9 @@ bool CQTXGUIDoc::AutoSave()
     }
     quietSave_ = autoSaveWarned_;
     saveFailed_ = false;
+    autoSaving_ = true;
     const bool saved = saveRun(opts);
+    autoSaving_ = false;
     quietSave_ = false;
     if (!saved && saveFailed_)
         autoSaveWarned_ = true;

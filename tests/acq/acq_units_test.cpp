@@ -110,7 +110,8 @@ TEST_F(Checks, ACaptureFolderWithADotLevelIsRefusedWithTheFileOptionsMessage)
         EXPECT_EQ(c.ok, mngr()->checkCaptureFolder(c.folder, required));
         EXPECT_EQ(5u, required);
         EXPECT_EQ(c.ok ? std::vector<std::string>{}
-                       : std::vector<std::string>{"Please select an auto save folder.\n" + c.folder},
+                       : std::vector<std::string>{"The data were not saved: " +
+                                                  SaveFileOpts::rootDirRefusal(c.folder)},
                   messages());
     }
     mngr()->setFreeSpaceQuery(nullptr);

@@ -2,15 +2,11 @@
 // neither the focus nor the input, one per kind whose count grows in place, and a click on the toolbar's Stop
 // reaches the capture at once while they flood in. Message boxes are the real ones here, so that a box a
 // capture raised would hold the click.
+#include "RealInput.h"
 #include "ShellFixture.h"
 
 #include <QApplication>
-#include <QDialog>
-#include <QMouseEvent>
-#include <QTimer>
-#include <QWindow>
 
-#include <atomic>
 #include <thread>
 
 #include "qtx2gui/source/ui/CaptureNotices.h"
@@ -21,46 +17,6 @@ using namespace shell_ids;
 
 namespace shelltest {
 namespace {
-
-// A left click at `at` (in `widget`'s coordinates) as the window system delivers it: to the top-level window,
-// where a modal box blocks it.
-void clickAt(QWidget* widget, QPoint at)
-{
-    QWidget* top = widget->window();
-    const QPointF local(widget->mapTo(top, at));
-    const QPointF global(top->mapToGlobal(local.toPoint()));
-    QWindow* window = top->windowHandle();
-    ASSERT_NE(nullptr, window);
-    QMouseEvent press(QEvent::MouseButtonPress, local, local, global, Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(window, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, local, local, global, Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(window, &release);
-}
-
-// Counts the modal boxes that come up and closes each, so that a box never leaves the test waiting.
-class ModalWatch {
-public:
-    explicit ModalWatch(std::function<void()> onTick = {}) : onTick_(std::move(onTick))
-    {
-        timer_.setInterval(10);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            if (onTick_)
-                onTick_();
-            if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-                ++boxes;
-                modal->reject();
-            }
-        });
-        timer_.start();
-    }
-    int boxes = 0;
-
-private:
-    std::function<void()> onTick_;
-    QTimer timer_;
-};
 
 class CaptureNoticesE2eTest : public ShellTest {
 protected:

@@ -276,8 +276,11 @@ TEST_F(SaveRoadsTest, AWriteOrCloseThatFailsLeavesTheFileAsItWasAndTheDataPooled
             g_closeFails = false;
         }
         const std::string cause = c.closeFails ? std::strerror(EIO) : std::strerror(EFBIG);
+        pumpEvents();
         EXPECT_EQ((std::vector<std::string>{(c.closeFails ? failed : tooLarge) + path + ": " + cause}),
-                  boxes_.texts());
+                  notices_.texts(QTXMngr::NOTICE_AUTO_SAVE_FAILED));
+        EXPECT_TRUE(boxes_.texts().empty()) << "an auto-save never waits on the user";
+        notices_.told.clear();
         struct stat st {};
         if (c.append)
             EXPECT_EQ(before, readText(path));
@@ -367,10 +370,14 @@ TEST_F(SaveRoadsTest, ARearmingCaptureKeepsEveryEventThatAFailedAutoSaveCouldNot
         CQTXGUIDoc* p_doc = document();
         startRun(p_doc, CQTXGUIDoc::e_smodeTrigger);
         boxes_.requests.clear();
+        notices_.told.clear();
         for (int event = 1; event <= 4; ++event)
             rearmingEvent(p_doc, event, 2);
         EXPECT_EQ(8, p_doc->getStdContents()->getNumPooled());
-        EXPECT_EQ(std::vector<std::string>{"Unable to auto-save - invalid save folder."}, boxes_.texts());
+        pumpEvents();
+        EXPECT_EQ(std::vector<std::string>{"Unable to auto-save - invalid save folder."},
+                  notices_.texts(QTXMngr::NOTICE_AUTO_SAVE_FAILED));
+        EXPECT_TRUE(boxes_.texts().empty());
 
         setFileOptions(root.path(), true, separate);
         rearmingEvent(p_doc, 5, 2);
@@ -393,7 +400,7 @@ TEST_F(SaveRoadsTest, ARearmingCaptureKeepsEveryEventThatAFailedAutoSaveCouldNot
 }
 
 // While auto-saves fail the pool keeps what waits for them; when it is full its oldest datasets make room,
-// and every such loss is told with its count.
+// and every such loss is told with the run's count so far.
 TEST_F(SaveRoadsTest, DatasetsAFullPoolDropsAreReportedEachTime)
 {
     const std::string blocker = captures_.file("blocker");
@@ -408,18 +415,22 @@ TEST_F(SaveRoadsTest, DatasetsAFullPoolDropsAreReportedEachTime)
                " datasets wait for a save.";
     };
     rearmingEvent(p_doc, 1, StdDocContents::POOL_CAPACITY - 1);
-    EXPECT_EQ(std::vector<std::string>{"Unable to auto-save - invalid save folder."}, boxes_.texts());
-    boxes_.requests.clear();
+    pumpEvents();
+    EXPECT_EQ(std::vector<std::string>{"Unable to auto-save - invalid save folder."}, notices_.texts());
+    notices_.told.clear();
     rearmingEvent(p_doc, 2, 4);
-    EXPECT_EQ(std::vector<std::string>{dropped(3)}, boxes_.texts());
-    boxes_.requests.clear();
+    pumpEvents();
+    EXPECT_EQ(std::vector<std::string>{dropped(3)}, notices_.texts());
+    notices_.told.clear();
     rearmingEvent(p_doc, 3, 2);
-    EXPECT_EQ(std::vector<std::string>{dropped(2)}, boxes_.texts());
+    pumpEvents();
+    EXPECT_EQ(std::vector<std::string>{dropped(5)}, notices_.texts());
+    EXPECT_TRUE(boxes_.texts().empty());
     EXPECT_EQ(StdDocContents::POOL_CAPACITY, p_doc->getStdContents()->getNumPooled());
 }
 
-// Trigger events that end while a save's warning is open each get their own file, and File > Save during
-// that warning says why it writes nothing.
+// Trigger events that end while auto-save fails, and while the warning of the save the user asked for is
+// open, each get their own file; File > Save during that warning says why it writes nothing.
 TEST_F(SaveRoadsTest, EventsEndingWhileASaveWarnsEachGetTheirOwnFile)
 {
     const std::string blocker = captures_.file("blocker");
@@ -436,10 +447,13 @@ TEST_F(SaveRoadsTest, EventsEndingWhileASaveWarnsEachGetTheirOwnFile)
         command(ID_FILE_SAVE);
     };
     rearmingEvent(p_doc, 1);
+    command(ID_FILE_SAVE);
     boxes_.onShow = nullptr;
     EXPECT_EQ(
         (std::vector<std::string>{"Unable to auto-save - invalid save folder.", CQTXGUIDoc::SAVE_BUSY_TEXT}),
         boxes_.texts());
+    EXPECT_EQ(std::vector<std::string>{"Unable to auto-save - invalid save folder."},
+              notices_.texts(QTXMngr::NOTICE_AUTO_SAVE_FAILED));
 
     setFileOptions(captures_.path(), true, true);
     rearmingEvent(p_doc, 4);

@@ -1694,10 +1694,14 @@ protected:
             texts_.push_back(r.text);
             return IDOK;
         });
+        // What the capture says in its notices counts as said.
+        previousNoticeObserver_ =
+            CaptureNotices::setObserver([this](int, const std::string& text) { texts_.push_back(text); });
     }
 
     void TearDown() override
     {
+        CaptureNotices::setObserver(previousNoticeObserver_);
         setMessageBoxHook(previousBoxHook_);
         ShellTest::TearDown();
     }
@@ -1827,6 +1831,7 @@ protected:
 
     PollScanner* p_poll_ = nullptr;
     MessageBoxHook previousBoxHook_;
+    CaptureNotices::Observer previousNoticeObserver_;
     std::vector<std::string> texts_;
     std::string sandbox_;
     std::string base_;

@@ -12,7 +12,19 @@ namespace {
 constexpr size_t KEPT_TEXTS = 4;
 constexpr int MARGIN = 16;
 
+CaptureNotices::Observer& observer()
+{
+    static CaptureNotices::Observer o;
+    return o;
+}
+
 }  // namespace
+
+CaptureNotices::Observer CaptureNotices::setObserver(Observer o)
+{
+    std::swap(observer(), o);
+    return o;
+}
 
 CaptureNotices::CaptureNotices(CFrameWnd* p_frame) : p_frame_(p_frame) {}
 
@@ -70,6 +82,8 @@ std::string CaptureNotices::compose(int kind, const Notice& notice, const std::s
 
 void CaptureNotices::raise(int kind, const std::string& text)
 {
+    if (observer())
+        observer()(kind, text);
     Notice& notice = noticeFor(kind);
     ++notice.raised;
     if (!countsItself(kind)) {
@@ -98,6 +112,31 @@ void CaptureNotices::raise(int kind, const std::string& text)
     notice.shownInRun = true;
     notice.unseen = false;
     notice.p_wnd->ShowWindow(SW_SHOWNA);
+}
+
+void CaptureNotices::withdraw(const std::string& text)
+{
+    for (auto& [kind, notice] : notices_) {
+        const auto it = std::find(notice.texts.begin(), notice.texts.end(), text);
+        if (it == notice.texts.end() && notice.shown != text)
+            continue;
+        if (it != notice.texts.end())
+            notice.texts.erase(it);
+        notice.unseen = false;
+        if (notice.texts.empty()) {
+            notice.shown.clear();
+            notice.p_wnd->ShowWindow(SW_HIDE);
+        } else {
+            notice.shown = compose(kind, notice, notice.texts.back());
+            notice.p_wnd->setText(notice.shown);
+        }
+    }
+}
+
+int CaptureNotices::raised(int kind) const
+{
+    const auto it = notices_.find(kind);
+    return it != notices_.end() ? it->second.raised : 0;
 }
 
 void CaptureNotices::captureStarted()

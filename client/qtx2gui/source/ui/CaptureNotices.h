@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,6 +27,13 @@ public:
 
     // Shows the notice in its kind's window (made on first use).
     void raise(int kind, const std::string& text);
+    // Hides what a notice said that something later made untrue (the link that was lost is back).
+    void withdraw(const std::string& text);
+    // Every notice raised passes here too, so that tests record them; returns the previous observer.
+    using Observer = std::function<void(int kind, const std::string& text)>;
+    static Observer setObserver(Observer observer);
+    // Notices of this kind since the capture started.
+    int raised(int kind) const;
     // A capture starts: the counts of repeated notices start again, and closed windows may show again.
     void captureStarted();
     // Every capture has stopped: the kinds whose news the user has not seen show their windows again.

@@ -37,7 +37,7 @@ struct Budget {
 inline bool strictFromEnvironment()
 {
     const char* text = std::getenv("QTX_SEQUENCE_STRICT");
-    return text != nullptr && *text != '\0' && std::string(text) != "0";
+    return text != nullptr && std::string(text) == "1";
 }
 
 inline Budget budgetFromEnvironment(uint64_t defaultSeed, int defaultCount)

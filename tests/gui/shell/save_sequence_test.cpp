@@ -81,6 +81,7 @@ constexpr int DEFAULT_CONCURRENT_SEQUENCES = 16;
 constexpr int CONCURRENT_POOL = 128;
 // Rules that the program of today breaks while data arrive during its saves: without QTX_SEQUENCE_STRICT=1
 // the concurrent suite counts a sequence that breaks one of them, ends it there and goes on with the next.
+// QTX_SEQUENCE_STRICT may also name some of them, separated by ";", to hold the program to those only.
 constexpr const char* KNOWN_CONCURRENT_KINDS[] = {
     "a dataset saved twice", "a dataset saved and still waiting to be saved", "a header with no rows"};
 
@@ -710,12 +711,6 @@ protected:
                 finding->detail = "once the sequence stopped: " + finding->detail;
         }
         endSequence();
-        // A rule the program of today breaks under arriving data is counted, unless the run is strict.
-        if (finding && concurrent_ && !strict_ && isKnownKind(finding->kind)) {
-            ++knownBreaks_;
-            knownKinds_.insert(finding->kind);
-            finding.reset();
-        }
         return finding;
     }
 
@@ -791,6 +786,13 @@ protected:
             model_.datasets.erase(id);
     }
 
+    // Data may have arrived since the program looked (a message is true of the moment it was decided).
+    bool fedNow(DocSim& d)
+    {
+        std::lock_guard<std::recursive_mutex> hold(feedMutex_);
+        return d.feed;
+    }
+
     void pauseFeed(DocSim& d)
     {
         std::lock_guard<std::recursive_mutex> hold(feedMutex_);
@@ -811,6 +813,7 @@ protected:
             nextDataset_ = FIRST_DATASET_ID;
         }
         declinedCaptures_.clear();
+        knownBreakInSequence_ = false;
         vanished_.clear();
         saveAsTargets_.clear();
         savedCaptures_.clear();
@@ -1705,7 +1708,7 @@ protected:
         }
         if (step_ != nullptr)
             checkAlreadySaved(sim(*step_), r.text);
-        if (r.text.find(NO_DATA_TEXT) != std::string::npos && step_ != nullptr) {
+        if (r.text.find(NO_DATA_TEXT) != std::string::npos && step_ != nullptr && !fedNow(sim(*step_))) {
             CQTXGUIDoc* p_doc = sim(*step_).p_doc;
             if (p_doc->getContents() != nullptr && !p_doc->getContents()->isEmpty())
                 stepViolations_.push_back(
@@ -1912,9 +1915,35 @@ protected:
                                      std::string(sweep ? "the sweep" : "the record") + " on screen"});
             }
         }
+        holdKnownBreaks(found);
         if (found.empty())
             return std::nullopt;
         return Finding{found.front().kind, found.front().detail};
+    }
+
+    // A rule the program of today breaks under arriving data is counted, unless the run holds the program to
+    // it; from then on the sequence is checked only against the rules held strictly, as the break may lead
+    // to others.
+    void holdKnownBreaks(std::vector<Violation>& found)
+    {
+        if (!concurrent_ || strict_)
+            return;
+        for (const Violation& v : found) {
+            if (isKnownKind(v.kind) && !strictKinds_.count(v.kind)) {
+                if (!knownBreakInSequence_)
+                    ++knownBreaks_;
+                knownBreakInSequence_ = true;
+                knownKinds_.insert(v.kind);
+            }
+        }
+        if (!knownBreakInSequence_)
+            return;
+        std::vector<Violation> held;
+        for (Violation& v : found) {
+            if (strictKinds_.count(v.kind))
+                held.push_back(std::move(v));
+        }
+        found.swap(held);
     }
 
     struct Model {
@@ -1971,6 +2000,8 @@ protected:
     // it guards the model's datasets, the documents' feed flags and the dataset ids.
     bool concurrent_ = false;
     bool strict_ = false;
+    bool knownBreakInSequence_ = false;
+    std::set<std::string> strictKinds_;  // known rules held strictly all the same
     std::recursive_mutex feedMutex_;
     std::unique_ptr<DataFeeder> p_feeder_;
     unsigned fed_ = 0;
@@ -2006,10 +2037,20 @@ TEST_F(SaveSequenceTest, EverySaveRoadKeepsTheRuleWhileDataArriveOnTheirOwnThrea
     budget.replays = 3;
     concurrent_ = true;
     strict_ = budget.strict;
+    if (const char* text = std::getenv("QTX_SEQUENCE_STRICT"); text != nullptr && !strict_) {
+        std::istringstream kinds(text);
+        for (std::string kind; std::getline(kinds, kind, ';');) {
+            if (isKnownKind(kind))
+                strictKinds_.insert(kind);
+        }
+    }
     std::cout << "concurrent save sequences: seed " << budget.seed << ", "
               << (budget.seconds > 0 ? std::to_string(budget.seconds) + " s"
                                      : std::to_string(budget.count) + " sequences")
-              << (strict_ ? ", strict" : "") << std::endl;
+              << (strict_                ? ", strict"
+                  : strictKinds_.empty() ? ""
+                                         : ", strict on some rules")
+              << std::endl;
     p_feeder_ =
         std::make_unique<DataFeeder>([this](std::mt19937_64& rng) { feedOnce(rng); }, budget.seed, 50, 400);
     int count = 0;

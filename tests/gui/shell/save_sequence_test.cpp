@@ -465,6 +465,7 @@ std::vector<Step> generateConcurrentSteps(uint64_t seed)
     if (pick(5) < 3)
         setup.arg |= 2;  // trigger events to separate files
     steps.push_back(setup);
+    int columns = optionsOf(setup.arg).columns;  // the export columns in force
     for (int i = 0; i < length; ++i) {
         Step s;
         s.doc = static_cast<uint8_t>(twoDocs ? pick(2) : 0);
@@ -478,12 +479,15 @@ std::vector<Step> generateConcurrentSteps(uint64_t seed)
                 add(Op::StartSweep, 2);
                 add(Op::StartTd, 1);
             }
+            // A setup recalled over a sweep or record on screen asks about it, and may leave it there.
+            if (p.mode == Op::StartSweep || p.mode == Op::StartTd)
+                add(Op::RecallSetup, 4);
         } else if (p.mode == Op::StartFree || p.mode == Op::StartTrigger) {
             add(Op::Datasets, 3);
             add(Op::Refresh, 6);
             add(Op::DisplayBlock, 3);
             add(Op::Stop, 3);
-            add(Op::Columns, 2);
+            add(Op::Columns, 4);
             if (p.mode == Op::StartTrigger) {
                 add(Op::TriggerBegin, 3);
                 add(Op::TriggerEnd, 9);
@@ -533,9 +537,11 @@ std::vector<Step> generateConcurrentSteps(uint64_t seed)
         case Op::RecallSetup:
         case Op::FileOptions:
             s.arg = static_cast<uint8_t>(pick(32) | 1);
+            columns = optionsOf(s.arg).columns;
             break;
         case Op::Columns:
-            s.arg = static_cast<uint8_t>(pick(4));
+            columns = (columns + 1 + pick(3)) % 4;  // other columns than those in force
+            s.arg = static_cast<uint8_t>(columns);
             break;
         default:
             break;

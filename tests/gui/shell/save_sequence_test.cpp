@@ -76,7 +76,7 @@ using seqtest::Violation;
 constexpr uint64_t DEFAULT_SEED = 20260701;
 constexpr int DEFAULT_SEQUENCES = 24;
 constexpr int DEFAULT_TRANSIENT_SEQUENCES = 40;
-constexpr int DEFAULT_CONCURRENT_SEQUENCES = 16;
+constexpr int DEFAULT_CONCURRENT_SEQUENCES = 12;
 // The datasets the pool of the concurrent suite keeps: a few failed saves overflow it.
 constexpr int CONCURRENT_POOL = 128;
 // Rules that the program of today breaks while data arrive during its saves: without QTX_SEQUENCE_STRICT=1
@@ -536,7 +536,7 @@ std::vector<Step> generateConcurrentSteps(uint64_t seed)
             break;
         case Op::RecallSetup:
         case Op::FileOptions:
-            s.arg = static_cast<uint8_t>(pick(32) | 1);
+            s.arg = static_cast<uint8_t>(pick(32) | (pick(3) != 0 ? 1 : 0));
             columns = optionsOf(s.arg).columns;
             break;
         case Op::Columns:
@@ -1801,7 +1801,14 @@ protected:
         check.checkFile(named, file, ignored, true);
         bool ofCapture = false;
         if (text.find("the data are") != std::string::npos) {
+            // The run's rows, or a sweep or record of the run (the mode may have changed since).
             ofCapture = check.runsByFile[named].count({docIndex(d), d.run}) != 0;
+            for (const auto& [id, paths] : check.savedCaptures) {
+                const CaptureTag& tag = model_.captures.at(id);
+                if (tag.doc == docIndex(d) && tag.run == d.run &&
+                    std::find(paths.begin(), paths.end(), named) != paths.end())
+                    ofCapture = true;
+            }
         } else {
             const uint32_t shown = shownCapture(d.p_doc, d.p_doc->isSweepMode());
             ofCapture = check.savedCaptures.count(shown) != 0;

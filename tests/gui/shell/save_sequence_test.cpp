@@ -80,9 +80,10 @@ constexpr int DEFAULT_CONCURRENT_SEQUENCES = 12;
 // The datasets the pool of the concurrent suite keeps: a few failed saves overflow it.
 constexpr int CONCURRENT_POOL = 128;
 // Rules that the program of today breaks while data arrive during its saves: without QTX_SEQUENCE_STRICT=1
-// the concurrent suite counts a sequence that breaks one of them, ends it there and goes on with the next.
-// QTX_SEQUENCE_STRICT may also name some of them, separated by ";", to hold the program to those only.
-constexpr const char* KNOWN_CONCURRENT_KINDS[] = {
+// the concurrent suite counts a sequence that breaks one of them and checks the rest of that sequence only
+// against the rules held strictly. QTX_SEQUENCE_STRICT may also name some of them, separated by ";", to hold
+// the program to those. A kind taken off the list is held in every run.
+const std::vector<std::string> KNOWN_CONCURRENT_KINDS = {
     "a dataset saved twice", "a dataset saved and still waiting to be saved", "a header with no rows"};
 
 constexpr const char* NO_DATA_TEXT = "holds no data";
@@ -722,11 +723,8 @@ protected:
 
     static bool isKnownKind(const std::string& kind)
     {
-        for (const char* known : KNOWN_CONCURRENT_KINDS) {
-            if (kind == known)
-                return true;
-        }
-        return false;
+        return std::find(KNOWN_CONCURRENT_KINDS.begin(), KNOWN_CONCURRENT_KINDS.end(), kind) !=
+               KNOWN_CONCURRENT_KINDS.end();
     }
 
     void stopCaptures()

@@ -669,6 +669,14 @@ protected:
         p_recorder_->delivery = [this](WORD docId) { queueTriggerInfo(docId); };
         getNotifier().setTarget(p_recorder_.get());
         previousBoxHook_ = setMessageBoxHook([this](const MessageBoxRequest& r) { return onBox(r); });
+        // A running capture's notices say what they say without a box: a message all the same.
+        previousNoticeObserver_ = CaptureNotices::setObserver([this](int, const std::string& text) {
+            ShownBox box;
+            box.text = text;
+            box.type = MB_OK;
+            excused_ = true;
+            boxes_.push_back(box);
+        });
         previousFileHook_ = setFileDialogHook(
             [this](const FileDialogRequest& r) -> std::optional<std::string> { return onFileDialog(r); });
     }
@@ -677,6 +685,7 @@ protected:
     {
         p_feeder_.reset();
         CQTXGUIDoc::setFileCloser(nullptr);
+        CaptureNotices::setObserver(previousNoticeObserver_);
         setMessageBoxHook(previousBoxHook_);
         setFileDialogHook(previousFileHook_);
         if (frame() != nullptr)
@@ -1973,6 +1982,7 @@ protected:
     };
 
     std::unique_ptr<PostRecorder> p_recorder_;
+    CaptureNotices::Observer previousNoticeObserver_;
     MessageBoxHook previousBoxHook_;
     FileDialogHook previousFileHook_;
     rlimit fileLimit_{};

@@ -13,6 +13,7 @@
 #include "qtx2gui/qtxcomm/CCDAQ.h"
 #include "qtx2gui/qtxcomm/PollScanner.h"
 #include "qtx2gui/source/regopts/FreeRunOpts.h"
+#include "qtx2gui/source/regopts/SaveFileOpts.h"
 #include "qtx2gui/source/regopts/TriggerOpts.h"
 #include "qtx2gui/source/ui/AnalyzerThread.h"
 #include "qtx2gui/source/ui/TriggerInfo.h"

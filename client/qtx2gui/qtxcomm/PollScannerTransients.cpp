@@ -3,6 +3,7 @@
 // clears the receiver's status and lets the analyzer announce the event to the document.
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "common/io/IOExc.h"
@@ -68,7 +69,7 @@ bool PollScanner::downloadTransients()
     GUIArcCfgObj& cfg = p_ccArc_->getCfg();
     ArchiveClient* p_archive = QTXMngr::getInstance()->getArchiveClient();
     bool saved = false;
-    std::string outcome;
+    std::optional<std::string> outcome = std::string();
     if (cfg.isSaveDataEn()) {
         int n = 0;
         int written = 0;
@@ -80,7 +81,13 @@ bool PollScanner::downloadTransients()
                 ++written;
             }
             saved = written == n;
-            outcome = transientOutcome(n, written);
+            // A stop that came before any record was tried leaves what the last download said.
+            if (written == 0 && arcFate_.empty() && abort_.load() != 0 &&
+                !QTXMngr::getInstance()->getTransientOutcome().empty()) {
+                outcome.reset();
+            } else {
+                outcome = transientOutcome(n, written);
+            }
         } catch (const std::exception& e) {
             outcome = "The transient records could not be read from the receiver: " + std::string(e.what());
         } catch (...) {
@@ -99,7 +106,9 @@ bool PollScanner::downloadTransients()
         }
     }
     transientsSaved_.store(saved);
-    QTXMngr::getInstance()->setTransientOutcome(outcome);
+    if (outcome) {
+        QTXMngr::getInstance()->setTransientOutcome(*outcome);
+    }
     try {
         p_supervisor_->clearStatus();
     } catch (...) {

@@ -9,6 +9,7 @@
 
 #include <thread>
 
+#include "qtx2gui/source/datasets/StdDocContents.h"
 #include "qtx2gui/source/ui/CaptureNotices.h"
 #include "qtx2gui/source/ui/ShellIds.h"
 #include "qtx2gui/source/ui/pagesdialogs/CMsgBoxDlg.h"

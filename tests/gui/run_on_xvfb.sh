@@ -48,4 +48,10 @@ if ! xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id"; th
   cat "$scratch/openbox.log"
   exit 1
 fi
+# What the system's X and D-Bus libraries keep until exit is theirs, not the program's.
+printf 'leak:libdbus-1.so\nleak:libfontconfig.so\nleak:libxcb.so\n' > "$scratch/lsan.supp"
+export LSAN_OPTIONS="print_suppressions=0:suppressions=$scratch/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# Not strict_string_checks: Qt's X11 plugin hands strndup unterminated texts on start.
+ASAN_OPTIONS=$(printf '%s' "${ASAN_OPTIONS:-}" | sed -E 's/(^|:)strict_string_checks=[^:]*//; s/^://')
+export ASAN_OPTIONS
 QTX_TEST_QPA_PLATFORM=xcb "$@"

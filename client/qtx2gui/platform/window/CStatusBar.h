@@ -66,7 +66,8 @@ public:
     // Notifications from the bar's panes (NM_DBLCLK); TRUE when handled.
     virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
-    // Layer: paints the bar, answers a double click and a tooltip request at a point.
+    // Layer: paints the bar, answers a double click and a tooltip request at a point, and places the
+    // children kept in panes (keepInPane) after the bar or its panes changed.
     void paint(QPainter* painter);
     void doubleClickAt(int x, int y);
     std::string tipAt(int x, int y) const;

@@ -13,11 +13,14 @@
 #include "qtx2gui/platform/registry/AppProfile.h"
 #include "qtx2gui/platform/window/CFileDialog.h"
 #include "qtx2gui/source/datasets/StdDocContents.h"
+#include "qtx2gui/source/datasets/SweepDocContents.h"
 #include "qtx2gui/source/regopts/SweepCfgOpts.h"
 #include "qtx2gui/source/ui/Notifier.h"
 #include "qtx2gui/source/ui/ShellIds.h"
 #include "qtx2gui/source/ui/pagesdialogs/CSaveFileDlg.h"
 #include "qtx2gui/source/ui/pagesdialogs/CScanPropertySheet.h"
+#include "qtx2gui/source/ui/pagesdialogs/CSweepPropertySheet.h"
+#include "qtx2gui/source/ui/pagesdialogs/CSweepScanPage.h"
 #include "qtx2gui/source/ui/pagesdialogs/CTriggerPage.h"
 
 using namespace shell_ids;
@@ -246,6 +249,48 @@ TEST_F(QuestionsFirstTest, CancelBeforeAReconfiguringRoadLeavesOptionsCaptureAnd
         EXPECT_GE(pooled(), atQuestion_) << "the data were not kept";
         ASSERT_NO_FATAL_FAILURE(letDataArrive(2));
     }
+}
+
+// The sweep sheet's OK while a continuous sweep runs and its sweeps keep coming: the question comes before
+// the sheet stores its pages; Cancel leaves the stored options, the sweep running and the sweep on screen.
+TEST_F(QuestionsFirstTest, CancelBeforeTheSweepSheetStoresLeavesTheSweepRunning)
+{
+    ASSERT_NO_FATAL_FAILURE(connect());
+    setFileOptions(captures_.path(), false);
+    command(ID_SWITCH_SP);
+    command(ID_SCAN_SWEEP);
+    CQTXGUIDoc* p_doc = document();
+    ASSERT_TRUE(waitFor([&] { return p_doc->isScanning() && p_doc->getSweepCount() >= 1; }));
+    const std::string title = p_doc->GetTitle();
+    const std::string stored = readText(registryPath());
+    boxes_.onShow = [&](const MessageBoxRequest& r) {
+        if (r.text.rfind("Save changes to ", 0) != 0)
+            return;
+        const int before = p_doc->getSweepCount();
+        EXPECT_TRUE(pumpUntil([&] { return p_doc->getSweepCount() > before; })) << "no sweep came in";
+        boxes_.answers.push_front(IDCANCEL);
+    };
+    CSweepPropertySheet* sheet = p_doc->getSweepSheet();
+    bool done = false;
+    QTimer::singleShot(0, [&] {
+        pumpEvents();
+        CMyPropPage* page = sheet->getPage(CSweepPropertySheet::e_pageSweep);
+        const std::string start = page->GetDlgItemText(CSweepScanPage::IDC_START);
+        pagectl::type(page, CSweepScanPage::IDC_START, start + "1");
+        sheet->PressButton(PSBTN_OK);
+        if (sheet->GetSafeHwnd() != nullptr && sheet->widget()->isVisible())
+            sheet->PressButton(PSBTN_CANCEL);
+        done = true;
+    });
+    command(ID_MODE_OPTIONS);
+    boxes_.onShow = nullptr;
+    EXPECT_TRUE(done);
+    EXPECT_EQ((std::vector<std::string>{"Save changes to " + title + "?"}), boxes_.texts());
+    EXPECT_TRUE(stored == readText(registryPath())) << "the stored options changed";
+    EXPECT_TRUE(p_doc->isScanning()) << "the sweep was stopped";
+    EXPECT_FALSE(p_doc->getSweepContents()->isEmpty());
+    const int before = p_doc->getSweepCount();
+    EXPECT_TRUE(waitFor([&] { return p_doc->getSweepCount() > before; })) << "the sweep does not run on";
 }
 
 // A setup that the options refuse is not recalled, and nothing of it is stored: a capture folder with a

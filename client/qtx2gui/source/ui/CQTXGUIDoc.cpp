@@ -1072,7 +1072,7 @@ bool CQTXGUIDoc::offerUnsavedData(unsigned which, bool stopSaves)
             dropUnsaved(index);
         return true;
     }
-    const uint64_t lastSeq = front + static_cast<uint64_t>(pooled) - 1;
+    const uint64_t lastSeq = pooled > 0 ? front + static_cast<uint64_t>(pooled) - 1 : 0;
     for (const int index : atStake) {
         // Written meanwhile (an auto-save while the question was open): nothing of it is left to save.
         if (index == e_docStd) {

@@ -64,6 +64,10 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(connect());
         setFileOptions(captures_.path(), false);
+        ASSERT_NO_FATAL_FAILURE(startFreeRun());
+    }
+    void startFreeRun()
+    {
         command(ID_SCAN_FREE_RUN);
         ASSERT_TRUE(waitFor([&] { return document()->isScanning() && pooled() >= 2; }));
     }
@@ -236,6 +240,12 @@ TEST_F(QuestionsFirstTest, CancelBeforeAReconfiguringRoadLeavesOptionsCaptureAnd
     }
     for (const Road& road : roads) {
         SCOPED_TRACE(road.name);
+        // Each road from a running capture, whatever the one before left.
+        if (!document()->isScanning()) {
+            document()->getStdContents()->clearPool();
+            document()->SetModifiedFlag(FALSE);
+            ASSERT_NO_FATAL_FAILURE(startFreeRun());
+        }
         const std::string title = document()->GetTitle();
         const std::string stored = readText(registryPath());
         boxes_.requests.clear();
@@ -247,7 +257,7 @@ TEST_F(QuestionsFirstTest, CancelBeforeAReconfiguringRoadLeavesOptionsCaptureAnd
         EXPECT_TRUE(stored == readText(registryPath())) << "the stored options changed";
         EXPECT_TRUE(document()->isScanning()) << "the capture was stopped";
         EXPECT_GE(pooled(), atQuestion_) << "the data were not kept";
-        ASSERT_NO_FATAL_FAILURE(letDataArrive(2));
+        EXPECT_NO_FATAL_FAILURE(letDataArrive(2));
     }
 }
 

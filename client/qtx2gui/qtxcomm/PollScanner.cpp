@@ -109,8 +109,10 @@ bool PollScanner::startScan(int scanMode)
     if (!isAlive() || !isRunning()) {
         return false;
     }
+    // A scan still under way (one whose stop has not ended it yet) is never taken for the new one: the
+    // caller waits for it to end (stopScan) or says that the start could not be made.
     if (isScanning()) {
-        return true;
+        return false;
     }
     idleEvent_.reset();
     abort_.exchange(0);
@@ -152,6 +154,7 @@ void PollScanner::run()
         bool success = false;
         bool fatal = false;
         const int mode = getScanMode();
+        p_analyzer_->setRun(nextRun_.load());
         try {
             resetLastArcId();
             QTXMngr::getInstance()->refreshAutoSave();

@@ -113,9 +113,10 @@ TEST_F(TriggerStopE2eTest, TriggerInfoAfterAStopThatOutlastedItsWaitLeavesTheDoc
     host_->lateNext(3000);
     ASSERT_TRUE(waitBusy([&] { return host_->pendingCues() == 0; }));  // the late request is on its way
 
+    const unsigned run = p_doc->getLiveRun();
     command(ID_MODE_STOP);
     ASSERT_TRUE(p_mngr->isScanning());  // the stop gave up waiting: the scanner is still at work
-    p_doc->postTriggerInfo();  // what the analyzer posts when the trigger re-arms
+    p_doc->postTriggerInfo(run);  // what the analyzer posts when the trigger re-arms
     pumpUntil([] { return false; }, 300);
     EXPECT_FALSE(p_doc->isScanning());
     EXPECT_EQ("IDLE", childPane(1));

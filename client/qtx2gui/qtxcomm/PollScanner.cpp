@@ -283,6 +283,13 @@ void PollScanner::checkConfigChanged(uint32_t accumulated)
 {
     if ((accumulated & STATUS_CFG_CHANGED) != 0) {
         abort_.exchange(1);
+        // The alerts list keeps the stop too (its configuration-changed alert), beside the alerts reported
+        // so far.
+        int bits = 0;
+        MCT_Timestamp stamp{};
+        getAlertStatus(bits, stamp);
+        setAlertStatus(bits | static_cast<int>(STATUS_CFG_CHANGED), getTimestampNow());
+        getNotifier().postMessage(UWM_UPDATE_ALERTS, 0, 0);
         getNotifier().postStoppedWarning(IDS_CFG_CHANGED);
     }
 }

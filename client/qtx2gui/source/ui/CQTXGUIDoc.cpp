@@ -413,6 +413,7 @@ void CQTXGUIDoc::setScanMode(int mode)
             stop();
         scanMode_ = mode;
         p_sweepSheet_->setRunMode(mode);
+        tellSweepRefusal();
         break;
     default:
         if (s_lastScanMode != e_smodeTd)
@@ -1224,9 +1225,13 @@ void CQTXGUIDoc::loadSweepCfg(bool tellRefusal)
     if (auto* p_page =
             static_cast<CSweepScanPage*>(p_sweepSheet_->getPage(CSweepPropertySheet::e_pageSweep))) {
         cfgOpts.copy(*p_page->getSweepCfgOpts());
-        const std::string& refusal = p_page->getSweepCfgOpts()->getLoadRefusal();
-        if (tellRefusal && !refusal.empty())
-            QTXMngr::getInstance()->postWarningText(refusal);
+        // Only sweep mode uses the sweep: another mode (a tracking capture, a connection made for one) is
+        // told nothing, and the refusal waits until the document turns to sweep mode.
+        if (tellRefusal) {
+            sweepRefusal_ = p_page->getSweepCfgOpts()->getLoadRefusal();
+            if (isSweepMode())
+                tellSweepRefusal();
+        }
     }
     if (auto* p_page = static_cast<CSweepAvgPage*>(p_sweepSheet_->getPage(CSweepPropertySheet::e_pageAvg)))
         avgOpts.copy(*p_page->getSweepAvgOpts());
@@ -1292,8 +1297,16 @@ void CQTXGUIDoc::applyTrkConfig()
     UpdateAllViews(nullptr, HINT_RECONFIGURED);
 }
 
+void CQTXGUIDoc::tellSweepRefusal()
+{
+    if (!sweepRefusal_.empty())
+        QTXMngr::getInstance()->postWarningText(sweepRefusal_);
+    sweepRefusal_.clear();
+}
+
 void CQTXGUIDoc::runSweepSheet()
 {
+    tellSweepRefusal();
     if (auto* p_page = static_cast<CSweepScanPage*>(p_sweepSheet_->getPage(CSweepPropertySheet::e_pageSweep)))
         getSweepContents()->copySweepCfg(p_page->getSweepCfgOpts()->getSweepCfg());
     CQTXGUIView* p_view = getActiveView();

@@ -164,8 +164,8 @@ public:
     void reapplyOnConnect();
     bool stopForReconfigure();
     void loadTrkCfg();
-    // A stored sweep that the Sweep page's record refuses leaves the sweep in force; the user is told why
-    // unless tellRefusal is false (a second load of the same registry).
+    // A stored sweep that the Sweep page's record refuses leaves the sweep in force; the user is told why,
+    // once sweep mode uses the sweep, unless tellRefusal is false (a second load of the same registry).
     void loadSweepCfg(bool tellRefusal = true);
 
     // --- accessors ---
@@ -209,6 +209,8 @@ private:
     bool confirmAbort();
     // Whether the scanner is free for a start (see the definition); false after telling the user why not.
     bool scannerLeftItsScan();
+    // Tells the refusal of the stored sweep that the last load left untold.
+    void tellSweepRefusal();
     static std::string startFailedText();
     bool confirmClear(int requestedMode);
     void clearAllContents();
@@ -370,6 +372,8 @@ private:
     // count of those replaced before a save wrote them, not yet told.
     uint64_t countedSerial_[3] = {0, 0, 0};
     uint64_t replaced_[3] = {0, 0, 0};
+    // Why the stored sweep was refused, until sweep mode uses the sweep and the user is told.
+    std::string sweepRefusal_;
     // A restart of the capture with new options is under way (restartScan).
     bool restarting_ = false;
     // The mode whose data a save writes when it is not the mode on screen (-1: the scan mode).

@@ -6,6 +6,8 @@
 #include "TrkCsvReader.h"
 #include "support/FileTree.h"
 
+#include <filesystem>
+
 #include "qtx2gui/source/datasets/StdDocContents.h"
 #include "qtx2gui/source/ui/ShellIds.h"
 
@@ -86,7 +88,7 @@ TEST_F(TriggerHeldDataTest, DatasetsKeptForANextEventAreSavedWithTheStop)
         const char* name;
         bool rearm;
     };
-    for (const Case c :
+    for (const Case& c :
          {Case{"a capture of one event", false}, Case{"a stop before the information", true}}) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(captures_.path() + "/TRK");

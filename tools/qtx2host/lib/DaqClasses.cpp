@@ -6,6 +6,7 @@
 
 #include "qtx/client/QTXCTypes.h"
 #include "qtx2host/lib/HostInstrument.h"
+#include "qtx2host/lib/HostSession.h"
 
 namespace {
 

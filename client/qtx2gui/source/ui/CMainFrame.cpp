@@ -467,7 +467,12 @@ void CMainFrame::registerHandlers()
         return 1;
     };
     onMessage(UWM_SHOW_WARNING_MSG, warning);
-    onMessage(UWM_SHOW_STOPPED_MSG, warning);
+    // The capture has been stopped already (another client changed its configuration): its one box, as a
+    // stopped capture's summary may be.
+    onMessage(UWM_SHOW_STOPPED_MSG, [this](WPARAM, LPARAM lParam) -> LRESULT {
+        showInfoBox(static_cast<UINT>(lParam), MB_ICONWARNING);
+        return 1;
+    });
     onMessage(UWM_SET_STATUS_TEXT, [this](WPARAM, LPARAM lParam) -> LRESULT {
         setMessagePane(static_cast<UINT>(lParam));
         return 1;

@@ -80,6 +80,9 @@ CQTXGUIDoc::CQTXGUIDoc()
     auto* p_sysPage = static_cast<CMyPropPage*>(arcPage());
     p_scanSheet_->addPages(p_sysPage);
     p_sweepSheet_->addPages(p_sysPage);
+    // Applying a sheet's acquisition pages drops the mode's data: asked before the sheet stores anything.
+    p_scanSheet_->setApplyCheck([this] { return offerUnsavedData(TRACKING_DATA, true); });
+    p_sweepSheet_->setApplyCheck([this] { return offerUnsavedData(SWEEP_DATA, true); });
     p_workStd_ = std::make_unique<StdDataset>(STD_WORK_RECORDS);
     p_workSweep_ = std::make_unique<SweepDataset>(SWEEP_WORK_POINTS);
     p_workTd_ = std::make_unique<TdDataset>(SWEEP_WORK_POINTS);
@@ -163,8 +166,10 @@ void CQTXGUIDoc::registerCommands()
     onCommand(ID_SCAN_SHEET_APPLIED, [this] { applyTrkConfig(); });
     onCommand(ID_SP_SHEET_APPLIED, [this] { onSweepSheetApplied(); });
     onCommand(ID_CONNECTION_ESTABLISHED, [this] { reapplyOnConnect(); });
-    onCommand(ID_FILE_OPTIONS, [] {
+    onCommand(ID_FILE_OPTIONS, [this] {
         CSaveFileDlg dlg;
+        // Its OK applies the tracking configuration again, which clears the tracking data.
+        dlg.setApplyCheck([this] { return offerUnsavedData(TRACKING_DATA, true); });
         dlg.DoModal();
     });
     onCommand(ID_FILE_SAVE, [this] { OnFileSave(); });
@@ -444,22 +449,29 @@ bool CQTXGUIDoc::confirmAbort()
 {
     const std::string text =
         LoadStringOr(IDS_ABORT_ACQUISITION, "Abort the currently running data acquisition?");
-    if (AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION) != IDYES)
-        return false;
+    return AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+void CQTXGUIDoc::abortAcquisition()
+{
     OnScanStop();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     // The new start drops the data next: the stopped run's rest is saved first.
     saveStoppedScan();
-    return true;
 }
 
 bool CQTXGUIDoc::confirmClear(int requestedMode)
 {
+    // A start clears every mode's data: a hidden mode's data that no save wrote are at stake as well.
+    bool hiddenUnsaved = false;
+    for (int index : {e_docStd, e_docSweep, e_docTd})
+        hiddenUnsaved = hiddenUnsaved || (index != contentsIndex(scanMode_) && unsavedIn(index));
     DocContents* p_contents = getContents();
-    if (p_contents == nullptr || p_contents->isEmpty())
-        return true;
+    const bool shownHeld = p_contents != nullptr && !p_contents->isEmpty();
     const bool singleSweepAgain = isSweepMode() && requestedMode == e_smodeSweep && !isContinuous();
-    if (requestedMode == scanMode_ && !singleSweepAgain)
+    // Restarting the mode on screen clears its data without a question.
+    const bool shownCleared = shownHeld && (requestedMode != scanMode_ || singleSweepAgain);
+    if (!shownCleared && !hiddenUnsaved)
         return true;
     return AfxMessageBox(
                "Starting a new acquisition mode will clear all data from this document.\r\nDo you wish to "
@@ -490,13 +502,25 @@ void CQTXGUIDoc::setUpScanDefaults()
     savedFiles_.clear();
 }
 
+bool CQTXGUIDoc::confirmStart(int mode, bool running, bool clearStopped)
+{
+    if (running && !confirmAbort())
+        return false;
+    if (!confirmClear(mode))
+        return false;
+    if (clearStopped)
+        stopped_ = false;
+    if (running)
+        abortAcquisition();
+    return true;
+}
+
 void CQTXGUIDoc::startFreeRun()
 {
     if (scanning_.load() && scanMode_ == e_smodeFree)
         return;
     // A stop whose event has not come yet: the stopped run's rest is saved before the start drops it.
     saveStoppedScan();
-    stopped_ = false;
     if (!prepareTrackingStart(e_smodeFree))
         return;
     QTXMngr* p_mngr = QTXMngr::getInstance();
@@ -525,11 +549,7 @@ void CQTXGUIDoc::startFreeRun()
 bool CQTXGUIDoc::prepareTrackingStart(int mode)
 {
     // The defaults follow the questions: an aborted run's last save still belongs to that run.
-    if (QTXMngr::getInstance()->isScanning() && !confirmAbort())
-        return false;
-    if (!confirmClear(mode))
-        return false;
-    if (!offerUnsavedData(ALL_DATA))
+    if (!confirmStart(mode, QTXMngr::getInstance()->isScanning(), mode == e_smodeFree))
         return false;
     SaveFileOpts fileOpts;
     fileOpts.load();
@@ -574,9 +594,7 @@ void CQTXGUIDoc::startSweep()
         setScanMode(e_smodeSweep);
         UpdateAllViews(nullptr, HINT_SCAN_STARTED);
     }
-    if (scanning_.load() && !confirmAbort())
-        return;
-    if (!confirmClear(e_smodeSweep) || !offerUnsavedData(ALL_DATA))
+    if (!confirmStart(e_smodeSweep, scanning_.load(), false))
         return;
     setUpScanDefaults();
     clearAllContents();
@@ -602,9 +620,7 @@ void CQTXGUIDoc::startTd()
         setScanMode(e_smodeTd);
         UpdateAllViews(nullptr, HINT_SCAN_STARTED);
     }
-    if (scanning_.load() && !confirmAbort())
-        return;
-    if (!confirmClear(e_smodeTd) || !offerUnsavedData(ALL_DATA))
+    if (!confirmStart(e_smodeTd, scanning_.load(), false))
         return;
     setUpScanDefaults();
     clearAllContents();
@@ -1017,7 +1033,16 @@ void CQTXGUIDoc::saveStoppedScan()
         onScanStopped();
 }
 
-bool CQTXGUIDoc::offerUnsavedData(unsigned which)
+bool CQTXGUIDoc::savedByStop(int index)
+{
+    if (index != contentsIndex(scanMode_) || !(scanning_.load() || (stopped_ && stopSaveDue_)))
+        return false;
+    SaveFileOpts opts;
+    opts.load();
+    return opts.isAutoSaveEnabled() && !autoSaveWarned_;
+}
+
+bool CQTXGUIDoc::offerUnsavedData(unsigned which, bool stopSaves)
 {
     // The road drops the data next and cannot be undone: Yes saves them (as Save As), No lets them go
     // for good, so that they are never offered again nor saved later under another run's name. The mode
@@ -1025,28 +1050,54 @@ bool CQTXGUIDoc::offerUnsavedData(unsigned which)
     const int shown = contentsIndex(scanMode_);
     const int order[3] = {shown, shown == e_docStd ? e_docSweep : e_docStd,
                           shown == e_docTd ? e_docSweep : e_docTd};
+    std::vector<int> atStake;
     for (const int index : order) {
         if ((which & (1u << index)) == 0 || (restarting_ && index == shown && index != e_docStd))
             continue;
-        while (unsavedIn(index)) {
-            const int answer =
-                AfxMessageBox("Save changes to " + GetTitle() + "?", MB_YESNOCANCEL | MB_ICONEXCLAMATION);
-            if (answer == IDCANCEL)
-                return false;
-            if (answer != IDYES) {
-                dropUnsaved(index);
-                break;
-            }
-            if (index != shown)
-                saveMode_ = index == e_docSweep ? e_smodeSweep : index == e_docTd ? e_smodeTd : e_smodeFree;
-            const bool saved = onFileSaveAs();
-            saveMode_ = -1;
-            // The file dialog cancelled, or the save failed and said why: the data stay.
-            if (!saved)
-                return false;
+        if (unsavedIn(index) && !(stopSaves && savedByStop(index)))
+            atStake.push_back(index);
+    }
+    if (atStake.empty())
+        return true;
+    // One question, whatever comes in while it is open: the answer is about what the document holds then.
+    const int answer =
+        AfxMessageBox("Save changes to " + GetTitle() + "?", MB_YESNOCANCEL | MB_ICONEXCLAMATION);
+    if (answer == IDCANCEL)
+        return false;
+    uint64_t front = 0;
+    int pooled = 0;
+    getStdContents()->getPoolRange(front, pooled);
+    if (answer != IDYES) {
+        for (const int index : atStake)
+            dropUnsaved(index);
+        return true;
+    }
+    const uint64_t lastSeq = pooled > 0 ? front + static_cast<uint64_t>(pooled) - 1 : 0;
+    for (const int index : atStake) {
+        // Written meanwhile (an auto-save while the question was open): nothing of it is left to save.
+        if (index == e_docStd) {
+            uint64_t nowFront = 0;
+            int nowPooled = 0;
+            getStdContents()->getPoolRange(nowFront, nowPooled);
+            if (nowPooled == 0 || nowFront > lastSeq)
+                continue;
+        } else if (!unsavedIn(index)) {
+            continue;
         }
+        if (index != shown)
+            saveMode_ = index == e_docSweep ? e_smodeSweep : index == e_docTd ? e_smodeTd : e_smodeFree;
+        const bool saved = onFileSaveAs(index == e_docStd ? lastSeq : UINT64_MAX);
+        saveMode_ = -1;
+        // The file dialog cancelled, or the save failed and said why: the data stay.
+        if (!saved)
+            return false;
     }
     return true;
+}
+
+bool CQTXGUIDoc::confirmRecallSetup()
+{
+    return offerUnsavedData(ALL_DATA, true);
 }
 
 void CQTXGUIDoc::onSweepComplete()
@@ -1189,10 +1240,9 @@ void CQTXGUIDoc::runTrkSheet()
 
 void CQTXGUIDoc::applyTrkConfig()
 {
+    // The tracking sheet and the file options asked about the data before they stored anything.
     const bool stopped = stopForReconfigure();
     StdCfgObj cfg;
-    if (!offerUnsavedData(TRACKING_DATA))
-        return;
     if (stopped && !QTXMngr::getInstance()->isReadOnlyMode()) {
         if (!getStdContents()->isEmpty())
             SetModifiedFlag(TRUE);
@@ -1234,9 +1284,8 @@ void CQTXGUIDoc::onSweepSheetApplied()
 
 void CQTXGUIDoc::applySweepConfig()
 {
+    // The sweep sheet asked about the data before it stored anything.
     stopForReconfigure();
-    if (!offerUnsavedData(SWEEP_DATA))
-        return;
     if (!getSweepContents()->isEmpty())
         SetModifiedFlag(TRUE);
     getSweepContents()->clear();
@@ -1308,11 +1357,9 @@ void CQTXGUIDoc::reapplyOnConnect()
 
 void CQTXGUIDoc::onRecallSetup()
 {
+    // The data were offered before the setup was imported (confirmRecallSetup).
     OnScanStop();
     saveStoppedScan();
-    // The new setup replaces what every mode holds.
-    if (!offerUnsavedData(ALL_DATA))
-        return;
     OnNewDocument();
     // The view rebuilds with the recalled graph options, then the sweep averaging is applied again.
     CQTXGUIView* p_view = getActiveView();

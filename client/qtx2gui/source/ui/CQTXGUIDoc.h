@@ -107,14 +107,19 @@ public:
     void onTrkData(int kind);
     void onDataRefresh();
     void onScannerNotice();
+    // Before a recalled setup replaces every mode's configuration: data that the road would drop are
+    // offered for saving; false (Cancel) when the recall is not to happen.
+    bool confirmRecallSetup();
+    // After the setup was imported: stops the acquisition and reloads every mode's configuration.
     void onRecallSetup();
 
     // --- saving ---
     // File > Save: the data not yet saved go to the document's files, and the next save starts a new
     // file; with nothing to write it says why.
     void OnFileSave();
-    // File > Save As; false when nothing was written.
-    bool onFileSaveAs();
+    // File > Save As; false when nothing was written. A tracking save writes the pooled datasets up to
+    // lastSeq: those that come in while its file dialog is open or while it writes stay pooled.
+    bool onFileSaveAs(uint64_t lastSeq = UINT64_MAX);
     // The auto-save of the document's files (the file counter and the new-file mark say which file and
     // whether it starts now): the parts that closed before a save wrote them each to a file of their own,
     // then the rest. True when a file was written.
@@ -130,7 +135,8 @@ public:
     // Appends the capture (tracking: the data not yet saved; sweep and time domain: what is on screen) to
     // the file, a new block with the export's header when header is set; checkFolder is the folder whose
     // space is checked.
-    bool saveCapture(const std::string& path, bool header, const std::string& checkFolder);
+    bool saveCapture(const std::string& path, bool header, const std::string& checkFolder,
+                     uint64_t lastSeq = UINT64_MAX);
     // Why a File > Save or Save As writes nothing: a save under way, the data already saved (and where),
     // or no data.
     std::string nothingSavedText();
@@ -198,8 +204,15 @@ public:
 private:
     void registerCommands();
     void registerUpdates();
+    // "Abort the currently running data acquisition?": true on Yes. Nothing is stopped yet.
     bool confirmAbort();
+    // Stops the running acquisition for a new start; the stopped run's rest is saved first.
+    void abortAcquisition();
     bool confirmClear(int requestedMode);
+    // The questions of a start, all asked before it does anything: whether to abort the running
+    // acquisition (when `running`), whether to clear the data. On Yes to all, the running acquisition
+    // is stopped (the stopped flag cleared first when `clearStopped`) and true returned.
+    bool confirmStart(int mode, bool running, bool clearStopped);
     void clearAllContents();
     // On a road that stopped the scan and drops its data next: the scan-stopped save runs now (its event
     // would come after the drop).
@@ -213,11 +226,16 @@ private:
     {
         return mode == e_smodeSweep ? e_docSweep : mode == e_smodeTd ? e_docTd : e_docStd;
     }
-    // Before a road drops the contents in `which`: data there that no save has written are offered for
-    // saving ("Save changes to ...?"), whichever mode the document shows. Yes saves them (as Save As); No
-    // drops them, so that they are not offered again; Cancel, or a Yes that wrote nothing, keeps them and
-    // returns false: the road does not go on.
-    bool offerUnsavedData(unsigned which);
+    // Before a road drops the contents in `which`, and before it does anything else: data there that no
+    // save has written are offered for saving ("Save changes to ...?", asked once), whichever mode the
+    // document shows. Yes saves what each mode held at the answer (as Save As); what comes in later is
+    // not asked about again. No drops them, so that they are not offered again; Cancel, or a Yes that wrote
+    // nothing, keeps them and returns false: the road does not go on. With `stopSaves`, the road stops
+    // the running acquisition first: what its stop's auto-save will write is not at stake.
+    bool offerUnsavedData(unsigned which, bool stopSaves = false);
+    // The data of the contents at `index` that the stop of the running acquisition saves (auto-save on,
+    // and not failing).
+    bool savedByStop(int index);
     // Data of the contents at `index` that no save wrote and the user has not let go.
     bool unsavedIn(int index);
     bool hasPendingData();
@@ -225,7 +243,7 @@ private:
     bool canSaveAs();
     // Writes through the mode's export; false with the cause in `failure`.
     bool serializeCapture(CArchive& archive, bool header, uint64_t lastSeq, std::string& failure);
-    bool doSave(bool replace);
+    bool doSave(bool replace, uint64_t lastSeq = UINT64_MAX);
     // The parts closed before a save wrote them, then the rest, into the document's files.
     bool saveRun(const SaveFileOpts& opts);
     // One file's share of a run: the pending data up to lastSeq into "<title>_<counter>.csv" (see

@@ -409,7 +409,7 @@ TEST_F(UnsavedRoadsTest, AcquisitionRoadsKeepOrSaveTheDataTheyWouldHaveDropped)
          },
          {1, 1, 1},
          0},
-        {"trigger information without auto-save: every event stays held",
+        {"trigger information without auto-save: only the event on screen stays pooled",
          CQTXGUIDoc::e_smodeTrigger,
          false,
          [](UnsavedRoadsTest&, CQTXGUIDoc* p_doc) {
@@ -422,7 +422,7 @@ TEST_F(UnsavedRoadsTest, AcquisitionRoadsKeepOrSaveTheDataTheyWouldHaveDropped)
              }
          },
          {},
-         7},
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

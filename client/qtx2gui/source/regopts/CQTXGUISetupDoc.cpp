@@ -39,21 +39,6 @@ private:
     std::string path_;
 };
 
-// The records read the given profile while the scope lasts.
-class ProfileSwap {
-public:
-    explicit ProfileSwap(AppProfile* p_profile) : previous_(&Persistent::profile())
-    {
-        Persistent::setProfile(p_profile);
-    }
-    ~ProfileSwap() { Persistent::setProfile(previous_ == &AppProfile::application() ? nullptr : previous_); }
-    ProfileSwap(const ProfileSwap&) = delete;
-    ProfileSwap& operator=(const ProfileSwap&) = delete;
-
-private:
-    AppProfile* previous_;
-};
-
 }  // namespace
 
 CQTXGUISetupDoc::CQTXGUISetupDoc(SetupFilePrompt& prompt) : prompt_(prompt) {}
@@ -122,7 +107,8 @@ std::string CQTXGUISetupDoc::refusalOf(const std::string& path)
     // A file that cannot be read as a whole throws here, with the line that is wrong.
     trial.importProfile(path);
     const std::string prefix = "The setup was not recalled: ";
-    ProfileSwap swap(&trial);
+    // Only this thread reads the copy: a worker loading its options meanwhile still sees the stored ones.
+    Persistent::ThreadProfile scope(trial);
     SweepCfgOpts sweep;
     sweep.load();
     if (!sweep.getLoadRefusal().empty())

@@ -17,6 +17,7 @@
 #include "qtx2gui/platform/window/CView.h"
 #include "qtx2gui/platform/window/MessageBox.h"
 #include "qtx2gui/platform/window/StringTable.h"
+#include "qtx2gui/platform/window/CWaitCursor.h"
 #include "qtx2gui/qtxcomm/QTXMngr.h"
 #include "qtx2gui/qtxcomm/Scanner.h"
 #include "qtx2gui/source/datasets/StdDocContents.h"
@@ -417,6 +418,7 @@ void CQTXGUIDoc::setScanMode(int mode)
             stop();
         scanMode_ = mode;
         p_sweepSheet_->setRunMode(mode);
+        tellSweepRefusal();
         break;
     default:
         if (s_lastScanMode != e_smodeTd)
@@ -548,8 +550,14 @@ void CQTXGUIDoc::startFreeRun()
 
 bool CQTXGUIDoc::prepareTrackingStart(int mode)
 {
-    // The defaults follow the questions: an aborted run's last save still belongs to that run.
-    if (!confirmStart(mode, QTXMngr::getInstance()->isScanning(), mode == e_smodeFree))
+    // The defaults follow the questions: an aborted run's last save still belongs to that run. A scan the
+    // user stopped already is not asked about again, even while the scanner is still leaving it.
+    Scanner* p_scanner = QTXMngr::getInstance()->getScanner();
+    const bool running =
+        QTXMngr::getInstance()->isScanning() && !(p_scanner != nullptr && p_scanner->isStopping());
+    if (!confirmStart(mode, running, mode == e_smodeFree))
+        return false;
+    if (!scannerLeftItsScan())
         return false;
     SaveFileOpts fileOpts;
     fileOpts.load();
@@ -596,6 +604,8 @@ void CQTXGUIDoc::startSweep()
     }
     if (!confirmStart(e_smodeSweep, scanning_.load(), false))
         return;
+    if (!scannerLeftItsScan())
+        return;
     setUpScanDefaults();
     clearAllContents();
     SweepCfgOpts cfgOpts;
@@ -621,6 +631,8 @@ void CQTXGUIDoc::startTd()
         UpdateAllViews(nullptr, HINT_SCAN_STARTED);
     }
     if (!confirmStart(e_smodeTd, scanning_.load(), false))
+        return;
+    if (!scannerLeftItsScan())
         return;
     setUpScanDefaults();
     clearAllContents();
@@ -658,6 +670,7 @@ void CQTXGUIDoc::StartScan(UINT commandId)
     }
     traceText("StartScan()\n");
     bool started = false;
+    std::string refusal;  // why the scanner did not take the start
     try {
         p_mngr->setDatasetStatus(0);
         if (!p_mngr->isReadOnlyMode() && scanMode_ != e_smodeTd) {
@@ -669,10 +682,13 @@ void CQTXGUIDoc::StartScan(UINT commandId)
         postEvent(DN_SCAN_STARTED);
         dropHeldEvent();
         // Numbered before the workers start: their first information names this scan.
-        runCounter_ = runCounter_ % 0xFFFF + 1;
-        liveRun_.store(runCounter_);
-        if (!p_scanner->startScan(scanMode_))
-            throw Exc("no scanner thread");
+        s_runCounter = s_runCounter % 0xFFFF + 1;
+        liveRun_.store(s_runCounter);
+        if (!p_scanner->startRun(scanMode_, s_runCounter)) {
+            refusal = p_scanner->isScanning() ? SCANNER_BUSY_TEXT
+                                              : "The connection's acquisition thread has ended.";
+            throw Exc(refusal.c_str());
+        }
         started = true;
         ++scanStarts_;
         getNotifier().postStatusText(IDS_SCANNING);
@@ -693,8 +709,34 @@ void CQTXGUIDoc::StartScan(UINT commandId)
             p_scanner->stopScan(SCAN_STOP_WAIT_MS);
             scanning_.store(false);
         }
-        getNotifier().postWarning(IDS_START_FAILED);
+        if (refusal.empty())
+            getNotifier().postWarning(IDS_START_FAILED);
+        else
+            p_mngr->postWarningText(startFailedText() + "\n" + refusal);
     }
+}
+
+std::string CQTXGUIDoc::startFailedText()
+{
+    return LoadStringOr(IDS_START_FAILED, "Unable to start the data acquisition!");
+}
+
+bool CQTXGUIDoc::scannerLeftItsScan()
+{
+    // A scan that was asked to end and has not (the receiver has not answered its last request, and the
+    // stop's wait ran out), or one that runs on: a start waits a while for the scanner to leave it, so that
+    // the start reaches a scanner ready for it; otherwise it says why it could not start and changes nothing.
+    QTXMngr* p_mngr = QTXMngr::getInstance();
+    Scanner* p_scanner = p_mngr->getScanner();
+    if (p_scanner == nullptr || !p_scanner->isScanning())
+        return true;
+    {
+        CWaitCursor wait;
+        if (p_scanner->stopScan(START_WAIT_MS))
+            return true;
+    }
+    p_mngr->postWarningText(startFailedText() + "\n" + SCANNER_BUSY_TEXT);
+    return false;
 }
 
 void CQTXGUIDoc::OnScanStop()
@@ -891,6 +933,7 @@ void CQTXGUIDoc::TriggerEnd(bool rearm)
     {
         std::lock_guard<std::mutex> gate(eventGate_);
         heldEvents_.emplace_back();
+        heldEvents_.back().rearm = rearm;
     }
     triggerState_.store(2);
     postEvent(DN_TRIGGER_END);
@@ -933,6 +976,26 @@ void CQTXGUIDoc::releaseHeldEvent()
     heldEvents_.pop_front();
 }
 
+void CQTXGUIDoc::releaseHeldForStop()
+{
+    // The stop came before the trigger information that would have handed these datasets over (or the
+    // capture did not re-arm): they join the contents for the stop's save, each event's after the boundary
+    // of the event that ended before it, which its end's handling has not crossed yet.
+    for (;;) {
+        bool endSaved = true;
+        {
+            std::lock_guard<std::mutex> gate(eventGate_);
+            if (heldEvents_.empty())
+                return;
+            endSaved = heldEvents_.front().endSaved;
+            heldEvents_.front().endSaved = true;
+        }
+        if (!endSaved && separateFiles_)
+            closeRunFile();
+        releaseHeldEvent();
+    }
+}
+
 void CQTXGUIDoc::dropHeldEvent()
 {
     std::lock_guard<std::mutex> gate(eventGate_);
@@ -946,9 +1009,9 @@ void CQTXGUIDoc::postScanStopped()
     postEvent(DN_SCAN_STOPPED);
 }
 
-void CQTXGUIDoc::postTriggerInfo()
+void CQTXGUIDoc::postTriggerInfo(unsigned run)
 {
-    postEventValue(DN_TRIGGER_INFO, static_cast<int>(liveRun_.load() & 0xFFFF));
+    postEventValue(DN_TRIGGER_INFO, static_cast<int>(run & 0xFFFF));
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -957,6 +1020,21 @@ void CQTXGUIDoc::postTriggerInfo()
 void CQTXGUIDoc::onTriggerEnd()
 {
     onTrkData(4);
+    // The ended event has had its save. A capture that does not re-arm clears nothing for a next event: what
+    // came after the end joins the contents now, on screen and pooled for the stop's save.
+    bool release = false;
+    {
+        std::lock_guard<std::mutex> gate(eventGate_);
+        for (HeldEvent& held : heldEvents_) {
+            if (!held.endSaved) {
+                held.endSaved = true;
+                release = !held.rearm && &held == &heldEvents_.front();
+                break;
+            }
+        }
+    }
+    if (release)
+        releaseHeldEvent();
     postEvent(DN_TRK_REFRESH);
 }
 
@@ -984,10 +1062,15 @@ void CQTXGUIDoc::onTriggerInfo()
     scanning_.store(true);
     stopSaveDue_ = true;
     stopped_ = false;
-    // What is shown starts afresh for the next event. Tracking data that no save has written (an auto-save
-    // that failed, or auto-save off) stay pooled for the next save, and so does a sweep or a record that
-    // no save wrote.
+    // What is shown starts afresh for the next event. Without auto-save the tracking pool starts afresh too,
+    // so that a File > Save writes the event on screen under its own header. With auto-save, tracking data
+    // that a failed save left stay pooled for the next save, and so does a sweep or a record that no save
+    // wrote.
     getStdContents()->clear();
+    SaveFileOpts fileOpts;
+    fileOpts.load();
+    if (!fileOpts.isAutoSaveEnabled())
+        getStdContents()->clearPool();
     if (getStdContents()->getNumPooled() == 0) {
         closedParts_.clear();
         notePoolFront();
@@ -1013,6 +1096,7 @@ void CQTXGUIDoc::onScanStopped()
         return;
     stopped_ = false;
     stopSaveDue_ = false;
+    releaseHeldForStop();
     UpdateAllViews(nullptr, HINT_TRK_DATA);
     onTrkData(3);
     saveCompletedCapture(true);
@@ -1193,9 +1277,13 @@ void CQTXGUIDoc::loadSweepCfg(bool tellRefusal)
     if (auto* p_page =
             static_cast<CSweepScanPage*>(p_sweepSheet_->getPage(CSweepPropertySheet::e_pageSweep))) {
         cfgOpts.copy(*p_page->getSweepCfgOpts());
-        const std::string& refusal = p_page->getSweepCfgOpts()->getLoadRefusal();
-        if (tellRefusal && !refusal.empty())
-            QTXMngr::getInstance()->postWarningText(refusal);
+        // Only sweep mode uses the sweep: another mode (a tracking capture, a connection made for one) is
+        // told nothing, and the refusal waits until the document turns to sweep mode.
+        if (tellRefusal) {
+            sweepRefusal_ = p_page->getSweepCfgOpts()->getLoadRefusal();
+            if (isSweepMode())
+                tellSweepRefusal();
+        }
     }
     if (auto* p_page = static_cast<CSweepAvgPage*>(p_sweepSheet_->getPage(CSweepPropertySheet::e_pageAvg)))
         avgOpts.copy(*p_page->getSweepAvgOpts());
@@ -1260,8 +1348,16 @@ void CQTXGUIDoc::applyTrkConfig()
     UpdateAllViews(nullptr, HINT_RECONFIGURED);
 }
 
+void CQTXGUIDoc::tellSweepRefusal()
+{
+    if (!sweepRefusal_.empty())
+        QTXMngr::getInstance()->postWarningText(sweepRefusal_);
+    sweepRefusal_.clear();
+}
+
 void CQTXGUIDoc::runSweepSheet()
 {
+    tellSweepRefusal();
     if (auto* p_page = static_cast<CSweepScanPage*>(p_sweepSheet_->getPage(CSweepPropertySheet::e_pageSweep)))
         getSweepContents()->copySweepCfg(p_page->getSweepCfgOpts()->getSweepCfg());
     CQTXGUIView* p_view = getActiveView();

@@ -49,6 +49,12 @@ public:
         "Nothing was saved: another save of this capture is waiting for its message to be closed.";
     // The file names a save tries, from its counter on, before it gives up for want of a free name.
     static constexpr int MAX_NAME_TRIES = 1000;
+    // How long a start waits for the scanner to leave a scan that was asked to end.
+    static constexpr int START_WAIT_MS = 5000;
+    // Why a start could not be made while the scanner is still in an earlier scan.
+    static constexpr const char* SCANNER_BUSY_TEXT =
+        "The acquisition stopped before has not ended yet: the QTX2 has not answered its last request within "
+        "5 seconds. Try again once it answers.";
 
     CQTXGUIDoc();
     ~CQTXGUIDoc() override;
@@ -77,7 +83,7 @@ public:
     void TriggerEnd(bool rearm) override;
     void setTriggerText(const char* text) override;
     void postScanStopped() override;
-    void postTriggerInfo() override;
+    void postTriggerInfo(unsigned run) override;
     void postEvent(uint16_t eventCode) override;
     void postEventValue(uint16_t eventCode, int value) override;
 
@@ -164,14 +170,16 @@ public:
     void reapplyOnConnect();
     bool stopForReconfigure();
     void loadTrkCfg();
-    // A stored sweep that the Sweep page's record refuses leaves the sweep in force; the user is told why
-    // unless tellRefusal is false (a second load of the same registry).
+    // A stored sweep that the Sweep page's record refuses leaves the sweep in force; the user is told why,
+    // once sweep mode uses the sweep, unless tellRefusal is false (a second load of the same registry).
     void loadSweepCfg(bool tellRefusal = true);
 
     // --- accessors ---
     WORD getDocId() const { return docId_; }
     bool isScanning() const { return scanning_.load(); }
     bool isStopped() const { return stopped_; }
+    // The number of the acquisition running, which its trigger information names; 0 from its stop on.
+    unsigned getLiveRun() const { return liveRun_.load(); }
     int getScanMode() const { return scanMode_; }
     bool isSweepMode() const { return scanMode_ == e_smodeSweep; }
     bool isTdMode() const { return scanMode_ == e_smodeTd; }
@@ -208,6 +216,11 @@ private:
     bool confirmAbort();
     // Stops the running acquisition for a new start; the stopped run's rest is saved first.
     void abortAcquisition();
+    // Whether the scanner is free for a start (see the definition); false after telling the user why not.
+    bool scannerLeftItsScan();
+    // Tells the refusal of the stored sweep that the last load left untold.
+    void tellSweepRefusal();
+    static std::string startFailedText();
     bool confirmClear(int requestedMode);
     // The questions of a start, all asked before it does anything: whether to abort the running
     // acquisition (when `running`), whether to clear the data. On Yes to all, the running acquisition
@@ -295,6 +308,8 @@ private:
     void releaseHeldEvent();
     // Forgets what is held (a new scan).
     void dropHeldEvent();
+    // UI thread, on the stop's save: everything held into the contents, in order.
+    void releaseHeldForStop();
 
     static inline int s_lastScanMode = 0;
     static inline int s_lastTrkScanMode = 0;
@@ -314,14 +329,19 @@ private:
     // scan started, 0 from the stop on, whether or not the scanner has stopped by then. Information posted
     // for another number, or for none, changes nothing.
     std::atomic<unsigned> liveRun_{0};
-    unsigned runCounter_ = 0;  // UI thread: the number of the scan started last
+    // UI thread: the number of the scan started last, by any document, so that no two running scans of the
+    // process share one.
+    static inline unsigned s_runCounter = 0;
     // From a trigger event's end on the worker side (TriggerEnd) until the document has saved that event and
     // cleared its contents for the next (DN_TRIGGER_INFO), the next event's datasets and text wait here, one
     // entry per ended event, so that they neither land in the ended event's file nor are cleared with it.
+    // Without a re-arm they join the contents once the end is handled; a stop hands over what is left.
     struct HeldEvent {
         std::vector<std::unique_ptr<StdDataset>> datasets;
         std::string text;
         bool hasText = false;
+        bool rearm = true;  // the ended event's capture re-arms: trigger information hands these over
+        bool endSaved = false;  // the ended event's end has been handled (its save, its file's boundary)
     };
     std::mutex eventGate_;
     std::deque<HeldEvent> heldEvents_;
@@ -370,6 +390,8 @@ private:
     // count of those replaced before a save wrote them, not yet told.
     uint64_t countedSerial_[3] = {0, 0, 0};
     uint64_t replaced_[3] = {0, 0, 0};
+    // Why the stored sweep was refused, until sweep mode uses the sweep and the user is told.
+    std::string sweepRefusal_;
     // A restart of the capture with new options is under way (restartScan).
     bool restarting_ = false;
     // The mode whose data a save writes when it is not the mode on screen (-1: the scan mode).

@@ -490,10 +490,9 @@ void CQTXGUIDoc::clearAllContents()
     closedParts_.clear();
     notePoolFront();
     poolDropped_ = 0;
-    // A run counts only its own sweeps or records: the serials before it belong to earlier runs, of this
-    // mode or another.
+    // A run counts only its own sweeps or records: those before it belong to earlier runs.
     for (int index : {e_docSweep, e_docTd}) {
-        countedSerial_[index] = captureSerial_.load();
+        countedSerial_[index] = heldSerial_[index].load();
         replaced_[index] = 0;
     }
 }
@@ -893,7 +892,7 @@ void CQTXGUIDoc::storeSweep(QTXDataPool& pool)
     const PooledBlocks<SweepDataset> blocks(pool);
     getSweepContents()->replaceSweep(blocks.pointers.data(), static_cast<int>(blocks.pointers.size()),
                                      static_cast<int>(nowMs() - sweepTimerStart_.load()));
-    heldSerial_[e_docSweep].store(captureSerial_.fetch_add(1) + 1);
+    heldSerial_[e_docSweep].fetch_add(1);
     sweepCount_.fetch_add(1);
     postEvent(DN_SWEEP_COMPLETE);
 }
@@ -905,7 +904,7 @@ void CQTXGUIDoc::storeTd(QTXDataPool& pool)
     const PooledBlocks<TdDataset> blocks(pool);
     getTdContents()->replaceRecord(blocks.pointers.data(), static_cast<int>(blocks.pointers.size()),
                                    static_cast<int>(nowMs() - tdTimerStart_.load()));
-    heldSerial_[e_docTd].store(captureSerial_.fetch_add(1) + 1);
+    heldSerial_[e_docTd].fetch_add(1);
     postEvent(DN_TD_COMPLETE);
 }
 

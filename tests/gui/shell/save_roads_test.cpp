@@ -12,11 +12,14 @@
 
 #include <fcntl.h>
 
+#include <atomic>
 #include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <regex>
+#include <thread>
 
 #include <sys/resource.h>
 
@@ -480,6 +483,230 @@ TEST_F(SaveRoadsTest, ADeclinedCaptureIsNotOfferedAgainNorSavedLater)
     command(ID_SCAN_SHEET_APPLIED);
     EXPECT_EQ(std::vector<std::vector<int>>{(std::vector<int>{2, 2, 2})},
               readTrk(captures_.file("kept.csv")).blocks);
+}
+
+// The analyzer hands datasets over while the saves of every road run (auto-save's refresh and its display
+// block boundary, File > Save, Save As): each dataset lands in one file, once. Some arrive while a save
+// closes its file, after its rows are written and before they leave the pool.
+TEST_F(SaveRoadsTest, DatasetsArrivingDuringSavesAreEachWrittenOnce)
+{
+    setFileOptions(captures_.path(), true, false);
+    CQTXGUIDoc* p_doc = document();
+    startRun(p_doc, CQTXGUIDoc::e_smodeFree);
+    // The worker operation takes datasets only while connected; the connection's own steps stop the run,
+    // which the next trigger information starts again.
+    frame()->OnConnectionOpen();
+    pumpEvents();
+    ASSERT_TRUE(QTXMngr::getInstance()->isConnected());
+    p_doc->onTriggerInfo();
+    ASSERT_TRUE(p_doc->isScanning());
+    std::atomic<int> next{1};
+    auto handOver = [p_doc, &next] {
+        const std::unique_ptr<StdDataset> p_ds =
+            harmonicsDataset(static_cast<float>(next.fetch_add(1)), 0.5f);
+        p_doc->addTrkDataset(*p_ds, 0, 0);
+    };
+    static std::function<void()> s_duringClose;
+    s_duringClose = [&handOver] {
+        for (int i = 0; i < 5; ++i)
+            handOver();
+    };
+    CQTXGUIDoc::setFileCloser([](int fd) {
+        s_duringClose();
+        return ::close(fd);
+    });
+    // The analyzer keeps a few steps of the user's ahead at most: it adds while each save runs, and the pool
+    // never fills.
+    constexpr int STEPS = 120;
+    constexpr int PER_STEP = 25;
+    std::atomic<int> stepsDone{0};
+    std::atomic<bool> finished{false};
+    std::thread analyzer([&] {
+        for (int i = 0; i < STEPS * PER_STEP; ++i) {
+            while (i >= (stepsDone.load() + 1) * PER_STEP)
+                std::this_thread::yield();
+            handOver();
+        }
+        finished.store(true);
+    });
+    TempDir elsewhere;
+    std::vector<std::string> files;
+    for (int step = 0; step < STEPS || !finished.load(); ++step) {
+        switch (step % 8) {
+        case 3:
+            p_doc->onTrkData(2);
+            break;
+        case 5:
+            command(ID_FILE_SAVE);
+            break;
+        case 7:
+            files.push_back(elsewhere.file("as" + std::to_string(step) + ".csv"));
+            files_.answers = {files.back()};
+            command(ID_FILE_SAVE_AS);
+            break;
+        default:
+            p_doc->onTrkData(0);
+        }
+        pumpEvents();
+        stepsDone.fetch_add(1);
+    }
+    analyzer.join();
+    CQTXGUIDoc::setFileCloser(nullptr);
+    stopRun(p_doc);
+    for (const std::string& f : filesIn(trk()))
+        files.push_back(trkFile(f));
+    const int sent = next.load() - 1;
+    std::vector<int> times(static_cast<size_t>(sent) + 1, 0);
+    for (const std::string& f : files) {
+        const TrkFile file = readTrk(f);
+        EXPECT_EQ(0, file.strayRows + file.strayHeaders) << f;
+        for (const int v : file.rows()) {
+            ASSERT_GE(v, 1) << f;
+            ASSERT_LE(v, sent) << f;
+            ++times[static_cast<size_t>(v)];
+        }
+    }
+    int twice = 0;
+    int missing = 0;
+    for (int v = 1; v <= sent; ++v) {
+        twice += times[static_cast<size_t>(v)] > 1 ? times[static_cast<size_t>(v)] - 1 : 0;
+        missing += times[static_cast<size_t>(v)] == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(0, twice) << "of " << sent << " datasets in " << files.size() << " files";
+    EXPECT_EQ(0, missing) << "of " << sent << " datasets in " << files.size() << " files";
+}
+
+// A folder that already holds many files of the capture's name: the next save takes the next free counter,
+// however many there are.
+TEST_F(SaveRoadsTest, ASaveTakesTheNextFreeNameHoweverManyFilesHoldTheTitle)
+{
+    setFileOptions(captures_.path(), false, false);
+    CQTXGUIDoc* p_doc = document();
+    startRun(p_doc, CQTXGUIDoc::e_smodeFree);
+    std::filesystem::create_directories(trk());
+    const std::string title = p_doc->GetTitle();
+    constexpr int TAKEN = 1200;
+    for (int n = 0; n < TAKEN; ++n)
+        std::ofstream(trkFile(title + "_" + std::to_string(n) + ".csv")) << "taken\n";
+    addData(p_doc, 7, 2);
+    command(ID_FILE_SAVE);
+    EXPECT_TRUE(boxes_.texts().empty()) << ::testing::PrintToString(boxes_.texts());
+    EXPECT_EQ(std::vector<std::vector<int>>{(std::vector<int>{7, 7})},
+              readTrk(trkFile(title + "_" + std::to_string(TAKEN) + ".csv")).blocks);
+    EXPECT_EQ("taken\n", readText(trkFile(title + "_0.csv")));
+}
+
+// Trigger events, each to its own file, while auto-saves fail: the full pool drops the oldest events'
+// datasets. The first save that can writes a file for each event that still has datasets, none for those
+// that lost all of theirs, and the loss messages count those files.
+TEST_F(SaveRoadsTest, AnEventWhoseDatasetsThePoolDroppedWritesNoFile)
+{
+    const std::string blocker = captures_.file("blocker");
+    std::ofstream(blocker) << "x";
+    setFileOptions(blocker, true, true);
+    CQTXGUIDoc* p_doc = document();
+    startRun(p_doc, CQTXGUIDoc::e_smodeTrigger);
+    constexpr int EVENTS = 140;
+    constexpr int PER_EVENT = 1000;
+    const int kept = StdDocContents::POOL_CAPACITY / PER_EVENT;
+    for (int e = 1; e <= EVENTS; ++e)
+        rearmingEvent(p_doc, e, PER_EVENT);
+    setFileOptions(captures_.path(), true, true);
+    stopRun(p_doc);
+    const std::regex emptied("([0-9]+) files? of the capture (was|were) not written");
+    int told = 0;
+    for (const std::string& text : boxes_.texts()) {
+        std::smatch m;
+        if (std::regex_search(text, m, emptied))
+            told += std::stoi(m[1].str());
+    }
+    EXPECT_EQ(EVENTS - kept, told) << ::testing::PrintToString(boxes_.texts());
+    std::vector<std::vector<int>> blocks;
+    const std::vector<std::string> files = filesIn(trk());
+    for (const std::string& f : files) {
+        const TrkFile file = readTrk(trkFile(f));
+        EXPECT_EQ(1u, file.blocks.size()) << f;
+        EXPECT_EQ(0, file.strayRows + file.strayHeaders) << f;
+        blocks.insert(blocks.end(), file.blocks.begin(), file.blocks.end());
+    }
+    std::vector<std::vector<int>> wanted;
+    for (int e = EVENTS - kept + 1; e <= EVENTS; ++e)
+        wanted.emplace_back(PER_EVENT, e);
+    std::sort(blocks.begin(), blocks.end());
+    EXPECT_EQ(wanted.size(), blocks.size());
+    EXPECT_TRUE(wanted == blocks) << files.size() << " files";
+}
+
+// "Already saved in" names the file of this run, not one that an earlier run of the document wrote.
+TEST_F(SaveRoadsTest, AlreadySavedNamesTheFileOfTheRunOnScreen)
+{
+    setFileOptions(captures_.path(), false, false);
+    CQTXGUIDoc* p_doc = document();
+    startRun(p_doc, CQTXGUIDoc::e_smodeFree);
+    addData(p_doc, 1, 2);
+    command(ID_FILE_SAVE);
+    stopRun(p_doc);
+    const std::vector<std::string> first = filesIn(trk());
+    ASSERT_EQ(1u, first.size());
+    startRun(p_doc, CQTXGUIDoc::e_smodeFree);
+    addData(p_doc, 2, 2);
+    command(ID_FILE_SAVE);
+    std::vector<std::string> both = filesIn(trk());
+    ASSERT_EQ(2u, both.size());
+    both.erase(std::find(both.begin(), both.end(), first[0]));
+    EXPECT_EQ(std::vector<std::vector<int>>{(std::vector<int>{2, 2})}, readTrk(trkFile(both[0])).blocks);
+    boxes_.requests.clear();
+    command(ID_FILE_SAVE);
+    EXPECT_EQ(std::vector<std::string>{"Nothing was saved: the data are already saved in " +
+                                       trkFile(both[0]) + "."},
+              boxes_.texts());
+}
+
+// No to the question about a sweep lets it go, also when the same road then stops at Cancel for other data:
+// the next road asks only about what is still at stake.
+TEST_F(SaveRoadsTest, ADeclinedSweepIsNotOfferedAgain)
+{
+    setFileOptions(captures_.path(), false, false);
+    CQTXGUIDoc* p_doc = document();
+    p_doc->setScanMode(CQTXGUIDoc::e_smodeSweep);
+    QTXDataPool pool;
+    ASSERT_TRUE(pool.allocate(2, SweepDataset::calcSize(300)));
+    ASSERT_TRUE(pool.put(makeSweepDataset(1, 0, 4).get()));
+    p_doc->storeSweep(pool);
+    addData(p_doc, 1, 2);
+    boxes_.answers = {IDNO, IDCANCEL};  // the sweep, then the tracking data
+    EXPECT_FALSE(p_doc->SaveModified());
+    EXPECT_EQ(2u, boxes_.texts().size());
+    boxes_.requests.clear();
+    boxes_.answers = {IDNO, IDCANCEL};
+    EXPECT_TRUE(p_doc->SaveModified());
+    EXPECT_EQ(1u, boxes_.texts().size()) << "the tracking data only";
+    EXPECT_TRUE(files_.requests.empty());
+}
+
+// File Options > OK with other export columns while a run fills its file: the rows after it start a block
+// of their own under the header of the new columns.
+TEST_F(SaveRoadsTest, AChangeOfColumnsMidRunStartsABlockWithItsHeader)
+{
+    setFileOptions(captures_.path(), true, false);
+    CQTXGUIDoc* p_doc = document();
+    startRun(p_doc, CQTXGUIDoc::e_smodeFree);
+    addData(p_doc, 1, 2);
+    p_doc->onTrkData(0);
+    SaveFileOpts opts;
+    opts.load();
+    const int columns[] = {0, 1, 2, 3, 7, 8, 9, 11, 12};  // the defaults but the last
+    opts.setCustomOutputOptions(columns, static_cast<int>(std::size(columns)));
+    opts.setCustomTrackingOutputEnabled(true);
+    ASSERT_TRUE(opts.save());
+    addData(p_doc, 2, 2);
+    p_doc->onTrkData(0);
+    stopRun(p_doc);
+    const std::vector<std::string> files = filesIn(trk());
+    ASSERT_EQ(1u, files.size());
+    const TrkFile file = readTrk(trkFile(files[0]));
+    EXPECT_EQ((std::vector<std::vector<int>>{{1, 1}, {2, 2}}), file.blocks);
+    EXPECT_EQ(0, file.strayRows + file.strayHeaders);
 }
 
 }  // namespace

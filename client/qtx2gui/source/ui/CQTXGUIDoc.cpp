@@ -170,7 +170,7 @@ void CQTXGUIDoc::registerCommands()
     onCommand(ID_FILE_SAVE, [this] { OnFileSave(); });
     onCommand(ID_FILE_SAVE_AS, [this] {
         // A failed write says so itself; a save that has nothing to write says why.
-        if (saving_ || !canSaveAs())
+        if (saving_ || !hasDataToSave(contentsIndex(scanMode_), true))
             AfxMessageBox(nothingSavedText(), MB_OK | MB_ICONINFORMATION);
         else if (!onFileSaveAs())
             traceText("Warning: File save-as failed.\n");
@@ -300,15 +300,6 @@ void CQTXGUIDoc::DeleteContents()
 BOOL CQTXGUIDoc::SaveModified()
 {
     return offerUnsavedData(ALL_DATA) ? TRUE : FALSE;
-}
-
-BOOL CQTXGUIDoc::DoFileSave()
-{
-    // Yes to the closing question saves as File > Save As does; with nothing waiting nothing is written
-    // and the close goes on.
-    if (!hasPendingData())
-        return TRUE;
-    return onFileSaveAs() ? TRUE : FALSE;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -830,9 +821,13 @@ void CQTXGUIDoc::storeSweep(QTXDataPool& pool)
     if (!isSweepMode())
         return;
     const PooledBlocks<SweepDataset> blocks(pool);
-    getSweepContents()->replaceSweep(blocks.pointers.data(), static_cast<int>(blocks.pointers.size()),
-                                     static_cast<int>(nowMs() - sweepTimerStart_.load()));
-    heldSerial_[e_docSweep].store(captureSerial_.fetch_add(1) + 1);
+    {
+        // The sweep and its serial change together: a save copies both under the same lock.
+        std::lock_guard<CriticalSection> guard(getSweepContents()->getLock());
+        getSweepContents()->replaceSweep(blocks.pointers.data(), static_cast<int>(blocks.pointers.size()),
+                                         static_cast<int>(nowMs() - sweepTimerStart_.load()));
+        heldSerial_[e_docSweep].store(captureSerial_.fetch_add(1) + 1);
+    }
     sweepCount_.fetch_add(1);
     postEvent(DN_SWEEP_COMPLETE);
 }
@@ -842,9 +837,12 @@ void CQTXGUIDoc::storeTd(QTXDataPool& pool)
     if (!isTdMode())
         return;
     const PooledBlocks<TdDataset> blocks(pool);
-    getTdContents()->replaceRecord(blocks.pointers.data(), static_cast<int>(blocks.pointers.size()),
-                                   static_cast<int>(nowMs() - tdTimerStart_.load()));
-    heldSerial_[e_docTd].store(captureSerial_.fetch_add(1) + 1);
+    {
+        std::lock_guard<CriticalSection> guard(getTdContents()->getLock());
+        getTdContents()->replaceRecord(blocks.pointers.data(), static_cast<int>(blocks.pointers.size()),
+                                       static_cast<int>(nowMs() - tdTimerStart_.load()));
+        heldSerial_[e_docTd].store(captureSerial_.fetch_add(1) + 1);
+    }
     postEvent(DN_TD_COMPLETE);
 }
 
@@ -977,7 +975,7 @@ void CQTXGUIDoc::onTriggerInfo()
         notePoolFront();
     }
     for (int index : {e_docSweep, e_docTd}) {
-        if (!unsavedIn(index))
+        if (!hasDataToSave(index))
             p_contents_[index]->clear();
     }
     releaseHeldEvent();
@@ -1028,7 +1026,7 @@ bool CQTXGUIDoc::offerUnsavedData(unsigned which)
     for (const int index : order) {
         if ((which & (1u << index)) == 0 || (restarting_ && index == shown && index != e_docStd))
             continue;
-        while (unsavedIn(index)) {
+        while (hasDataToSave(index)) {
             const int answer =
                 AfxMessageBox("Save changes to " + GetTitle() + "?", MB_YESNOCANCEL | MB_ICONEXCLAMATION);
             if (answer == IDCANCEL)
@@ -1037,10 +1035,8 @@ bool CQTXGUIDoc::offerUnsavedData(unsigned which)
                 dropUnsaved(index);
                 break;
             }
-            if (index != shown)
-                saveMode_ = index == e_docSweep ? e_smodeSweep : index == e_docTd ? e_smodeTd : e_smodeFree;
-            const bool saved = onFileSaveAs();
-            saveMode_ = -1;
+            const int mode = index == e_docSweep ? e_smodeSweep : index == e_docTd ? e_smodeTd : e_smodeFree;
+            const bool saved = doSave(true, index == shown ? scanMode_ : mode);
             // The file dialog cancelled, or the save failed and said why: the data stay.
             if (!saved)
                 return false;
@@ -1277,7 +1273,7 @@ void CQTXGUIDoc::reapplyOnConnect()
     // A sweep or record that no save wrote, held while another mode is shown, is not replaced: that mode
     // takes its configuration at its next start.
     case e_smodeSweep:
-        if (unsavedIn(e_docSweep))
+        if (hasDataToSave(e_docSweep))
             break;
         loadSweepCfg();
         UpdateAllViews(nullptr, HINT_SWEEP_OPTIONS);
@@ -1285,7 +1281,7 @@ void CQTXGUIDoc::reapplyOnConnect()
     case e_smodeTd:
         if (!isTdAvailable()) {
             getNotifier().postMessage(WM_COMMAND, ID_SWITCH_TRK, 0);
-        } else if (!unsavedIn(e_docTd)) {
+        } else if (!hasDataToSave(e_docTd)) {
             TdCfgOpts opts;
             opts.load();
             getTdContents()->setConfig(opts);

@@ -1,6 +1,7 @@
 // The roads by which a capture reaches its files, read back from the files on disk and the messages shown:
 // which file a run's rows go to, where each block's header stands, the locks that keep other programs out,
 // and what the user is told when a save writes nothing or fails.
+#include "CaptureFileModel.h"
 #include "CaptureRunFixture.h"
 #include "ShellFixture.h"
 #include "support/FileTree.h"
@@ -32,6 +33,7 @@
 #include "qtx/source/TdDataset.h"
 #include "qtxdocs/DisplayTestUtil.h"
 #include "qtx2gui/source/datasets/StdDocContents.h"
+#include "qtx2gui/source/datasets/SweepDocContents.h"
 #include "qtx2gui/source/ui/Notifier.h"
 #include "qtx2gui/source/ui/ShellIds.h"
 
@@ -707,6 +709,106 @@ TEST_F(SaveRoadsTest, AChangeOfColumnsMidRunStartsABlockWithItsHeader)
     const TrkFile file = readTrk(trkFile(files[0]));
     EXPECT_EQ((std::vector<std::vector<int>>{{1, 1}, {2, 2}}), file.blocks);
     EXPECT_EQ(0, file.strayRows + file.strayHeaders);
+}
+
+// Another program's File Options > OK with other columns while a save runs (here: while the save checks the
+// folder's space): the save writes the columns of the options it loaded, every row under the header of its
+// own columns, and the next save starts a block under the new header.
+TEST_F(SaveRoadsTest, ASaveWritesTheColumnsOfTheOptionsItLoaded)
+{
+    setFileOptions(captures_.path(), true, false);
+    CQTXGUIDoc* p_doc = document();
+    startRun(p_doc, CQTXGUIDoc::e_smodeFree);
+    addData(p_doc, 1, 2);
+    p_doc->onTrkData(0);
+    bool change = true;
+    QTXMngr::getInstance()->setFreeSpaceQuery([&change](const std::string&, uint64_t& bytes) {
+        bytes = 64ull << 30;
+        if (change) {
+            change = false;
+            SaveFileOpts opts;
+            opts.load();
+            const int columns[] = {0, 1, 2, 3, 7, 8, 9, 11, 12};
+            opts.setCustomOutputOptions(columns, static_cast<int>(std::size(columns)));
+            opts.setCustomTrackingOutputEnabled(true);
+            EXPECT_TRUE(opts.save());
+        }
+        return true;
+    });
+    addData(p_doc, 2, 2);
+    p_doc->onTrkData(0);
+    ASSERT_FALSE(change);
+    addData(p_doc, 3, 2);
+    p_doc->onTrkData(0);
+    stopRun(p_doc);
+    const std::vector<std::string> files = filesIn(trk());
+    ASSERT_EQ(1u, files.size());
+    EXPECT_EQ((std::vector<std::vector<int>>{{1, 1, 2, 2}, {3, 3}}), readTrk(trkFile(files[0])).blocks);
+    const seqtest::CaptureFile file = seqtest::parseCaptureFile(readText(trkFile(files[0])));
+    ASSERT_EQ(2u, file.blocks.size());
+    for (const seqtest::FileBlock& block : file.blocks) {
+        for (const std::string& row : block.rows)
+            EXPECT_EQ(seqtest::commas(block.header), seqtest::commas(row)) << block.header << "\n" << row;
+    }
+}
+
+// A continuous sweep with auto-save while the scanner keeps handing sweeps over, also while a save closes its
+// file: every block in the file is one whole sweep, and no sweep is written twice.
+TEST_F(SaveRoadsTest, SweepsReplacedDuringTheirSavesAreEachWrittenOnce)
+{
+    setFileOptions(captures_.path(), true, false);
+    CQTXGUIDoc* p_doc = document();
+    command(ID_SWITCH_SP);
+    ASSERT_TRUE(p_doc->isSweepMode());
+    p_doc->getSweepContents()->getSweepCfgObj()->setCont(1);
+    p_doc->onTriggerInfo();  // acquiring
+    std::atomic<int> next{0};
+    auto handOver = [p_doc, &next] {
+        QTXDataPool pool;
+        pool.allocate(2, SweepDataset::calcSize(300));
+        pool.put(makeSweepDataset(next.fetch_add(1), 0, 4).get());
+        p_doc->storeSweep(pool);
+    };
+    static std::function<void()> s_duringClose;
+    s_duringClose = handOver;
+    CQTXGUIDoc::setFileCloser([](int fd) {
+        s_duringClose();
+        return ::close(fd);
+    });
+    constexpr int SWEEPS = 300;
+    std::atomic<int> handled{0};
+    std::thread scanner([&] {
+        while (next.load() < SWEEPS) {
+            while (next.load() > handled.load() + 2)
+                std::this_thread::yield();
+            handOver();
+        }
+    });
+    while (next.load() < SWEEPS) {
+        pumpEvents();
+        handled.store(next.load());
+    }
+    scanner.join();
+    CQTXGUIDoc::setFileCloser(nullptr);
+    pumpEvents();
+    stopRun(p_doc);
+    const std::vector<std::string> files = filesIn(captures_.path() + "/SP");
+    ASSERT_EQ(1u, files.size());
+    const seqtest::CaptureFile file =
+        seqtest::parseCaptureFile(readText(captures_.path() + "/SP/" + files[0]));
+    std::map<long, int> times;
+    for (const seqtest::FileBlock& block : file.blocks) {
+        ASSERT_EQ(4u, block.facts.size()) << block.line;
+        const long volts = std::lround(block.facts[0].voltage);
+        for (const seqtest::FileRow& row : block.facts)
+            EXPECT_EQ(volts, std::lround(row.voltage)) << "one sweep per block, at line " << block.line;
+        ++times[volts];
+    }
+    int twice = 0;
+    for (const auto& [volts, n] : times)
+        twice += n - 1;
+    EXPECT_EQ(0, twice) << "of " << times.size() << " sweeps in " << file.blocks.size() << " blocks";
+    EXPECT_GT(times.size(), 1u);
 }
 
 }  // namespace

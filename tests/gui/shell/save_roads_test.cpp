@@ -24,6 +24,9 @@
 
 #include <sys/resource.h>
 
+#include <QEvent>
+#include <QObject>
+
 #include <cerrno>
 #include <cstring>
 
@@ -36,6 +39,7 @@
 #include "qtx2gui/source/datasets/SweepDocContents.h"
 #include "qtx2gui/source/ui/Notifier.h"
 #include "qtx2gui/source/ui/ShellIds.h"
+#include "qtx2gui/source/ui/pagesdialogs/CMsgBoxDlg.h"
 
 using namespace shell_ids;
 
@@ -70,6 +74,28 @@ public:
 
 private:
     rlimit saved_{};
+};
+
+// Runs an action each time a widget is shown (the saving window, while a save runs).
+class OnShow : public QObject {
+public:
+    OnShow(QWidget* p_widget, std::function<void()> action) : p_widget_(p_widget), action_(std::move(action))
+    {
+        p_widget_->installEventFilter(this);
+    }
+    ~OnShow() override { p_widget_->removeEventFilter(this); }
+    OnShow(const OnShow&) = delete;
+    OnShow& operator=(const OnShow&) = delete;
+    bool eventFilter(QObject*, QEvent* p_event) override
+    {
+        if (p_event->type() == QEvent::Show)
+            action_();
+        return false;
+    }
+
+private:
+    QWidget* p_widget_;
+    std::function<void()> action_;
 };
 
 // The close of a save's file fails with EIO while failing is set (a share that reports a lost write-back).
@@ -489,7 +515,8 @@ TEST_F(SaveRoadsTest, ADeclinedCaptureIsNotOfferedAgainNorSavedLater)
 
 // The analyzer hands datasets over while the saves of every road run (auto-save's refresh and its display
 // block boundary, File > Save, Save As): each dataset lands in one file, once. Some arrive while a save
-// closes its file, after its rows are written and before they leave the pool.
+// shows its saving window and while it closes its file, after its rows are written and before they leave
+// the pool.
 TEST_F(SaveRoadsTest, DatasetsArrivingDuringSavesAreEachWrittenOnce)
 {
     setFileOptions(captures_.path(), true, false);
@@ -517,6 +544,7 @@ TEST_F(SaveRoadsTest, DatasetsArrivingDuringSavesAreEachWrittenOnce)
         s_duringClose();
         return ::close(fd);
     });
+    auto p_duringSave = std::make_unique<OnShow>(frame()->getSavingWnd()->widget(), s_duringClose);
     // The analyzer keeps a few steps of the user's ahead at most: it adds while each save runs, and the pool
     // never fills.
     constexpr int STEPS = 120;
@@ -554,6 +582,7 @@ TEST_F(SaveRoadsTest, DatasetsArrivingDuringSavesAreEachWrittenOnce)
     }
     analyzer.join();
     CQTXGUIDoc::setFileCloser(nullptr);
+    p_duringSave.reset();
     stopRun(p_doc);
     for (const std::string& f : filesIn(trk()))
         files.push_back(trkFile(f));
@@ -752,9 +781,10 @@ TEST_F(SaveRoadsTest, ASaveWritesTheColumnsOfTheOptionsItLoaded)
     }
 }
 
-// A continuous sweep with auto-save while the scanner keeps handing sweeps over, also while a save closes its
-// file: every block in the file is one whole sweep, and no sweep is written twice.
-TEST_F(SaveRoadsTest, SweepsReplacedDuringTheirSavesAreEachWrittenOnce)
+// A continuous sweep with auto-save while the scanner keeps handing sweeps over, also while every other save
+// shows its saving window: each sweep handed over is in the file once, a whole sweep to a block, or told as
+// replaced before a save could write it.
+TEST_F(SaveRoadsTest, SweepsReplacedDuringTheirSavesAreEachWrittenOnceOrTold)
 {
     setFileOptions(captures_.path(), true, false);
     CQTXGUIDoc* p_doc = document();
@@ -769,13 +799,13 @@ TEST_F(SaveRoadsTest, SweepsReplacedDuringTheirSavesAreEachWrittenOnce)
         pool.put(makeSweepDataset(next.fetch_add(1), 0, 4).get());
         p_doc->storeSweep(pool);
     };
-    static std::function<void()> s_duringClose;
-    s_duringClose = handOver;
-    CQTXGUIDoc::setFileCloser([](int fd) {
-        s_duringClose();
-        return ::close(fd);
+    bool fire = false;
+    auto p_duringSave = std::make_unique<OnShow>(frame()->getSavingWnd()->widget(), [&] {
+        fire = !fire;
+        if (fire)
+            handOver();
     });
-    constexpr int SWEEPS = 300;
+    constexpr int SWEEPS = 200;
     std::atomic<int> handled{0};
     std::thread scanner([&] {
         while (next.load() < SWEEPS) {
@@ -789,7 +819,7 @@ TEST_F(SaveRoadsTest, SweepsReplacedDuringTheirSavesAreEachWrittenOnce)
         handled.store(next.load());
     }
     scanner.join();
-    CQTXGUIDoc::setFileCloser(nullptr);
+    p_duringSave.reset();
     pumpEvents();
     stopRun(p_doc);
     const std::vector<std::string> files = filesIn(captures_.path() + "/SP");
@@ -807,8 +837,16 @@ TEST_F(SaveRoadsTest, SweepsReplacedDuringTheirSavesAreEachWrittenOnce)
     int twice = 0;
     for (const auto& [volts, n] : times)
         twice += n - 1;
+    const std::regex replaced("([0-9]+) sweeps? of the capture (was|were) replaced");
+    int told = 0;
+    for (const std::string& text : boxes_.texts()) {
+        std::smatch m;
+        if (std::regex_search(text, m, replaced))
+            told += std::stoi(m[1].str());
+    }
     EXPECT_EQ(0, twice) << "of " << times.size() << " sweeps in " << file.blocks.size() << " blocks";
-    EXPECT_GT(times.size(), 1u);
+    EXPECT_EQ(next.load(), static_cast<int>(times.size()) + told)
+        << times.size() << " sweeps in the file, " << told << " told as replaced";
 }
 
 }  // namespace

@@ -629,16 +629,18 @@ void CQTXGUIDoc::saveCompletedCapture(bool stopping)
     const int index = contentsIndex(scanMode_);
     if (index == e_docStd)
         return;
-    const uint64_t held = heldSerial_[index].load();
     SaveFileOpts opts;
     opts.load();
     // Without auto-save each sweep or record gives way to the next, as the mode's contents hold one.
     if (!opts.isAutoSaveEnabled()) {
-        countedSerial_[index] = held;
+        countedSerial_[index] = heldSerial_[index].load();
         return;
     }
     if (!stopping)
         AutoSave();
+    // Read after the save: the one it wrote (a later one than held before it, when the scanner replaced
+    // that meanwhile) is never newer than this.
+    const uint64_t held = heldSerial_[index].load();
     const uint64_t counted = countedSerial_[index];
     if (held > counted + 1) {
         uint64_t lost = held - counted - 1;

@@ -311,6 +311,7 @@ void StdTrueCSVContentFormat::store(bool newFile)
             row.clear();
             appendRow(row, *p_ds_, groups, elapsedSinceStart(p_ds_->getTimeVal()));
             writeText(row);
+            ++rows_;
             yield();
         }
         p_archive_->Flush();

@@ -45,6 +45,8 @@ public:
     // the pool once written, for a caller that takes them out only when the file is known to hold them
     // (StdDocContents::dropPooledThrough).
     void limitPooled(uint64_t firstSeq, uint64_t count, bool leavePooled);
+    // The rows the stores wrote.
+    uint64_t getRowsWritten() const { return rows_; }
     // Throws Exc "CSV load file not supported!".
     void load() override;
     // The revision header and the column header.
@@ -83,4 +85,5 @@ private:
     uint64_t firstSeq_ = 0;
     uint64_t count_ = 0;
     bool leavePooled_ = false;
+    uint64_t rows_ = 0;
 };

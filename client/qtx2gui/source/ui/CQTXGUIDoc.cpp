@@ -474,8 +474,7 @@ void CQTXGUIDoc::clearAllContents()
 
 void CQTXGUIDoc::setUpScanDefaults()
 {
-    startSeconds_ = 0;
-    startMicroseconds_ = 0;
+    saveStart_ = TimeVal{};
     newFile_ = true;
     releaseAllFiles();
     savedFiles_.clear();

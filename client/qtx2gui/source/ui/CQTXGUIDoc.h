@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/sys/TimeUtil.h"
 #include "qtx2gui/platform/window/CDocument.h"
 #include "qtx2gui/source/ui/AcqDocument.h"
 #include "qtx2gui/source/ui/SaveSnapshot.h"
@@ -215,7 +216,7 @@ private:
     // record held now with its serial (see hasDataToSave for `shown`).
     void takeData(SaveSnapshot& save, uint64_t lastSeq, bool shown = false);
     // Writes the save's data through the mode's export; false with the cause in `failure`.
-    bool serializeCapture(CArchive& archive, bool header, const SaveSnapshot& save, std::string& failure);
+    bool serializeCapture(CArchive& archive, bool header, SaveSnapshot& save, std::string& failure);
     // Save As of the mode's data, with the file dialog.
     bool doSave(bool replace, int mode);
     // Appends the save's data to the file, a new block with the export's header when header is set;
@@ -327,8 +328,8 @@ private:
     int fileCounter_ = 0;
     bool newFile_ = true;
     bool separateFiles_ = true;
-    int32_t startSeconds_ = 0;
-    int32_t startMicroseconds_ = 0;
+    // The elapsed-time origin of the capture's rows: handed to each save's export and taken back from it.
+    TimeVal saveStart_{};
     std::string folderPrefix_;
     std::string folderSuffix_;
     // A save is under way: its warnings run nested event loops, in which no other save may start.

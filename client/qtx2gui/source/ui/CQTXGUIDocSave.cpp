@@ -174,10 +174,10 @@ void CQTXGUIDoc::noteSavedFile(const std::string& path)
     }
 }
 
-bool CQTXGUIDoc::serializeCapture(CArchive& archive, bool header, const SaveSnapshot& save,
-                                  std::string& failure)
+bool CQTXGUIDoc::serializeCapture(CArchive& archive, bool header, SaveSnapshot& save, std::string& failure)
 {
     std::unique_ptr<QTXContentFormat> p_format;
+    StdTrueCSVContentFormat* p_tracking = nullptr;
     try {
         if (!save.tracking()) {
             if (save.mode == e_smodeSweep)
@@ -190,13 +190,14 @@ bool CQTXGUIDoc::serializeCapture(CArchive& archive, bool header, const SaveSnap
             // Exactly the save's datasets, which stay pooled until the file is known to hold them (its close
             // succeeded).
             p_std->limitPooled(save.first, save.count, true);
+            p_tracking = p_std.get();
             p_format = std::move(p_std);
         }
-        p_format->setStartTime(startSeconds_, startMicroseconds_);
+        p_format->setStartTime(saveStart_.tv_sec, saveStart_.tv_usec);
         p_format->store(header);
-        const TimeVal start = p_format->getStartTime();
-        startSeconds_ = start.tv_sec;
-        startMicroseconds_ = start.tv_usec;
+        saveStart_ = p_format->getStartTime();
+        if (p_tracking != nullptr)
+            save.rows = p_tracking->getRowsWritten();
         return true;
     } catch (const std::exception& exc) {
         failure = exc.what();
@@ -281,8 +282,7 @@ bool CQTXGUIDoc::writeCapture(int fd, const std::string& path, bool header, bool
     const int out = ::dup(fd);
     if (out < 0)
         return fail(AFX_IDP_FAILED_TO_SAVE_DOC, "Failed to save document.", errnoText(errno));
-    const int32_t startSeconds = startSeconds_;
-    const int32_t startMicroseconds = startMicroseconds_;
+    const TimeVal origin = saveStart_;
     showSavingWindow();
     bool formatted = false;
     std::string formatFailure;
@@ -304,19 +304,26 @@ bool CQTXGUIDoc::writeCapture(int fd, const std::string& path, bool header, bool
     const int closeError = errno;
     if (!formatted || !failure.empty() || closed != 0) {
         // The rows count from the same origin at the next attempt.
-        startSeconds_ = startSeconds;
-        startMicroseconds_ = startMicroseconds;
+        saveStart_ = origin;
         if (!formatted)
             return fail(IDS_SAVE_FAILED, "And error occured while saving this document - save failed.",
                         formatFailure);
         return fail(AFX_IDP_FAILED_TO_SAVE_DOC, "Failed to save document.",
                     !failure.empty() ? failure : errnoText(closeError != 0 ? closeError : EIO));
     }
+    if (save.tracking() && save.rows == 0) {
+        // The full pool dropped every dataset of the save before the export read it: no block without rows
+        // is left behind, and the loss is told with the pool's.
+        if (created)
+            ::unlink(path.c_str());
+        else if (start >= 0)
+            (void)!::ftruncate(fd, start);
+        save.count = 0;
+        return true;
+    }
     if (save.tracking()) {
-        if (save.count > 0) {
-            getStdContents()->dropPooledThrough(save.last());
-            notePoolFront();
-        }
+        getStdContents()->dropPooledThrough(save.last());
+        notePoolFront();
     } else {
         const int index = contentsIndex(save.mode);
         savedSerial_[index] = save.serial;
@@ -471,7 +478,8 @@ bool CQTXGUIDoc::saveRunPart(SaveSnapshot& save, const std::string& folder, cons
             const bool newBlock = heldFiles_[path].columns != columns;
             if (!writeCapture(held, path, newBlock, false, save))
                 return false;
-            heldFiles_[path].columns = columns;
+            if (save.holdsData())
+                heldFiles_[path].columns = columns;
             return true;
         }
     }
@@ -479,9 +487,11 @@ bool CQTXGUIDoc::saveRunPart(SaveSnapshot& save, const std::string& folder, cons
     const int fd = createRunFile(dir, title, fileCounter, path, save);
     if (fd < 0)
         return false;
-    if (!writeCapture(fd, path, true, true, save)) {
+    const bool written = writeCapture(fd, path, true, true, save);
+    if (!written || !save.holdsData()) {
+        // A failure, or nothing of the save left to write: the file this save made is gone.
         ::close(fd);
-        return false;
+        return written;
     }
     holdFile(path, fd, columns);
     used = fileCounter;
@@ -506,8 +516,12 @@ bool CQTXGUIDoc::saveRun(SaveSnapshot& save)
         int used = part.counter;
         if (!saveRunPart(save, folder, part.title, part.counter, part.newFile, used, false))
             return false;
-        wrote = true;
         closedParts_.pop_front();
+        if (!save.holdsData()) {
+            ++poolLoss_.emptyParts;
+            continue;
+        }
+        wrote = true;
         releaseFile(runFileName(folder + save.subfolder(), part.title, used));
         if (fileCounter_ <= used)
             fileCounter_ = used + 1;
@@ -520,6 +534,8 @@ bool CQTXGUIDoc::saveRun(SaveSnapshot& save)
     int used = fileCounter_;
     if (!saveRunPart(save, folder, title, fileCounter_, newFile_, used, true))
         return false;
+    if (!save.holdsData())
+        return wrote;
     if (separateFiles_)
         SetTitle(title);
     fileCounter_ = used;

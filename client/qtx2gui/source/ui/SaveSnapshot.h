@@ -39,6 +39,8 @@ struct SaveSnapshot {
     // Sweep or time domain: the capture's serial and a copy of it (null: none held).
     uint64_t serial = 0;
     std::shared_ptr<DocContents> p_capture;
+    // The rows the tracking export wrote.
+    uint64_t rows = 0;
     // The save shows no warnings (an auto-save that already warned in this failure run); it failed.
     bool quiet = false;
     bool failed = false;

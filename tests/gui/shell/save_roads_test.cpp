@@ -21,6 +21,7 @@
 #include <map>
 #include <regex>
 #include <thread>
+#include <utility>
 
 #include <sys/resource.h>
 
@@ -847,6 +848,26 @@ TEST_F(SaveRoadsTest, SweepsReplacedDuringTheirSavesAreEachWrittenOnceOrTold)
     EXPECT_EQ(0, twice) << "of " << times.size() << " sweeps in " << file.blocks.size() << " blocks";
     EXPECT_EQ(next.load(), static_cast<int>(times.size()) + told)
         << times.size() << " sweeps in the file, " << told << " told as replaced";
+}
+
+// The full pool drops every dataset of a save while the save shows its saving window: no file with a header
+// and no rows is left behind, and the datasets that came after wait for the next save.
+TEST_F(SaveRoadsTest, ASaveWhoseDatasetsThePoolDroppedLeavesNoFile)
+{
+    setFileOptions(captures_.path(), false, false);
+    CQTXGUIDoc* p_doc = document();
+    startRun(p_doc, CQTXGUIDoc::e_smodeFree);
+    addData(p_doc, 1, 3);
+    bool once = true;
+    auto p_duringSave = std::make_unique<OnShow>(frame()->getSavingWnd()->widget(), [&] {
+        if (std::exchange(once, false))
+            addData(p_doc, 2, StdDocContents::POOL_CAPACITY);
+    });
+    command(ID_FILE_SAVE);
+    p_duringSave.reset();
+    ASSERT_FALSE(once) << "the save showed its saving window";
+    EXPECT_TRUE(filesIn(trk()).empty()) << ::testing::PrintToString(filesIn(trk()));
+    EXPECT_EQ(StdDocContents::POOL_CAPACITY, p_doc->getStdContents()->getNumPooled());
 }
 
 }  // namespace

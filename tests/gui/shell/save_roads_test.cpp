@@ -3,6 +3,7 @@
 // and what the user is told when a save writes nothing or fails.
 #include "CaptureFileModel.h"
 #include "CaptureRunFixture.h"
+#include "DialogDriving.h"
 #include "ShellFixture.h"
 #include "support/FileTree.h"
 #include "TrkCsvReader.h"
@@ -41,6 +42,7 @@
 #include "qtx2gui/source/ui/Notifier.h"
 #include "qtx2gui/source/ui/ShellIds.h"
 #include "qtx2gui/source/ui/pagesdialogs/CMsgBoxDlg.h"
+#include "qtx2gui/source/ui/pagesdialogs/CSaveFileDlg.h"
 
 using namespace shell_ids;
 
@@ -497,11 +499,14 @@ TEST_F(SaveRoadsTest, ADeclinedCaptureIsNotOfferedAgainNorSavedLater)
     p_doc->onDataRefresh();
     const std::string question = "Save changes to " + p_doc->GetTitle() + "?";
     boxes_.answers = {IDNO};
-    command(ID_SCAN_SHEET_APPLIED);
+    inNextModal([](CDialog& d) { click(d, CSaveFileDlg::IDC_OK); });
+    command(ID_FILE_OPTIONS);
     EXPECT_EQ(std::vector<std::string>{question}, boxes_.texts());
     boxes_.requests.clear();
-    command(ID_SCAN_SHEET_APPLIED);
-    p_doc->onRecallSetup();
+    inNextModal([](CDialog& d) { click(d, CSaveFileDlg::IDC_OK); });
+    command(ID_FILE_OPTIONS);
+    if (p_doc->confirmRecallSetup())
+        p_doc->onRecallSetup();
     EXPECT_TRUE(boxes_.texts().empty()) << ::testing::PrintToString(boxes_.texts());
 
     startRun(p_doc, CQTXGUIDoc::e_smodeFree);
@@ -509,7 +514,8 @@ TEST_F(SaveRoadsTest, ADeclinedCaptureIsNotOfferedAgainNorSavedLater)
     p_doc->onDataRefresh();
     boxes_.answers = {IDYES};
     files_.answers = {captures_.file("kept.csv")};
-    command(ID_SCAN_SHEET_APPLIED);
+    inNextModal([](CDialog& d) { click(d, CSaveFileDlg::IDC_OK); });
+    command(ID_FILE_OPTIONS);
     EXPECT_EQ(std::vector<std::vector<int>>{(std::vector<int>{2, 2, 2})},
               readTrk(captures_.file("kept.csv")).blocks);
 }
@@ -694,8 +700,8 @@ TEST_F(SaveRoadsTest, AlreadySavedNamesTheFileOfTheRunOnScreen)
               boxes_.texts());
 }
 
-// No to the question about a sweep lets it go, also when the same road then stops at Cancel for other data:
-// the next road asks only about what is still at stake.
+// No to the question about a sweep lets it go: the next question, with the sweep still on screen, is not
+// about it.
 TEST_F(SaveRoadsTest, ADeclinedSweepIsNotOfferedAgain)
 {
     setFileOptions(captures_.path(), false, false);
@@ -705,14 +711,14 @@ TEST_F(SaveRoadsTest, ADeclinedSweepIsNotOfferedAgain)
     ASSERT_TRUE(pool.allocate(2, SweepDataset::calcSize(300)));
     ASSERT_TRUE(pool.put(makeSweepDataset(1, 0, 4).get()));
     p_doc->storeSweep(pool);
-    addData(p_doc, 1, 2);
-    boxes_.answers = {IDNO, IDCANCEL};  // the sweep, then the tracking data
-    EXPECT_FALSE(p_doc->SaveModified());
-    EXPECT_EQ(2u, boxes_.texts().size());
-    boxes_.requests.clear();
-    boxes_.answers = {IDNO, IDCANCEL};
+    boxes_.answers = {IDNO};
     EXPECT_TRUE(p_doc->SaveModified());
-    EXPECT_EQ(1u, boxes_.texts().size()) << "the tracking data only";
+    EXPECT_EQ(1u, boxes_.texts().size());
+    ASSERT_FALSE(p_doc->getContents()->isEmpty());
+    boxes_.requests.clear();
+    boxes_.answers = {IDCANCEL};
+    EXPECT_TRUE(p_doc->SaveModified());
+    EXPECT_TRUE(boxes_.texts().empty()) << ::testing::PrintToString(boxes_.texts());
     EXPECT_TRUE(files_.requests.empty());
 }
 

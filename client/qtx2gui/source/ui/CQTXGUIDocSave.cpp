@@ -721,14 +721,14 @@ bool CQTXGUIDoc::AutoSave()
     return saved;
 }
 
-bool CQTXGUIDoc::onFileSaveAs()
+bool CQTXGUIDoc::onFileSaveAs(uint64_t lastSeq)
 {
     if (!hasDataToSave(contentsIndex(scanMode_), true))
         return false;
-    return doSave(true, scanMode_);
+    return doSave(true, scanMode_, lastSeq);
 }
 
-bool CQTXGUIDoc::doSave(bool replace, int mode)
+bool CQTXGUIDoc::doSave(bool replace, int mode, uint64_t lastSeq)
 {
     if (saving_)
         return false;
@@ -763,7 +763,7 @@ bool CQTXGUIDoc::doSave(bool replace, int mode)
         return false;
     const std::string path = dlg.GetPathName();
     // What is written is decided once the file is chosen: what waits then, or the capture on screen.
-    takeData(save, UINT64_MAX, true);
+    takeData(save, lastSeq, true);
     bool ok = false;
     {
         CWaitCursor wait;

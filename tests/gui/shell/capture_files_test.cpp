@@ -212,19 +212,25 @@ TEST_F(CaptureFilesTest, AFailedSaveRemovesTheFileItCreatedAndKeepsOneThatWasThe
     p_owned->setStdCfg(cfg);
     FailingCfgContents* p_contents = p_owned.get();
     p_doc->setStdContents(std::move(p_owned));
-    const std::string folder = captures_.path() + "/";
     p_doc->getStdContents()->addDataset(*p_ds_);
+    // File > Save as the menu sends it, with no events pumped while the contents fail (the view reads them too).
+    auto fileSave = [this] { frame()->SendMessage(WM_COMMAND, ID_FILE_SAVE, 0); };
     p_contents->armed = true;
-    EXPECT_FALSE(p_doc->saveToFolder(folder, 0, true));
+    fileSave();
+    EXPECT_EQ(1u, boxes_.texts().size()) << ::testing::PrintToString(boxes_.texts());
     EXPECT_EQ(1, p_contents->getNumPooled());
     struct stat st {};
     EXPECT_NE(0, ::stat(trkFile("Capture CSV1_0.csv").c_str(), &st)) << "size " << st.st_size;
 
+    // The name the save would take holds a file: the save goes to the next one, fails, removes the file it
+    // made and leaves the other as it was.
     const std::string held = "Step,Timestamp,\r\n1,20260102 30405.000,\r\n";
-    std::ofstream(trkFile("Capture CSV1_1.csv"), std::ios::binary) << held;
+    std::ofstream(trkFile("Capture CSV1_0.csv"), std::ios::binary) << held;
     p_doc->getStdContents()->addDataset(*p_ds_);
-    EXPECT_FALSE(p_doc->saveToFolder(folder, 1, true));
-    EXPECT_EQ(0u, readText(trkFile("Capture CSV1_1.csv")).find(held));
+    fileSave();
+    EXPECT_EQ(held, readText(trkFile("Capture CSV1_0.csv")));
+    EXPECT_NE(0, ::stat(trkFile("Capture CSV1_1.csv").c_str(), &st)) << "size " << st.st_size;
+    EXPECT_EQ(2, p_contents->getNumPooled());
     p_contents->armed = false;
 }
 

@@ -1,4 +1,6 @@
 // The capture document: its menu texts, the main frame's event router, the display refresh limits and saving.
+#include <sys/stat.h>
+
 #include "ShellFixture.h"
 
 #include <filesystem>
@@ -233,23 +235,25 @@ TEST_F(DocumentTest, RunTitleAfterTheLargestRunNumber)
     }
 }
 
+// The auto-saves of a run append to its file and only the save that starts a file writes the header; File >
+// Save ends the file, and the next save starts the next one with its header.
 TEST_F(DocumentTest, SavesAppendAndOnlyANewFileGetsTheHeader)
 {
     EXPECT_EQ(1u, CQTXGUIDoc::requiredMB(100));
     EXPECT_EQ(2u, CQTXGUIDoc::requiredMB(7000));
+    setFileOptions(captures_.path(), true);
     CQTXGUIDoc* p_doc = document();
     std::unique_ptr<StdDataset> p_ds = harmonicsDataset(40.0f, 0.7f);
     StdDataset& ds = *p_ds;
-    const std::string folder = captures_.path() + "/";
+    const std::string path = captures_.path() + "/TRK/Capture CSV1_0.csv";
     p_doc->getStdContents()->addDataset(ds);
-    const bool saved = p_doc->saveToFolder(folder, 3, true);
+    const bool saved = p_doc->AutoSave();
     pumpEvents();
     ASSERT_TRUE(saved) << ::testing::PrintToString(boxes_.texts());
-    const std::string path = folder + "TRK/Capture CSV1_3.csv";
     const std::string first = readText(path);
     ASSERT_EQ(0u, first.find("Firmware Rev,GUI Rev, IP"));
     p_doc->getStdContents()->addDataset(ds);
-    ASSERT_TRUE(p_doc->saveToFolder(folder, 3, false));
+    ASSERT_TRUE(p_doc->AutoSave());
     const std::string both = readText(path);
     ASSERT_GT(both.size(), first.size());
     EXPECT_EQ(first, both.substr(0, first.size()));
@@ -257,8 +261,18 @@ TEST_F(DocumentTest, SavesAppendAndOnlyANewFileGetsTheHeader)
     EXPECT_FALSE(p_doc->IsModified());
 
     // Nothing waiting: nothing is written.
-    EXPECT_FALSE(p_doc->saveToFolder(folder, 4, true));
-    EXPECT_EQ("", readText(folder + "TRK/Capture CSV1_4.csv"));
+    EXPECT_FALSE(p_doc->AutoSave());
+    EXPECT_EQ(both, readText(path));
+
+    p_doc->getStdContents()->addDataset(ds);
+    command(ID_FILE_SAVE);
+    const std::string ended = readText(path);
+    ASSERT_GT(ended.size(), both.size());
+    EXPECT_EQ(std::string::npos, ended.find("Firmware Rev", both.size())) << "no header mid-file";
+    p_doc->getStdContents()->addDataset(ds);
+    ASSERT_TRUE(p_doc->AutoSave());
+    EXPECT_EQ(ended, readText(path));
+    EXPECT_EQ(0u, readText(captures_.path() + "/TRK/Capture CSV1_1.csv").find("Firmware Rev,GUI Rev, IP"));
 }
 
 TEST_F(DocumentTest, SaveAsChecksTheChosenFilesFolder)
@@ -297,15 +311,23 @@ TEST_F(DocumentTest, SaveAsChecksTheChosenFilesFolder)
     EXPECT_EQ(kept, readText(elsewhere.file("chosen.csv")));
 }
 
+// In sweep mode only a sweep is saved: tracking data waiting in the pool give File > Save, auto-save and Save
+// As nothing to write.
 TEST_F(DocumentTest, SweepSavesAreGatedOnTheSweepContents)
 {
+    setFileOptions(captures_.path(), true);
     CQTXGUIDoc* p_doc = document();
     p_doc->setScanMode(2);
     std::unique_ptr<StdDataset> p_ds = harmonicsDataset(40.0f, 0.7f);
-    StdDataset& ds = *p_ds;
-    p_doc->getStdContents()->addDataset(ds);  // tracking data do not count in sweep mode
-    EXPECT_FALSE(p_doc->saveToFolder(captures_.path() + "/", 0, true));
-    EXPECT_EQ("", readText(captures_.path() + "/SP/Capture CSV1_0.csv"));
+    p_doc->getStdContents()->addDataset(*p_ds);
+    command(ID_FILE_SAVE);
+    EXPECT_EQ(std::vector<std::string>{CQTXGUIDoc::NOTHING_TO_SAVE_TEXT}, boxes_.texts());
+    EXPECT_FALSE(p_doc->AutoSave());
+    command(ID_FILE_SAVE_AS);
+    EXPECT_TRUE(files_.requests.empty());
+    struct stat st {};
+    EXPECT_NE(0, ::stat((captures_.path() + "/SP").c_str(), &st));
+    EXPECT_NE(0, ::stat((captures_.path() + "/TRK").c_str(), &st));
 }
 
 // Closing a capture document: the receiver goes on acquiring for a trigger-mode document whose trigger

@@ -1,6 +1,7 @@
 // The roads by which a capture reaches its files, read back from the files on disk and the messages shown:
 // which file a run's rows go to, where each block's header stands, the locks that keep other programs out,
 // and what the user is told when a save writes nothing or fails.
+#include "CaptureFileModel.h"
 #include "CaptureRunFixture.h"
 #include "DialogDriving.h"
 #include "ShellFixture.h"
@@ -13,13 +14,20 @@
 
 #include <fcntl.h>
 
+#include <atomic>
 #include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <regex>
+#include <thread>
+#include <utility>
 
 #include <sys/resource.h>
+
+#include <QEvent>
+#include <QObject>
 
 #include <cerrno>
 #include <cstring>
@@ -30,8 +38,10 @@
 #include "qtx/source/TdDataset.h"
 #include "qtxdocs/DisplayTestUtil.h"
 #include "qtx2gui/source/datasets/StdDocContents.h"
+#include "qtx2gui/source/datasets/SweepDocContents.h"
 #include "qtx2gui/source/ui/Notifier.h"
 #include "qtx2gui/source/ui/ShellIds.h"
+#include "qtx2gui/source/ui/pagesdialogs/CMsgBoxDlg.h"
 #include "qtx2gui/source/ui/pagesdialogs/CSaveFileDlg.h"
 
 using namespace shell_ids;
@@ -67,6 +77,28 @@ public:
 
 private:
     rlimit saved_{};
+};
+
+// Runs an action each time a widget is shown (the saving window, while a save runs).
+class OnShow : public QObject {
+public:
+    OnShow(QWidget* p_widget, std::function<void()> action) : p_widget_(p_widget), action_(std::move(action))
+    {
+        p_widget_->installEventFilter(this);
+    }
+    ~OnShow() override { p_widget_->removeEventFilter(this); }
+    OnShow(const OnShow&) = delete;
+    OnShow& operator=(const OnShow&) = delete;
+    bool eventFilter(QObject*, QEvent* p_event) override
+    {
+        if (p_event->type() == QEvent::Show)
+            action_();
+        return false;
+    }
+
+private:
+    QWidget* p_widget_;
+    std::function<void()> action_;
 };
 
 // The close of a save's file fails with EIO while failing is set (a share that reports a lost write-back).
@@ -500,6 +532,364 @@ TEST_F(SaveRoadsTest, ADeclinedCaptureIsNotOfferedAgainNorSavedLater)
     command(ID_FILE_OPTIONS);
     EXPECT_EQ(std::vector<std::vector<int>>{(std::vector<int>{2, 2, 2})},
               readTrk(captures_.file("kept.csv")).blocks);
+}
+
+// The analyzer hands datasets over while the saves of every road run (auto-save's refresh and its display
+// block boundary, File > Save, Save As): each dataset lands in one file, once. Some arrive while a save
+// shows its saving window and while it closes its file, after its rows are written and before they leave
+// the pool.
+TEST_F(SaveRoadsTest, DatasetsArrivingDuringSavesAreEachWrittenOnce)
+{
+    setFileOptions(captures_.path(), true, false);
+    CQTXGUIDoc* p_doc = document();
+    startRun(p_doc, CQTXGUIDoc::e_smodeFree);
+    // The worker operation takes datasets only while connected; the connection's own steps stop the run,
+    // which the next trigger information starts again.
+    frame()->OnConnectionOpen();
+    pumpEvents();
+    ASSERT_TRUE(QTXMngr::getInstance()->isConnected());
+    p_doc->onTriggerInfo();
+    ASSERT_TRUE(p_doc->isScanning());
+    std::atomic<int> next{1};
+    auto handOver = [p_doc, &next] {
+        const std::unique_ptr<StdDataset> p_ds =
+            harmonicsDataset(static_cast<float>(next.fetch_add(1)), 0.5f);
+        p_doc->addTrkDataset(*p_ds, 0, 0);
+    };
+    static std::function<void()> s_duringClose;
+    s_duringClose = [&handOver] {
+        for (int i = 0; i < 5; ++i)
+            handOver();
+    };
+    CQTXGUIDoc::setFileCloser([](int fd) {
+        s_duringClose();
+        return ::close(fd);
+    });
+    auto p_duringSave = std::make_unique<OnShow>(frame()->getSavingWnd()->widget(), s_duringClose);
+    // The analyzer keeps a few steps of the user's ahead at most: it adds while each save runs, and the pool
+    // never fills.
+    constexpr int STEPS = 120;
+    constexpr int PER_STEP = 25;
+    std::atomic<int> stepsDone{0};
+    std::atomic<bool> finished{false};
+    std::thread analyzer([&] {
+        for (int i = 0; i < STEPS * PER_STEP; ++i) {
+            while (i >= (stepsDone.load() + 1) * PER_STEP)
+                std::this_thread::yield();
+            handOver();
+        }
+        finished.store(true);
+    });
+    TempDir elsewhere;
+    std::vector<std::string> files;
+    for (int step = 0; step < STEPS || !finished.load(); ++step) {
+        switch (step % 8) {
+        case 3:
+            p_doc->onTrkData(2);
+            break;
+        case 5:
+            command(ID_FILE_SAVE);
+            break;
+        case 7:
+            files.push_back(elsewhere.file("as" + std::to_string(step) + ".csv"));
+            files_.answers = {files.back()};
+            command(ID_FILE_SAVE_AS);
+            break;
+        default:
+            p_doc->onTrkData(0);
+        }
+        pumpEvents();
+        stepsDone.fetch_add(1);
+    }
+    analyzer.join();
+    CQTXGUIDoc::setFileCloser(nullptr);
+    p_duringSave.reset();
+    stopRun(p_doc);
+    for (const std::string& f : filesIn(trk()))
+        files.push_back(trkFile(f));
+    const int sent = next.load() - 1;
+    std::vector<int> times(static_cast<size_t>(sent) + 1, 0);
+    for (const std::string& f : files) {
+        const TrkFile file = readTrk(f);
+        EXPECT_EQ(0, file.strayRows + file.strayHeaders) << f;
+        for (const int v : file.rows()) {
+            ASSERT_GE(v, 1) << f;
+            ASSERT_LE(v, sent) << f;
+            ++times[static_cast<size_t>(v)];
+        }
+    }
+    int twice = 0;
+    int missing = 0;
+    for (int v = 1; v <= sent; ++v) {
+        twice += times[static_cast<size_t>(v)] > 1 ? times[static_cast<size_t>(v)] - 1 : 0;
+        missing += times[static_cast<size_t>(v)] == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(0, twice) << "of " << sent << " datasets in " << files.size() << " files";
+    EXPECT_EQ(0, missing) << "of " << sent << " datasets in " << files.size() << " files";
+}
+
+// A folder that already holds many files of the capture's name: the next save takes the next free counter,
+// however many there are.
+TEST_F(SaveRoadsTest, ASaveTakesTheNextFreeNameHoweverManyFilesHoldTheTitle)
+{
+    setFileOptions(captures_.path(), false, false);
+    CQTXGUIDoc* p_doc = document();
+    startRun(p_doc, CQTXGUIDoc::e_smodeFree);
+    std::filesystem::create_directories(trk());
+    const std::string title = p_doc->GetTitle();
+    constexpr int TAKEN = 1200;
+    for (int n = 0; n < TAKEN; ++n)
+        std::ofstream(trkFile(title + "_" + std::to_string(n) + ".csv")) << "taken\n";
+    addData(p_doc, 7, 2);
+    command(ID_FILE_SAVE);
+    EXPECT_TRUE(boxes_.texts().empty()) << ::testing::PrintToString(boxes_.texts());
+    EXPECT_EQ(std::vector<std::vector<int>>{(std::vector<int>{7, 7})},
+              readTrk(trkFile(title + "_" + std::to_string(TAKEN) + ".csv")).blocks);
+    EXPECT_EQ("taken\n", readText(trkFile(title + "_0.csv")));
+}
+
+// Trigger events, each to its own file, while auto-saves fail: the full pool drops the oldest events'
+// datasets. The first save that can writes a file for each event that still has datasets, none for those
+// that lost all of theirs, and the loss messages count those files.
+TEST_F(SaveRoadsTest, AnEventWhoseDatasetsThePoolDroppedWritesNoFile)
+{
+    const std::string blocker = captures_.file("blocker");
+    std::ofstream(blocker) << "x";
+    setFileOptions(blocker, true, true);
+    CQTXGUIDoc* p_doc = document();
+    startRun(p_doc, CQTXGUIDoc::e_smodeTrigger);
+    constexpr int EVENTS = 140;
+    constexpr int PER_EVENT = 1000;
+    const int kept = StdDocContents::POOL_CAPACITY / PER_EVENT;
+    for (int e = 1; e <= EVENTS; ++e)
+        rearmingEvent(p_doc, e, PER_EVENT);
+    setFileOptions(captures_.path(), true, true);
+    stopRun(p_doc);
+    // Told in the run's notice of dropped data, whose counts grow: its last text holds the run's count.
+    pumpEvents();
+    const std::regex emptied("([0-9]+) files? of the capture (was|were) not written");
+    int told = 0;
+    const std::vector<std::string> dropped = notices_.texts(QTXMngr::NOTICE_DATASETS_DROPPED);
+    std::smatch m;
+    if (!dropped.empty() && std::regex_search(dropped.back(), m, emptied))
+        told = std::stoi(m[1].str());
+    EXPECT_EQ(EVENTS - kept, told) << ::testing::PrintToString(dropped);
+    std::vector<std::vector<int>> blocks;
+    const std::vector<std::string> files = filesIn(trk());
+    for (const std::string& f : files) {
+        const TrkFile file = readTrk(trkFile(f));
+        EXPECT_EQ(1u, file.blocks.size()) << f;
+        EXPECT_EQ(0, file.strayRows + file.strayHeaders) << f;
+        blocks.insert(blocks.end(), file.blocks.begin(), file.blocks.end());
+    }
+    std::vector<std::vector<int>> wanted;
+    for (int e = EVENTS - kept + 1; e <= EVENTS; ++e)
+        wanted.emplace_back(PER_EVENT, e);
+    std::sort(blocks.begin(), blocks.end());
+    EXPECT_EQ(wanted.size(), blocks.size());
+    EXPECT_TRUE(wanted == blocks) << files.size() << " files";
+}
+
+// "Already saved in" names the file of this run, not one that an earlier run of the document wrote.
+TEST_F(SaveRoadsTest, AlreadySavedNamesTheFileOfTheRunOnScreen)
+{
+    setFileOptions(captures_.path(), false, false);
+    CQTXGUIDoc* p_doc = document();
+    startRun(p_doc, CQTXGUIDoc::e_smodeFree);
+    addData(p_doc, 1, 2);
+    command(ID_FILE_SAVE);
+    stopRun(p_doc);
+    const std::vector<std::string> first = filesIn(trk());
+    ASSERT_EQ(1u, first.size());
+    startRun(p_doc, CQTXGUIDoc::e_smodeFree);
+    addData(p_doc, 2, 2);
+    command(ID_FILE_SAVE);
+    std::vector<std::string> both = filesIn(trk());
+    ASSERT_EQ(2u, both.size());
+    both.erase(std::find(both.begin(), both.end(), first[0]));
+    EXPECT_EQ(std::vector<std::vector<int>>{(std::vector<int>{2, 2})}, readTrk(trkFile(both[0])).blocks);
+    boxes_.requests.clear();
+    command(ID_FILE_SAVE);
+    EXPECT_EQ(std::vector<std::string>{"Nothing was saved: the data are already saved in " +
+                                       trkFile(both[0]) + "."},
+              boxes_.texts());
+}
+
+// No to the question about a sweep lets it go: the next question, with the sweep still on screen, is not
+// about it.
+TEST_F(SaveRoadsTest, ADeclinedSweepIsNotOfferedAgain)
+{
+    setFileOptions(captures_.path(), false, false);
+    CQTXGUIDoc* p_doc = document();
+    p_doc->setScanMode(CQTXGUIDoc::e_smodeSweep);
+    QTXDataPool pool;
+    ASSERT_TRUE(pool.allocate(2, SweepDataset::calcSize(300)));
+    ASSERT_TRUE(pool.put(makeSweepDataset(1, 0, 4).get()));
+    p_doc->storeSweep(pool);
+    boxes_.answers = {IDNO};
+    EXPECT_TRUE(p_doc->SaveModified());
+    EXPECT_EQ(1u, boxes_.texts().size());
+    ASSERT_FALSE(p_doc->getContents()->isEmpty());
+    boxes_.requests.clear();
+    boxes_.answers = {IDCANCEL};
+    EXPECT_TRUE(p_doc->SaveModified());
+    EXPECT_TRUE(boxes_.texts().empty()) << ::testing::PrintToString(boxes_.texts());
+    EXPECT_TRUE(files_.requests.empty());
+}
+
+// File Options > OK with other export columns while a run fills its file: the rows after it start a block
+// of their own under the header of the new columns.
+TEST_F(SaveRoadsTest, AChangeOfColumnsMidRunStartsABlockWithItsHeader)
+{
+    setFileOptions(captures_.path(), true, false);
+    CQTXGUIDoc* p_doc = document();
+    startRun(p_doc, CQTXGUIDoc::e_smodeFree);
+    addData(p_doc, 1, 2);
+    p_doc->onTrkData(0);
+    SaveFileOpts opts;
+    opts.load();
+    const int columns[] = {0, 1, 2, 3, 7, 8, 9, 11, 12};  // the defaults but the last
+    opts.setCustomOutputOptions(columns, static_cast<int>(std::size(columns)));
+    opts.setCustomTrackingOutputEnabled(true);
+    ASSERT_TRUE(opts.save());
+    addData(p_doc, 2, 2);
+    p_doc->onTrkData(0);
+    stopRun(p_doc);
+    const std::vector<std::string> files = filesIn(trk());
+    ASSERT_EQ(1u, files.size());
+    const TrkFile file = readTrk(trkFile(files[0]));
+    EXPECT_EQ((std::vector<std::vector<int>>{{1, 1}, {2, 2}}), file.blocks);
+    EXPECT_EQ(0, file.strayRows + file.strayHeaders);
+}
+
+// Another program's File Options > OK with other columns while a save runs (here: while the save checks the
+// folder's space): the save writes the columns of the options it loaded, every row under the header of its
+// own columns, and the next save starts a block under the new header.
+TEST_F(SaveRoadsTest, ASaveWritesTheColumnsOfTheOptionsItLoaded)
+{
+    setFileOptions(captures_.path(), true, false);
+    CQTXGUIDoc* p_doc = document();
+    startRun(p_doc, CQTXGUIDoc::e_smodeFree);
+    addData(p_doc, 1, 2);
+    p_doc->onTrkData(0);
+    bool change = true;
+    QTXMngr::getInstance()->setFreeSpaceQuery([&change](const std::string&, uint64_t& bytes) {
+        bytes = 64ull << 30;
+        if (change) {
+            change = false;
+            SaveFileOpts opts;
+            opts.load();
+            const int columns[] = {0, 1, 2, 3, 7, 8, 9, 11, 12};
+            opts.setCustomOutputOptions(columns, static_cast<int>(std::size(columns)));
+            opts.setCustomTrackingOutputEnabled(true);
+            EXPECT_TRUE(opts.save());
+        }
+        return true;
+    });
+    addData(p_doc, 2, 2);
+    p_doc->onTrkData(0);
+    ASSERT_FALSE(change);
+    addData(p_doc, 3, 2);
+    p_doc->onTrkData(0);
+    stopRun(p_doc);
+    const std::vector<std::string> files = filesIn(trk());
+    ASSERT_EQ(1u, files.size());
+    EXPECT_EQ((std::vector<std::vector<int>>{{1, 1, 2, 2}, {3, 3}}), readTrk(trkFile(files[0])).blocks);
+    const seqtest::CaptureFile file = seqtest::parseCaptureFile(readText(trkFile(files[0])));
+    ASSERT_EQ(2u, file.blocks.size());
+    for (const seqtest::FileBlock& block : file.blocks) {
+        for (const std::string& row : block.rows)
+            EXPECT_EQ(seqtest::commas(block.header), seqtest::commas(row)) << block.header << "\n" << row;
+    }
+}
+
+// A continuous sweep with auto-save while the scanner keeps handing sweeps over, also while every other save
+// shows its saving window: each sweep handed over is in the file once, a whole sweep to a block, or told as
+// replaced before a save could write it.
+TEST_F(SaveRoadsTest, SweepsReplacedDuringTheirSavesAreEachWrittenOnceOrTold)
+{
+    setFileOptions(captures_.path(), true, false);
+    CQTXGUIDoc* p_doc = document();
+    command(ID_SWITCH_SP);
+    ASSERT_TRUE(p_doc->isSweepMode());
+    p_doc->getSweepContents()->getSweepCfgObj()->setCont(1);
+    p_doc->onTriggerInfo();  // acquiring
+    std::atomic<int> next{0};
+    auto handOver = [p_doc, &next] {
+        QTXDataPool pool;
+        pool.allocate(2, SweepDataset::calcSize(300));
+        pool.put(makeSweepDataset(next.fetch_add(1), 0, 4).get());
+        p_doc->storeSweep(pool);
+    };
+    bool fire = false;
+    auto p_duringSave = std::make_unique<OnShow>(frame()->getSavingWnd()->widget(), [&] {
+        fire = !fire;
+        if (fire)
+            handOver();
+    });
+    constexpr int SWEEPS = 200;
+    std::atomic<int> handled{0};
+    std::thread scanner([&] {
+        while (next.load() < SWEEPS) {
+            while (next.load() > handled.load() + 2)
+                std::this_thread::yield();
+            handOver();
+        }
+    });
+    while (next.load() < SWEEPS) {
+        pumpEvents();
+        handled.store(next.load());
+    }
+    scanner.join();
+    p_duringSave.reset();
+    pumpEvents();
+    stopRun(p_doc);
+    const std::vector<std::string> files = filesIn(captures_.path() + "/SP");
+    ASSERT_EQ(1u, files.size());
+    const seqtest::CaptureFile file =
+        seqtest::parseCaptureFile(readText(captures_.path() + "/SP/" + files[0]));
+    std::map<long, int> times;
+    for (const seqtest::FileBlock& block : file.blocks) {
+        ASSERT_EQ(4u, block.facts.size()) << block.line;
+        const long volts = std::lround(block.facts[0].voltage);
+        for (const seqtest::FileRow& row : block.facts)
+            EXPECT_EQ(volts, std::lround(row.voltage)) << "one sweep per block, at line " << block.line;
+        ++times[volts];
+    }
+    int twice = 0;
+    for (const auto& [volts, n] : times)
+        twice += n - 1;
+    // Told in the run's notice, whose count grows: its last text holds the run's count.
+    pumpEvents();
+    const std::regex replaced("([0-9]+) sweeps? of the capture (was|were) replaced");
+    int told = 0;
+    const std::vector<std::string> notices = notices_.texts(QTXMngr::NOTICE_CAPTURES_REPLACED);
+    std::smatch m;
+    if (!notices.empty() && std::regex_search(notices.back(), m, replaced))
+        told = std::stoi(m[1].str());
+    EXPECT_EQ(0, twice) << "of " << times.size() << " sweeps in " << file.blocks.size() << " blocks";
+    EXPECT_EQ(next.load(), static_cast<int>(times.size()) + told)
+        << times.size() << " sweeps in the file, " << told << " told as replaced";
+}
+
+// The full pool drops every dataset of a save while the save shows its saving window: no file with a header
+// and no rows is left behind, and the datasets that came after wait for the next save.
+TEST_F(SaveRoadsTest, ASaveWhoseDatasetsThePoolDroppedLeavesNoFile)
+{
+    setFileOptions(captures_.path(), false, false);
+    CQTXGUIDoc* p_doc = document();
+    startRun(p_doc, CQTXGUIDoc::e_smodeFree);
+    addData(p_doc, 1, 3);
+    bool once = true;
+    auto p_duringSave = std::make_unique<OnShow>(frame()->getSavingWnd()->widget(), [&] {
+        if (std::exchange(once, false))
+            addData(p_doc, 2, StdDocContents::POOL_CAPACITY);
+    });
+    command(ID_FILE_SAVE);
+    p_duringSave.reset();
+    ASSERT_FALSE(once) << "the save showed its saving window";
+    EXPECT_TRUE(filesIn(trk()).empty()) << ::testing::PrintToString(filesIn(trk()));
+    EXPECT_EQ(StdDocContents::POOL_CAPACITY, p_doc->getStdContents()->getNumPooled());
 }
 
 }  // namespace

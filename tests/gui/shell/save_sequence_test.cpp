@@ -83,8 +83,7 @@ constexpr int CONCURRENT_POOL = 128;
 // the concurrent suite counts a sequence that breaks one of them and checks the rest of that sequence only
 // against the rules held strictly. QTX_SEQUENCE_STRICT may also name some of them, separated by ";", to hold
 // the program to those. A kind taken off the list is held in every run.
-const std::vector<std::string> KNOWN_CONCURRENT_KINDS = {
-    "a dataset saved twice", "a dataset saved and still waiting to be saved", "a header with no rows"};
+const std::vector<std::string> KNOWN_CONCURRENT_KINDS = {};
 
 constexpr const char* NO_DATA_TEXT = "holds no data";
 constexpr int SEGMENT_POINTS = 300;

@@ -277,9 +277,11 @@ void StdTrueCSVContentFormat::appendRow(std::string& row, StdDataset& ds, const 
     row += "\r\n";
 }
 
-void StdTrueCSVContentFormat::limitPooled(uint64_t lastSeq, bool leavePooled)
+void StdTrueCSVContentFormat::limitPooled(uint64_t firstSeq, uint64_t count, bool leavePooled)
 {
-    lastSeq_ = lastSeq;
+    limited_ = true;
+    firstSeq_ = firstSeq;
+    count_ = count;
     leavePooled_ = leavePooled;
 }
 
@@ -294,27 +296,27 @@ void StdTrueCSVContentFormat::store(bool newFile)
             writeText(columnHeader(cfg));
         }
         const std::vector<Group> groups = planGroups(cfg);
-        uint64_t first = 0;
-        int n = 0;
-        p_contents->getPoolRange(first, n);
-        if (lastSeq_ < first) {
-            n = 0;
-        } else if (lastSeq_ - first < static_cast<uint64_t>(n)) {
-            n = static_cast<int>(lastSeq_ - first + 1);
+        uint64_t first = firstSeq_;
+        uint64_t n = count_;
+        if (!limited_) {
+            int pooled = 0;
+            p_contents->getPoolRange(first, pooled);
+            n = static_cast<uint64_t>(pooled);
         }
         std::string row;
-        for (int i = 0; i < n; ++i) {
-            if (!p_contents->peekPooled(*p_ds_, first + static_cast<uint64_t>(i))) {
+        for (uint64_t i = 0; i < n; ++i) {
+            if (!p_contents->peekPooled(*p_ds_, first + i)) {
                 continue;  // an image that does not restore is passed over
             }
             row.clear();
             appendRow(row, *p_ds_, groups, elapsedSinceStart(p_ds_->getTimeVal()));
             writeText(row);
+            ++rows_;
             yield();
         }
         p_archive_->Flush();
         if (n > 0 && !leavePooled_) {
-            p_contents->dropPooledThrough(first + static_cast<uint64_t>(n) - 1);
+            p_contents->dropPooledThrough(first + n - 1);
         }
     });
 }

@@ -40,10 +40,13 @@ public:
 
     // Revision and column header when newFile, then one row per pooled dataset.
     void store(bool newFile) override;
-    // Limits the next stores to the pooled datasets up to and including sequence number lastSeq; with
-    // leavePooled they stay in the pool once written, for a caller that takes them out only when the file
-    // is known to hold them (StdDocContents::dropPooledThrough).
-    void limitPooled(uint64_t lastSeq, bool leavePooled);
+    // The next stores write exactly the pooled datasets of sequence numbers firstSeq to firstSeq + count - 1
+    // (one no longer pooled is passed over) and never read the pool's range; with leavePooled they stay in
+    // the pool once written, for a caller that takes them out only when the file is known to hold them
+    // (StdDocContents::dropPooledThrough).
+    void limitPooled(uint64_t firstSeq, uint64_t count, bool leavePooled);
+    // The rows the stores wrote.
+    uint64_t getRowsWritten() const { return rows_; }
     // Throws Exc "CSV load file not supported!".
     void load() override;
     // The revision header and the column header.
@@ -78,6 +81,9 @@ private:
     std::unique_ptr<StdDataset> p_ds_;
     std::vector<int> columns_;
     std::vector<int> pointColumns_;  // the chosen columns 7 to 20, in order
-    uint64_t lastSeq_ = UINT64_MAX;
+    bool limited_ = false;
+    uint64_t firstSeq_ = 0;
+    uint64_t count_ = 0;
     bool leavePooled_ = false;
+    uint64_t rows_ = 0;
 };

@@ -176,7 +176,7 @@ void CQTXGUIDoc::registerCommands()
     onCommand(ID_FILE_SAVE, [this] { OnFileSave(); });
     onCommand(ID_FILE_SAVE_AS, [this] {
         // A failed write says so itself; a save that has nothing to write says why.
-        if (saving_ || !canSaveAs())
+        if (saving_ || !hasDataToSave(contentsIndex(scanMode_), true))
             AfxMessageBox(nothingSavedText(), MB_OK | MB_ICONINFORMATION);
         else if (!onFileSaveAs())
             traceText("Warning: File save-as failed.\n");
@@ -306,15 +306,6 @@ void CQTXGUIDoc::DeleteContents()
 BOOL CQTXGUIDoc::SaveModified()
 {
     return offerUnsavedData(ALL_DATA) ? TRUE : FALSE;
-}
-
-BOOL CQTXGUIDoc::DoFileSave()
-{
-    // Yes to the closing question saves as File > Save As does; with nothing waiting nothing is written
-    // and the close goes on.
-    if (!hasPendingData())
-        return TRUE;
-    return onFileSaveAs() ? TRUE : FALSE;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -467,7 +458,7 @@ bool CQTXGUIDoc::confirmClear(int requestedMode)
     // A start clears every mode's data: a hidden mode's data that no save wrote are at stake as well.
     bool hiddenUnsaved = false;
     for (int index : {e_docStd, e_docSweep, e_docTd})
-        hiddenUnsaved = hiddenUnsaved || (index != contentsIndex(scanMode_) && unsavedIn(index));
+        hiddenUnsaved = hiddenUnsaved || (index != contentsIndex(scanMode_) && hasDataToSave(index));
     DocContents* p_contents = getContents();
     const bool shownHeld = p_contents != nullptr && !p_contents->isEmpty();
     const bool singleSweepAgain = isSweepMode() && requestedMode == e_smodeSweep && !isContinuous();
@@ -490,6 +481,7 @@ void CQTXGUIDoc::clearAllContents()
     closedParts_.clear();
     notePoolFront();
     poolDropped_ = 0;
+    partsDropped_ = 0;
     // A run counts only its own sweeps or records: those before it belong to earlier runs.
     for (int index : {e_docSweep, e_docTd}) {
         countedSerial_[index] = heldSerial_[index].load();
@@ -499,8 +491,7 @@ void CQTXGUIDoc::clearAllContents()
 
 void CQTXGUIDoc::setUpScanDefaults()
 {
-    startSeconds_ = 0;
-    startMicroseconds_ = 0;
+    saveStart_ = TimeVal{};
     newFile_ = true;
     releaseAllFiles();
     savedFiles_.clear();
@@ -890,9 +881,13 @@ void CQTXGUIDoc::storeSweep(QTXDataPool& pool)
     if (!isSweepMode())
         return;
     const PooledBlocks<SweepDataset> blocks(pool);
-    getSweepContents()->replaceSweep(blocks.pointers.data(), static_cast<int>(blocks.pointers.size()),
-                                     static_cast<int>(nowMs() - sweepTimerStart_.load()));
-    heldSerial_[e_docSweep].fetch_add(1);
+    {
+        // The sweep and its serial change together: a save copies both under the same lock.
+        std::lock_guard<CriticalSection> guard(getSweepContents()->getLock());
+        getSweepContents()->replaceSweep(blocks.pointers.data(), static_cast<int>(blocks.pointers.size()),
+                                         static_cast<int>(nowMs() - sweepTimerStart_.load()));
+        heldSerial_[e_docSweep].fetch_add(1);
+    }
     sweepCount_.fetch_add(1);
     postEvent(DN_SWEEP_COMPLETE);
 }
@@ -902,9 +897,12 @@ void CQTXGUIDoc::storeTd(QTXDataPool& pool)
     if (!isTdMode())
         return;
     const PooledBlocks<TdDataset> blocks(pool);
-    getTdContents()->replaceRecord(blocks.pointers.data(), static_cast<int>(blocks.pointers.size()),
-                                   static_cast<int>(nowMs() - tdTimerStart_.load()));
-    heldSerial_[e_docTd].fetch_add(1);
+    {
+        std::lock_guard<CriticalSection> guard(getTdContents()->getLock());
+        getTdContents()->replaceRecord(blocks.pointers.data(), static_cast<int>(blocks.pointers.size()),
+                                       static_cast<int>(nowMs() - tdTimerStart_.load()));
+        heldSerial_[e_docTd].fetch_add(1);
+    }
     postEvent(DN_TD_COMPLETE);
 }
 
@@ -1078,7 +1076,7 @@ void CQTXGUIDoc::onTriggerInfo()
         notePoolFront();
     }
     for (int index : {e_docSweep, e_docTd}) {
-        if (!unsavedIn(index))
+        if (!hasDataToSave(index))
             p_contents_[index]->clear();
     }
     releaseHeldEvent();
@@ -1140,7 +1138,7 @@ bool CQTXGUIDoc::offerUnsavedData(unsigned which, bool stopSaves)
     for (const int index : order) {
         if ((which & (1u << index)) == 0 || (restarting_ && index == shown && index != e_docStd))
             continue;
-        if (unsavedIn(index) && !(stopSaves && savedByStop(index)))
+        if (hasDataToSave(index) && !(stopSaves && savedByStop(index)))
             atStake.push_back(index);
     }
     if (atStake.empty())
@@ -1167,13 +1165,12 @@ bool CQTXGUIDoc::offerUnsavedData(unsigned which, bool stopSaves)
             getStdContents()->getPoolRange(nowFront, nowPooled);
             if (nowPooled == 0 || nowFront > lastSeq)
                 continue;
-        } else if (!unsavedIn(index)) {
+        } else if (!hasDataToSave(index)) {
             continue;
         }
-        if (index != shown)
-            saveMode_ = index == e_docSweep ? e_smodeSweep : index == e_docTd ? e_smodeTd : e_smodeFree;
-        const bool saved = onFileSaveAs(index == e_docStd ? lastSeq : UINT64_MAX);
-        saveMode_ = -1;
+        const int mode = index == e_docSweep ? e_smodeSweep : index == e_docTd ? e_smodeTd : e_smodeFree;
+        const bool saved =
+            doSave(true, index == shown ? scanMode_ : mode, index == e_docStd ? lastSeq : UINT64_MAX);
         // The file dialog cancelled, or the save failed and said why: the data stay.
         if (!saved)
             return false;
@@ -1424,7 +1421,7 @@ void CQTXGUIDoc::reapplyOnConnect()
     // A sweep or record that no save wrote, held while another mode is shown, is not replaced: that mode
     // takes its configuration at its next start.
     case e_smodeSweep:
-        if (unsavedIn(e_docSweep))
+        if (hasDataToSave(e_docSweep))
             break;
         loadSweepCfg();
         UpdateAllViews(nullptr, HINT_SWEEP_OPTIONS);
@@ -1432,7 +1429,7 @@ void CQTXGUIDoc::reapplyOnConnect()
     case e_smodeTd:
         if (!isTdAvailable()) {
             getNotifier().postMessage(WM_COMMAND, ID_SWITCH_TRK, 0);
-        } else if (!unsavedIn(e_docTd)) {
+        } else if (!hasDataToSave(e_docTd)) {
             TdCfgOpts opts;
             opts.load();
             getTdContents()->setConfig(opts);

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "common/sys/TimeUtil.h"
 #include "qtx2gui/platform/window/CDocument.h"
 #include "qtx2gui/source/ui/AcqDocument.h"
+#include "qtx2gui/source/ui/SaveSnapshot.h"
 
 class CArchive;
 class CQTXGUIView;
@@ -47,8 +49,6 @@ public:
     // What they say while a save of the capture waits for its message to be closed.
     static constexpr const char* SAVE_BUSY_TEXT =
         "Nothing was saved: another save of this capture is waiting for its message to be closed.";
-    // The file names a save tries, from its counter on, before it gives up for want of a free name.
-    static constexpr int MAX_NAME_TRIES = 1000;
     // How long a start waits for the scanner to leave a scan that was asked to end.
     static constexpr int START_WAIT_MS = 5000;
     // Why a start could not be made while the scanner is still in an earlier scan.
@@ -67,7 +67,6 @@ public:
     // Closing asks about every mode's data that no save wrote and the user has not let go: Yes saves
     // them, No lets them go, Cancel (or a save that wrote nothing) keeps the document open.
     BOOL SaveModified() override;
-    BOOL DoFileSave() override;
 
     // --- worker operations (analyzer and scanner threads) ---
     void addTrkDataset(StdDataset& dataset, int sampleCount, int minDisplayPeriodMs) override;
@@ -133,16 +132,6 @@ public:
     // The open format of a file by its first line: 1 document contents, 2 sweep, 3 time domain, 4 refused
     // (p_why, when given, then says why: the system's error text, an empty file, no known first line).
     static int checkFirstLine(const std::string& path, std::string* p_why = nullptr);
-    // "<title>_<counter>.csv" in the mode's folder under `folder`; false when nothing was written. A save
-    // that starts a file (header) makes a file of its own: a name already taken moves on to the next
-    // counter (the counter used in *p_used). A save without header appends to the file this document
-    // holds under that name, and starts a file of its own when it holds none.
-    bool saveToFolder(const std::string& folder, int counter, bool header, int* p_used = nullptr);
-    // Appends the capture (tracking: the data not yet saved; sweep and time domain: what is on screen) to
-    // the file, a new block with the export's header when header is set; checkFolder is the folder whose
-    // space is checked.
-    bool saveCapture(const std::string& path, bool header, const std::string& checkFolder,
-                     uint64_t lastSeq = UINT64_MAX);
     // Why a File > Save or Save As writes nothing: a save under way, the data already saved (and where),
     // or no data.
     std::string nothingSavedText();
@@ -249,35 +238,43 @@ private:
     // The data of the contents at `index` that the stop of the running acquisition saves (auto-save on,
     // and not failing).
     bool savedByStop(int index);
-    // Data of the contents at `index` that no save wrote and the user has not let go.
-    bool unsavedIn(int index);
-    bool hasPendingData();
-    // Save As has something to write: tracking data not yet saved, or a sweep or record on screen.
-    bool canSaveAs();
-    // Writes through the mode's export; false with the cause in `failure`.
-    bool serializeCapture(CArchive& archive, bool header, uint64_t lastSeq, std::string& failure);
-    bool doSave(bool replace, uint64_t lastSeq = UINT64_MAX);
+    // Whether a save has something to write in the contents at `index`: tracking datasets waiting in the
+    // pool; a sweep or record that no save wrote and the user has not let go, or with `shown` (Save As)
+    // the one on screen, saved before or not.
+    bool hasDataToSave(int index, bool shown = false);
+    // Fixes what the save writes: the tracking datasets pooled now up to lastSeq, or a copy of the sweep or
+    // record held now with its serial (see hasDataToSave for `shown`).
+    void takeData(SaveSnapshot& save, uint64_t lastSeq, bool shown = false);
+    // Writes the save's data through the mode's export; false with the cause in `failure`.
+    bool serializeCapture(CArchive& archive, bool header, SaveSnapshot& save, std::string& failure);
+    // Save As of the mode's data, with the file dialog; tracking datasets up to lastSeq.
+    bool doSave(bool replace, int mode, uint64_t lastSeq = UINT64_MAX);
+    // Appends the save's data to the file, a new block with the export's header when header is set;
+    // checkFolder is the folder whose space is checked.
+    bool saveCapture(const std::string& path, bool header, const std::string& checkFolder,
+                     SaveSnapshot& save);
     // The parts closed before a save wrote them, then the rest, into the document's files.
-    bool saveRun(const SaveFileOpts& opts);
-    // One file's share of a run: the pending data up to lastSeq into "<title>_<counter>.csv" (see
-    // saveToFolder); the counter used in `used`.
-    bool saveRunPart(const std::string& folder, const std::string& title, int counter, bool header,
-                     uint64_t lastSeq, int& used, bool setPath);
-    // Writes the capture through a file opened for it; a failure leaves the file as it was (cut back, or
-    // removed when created) and is reported with its cause.
-    bool writeCapture(int fd, const std::string& path, bool header, bool created, uint64_t lastSeq);
-    // Creates "<dir><title>_<counter>.csv" exclusively and locks it, the counter moving on past names that
-    // are taken; -1 after the warning.
-    int createRunFile(const std::string& dir, const std::string& title, int& counter, std::string& path);
+    bool saveRun(SaveSnapshot& save);
+    // One file's share of a run, the save's data, into "<title>_<counter>.csv" in the mode's folder under
+    // `folder`: a save that starts a file (header) makes a file of its own, past names already taken (the
+    // counter used in `used`); a save without header appends to the file this document holds under that
+    // name, and starts a file of its own when it holds none.
+    bool saveRunPart(SaveSnapshot& save, const std::string& folder, const std::string& title, int counter,
+                     bool header, int& used, bool setPath);
+    // Writes the save's data through a file opened for it and, once the file holds them, takes them out of
+    // the document; a failure leaves the file as it was (cut back, or removed when created) and is
+    // reported with its cause.
+    bool writeCapture(int fd, const std::string& path, bool header, bool created, SaveSnapshot& save);
+    // Creates "<dir><title>_<counter>.csv" exclusively and locks it, the counter moving on to the first
+    // free one; -1 after the warning.
+    int createRunFile(const std::string& dir, const std::string& title, int& counter, std::string& path,
+                      SaveSnapshot& save);
     std::string runFileName(const std::string& dir, const std::string& title, int counter) const;
     // The file the document holds open and locked under that name (-1: none, or it was moved or removed).
     int heldFileFor(const std::string& path);
     // Keeps the file open and locked for the run's later saves; `columns` names the columns of the block
     // its last header started.
     void holdFile(const std::string& path, int fd, const std::string& columns);
-    // What names the columns a save writes now: a save that goes on with a held file under other columns
-    // (the file options changed meanwhile) starts a block with its own header.
-    std::string exportColumns(const SaveFileOpts& opts) const;
     void releaseFile(const std::string& path);
     void releaseAllFiles();
     // The current file ends (a display block boundary, an ended trigger event with separate files): data
@@ -291,12 +288,14 @@ private:
     void dropUnsaved(int index);
     // The tracking pool's oldest sequence number, as the document's own saves and clears left it.
     void notePoolFront();
-    // Datasets the full pool dropped since (the oldest make room for new ones) are counted per run and the
-    // count told as a notice as it grows.
+    // Waiting parts whose datasets the full pool dropped are let go and counted.
+    void dropEmptyParts();
+    // Datasets the full pool dropped since (the oldest make room for new ones), counted per run, and the
+    // waiting parts left without any, are told as a notice as the count grows.
     void reportPoolLoss();
     void noteSavedFile(const std::string& path);
-    // Notes a failure of the save under way; true when its warning is to be shown.
-    bool showSaveFailure();
+    // Notes a failure of the save; true when its warning is to be shown.
+    static bool showSaveFailure(SaveSnapshot& save);
     // A failed save's warning: a notice when auto-save ran it (a running capture never waits on the user),
     // else a message box for the save the user asked for.
     void tellSaveFailure(const std::string& text);
@@ -368,16 +367,12 @@ private:
     int fileCounter_ = 0;
     bool newFile_ = true;
     bool separateFiles_ = true;
-    int32_t startSeconds_ = 0;
-    int32_t startMicroseconds_ = 0;
+    // The elapsed-time origin of the capture's rows: handed to each save's export and taken back from it.
+    TimeVal saveStart_{};
     std::string folderPrefix_;
     std::string folderSuffix_;
     // A save is under way: its warnings run nested event loops, in which no other save may start.
     bool saving_ = false;
-    // The save under way shows no warnings: the auto-save already warned in this failure run.
-    bool quietSave_ = false;
-    // The save under way failed (its warning shown or held back).
-    bool saveFailed_ = false;
     // The save under way is an auto-save.
     bool autoSaving_ = false;
     // Auto-save warned about a failure into this folder and has not succeeded since.
@@ -399,14 +394,6 @@ private:
     std::string sweepRefusal_;
     // A restart of the capture with new options is under way (restartScan).
     bool restarting_ = false;
-    // The mode whose data a save writes when it is not the mode on screen (-1: the scan mode).
-    int saveMode_ = -1;
-    int saveMode() const { return saveMode_ >= 0 ? saveMode_ : scanMode_; }
-    bool savesSweep() const { return saveMode() == e_smodeSweep; }
-    bool savesTd() const { return saveMode() == e_smodeTd; }
-    bool savesTracking() const { return contentsIndex(saveMode()) == e_docStd; }
-    // The sub-folder of the data folder that the saved mode's files go to.
-    const char* captureSubfolder() const { return savesSweep() ? "SP/" : savesTd() ? "TD/" : "TRK/"; }
     // Tracking data closed into a file of their own before a save wrote them: the pooled datasets up to
     // lastSeq, and the title, folder parts, counter and new-file mark of their file.
     struct FilePart {
@@ -418,8 +405,14 @@ private:
         bool newFile = true;
     };
     std::deque<FilePart> closedParts_;
-    uint64_t poolFrontSeen_ = 0;
+    // The pool's front as the document's saves and clears left it, and the waiting parts the full pool
+    // emptied since the last report.
+    struct PoolLoss {
+        uint64_t frontSeen = 0;
+        uint64_t emptyParts = 0;
+    } poolLoss_;
     uint64_t poolDropped_ = 0;  // tracking datasets the full pool dropped in this run
+    uint64_t partsDropped_ = 0;  // files of this run not written: the full pool dropped all their datasets
     // The capture files the document may still append to, each kept open and locked, by path.
     struct HeldFile {
         int fd = -1;

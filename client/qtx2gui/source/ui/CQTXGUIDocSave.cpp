@@ -1,16 +1,19 @@
 // The capture document's saving: File > Save, Save As and auto-save as the CSV export of the scan mode,
 // and the document titles of a run and of a trigger event, which name the files.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <set>
 
 #include "qtx2gui/platform/archive/CArchive.h"
 #include "common/io/PathComponent.h"
@@ -38,8 +41,9 @@ using namespace shell_ids;
 
 namespace {
 
-constexpr int MAX_CUSTOM_COLUMNS = 21;
 constexpr int NAME_BUFFER = 260;
+// A file counter has at most this many digits (INT_MAX has ten).
+constexpr size_t MAX_COUNTER_DIGITS = 9;
 // What a trigger title adds after the description: "_" and the stamp, then the file's "_<counter>.csv".
 constexpr size_t TITLE_SUFFIX_BYTES = 48;
 
@@ -88,10 +92,10 @@ uint64_t CQTXGUIDoc::requiredMB(uint64_t pooledDatasets)
     return (pooledDatasets * BYTES_PER_DATASET + HEADER_BYTES) / BYTES_PER_MB + 1;
 }
 
-bool CQTXGUIDoc::showSaveFailure()
+bool CQTXGUIDoc::showSaveFailure(SaveSnapshot& save)
 {
-    saveFailed_ = true;
-    return !quietSave_;
+    save.failed = true;
+    return !save.quiet;
 }
 
 void CQTXGUIDoc::tellSaveFailure(const std::string& text)
@@ -104,34 +108,62 @@ void CQTXGUIDoc::tellSaveFailure(const std::string& text)
         AfxMessageBox(text, MB_OK | MB_ICONWARNING);
 }
 
-bool CQTXGUIDoc::hasPendingData()
+bool CQTXGUIDoc::hasDataToSave(int index, bool shown)
 {
-    // Tracking saves write what waits in the pool; sweep and time-domain saves the held sweep or record
-    // when no save has written it yet.
-    if (!savesTracking()) {
-        const int index = contentsIndex(saveMode());
-        return !p_contents_[index]->isEmpty() && heldSerial_[index].load() != savedSerial_[index];
-    }
-    return getStdContents()->getNumPooled() >= 1;
+    // Tracking saves write what waits in the pool. A sweep or record is at stake until a save wrote it or
+    // the user let it go; Save As (shown) copies the one on screen wherever the user wants it, saved or not.
+    if (index == e_docStd)
+        return getStdContents()->getNumPooled() >= 1;
+    if (p_contents_[index]->isEmpty())
+        return false;
+    const uint64_t held = heldSerial_[index].load();
+    return shown || (held != savedSerial_[index] && held != declinedSerial_[index]);
 }
 
-bool CQTXGUIDoc::canSaveAs()
+void CQTXGUIDoc::takeData(SaveSnapshot& save, uint64_t lastSeq, bool shown)
 {
-    // Save As copies the sweep or record on screen wherever the user wants it, saved before or not.
-    if (!savesTracking())
-        return !p_contents_[contentsIndex(saveMode())]->isEmpty();
-    return hasPendingData();
+    const int index = contentsIndex(save.mode);
+    save.count = 0;
+    save.p_capture.reset();
+    if (index == e_docStd) {
+        int pooled = 0;
+        getStdContents()->getPoolRange(save.first, pooled);
+        if (pooled > 0 && lastSeq >= save.first) {
+            const uint64_t upTo = lastSeq - save.first;
+            save.count = upTo < static_cast<uint64_t>(pooled) ? upTo + 1 : static_cast<uint64_t>(pooled);
+        }
+        return;
+    }
+    // The serial and the copy under one hold of the contents' lock, under which a new capture replaces the
+    // old one together with its serial.
+    std::lock_guard<CriticalSection> guard(p_contents_[index]->getLock());
+    if (!hasDataToSave(index, shown))
+        return;
+    save.serial = heldSerial_[index].load();
+    if (index == e_docSweep) {
+        SweepDispData data;
+        getSweepContents()->getDispData(data);
+        auto p_copy = std::make_shared<SweepDocContents>();
+        p_copy->setDispData(data);
+        save.p_capture = std::move(p_copy);
+    } else {
+        TdDispData data;
+        getTdContents()->getDispData(data);
+        auto p_copy = std::make_shared<TdDocContents>();
+        p_copy->setDispData(data);
+        save.p_capture = std::move(p_copy);
+    }
 }
 
 std::string CQTXGUIDoc::nothingSavedText()
 {
     if (saving_)
         return SAVE_BUSY_TEXT;
-    if (!savesTracking()) {
-        const int index = contentsIndex(saveMode());
+    const int index = contentsIndex(scanMode_);
+    if (index != e_docStd) {
         if (!p_contents_[index]->isEmpty() && savedSerial_[index] == heldSerial_[index].load() &&
             !savedPath_[index].empty())
-            return std::string("Nothing was saved: the ") + (savesSweep() ? "sweep" : "record") +
+            return std::string("Nothing was saved: the ") + (isSweepMode() ? "sweep" : "record") +
                    " on screen is already saved in " + savedPath_[index] + ".";
         return NOTHING_TO_SAVE_TEXT;
     }
@@ -153,32 +185,30 @@ void CQTXGUIDoc::noteSavedFile(const std::string& path)
     }
 }
 
-bool CQTXGUIDoc::serializeCapture(CArchive& archive, bool header, uint64_t lastSeq, std::string& failure)
+bool CQTXGUIDoc::serializeCapture(CArchive& archive, bool header, SaveSnapshot& save, std::string& failure)
 {
     std::unique_ptr<QTXContentFormat> p_format;
+    StdTrueCSVContentFormat* p_tracking = nullptr;
     try {
-        if (savesSweep()) {
-            p_format = std::make_unique<SweepTrueCSVContentFormat>(getSweepContents(), &archive);
-        } else if (savesTd()) {
-            p_format = std::make_unique<TdTrueCSVContentFormat>(getTdContents(), &archive);
+        if (!save.tracking()) {
+            if (save.mode == e_smodeSweep)
+                p_format = std::make_unique<SweepTrueCSVContentFormat>(save.p_capture.get(), &archive);
+            else
+                p_format = std::make_unique<TdTrueCSVContentFormat>(save.p_capture.get(), &archive);
         } else {
-            SaveFileOpts opts;
-            opts.load();
-            int columns[MAX_CUSTOM_COLUMNS] = {};
-            const int count = opts.isCustomTrackingOutputEnabled()
-                                  ? opts.getCustomOutputOptions(columns, MAX_CUSTOM_COLUMNS)
-                                  : 0;
-            auto p_std =
-                std::make_unique<StdTrueCSVContentFormat>(getStdContents(), &archive, columns, count);
-            // The datasets stay pooled until the file is known to hold them (its close succeeded).
-            p_std->limitPooled(lastSeq, true);
+            auto p_std = std::make_unique<StdTrueCSVContentFormat>(
+                getStdContents(), &archive, save.columns.data(), static_cast<int>(save.columns.size()));
+            // Exactly the save's datasets, which stay pooled until the file is known to hold them (its close
+            // succeeded).
+            p_std->limitPooled(save.first, save.count, true);
+            p_tracking = p_std.get();
             p_format = std::move(p_std);
         }
-        p_format->setStartTime(startSeconds_, startMicroseconds_);
+        p_format->setStartTime(saveStart_.tv_sec, saveStart_.tv_usec);
         p_format->store(header);
-        const TimeVal start = p_format->getStartTime();
-        startSeconds_ = start.tv_sec;
-        startMicroseconds_ = start.tv_usec;
+        saveStart_ = p_format->getStartTime();
+        if (p_tracking != nullptr)
+            save.rows = p_tracking->getRowsWritten();
         return true;
     } catch (const std::exception& exc) {
         failure = exc.what();
@@ -231,22 +261,7 @@ void CQTXGUIDoc::releaseAllFiles()
     heldFiles_.clear();
 }
 
-std::string CQTXGUIDoc::exportColumns(const SaveFileOpts& opts) const
-{
-    if (savesSweep())
-        return "sweep";
-    if (savesTd())
-        return "time domain";
-    int columns[MAX_CUSTOM_COLUMNS] = {};
-    const int count =
-        opts.isCustomTrackingOutputEnabled() ? opts.getCustomOutputOptions(columns, MAX_CUSTOM_COLUMNS) : 0;
-    std::string key = "tracking";
-    for (int i = 0; i < count; ++i)
-        key += " " + std::to_string(columns[i]);
-    return key;
-}
-
-bool CQTXGUIDoc::writeCapture(int fd, const std::string& path, bool header, bool created, uint64_t lastSeq)
+bool CQTXGUIDoc::writeCapture(int fd, const std::string& path, bool header, bool created, SaveSnapshot& save)
 {
     const off_t start = ::lseek(fd, 0, SEEK_END);
     // A failed save leaves the file as it found it: cut back to its length before the save, or removed
@@ -259,7 +274,7 @@ bool CQTXGUIDoc::writeCapture(int fd, const std::string& path, bool header, bool
         // An archive's error names the file itself.
         if (cause.compare(0, path.size() + 2, path + ": ") == 0)
             cause.erase(0, path.size() + 2);
-        if (showSaveFailure())
+        if (showSaveFailure(save))
             tellSaveFailure(fileErrorText(stringId, fallback, path, cause));
         return false;
     };
@@ -278,19 +293,7 @@ bool CQTXGUIDoc::writeCapture(int fd, const std::string& path, bool header, bool
     const int out = ::dup(fd);
     if (out < 0)
         return fail(AFX_IDP_FAILED_TO_SAVE_DOC, "Failed to save document.", errnoText(errno));
-    StdDocContents* p_std = getStdContents();
-    const bool tracking = savesTracking();
-    uint64_t front = 0;
-    int pooled = 0;
-    if (tracking)
-        p_std->getPoolRange(front, pooled);
-    uint64_t through = pooled > 0 ? front + static_cast<uint64_t>(pooled) - 1 : 0;
-    if (through > lastSeq)
-        through = lastSeq;
-    const int index = contentsIndex(saveMode());
-    const uint64_t serial = heldSerial_[index].load();
-    const int32_t startSeconds = startSeconds_;
-    const int32_t startMicroseconds = startMicroseconds_;
+    const TimeVal origin = saveStart_;
     showSavingWindow();
     bool formatted = false;
     std::string formatFailure;
@@ -299,7 +302,7 @@ bool CQTXGUIDoc::writeCapture(int fd, const std::string& path, bool header, bool
         CWaitCursor wait;
         try {
             CArchive archive(out, CArchive::store, CArchive::DEFAULT_BUFFER_SIZE, path.c_str());
-            formatted = serializeCapture(archive, header, lastSeq, formatFailure);
+            formatted = serializeCapture(archive, header, save, formatFailure);
             if (formatted)
                 archive.Close();
         } catch (const std::exception& exc) {
@@ -312,20 +315,29 @@ bool CQTXGUIDoc::writeCapture(int fd, const std::string& path, bool header, bool
     const int closeError = errno;
     if (!formatted || !failure.empty() || closed != 0) {
         // The rows count from the same origin at the next attempt.
-        startSeconds_ = startSeconds;
-        startMicroseconds_ = startMicroseconds;
+        saveStart_ = origin;
         if (!formatted)
             return fail(IDS_SAVE_FAILED, "And error occured while saving this document - save failed.",
                         formatFailure);
         return fail(AFX_IDP_FAILED_TO_SAVE_DOC, "Failed to save document.",
                     !failure.empty() ? failure : errnoText(closeError != 0 ? closeError : EIO));
     }
-    if (tracking && pooled > 0 && lastSeq >= front) {
-        p_std->dropPooledThrough(through);
-        notePoolFront();
+    if (save.tracking() && save.rows == 0) {
+        // The full pool dropped every dataset of the save before the export read it: no block without rows
+        // is left behind, and the loss is told with the pool's.
+        if (created)
+            ::unlink(path.c_str());
+        else if (start >= 0)
+            (void)!::ftruncate(fd, start);
+        save.count = 0;
+        return true;
     }
-    if (!tracking) {
-        savedSerial_[index] = serial;
+    if (save.tracking()) {
+        getStdContents()->dropPooledThrough(save.last());
+        notePoolFront();
+    } else {
+        const int index = contentsIndex(save.mode);
+        savedSerial_[index] = save.serial;
         savedPath_[index] = path;
     }
     noteSavedFile(path);
@@ -342,18 +354,41 @@ std::string CQTXGUIDoc::runFileName(const std::string& dir, const std::string& t
 }
 
 int CQTXGUIDoc::createRunFile(const std::string& dir, const std::string& title, int& counter,
-                              std::string& path)
+                              std::string& path, SaveSnapshot& save)
 {
-    // Exclusive: a name that is taken (an earlier run's file, one a crash cut off, another program's) is
-    // left as it is and the next counter tried.
-    for (int tries = 0; tries < MAX_NAME_TRIES; ++tries, ++counter) {
+    // The counters that names under this title already take, read from the folder once: the file takes the
+    // first free one from the counter on, however many files the folder holds. A name taken in the same
+    // instant (another program's new file) is left as it is and the next free counter tried.
+    std::set<int> taken;
+    const std::string ext = LoadStringOr(IDS_CSV_EXT, ".csv");
+    if (DIR* p_dir = ::opendir(dir.c_str())) {
+        while (const dirent* p_entry = ::readdir(p_dir)) {
+            const std::string name = p_entry->d_name;
+            if (name.size() <= ext.size() || name.compare(name.size() - ext.size(), ext.size(), ext) != 0)
+                continue;
+            const size_t end = name.size() - ext.size();
+            const size_t mark = name.rfind('_', end - 1);
+            if (mark == std::string::npos || end - mark - 1 == 0 || end - mark - 1 > MAX_COUNTER_DIGITS)
+                continue;
+            const std::string digits = name.substr(mark + 1, end - mark - 1);
+            if (digits.find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            const int n = std::stoi(digits);
+            if (n >= counter && runFileName(dir, title, n) == dir + name)
+                taken.insert(n);
+        }
+        ::closedir(p_dir);
+    }
+    for (auto next = taken.lower_bound(counter); counter < INT_MAX; ++counter) {
+        for (; next != taken.end() && *next == counter && counter < INT_MAX; ++next)
+            ++counter;
         path = runFileName(dir, title, counter);
         const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
             const int error = errno;
-            if (showSaveFailure())
+            if (showSaveFailure(save))
                 tellSaveFailure(
                     fileErrorText(AFX_IDP_INVALID_FILENAME, "Incorrect filename.", path, errnoText(error)));
             return -1;
@@ -365,29 +400,27 @@ int CQTXGUIDoc::createRunFile(const std::string& dir, const std::string& title, 
         }
         return fd;
     }
-    if (showSaveFailure())
-        tellSaveFailure(
-            fileErrorText(AFX_IDP_INVALID_FILENAME, "Incorrect filename.", path,
-                          "no free file name after " + std::to_string(MAX_NAME_TRIES) + " tries"));
+    if (showSaveFailure(save))
+        tellSaveFailure(fileErrorText(AFX_IDP_INVALID_FILENAME, "Incorrect filename.", path,
+                                      "every file counter of this name is taken"));
     return -1;
 }
 
 bool CQTXGUIDoc::saveCapture(const std::string& path, bool header, const std::string& checkFolder,
-                             uint64_t lastSeq)
+                             SaveSnapshot& save)
 {
-    if (!canSaveAs())
+    if (!save.holdsData())
         return false;
-    const uint64_t pooled = savesTracking() ? static_cast<uint64_t>(getStdContents()->getNumPooled()) : 0;
-    uint64_t required = requiredMB(pooled);
+    uint64_t required = requiredMB(save.count);
     std::string told;
-    if (!QTXMngr::getInstance()->checkCaptureFolder(checkFolder, required, !quietSave_, &told)) {
-        saveFailed_ = true;
+    if (!QTXMngr::getInstance()->checkCaptureFolder(checkFolder, required, !save.quiet, &told)) {
+        save.failed = true;
         tellSaveFailure(told);
         return false;
     }
     // The file a run of this document is filling: written through the document's own lock.
     if (const int held = heldFileFor(path); held >= 0)
-        return writeCapture(held, path, header, false, lastSeq);
+        return writeCapture(held, path, header, false, save);
     bool created = true;
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno == EEXIST) {
@@ -396,7 +429,7 @@ bool CQTXGUIDoc::saveCapture(const std::string& path, bool header, const std::st
     }
     if (fd < 0) {
         const int error = errno;
-        if (showSaveFailure())
+        if (showSaveFailure(save))
             tellSaveFailure(
                 fileErrorText(AFX_IDP_INVALID_FILENAME, "Incorrect filename.", path, errnoText(error)));
         return false;
@@ -405,30 +438,28 @@ bool CQTXGUIDoc::saveCapture(const std::string& path, bool header, const std::st
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         ::close(fd);  // even when this call made it: the holder of the lock writes it now
-        if (showSaveFailure())
+        if (showSaveFailure(save))
             tellSaveFailure(fileErrorText(AFX_IDP_INVALID_FILENAME, "Incorrect filename.", path,
                                           error == EWOULDBLOCK ? "the file is in use by another program"
                                                                : errnoText(error)));
         return false;
     }
-    const bool ok = writeCapture(fd, path, header, created, lastSeq);
+    const bool ok = writeCapture(fd, path, header, created, save);
     ::close(fd);
     return ok;
 }
 
-bool CQTXGUIDoc::saveRunPart(const std::string& folder, const std::string& title, int counter, bool header,
-                             uint64_t lastSeq, int& used, bool setPath)
+bool CQTXGUIDoc::saveRunPart(SaveSnapshot& save, const std::string& folder, const std::string& title,
+                             int counter, bool header, int& used, bool setPath)
 {
-    const std::string dir = folder + captureSubfolder();
+    const std::string dir = folder + save.subfolder();
     // The capture folder itself is checked before the levels below it are made: a folder that vanished
     // (a share or a drive gone) is reported, not made again on another disk.
-    SaveFileOpts opts;
-    opts.load();
-    const std::string root = opts.getRootDir();
+    const std::string root = save.opts.getRootDir();
     // A root stored with a "." or ".." level is refused as the file options refuse it, never rewritten into
     // a tree of its own.
     if (!SaveFileOpts::isUsableRootDir(root)) {
-        if (showSaveFailure())
+        if (showSaveFailure(save))
             tellSaveFailure((autoSaving_ ? "Unable to auto-save: " : "The data were not saved: ") +
                             SaveFileOpts::rootDirRefusal(root));
         return false;
@@ -437,12 +468,12 @@ bool CQTXGUIDoc::saveRunPart(const std::string& folder, const std::string& title
     if (!root.empty() && folder.compare(0, root.size(), root) == 0 && ::stat(root.c_str(), &st) != 0) {
         uint64_t required = requiredMB(0);
         std::string told;
-        QTXMngr::getInstance()->checkCaptureFolder(root, required, showSaveFailure(), &told);
+        QTXMngr::getInstance()->checkCaptureFolder(root, required, showSaveFailure(save), &told);
         tellSaveFailure(told);
         return false;
     }
     if (!makeDirPath(dir)) {
-        if (showSaveFailure())
+        if (showSaveFailure(save))
             tellSaveFailure("Unable to auto-save - invalid save folder.");
         return false;
     }
@@ -451,80 +482,80 @@ bool CQTXGUIDoc::saveRunPart(const std::string& folder, const std::string& title
         const std::string ext = LoadStringOr(IDS_CSV_EXT, ".csv");
         SetPathName(path.substr(0, path.size() - ext.size() - 1 - std::to_string(counter).size()), FALSE);
     }
-    const uint64_t pooled = savesTracking() ? static_cast<uint64_t>(getStdContents()->getNumPooled()) : 0;
-    uint64_t required = requiredMB(pooled);
+    uint64_t required = requiredMB(save.count);
     std::string told;
-    if (!QTXMngr::getInstance()->checkCaptureFolder(folder, required, !quietSave_, &told)) {
-        saveFailed_ = true;
+    if (!QTXMngr::getInstance()->checkCaptureFolder(folder, required, !save.quiet, &told)) {
+        save.failed = true;
         tellSaveFailure(told);
         return false;
     }
     // A save that goes on with a file appends to it only when this document holds it: any other file of
     // that name is not the run's.
-    const std::string columns = exportColumns(opts);
+    const std::string columns = save.columnsKey();
     if (!header) {
         if (const int held = heldFileFor(path); held >= 0) {
             used = counter;
             const bool newBlock = heldFiles_[path].columns != columns;
-            if (!writeCapture(held, path, newBlock, false, lastSeq))
+            if (!writeCapture(held, path, newBlock, false, save))
                 return false;
-            heldFiles_[path].columns = columns;
+            if (save.holdsData())
+                heldFiles_[path].columns = columns;
             return true;
         }
     }
     int fileCounter = counter;
-    const int fd = createRunFile(dir, title, fileCounter, path);
+    const int fd = createRunFile(dir, title, fileCounter, path, save);
     if (fd < 0)
         return false;
-    if (!writeCapture(fd, path, true, true, lastSeq)) {
+    const bool written = writeCapture(fd, path, true, true, save);
+    if (!written || !save.holdsData()) {
+        // A failure, or nothing of the save left to write: the file this save made is gone.
         ::close(fd);
-        return false;
+        return written;
     }
     holdFile(path, fd, columns);
     used = fileCounter;
     return true;
 }
 
-bool CQTXGUIDoc::saveToFolder(const std::string& folder, int counter, bool header, int* p_used)
-{
-    if (saving_ || !hasPendingData())
-        return false;
-    SavingScope scope(saving_);
-    const std::string title = GetTitle();
-    int used = counter;
-    const bool ok = saveRunPart(folder, title, counter, header, UINT64_MAX, used, true);
-    if (ok && separateFiles_)
-        SetTitle(title);
-    if (ok && p_used != nullptr)
-        *p_used = used;
-    return ok;
-}
-
-bool CQTXGUIDoc::saveRun(const SaveFileOpts& opts)
+bool CQTXGUIDoc::saveRun(SaveSnapshot& save)
 {
     SavingScope scope(saving_);
     bool wrote = false;
-    // Parts that closed before a save wrote them, oldest first, each to its own file.
+    // Parts that closed before a save wrote them, oldest first, each to its own file. A part whose datasets
+    // the full pool dropped writes no file: it is counted with the loss.
     while (!closedParts_.empty()) {
         const FilePart part = closedParts_.front();
-        const std::string folder = opts.makeDataFolder(part.prefix.c_str(), part.suffix.c_str());
+        takeData(save, part.lastSeq);
+        if (!save.holdsData()) {
+            ++poolLoss_.emptyParts;
+            closedParts_.pop_front();
+            continue;
+        }
+        const std::string folder = save.opts.makeDataFolder(part.prefix.c_str(), part.suffix.c_str());
         int used = part.counter;
-        if (!saveRunPart(folder, part.title, part.counter, part.newFile, part.lastSeq, used, false))
+        if (!saveRunPart(save, folder, part.title, part.counter, part.newFile, used, false))
             return false;
-        wrote = true;
         closedParts_.pop_front();
-        const std::string dir = folder + captureSubfolder();
-        releaseFile(runFileName(dir, part.title, used));
+        if (!save.holdsData()) {
+            ++poolLoss_.emptyParts;
+            continue;
+        }
+        wrote = true;
+        releaseFile(runFileName(folder + save.subfolder(), part.title, used));
         if (fileCounter_ <= used)
             fileCounter_ = used + 1;
     }
-    if (!hasPendingData())
+    takeData(save, UINT64_MAX);
+    if (!save.holdsData())
         return wrote;
     const std::string title = GetTitle();
-    const std::string folder = opts.makeDataFolder(folderPrefix_.c_str(), folderSuffix_.c_str());
+    const std::string folder = save.opts.makeDataFolder(folderPrefix_.c_str(), folderSuffix_.c_str());
     int used = fileCounter_;
-    if (!saveRunPart(folder, title, fileCounter_, newFile_, UINT64_MAX, used, true))
+    if (!saveRunPart(save, folder, title, fileCounter_, newFile_, used, true))
         return false;
+    if (!save.holdsData())
+        return wrote;
     if (separateFiles_)
         SetTitle(title);
     fileCounter_ = used;
@@ -540,8 +571,9 @@ void CQTXGUIDoc::closeRunFile()
     SaveFileOpts opts;
     opts.load();
     const uint64_t lastSeq = front + static_cast<uint64_t>(pooled) - 1;
-    const bool tracking = savesTracking();
-    if (tracking && opts.isAutoSaveEnabled() && pooled > 0 &&
+    // The waiting parts stay within what the pool holds: each keeps at least one dataset.
+    dropEmptyParts();
+    if (contentsIndex(scanMode_) == e_docStd && opts.isAutoSaveEnabled() && pooled > 0 &&
         (closedParts_.empty() || closedParts_.back().lastSeq < lastSeq)) {
         FilePart part;
         part.lastSeq = lastSeq;
@@ -558,7 +590,7 @@ void CQTXGUIDoc::closeRunFile()
         if (part.newFile)
             continue;
         const std::string folder = opts.makeDataFolder(part.prefix.c_str(), part.suffix.c_str());
-        keep.push_back(runFileName(folder + captureSubfolder(), part.title, part.counter));
+        keep.push_back(runFileName(folder + "TRK/", part.title, part.counter));
     }
     for (auto it = heldFiles_.begin(); it != heldFiles_.end();) {
         if (std::find(keep.begin(), keep.end(), it->first) == keep.end()) {
@@ -572,38 +604,49 @@ void CQTXGUIDoc::closeRunFile()
     newFile_ = true;
 }
 
+void CQTXGUIDoc::dropEmptyParts()
+{
+    uint64_t front = 0;
+    int pooled = 0;
+    getStdContents()->getPoolRange(front, pooled);
+    while (!closedParts_.empty() && closedParts_.front().lastSeq < front) {
+        closedParts_.pop_front();
+        ++poolLoss_.emptyParts;
+    }
+}
+
 void CQTXGUIDoc::notePoolFront()
 {
     uint64_t front = 0;
     int pooled = 0;
     getStdContents()->getPoolRange(front, pooled);
-    poolFrontSeen_ = front;
+    poolLoss_.frontSeen = front;
 }
 
 void CQTXGUIDoc::reportPoolLoss()
 {
+    dropEmptyParts();
     uint64_t front = 0;
     int pooled = 0;
     getStdContents()->getPoolRange(front, pooled);
-    if (front <= poolFrontSeen_)
+    const uint64_t lost = front > poolLoss_.frontSeen ? front - poolLoss_.frontSeen : 0;
+    const uint64_t parts = poolLoss_.emptyParts;
+    if (lost == 0 && parts == 0)
         return;
-    poolDropped_ += front - poolFrontSeen_;
-    poolFrontSeen_ = front;
-    QTXMngr::getInstance()->postNotice(QTXMngr::NOTICE_DATASETS_DROPPED,
-                                       std::to_string(poolDropped_) +
-                                           " datasets of the capture were dropped before a save could write "
-                                           "them: at most " +
-                                           std::to_string(StdDocContents::POOL_CAPACITY) +
-                                           " datasets wait for a save.");
-}
-
-bool CQTXGUIDoc::unsavedIn(int index)
-{
-    if (index == e_docStd)
-        return getStdContents()->getNumPooled() >= 1;
-    // A sweep or record is at stake until a save wrote it or the user let it go.
-    const uint64_t held = heldSerial_[index].load();
-    return !p_contents_[index]->isEmpty() && held != savedSerial_[index] && held != declinedSerial_[index];
+    poolLoss_.frontSeen = front;
+    poolLoss_.emptyParts = 0;
+    std::string text;
+    poolDropped_ += lost;
+    if (poolDropped_ > 0)
+        text = std::to_string(poolDropped_) +
+               " datasets of the capture were dropped before a save could write them: " + "at most " +
+               std::to_string(StdDocContents::POOL_CAPACITY) + " datasets wait for a save.";
+    partsDropped_ += parts;
+    if (partsDropped_ > 0)
+        text += std::string(text.empty() ? "" : " ") + std::to_string(partsDropped_) +
+                (partsDropped_ == 1 ? " file of the capture was" : " files of the capture were") +
+                " not written: the pool had dropped all of their datasets.";
+    QTXMngr::getInstance()->postNotice(QTXMngr::NOTICE_DATASETS_DROPPED, text);
 }
 
 void CQTXGUIDoc::dropUnsaved(int index)
@@ -615,7 +658,7 @@ void CQTXGUIDoc::dropUnsaved(int index)
     } else {
         declinedSerial_[index] = heldSerial_[index].load();
     }
-    if (!unsavedIn(e_docStd) && !unsavedIn(e_docSweep) && !unsavedIn(e_docTd))
+    if (!hasDataToSave(e_docStd) && !hasDataToSave(e_docSweep) && !hasDataToSave(e_docTd))
         SetModifiedFlag(FALSE);
 }
 
@@ -624,16 +667,18 @@ void CQTXGUIDoc::saveCompletedCapture(bool stopping)
     const int index = contentsIndex(scanMode_);
     if (index == e_docStd)
         return;
-    const uint64_t held = heldSerial_[index].load();
     SaveFileOpts opts;
     opts.load();
     // Without auto-save each sweep or record gives way to the next, as the mode's contents hold one.
     if (!opts.isAutoSaveEnabled()) {
-        countedSerial_[index] = held;
+        countedSerial_[index] = heldSerial_[index].load();
         return;
     }
     if (!stopping)
         AutoSave();
+    // Read after the save: the one it wrote (a later one than held before it, when the scanner replaced
+    // that meanwhile) is never newer than this.
+    const uint64_t held = heldSerial_[index].load();
     const uint64_t counted = countedSerial_[index];
     const uint64_t before = replaced_[index];
     if (held > counted + 1) {
@@ -663,15 +708,12 @@ void CQTXGUIDoc::saveCompletedCapture(bool stopping)
 void CQTXGUIDoc::OnFileSave()
 {
     traceText("OnFileSave()\n");
-    if (saving_ || !hasPendingData()) {
+    if (saving_ || !hasDataToSave(contentsIndex(scanMode_))) {
         AfxMessageBox(nothingSavedText(), MB_OK | MB_ICONINFORMATION);
         return;
     }
-    SaveFileOpts opts;
-    opts.load();
-    quietSave_ = false;
-    saveFailed_ = false;
-    if (saveRun(opts)) {
+    SaveSnapshot save(scanMode_, false);
+    if (saveRun(save)) {
         // The next save starts the next file.
         releaseAllFiles();
         ++fileCounter_;
@@ -682,43 +724,41 @@ void CQTXGUIDoc::OnFileSave()
 bool CQTXGUIDoc::AutoSave()
 {
     traceText("AutoSave()\n");
-    if (!hasPendingData())
+    if (!hasDataToSave(contentsIndex(scanMode_)))
         return false;
-    SaveFileOpts opts;
-    opts.load();
-    if (!opts.isAutoSaveEnabled() || saving_)
+    SaveSnapshot save(scanMode_, false);
+    if (!save.opts.isAutoSaveEnabled() || saving_)
         return false;
     reportPoolLoss();
     // One warning per failure run: none again until a save succeeds or the save folder changes. What
     // is not written stays pooled for the next save that succeeds.
-    const std::string folder = opts.makeDataFolder(folderPrefix_.c_str(), folderSuffix_.c_str());
+    const std::string folder = save.opts.makeDataFolder(folderPrefix_.c_str(), folderSuffix_.c_str());
     if (folder != autoSaveFolder_) {
         autoSaveFolder_ = folder;
         autoSaveWarned_ = false;
     }
-    quietSave_ = autoSaveWarned_;
-    saveFailed_ = false;
+    save.quiet = autoSaveWarned_;
     autoSaving_ = true;
-    const bool saved = saveRun(opts);
+    const bool saved = saveRun(save);
     autoSaving_ = false;
-    quietSave_ = false;
-    if (!saved && saveFailed_)
+    if (!saved && save.failed)
         autoSaveWarned_ = true;
     return saved;
 }
 
 bool CQTXGUIDoc::onFileSaveAs(uint64_t lastSeq)
 {
-    if (!canSaveAs())
+    if (!hasDataToSave(contentsIndex(scanMode_), true))
         return false;
-    return doSave(true, lastSeq);
+    return doSave(true, scanMode_, lastSeq);
 }
 
-bool CQTXGUIDoc::doSave(bool replace, uint64_t lastSeq)
+bool CQTXGUIDoc::doSave(bool replace, int mode, uint64_t lastSeq)
 {
     if (saving_)
         return false;
     SavingScope scope(saving_);
+    SaveSnapshot save(mode, false);
     std::string name = GetPathName();
     if (replace && name.empty()) {
         name = GetTitle();
@@ -736,10 +776,8 @@ bool CQTXGUIDoc::doSave(bool replace, uint64_t lastSeq)
         name.resize(NAME_BUFFER - 1);
     const size_t slash = name.find_last_of('/');
     const std::string proposed = slash == std::string::npos ? name : name.substr(slash + 1);
-    SaveFileOpts opts;
-    opts.load();
-    std::string initialDir = opts.makeDataFolder(folderPrefix_.c_str(), folderSuffix_.c_str());
-    initialDir += captureSubfolder();
+    std::string initialDir = save.opts.makeDataFolder(folderPrefix_.c_str(), folderSuffix_.c_str());
+    initialDir += save.subfolder();
     const std::string filter = LoadStringOr(IDS_CSV_FILTER, "CSV Files (*.csv)") + "|*.csv|" +
                                LoadStringOr(AFX_IDS_ALLFILTER, "All Files (*.*)") + "|*.*||";
     CFileDialog dlg(FALSE, "csv", proposed, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST,
@@ -749,18 +787,19 @@ bool CQTXGUIDoc::doSave(bool replace, uint64_t lastSeq)
     if (dlg.DoModal() != IDOK)
         return false;
     const std::string path = dlg.GetPathName();
-    quietSave_ = false;
+    // What is written is decided once the file is chosen: what waits then, or the capture on screen.
+    takeData(save, lastSeq, true);
     bool ok = false;
     {
         CWaitCursor wait;
         // A block of its own, with its header, also at the end of a file that holds others.
-        ok = saveCapture(path, true, folderOf(path), lastSeq);
+        ok = saveCapture(path, true, folderOf(path), save);
     }
     if (!ok)
         return false;
-    // Everything pending went into the chosen file: no part waits for a file of its own any more.
-    if (savesTracking() && !hasPendingData())
-        closedParts_.clear();
+    // The parts that waited for a file of their own went into the chosen file.
+    while (save.count > 0 && !closedParts_.empty() && closedParts_.front().lastSeq <= save.last())
+        closedParts_.pop_front();
     if (replace) {
         std::string stem = path;
         if (stem.size() >= 4 && stem.compare(stem.size() - 4, 4, ".csv") == 0)

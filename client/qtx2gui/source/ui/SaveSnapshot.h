@@ -1,0 +1,67 @@
+// What one save of a capture document writes, decided once before it writes anything: the mode, the file
+// options as the save loaded them (the export's columns with them), and the data it covers (a range of the
+// tracking pool's sequence numbers, or a copy of the sweep or time-domain record with its serial). The save
+// writes exactly that and, once its file holds it, takes exactly that out of the document: datasets that
+// arrive meanwhile stay pooled for the next save, and a sweep replaced meanwhile stays unsaved.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "qtx2gui/source/regopts/SaveFileOpts.h"
+
+class DocContents;
+
+struct SaveSnapshot {
+    // Loads the file options once, with the export's columns, for all the save does.
+    SaveSnapshot(int scanMode, bool quietSave) : mode(scanMode)
+    {
+        quiet = quietSave;
+        opts.load();
+        if (tracking() && opts.isCustomTrackingOutputEnabled()) {
+            int chosen[SaveFileOpts::MAX_OUTPUT_OPTIONS] = {};
+            const int n = opts.getCustomOutputOptions(chosen, SaveFileOpts::MAX_OUTPUT_OPTIONS);
+            columns.assign(chosen, chosen + std::max(n, 0));
+        }
+    }
+    SaveSnapshot(const SaveSnapshot&) = delete;
+    SaveSnapshot& operator=(const SaveSnapshot&) = delete;
+
+    int mode;
+    SaveFileOpts opts;
+    std::vector<int> columns;  // the tracking export's chosen columns; empty: its defaults
+    // Tracking: the pooled datasets of sequence numbers first to first + count - 1.
+    uint64_t first = 0;
+    uint64_t count = 0;
+    // Sweep or time domain: the capture's serial and a copy of it (null: none held).
+    uint64_t serial = 0;
+    std::shared_ptr<DocContents> p_capture;
+    // The rows the tracking export wrote.
+    uint64_t rows = 0;
+    // The save shows no warnings (an auto-save that already warned in this failure run); it failed.
+    bool quiet = false;
+    bool failed = false;
+
+    bool tracking() const { return mode != SWEEP_MODE && mode != TD_MODE; }
+    uint64_t last() const { return first + count - 1; }
+    bool holdsData() const { return tracking() ? count > 0 : p_capture != nullptr; }
+    // The sub-folder of the data folder that the mode's files go to.
+    const char* subfolder() const { return mode == SWEEP_MODE ? "SP/" : mode == TD_MODE ? "TD/" : "TRK/"; }
+    // Names the columns the save writes: a file that goes on under other columns starts a block with its
+    // own header.
+    std::string columnsKey() const
+    {
+        if (!tracking())
+            return mode == SWEEP_MODE ? "sweep" : "time domain";
+        std::string key = "tracking";
+        for (const int c : columns)
+            key += " " + std::to_string(c);
+        return key;
+    }
+
+    static constexpr int SWEEP_MODE = 2;
+    static constexpr int TD_MODE = 3;
+};

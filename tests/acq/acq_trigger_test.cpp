@@ -92,5 +92,43 @@ INSTANTIATE_TEST_SUITE_P(
                     TriggerCase{"Single", false, {"TriggerEnd stop", "event 120", "event 152", "event 122"}}),
     [](const testing::TestParamInfo<TriggerCase>& info) { return std::string(info.param.name); });
 
+// A re-arming capture whose events follow one another closely: the receiver is idle only for a moment between
+// two of them, so the scanner goes from one event to the next by their ids. The above-threshold time belongs to
+// each event: the capture runs on past several of it, and the events keep reaching the document.
+TEST_F(AcqTest, ARearmingCaptureOfCloseEventsRunsPastSeveralAboveThresholdTimes)
+{
+    constexpr double ABOVE_SEC = 2.0;
+    connect();
+    TriggerOpts opts;
+    ASSERT_TRUE(testplans::saveVoltageTrigger(
+        {.rearm = true, .preTrigger = 0, .aboveSec = ABOVE_SEC, .belowSec = 0.0, .displayRateMs = 10}, opts));
+    scanner()->configTriggeredStd(opts, freeRunConfig(10), &doc_);
+    ASSERT_TRUE(scanner()->startScan(e_smodeTrigger));
+    ASSERT_TRUE(runUntil([&] { return frame_.count(UWM_SHOW_TRIGGER_STATUS) > 0; }));
+
+    // Events of 40 ms, 10 ms apart; between two steps of the test the receiver is inside an event.
+    const auto event = [&] {
+        host_->setOutputLevel(1.0);
+        host_->advanceClock(10);
+        host_->setOutputLevel(10.0);
+        host_->advanceClock(40);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    };
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start <
+           std::chrono::milliseconds(static_cast<int>(3500 * ABOVE_SEC))) {
+        event();
+    }
+    EXPECT_TRUE(scanner()->isScanning());
+    EXPECT_EQ(0, doc_.countLine("TriggerEnd stop"));
+    const size_t held = doc_.rowCount();
+    const uint16_t lastEvent = doc_.rows().back().triggerId;
+    ASSERT_TRUE(waitFor([&] { return doc_.rowCount() > held && doc_.rows().back().triggerId > lastEvent; },
+                        20000, event));
+    EXPECT_TRUE(scanner()->isScanning());
+    EXPECT_GT(doc_.countLine("TriggerEnd rearm"), 3 * static_cast<int>(ABOVE_SEC));
+    scanner()->stopScan(5000);
+}
+
 }  // namespace
 }  // namespace acqtest

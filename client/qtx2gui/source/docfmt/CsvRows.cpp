@@ -1,7 +1,6 @@
 #include "qtx2gui/source/docfmt/CsvRows.h"
 
 #include <charconv>
-#include <thread>
 
 #include "qtx2gui/source/docfmt/CsvText.h"
 
@@ -15,7 +14,6 @@ void writePointRows(const DispDataBase& data, void (*appendRow)(std::string&, co
         row.clear();
         appendRow(row, data.getPoint(i));
         write(row);
-        std::this_thread::yield();
     }
 }
 

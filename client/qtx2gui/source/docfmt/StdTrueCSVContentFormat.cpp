@@ -310,7 +310,6 @@ void StdTrueCSVContentFormat::store(bool newFile)
             row.clear();
             appendRow(row, *p_ds_, groups, elapsedSinceStart(p_ds_->getTimeVal()));
             writeText(row);
-            yield();
         }
         p_archive_->Flush();
         if (n > 0 && !leavePooled_) {

@@ -19,7 +19,7 @@
 //                       during a free run (10 s);
 //   free run (busy core) a free run of 3 records at 2 ms with every thread of the program on one core that a
 //                       busy process shares (the host's threads stay free): datasets the document holds
-//                       against those the host produced (10 s).
+//                       against those the host produced from the first of them on (10 s).
 // The last line of the output sums them up:
 //   modes: free run R, trigger event R, continuous trigger R (events E/C), sweep R, time domain R, transients R,
 //   free run (busy core) R
@@ -146,6 +146,18 @@ double freeRunRatio(StdDocContents& contents)
     return static_cast<double>(n) / static_cast<double>(sequenceOf(last) - sequenceOf(first) + 1);
 }
 
+// The datasets the document holds against those the host produced from the first of them to the newest it
+// has made (its sequence numbers count every tracking dataset it made since it started, as its production
+// count does).
+double deliveredRatio(StdDocContents& contents, uint64_t newestProduced)
+{
+    const int n = contents.getNumDatasets();
+    StdDataset first(255);
+    if (n < 1 || contents.getDataset(first, 0) != 1 || newestProduced < sequenceOf(first))
+        return 0;
+    return static_cast<double>(n) / static_cast<double>(newestProduced - sequenceOf(first) + 1);
+}
+
 // Runs the program's event loop until done holds or limitMs has passed.
 bool pumpUntil(const std::function<bool()>& done, int limitMs)
 {
@@ -232,7 +244,9 @@ public:
         // This thread is pinned already: the child spins on the same core.
         child_ = ::fork();
         if (child_ == 0) {
-            for (volatile unsigned long spin = 0;; spin = spin + 1) {
+            volatile unsigned long spin = 0;
+            for (;;) {
+                spin = spin + 1;
             }
         }
     }
@@ -418,13 +432,10 @@ void BM_Modes(benchmark::State& state)
         seedThreeRecords(p_doc, DATA_RATE_MS);
         {
             BusyCore busy;
-            before = host.production();
             command(p_frame, shell_ids::ID_MODE_START);
             pumpFor(RUN_SECONDS * 1000);
             after = host.production();
-            const uint64_t produced = after.tracking - before.tracking;
-            const int held = p_doc->getStdContents()->getNumDatasets();
-            m.busyCore = produced > 0 ? static_cast<double>(held) / static_cast<double>(produced) : 0;
+            m.busyCore = deliveredRatio(*p_doc->getStdContents(), after.tracking);
             stopAndSettle(p_frame, p_doc);
         }
         m.measured = true;

@@ -130,5 +130,50 @@ TEST_F(AcqTest, ARearmingCaptureOfCloseEventsRunsPastSeveralAboveThresholdTimes)
     scanner()->stopScan(5000);
 }
 
+// Whole trigger events dropped by the receiver leave no gap in the numbering of the events that reach the
+// client: the supervisor's warning word tells of them, and the capture's end says that datasets were dropped.
+TEST_F(AcqTest, EventsTheReceiverDroppedWholeAreToldFromItsWarningWord)
+{
+    connect();
+    TriggerOpts opts;
+    ASSERT_TRUE(testplans::saveVoltageTrigger(
+        {.rearm = true, .preTrigger = 0, .aboveSec = 100.0, .belowSec = 0.0, .displayRateMs = 10}, opts));
+    scanner()->configTriggeredStd(opts, freeRunConfig(10), &doc_);
+    ASSERT_TRUE(scanner()->startScan(e_smodeTrigger));
+    ASSERT_TRUE(runUntil([&] { return frame_.count(UWM_SHOW_TRIGGER_STATUS) > 0; }));
+
+    // 600 events of 10 datasets each, more than the receiver's queue holds, while the client reads one dataset
+    // a poll.
+    const uint64_t droppedBefore = host_->production().droppedTriggered;
+    host_->limitBatches(1);
+    for (int i = 0; i < 600; ++i) {
+        host_->setOutputLevel(10.0);
+        host_->advanceClock(100);
+        host_->setOutputLevel(1.0);
+        host_->advanceClock(10);
+    }
+    host_->limitBatches(0);
+    ASSERT_GT(host_->production().droppedTriggered - droppedBefore, 1000u);
+    host_->clearReceived();
+    const std::vector<int> readWarning{e_mcsvcGetAttrib, e_mcclsSupervisor, 0, e_mccsupWarning};
+    ASSERT_TRUE(runUntil([&] {
+        const std::vector<std::vector<int>> sent = commands();
+        return std::find(sent.begin(), sent.end(), readWarning) != sent.end();
+    }));
+    EXPECT_TRUE(scanner()->stopScan(5000));
+
+    int told = 0;
+    for (const Posted& p : frame_.posts()) {
+        told += p.message == UWM_SET_STATUS_TEXT && p.wParam == QTXMngr::STATUS_TEXT_WAITING ? 1 : 0;
+    }
+    EXPECT_EQ(1, told);
+    std::string text;
+    ASSERT_TRUE(mngr()->takeStatusText(text));
+    const bool counted = text.rfind("The receiver dropped at least ", 0) == 0;
+    EXPECT_TRUE(counted || text == "The receiver dropped datasets of this capture before they were read.")
+        << text;
+    EXPECT_EQ(0, frame_.count(UWM_SHOW_WARNING_MSG));
+}
+
 }  // namespace
 }  // namespace acqtest

@@ -1,11 +1,13 @@
 // What a capture sequence acquired, and what the capture files on disk hold: the rule that every dataset is
-// saved once or still held, that every block of rows starts with its own header, that the rows of two runs
-// never share a block nor those of two programs a file, and that a sweep or record is saved only whole.
+// saved once or still held, that every block of rows starts with its own header and holds rows under it, that
+// the rows of two runs never share a block nor those of two programs a file, and that a sweep or record is
+// saved only whole.
 #pragma once
 
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -46,6 +48,7 @@ struct Violation {
 struct FileRow {
     int commas = 0;
     std::vector<uint32_t> ids;
+    bool idInColumn = false;  // the first id stands under the header's Timestamp column
     bool point = false;
     double x = 0;
     double voltage = 0;
@@ -135,8 +138,10 @@ inline FileRow rowFacts(const FileBlock& block, const std::vector<std::string>& 
     }
     for (size_t i = 0; i < names.size() && i < fields.size(); ++i) {
         if (names[i] == "Timestamp") {
-            if (const uint32_t id = timestampId(fields[i]); id != 0)
+            if (const uint32_t id = timestampId(fields[i]); id != 0) {
                 facts.ids.push_back(id);
+                facts.idInColumn = true;
+            }
         }
     }
     for (const std::string& field : fields) {
@@ -260,6 +265,12 @@ public:
             }
         }
         for (const FileBlock& block : file.blocks) {
+            // A save writes a header only above rows of its own.
+            if (block.rows.empty())
+                out.push_back({"a header with no rows", path + " line " + std::to_string(block.line) +
+                                                            (file.blocks.size() == 1 && file.loose.empty()
+                                                                 ? ": the file holds nothing else"
+                                                                 : ": a block without rows")});
             if (block.kind == FileBlock::e_trk)
                 checkTrackingBlock(path, block, docs, eventsByRun, out);
             else
@@ -286,8 +297,11 @@ private:
                             std::vector<Violation>& out)
     {
         const int columns = commas(block.header);
+        const std::vector<std::string> names = splitFields(block.header);
+        const bool stamped = std::find(names.begin(), names.end(), "Timestamp") != names.end();
         std::set<std::pair<int, int>> runs;
         bool foreign = false;
+
         for (const FileRow& row : block.facts) {
             uint32_t id = 0;
             for (const uint32_t candidate : row.ids) {
@@ -311,6 +325,11 @@ private:
                                path + " line " + std::to_string(block.line) + ": " + std::to_string(columns) +
                                    " columns in the header, " + std::to_string(row.commas) +
                                    " in the row of dataset " + std::to_string(id)});
+            } else if (stamped != row.idInColumn) {
+                // Other columns of as many fields: the row's timestamp stands elsewhere than its header's.
+                out.push_back({"a row that does not match its header",
+                               path + " line " + std::to_string(block.line) + ": the timestamp of dataset " +
+                                   std::to_string(id) + " is not under the header's Timestamp column"});
             }
         }
         if (runs.size() > 1 || (foreign && !runs.empty())) {

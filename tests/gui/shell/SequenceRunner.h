@@ -3,7 +3,8 @@
 //
 // QTX_SEQUENCE_SEED sets the first sequence's seed (sequence i runs with seed + i, so the seed printed for a
 // failing sequence replays it first); QTX_SEQUENCE_SECONDS sets how long sequences are run, in place of the
-// fixed number of sequences a run without it makes (the same sequences on every machine).
+// fixed number of sequences a run without it makes (the same sequences on every machine); QTX_SEQUENCE_STRICT=1
+// holds a program to the rules that a suite otherwise only counts (see Budget::strict).
 #pragma once
 
 #include <chrono>
@@ -24,11 +25,25 @@ struct Budget {
     uint64_t seed;
     int count;  // sequences to run when no time is set
     double seconds;  // 0: run count sequences
+    // Every rule fails the run; without it a suite may count the breaks of rules it names as known and
+    // pass over them.
+    bool strict = false;
+    // Replays of a failing sequence from a fresh state before it is called one that breaks the rule only
+    // after the sequences before it (a sequence whose data arrive on a thread of their own may need more
+    // than one to meet the same timing).
+    int replays = 1;
 };
+
+inline bool strictFromEnvironment()
+{
+    const char* text = std::getenv("QTX_SEQUENCE_STRICT");
+    return text != nullptr && std::string(text) == "1";
+}
 
 inline Budget budgetFromEnvironment(uint64_t defaultSeed, int defaultCount)
 {
     Budget budget{defaultSeed, defaultCount, 0.0};
+    budget.strict = strictFromEnvironment();
     if (const char* text = std::getenv("QTX_SEQUENCE_SEED"); text != nullptr && *text != '\0')
         budget.seed = std::strtoull(text, nullptr, 10);
     if (const char* text = std::getenv("QTX_SEQUENCE_SECONDS"); text != nullptr && *text != '\0')
@@ -124,7 +139,16 @@ std::string runSequences(const Budget& budget, const std::function<std::vector<S
     int failed = 0;
     std::string reports;
     std::vector<std::string> seen;
+    const auto begun = clock::now();
     auto more = [&] { return budget.seconds > 0 ? count == 0 || clock::now() < end : count < budget.count; };
+    // Where a finding came: its place among the sequences run and the time taken to reach it.
+    auto reached = [&] {
+        std::ostringstream text;
+        text << "sequence " << count << " of the run, "
+             << std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - begun).count() / 1000.0
+             << " s in";
+        return text.str();
+    };
     for (uint64_t seed = budget.seed; more(); ++seed) {
         const std::vector<Step> steps = generate(seed);
         ++count;
@@ -133,11 +157,14 @@ std::string runSequences(const Budget& budget, const std::function<std::vector<S
             continue;
         ++failed;
         std::ostringstream report;
-        const std::optional<Finding> again = runFresh(steps);
+        const std::string where = reached();
+        std::optional<Finding> again;
+        for (int replay = 0; replay < std::max(1, budget.replays) && !again; ++replay)
+            again = runFresh(steps);
         if (!again) {
-            report << "sequence of seed " << seed
-                   << " broke the rule only after the sequences before it: " << finding->kind << "\n  "
-                   << finding->detail << "\n";
+            report << "sequence of seed " << seed << " (" << where
+                   << ") broke the rule, but not again when replayed from a fresh start: " << finding->kind
+                   << "\n  " << finding->detail << "\n";
             for (size_t i = 0; i < steps.size(); ++i)
                 report << "  " << (i + 1) << ". " << describe(steps[i]) << "\n";
         } else {
@@ -150,8 +177,8 @@ std::string runSequences(const Budget& budget, const std::function<std::vector<S
                 continue;
             seen.push_back(key);
             const std::optional<Finding> last = runFresh(shortest);
-            report << "sequence of seed " << seed << " (" << steps.size()
-                   << " steps) broke the rule: " << again->kind << "\n  " << again->detail
+            report << "sequence of seed " << seed << " (" << steps.size() << " steps, " << where
+                   << ") broke the rule: " << again->kind << "\n  " << again->detail
                    << "\nshortest sequence found (" << shortest.size() << " steps, " << runs << " tries):\n";
             for (size_t i = 0; i < shortest.size(); ++i)
                 report << "  " << (i + 1) << ". " << describe(shortest[i]) << "\n";

@@ -1,0 +1,89 @@
+// Data that arrive on a thread of their own while the user-interface thread saves: a feeder thread that
+// hands datasets over at its own pace, and tracking contents whose pool holds few datasets, so that a
+// capture's pool overflows within a sequence as a long one's does.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <thread>
+
+#include "qtx/source/StdDataset.h"
+#include "qtx2gui/source/datasets/StdDocContents.h"
+
+namespace shelltest {
+
+// A pool that keeps the newest `capacity` datasets: each one past it drops the oldest, as the full pool of a
+// long capture does. onDrop receives the id (the timestamp's date field) of each dataset dropped so; it runs
+// on the thread that adds.
+class SmallPoolContents : public StdDocContents {
+public:
+    SmallPoolContents(int capacity, std::function<void(uint32_t)> onDrop)
+        : capacity_(capacity), onDrop_(std::move(onDrop)), work_(POOL_RECORDS)
+    {}
+
+    void addDataset(const StdDataset& src) override
+    {
+        StdDocContents::addDataset(src);
+        uint64_t front = 0;
+        int count = 0;
+        getPoolRange(front, count);
+        if (count <= capacity_)
+            return;
+        const uint64_t last = front + static_cast<uint64_t>(count - capacity_) - 1;
+        for (uint64_t seq = front; seq <= last; ++seq) {
+            if (peekPooled(work_, seq) && onDrop_)
+                onDrop_(work_.getTimestamp().date);
+        }
+        dropPooledThrough(last);
+    }
+
+private:
+    int capacity_;
+    std::function<void(uint32_t)> onDrop_;
+    StdDataset work_;
+};
+
+// Calls feed() over and over on a thread of its own, with a pause of a random length (seeded, but the pace
+// is the machine's) between calls, until stopped. feed() takes what locks it needs.
+class DataFeeder {
+public:
+    DataFeeder(std::function<void(std::mt19937_64&)> feed, uint64_t seed, int minPauseUs, int maxPauseUs)
+        : feed_(std::move(feed)), rng_(seed), minPauseUs_(minPauseUs), maxPauseUs_(maxPauseUs)
+    {
+        thread_ = std::thread([this] { run(); });
+    }
+    ~DataFeeder() { stop(); }
+    DataFeeder(const DataFeeder&) = delete;
+    DataFeeder& operator=(const DataFeeder&) = delete;
+
+    void stop()
+    {
+        running_.store(false);
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+private:
+    void run()
+    {
+        while (running_.load()) {
+            feed_(rng_);
+            const int span = maxPauseUs_ - minPauseUs_ + 1;
+            const int pause =
+                minPauseUs_ + static_cast<int>(rng_() % static_cast<uint64_t>(span > 0 ? span : 1));
+            std::this_thread::sleep_for(std::chrono::microseconds(pause));
+        }
+    }
+
+    std::function<void(std::mt19937_64&)> feed_;
+    std::mt19937_64 rng_;
+    int minPauseUs_;
+    int maxPauseUs_;
+    std::atomic<bool> running_{true};
+    std::thread thread_;
+};
+
+}  // namespace shelltest

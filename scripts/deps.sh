@@ -1,5 +1,6 @@
 # Debian packages the build, the tests and the program need; sourced by the scripts.
 QTX_PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev clang-format libmuparser2v5 locales qt6-base-dev ccache lld xvfb xdotool
+  openbox x11-utils
   desktop-file-utils appstream dpkg-dev file lintian)
 
 install_deps() {

@@ -1,7 +1,8 @@
 #pragma once
 
-// Shared by the GUI test programs: one QApplication on the offscreen platform for the whole
-// run, event pumping, and recorders for the message-box, beep and file-dialog hooks.
+// Shared by the GUI test programs: one QApplication on the offscreen platform (or the one that
+// QTX_TEST_QPA_PLATFORM names) for the whole run, event pumping, and recorders for the message-box, beep and
+// file-dialog hooks.
 
 #include "qtx2gui/platform/window/CFileDialog.h"
 #include "qtx2gui/platform/window/MessageBox.h"
@@ -26,7 +27,10 @@ class QtAppEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        // The offscreen platform, unless the run asks for a window system (tests of activation and focus run
+        // on a private X server, run_on_xvfb.sh).
+        const QByteArray platform = qgetenv("QTX_TEST_QPA_PLATFORM");
+        qputenv("QT_QPA_PLATFORM", platform.isEmpty() ? QByteArray("offscreen") : platform);
         if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
             const QString runtime = QDir::tempPath() + QStringLiteral("/qtx-gui-tests-runtime");
             QDir().mkpath(runtime);

@@ -150,6 +150,74 @@ TEST(DisplayReview, SweepGraphAndPeakTable)
     EXPECT_TRUE(dc.savePng(outPath("review_sweep_peak_table.png")));
 }
 
+// Both markers on the sweep's edges (M1 on the first point, M2 on the last) and the peak labels: each text is
+// drawn whole inside the plot area, at the width the review uses and at a narrow one.
+TEST(DisplayReview, MarkerAndPeakLabelsStayInsideThePlot)
+{
+    SweepCfgObj cfg;
+    cfg.setStartFreq(1000000);
+    cfg.setStopFreq(30000000);
+    cfg.setStepFreq(50000);
+    cfg.setStepMode(e_qtxStepModeLinear);
+    const StdCfgAttr tracking = trackingCfg();
+    Receiver rx;
+    SimRunSetup setup;
+    setup.runMode = SimReceiver::RUN_SWEEP;
+    setup.tracking = tracking;
+    setup.sweep = simSweepPlan(cfg, tracking, setup.attn);
+    rx.start(setup);
+    SweepDispData data(static_cast<int>(cfg.getNumSweepPts()));
+    for (int b = 0; b < setup.sweep.numSegments; ++b) {
+        const std::vector<uint8_t> bytes = rx.next(SimQueue::Sweep);
+        SweepDataset ds(DsDataset::MAX_POINTS);
+        ASSERT_GT(ds.deserialize(bytes.data(), static_cast<int>(bytes.size())), 0);
+        data.addDataset(ds);
+    }
+    ASSERT_TRUE(data.isFull());
+
+    for (const ChartRect rect : {RECT_800, ChartRect{0, 0, 360, 300}}) {
+        SCOPED_TRACE(rect.right);
+        SweepSubset subset;
+        PeakLocatorOpts peakOpts;
+        peakOpts.setNumPeaks(6);
+        subset.setup(cfg, peakOpts, SmoothingOpts(), 9);
+        PESweepGraph graph("Sweep", rect, ChartParent{}, &subset.getSubsetList(), &subset.getLocator());
+        GraphOpts opts;
+        opts.setNumPts(static_cast<int>(cfg.getNumSweepPts()));
+        graph.setOpts(opts);
+        SweepGraphOpts graphOpts;
+        graphOpts.setAnnotatePeaksEn(true);
+        graph.configure(cfg, graphOpts);
+        SweepDispHeader header;
+        ASSERT_NE(nullptr, subset.refresh(&data, nullptr, header));
+        graph.create(rect);
+        graph.selectMarker(1);
+        graph.selectMarker(0);
+        graph.moveMarkerTo(graph.getMarker(0), PEPoint(0.0f, 0.0f));
+        graph.moveMarkerTo(graph.getMarker(1), PEPoint(1e6f, 0.0f));
+        graph.setNewData(true);
+        graph.invalidate();
+        graph.update();
+        ChartControl* p_control = QtChartApi::instance().control(graph.getChart());
+        ASSERT_NE(nullptr, p_control);
+        const QRectF plot = p_control->geometryNow().plot;
+        const std::vector<AnnotationLabel> labels = p_control->annotationLabelsNow();
+        int markers = 0;
+        for (const AnnotationLabel& label : labels) {
+            const std::string text = label.text.toStdString();
+            markers += text == "M1" || text == "M2" ? 1 : 0;
+            EXPECT_TRUE(plot.contains(label.textRect))
+                << "\"" << text << "\" at " << label.textRect.left() << ".." << label.textRect.right() << ", "
+                << label.textRect.top() << ".." << label.textRect.bottom() << "; the plot " << plot.left()
+                << ".." << plot.right() << ", " << plot.top() << ".." << plot.bottom();
+        }
+        EXPECT_EQ(2, markers);
+        EXPECT_GE(labels.size(), 4u);
+        EXPECT_TRUE(saveChart(graph, rect.right == RECT_800.right ? "review_sweep_markers_at_the_edges.png"
+                                                                  : "review_sweep_markers_narrow.png"));
+    }
+}
+
 TEST(DisplayReview, TimeDomainGraph)
 {
     TdCfgObj cfg;

@@ -79,10 +79,13 @@ TEST_P(CaptureLimitTest, DatasetsBeyondThePoolSlotAreRefusedNamingTheLimit)
     for (int i = 0; i < p_contents->getNumDatasets(); ++i)
         ASSERT_LE(p_contents->getDatasetAt(i)->getCount(), StdDocContents::POOL_RECORDS) << i;
     if (fits) {
+        // The running host's datasets (three records each) arrive in between at any time: the two kept are
+        // found by their size, wherever they landed.
         ASSERT_GE(p_contents->getNumDatasets(), before + 2);
-        const int last = p_contents->getNumDatasets() - 1;
-        EXPECT_EQ(records, static_cast<int>(p_contents->getDatasetAt(last)->getCount()));
-        EXPECT_EQ(records, static_cast<int>(p_contents->getDatasetAt(last - 1)->getCount()));
+        int kept = 0;
+        for (int i = 0; i < p_contents->getNumDatasets(); ++i)
+            kept += static_cast<int>(p_contents->getDatasetAt(i)->getCount()) == records ? 1 : 0;
+        EXPECT_EQ(2, kept);
         EXPECT_TRUE(boxes_.requests.empty()) << ::testing::PrintToString(boxes_.texts());
         return;
     }

@@ -5,13 +5,18 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QWindow>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 
 #include "qtx2gui/source/regopts/TriggerOpts.h"
 #include "qtx2gui/source/ui/ShellIds.h"
+#include "qtx2gui/source/ui/UserMessages.h"
+#include "qtx2gui/source/ui/pagesdialogs/CStaticMsgBoxDlg.h"
 #include "qtx2gui/source/ui/pagesdialogs/CMsgBoxDlg.h"
 #include "support/TriggerPlans.h"
 
@@ -32,6 +37,19 @@ public:
     }
     int shows = 0;
 };
+
+// What a shown top-level window told the X server of its activation: its _NET_WM_USER_TIME ("0" asks the
+// window manager not to activate it as it maps it), or "none".
+std::string userTimeOf(QWidget* w)
+{
+    QProcess xprop;
+    xprop.start("xprop", {"-id", QString::number(static_cast<qulonglong>(w->winId())), "_NET_WM_USER_TIME"});
+    if (!xprop.waitForFinished(10000))
+        return "xprop did not answer";
+    const QString out = QString::fromLocal8Bit(xprop.readAllStandardOutput()).trimmed();
+    const int eq = out.indexOf(" = ");
+    return eq < 0 ? "none" : out.mid(eq + 3).toStdString();
+}
 
 class StatusWindowsE2eTest : public ShellTest {
 protected:
@@ -116,6 +134,62 @@ TEST_F(StatusWindowsE2eTest, AnOpenMenuOutlivesTheTriggerCapturesStatusWindows)
     EXPECT_FALSE(mode->isVisible());
     EXPECT_TRUE(waitFor([&] { return !triggerWindowShown(); }));
     EXPECT_EQ("IDLE", childPane(1));
+}
+
+// Each window that shows by itself (waiting for the trigger event, saving, waiting for signals, reconnecting),
+// shown as the capture or the reconnection shows it, leaves the main window active, and asks the window
+// manager not to activate it (a user time of 0: a manager that gives new tool windows the focus obeys it).
+// Only a window system that activates a window as it shows tells: the offscreen platform activates none, so
+// this runs on a private X server with a window manager (run_on_xvfb.sh, a test of its own in CTest).
+TEST_F(StatusWindowsE2eTest, StatusWindowsShowWithoutTakingTheActivation)
+{
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        GTEST_SKIP() << "needs a window system that activates windows (run_on_xvfb.sh)";
+    startApp();
+    CQTXGUIDoc* p_doc = document();
+    ASSERT_NE(nullptr, p_doc);
+    p_doc->setScanMode(CQTXGUIDoc::e_smodeTrigger);
+    p_doc->onTriggerInfo();  // a trigger capture runs, as when the analyzer's first data arrive
+    QWidget* main = frame()->widget();
+    main->activateWindow();
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == main; }));
+
+    const struct {
+        const char* name;
+        UINT show;
+        UINT hide;
+        CWnd* wnd;
+    } windows[] = {
+        {"trigger status", UWM_SHOW_TRIGGER_STATUS, UWM_HIDE_TRIGGER_STATUS, frame()->getTriggerStatusWnd()},
+        {"saving", UWM_SHOW_SAVING_STATUS, UWM_HIDE_SAVING_STATUS, CMainFrame::getSavingWnd()},
+        {"signal status", UWM_SHOW_WAITING_SIGNALS, UWM_HIDE_WAITING_SIGNALS, frame()->getSignalStatusWnd()},
+        {"reconnecting", UWM_SHOW_STATUS_BOX, 0, frame()->getStatusBox()},
+    };
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.name);
+        ASSERT_NE(nullptr, w.wnd);
+        frame()->SendMessage(w.show, 0, 0);
+        QWidget* shown = w.wnd->widget();
+        ASSERT_TRUE(waitFor([&] {
+            return shown->isVisible() && shown->windowHandle() != nullptr &&
+                   shown->windowHandle()->isExposed();
+        }));
+        EXPECT_EQ("0", userTimeOf(shown));
+        // The window manager hands the activation over as it maps a window: time enough to have done so.
+        pumpUntil([&] { return QApplication::activeWindow() != main; }, 500);
+        EXPECT_EQ(main, QApplication::activeWindow())
+            << "active: "
+            << (QApplication::activeWindow() != nullptr
+                    ? QApplication::activeWindow()->windowTitle().toStdString()
+                    : std::string("none"));
+        if (w.hide != 0)
+            frame()->SendMessage(w.hide, 0, 0);
+        else
+            w.wnd->ShowWindow(SW_HIDE);
+        main->activateWindow();
+        ASSERT_TRUE(waitFor([&] { return !shown->isVisible() && QApplication::activeWindow() == main; }));
+    }
+    p_doc->OnScanStop();
 }
 
 // Stop while the host is silent (frozen: no command gets an answer) and the capture waits for its trigger

@@ -235,6 +235,66 @@ TEST_F(ViewTest, TablePlotAndSmithItemsFollowTheMode)
     grabMain("shell_view_td.png");
 }
 
+// The child frame's progress bars follow the mode the view shows: a tracking table reached from a sweep (its
+// graph or its peaks table) or from a time-domain plot shows neither bar, also when a progress of the mode it
+// left arrives late; and a bar that shows stays over the message pane however narrow the window gets.
+TEST_F(ViewTest, ProgressBarsFollowTheModeAndStayOverTheMessagePane)
+{
+    CChildFrame* p_child = childFrame();
+    ASSERT_NE(nullptr, p_child);
+    QWidget* bar = p_child->getStatusBar().widget();
+    QWidget* sweepBar = p_child->getSweepProgress().widget();
+    QWidget* tdBar = p_child->getTdProgress().widget();
+    auto shown = [bar](QWidget* w) { return w->isVisibleTo(bar); };
+    command(ID_VIEW_TABLE_TRK);
+    const struct {
+        const char* name;
+        UINT toMode;
+        UINT show;
+        QWidget* bar;
+    } cases[] = {
+        {"sweep graph", ID_SWITCH_SP, 0, sweepBar},
+        {"sweep peaks table", ID_SWITCH_SP, ID_SWEEP_VIEW_PEAKS, sweepBar},
+        {"time-domain plot", ID_SWITCH_TD, 0, tdBar},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        command(c.toMode);
+        if (c.show != 0)
+            command(c.show);
+        document()->UpdateAllViews(nullptr, c.bar == sweepBar ? HINT_SWEEP_PROGRESS : HINT_TD_PROGRESS);
+        ASSERT_TRUE(shown(c.bar));
+        command(ID_SWITCH_TRK);
+        ASSERT_EQ(CQTXGUIView::e_graphTable, view()->getGraphType());
+        EXPECT_FALSE(shown(sweepBar));
+        EXPECT_FALSE(shown(tdBar));
+        for (LPARAM late : {HINT_SWEEP_STARTED, HINT_SWEEP_PROGRESS, HINT_SWEEP_COMPLETE, HINT_TD_STARTED,
+                            HINT_TD_PROGRESS, HINT_TD_COMPLETE}) {
+            document()->UpdateAllViews(nullptr, late);
+            EXPECT_FALSE(shown(sweepBar)) << "hint " << late;
+            EXPECT_FALSE(shown(tdBar)) << "hint " << late;
+        }
+    }
+
+    // A sweep graph's bar, the window ever narrower: never over the panes right of the message pane.
+    command(ID_SWITCH_SP);
+    ASSERT_TRUE(shown(sweepBar));
+    QWidget* sub = p_child->subWindow();
+    for (int width : {700, 420, 300, 200}) {
+        sub->resize(width, 320);
+        pumpEvents();
+        RECT pane{};
+        p_child->getStatusBar().GetItemRect(0, &pane);
+        const QRect g = sweepBar->geometry();
+        EXPECT_TRUE(g.isEmpty() || QRect(pane.left, pane.top, pane.Width(), pane.Height()).contains(g))
+            << "at " << width << " px the bar covers " << g.left() << ".." << g.right()
+            << ", the message pane " << pane.left << ".." << pane.right - 1;
+        if (width == 300)
+            grab(sub, "shell_view_sweep_narrow.png");
+    }
+    command(ID_SWITCH_TRK);
+}
+
 TEST_F(ViewTest, TheTimeDomainPlotKeepsTheSeriesItsTriggerKindGives)
 {
     struct Series {

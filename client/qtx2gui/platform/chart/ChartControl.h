@@ -66,6 +66,11 @@ public:
     void setCustom(const ChartCustom& custom) { model_.setCustom(custom); }
     // The geometry of the control's current size and contents.
     const ChartGeometry& geometryNow() const;
+    // The graph annotations as they are drawn at the control's current size, each with its text's place.
+    std::vector<AnnotationLabel> annotationLabelsNow() const
+    {
+        return ChartRenderer::annotationLabels(model_, geometryNow(), font());
+    }
 
     // Draws the chart as it would appear on screen at the control's size.
     void paintTo(QPainter& p);

@@ -526,6 +526,66 @@ void ChartRenderer::paintSeries(QPainter& p, const ChartModel& m, const ChartGeo
     }
 }
 
+std::vector<AnnotationLabel> ChartRenderer::annotationLabels(const ChartModel& m, const ChartGeometry& g,
+                                                             const QFont& font)
+{
+    std::vector<AnnotationLabel> labels;
+    if (g.smith)
+        return labels;
+    QFont bold(font);
+    bold.setBold(true);
+    const QFontMetricsF fm(bold);
+    // Only annotations whose point lies in the plot are drawn, and each text is kept inside the plot: a
+    // text that would reach past an edge goes to the other side of its point, or along the edge.
+    const QRectF area = g.plot.adjusted(-1, -1, 1, 1);
+    for (const ChartAnnotation& a : m.graphAnnotations()) {
+        if (a.type == 0 || !std::isfinite(a.x) || !std::isfinite(a.y))
+            continue;
+        const QPointF q = g.toPixel(a.x, a.y);
+        if (!area.contains(q))
+            continue;
+        AnnotationLabel label;
+        label.annotation = a;
+        label.point = q;
+        label.text = qs(a.text);
+        const double tw = fm.horizontalAdvance(label.text);
+        const double th = fm.height();
+        double left = 0;
+        double baseline = 0;
+        switch (a.type) {
+        case 12:
+            left = q.x() + 7;
+            baseline = q.y() - 3;
+            if (left + tw > g.plot.right() - 1)
+                left = q.x() - 7 - tw;
+            break;
+        case 10:
+            left = q.x() - tw / 2;
+            baseline = q.y() - 11;
+            break;
+        case 37:
+            left = q.x() - tw / 2;
+            baseline = q.y() - 17;
+            break;
+        default:
+            left = q.x() + 6;
+            baseline = q.y() - 6;
+            if (left + tw > g.plot.right() - 1)
+                left = q.x() - 6 - tw;
+            break;
+        }
+        const QRectF inside = g.plot.adjusted(1, 1, -1, -1);
+        left = std::clamp(left, inside.left(), std::max(inside.left(), inside.right() - tw));
+        double top = baseline - fm.ascent();
+        if (top < inside.top())
+            top = std::min(q.y() + 3, std::max(inside.top(), inside.bottom() - th));
+        top = std::clamp(top, inside.top(), std::max(inside.top(), inside.bottom() - th));
+        label.textRect = QRectF(left, top, tw, th);
+        labels.push_back(label);
+    }
+    return labels;
+}
+
 void ChartRenderer::paintAnnotations(QPainter& p, const ChartModel& m, const ChartGeometry& g,
                                      const QFont& font)
 {
@@ -533,7 +593,6 @@ void ChartRenderer::paintAnnotations(QPainter& p, const ChartModel& m, const Cha
     bold.setBold(true);
     p.setFont(bold);
     const QFontMetricsF fm(bold);
-    // Only annotations whose point lies in the plot are drawn; their texts may reach beyond it.
     const QRectF area = g.plot.adjusted(-1, -1, 1, 1);
     for (const ChartAnnotation& a : m.xAxisAnnotations()) {
         const QColor colour = fromColorRef(a.colour);
@@ -545,17 +604,11 @@ void ChartRenderer::paintAnnotations(QPainter& p, const ChartModel& m, const Cha
         p.setPen(colour);
         p.drawText(QPointF(x + 3, g.plot.top() + fm.ascent() + 2), qs(a.text));
     }
-    for (const ChartAnnotation& a : m.graphAnnotations()) {
-        if (a.type == 0 || !std::isfinite(a.x) || !std::isfinite(a.y))
-            continue;
-        const QColor colour = fromColorRef(a.colour);
-        const QPointF q = g.toPixel(a.x, a.y);
-        if (!area.contains(q))
-            continue;
-        const QString text = qs(a.text);
-        const double tw = fm.horizontalAdvance(text);
+    for (const AnnotationLabel& label : annotationLabels(m, g, font)) {
+        const QColor colour = fromColorRef(label.annotation.colour);
+        const QPointF q = label.point;
         p.setPen(colour);
-        switch (a.type) {
+        switch (label.annotation.type) {
         case 12: {
             p.setRenderHint(QPainter::Antialiasing, true);
             p.setBrush(colour);
@@ -563,22 +616,19 @@ void ChartRenderer::paintAnnotations(QPainter& p, const ChartModel& m, const Cha
             p.drawPolygon(tri, 3);
             p.setBrush(Qt::NoBrush);
             p.setRenderHint(QPainter::Antialiasing, false);
-            p.drawText(QPointF(q.x() + 7, q.y() - 3), text);
             break;
         }
         case 10:
             p.drawLine(q, q + QPointF(0, -8));
-            p.drawText(QPointF(q.x() - tw / 2, q.y() - 11), text);
             break;
         case 37:
             p.drawLine(q + QPointF(0, -3), q + QPointF(0, -14));
-            p.drawText(QPointF(q.x() - tw / 2, q.y() - 17), text);
             break;
         default:
             drawSymbol(p, q, 6, colour);
-            p.drawText(QPointF(q.x() + 6, q.y() - 6), text);
             break;
         }
+        p.drawText(QPointF(label.textRect.left(), label.textRect.top() + fm.ascent()), label.text);
     }
     p.setFont(font);
 }

@@ -7,6 +7,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QSize>
+#include <QString>
 
 #include <vector>
 
@@ -38,12 +39,23 @@ struct ChartGeometry {
     void toData(QPointF p, double& x, double& y) const;
 };
 
+// Where the text of one graph annotation is drawn: inside the plot area, next to its point.
+struct AnnotationLabel {
+    ChartAnnotation annotation;
+    QPointF point;
+    QString text;
+    QRectF textRect;
+};
+
 // Lays out and draws a chart model with QPainter. It keeps scratch buffers between draws, so one
 // renderer serves one control.
 class ChartRenderer {
 public:
     static ChartGeometry layout(const ChartModel& model, QSize size, const QFont& font);
     void paint(QPainter& p, const ChartModel& model, const ChartGeometry& g, const QFont& font);
+    // The graph annotations drawn at this geometry, each with its text's place.
+    static std::vector<AnnotationLabel> annotationLabels(const ChartModel& model, const ChartGeometry& g,
+                                                         const QFont& font);
 
     // The colour series i is drawn in.
     static QColor seriesColour(int i);

@@ -11,10 +11,13 @@
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QStatusBar>
 #include <QStyleOption>
 #include <QTimer>
 #include <QToolTip>
+
+#include <algorithm>
 
 namespace {
 
@@ -36,6 +39,11 @@ protected:
     {
         QPainter painter(this);
         bar_->paint(&painter);
+    }
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QStatusBar::resizeEvent(e);
+        bar_->placePaneChildren();
     }
     void mouseDoubleClickEvent(QMouseEvent* e) override
     {
@@ -129,6 +137,7 @@ BOOL CStatusBar::SetIndicators(const UINT* ids, int count)
         }
         panes_.push_back(pane);
     }
+    placePaneChildren();
     Invalidate();
     return TRUE;
 }
@@ -171,6 +180,32 @@ std::vector<RECT> CStatusBar::layout() const
     return rects;
 }
 
+void CStatusBar::keepInPane(CWnd* child, int index)
+{
+    QWidget* w = child != nullptr ? child->widget() : nullptr;
+    if (w == nullptr)
+        return;
+    const QRect g = w->geometry();
+    paneChildren_.push_back(
+        PaneChild{w, index, RECT{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()}});
+    placePaneChildren();
+}
+
+void CStatusBar::placePaneChildren()
+{
+    const std::vector<RECT> rects = layout();
+    for (const PaneChild& c : paneChildren_) {
+        if (c.widget.isNull() || c.index < 0 || c.index >= static_cast<int>(rects.size()))
+            continue;
+        const RECT& pane = rects[static_cast<std::size_t>(c.index)];
+        const int left = std::max(c.wanted.left, pane.left);
+        const int right = std::min(c.wanted.right, pane.right);
+        const int top = std::max(c.wanted.top, pane.top);
+        const int bottom = std::min(c.wanted.bottom, pane.bottom);
+        c.widget->setGeometry(left, top, std::max(0, right - left), std::max(0, bottom - top));
+    }
+}
+
 void CStatusBar::GetItemRect(int index, RECT* rect) const
 {
     *rect = RECT{};
@@ -205,6 +240,7 @@ void CStatusBar::SetPaneInfo(int index, UINT id, UINT style, int width)
     p.id = id;
     p.style = style;
     p.width = width;
+    placePaneChildren();
     Invalidate();
 }
 

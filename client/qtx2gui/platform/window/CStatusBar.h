@@ -3,6 +3,8 @@
 #include "qtx2gui/platform/window/CDC.h"
 #include "qtx2gui/platform/window/CWnd.h"
 
+#include <QPointer>
+
 #include <string>
 #include <vector>
 
@@ -53,6 +55,9 @@ public:
     // Pane `index` drawn by DrawItem (or by the bar again).
     void SetPaneOwnerDraw(int index, BOOL ownerDraw);
     int GetTextWidth(const std::string& text) const;
+    // Keeps a child window of the bar (a progress bar over the message pane) inside pane `index`: it keeps
+    // the place it has now while the pane holds it, and is cut to the pane when the bar grows narrow.
+    void keepInPane(CWnd* child, int index);
 
     // Offers every pane to `target`'s update handlers.
     virtual void OnUpdateCmdUI(CWnd* target, BOOL disableIfNoHandler);
@@ -61,10 +66,12 @@ public:
     // Notifications from the bar's panes (NM_DBLCLK); TRUE when handled.
     virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
-    // Layer: paints the bar, answers a double click and a tooltip request at a point.
+    // Layer: paints the bar, answers a double click and a tooltip request at a point, and places the
+    // children kept in panes (keepInPane) after the bar or its panes changed.
     void paint(QPainter* painter);
     void doubleClickAt(int x, int y);
     std::string tipAt(int x, int y) const;
+    void placePaneChildren();
 
 private:
     struct Pane {
@@ -75,6 +82,12 @@ private:
         std::string tip;
         HICON icon = nullptr;
     };
+    struct PaneChild {
+        QPointer<QWidget> widget;
+        int index = 0;
+        RECT wanted{};
+    };
     std::vector<RECT> layout() const;
     std::vector<Pane> panes_;
+    std::vector<PaneChild> paneChildren_;
 };

@@ -2,12 +2,15 @@
 // limit of 21, duplicates, removing, the defaults in their own order, Add All and Remove All with
 // the changed flag, the description line, and counts out of range.
 
+#include "gui/pagesdialogs/LayoutChecks.h"
 #include "gui/xfolderdlg/ToolDialogTestSupport.h"
 
 #include "qtx2gui/qtxcomm/MeasQuantity.h"
 #include "qtx2gui/source/ui/pagesdialogs/CCustomOutputDlg.h"
 
 #include <QListWidget>
+
+#include <cstring>
 
 namespace {
 
@@ -164,6 +167,33 @@ TEST_F(CustomOutputDlgTest, CountsAndIndexesOutOfRange)
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_EQ(titles, (std::vector<std::string>{MEAS_QUANTITIES[VOLTAGE].title, MEAS_QUANTITIES[STEP].title}))
         << "shown in the list's order until the user adds";
+}
+
+// Every quantity's description, as the selection shows it, fits the description's box whole: no line cut at
+// its foot, nothing overlapping the other texts.
+TEST_F(CustomOutputDlgTest, EveryDescriptionShowsWhole)
+{
+    dlg.setChosen(ALL_MEAS_QUANTITIES, 0);
+    std::vector<std::string> faults;
+    int shownDescriptions = 0;
+    runModal(dlg, [&] {
+        for (int q = 0; q < NUM_MEAS_QUANTITIES; ++q) {
+            if (MEAS_QUANTITIES[q].title == nullptr || *MEAS_QUANTITIES[q].title == '\0')
+                continue;
+            pick(dlg, CCustomOutputDlg::IDC_AVAILABLE, q);
+            if (dlg.GetDlgItemText(CCustomOutputDlg::IDC_DESCRIPTION).empty())
+                continue;
+            ++shownDescriptions;
+            const std::vector<std::string> f =
+                layoutcheck::pageFaults(MEAS_QUANTITIES[q].title, dlg.widget());
+            faults.insert(faults.end(), f.begin(), f.end());
+            if (std::strcmp(MEAS_QUANTITIES[q].title, "Relative Phase (degrees)") == 0)
+                saveReview(dlg, "custom-output-relative-phase");
+        }
+        click(dlg, IDCANCEL);
+    });
+    EXPECT_EQ(NUM_MEAS_QUANTITIES, shownDescriptions);
+    EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
 }
 
 }  // namespace

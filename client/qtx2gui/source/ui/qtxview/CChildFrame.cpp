@@ -29,6 +29,9 @@ int CChildFrame::OnCreate(LPCREATESTRUCT cs)
     tdProgress_.Create(WS_CHILD, rect, &statusBar_, IDC_PROGRESS_TD);
     sweepProgress_.SetRange(0, 100);
     tdProgress_.SetRange(0, 100);
+    // Over the message pane only: a narrow window cuts the bars rather than let them cover the other panes.
+    statusBar_.keepInPane(&sweepProgress_, 0);
+    statusBar_.keepInPane(&tdProgress_, 0);
     return 0;
 }
 

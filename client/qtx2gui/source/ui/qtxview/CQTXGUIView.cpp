@@ -485,6 +485,9 @@ void CQTXGUIView::showTable()
         p_tables_[e_tableSweepPeak]->setRowCount(&dc, peaks.getNumPeaks() + 3);
         tableView_ = e_tableSweepPeak;
     } else {
+        // A tracking table has no sweep or time-domain capture to follow: neither bar of an earlier mode stays.
+        setSweepProgress(false, 0);
+        setTdProgress(false, 0);
         StdCfgObj cfg;
         if (p_doc != nullptr)
             p_doc->getStdContents()->getStdCfg(cfg);
@@ -706,16 +709,18 @@ void CQTXGUIView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
         loadViewOptions();
         rebuildForMode();
         break;
+    // A sweep's or a time-domain capture's progress that arrives after its mode was left moves no bar.
     case HINT_SWEEP_STARTED:
-        setSweepProgress(true, 0);
-        if (graphType_ == e_graphSweep)
+    case HINT_SWEEP_PROGRESS:
+        if (!isSweepMode())
+            break;
+        setSweepProgress(true, hint == HINT_SWEEP_STARTED ? 0 : p_doc->getSweepProgress());
+        if (hint == HINT_SWEEP_STARTED && graphType_ == e_graphSweep)
             Invalidate();
         break;
-    case HINT_SWEEP_PROGRESS:
-        setSweepProgress(true, p_doc->getSweepProgress());
-        break;
     case HINT_SWEEP_COMPLETE:
-        setSweepProgress(true, 100);
+        if (isSweepMode())
+            setSweepProgress(true, 100);
         [[fallthrough]];
     case HINT_SWEEP_DATA:
         newSweepData_ = true;
@@ -725,15 +730,16 @@ void CQTXGUIView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
             Invalidate();
         break;
     case HINT_TD_STARTED:
-        setTdProgress(true, 0);
-        if (graphType_ == e_graphTd)
+    case HINT_TD_PROGRESS:
+        if (!isTdMode())
+            break;
+        setTdProgress(true, hint == HINT_TD_STARTED ? 0 : p_doc->getTdProgress());
+        if (hint == HINT_TD_STARTED && graphType_ == e_graphTd)
             Invalidate();
         break;
-    case HINT_TD_PROGRESS:
-        setTdProgress(true, p_doc->getTdProgress());
-        break;
     case HINT_TD_COMPLETE:
-        setTdProgress(true, 100);
+        if (isTdMode())
+            setTdProgress(true, 100);
         [[fallthrough]];
     case HINT_TD_DATA:
         if (graphType_ == e_graphTd && p_graphs_[e_graphTd] != nullptr)

@@ -23,7 +23,7 @@ public:
     void TriggerEnd(bool) override {}
     void setTriggerText(const char*) override {}
     void postScanStopped() override {}
-    void postTriggerInfo() override {}
+    void postTriggerInfo(unsigned) override {}
     void postEvent(uint16_t) override {}
     void postEventValue(uint16_t, int) override {}
 };

@@ -168,7 +168,20 @@ public:
         postEvent(DN_TRIGGER_TEXT);
     }
     void postScanStopped() override { postEvent(DN_SCAN_STOPPED); }
-    void postTriggerInfo() override { postEvent(DN_TRIGGER_INFO); }
+    void postTriggerInfo(unsigned run) override
+    {
+        {
+            std::lock_guard<std::mutex> guard(mutex_);
+            infoRuns_.push_back(run);
+        }
+        postEvent(DN_TRIGGER_INFO);
+    }
+    // The run each trigger information named, in order.
+    std::vector<unsigned> infoRuns() const
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        return infoRuns_;
+    }
     void postEvent(uint16_t code) override { log("event " + std::to_string(code)); }
     void postEventValue(uint16_t code, int value) override
     {
@@ -264,6 +277,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<TrkRow> rows_;
     std::vector<std::string> log_;
+    std::vector<unsigned> infoRuns_;
     std::vector<int> captures_;
     int sinceLog_ = 0;
 };

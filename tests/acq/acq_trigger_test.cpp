@@ -175,5 +175,46 @@ TEST_F(AcqTest, EventsTheReceiverDroppedWholeAreToldFromItsWarningWord)
     EXPECT_EQ(0, frame_.count(UWM_SHOW_WARNING_MSG));
 }
 
+// A start while the scanner is still in a scan that was asked to end (the receiver has not answered its last
+// request yet) starts nothing and says so; once the scanner has left that scan the start runs. Each scan's
+// trigger information names the run it was started with, also what a stopped scan posts on its way out.
+TEST_F(AcqTest, AStartIsNeverTakenByAScanStillEndingAndInformationNamesItsOwnRun)
+{
+    connect();
+    TriggerOpts opts;
+    ASSERT_TRUE(testplans::saveVoltageTrigger(true, opts));
+    auto oneEvent = [&] {
+        const size_t infos = doc_.infoRuns().size();
+        const int begun = doc_.countLine("event 124");
+        host_->setOutputLevel(10.0);
+        ASSERT_TRUE(runUntil([&] { return doc_.countLine("event 124") > begun; }));
+        host_->setOutputLevel(1.0);
+        ASSERT_TRUE(runUntil([&] { return doc_.infoRuns().size() > infos; }));
+    };
+    scanner()->configTriggeredStd(opts, freeRunConfig(10), &doc_);
+    ASSERT_TRUE(scanner()->startRun(e_smodeTrigger, 7));
+    oneEvent();
+
+    // The receiver's answer to the next request comes late: the stop's wait runs out.
+    host_->lateNext(1500);
+    ASSERT_TRUE(waitFor([&] { return host_->pendingCues() == 0; }));
+    EXPECT_FALSE(scanner()->stopScan(50));
+    ASSERT_TRUE(scanner()->isScanning());
+    EXPECT_TRUE(scanner()->isStopping());
+    EXPECT_FALSE(scanner()->startRun(e_smodeTrigger, 8)) << "a start taken by a scan that is ending";
+    ASSERT_TRUE(waitFor([&] { return !scanner()->isScanning(); }));
+    EXPECT_FALSE(scanner()->isStopping());
+
+    scanner()->configTriggeredStd(opts, freeRunConfig(10), &doc_);
+    ASSERT_TRUE(scanner()->startRun(e_smodeTrigger, 8));
+    const size_t before = doc_.infoRuns().size();
+    oneEvent();
+    scanner()->stopScan(5000);
+    const std::vector<unsigned> runs = doc_.infoRuns();
+    ASSERT_GT(runs.size(), before);
+    for (size_t i = 0; i < runs.size(); ++i)
+        EXPECT_EQ(i < before ? 7u : 8u, runs[i]) << i;
+}
+
 }  // namespace
 }  // namespace acqtest

@@ -72,6 +72,7 @@ void AsyncScanner::resetPushCount()
 
 bool AsyncScanner::startScan(int scanMode)
 {
+    p_analyzer_->setRun(nextRun_.load());
     try {
         uint8_t runMode = RUN_NONE;
         switch (scanMode) {

@@ -109,8 +109,10 @@ bool PollScanner::startScan(int scanMode)
     if (!isAlive() || !isRunning()) {
         return false;
     }
+    // A scan still under way (one whose stop has not ended it yet) is never taken for the new one: the
+    // caller waits for it to end (stopScan) or says that the start could not be made.
     if (isScanning()) {
-        return true;
+        return false;
     }
     idleEvent_.reset();
     abort_.exchange(0);
@@ -152,6 +154,7 @@ void PollScanner::run()
         bool success = false;
         bool fatal = false;
         const int mode = getScanMode();
+        p_analyzer_->setRun(nextRun_.load());
         try {
             resetLastArcId();
             QTXMngr::getInstance()->refreshAutoSave();
@@ -327,6 +330,13 @@ void PollScanner::checkConfigChanged(uint32_t accumulated)
 {
     if ((accumulated & STATUS_CFG_CHANGED) != 0) {
         abort_.exchange(1);
+        // The alerts list keeps the stop too (its configuration-changed alert), beside the alerts reported
+        // so far.
+        int bits = 0;
+        MCT_Timestamp stamp{};
+        getAlertStatus(bits, stamp);
+        setAlertStatus(bits | static_cast<int>(STATUS_CFG_CHANGED), getTimestampNow());
+        getNotifier().postMessage(UWM_UPDATE_ALERTS, 0, 0);
         getNotifier().postStoppedWarning(IDS_CFG_CHANGED);
     }
 }

@@ -69,6 +69,7 @@ public:
     bool startScan(int scanMode) override;
     bool stopScan(int timeoutMs) override;
     bool isScanning() override;
+    bool isStopping() override { return isScanning() && isAborting(); }
 
     virtual void scanComplete();
     virtual bool scanFreeRun();

@@ -91,9 +91,18 @@ public:
     // Releases the thread into one scan of the mode (0 free run, 1 triggered, 2 sweep, 3 time
     // domain). False when no scanner thread is there to run it.
     virtual bool startScan(int scanMode) = 0;
+    // startScan for an acquisition of the document's own number: the scan that runs it hands the number to
+    // the analyzer, whose trigger information names it (0: none).
+    bool startRun(int scanMode, unsigned run)
+    {
+        nextRun_.store(run);
+        return startScan(scanMode);
+    }
     // Asks the scan to end and waits up to timeoutMs for it; true when it ended in time.
     virtual bool stopScan(int timeoutMs) = 0;
     virtual bool isScanning() = 0;
+    // A scan is still under way although it was asked to end (a stop whose wait ran out).
+    virtual bool isStopping() { return false; }
 
     // Sends the arc configuration and makes it the receiver's default; failures are swallowed.
     virtual void saveArcCfg();
@@ -156,6 +165,7 @@ protected:
     std::atomic<int> runMode_{0};
     std::atomic<bool> readOnlyScan_{false};
     std::atomic<bool> stdCfgRefreshed_{false};
+    std::atomic<unsigned> nextRun_{0};  // the number startRun gave the next scan
     MCT_Connection connParams_{};
     TriggerAttr trigAttr_;
     char description_[DESCRIPTION_SIZE] = {};

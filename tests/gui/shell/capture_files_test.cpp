@@ -1,4 +1,5 @@
 // The capture files a document writes: auto-save failures in trigger mode, headers, appends and locks.
+#include "DialogDriving.h"
 #include "ShellFixture.h"
 #include "support/FileTree.h"
 
@@ -17,6 +18,7 @@
 #include "qtxdocs/DisplayTestUtil.h"
 #include "qtx2gui/source/datasets/StdDocContents.h"
 #include "qtx2gui/source/ui/ShellIds.h"
+#include "qtx2gui/source/ui/pagesdialogs/CSaveFileDlg.h"
 
 using namespace shell_ids;
 
@@ -389,10 +391,18 @@ TEST_F(CaptureFilesTest, ARoadThatStopsTheScanSavesOrOffersTheDataBeforeDropping
         const std::string title = p_doc->GetTitle();
         boxes_.requests.clear();
         boxes_.answers = {IDNO};
-        if (c.recallSetup)
-            p_doc->onRecallSetup();
-        else
-            command(ID_SCAN_SHEET_APPLIED);
+        if (c.recallSetup) {
+            if (p_doc->confirmRecallSetup())
+                p_doc->onRecallSetup();
+        } else {
+            // OK stores what the dialog shows: auto-save as the case has it (the dialog shows it with naming).
+            inNextModal([&c](CDialog& d) {
+                check(d, CSaveFileDlg::IDC_ENABLE_NAMING, true);
+                check(d, CSaveFileDlg::IDC_ENABLE_AUTO_SAVE, c.autoSave);
+                click(d, CSaveFileDlg::IDC_OK);
+            });
+            command(ID_FILE_OPTIONS);
+        }
         const std::vector<std::string> files = filesIn(root.path() + "/TRK");
         if (c.autoSave) {
             EXPECT_EQ(std::vector<std::string>{root.path() + "/TRK/" + title + "_0.csv"}, files);

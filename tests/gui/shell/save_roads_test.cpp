@@ -2,6 +2,7 @@
 // which file a run's rows go to, where each block's header stands, the locks that keep other programs out,
 // and what the user is told when a save writes nothing or fails.
 #include "CaptureRunFixture.h"
+#include "DialogDriving.h"
 #include "ShellFixture.h"
 #include "support/FileTree.h"
 #include "TrkCsvReader.h"
@@ -31,6 +32,7 @@
 #include "qtx2gui/source/datasets/StdDocContents.h"
 #include "qtx2gui/source/ui/Notifier.h"
 #include "qtx2gui/source/ui/ShellIds.h"
+#include "qtx2gui/source/ui/pagesdialogs/CSaveFileDlg.h"
 
 using namespace shell_ids;
 
@@ -465,11 +467,14 @@ TEST_F(SaveRoadsTest, ADeclinedCaptureIsNotOfferedAgainNorSavedLater)
     p_doc->onDataRefresh();
     const std::string question = "Save changes to " + p_doc->GetTitle() + "?";
     boxes_.answers = {IDNO};
-    command(ID_SCAN_SHEET_APPLIED);
+    inNextModal([](CDialog& d) { click(d, CSaveFileDlg::IDC_OK); });
+    command(ID_FILE_OPTIONS);
     EXPECT_EQ(std::vector<std::string>{question}, boxes_.texts());
     boxes_.requests.clear();
-    command(ID_SCAN_SHEET_APPLIED);
-    p_doc->onRecallSetup();
+    inNextModal([](CDialog& d) { click(d, CSaveFileDlg::IDC_OK); });
+    command(ID_FILE_OPTIONS);
+    if (p_doc->confirmRecallSetup())
+        p_doc->onRecallSetup();
     EXPECT_TRUE(boxes_.texts().empty()) << ::testing::PrintToString(boxes_.texts());
 
     startRun(p_doc, CQTXGUIDoc::e_smodeFree);
@@ -477,7 +482,8 @@ TEST_F(SaveRoadsTest, ADeclinedCaptureIsNotOfferedAgainNorSavedLater)
     p_doc->onDataRefresh();
     boxes_.answers = {IDYES};
     files_.answers = {captures_.file("kept.csv")};
-    command(ID_SCAN_SHEET_APPLIED);
+    inNextModal([](CDialog& d) { click(d, CSaveFileDlg::IDC_OK); });
+    command(ID_FILE_OPTIONS);
     EXPECT_EQ(std::vector<std::vector<int>>{(std::vector<int>{2, 2, 2})},
               readTrk(captures_.file("kept.csv")).blocks);
 }

@@ -1224,7 +1224,7 @@ protected:
     void clearForNextEvent(DocSim& d)
     {
         d.p_doc->postScanStopped();
-        d.p_doc->postTriggerInfo();
+        d.p_doc->postTriggerInfo(d.p_doc->getLiveRun());
         d.eventData = false;
         SaveFileOpts opts;
         opts.load();

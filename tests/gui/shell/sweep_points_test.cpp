@@ -60,9 +60,10 @@ protected:
         QTXMngr::getInstance()->setReadOnlyMode(false);
     }
 
-    // Loads the stored sweep by the road; the document held the default sweep before.
+    // Loads the stored sweep by the road into a document in sweep mode, which held the default sweep before.
     void load(const StoredSweep& s)
     {
+        CQTXGUIDoc::setLastScanMode(CQTXGUIDoc::e_smodeSweep);
         switch (GetParam()) {
         case e_roadStart:
             store(s);
@@ -75,7 +76,6 @@ protected:
             break;
         case e_roadReadOnlyConnect:
             // An empty document in sweep mode takes the stored sweep again once connected.
-            CQTXGUIDoc::setLastScanMode(CQTXGUIDoc::e_smodeSweep);
             QTXMngr::getInstance()->setReadOnlyMode(true);
             startApp();
             store(s);
@@ -105,6 +105,24 @@ TEST_P(SweepPointsTest, TheLongestSweepIsTakenAndOnePointMoreRefused)
         closeApp();
         QTXMngr::getInstance()->disconnect();
     }
+}
+
+// A stored sweep over the point limit concerns sweep mode only: a document in tracking mode starts, connects
+// on the first Connection > Open and runs without a word about it; switching to sweep mode tells the refusal.
+TEST_F(ShellTest, ASweepOverTheLimitLeavesTrackingModeAlone)
+{
+    store(SWEEPS[1]);
+    CQTXGUIDoc::setLastScanMode(CQTXGUIDoc::e_smodeFree);
+    startApp();
+    pumpEvents();
+    command(ID_CONNECTION_OPEN);
+    EXPECT_TRUE(waitFor(&guitest::linkUp)) << ::testing::PrintToString(boxes_.texts());
+    EXPECT_TRUE(waitFor([&] { return framePane(0) == "Connected to the QTX2."; }));
+    EXPECT_TRUE(boxes_.requests.empty()) << ::testing::PrintToString(boxes_.texts());
+
+    command(ID_SWITCH_SP);
+    EXPECT_TRUE(waitFor([&] { return !boxes_.requests.empty(); }));
+    EXPECT_EQ(std::vector<std::string>{SWEEPS[1].refusal}, boxes_.texts());
 }
 
 std::string roadName(const ::testing::TestParamInfo<Road>& info)

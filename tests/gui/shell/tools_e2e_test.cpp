@@ -1,6 +1,7 @@
 // The tool dialogs end to end: File Options names and auto-saves a run into a folder chosen with the
 // picker, with two custom columns; Gain Ctrl sets the receiver's voltage attenuator; the dataset dialog
 // moves the table; a saved setup brings the file options back after a change.
+#include "DialogDriving.h"
 #include "ShellFixture.h"
 
 #include <QAbstractButton>
@@ -39,59 +40,6 @@ namespace {
 
 constexpr int STEP = 0;
 constexpr int VOLTAGE = 8;
-
-QWidget* control(CWnd& dlg, int id)
-{
-    CWnd* w = dlg.GetDlgItem(id);
-    return w != nullptr ? w->widget() : nullptr;
-}
-
-void click(CWnd& dlg, int id)
-{
-    auto* button = qobject_cast<QAbstractButton*>(control(dlg, id));
-    ASSERT_NE(nullptr, button) << "button " << id;
-    button->click();
-}
-
-void check(CWnd& dlg, int id, bool on)
-{
-    if ((dlg.IsDlgButtonChecked(id) == BST_CHECKED) != on)
-        click(dlg, id);
-}
-
-void sendKey(QWidget* w, int key, const QString& text = QString())
-{
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QCoreApplication::sendEvent(w, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QCoreApplication::sendEvent(w, &release);
-}
-
-// Replaces the edit's text key by key, as the user types it.
-void typeText(CWnd& dlg, int id, const std::string& text)
-{
-    auto* edit = qobject_cast<QLineEdit*>(control(dlg, id));
-    ASSERT_NE(nullptr, edit) << "edit " << id;
-    edit->selectAll();
-    sendKey(edit, Qt::Key_Delete);
-    for (QChar c : QString::fromStdString(text))
-        sendKey(edit, 0, QString(c));
-}
-
-// Runs `steps` on the modal dialog that opens next (the one the command or click about to run shows);
-// a dialog the steps leave open is cancelled, so a failing test never hangs.
-void inNextModal(const std::function<void(CDialog&)>& steps)
-{
-    QTimer::singleShot(0, [steps] {
-        pumpEvents();
-        auto* dlg =
-            dynamic_cast<CDialog*>(WindowRegistry::instance().find(QApplication::activeModalWidget()));
-        ASSERT_NE(nullptr, dlg) << "no modal dialog";
-        steps(*dlg);
-        if (dlg->GetSafeHwnd() != nullptr && dlg->IsWindowVisible())
-            dlg->EndDialog(IDCANCEL);
-    });
-}
 
 void pickQuantity(CDialog& dlg, int quantity)
 {

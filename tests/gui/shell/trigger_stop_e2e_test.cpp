@@ -113,9 +113,10 @@ TEST_F(TriggerStopE2eTest, TriggerInfoAfterAStopThatOutlastedItsWaitLeavesTheDoc
     host_->lateNext(3000);
     ASSERT_TRUE(waitBusy([&] { return host_->pendingCues() == 0; }));  // the late request is on its way
 
+    const unsigned run = p_doc->getLiveRun();
     command(ID_MODE_STOP);
     ASSERT_TRUE(p_mngr->isScanning());  // the stop gave up waiting: the scanner is still at work
-    p_doc->postTriggerInfo();  // what the analyzer posts when the trigger re-arms
+    p_doc->postTriggerInfo(run);  // what the analyzer posts when the trigger re-arms
     pumpUntil([] { return false; }, 300);
     EXPECT_FALSE(p_doc->isScanning());
     EXPECT_EQ("IDLE", childPane(1));
@@ -130,6 +131,85 @@ TEST_F(TriggerStopE2eTest, TriggerInfoAfterAStopThatOutlastedItsWaitLeavesTheDoc
     command(ID_MODE_START_TRIGGER);
     EXPECT_TRUE(waitFor([&] { return p_mngr->isScanning(); }));
     EXPECT_TRUE(p_doc->isScanning());
+    command(ID_MODE_STOP);
+    EXPECT_TRUE(waitFor([&] { return !p_doc->isScanning() && !p_mngr->isScanning(); }));
+}
+
+// The host stops answering during a triggered capture (a request's reply comes seconds late) and the user
+// stops: Start Trigger, while the scanner still waits for that reply, asks nothing about aborting a capture
+// that no longer runs. When the host answers within the start's wait, the start reaches the scanner once it
+// has left the stopped scan, and the new capture acquires; when it answers later, the start says why it could
+// not start and leaves the document idle, and the next start runs. Trigger information of the stopped
+// capture's scan, handled after the new start, changes nothing.
+TEST_F(TriggerStopE2eTest, AStartAfterAStalledHostRunsOrSaysWhyItCannot)
+{
+    TriggerOpts trig;
+    ASSERT_TRUE(testplans::saveVoltageTrigger(true, trig));
+    setFileOptions(captures_.path(), true, true);  // saved by the stop: no question about unsaved data
+    startApp();
+    connect();
+    ASSERT_TRUE(waitFor([&] { return framePane(0) == "Connected to the QTX2."; }));
+    CQTXGUIDoc* p_doc = document();
+    ASSERT_NE(nullptr, p_doc);
+    QTXMngr* p_mngr = QTXMngr::getInstance();
+    const std::string abortQuestion = "Abort the currently running data acquisition?";
+    const std::string refusal =
+        std::string("Unable to start the data acquisition!\n") + CQTXGUIDoc::SCANNER_BUSY_TEXT;
+
+    command(ID_MODE_START_TRIGGER);
+    ASSERT_TRUE(waitFor([&] { return p_doc->isScanning() && p_mngr->isScanning(); }));
+    // Acquiring an event; the host stalls; the user stops, and the stop's wait runs out.
+    auto stallAndStop = [&](int lateMs) {
+        host_->setOutputLevel(10.0);
+        ASSERT_TRUE(waitFor([&] { return p_doc->getStdContents()->getNumSamples() > 0; }));
+        host_->lateNext(lateMs);
+        ASSERT_TRUE(waitBusy([&] { return host_->pendingCues() == 0; }));
+        command(ID_MODE_STOP);
+        ASSERT_TRUE(p_mngr->isScanning());
+        EXPECT_EQ("IDLE", childPane(1));
+        host_->setOutputLevel(1.0);
+    };
+
+    stallAndStop(5000);
+    boxes_.requests.clear();
+    boxes_.answers = {IDYES};  // what the user answers to a question about aborting
+    command(ID_MODE_START_TRIGGER);
+    EXPECT_FALSE(contains(boxes_.texts(), abortQuestion));
+    boxes_.answers.clear();
+    EXPECT_FALSE(contains(boxes_.texts(), refusal)) << "the host answered within the start's wait";
+    ASSERT_TRUE(waitFor([&] { return p_doc->isScanning() && p_mngr->isScanning(); }, 8000))
+        << ::testing::PrintToString(boxes_.texts());
+    EXPECT_EQ("SCAN", childPane(1));
+    host_->setOutputLevel(10.0);
+    EXPECT_TRUE(waitFor([&] { return p_doc->getStdContents()->getNumSamples() > 0; }, 8000))
+        << "the new capture acquires";
+    host_->setOutputLevel(1.0);
+
+    // The host answers only after the start's wait.
+    stallAndStop(2000 + CQTXGUIDoc::START_WAIT_MS + 2000);
+    boxes_.requests.clear();
+    command(ID_MODE_START_TRIGGER);
+    ASSERT_TRUE(waitFor([&] { return contains(boxes_.texts(), refusal); }))
+        << ::testing::PrintToString(boxes_.texts());
+    EXPECT_FALSE(contains(boxes_.texts(), abortQuestion));
+    EXPECT_FALSE(p_doc->isScanning());
+    EXPECT_EQ("IDLE", childPane(1));
+    ASSERT_TRUE(waitFor([&] { return !p_mngr->isScanning(); }));
+
+    command(ID_MODE_START_TRIGGER);
+    ASSERT_TRUE(waitFor([&] { return p_doc->isScanning() && p_mngr->isScanning(); }));
+    // Information a stopped capture's scan posts on its way out names that capture's run, not this one.
+    const unsigned live = p_doc->getLiveRun();
+    ASSERT_NE(0u, live);
+    host_->setOutputLevel(10.0);
+    ASSERT_TRUE(waitFor([&] { return p_doc->getTriggerState() == 1; }));
+    host_->setOutputLevel(1.0);
+    ASSERT_TRUE(waitFor([&] { return p_doc->getTriggerState() == 2 && p_doc->getStdContents()->isEmpty(); }));
+    const std::unique_ptr<StdDataset> p_ds = harmonicsDataset(40.0f, 0.5f);
+    p_doc->getStdContents()->addDataset(*p_ds);
+    p_doc->postTriggerInfo(live == 1 ? 0xFFFF : live - 1);
+    pumpEvents();
+    EXPECT_EQ(1u, p_doc->getStdContents()->getNumSamples()) << "cleared by another run's information";
     command(ID_MODE_STOP);
     EXPECT_TRUE(waitFor([&] { return !p_doc->isScanning() && !p_mngr->isScanning(); }));
 }

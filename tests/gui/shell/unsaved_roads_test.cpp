@@ -3,6 +3,7 @@
 // re-arming trigger's information), read back from the files on disk and the boxes shown: data that no
 // save has written are saved, kept, or let go at the user's word, and never leave the document silently.
 #include "CaptureRunFixture.h"
+#include "DialogDriving.h"
 #include "ShellFixture.h"
 #include "TrkCsvReader.h"
 #include "support/FileTree.h"
@@ -19,6 +20,7 @@
 #include "qtx2gui/source/datasets/SweepDocContents.h"
 #include "qtx2gui/source/ui/Notifier.h"
 #include "qtx2gui/source/ui/ShellIds.h"
+#include "qtx2gui/source/ui/pagesdialogs/CSaveFileDlg.h"
 
 using namespace shell_ids;
 
@@ -186,7 +188,9 @@ protected:
         capture();
         if (state == State::declined) {
             answerQuestions(IDNO);
-            command(ID_SCAN_SHEET_APPLIED);
+            auto* p_doc = dynamic_cast<CQTXGUIDoc*>(app_->GetDocuments().back());
+            if (p_doc->confirmRecallSetup())
+                p_doc->onRecallSetup();
             boxes_.onShow = nullptr;
             EXPECT_EQ(1, asked_) << "the capture was not offered";
         }
@@ -227,42 +231,28 @@ struct Road {
     std::function<bool(CQTXGUIDoc*, bool open)> wentOn;
 };
 
-bool startRequested(UINT id)
-{
-    return QTXMngr::getInstance()->getPendingCommand() == id;
-}
-
 // Tracking data of a stopped free run (three datasets at 1 V) and every road that would clear them, in
 // each state: a road asks only about data no save wrote and the user has not let go; Yes saves them to
 // the file chosen, or keeps them and stops the road when no file was written; No lets them go; Cancel
 // keeps them and stops the road. No dataset is written twice or lost without the user's word.
 TEST_F(UnsavedRoadsTest, EveryRoadThatClearsTrackingDataSavesKeepsOrDropsThemAtTheUsersWord)
 {
-    auto start = [](UINT id) {
-        return [id](UnsavedRoadsTest& t, CQTXGUIDoc*) {
-            NullTarget none;
-            getNotifier().setTarget(&none);
-            t.command(id);
-            getNotifier().setFrame(t.frame());
-        };
-    };
-    auto started = [](UINT id) { return [id](CQTXGUIDoc*, bool) { return startRequested(id); }; };
     auto cleared = [](CQTXGUIDoc* p_doc, bool open) { return open && p_doc->getStdContents()->isEmpty(); };
+    // A start asks only whether to clear for another mode (questions_first_test); these roads ask about
+    // the data before they act.
     const std::vector<Road> roads = {
-        {"Start Free Run", start(ID_SCAN_FREE_RUN), started(ID_SCAN_FREE_RUN)},
-        {"Start Trigger", start(ID_SCAN_TRIGGER), started(ID_SCAN_TRIGGER)},
-        {"Start Sweep", start(ID_SCAN_SWEEP), started(ID_SCAN_SWEEP)},
-        {"Start Time Domain", start(ID_SCAN_TD), started(ID_SCAN_TD)},
-        {"Switch Mode > Spectral Search, then Start",
-         [start](UnsavedRoadsTest& t, CQTXGUIDoc* p_doc) {
-             t.command(ID_SWITCH_SP);
-             EXPECT_TRUE(p_doc->isSweepMode());
-             start(ID_MODE_START)(t, p_doc);
+        {"File Options OK",
+         [](UnsavedRoadsTest& t, CQTXGUIDoc*) {
+             inNextModal([](CDialog& d) { click(d, CSaveFileDlg::IDC_OK); });
+             t.command(ID_FILE_OPTIONS);
          },
-         started(ID_SCAN_SWEEP)},
-        {"tracking sheet or File Options applied",
-         [](UnsavedRoadsTest& t, CQTXGUIDoc*) { t.command(ID_SCAN_SHEET_APPLIED); }, cleared},
-        {"Recall Setup", [](UnsavedRoadsTest&, CQTXGUIDoc* p_doc) { p_doc->onRecallSetup(); }, cleared},
+         cleared},
+        {"Recall Setup",
+         [](UnsavedRoadsTest&, CQTXGUIDoc* p_doc) {
+             if (p_doc->confirmRecallSetup())
+                 p_doc->onRecallSetup();
+         },
+         cleared},
         {"File > Close", [](UnsavedRoadsTest& t, CQTXGUIDoc*) { t.command(ID_FILE_CLOSE); },
          [](CQTXGUIDoc*, bool open) { return !open; }},
     };
@@ -310,27 +300,12 @@ TEST_F(UnsavedRoadsTest, EveryRoadThatClearsTrackingDataSavesKeepsOrDropsThemAtT
 // the document shows, and Yes writes the sweep to the file chosen.
 TEST_F(UnsavedRoadsTest, EveryRoadThatClearsASweepSavesKeepsOrDropsItAtTheUsersWord)
 {
-    auto startFreeRun = [](UnsavedRoadsTest& t, CQTXGUIDoc*) {
-        NullTarget none;
-        getNotifier().setTarget(&none);
-        t.command(ID_SCAN_FREE_RUN);
-        getNotifier().setFrame(t.frame());
-    };
     const std::vector<Road> roads = {
-        {"Start Free Run", startFreeRun, [](CQTXGUIDoc*, bool) { return startRequested(ID_SCAN_FREE_RUN); }},
-        {"Switch Mode > Tracking, then Start",
-         [startFreeRun](UnsavedRoadsTest& t, CQTXGUIDoc* p_doc) {
-             t.command(ID_SWITCH_TRK);
-             EXPECT_FALSE(p_doc->isSweepMode());
-             startFreeRun(t, p_doc);
-         },
-         [](CQTXGUIDoc*, bool) { return startRequested(ID_SCAN_FREE_RUN); }},
-        {"sweep sheet applied", [](UnsavedRoadsTest&, CQTXGUIDoc* p_doc) { p_doc->applySweepConfig(); },
-         [](CQTXGUIDoc* p_doc, bool open) { return open && p_doc->getSweepContents()->isEmpty(); }},
         {"Switch Mode > Tracking, then Recall Setup",
          [](UnsavedRoadsTest& t, CQTXGUIDoc* p_doc) {
              t.command(ID_SWITCH_TRK);
-             p_doc->onRecallSetup();
+             if (p_doc->confirmRecallSetup())
+                 p_doc->onRecallSetup();
          },
          [](CQTXGUIDoc* p_doc, bool open) { return open && p_doc->getSweepContents()->isEmpty(); }},
         {"Switch Mode > Tracking, then File > Close",
@@ -412,7 +387,7 @@ TEST_F(UnsavedRoadsTest, AcquisitionRoadsKeepOrSaveTheDataTheyWouldHaveDropped)
          },
          {1, 1, 1},
          0},
-        {"trigger information without auto-save: every event stays held",
+        {"trigger information without auto-save: only the event on screen stays pooled",
          CQTXGUIDoc::e_smodeTrigger,
          false,
          [](UnsavedRoadsTest&, CQTXGUIDoc* p_doc) {
@@ -425,7 +400,7 @@ TEST_F(UnsavedRoadsTest, AcquisitionRoadsKeepOrSaveTheDataTheyWouldHaveDropped)
              }
          },
          {},
-         7},
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/util/Properties.h"
@@ -216,4 +217,24 @@ TEST_F(PersistentTest, AStoreThatRefusesWritesAnswersFalseAndReadsDefaults)
     rec.getProperties()->setProperty("a", "b");
     EXPECT_FALSE(rec.saveProperties("Bag"));
     Persistent::setProfile(&profile_);
+}
+
+TEST_F(PersistentTest, AThreadProfileIsReadOnlyByItsOwnThread)
+{
+    putInt(section("Rec"), "Count", 1);
+    RegistryStore otherStore(dir_.file("other.reg"));
+    AppProfile other(otherStore);
+    otherStore.createKey(other.sectionKey(section("Rec")));
+    otherStore.setValue(other.sectionKey(section("Rec")), "Count", RegValue::fromDword(2));
+    {
+        Persistent::ThreadProfile scope(other);
+        Persistent here("Rec");
+        EXPECT_EQ(2, here.getProfileInt("Count", -1));
+        // Another thread reading meanwhile (a worker loading its options) sees the stored profile.
+        int seen = 0;
+        std::thread worker([&seen] { seen = Persistent("Rec").getProfileInt("Count", -1); });
+        worker.join();
+        EXPECT_EQ(1, seen);
+    }
+    EXPECT_EQ(1, Persistent("Rec").getProfileInt("Count", -1));
 }

@@ -336,8 +336,14 @@ TEST_F(DaqTest, AConfigurationChangeByAnotherClientMarksTheDatasets)
     const uint8_t otherInst = other->logIn();
     EXPECT_EQ(e_mcpktACK, send(*other, otherInst, e_mcsvcSetObjCopy, e_qtxclsStdCfg, 1, 0, factory).type());
     host_->advanceClock(100);
-    EXPECT_EQ(0x10u, decodeTracking(getDatasets(e_qtxclsStdDAQ, 1, 255)).at(0)->getStatus());
     EXPECT_EQ(0x3u, u32(getAttr(e_mcclsDAQ, 0, e_mccdaqStatus)));
+    EXPECT_EQ(0x10u, u32(getAttr(e_mcclsSupervisor, 0, e_mccsupStatus)));
+    for (const auto& p_ds : decodeTracking(getDatasets(e_qtxclsStdDAQ, 1, 255)))
+        EXPECT_EQ(0x10u, p_ds->getStatus());
+    // Told once: the datasets taken later and the status words no longer carry it.
+    host_->advanceClock(100);
+    EXPECT_EQ(0u, decodeTracking(getDatasets(e_qtxclsStdDAQ, 1, 255)).at(0)->getStatus());
+    EXPECT_EQ(0x1u, u32(getAttr(e_mcclsDAQ, 0, e_mccdaqStatus)));
     // A sweep configuration does not concern a tracking run; a new start clears the mark.
     startRun(5);
     EXPECT_EQ(e_mcpktACK, send(*other, otherInst, e_mcsvcSetAttrib, e_qtxclsSweepCfg, 1,
@@ -346,6 +352,40 @@ TEST_F(DaqTest, AConfigurationChangeByAnotherClientMarksTheDatasets)
     host_->advanceClock(100);
     EXPECT_EQ(0u, decodeTracking(getDatasets(e_qtxclsStdDAQ, 1, 255)).at(0)->getStatus());
     EXPECT_EQ(0x1u, u32(getAttr(e_mcclsDAQ, 0, e_mccdaqStatus)));
+}
+
+// A second client changes the tracking configuration and starts a run of its own: the first, whose run it
+// replaced, still finds the change in the next datasets it takes, once; the second, which made the change,
+// never does.
+TEST_F(DaqTest, AChangeByAnotherClientReachesTheFirstClientAfterTheSecondOnesStart)
+{
+    const Bytes factory = ok(getCopy(e_qtxclsStdCfg, 1));
+    startRun(5);
+    host_->advanceClock(100);
+    EXPECT_EQ(0u, decodeTracking(getDatasets(e_qtxclsStdDAQ, 1, 255)).at(0)->getStatus());
+
+    auto other = connect();
+    const uint8_t otherInst = other->logIn();
+    auto otherSends = [&](uint8_t service, uint8_t cls, uint8_t id, const Bytes& payload = {}) {
+        return send(*other, otherInst, service, cls, 0, id, payload);
+    };
+    ASSERT_EQ(e_mcpktACK, send(*other, otherInst, e_mcsvcSetObjCopy, e_qtxclsStdCfg, 1, 0, factory).type());
+    ASSERT_EQ(e_mcpktACK, otherSends(e_mcsvcSetAttrib, e_mcclsSupervisor, e_mccsupRunMode, {5}).type());
+    ASSERT_EQ(e_mcpktReply, otherSends(e_mcsvcExecute, e_mcclsSupervisor, e_mccsupFnStart).type());
+    host_->advanceClock(100);
+    const Reply theirs =
+        send(*other, otherInst, e_mcsvcExecute, e_qtxclsStdDAQ, 1, e_mcidaqFnGetDatasets, be16(255));
+    ASSERT_EQ(e_mcpktReply, theirs.type());
+    for (const auto& p_ds : decodeTracking(theirs.payload()))
+        EXPECT_EQ(0u, p_ds->getStatus()) << "the change is the second client's own";
+
+    host_->advanceClock(100);
+    const auto mine = decodeTracking(getDatasets(e_qtxclsStdDAQ, 1, 255));
+    ASSERT_FALSE(mine.empty());
+    for (const auto& p_ds : mine)
+        EXPECT_EQ(0x10u, p_ds->getStatus());
+    host_->advanceClock(100);
+    EXPECT_EQ(0u, decodeTracking(getDatasets(e_qtxclsStdDAQ, 1, 255)).at(0)->getStatus());
 }
 
 struct DaqCase {

@@ -246,8 +246,8 @@ void ConfigHostClass::changed(HostCall& call, const char* what)
     HostInstrument& ins = instrument(call);
     ins.debug(1, "configuration " + std::to_string(classId()) + " changed: " + what);
     SimReceiver& rx = ins.receiver();
-    if (rx.isRunning() && rx.runMode() == runModeOf(classId()) && rx.starterLink() != call.session.link()) {
-        rx.configChangedByOther();
+    if (rx.isRunning() && rx.runMode() == runModeOf(classId())) {
+        rx.configChangedByOther(call.session.link());
     }
 }
 

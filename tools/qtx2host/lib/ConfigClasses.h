@@ -16,8 +16,8 @@
 //   (`e_mcerrUnknownAttrib`) for another function;
 // - reset of instance 1 restores the factory settings; reset of the class clears attribute 1;
 // - the instance list holds (class, 1); another instance is refused with 8 (`e_mcerrUnknownInstance`).
-// A change to the configuration of the running mode by a link other than the one that started
-// the run marks the receiver's datasets (status 0x10).
+// A change to the configuration of the running mode is owed to every other link with a stake in the run:
+// the datasets it takes next carry status 0x10.
 #pragma once
 
 #include <cstdint>

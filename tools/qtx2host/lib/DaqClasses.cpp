@@ -6,6 +6,7 @@
 
 #include "qtx/client/QTXCTypes.h"
 #include "qtx2host/lib/HostInstrument.h"
+#include "qtx2host/lib/HostSession.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ uint8_t DaqHostClass::getClassAttrib(HostCall& call)
         call.reply.putU32(rec.samplePeriodMs);
         return e_mcerrSuccess;
     case e_mccdaqStatus:
-        call.reply.putU32(ins.receiver().daqStatus());
+        call.reply.putU32(ins.receiver().daqStatus(call.session.link()));
         return e_mcerrSuccess;
     default:
         return e_mcerrUnknownAttrib;
@@ -179,9 +180,9 @@ uint8_t DaqHostClass::getOne(HostCall& call, SimQueue q, bool newest)
     }
     std::vector<uint8_t> bytes;
     if (newest) {
-        rx.peekLast(q, bytes);
+        rx.peekLast(q, bytes, call.session.link());
     } else {
-        rx.takeNext(q, bytes);
+        rx.takeNext(q, bytes, call.session.link());
     }
     return putBytes(call, bytes.data(), static_cast<int>(bytes.size()));
 }
@@ -199,7 +200,7 @@ uint8_t DaqHostClass::getBatch(HostCall& call, SimQueue q)
     SimReceiver& rx = instrument(call).receiver();
     std::vector<uint8_t> bytes;
     bytes.push_back(0);
-    const int n = rx.takeBatch(q, std::min<int>(wanted, MAX_BATCH), room, bytes);
+    const int n = rx.takeBatch(q, std::min<int>(wanted, MAX_BATCH), room, bytes, call.session.link());
     bytes[0] = static_cast<uint8_t>(n);
     if (n > 0) {
         instrument(call).debug(2, "DAQ " + std::to_string(classId()) + ": " + std::to_string(n) +

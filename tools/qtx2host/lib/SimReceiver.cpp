@@ -127,7 +127,9 @@ void SimReceiver::start(const SimRunSetup& setup, uint32_t starterLink)
     setup_ = setup;
     starter_ = starterLink;
     runStartUs_ = now;
-    cfgChanged_ = false;
+    // The starter runs its own configuration; a change owed to any other client stays owed.
+    cfgOwed_.erase(starterLink);
+    readers_.clear();
     transientPending_ = false;
     segmentsDone_ = 0;
     switch (runMode_) {
@@ -225,7 +227,7 @@ SimStamp SimReceiver::stampAt(int64_t monoUs, uint32_t elapsedMs)
 {
     SimStamp stamp;
     stamp.status = (queues_[index(SimQueue::Arc)].empty() ? 0 : STATUS_ARC_WAITING) |
-                   (transientPending_ ? STATUS_TRANSIENT : 0) | (cfgChanged_ ? STATUS_CFG_CHANGED : 0);
+                   (transientPending_ ? STATUS_TRANSIENT : 0);
     transientPending_ = false;
     stamp.wallUs = clock_.wallUs(monoUs);
     stamp.runUs = monoUs - runStartUs_;
@@ -358,7 +360,26 @@ int SimReceiver::backSize(SimQueue q) const
     return queue.empty() ? -1 : static_cast<int>(queue.back().size());
 }
 
-bool SimReceiver::takeNext(SimQueue q, std::vector<uint8_t>& out)
+void SimReceiver::deliver(uint32_t link, std::vector<uint8_t>& bytes, const std::vector<size_t>& starts)
+{
+    if (link == 0 || starts.empty()) {
+        return;
+    }
+    if (running_) {
+        readers_.insert(link);
+    }
+    if (cfgOwed_.erase(link) == 0) {
+        return;
+    }
+    // The status word opens every dataset's packet form, big-endian.
+    for (const size_t at : starts) {
+        if (at + 4 <= bytes.size()) {
+            bytes[at + 3] = static_cast<uint8_t>(bytes[at + 3] | STATUS_CFG_CHANGED);
+        }
+    }
+}
+
+bool SimReceiver::takeNext(SimQueue q, std::vector<uint8_t>& out, uint32_t link)
 {
     auto& queue = queues_[index(q)];
     if (queue.empty()) {
@@ -366,20 +387,22 @@ bool SimReceiver::takeNext(SimQueue q, std::vector<uint8_t>& out)
     }
     out = std::move(queue.front());
     queue.pop_front();
+    deliver(link, out, {0});
     return true;
 }
 
-bool SimReceiver::peekLast(SimQueue q, std::vector<uint8_t>& out) const
+bool SimReceiver::peekLast(SimQueue q, std::vector<uint8_t>& out, uint32_t link)
 {
     const auto& queue = queues_[index(q)];
     if (queue.empty()) {
         return false;
     }
     out = queue.back();
+    deliver(link, out, {0});
     return true;
 }
 
-int SimReceiver::takeBatch(SimQueue q, int maxCount, int maxBytes, std::vector<uint8_t>& out)
+int SimReceiver::takeBatch(SimQueue q, int maxCount, int maxBytes, std::vector<uint8_t>& out, uint32_t link)
 {
     auto& queue = queues_[index(q)];
     int taken = 0;
@@ -388,12 +411,15 @@ int SimReceiver::takeBatch(SimQueue q, int maxCount, int maxBytes, std::vector<u
     if (batchLimit_ > 0) {
         maxCount = std::min(maxCount, batchLimit_);
     }
+    std::vector<size_t> starts;
     while (taken < maxCount && !queue.empty() && bytes + queue.front().size() <= limit) {
         bytes += queue.front().size();
+        starts.push_back(out.size());
         out.insert(out.end(), queue.front().begin(), queue.front().end());
         queue.pop_front();
         ++taken;
     }
+    deliver(link, out, starts);
     return taken;
 }
 
@@ -402,10 +428,10 @@ void SimReceiver::clear(SimQueue q)
     queues_[index(q)].clear();
 }
 
-uint32_t SimReceiver::status() const
+uint32_t SimReceiver::status(uint32_t link) const
 {
     return (queues_[index(SimQueue::Arc)].empty() ? 0 : STATUS_ARC_WAITING) |
-           (transientLatched_ ? STATUS_TRANSIENT : 0) | (cfgChanged_ ? STATUS_CFG_CHANGED : 0);
+           (transientLatched_ ? STATUS_TRANSIENT : 0) | (owesConfigChanged(link) ? STATUS_CFG_CHANGED : 0);
 }
 
 void SimReceiver::clearStatus()
@@ -415,16 +441,23 @@ void SimReceiver::clearStatus()
     error_ = 0;
 }
 
-uint32_t SimReceiver::daqStatus() const
+uint32_t SimReceiver::daqStatus(uint32_t link) const
 {
-    return (running_ ? DAQ_RUNNING : 0) | (cfgChanged_ ? DAQ_CFG_CHANGED : 0);
+    return (running_ ? DAQ_RUNNING : 0) | (owesConfigChanged(link) ? DAQ_CFG_CHANGED : 0);
 }
 
-void SimReceiver::configChangedByOther()
+void SimReceiver::configChangedByOther(uint32_t changer)
 {
-    if (running_) {
-        pump();
-        cfgChanged_ = true;
+    if (!running_) {
+        return;
+    }
+    pump();
+    std::set<uint32_t> stake = readers_;
+    stake.insert(starter_);
+    for (const uint32_t link : stake) {
+        if (link != 0 && link != changer) {
+            cfgOwed_.insert(link);
+        }
     }
 }
 

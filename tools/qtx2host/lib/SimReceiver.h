@@ -10,7 +10,9 @@
 // transient is reported (injectArc).
 //
 // The status word of each dataset: 0x10 the running mode's configuration was changed by another
-// client, 0x200000 an arc record waits, 0x400000 a transient was detected during this dataset.
+// client, 0x200000 an arc record waits, 0x400000 a transient was detected during this dataset. The
+// change by another client is told to each client on its own: every dataset a client takes carries it
+// from the change until that client has taken a batch of them (its own start of a run clears it too).
 //
 // Not locked: the host's lock guards it with the rest of the instrument.
 #pragma once
@@ -19,6 +21,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <set>
 #include <utility>
 #include <string>
 #include <vector>
@@ -110,31 +113,36 @@ public:
     // Bytes of the newest dataset's packet form; -1 when none.
     int backSize(SimQueue q) const;
     static int capacity(SimQueue q);
-    // Moves the oldest dataset's packet form to out; false when none.
-    bool takeNext(SimQueue q, std::vector<uint8_t>& out);
+    // Moves the oldest dataset's packet form to out; false when none. link: the client that takes it (0:
+    // none), whose datasets carry STATUS_CFG_CHANGED while a change by another client is owed to it.
+    bool takeNext(SimQueue q, std::vector<uint8_t>& out, uint32_t link = 0);
     // Copies the newest dataset's packet form to out, leaving it queued; false when none.
-    bool peekLast(SimQueue q, std::vector<uint8_t>& out) const;
+    bool peekLast(SimQueue q, std::vector<uint8_t>& out, uint32_t link = 0);
     // Appends up to maxCount of the oldest datasets (no more than the batch limit) back to back, as long
     // as they fit within maxBytes in all, and removes them; returns how many.
-    int takeBatch(SimQueue q, int maxCount, int maxBytes, std::vector<uint8_t>& out);
+    int takeBatch(SimQueue q, int maxCount, int maxBytes, std::vector<uint8_t>& out, uint32_t link = 0);
     // A receiver that answers a batch request with at most n datasets, whatever was asked and waits
     // (0: no limit of its own).
     void setBatchLimit(int n) { batchLimit_ = n > 0 ? n : 0; }
     void clear(SimQueue q);
 
-    // The supervisor's words: status flags (as in the datasets; the transient stays until cleared),
-    // warning and error.
-    uint32_t status() const;
+    // The supervisor's words: status flags (as in the datasets for this client; the transient stays until
+    // cleared), warning and error.
+    uint32_t status(uint32_t link = 0) const;
     uint32_t warning() const { return warning_; }
     uint32_t error() const { return error_; }
     // Clears the transient flag, the warning and the error.
     void clearStatus();
     // The DAQ class's status word: DAQ_RUNNING, DAQ_CFG_CHANGED.
-    uint32_t daqStatus() const;
+    uint32_t daqStatus(uint32_t link = 0) const;
 
-    // Another client changed the configuration of the running mode: the datasets from now on carry
-    // STATUS_CFG_CHANGED until the next start. Nothing when no run is going on.
-    void configChangedByOther();
+    // A client (changer; 0: none of them) changed the configuration of the running mode: every other client
+    // with a stake in the run (the one that started it, those that took its datasets) is owed
+    // STATUS_CFG_CHANGED until it has taken a batch of datasets, or starts a run itself. Nothing when no run
+    // is going on.
+    void configChangedByOther(uint32_t changer = 0);
+    // Whether the change is owed to this client.
+    bool owesConfigChanged(uint32_t link) const { return cfgOwed_.count(link) != 0; }
 
     // A transient now: an arc record as this configuration captures it is queued (the oldest is
     // dropped when the queue is full), the next dataset carries STATUS_TRANSIENT and the status
@@ -200,6 +208,8 @@ private:
     bool fires(std::string& why);
     uint16_t makeArc(const ArcCfgAttr& cfg, const std::string& description, int64_t now);
     void pumpArcs(int64_t now);
+    // A client took datasets (their packet forms at these offsets of bytes): the change owed to it is told.
+    void deliver(uint32_t link, std::vector<uint8_t>& bytes, const std::vector<size_t>& starts);
 
     HostClock& clock_;
     SimRng rng_;
@@ -220,7 +230,8 @@ private:
     std::array<uint64_t, static_cast<size_t>(SimQueue::Count)> dropped_{};
     uint64_t eventsBegun_ = 0;
 
-    bool cfgChanged_ = false;
+    std::set<uint32_t> cfgOwed_;  // clients owed STATUS_CFG_CHANGED
+    std::set<uint32_t> readers_;  // clients that took datasets of the run going on
     bool transientPending_ = false;  // the next dataset marks the transient
     bool transientLatched_ = false;  // the status keeps it until cleared
     uint32_t warning_ = 0;

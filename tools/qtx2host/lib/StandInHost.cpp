@@ -632,7 +632,7 @@ bool StandInHost::Impl::pushDue(HostLink& link, HostLinkIo& io)
             break;
         }
         std::vector<uint8_t> bytes;
-        while (rx.takeNext(q, bytes)) {
+        while (rx.takeNext(q, bytes, link.session.link())) {
             // Length (counting itself, the header and the payload), header, payload, check word 0.
             const size_t length = 2 + MC_HEADER_SIZE + bytes.size();
             const size_t at = out.size();

@@ -184,8 +184,9 @@ public:
     // The nth tracking dataset of the next run (1: its first) carries these status bits too (0x10:
     // the configuration was changed by another client).
     void markTrackingDataset(int nth, uint32_t bits);
-    // The configuration of the running mode is changed by another client from now on: every
-    // dataset carries status bit 0x10 until the next start.
+    // The configuration of the running mode is changed by a client the host does not know: every client
+    // with a stake in the run (its starter, those that took its datasets) finds status bit 0x10 in the
+    // datasets it takes next, once, and in its status words until then.
     void changeConfigByOther();
     // Every sweep and time-domain dataset from now on carries these status bits too (alerts the
     // receiver raises, for instance bits 1, 5 and 24); 0 ends it.

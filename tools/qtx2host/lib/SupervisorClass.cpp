@@ -33,7 +33,7 @@ uint8_t SupervisorHostClass::getAttrib(HostCall& call)
         call.reply.putU8(rx.isRunning() ? 1 : 0);
         return e_mcerrSuccess;
     case e_mccsupStatus:
-        call.reply.putU32(rx.status());
+        call.reply.putU32(rx.status(call.session.link()));
         return e_mcerrSuccess;
     case e_mccsupWarning:
         call.reply.putU32(rx.warning());

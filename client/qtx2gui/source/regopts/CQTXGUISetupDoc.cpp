@@ -1,9 +1,45 @@
 #include "qtx2gui/source/regopts/CQTXGUISetupDoc.h"
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <filesystem>
+#include <stdexcept>
 
 #include "qtx2gui/platform/registry/AppProfile.h"
 #include "qtx2gui/platform/registry/RegistryStore.h"
+#include "qtx2gui/source/regopts/SaveFileOpts.h"
+#include "qtx2gui/source/regopts/SweepCfgOpts.h"
+
+namespace {
+
+// A folder of its own below the system's temporary folder, removed with everything in it.
+class ScratchFolder {
+public:
+    ScratchFolder()
+    {
+        std::error_code ec;
+        std::string pattern = (std::filesystem::temp_directory_path(ec) / "qtx2-setup-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("a scratch folder for the setup could not be made: " +
+                                     std::string(std::strerror(errno)));
+        path_ = pattern;
+    }
+    ~ScratchFolder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+}  // namespace
 
 CQTXGUISetupDoc::CQTXGUISetupDoc(SetupFilePrompt& prompt) : prompt_(prompt) {}
 
@@ -30,7 +66,7 @@ SetupResult CQTXGUISetupDoc::saveSetup()
     return e_setupDone;
 }
 
-SetupResult CQTXGUISetupDoc::recallSetup()
+SetupResult CQTXGUISetupDoc::recallSetup(const std::function<bool()>& beforeImport)
 {
     lastError_.clear();
     std::string path;
@@ -42,10 +78,45 @@ SetupResult CQTXGUISetupDoc::recallSetup()
         return e_setupFailed;
     }
     try {
+        lastError_ = refusalOf(path);
+    } catch (const std::exception& e) {
+        lastError_ = e.what();
+    }
+    if (!lastError_.empty())
+        return e_setupFailed;
+    if (beforeImport && !beforeImport())
+        return e_setupCancelled;
+    try {
         profile().importProfile(path);
     } catch (const std::exception& e) {
         lastError_ = e.what();
         return e_setupFailed;
     }
     return e_setupDone;
+}
+
+std::string CQTXGUISetupDoc::refusalOf(const std::string& path)
+{
+    AppProfile& prof = profile();
+    ScratchFolder scratch;
+    const std::string copy = scratch.path() + "/profile.reg";
+    prof.store().createKey(prof.appKey());
+    prof.exportProfile(copy);
+    RegistryStore store(copy);
+    AppProfile trial(store, prof.appKey());
+    // A file that cannot be read as a whole throws here, with the line that is wrong.
+    trial.importProfile(path);
+    const std::string prefix = "The setup was not recalled: ";
+    // Only this thread reads the copy: a worker loading its options meanwhile still sees the stored ones.
+    Persistent::ThreadProfile scope(trial);
+    SweepCfgOpts sweep;
+    sweep.load();
+    if (!sweep.getLoadRefusal().empty())
+        return prefix + sweep.getLoadRefusal();
+    SaveFileOpts files;
+    files.load();
+    if (!SaveFileOpts::isUsableRootDir(files.getRootDir()))
+        return prefix + "its auto-save folder " + files.getRootDir() +
+               " has a \".\" or \"..\" level, which the file options refuse.";
+    return {};
 }

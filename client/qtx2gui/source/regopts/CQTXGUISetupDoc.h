@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "qtx2gui/source/regopts/Persistent.h"
@@ -31,13 +32,20 @@ public:
     explicit CQTXGUISetupDoc(SetupFilePrompt& prompt);
 
     SetupResult saveSetup();
-    // After e_setupDone the caller reloads the options it holds.
-    SetupResult recallSetup();
+    // After e_setupDone the caller reloads the options it holds. The file is first imported into a copy of
+    // the profile and its options read there: a setup that the options refuse (a sweep they cannot take, a
+    // capture folder with a "." or ".." level) fails and leaves the profile as it was. Then
+    // `beforeImport`, when given, is asked; false cancels the recall (e_setupCancelled) with nothing
+    // changed.
+    SetupResult recallSetup(const std::function<bool()>& beforeImport = {});
 
     // The cause of the last e_setupFailed; empty otherwise.
     const std::string& getLastError() const { return lastError_; }
 
 private:
+    // Why the options refuse the profile as it would stand after importing the file; empty when taken.
+    std::string refusalOf(const std::string& path);
+
     SetupFilePrompt& prompt_;
     std::string lastError_;
 };

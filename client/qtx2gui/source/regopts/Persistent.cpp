@@ -63,8 +63,25 @@ Persistent::Persistent(const char* name)
 
 Persistent::~Persistent() = default;
 
+namespace {
+// The profile this thread's records use for a while (ThreadProfile), before the process-wide one.
+thread_local AppProfile* t_profile = nullptr;
+}  // namespace
+
+Persistent::ThreadProfile::ThreadProfile(AppProfile& profile) : previous_(t_profile)
+{
+    t_profile = &profile;
+}
+
+Persistent::ThreadProfile::~ThreadProfile()
+{
+    t_profile = previous_;
+}
+
 AppProfile& Persistent::profile()
 {
+    if (t_profile != nullptr)
+        return *t_profile;
     AppProfile* p_profile = g_profile.load();
     return p_profile != nullptr ? *p_profile : AppProfile::application();
 }

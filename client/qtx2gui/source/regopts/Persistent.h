@@ -83,6 +83,18 @@ public:
     static AppProfile& profile();
     // Null returns to the application's profile. Tests give a profile on a file of their own.
     static void setProfile(AppProfile* p_profile);
+    // While it lasts, the records of the calling thread (only) use the given profile: a setup is checked in
+    // a copy of the profile without other threads' records seeing it.
+    class ThreadProfile {
+    public:
+        explicit ThreadProfile(AppProfile& profile);
+        ~ThreadProfile();
+        ThreadProfile(const ThreadProfile&) = delete;
+        ThreadProfile& operator=(const ThreadProfile&) = delete;
+
+    private:
+        AppProfile* previous_;
+    };
 
     // "%d\%s" of the current instance number; the instance key alone for an empty name.
     static std::string instanceSection(const char* name);

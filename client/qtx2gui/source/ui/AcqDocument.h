@@ -39,9 +39,10 @@ public:
     virtual void setTriggerText(const char* text) = 0;
     virtual void postScanStopped() = 0;
     // The analyzer re-armed, or data of a new trigger event arrived: the document clears its contents for
-    // that event. The event names the document's acquisition it belongs to, so that one posted before a
-    // stop, or after it while the workers were still busy, is ignored.
-    virtual void postTriggerInfo() = 0;
+    // that event. run is the document's number of the acquisition whose scan read the data (the number the
+    // scan was started with), so that information of a stopped acquisition, posted before or after its
+    // stop, never passes for the next one's.
+    virtual void postTriggerInfo(unsigned run) = 0;
     // WM_COMMAND with the document id and the event code to the main frame.
     virtual void postEvent(uint16_t eventCode) = 0;
     // The same with the value's low 16 bits as lParam.

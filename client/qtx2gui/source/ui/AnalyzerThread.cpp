@@ -129,6 +129,12 @@ void AnalyzerThread::setupTrigger(const TriggerOpts& opts, AcqDocument* p_doc)
     eventText_.clear();
 }
 
+void AnalyzerThread::setRun(unsigned run)
+{
+    BothLocks guard(handOffLock_, lock_);
+    run_ = run;
+}
+
 void AnalyzerThread::setupTriggerCfg(const TriggerOpts& opts, StdCfgObj& cfg, AcqDocument* p_doc)
 {
     BothLocks guard(handOffLock_, lock_);
@@ -455,7 +461,7 @@ void AnalyzerThread::postTriggerInfo(const char* text, bool clear)
     if (clear) {
         postDoc(DN_SCAN_STOPPED);
         if (p_doc_ != nullptr) {
-            p_doc_->postTriggerInfo();
+            p_doc_->postTriggerInfo(run_);
             p_doc_->setTriggerText(text);
         }
         Thread::yield();

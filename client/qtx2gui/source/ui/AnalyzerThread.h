@@ -69,6 +69,8 @@ public:
     void setupSweep(SweepCfgObj& cfg, AcqDocument* p_doc);
     void setupTd(TdCfgObj& cfg, AcqDocument* p_doc);
 
+    // The document's number of the acquisition the scan now starting runs; its trigger information names it.
+    void setRun(unsigned run);
     void setDoc(AcqDocument* p_doc);
     AcqDocument* getDoc();
     void detachDoc(AcqDocument* p_doc);
@@ -156,6 +158,7 @@ private:
 
     int scanMode_ = e_smodeFree;
     AcqDocument* p_doc_ = nullptr;
+    unsigned run_ = 0;
     std::atomic<int32_t> abort_{0};
     std::atomic<int32_t> idle_{1};
     int accepting_ = 1;

@@ -304,7 +304,15 @@ void CMainFrame::onRecallSetup()
 {
     CQTXGUISetupDialog prompt;
     CQTXGUISetupDoc setup(prompt);
-    const SetupResult result = setup.recallSetup();
+    // Every document's data that the recall would drop are offered before anything is imported; a Cancel
+    // leaves the stored options, the data and the acquisitions as they were.
+    const SetupResult result = setup.recallSetup([] {
+        for (CQTXGUIDoc* p_doc : openDocuments()) {
+            if (!p_doc->confirmRecallSetup())
+                return false;
+        }
+        return true;
+    });
     if (result == e_setupFailed) {
         ::MessageBox(nullptr, setup.getLastError(), AfxGetAppName(), MB_OK | MB_ICONWARNING);
         return;

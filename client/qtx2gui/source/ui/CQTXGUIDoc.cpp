@@ -17,6 +17,7 @@
 #include "qtx2gui/platform/window/CView.h"
 #include "qtx2gui/platform/window/MessageBox.h"
 #include "qtx2gui/platform/window/StringTable.h"
+#include "qtx2gui/platform/window/CWaitCursor.h"
 #include "qtx2gui/qtxcomm/QTXMngr.h"
 #include "qtx2gui/qtxcomm/Scanner.h"
 #include "qtx2gui/source/datasets/StdDocContents.h"
@@ -80,6 +81,9 @@ CQTXGUIDoc::CQTXGUIDoc()
     auto* p_sysPage = static_cast<CMyPropPage*>(arcPage());
     p_scanSheet_->addPages(p_sysPage);
     p_sweepSheet_->addPages(p_sysPage);
+    // Applying a sheet's acquisition pages drops the mode's data: asked before the sheet stores anything.
+    p_scanSheet_->setApplyCheck([this] { return offerUnsavedData(TRACKING_DATA, true); });
+    p_sweepSheet_->setApplyCheck([this] { return offerUnsavedData(SWEEP_DATA, true); });
     p_workStd_ = std::make_unique<StdDataset>(STD_WORK_RECORDS);
     p_workSweep_ = std::make_unique<SweepDataset>(SWEEP_WORK_POINTS);
     p_workTd_ = std::make_unique<TdDataset>(SWEEP_WORK_POINTS);
@@ -163,8 +167,10 @@ void CQTXGUIDoc::registerCommands()
     onCommand(ID_SCAN_SHEET_APPLIED, [this] { applyTrkConfig(); });
     onCommand(ID_SP_SHEET_APPLIED, [this] { onSweepSheetApplied(); });
     onCommand(ID_CONNECTION_ESTABLISHED, [this] { reapplyOnConnect(); });
-    onCommand(ID_FILE_OPTIONS, [] {
+    onCommand(ID_FILE_OPTIONS, [this] {
         CSaveFileDlg dlg;
+        // Its OK applies the tracking configuration again, which clears the tracking data.
+        dlg.setApplyCheck([this] { return offerUnsavedData(TRACKING_DATA, true); });
         dlg.DoModal();
     });
     onCommand(ID_FILE_SAVE, [this] { OnFileSave(); });
@@ -412,6 +418,7 @@ void CQTXGUIDoc::setScanMode(int mode)
             stop();
         scanMode_ = mode;
         p_sweepSheet_->setRunMode(mode);
+        tellSweepRefusal();
         break;
     default:
         if (s_lastScanMode != e_smodeTd)
@@ -444,22 +451,29 @@ bool CQTXGUIDoc::confirmAbort()
 {
     const std::string text =
         LoadStringOr(IDS_ABORT_ACQUISITION, "Abort the currently running data acquisition?");
-    if (AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION) != IDYES)
-        return false;
+    return AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+void CQTXGUIDoc::abortAcquisition()
+{
     OnScanStop();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     // The new start drops the data next: the stopped run's rest is saved first.
     saveStoppedScan();
-    return true;
 }
 
 bool CQTXGUIDoc::confirmClear(int requestedMode)
 {
+    // A start clears every mode's data: a hidden mode's data that no save wrote are at stake as well.
+    bool hiddenUnsaved = false;
+    for (int index : {e_docStd, e_docSweep, e_docTd})
+        hiddenUnsaved = hiddenUnsaved || (index != contentsIndex(scanMode_) && unsavedIn(index));
     DocContents* p_contents = getContents();
-    if (p_contents == nullptr || p_contents->isEmpty())
-        return true;
+    const bool shownHeld = p_contents != nullptr && !p_contents->isEmpty();
     const bool singleSweepAgain = isSweepMode() && requestedMode == e_smodeSweep && !isContinuous();
-    if (requestedMode == scanMode_ && !singleSweepAgain)
+    // Restarting the mode on screen clears its data without a question.
+    const bool shownCleared = shownHeld && (requestedMode != scanMode_ || singleSweepAgain);
+    if (!shownCleared && !hiddenUnsaved)
         return true;
     return AfxMessageBox(
                "Starting a new acquisition mode will clear all data from this document.\r\nDo you wish to "
@@ -490,13 +504,25 @@ void CQTXGUIDoc::setUpScanDefaults()
     savedFiles_.clear();
 }
 
+bool CQTXGUIDoc::confirmStart(int mode, bool running, bool clearStopped)
+{
+    if (running && !confirmAbort())
+        return false;
+    if (!confirmClear(mode))
+        return false;
+    if (clearStopped)
+        stopped_ = false;
+    if (running)
+        abortAcquisition();
+    return true;
+}
+
 void CQTXGUIDoc::startFreeRun()
 {
     if (scanning_.load() && scanMode_ == e_smodeFree)
         return;
     // A stop whose event has not come yet: the stopped run's rest is saved before the start drops it.
     saveStoppedScan();
-    stopped_ = false;
     if (!prepareTrackingStart(e_smodeFree))
         return;
     QTXMngr* p_mngr = QTXMngr::getInstance();
@@ -524,12 +550,14 @@ void CQTXGUIDoc::startFreeRun()
 
 bool CQTXGUIDoc::prepareTrackingStart(int mode)
 {
-    // The defaults follow the questions: an aborted run's last save still belongs to that run.
-    if (QTXMngr::getInstance()->isScanning() && !confirmAbort())
+    // The defaults follow the questions: an aborted run's last save still belongs to that run. A scan the
+    // user stopped already is not asked about again, even while the scanner is still leaving it.
+    Scanner* p_scanner = QTXMngr::getInstance()->getScanner();
+    const bool running =
+        QTXMngr::getInstance()->isScanning() && !(p_scanner != nullptr && p_scanner->isStopping());
+    if (!confirmStart(mode, running, mode == e_smodeFree))
         return false;
-    if (!confirmClear(mode))
-        return false;
-    if (!offerUnsavedData(ALL_DATA))
+    if (!scannerLeftItsScan())
         return false;
     SaveFileOpts fileOpts;
     fileOpts.load();
@@ -574,9 +602,9 @@ void CQTXGUIDoc::startSweep()
         setScanMode(e_smodeSweep);
         UpdateAllViews(nullptr, HINT_SCAN_STARTED);
     }
-    if (scanning_.load() && !confirmAbort())
+    if (!confirmStart(e_smodeSweep, scanning_.load(), false))
         return;
-    if (!confirmClear(e_smodeSweep) || !offerUnsavedData(ALL_DATA))
+    if (!scannerLeftItsScan())
         return;
     setUpScanDefaults();
     clearAllContents();
@@ -602,9 +630,9 @@ void CQTXGUIDoc::startTd()
         setScanMode(e_smodeTd);
         UpdateAllViews(nullptr, HINT_SCAN_STARTED);
     }
-    if (scanning_.load() && !confirmAbort())
+    if (!confirmStart(e_smodeTd, scanning_.load(), false))
         return;
-    if (!confirmClear(e_smodeTd) || !offerUnsavedData(ALL_DATA))
+    if (!scannerLeftItsScan())
         return;
     setUpScanDefaults();
     clearAllContents();
@@ -642,6 +670,7 @@ void CQTXGUIDoc::StartScan(UINT commandId)
     }
     traceText("StartScan()\n");
     bool started = false;
+    std::string refusal;  // why the scanner did not take the start
     try {
         p_mngr->setDatasetStatus(0);
         if (!p_mngr->isReadOnlyMode() && scanMode_ != e_smodeTd) {
@@ -653,10 +682,13 @@ void CQTXGUIDoc::StartScan(UINT commandId)
         postEvent(DN_SCAN_STARTED);
         dropHeldEvent();
         // Numbered before the workers start: their first information names this scan.
-        runCounter_ = runCounter_ % 0xFFFF + 1;
-        liveRun_.store(runCounter_);
-        if (!p_scanner->startScan(scanMode_))
-            throw Exc("no scanner thread");
+        s_runCounter = s_runCounter % 0xFFFF + 1;
+        liveRun_.store(s_runCounter);
+        if (!p_scanner->startRun(scanMode_, s_runCounter)) {
+            refusal = p_scanner->isScanning() ? SCANNER_BUSY_TEXT
+                                              : "The connection's acquisition thread has ended.";
+            throw Exc(refusal.c_str());
+        }
         started = true;
         ++scanStarts_;
         getNotifier().postStatusText(IDS_SCANNING);
@@ -677,8 +709,34 @@ void CQTXGUIDoc::StartScan(UINT commandId)
             p_scanner->stopScan(SCAN_STOP_WAIT_MS);
             scanning_.store(false);
         }
-        getNotifier().postWarning(IDS_START_FAILED);
+        if (refusal.empty())
+            getNotifier().postWarning(IDS_START_FAILED);
+        else
+            p_mngr->postWarningText(startFailedText() + "\n" + refusal);
     }
+}
+
+std::string CQTXGUIDoc::startFailedText()
+{
+    return LoadStringOr(IDS_START_FAILED, "Unable to start the data acquisition!");
+}
+
+bool CQTXGUIDoc::scannerLeftItsScan()
+{
+    // A scan that was asked to end and has not (the receiver has not answered its last request, and the
+    // stop's wait ran out), or one that runs on: a start waits a while for the scanner to leave it, so that
+    // the start reaches a scanner ready for it; otherwise it says why it could not start and changes nothing.
+    QTXMngr* p_mngr = QTXMngr::getInstance();
+    Scanner* p_scanner = p_mngr->getScanner();
+    if (p_scanner == nullptr || !p_scanner->isScanning())
+        return true;
+    {
+        CWaitCursor wait;
+        if (p_scanner->stopScan(START_WAIT_MS))
+            return true;
+    }
+    p_mngr->postWarningText(startFailedText() + "\n" + SCANNER_BUSY_TEXT);
+    return false;
 }
 
 void CQTXGUIDoc::OnScanStop()
@@ -875,6 +933,7 @@ void CQTXGUIDoc::TriggerEnd(bool rearm)
     {
         std::lock_guard<std::mutex> gate(eventGate_);
         heldEvents_.emplace_back();
+        heldEvents_.back().rearm = rearm;
     }
     triggerState_.store(2);
     postEvent(DN_TRIGGER_END);
@@ -917,6 +976,26 @@ void CQTXGUIDoc::releaseHeldEvent()
     heldEvents_.pop_front();
 }
 
+void CQTXGUIDoc::releaseHeldForStop()
+{
+    // The stop came before the trigger information that would have handed these datasets over (or the
+    // capture did not re-arm): they join the contents for the stop's save, each event's after the boundary
+    // of the event that ended before it, which its end's handling has not crossed yet.
+    for (;;) {
+        bool endSaved = true;
+        {
+            std::lock_guard<std::mutex> gate(eventGate_);
+            if (heldEvents_.empty())
+                return;
+            endSaved = heldEvents_.front().endSaved;
+            heldEvents_.front().endSaved = true;
+        }
+        if (!endSaved && separateFiles_)
+            closeRunFile();
+        releaseHeldEvent();
+    }
+}
+
 void CQTXGUIDoc::dropHeldEvent()
 {
     std::lock_guard<std::mutex> gate(eventGate_);
@@ -930,9 +1009,9 @@ void CQTXGUIDoc::postScanStopped()
     postEvent(DN_SCAN_STOPPED);
 }
 
-void CQTXGUIDoc::postTriggerInfo()
+void CQTXGUIDoc::postTriggerInfo(unsigned run)
 {
-    postEventValue(DN_TRIGGER_INFO, static_cast<int>(liveRun_.load() & 0xFFFF));
+    postEventValue(DN_TRIGGER_INFO, static_cast<int>(run & 0xFFFF));
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -941,6 +1020,21 @@ void CQTXGUIDoc::postTriggerInfo()
 void CQTXGUIDoc::onTriggerEnd()
 {
     onTrkData(4);
+    // The ended event has had its save. A capture that does not re-arm clears nothing for a next event: what
+    // came after the end joins the contents now, on screen and pooled for the stop's save.
+    bool release = false;
+    {
+        std::lock_guard<std::mutex> gate(eventGate_);
+        for (HeldEvent& held : heldEvents_) {
+            if (!held.endSaved) {
+                held.endSaved = true;
+                release = !held.rearm && &held == &heldEvents_.front();
+                break;
+            }
+        }
+    }
+    if (release)
+        releaseHeldEvent();
     postEvent(DN_TRK_REFRESH);
 }
 
@@ -968,10 +1062,15 @@ void CQTXGUIDoc::onTriggerInfo()
     scanning_.store(true);
     stopSaveDue_ = true;
     stopped_ = false;
-    // What is shown starts afresh for the next event. Tracking data that no save has written (an auto-save
-    // that failed, or auto-save off) stay pooled for the next save, and so does a sweep or a record that
-    // no save wrote.
+    // What is shown starts afresh for the next event. Without auto-save the tracking pool starts afresh too,
+    // so that a File > Save writes the event on screen under its own header. With auto-save, tracking data
+    // that a failed save left stay pooled for the next save, and so does a sweep or a record that no save
+    // wrote.
     getStdContents()->clear();
+    SaveFileOpts fileOpts;
+    fileOpts.load();
+    if (!fileOpts.isAutoSaveEnabled())
+        getStdContents()->clearPool();
     if (getStdContents()->getNumPooled() == 0) {
         closedParts_.clear();
         notePoolFront();
@@ -997,6 +1096,7 @@ void CQTXGUIDoc::onScanStopped()
         return;
     stopped_ = false;
     stopSaveDue_ = false;
+    releaseHeldForStop();
     UpdateAllViews(nullptr, HINT_TRK_DATA);
     onTrkData(3);
     saveCompletedCapture(true);
@@ -1017,7 +1117,16 @@ void CQTXGUIDoc::saveStoppedScan()
         onScanStopped();
 }
 
-bool CQTXGUIDoc::offerUnsavedData(unsigned which)
+bool CQTXGUIDoc::savedByStop(int index)
+{
+    if (index != contentsIndex(scanMode_) || !(scanning_.load() || (stopped_ && stopSaveDue_)))
+        return false;
+    SaveFileOpts opts;
+    opts.load();
+    return opts.isAutoSaveEnabled() && !autoSaveWarned_;
+}
+
+bool CQTXGUIDoc::offerUnsavedData(unsigned which, bool stopSaves)
 {
     // The road drops the data next and cannot be undone: Yes saves them (as Save As), No lets them go
     // for good, so that they are never offered again nor saved later under another run's name. The mode
@@ -1025,28 +1134,54 @@ bool CQTXGUIDoc::offerUnsavedData(unsigned which)
     const int shown = contentsIndex(scanMode_);
     const int order[3] = {shown, shown == e_docStd ? e_docSweep : e_docStd,
                           shown == e_docTd ? e_docSweep : e_docTd};
+    std::vector<int> atStake;
     for (const int index : order) {
         if ((which & (1u << index)) == 0 || (restarting_ && index == shown && index != e_docStd))
             continue;
-        while (unsavedIn(index)) {
-            const int answer =
-                AfxMessageBox("Save changes to " + GetTitle() + "?", MB_YESNOCANCEL | MB_ICONEXCLAMATION);
-            if (answer == IDCANCEL)
-                return false;
-            if (answer != IDYES) {
-                dropUnsaved(index);
-                break;
-            }
-            if (index != shown)
-                saveMode_ = index == e_docSweep ? e_smodeSweep : index == e_docTd ? e_smodeTd : e_smodeFree;
-            const bool saved = onFileSaveAs();
-            saveMode_ = -1;
-            // The file dialog cancelled, or the save failed and said why: the data stay.
-            if (!saved)
-                return false;
+        if (unsavedIn(index) && !(stopSaves && savedByStop(index)))
+            atStake.push_back(index);
+    }
+    if (atStake.empty())
+        return true;
+    // One question, whatever comes in while it is open: the answer is about what the document holds then.
+    const int answer =
+        AfxMessageBox("Save changes to " + GetTitle() + "?", MB_YESNOCANCEL | MB_ICONEXCLAMATION);
+    if (answer == IDCANCEL)
+        return false;
+    uint64_t front = 0;
+    int pooled = 0;
+    getStdContents()->getPoolRange(front, pooled);
+    if (answer != IDYES) {
+        for (const int index : atStake)
+            dropUnsaved(index);
+        return true;
+    }
+    const uint64_t lastSeq = pooled > 0 ? front + static_cast<uint64_t>(pooled) - 1 : 0;
+    for (const int index : atStake) {
+        // Written meanwhile (an auto-save while the question was open): nothing of it is left to save.
+        if (index == e_docStd) {
+            uint64_t nowFront = 0;
+            int nowPooled = 0;
+            getStdContents()->getPoolRange(nowFront, nowPooled);
+            if (nowPooled == 0 || nowFront > lastSeq)
+                continue;
+        } else if (!unsavedIn(index)) {
+            continue;
         }
+        if (index != shown)
+            saveMode_ = index == e_docSweep ? e_smodeSweep : index == e_docTd ? e_smodeTd : e_smodeFree;
+        const bool saved = onFileSaveAs(index == e_docStd ? lastSeq : UINT64_MAX);
+        saveMode_ = -1;
+        // The file dialog cancelled, or the save failed and said why: the data stay.
+        if (!saved)
+            return false;
     }
     return true;
+}
+
+bool CQTXGUIDoc::confirmRecallSetup()
+{
+    return offerUnsavedData(ALL_DATA, true);
 }
 
 void CQTXGUIDoc::onSweepComplete()
@@ -1142,9 +1277,13 @@ void CQTXGUIDoc::loadSweepCfg(bool tellRefusal)
     if (auto* p_page =
             static_cast<CSweepScanPage*>(p_sweepSheet_->getPage(CSweepPropertySheet::e_pageSweep))) {
         cfgOpts.copy(*p_page->getSweepCfgOpts());
-        const std::string& refusal = p_page->getSweepCfgOpts()->getLoadRefusal();
-        if (tellRefusal && !refusal.empty())
-            QTXMngr::getInstance()->postWarningText(refusal);
+        // Only sweep mode uses the sweep: another mode (a tracking capture, a connection made for one) is
+        // told nothing, and the refusal waits until the document turns to sweep mode.
+        if (tellRefusal) {
+            sweepRefusal_ = p_page->getSweepCfgOpts()->getLoadRefusal();
+            if (isSweepMode())
+                tellSweepRefusal();
+        }
     }
     if (auto* p_page = static_cast<CSweepAvgPage*>(p_sweepSheet_->getPage(CSweepPropertySheet::e_pageAvg)))
         avgOpts.copy(*p_page->getSweepAvgOpts());
@@ -1189,10 +1328,9 @@ void CQTXGUIDoc::runTrkSheet()
 
 void CQTXGUIDoc::applyTrkConfig()
 {
+    // The tracking sheet and the file options asked about the data before they stored anything.
     const bool stopped = stopForReconfigure();
     StdCfgObj cfg;
-    if (!offerUnsavedData(TRACKING_DATA))
-        return;
     if (stopped && !QTXMngr::getInstance()->isReadOnlyMode()) {
         if (!getStdContents()->isEmpty())
             SetModifiedFlag(TRUE);
@@ -1210,8 +1348,16 @@ void CQTXGUIDoc::applyTrkConfig()
     UpdateAllViews(nullptr, HINT_RECONFIGURED);
 }
 
+void CQTXGUIDoc::tellSweepRefusal()
+{
+    if (!sweepRefusal_.empty())
+        QTXMngr::getInstance()->postWarningText(sweepRefusal_);
+    sweepRefusal_.clear();
+}
+
 void CQTXGUIDoc::runSweepSheet()
 {
+    tellSweepRefusal();
     if (auto* p_page = static_cast<CSweepScanPage*>(p_sweepSheet_->getPage(CSweepPropertySheet::e_pageSweep)))
         getSweepContents()->copySweepCfg(p_page->getSweepCfgOpts()->getSweepCfg());
     CQTXGUIView* p_view = getActiveView();
@@ -1234,9 +1380,8 @@ void CQTXGUIDoc::onSweepSheetApplied()
 
 void CQTXGUIDoc::applySweepConfig()
 {
+    // The sweep sheet asked about the data before it stored anything.
     stopForReconfigure();
-    if (!offerUnsavedData(SWEEP_DATA))
-        return;
     if (!getSweepContents()->isEmpty())
         SetModifiedFlag(TRUE);
     getSweepContents()->clear();
@@ -1308,11 +1453,9 @@ void CQTXGUIDoc::reapplyOnConnect()
 
 void CQTXGUIDoc::onRecallSetup()
 {
+    // The data were offered before the setup was imported (confirmRecallSetup).
     OnScanStop();
     saveStoppedScan();
-    // The new setup replaces what every mode holds.
-    if (!offerUnsavedData(ALL_DATA))
-        return;
     OnNewDocument();
     // The view rebuilds with the recalled graph options, then the sweep averaging is applied again.
     CQTXGUIView* p_view = getActiveView();

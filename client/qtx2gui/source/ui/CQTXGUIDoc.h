@@ -49,6 +49,12 @@ public:
         "Nothing was saved: another save of this capture is waiting for its message to be closed.";
     // The file names a save tries, from its counter on, before it gives up for want of a free name.
     static constexpr int MAX_NAME_TRIES = 1000;
+    // How long a start waits for the scanner to leave a scan that was asked to end.
+    static constexpr int START_WAIT_MS = 5000;
+    // Why a start could not be made while the scanner is still in an earlier scan.
+    static constexpr const char* SCANNER_BUSY_TEXT =
+        "The acquisition stopped before has not ended yet: the QTX2 has not answered its last request within "
+        "5 seconds. Try again once it answers.";
 
     CQTXGUIDoc();
     ~CQTXGUIDoc() override;
@@ -77,7 +83,7 @@ public:
     void TriggerEnd(bool rearm) override;
     void setTriggerText(const char* text) override;
     void postScanStopped() override;
-    void postTriggerInfo() override;
+    void postTriggerInfo(unsigned run) override;
     void postEvent(uint16_t eventCode) override;
     void postEventValue(uint16_t eventCode, int value) override;
 
@@ -107,14 +113,19 @@ public:
     void onTrkData(int kind);
     void onDataRefresh();
     void onScannerNotice();
+    // Before a recalled setup replaces every mode's configuration: data that the road would drop are
+    // offered for saving; false (Cancel) when the recall is not to happen.
+    bool confirmRecallSetup();
+    // After the setup was imported: stops the acquisition and reloads every mode's configuration.
     void onRecallSetup();
 
     // --- saving ---
     // File > Save: the data not yet saved go to the document's files, and the next save starts a new
     // file; with nothing to write it says why.
     void OnFileSave();
-    // File > Save As; false when nothing was written.
-    bool onFileSaveAs();
+    // File > Save As; false when nothing was written. A tracking save writes the pooled datasets up to
+    // lastSeq: those that come in while its file dialog is open or while it writes stay pooled.
+    bool onFileSaveAs(uint64_t lastSeq = UINT64_MAX);
     // The auto-save of the document's files (the file counter and the new-file mark say which file and
     // whether it starts now): the parts that closed before a save wrote them each to a file of their own,
     // then the rest. True when a file was written.
@@ -130,7 +141,8 @@ public:
     // Appends the capture (tracking: the data not yet saved; sweep and time domain: what is on screen) to
     // the file, a new block with the export's header when header is set; checkFolder is the folder whose
     // space is checked.
-    bool saveCapture(const std::string& path, bool header, const std::string& checkFolder);
+    bool saveCapture(const std::string& path, bool header, const std::string& checkFolder,
+                     uint64_t lastSeq = UINT64_MAX);
     // Why a File > Save or Save As writes nothing: a save under way, the data already saved (and where),
     // or no data.
     std::string nothingSavedText();
@@ -158,14 +170,16 @@ public:
     void reapplyOnConnect();
     bool stopForReconfigure();
     void loadTrkCfg();
-    // A stored sweep that the Sweep page's record refuses leaves the sweep in force; the user is told why
-    // unless tellRefusal is false (a second load of the same registry).
+    // A stored sweep that the Sweep page's record refuses leaves the sweep in force; the user is told why,
+    // once sweep mode uses the sweep, unless tellRefusal is false (a second load of the same registry).
     void loadSweepCfg(bool tellRefusal = true);
 
     // --- accessors ---
     WORD getDocId() const { return docId_; }
     bool isScanning() const { return scanning_.load(); }
     bool isStopped() const { return stopped_; }
+    // The number of the acquisition running, which its trigger information names; 0 from its stop on.
+    unsigned getLiveRun() const { return liveRun_.load(); }
     int getScanMode() const { return scanMode_; }
     bool isSweepMode() const { return scanMode_ == e_smodeSweep; }
     bool isTdMode() const { return scanMode_ == e_smodeTd; }
@@ -198,8 +212,20 @@ public:
 private:
     void registerCommands();
     void registerUpdates();
+    // "Abort the currently running data acquisition?": true on Yes. Nothing is stopped yet.
     bool confirmAbort();
+    // Stops the running acquisition for a new start; the stopped run's rest is saved first.
+    void abortAcquisition();
+    // Whether the scanner is free for a start (see the definition); false after telling the user why not.
+    bool scannerLeftItsScan();
+    // Tells the refusal of the stored sweep that the last load left untold.
+    void tellSweepRefusal();
+    static std::string startFailedText();
     bool confirmClear(int requestedMode);
+    // The questions of a start, all asked before it does anything: whether to abort the running
+    // acquisition (when `running`), whether to clear the data. On Yes to all, the running acquisition
+    // is stopped (the stopped flag cleared first when `clearStopped`) and true returned.
+    bool confirmStart(int mode, bool running, bool clearStopped);
     void clearAllContents();
     // On a road that stopped the scan and drops its data next: the scan-stopped save runs now (its event
     // would come after the drop).
@@ -213,11 +239,16 @@ private:
     {
         return mode == e_smodeSweep ? e_docSweep : mode == e_smodeTd ? e_docTd : e_docStd;
     }
-    // Before a road drops the contents in `which`: data there that no save has written are offered for
-    // saving ("Save changes to ...?"), whichever mode the document shows. Yes saves them (as Save As); No
-    // drops them, so that they are not offered again; Cancel, or a Yes that wrote nothing, keeps them and
-    // returns false: the road does not go on.
-    bool offerUnsavedData(unsigned which);
+    // Before a road drops the contents in `which`, and before it does anything else: data there that no
+    // save has written are offered for saving ("Save changes to ...?", asked once), whichever mode the
+    // document shows. Yes saves what each mode held at the answer (as Save As); what comes in later is
+    // not asked about again. No drops them, so that they are not offered again; Cancel, or a Yes that wrote
+    // nothing, keeps them and returns false: the road does not go on. With `stopSaves`, the road stops
+    // the running acquisition first: what its stop's auto-save will write is not at stake.
+    bool offerUnsavedData(unsigned which, bool stopSaves = false);
+    // The data of the contents at `index` that the stop of the running acquisition saves (auto-save on,
+    // and not failing).
+    bool savedByStop(int index);
     // Data of the contents at `index` that no save wrote and the user has not let go.
     bool unsavedIn(int index);
     bool hasPendingData();
@@ -225,7 +256,7 @@ private:
     bool canSaveAs();
     // Writes through the mode's export; false with the cause in `failure`.
     bool serializeCapture(CArchive& archive, bool header, uint64_t lastSeq, std::string& failure);
-    bool doSave(bool replace);
+    bool doSave(bool replace, uint64_t lastSeq = UINT64_MAX);
     // The parts closed before a save wrote them, then the rest, into the document's files.
     bool saveRun(const SaveFileOpts& opts);
     // One file's share of a run: the pending data up to lastSeq into "<title>_<counter>.csv" (see
@@ -277,6 +308,8 @@ private:
     void releaseHeldEvent();
     // Forgets what is held (a new scan).
     void dropHeldEvent();
+    // UI thread, on the stop's save: everything held into the contents, in order.
+    void releaseHeldForStop();
 
     static inline int s_lastScanMode = 0;
     static inline int s_lastTrkScanMode = 0;
@@ -296,14 +329,19 @@ private:
     // scan started, 0 from the stop on, whether or not the scanner has stopped by then. Information posted
     // for another number, or for none, changes nothing.
     std::atomic<unsigned> liveRun_{0};
-    unsigned runCounter_ = 0;  // UI thread: the number of the scan started last
+    // UI thread: the number of the scan started last, by any document, so that no two running scans of the
+    // process share one.
+    static inline unsigned s_runCounter = 0;
     // From a trigger event's end on the worker side (TriggerEnd) until the document has saved that event and
     // cleared its contents for the next (DN_TRIGGER_INFO), the next event's datasets and text wait here, one
     // entry per ended event, so that they neither land in the ended event's file nor are cleared with it.
+    // Without a re-arm they join the contents once the end is handled; a stop hands over what is left.
     struct HeldEvent {
         std::vector<std::unique_ptr<StdDataset>> datasets;
         std::string text;
         bool hasText = false;
+        bool rearm = true;  // the ended event's capture re-arms: trigger information hands these over
+        bool endSaved = false;  // the ended event's end has been handled (its save, its file's boundary)
     };
     std::mutex eventGate_;
     std::deque<HeldEvent> heldEvents_;
@@ -352,6 +390,8 @@ private:
     // count of those replaced before a save wrote them, not yet told.
     uint64_t countedSerial_[3] = {0, 0, 0};
     uint64_t replaced_[3] = {0, 0, 0};
+    // Why the stored sweep was refused, until sweep mode uses the sweep and the user is told.
+    std::string sweepRefusal_;
     // A restart of the capture with new options is under way (restartScan).
     bool restarting_ = false;
     // The mode whose data a save writes when it is not the mode on screen (-1: the scan mode).

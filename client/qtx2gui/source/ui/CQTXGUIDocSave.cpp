@@ -359,7 +359,8 @@ int CQTXGUIDoc::createRunFile(const std::string& dir, const std::string& title, 
     return -1;
 }
 
-bool CQTXGUIDoc::saveCapture(const std::string& path, bool header, const std::string& checkFolder)
+bool CQTXGUIDoc::saveCapture(const std::string& path, bool header, const std::string& checkFolder,
+                             uint64_t lastSeq)
 {
     if (!canSaveAs())
         return false;
@@ -371,7 +372,7 @@ bool CQTXGUIDoc::saveCapture(const std::string& path, bool header, const std::st
     }
     // The file a run of this document is filling: written through the document's own lock.
     if (const int held = heldFileFor(path); held >= 0)
-        return writeCapture(held, path, header, false, UINT64_MAX);
+        return writeCapture(held, path, header, false, lastSeq);
     bool created = true;
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno == EEXIST) {
@@ -394,7 +395,7 @@ bool CQTXGUIDoc::saveCapture(const std::string& path, bool header, const std::st
                                                  : errnoText(error));
         return false;
     }
-    const bool ok = writeCapture(fd, path, header, created, UINT64_MAX);
+    const bool ok = writeCapture(fd, path, header, created, lastSeq);
     ::close(fd);
     return ok;
 }
@@ -680,14 +681,14 @@ bool CQTXGUIDoc::AutoSave()
     return saved;
 }
 
-bool CQTXGUIDoc::onFileSaveAs()
+bool CQTXGUIDoc::onFileSaveAs(uint64_t lastSeq)
 {
     if (!canSaveAs())
         return false;
-    return doSave(true);
+    return doSave(true, lastSeq);
 }
 
-bool CQTXGUIDoc::doSave(bool replace)
+bool CQTXGUIDoc::doSave(bool replace, uint64_t lastSeq)
 {
     if (saving_)
         return false;
@@ -727,7 +728,7 @@ bool CQTXGUIDoc::doSave(bool replace)
     {
         CWaitCursor wait;
         // A block of its own, with its header, also at the end of a file that holds others.
-        ok = saveCapture(path, true, folderOf(path));
+        ok = saveCapture(path, true, folderOf(path), lastSeq);
     }
     if (!ok)
         return false;

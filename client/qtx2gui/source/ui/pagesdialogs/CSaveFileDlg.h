@@ -2,6 +2,7 @@
 
 #include "qtx2gui/platform/window/CDialog.h"
 
+#include <functional>
 #include <vector>
 
 class SaveFileOpts;
@@ -36,6 +37,9 @@ public:
 
     // The columns the dialog holds (indexes into the measurement-quantity table).
     const std::vector<int>& getColumns() const { return columns_; }
+    // Asked once the entries are valid and before Ok or Apply stores anything: false leaves the dialog
+    // open and the options as they were.
+    void setApplyCheck(std::function<bool()> check) { applyCheck_ = std::move(check); }
 
 protected:
     BOOL OnInitDialog() override;
@@ -53,4 +57,5 @@ private:
 
     SaveFileOpts* p_opts_;
     std::vector<int> columns_;
+    std::function<bool()> applyCheck_;
 };

@@ -188,6 +188,19 @@ BOOL CScanPropertySheet::apply()
     if (active == nullptr)
         return FALSE;
     active->UpdateData(TRUE);
+    if (applyCheck_ && isModified()) {
+        for (CMyPropPage* page : p_propPages_) {
+            if (page == nullptr || !page->isModified())
+                continue;
+            if (CWnd* control = page->validate()) {
+                SetActivePage(page);
+                control->SetFocus();
+                return FALSE;
+            }
+        }
+        if (!applyCheck_())
+            return FALSE;
+    }
     CMyPropPage* freqPage = getPage(e_pageFreq);
     bool changed = false;
     bool freqApplied = false;

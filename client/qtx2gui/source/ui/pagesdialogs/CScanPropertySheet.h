@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "qtx/source/StdCfgObj.h"
@@ -46,6 +47,9 @@ public:
     // Applies the modified pages (the OK and Apply buttons); TRUE when everything applied.
     BOOL apply();
     BOOL isModified();
+    // Asked once the modified pages are valid and before an apply stores anything: false (the user kept
+    // what the owner holds) leaves the sheet open and everything as it was.
+    void setApplyCheck(std::function<bool()> check) { applyCheck_ = std::move(check); }
     // After a new connection: the de-embedding page's probe segments follow the connected probe.
     void update();
 
@@ -62,4 +66,5 @@ private:
     StdCfgObj workCfg_;
     StdCfgObj savedCfg_;
     int firstPage_ = 0;
+    std::function<bool()> applyCheck_;
 };

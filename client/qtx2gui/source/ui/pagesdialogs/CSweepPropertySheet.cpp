@@ -186,6 +186,23 @@ BOOL CSweepPropertySheet::applyPages()
 {
     if (CPropertyPage* p_active = GetActivePage())
         p_active->UpdateData(TRUE);
+    bool acquisitionChanged = false;
+    for (int slot : {e_pageSweep, e_pageAvg, e_pageSystem})
+        acquisitionChanged =
+            acquisitionChanged || (p_propPages_[slot] != nullptr && p_propPages_[slot]->isModified());
+    if (applyCheck_ && acquisitionChanged) {
+        for (CMyPropPage* p_page : p_propPages_) {
+            if (p_page == nullptr || !p_page->isModified())
+                continue;
+            if (CWnd* p_ctrl = p_page->validate()) {
+                CPropertySheet::SetActivePage(p_page);
+                p_ctrl->SetFocus();
+                return FALSE;
+            }
+        }
+        if (!applyCheck_())
+            return FALSE;
+    }
     bool changed = false;
     for (CMyPropPage* p_page : p_propPages_) {
         if (p_page == nullptr || !p_page->isModified())

@@ -2,6 +2,7 @@
 
 #include "qtx2gui/platform/window/CPropertySheet.h"
 
+#include <functional>
 #include <string>
 
 class CMyPropPage;
@@ -46,6 +47,9 @@ public:
 
     // Applies the modified pages (OK and Apply); TRUE when everything applied.
     BOOL applyPages();
+    // Asked when an acquisition page (Sweep, Averaging, system) changed, once the modified pages are
+    // valid and before an apply stores anything: false leaves the sheet open and everything as it was.
+    void setApplyCheck(std::function<bool()> check) { applyCheck_ = std::move(check); }
 
 private:
     void registerCommands();
@@ -57,4 +61,5 @@ private:
     bool appliedThisShowing_[NUM_PAGES] = {};
     int runMode_ = 2;
     bool pageChosen_ = false;
+    std::function<bool()> applyCheck_;
 };

@@ -1,0 +1,75 @@
+// Drives the program's dialogs as the user does: clicks, check boxes and typing into their controls, and
+// steps run on the modal dialog that opens next.
+#pragma once
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTimer>
+
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "gui/GuiTestSupport.h"
+#include "qtx2gui/platform/window/CDialog.h"
+#include "qtx2gui/platform/window/WindowRegistry.h"
+
+namespace shelltest {
+
+inline QWidget* control(CWnd& dlg, int id)
+{
+    CWnd* w = dlg.GetDlgItem(id);
+    return w != nullptr ? w->widget() : nullptr;
+}
+
+inline void click(CWnd& dlg, int id)
+{
+    auto* button = qobject_cast<QAbstractButton*>(control(dlg, id));
+    ASSERT_NE(nullptr, button) << "button " << id;
+    button->click();
+}
+
+inline void check(CWnd& dlg, int id, bool on)
+{
+    if ((dlg.IsDlgButtonChecked(id) == BST_CHECKED) != on)
+        click(dlg, id);
+}
+
+inline void sendKey(QWidget* w, int key, const QString& text = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(w, &release);
+}
+
+// Replaces the edit's text key by key, as the user types it.
+inline void typeText(CWnd& dlg, int id, const std::string& text)
+{
+    auto* edit = qobject_cast<QLineEdit*>(control(dlg, id));
+    ASSERT_NE(nullptr, edit) << "edit " << id;
+    edit->selectAll();
+    sendKey(edit, Qt::Key_Delete);
+    for (QChar c : QString::fromStdString(text))
+        sendKey(edit, 0, QString(c));
+}
+
+// Runs `steps` on the modal dialog that opens next (the one the command or click about to run shows);
+// a dialog the steps leave open is cancelled, so a failing test never hangs.
+inline void inNextModal(const std::function<void(CDialog&)>& steps)
+{
+    QTimer::singleShot(0, [steps] {
+        pumpEvents();
+        auto* dlg =
+            dynamic_cast<CDialog*>(WindowRegistry::instance().find(QApplication::activeModalWidget()));
+        ASSERT_NE(nullptr, dlg) << "no modal dialog";
+        steps(*dlg);
+        if (dlg->GetSafeHwnd() != nullptr && dlg->IsWindowVisible())
+            dlg->EndDialog(IDCANCEL);
+    });
+}
+
+}  // namespace shelltest

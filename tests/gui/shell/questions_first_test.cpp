@@ -1,0 +1,357 @@
+// The questions of the roads that stop, clear or reconfigure a capture, asked while the capture runs and
+// its datasets keep arriving: each road asks once, before it does anything, so that Cancel (or No) leaves
+// the data, the stored options and the acquisition as they were; the closing question's Yes saves what
+// the document held when the user answered, once.
+#include "CaptureRunFixture.h"
+#include "DialogDriving.h"
+#include "ShellFixture.h"
+#include "TrkCsvReader.h"
+#include "gui/pagesdialogs/PageControls.h"
+
+#include <functional>
+
+#include "qtx2gui/platform/registry/AppProfile.h"
+#include "qtx2gui/platform/window/CFileDialog.h"
+#include "qtx2gui/source/datasets/StdDocContents.h"
+#include "qtx2gui/source/datasets/SweepDocContents.h"
+#include "qtx2gui/source/regopts/SweepCfgOpts.h"
+#include "qtx2gui/source/ui/Notifier.h"
+#include "qtx2gui/source/ui/ShellIds.h"
+#include "qtx2gui/source/ui/pagesdialogs/CSaveFileDlg.h"
+#include "qtx2gui/source/ui/pagesdialogs/CScanPropertySheet.h"
+#include "qtx2gui/source/ui/pagesdialogs/CSweepPropertySheet.h"
+#include "qtx2gui/source/ui/pagesdialogs/CSweepScanPage.h"
+#include "qtx2gui/source/ui/pagesdialogs/CTriggerPage.h"
+
+using namespace shell_ids;
+
+namespace shelltest {
+// Its own namespace: the test files of a batch are compiled as one, and the helpers' names recur.
+namespace questionsfirst {
+namespace {
+
+constexpr const char* NEW_MODE_QUESTION =
+    "Starting a new acquisition mode will clear all data from this document.\r\nDo you wish to continue?";
+constexpr const char* ABORT_QUESTION = "Abort the currently running data acquisition?";
+
+int countStarting(const std::vector<std::string>& texts, const std::string& prefix)
+{
+    return static_cast<int>(std::count_if(texts.begin(), texts.end(),
+                                          [&](const std::string& t) { return t.rfind(prefix, 0) == 0; }));
+}
+
+class QuestionsFirstTest : public CaptureRunTest {
+protected:
+    void SetUp() override
+    {
+        CaptureRunTest::SetUp();
+        startApp();
+    }
+    void TearDown() override
+    {
+        boxes_.onShow = nullptr;
+        getNotifier().setFrame(frame());
+        QTXMngr::getInstance()->setPendingCommand(0);
+        if (CQTXGUIDoc* p_doc = document(); p_doc != nullptr && p_doc->isScanning())
+            command(ID_MODE_STOP);
+        CaptureRunTest::TearDown();
+    }
+
+    int pooled() { return document()->getStdContents()->getNumPooled(); }
+
+    // A free run from the stand-in host, auto-save off: every dataset waits in the pool, unsaved.
+    void runFreeRun()
+    {
+        ASSERT_NO_FATAL_FAILURE(connect());
+        setFileOptions(captures_.path(), false);
+        ASSERT_NO_FATAL_FAILURE(startFreeRun());
+    }
+    void startFreeRun()
+    {
+        command(ID_SCAN_FREE_RUN);
+        ASSERT_TRUE(waitFor([&] { return document()->isScanning() && pooled() >= 2; }));
+    }
+
+    // Lets `more` datasets come in, the event loop running (as it does while a box is open).
+    void letDataArrive(int more)
+    {
+        const int before = pooled();
+        ASSERT_TRUE(pumpUntil([&] { return pooled() >= before + more; })) << "no data came in";
+    }
+
+    // Answers "Save changes to ...?" with `answer` once more datasets came in while it was open; records
+    // how many were pooled then. Other boxes: their queued answer, else OK.
+    void answerSaveQuestion(int answer)
+    {
+        boxes_.onShow = [this, answer](const MessageBoxRequest& r) {
+            if (r.text.rfind("Save changes to ", 0) != 0)
+                return;
+            letDataArrive(3);
+            atQuestion_ = pooled();
+            boxes_.answers.push_front(answer);
+        };
+    }
+
+    int atQuestion_ = -1;
+};
+
+// Closing a document whose capture runs: one question, whatever comes in while it and the file dialog
+// are open; Yes writes one block holding what was pooled at the answer, and nothing that came later.
+TEST_F(QuestionsFirstTest, ClosingWhileACaptureRunsAsksOnceAndSavesWhatWasHeldAtTheAnswer)
+{
+    ASSERT_NO_FATAL_FAILURE(runFreeRun());
+    const std::string title = document()->GetTitle();
+    const std::string copy = captures_.file("closed.csv");
+    answerSaveQuestion(IDYES);
+    int afterDialog = -1;
+    const FileDialogHook previous =
+        setFileDialogHook([&](const FileDialogRequest&) -> std::optional<std::string> {
+            letDataArrive(3);
+            afterDialog = pooled();
+            return copy;
+        });
+    command(ID_FILE_CLOSE);
+    setFileDialogHook(previous);
+
+    EXPECT_EQ(1, countStarting(boxes_.texts(), "Save changes to " + title + "?"))
+        << ::testing::PrintToString(boxes_.texts());
+    EXPECT_TRUE(app_->GetDocuments().empty()) << "the document did not close";
+    const TrkFile file = readTrk(copy);
+    EXPECT_EQ(1u, file.blocks.size());
+    EXPECT_EQ(0, file.strayRows + file.strayHeaders);
+    const int rows = static_cast<int>(file.rows().size());
+    EXPECT_GE(rows, atQuestion_) << "a dataset held at the answer is missing";
+    EXPECT_LT(rows, afterDialog) << "datasets that came in during the file dialog were written";
+}
+
+// A start asks only the questions of its mode: none to restart the tracking mode on screen (its data are
+// cleared), the new-mode question to change modes, and nothing more. No leaves the data held.
+TEST_F(QuestionsFirstTest, AStartAsksOnlyWhetherToClearForAnotherMode)
+{
+    struct Case {
+        const char* name;
+        UINT command;
+        int answer;  // to the new-mode question
+        std::vector<std::string> asked;
+        bool starts;
+    };
+    const Case cases[] = {
+        {"free run again", ID_SCAN_FREE_RUN, IDYES, {}, true},
+        {"trigger, Yes", ID_SCAN_TRIGGER, IDYES, {NEW_MODE_QUESTION}, true},
+        {"trigger, No", ID_SCAN_TRIGGER, IDNO, {NEW_MODE_QUESTION}, false},
+        {"sweep, Yes", ID_SCAN_SWEEP, IDYES, {NEW_MODE_QUESTION}, true},
+        {"sweep, No", ID_SCAN_SWEEP, IDNO, {NEW_MODE_QUESTION}, false},
+    };
+    setFileOptions(captures_.path(), false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CQTXGUIDoc* p_doc = document();
+        p_doc->setScanMode(CQTXGUIDoc::e_smodeFree);
+        startRun(p_doc, CQTXGUIDoc::e_smodeFree);
+        addData(p_doc, 1, 3);
+        p_doc->onDataRefresh();
+        stopRun(p_doc);
+        boxes_.requests.clear();
+        boxes_.answers = {c.answer};
+        NullTarget none;
+        getNotifier().setTarget(&none);
+        QTXMngr::getInstance()->setPendingCommand(0);
+        command(c.command);
+        getNotifier().setFrame(frame());
+        EXPECT_EQ(c.asked, boxes_.texts());
+        EXPECT_EQ(c.starts, QTXMngr::getInstance()->getPendingCommand() == c.command);
+        EXPECT_EQ(c.starts ? 0 : 3, p_doc->getStdContents()->getNumPooled());
+        QTXMngr::getInstance()->setPendingCommand(0);
+        p_doc->getStdContents()->clearPool();
+        p_doc->SetModifiedFlag(FALSE);
+        CQTXGUIDoc::setLastScanMode(CQTXGUIDoc::e_smodeFree);
+    }
+}
+
+// A start of another mode while the capture runs: both questions come before the capture is touched; No
+// to the second leaves it running.
+TEST_F(QuestionsFirstTest, AStartThatIsDeclinedLeavesTheRunningCaptureAlone)
+{
+    ASSERT_NO_FATAL_FAILURE(runFreeRun());
+    boxes_.answers = {IDYES, IDNO};
+    command(ID_SCAN_SWEEP);
+    EXPECT_EQ((std::vector<std::string>{ABORT_QUESTION, NEW_MODE_QUESTION}), boxes_.texts());
+    EXPECT_TRUE(document()->isScanning());
+    EXPECT_FALSE(document()->isSweepMode());
+    ASSERT_NO_FATAL_FAILURE(letDataArrive(2));
+}
+
+// The roads that reconfigure the capture or replace the options ask "Save changes?" before they store or
+// stop anything, while the capture runs and datasets come in: Cancel leaves the stored options, the
+// capture running and its data pooled.
+TEST_F(QuestionsFirstTest, CancelBeforeAReconfiguringRoadLeavesOptionsCaptureAndDataAsTheyWere)
+{
+    struct Road {
+        const char* name;
+        std::function<void()> take;
+    };
+    const std::string setup = captures_.file("recalled.reg");
+    const Road roads[] = {
+        {"tracking sheet OK",
+         [this] {
+             CScanPropertySheet* sheet = document()->getScanSheet();
+             bool done = false;
+             QTimer::singleShot(0, [&] {
+                 pumpEvents();
+                 sheet->activateSlot(CScanPropertySheet::e_pageTrigger);
+                 pumpEvents();
+                 CMyPropPage* trigger = sheet->getPage(CScanPropertySheet::e_pageTrigger);
+                 pagectl::click(trigger, 1103);
+                 pagectl::select(trigger, 1090, 0);
+                 pagectl::type(trigger, 1091, "100");
+                 sheet->PressButton(PSBTN_OK);
+                 if (sheet->GetSafeHwnd() != nullptr && sheet->widget()->isVisible())
+                     sheet->PressButton(PSBTN_CANCEL);
+                 done = true;
+             });
+             command(ID_MODE_TRK_OPTIONS);
+             EXPECT_TRUE(done);
+         }},
+        {"File Options OK",
+         [this] {
+             inNextModal([](CDialog& d) {
+                 typeText(d, CSaveFileDlg::IDC_TOOL, "Line9");
+                 click(d, CSaveFileDlg::IDC_OK);
+             });
+             command(ID_FILE_OPTIONS);
+         }},
+        {"Recall Setup",
+         [this, setup] {
+             files_.answers = {setup};
+             command(ID_FILE_RECALL_SETUP);
+         }},
+    };
+    ASSERT_NO_FATAL_FAILURE(runFreeRun());
+    {
+        // A setup that names another tool.
+        SaveFileOpts opts;
+        opts.load();
+        const std::string tool = opts.getFolderName(0);
+        opts.setFolderName(0, "Recalled");
+        ASSERT_TRUE(opts.save());
+        Persistent::profile().exportProfile(setup);
+        opts.setFolderName(0, tool);
+        ASSERT_TRUE(opts.save());
+    }
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        // Each road from a running capture, whatever the one before left.
+        if (!document()->isScanning()) {
+            document()->getStdContents()->clearPool();
+            document()->SetModifiedFlag(FALSE);
+            ASSERT_NO_FATAL_FAILURE(startFreeRun());
+        }
+        const std::string title = document()->GetTitle();
+        const std::string stored = readText(registryPath());
+        boxes_.requests.clear();
+        answerSaveQuestion(IDCANCEL);
+        road.take();
+        boxes_.onShow = nullptr;
+        EXPECT_EQ(1, countStarting(boxes_.texts(), "Save changes to " + title + "?"))
+            << ::testing::PrintToString(boxes_.texts());
+        EXPECT_TRUE(stored == readText(registryPath())) << "the stored options changed";
+        EXPECT_TRUE(document()->isScanning()) << "the capture was stopped";
+        EXPECT_GE(pooled(), atQuestion_) << "the data were not kept";
+        EXPECT_NO_FATAL_FAILURE(letDataArrive(2));
+    }
+}
+
+// The sweep sheet's OK while a continuous sweep runs and its sweeps keep coming: the question comes before
+// the sheet stores its pages; Cancel leaves the stored options, the sweep running and the sweep on screen.
+TEST_F(QuestionsFirstTest, CancelBeforeTheSweepSheetStoresLeavesTheSweepRunning)
+{
+    ASSERT_NO_FATAL_FAILURE(connect());
+    setFileOptions(captures_.path(), false);
+    command(ID_SWITCH_SP);
+    command(ID_SCAN_SWEEP);
+    CQTXGUIDoc* p_doc = document();
+    ASSERT_TRUE(waitFor([&] { return p_doc->isScanning() && p_doc->getSweepCount() >= 1; }));
+    const std::string title = p_doc->GetTitle();
+    const std::string stored = readText(registryPath());
+    boxes_.onShow = [&](const MessageBoxRequest& r) {
+        if (r.text.rfind("Save changes to ", 0) != 0)
+            return;
+        const int before = p_doc->getSweepCount();
+        EXPECT_TRUE(pumpUntil([&] { return p_doc->getSweepCount() > before; })) << "no sweep came in";
+        boxes_.answers.push_front(IDCANCEL);
+    };
+    CSweepPropertySheet* sheet = p_doc->getSweepSheet();
+    bool done = false;
+    QTimer::singleShot(0, [&] {
+        pumpEvents();
+        CMyPropPage* page = sheet->getPage(CSweepPropertySheet::e_pageSweep);
+        const std::string start = page->GetDlgItemText(CSweepScanPage::IDC_START);
+        pagectl::type(page, CSweepScanPage::IDC_START, start + "1");
+        sheet->PressButton(PSBTN_OK);
+        if (sheet->GetSafeHwnd() != nullptr && sheet->widget()->isVisible())
+            sheet->PressButton(PSBTN_CANCEL);
+        done = true;
+    });
+    command(ID_MODE_OPTIONS);
+    boxes_.onShow = nullptr;
+    EXPECT_TRUE(done);
+    EXPECT_EQ((std::vector<std::string>{"Save changes to " + title + "?"}), boxes_.texts());
+    EXPECT_TRUE(stored == readText(registryPath())) << "the stored options changed";
+    EXPECT_TRUE(p_doc->isScanning()) << "the sweep was stopped";
+    EXPECT_FALSE(p_doc->getSweepContents()->isEmpty());
+    const int before = p_doc->getSweepCount();
+    EXPECT_TRUE(waitFor([&] { return p_doc->getSweepCount() > before; })) << "the sweep does not run on";
+}
+
+// A setup that the options refuse is not recalled, and nothing of it is stored: a capture folder with a
+// ".." level, a sweep of more points than a sweep may have (a 10 Hz step). The user is told why; no data
+// are asked about, and the capture runs on.
+TEST_F(QuestionsFirstTest, ARefusedSetupLeavesTheStoredOptionsAsTheyWere)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> store;  // stores the refused values
+        const char* told;
+    };
+    const Case cases[] = {
+        {"capture folder with ..",
+         [this] {
+             SaveFileOpts opts;
+             opts.load();
+             opts.setRootDir(captures_.path() + "/a/../b");
+             ASSERT_TRUE(opts.save());
+         },
+         "\"..\""},
+        {"10 Hz sweep step",
+         [] {
+             SweepCfgOpts opts;
+             opts.load();
+             opts.getSweepCfg().setStepFreq(10);
+             ASSERT_TRUE(opts.save());
+         },
+         "The number of points"},
+    };
+    ASSERT_NO_FATAL_FAILURE(runFreeRun());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string stored = readText(registryPath());
+        const std::string setup = captures_.file(std::string(c.name).substr(0, 5) + ".reg");
+        c.store();
+        Persistent::profile().exportProfile(setup);
+        {
+            std::ofstream restore(registryPath(), std::ios::binary | std::ios::trunc);
+            restore << stored;
+        }
+        boxes_.requests.clear();
+        files_.answers = {setup};
+        command(ID_FILE_RECALL_SETUP);
+        ASSERT_EQ(1u, boxes_.texts().size()) << ::testing::PrintToString(boxes_.texts());
+        EXPECT_NE(std::string::npos, boxes_.texts()[0].find(c.told)) << boxes_.texts()[0];
+        EXPECT_TRUE(stored == readText(registryPath())) << "the refused setup was stored";
+        EXPECT_TRUE(document()->isScanning());
+    }
+}
+
+}  // namespace
+}  // namespace questionsfirst
+}  // namespace shelltest

@@ -1,0 +1,76 @@
+// Two programs on one receiver: while the program runs a free run, a second client sends a tracking
+// configuration of its own (another averaging window) and starts its own run. The program's scan stops,
+// it says why, and its alerts list keeps the change.
+#include "ShellFixture.h"
+
+#include "marncomm/source/MCTypes.h"
+#include "qtx/client/QTXCTypes.h"
+#include "qtx2gui/source/datasets/StdDocContents.h"
+#include "qtx2gui/source/ui/ShellIds.h"
+#include "qtx2gui/source/ui/pagesdialogs/CAlertsDlg.h"
+#include "tools/qtx2host/RawLink.h"
+
+using namespace shell_ids;
+
+namespace shelltest {
+namespace {
+
+constexpr const char* STOPPED_TEXT =
+    "The configuration for the current operating mode has been changed by another client. Data acquisition "
+    "has been stopped.";
+constexpr const char* ALERT_TITLE = "Configuration changed by another client.";
+
+class TwoClientsTest : public ShellTest {};
+
+TEST_F(TwoClientsTest, AnotherClientsConfigurationAndRunStopTheProgramsFreeRunWithItsAlert)
+{
+    FreeRunOpts free;
+    free.load();
+    free.setContinuousScan(true);
+    ASSERT_TRUE(free.save());
+    startApp();
+    connect();
+    ASSERT_TRUE(waitFor([&] { return framePane(0) == "Connected to the QTX2."; }));
+    CQTXGUIDoc* p_doc = document();
+    ASSERT_NE(nullptr, p_doc);
+    QTXMngr* p_mngr = QTXMngr::getInstance();
+    command(ID_MODE_START);
+    ASSERT_TRUE(waitFor([&] { return p_doc->getStdContents()->getNumSamples() >= 20; }));
+    ASSERT_TRUE(p_mngr->isScanning());
+    auto hasAlert = [&] {
+        for (const auto& p_alert : frame()->getAlertsDlg()->getAlerts())
+            if (p_alert->title == ALERT_TITLE)
+                return true;
+        return false;
+    };
+    EXPECT_FALSE(hasAlert());
+
+    // The second program: its own tracking configuration, averaging over another window, and its own run.
+    RawLink other(RawLink::connectTcp(host_->port()));
+    const uint8_t inst = other.logIn();
+    ASSERT_NE(0, inst);
+    StdCfgObj cfg;
+    Persistent stored;
+    stored.loadProperties("StdCfg");
+    cfg.fromProps(stored.getProperties());
+    cfg.setAvgWindow(cfg.getAvgWindow() == 3 ? 2 : 3);
+    Bytes form(static_cast<size_t>(cfg.size()));
+    form.resize(static_cast<size_t>(cfg.serialize(form.data(), static_cast<int>(form.size()))));
+    auto sent = [&](uint8_t service, uint8_t cls, uint8_t instance, uint8_t id, const Bytes& payload = {}) {
+        const Bytes reply =
+            other.transact(makePacket({e_mcpktCommand, inst, service, cls, instance, id}, payload));
+        return reply.size() >= 3 ? reply[2] : static_cast<uint8_t>(0xFF);
+    };
+    ASSERT_EQ(e_mcpktACK, sent(e_mcsvcSetObjCopy, e_qtxclsStdCfg, 1, 0, form));
+    ASSERT_EQ(e_mcpktACK, sent(e_mcsvcSetAttrib, e_mcclsSupervisor, 0, e_mccsupRunMode, {5}));
+    ASSERT_EQ(e_mcpktReply, sent(e_mcsvcExecute, e_mcclsSupervisor, 0, e_mccsupFnStart));
+
+    EXPECT_TRUE(waitFor([&] { return !p_mngr->isScanning(); })) << "the program's scan goes on";
+    EXPECT_TRUE(waitFor([&] { return contains(boxes_.texts(), STOPPED_TEXT); }))
+        << ::testing::PrintToString(boxes_.texts());
+    EXPECT_TRUE(waitFor(hasAlert)) << "no alert in the program's list";
+    command(ID_MODE_STOP);
+}
+
+}  // namespace
+}  // namespace shelltest

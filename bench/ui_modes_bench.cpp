@@ -17,12 +17,17 @@
 //                       capture's points;
 //   transients          transient records saved as files against the records the host made, 50 a second
 //                       during a free run (10 s);
+//   sweep auto-saved    a continuous sweep of the default configuration (1 to 100 MHz, 991 points) with
+//                       auto-save on (10 s): whole sweeps read back from its files S against the sweeps the
+//                       document completed C;
+//   records auto-saved  the same for a continuous time-domain capture of the default configuration: whole
+//                       records in its files against the records the document completed;
 //   free run (busy core) a free run of 3 records at 2 ms with every thread of the program on one core that a
 //                       busy process shares (the host's threads stay free): datasets the document holds
 //                       against those the host produced from the first of them on (10 s).
 // The last line of the output sums them up:
-//   modes: free run R, trigger event R, continuous trigger R (events E/C), sweep R, time domain R, transients R,
-//   free run (busy core) R
+//   modes: free run R, trigger event R, continuous trigger R (events E/C), sweep R, time domain R,
+//   transients R, sweep auto-saved S/C, records auto-saved S/C, free run (busy core) R
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
@@ -34,6 +39,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -61,8 +67,10 @@
 #include "qtx2gui/source/ui/CMainFrame.h"
 #include "qtx2gui/source/ui/CQTXGUIApp.h"
 #include "qtx2gui/source/ui/CQTXGUIDoc.h"
+#include "qtx2gui/source/ui/Notifier.h"
 #include "qtx2gui/source/ui/ShellIds.h"
 #include "qtx2gui/source/ui/pagesdialogs/CScanPropertySheet.h"
+#include "qtx2gui/source/ui/UserMessages.h"
 #include "qtx2gui/source/ui/pagesdialogs/CSweepPropertySheet.h"
 #include "qtx2gui/source/ui/pagesdialogs/CSweepScanPage.h"
 #include "qtx2host/lib/StandInHost.h"
@@ -103,6 +111,10 @@ struct Modes {
     double sweep = 0;
     double td = 0;
     double transients = 0;
+    uint64_t sweepsSaved = 0;
+    uint64_t sweepsCompleted = 0;
+    uint64_t recordsSaved = 0;
+    uint64_t recordsCompleted = 0;
     double busyCore = 0;
     bool measured = false;
 };
@@ -135,6 +147,36 @@ uint64_t savedRows(const std::string& dir)
     return rows;
 }
 
+// The whole captures in the sweep or time-domain files under dir: the blocks after a column header that
+// starts with header holding exactly points rows (a revision header or the next column header ends a block).
+uint64_t wholeCaptures(const std::string& dir, const std::string& header, uint64_t points)
+{
+    uint64_t whole = 0;
+    for (const std::string& path : testfiles::filesBelow(dir, ".csv")) {
+        std::ifstream in(path);
+        bool block = false;
+        uint64_t rows = 0;
+        auto close = [&] {
+            if (block && rows == points)
+                ++whole;
+            block = false;
+            rows = 0;
+        };
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind(header, 0) == 0) {
+                close();
+                block = true;
+            } else if (line.rfind("Firmware Rev", 0) == 0) {
+                close();
+            } else if (block && !line.empty() && line != "\r") {
+                ++rows;
+            }
+        }
+        close();
+    }
+    return whole;
+}
+
 // The datasets the host produced from the first to the last the document holds, and how many it holds.
 double freeRunRatio(StdDocContents& contents)
 {
@@ -157,6 +199,28 @@ double deliveredRatio(StdDocContents& contents, uint64_t newestProduced)
         return 0;
     return static_cast<double>(n) / static_cast<double>(newestProduced - sequenceOf(first) + 1);
 }
+
+// The notifier's posts handed on to the target it had, counting the time-domain records the document
+// completed (their completion events) while set.
+class RecordCounter : public NotifyTarget {
+public:
+    RecordCounter() : p_next_(getNotifier().getTarget()) { getNotifier().setTarget(this); }
+    ~RecordCounter() override { getNotifier().setTarget(p_next_); }
+    RecordCounter(const RecordCounter&) = delete;
+    RecordCounter& operator=(const RecordCounter&) = delete;
+    void postMessage(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_COMMAND && HIWORD(wParam) == DN_TD_COMPLETE)
+            records_.fetch_add(1);
+        if (p_next_ != nullptr)
+            p_next_->postMessage(message, wParam, lParam);
+    }
+    uint64_t records() const { return records_.load(); }
+
+private:
+    NotifyTarget* const p_next_;
+    std::atomic<uint64_t> records_{0};
+};
 
 // Runs the program's event loop until done holds or limitMs has passed.
 bool pumpUntil(const std::function<bool()>& done, int limitMs)
@@ -378,10 +442,46 @@ void BM_Modes(benchmark::State& state)
         m.continuous = static_cast<double>(savedRows(contDir)) / static_cast<double>(contDatasets);
         stopAndSettle(p_frame, p_doc);
 
-        // One sweep.
+        // A continuous sweep of the default configuration, auto-saved.
         auto* p_sweepPage =
             static_cast<CSweepScanPage*>(p_doc->getSweepSheet()->getPage(CSweepPropertySheet::e_pageSweep));
         SweepCfgObj& sweep = p_sweepPage->getSweepCfgOpts()->getSweepCfg();
+        const std::string sweepDir = scratch + "/sweeps";
+        saveFilesTo(sweepDir);
+        sweep.setDefaults();
+        sweep.setCont(1);
+        command(p_frame, shell_ids::ID_SWITCH_SP);
+        command(p_frame, shell_ids::ID_MODE_START);
+        pumpFor(RUN_SECONDS * 1000);
+        stopAndSettle(p_frame, p_doc);
+        m.sweepsCompleted = static_cast<uint64_t>(p_doc->getSweepCount());
+        m.sweepsSaved = wholeCaptures(sweepDir, "AttnV, AttnI, Frequency (Hz)", sweep.getNumPts());
+
+        // A continuous time-domain capture of the default configuration, auto-saved.
+        const std::string recordDir = scratch + "/records";
+        saveFilesTo(recordDir);
+        {
+            TdCfgOpts opts;
+            opts.load();
+            opts.getTdCfgObj().setDefaults();
+            opts.getTdCfgObj().setCont(1);
+            opts.save();
+        }
+        command(p_frame, shell_ids::ID_SWITCH_TD);
+        {
+            const RecordCounter counter;
+            command(p_frame, shell_ids::ID_MODE_START);
+            pumpFor(RUN_SECONDS * 1000);
+            stopAndSettle(p_frame, p_doc);
+            m.recordsCompleted = counter.records();
+        }
+        m.recordsSaved = wholeCaptures(
+            recordDir, "Time (uSecs)",
+            static_cast<uint64_t>(p_doc->getTdContents()->getTdCfgOpts()->getTdCfgObj().getNumPts()));
+        seedTd();
+
+        // One sweep.
+        saveFilesTo(scratch + "/freerun");
         sweep.setStepMode(0);
         sweep.setStartFreq(300000);
         sweep.setStopFreq(60299000);
@@ -448,6 +548,10 @@ void BM_Modes(benchmark::State& state)
     state.counters["sweep"] = m.sweep;
     state.counters["time_domain"] = m.td;
     state.counters["transients"] = m.transients;
+    state.counters["sweeps_saved"] = static_cast<double>(m.sweepsSaved);
+    state.counters["sweeps_completed"] = static_cast<double>(m.sweepsCompleted);
+    state.counters["records_saved"] = static_cast<double>(m.recordsSaved);
+    state.counters["records_completed"] = static_cast<double>(m.recordsCompleted);
     state.counters["free_run_busy_core"] = m.busyCore;
 
     benchprogram::closeProgram(program);
@@ -469,9 +573,14 @@ int main(int argc, char** argv)
     if (m.measured) {
         std::printf(
             "modes: free run %.3f, trigger event %.3f, continuous trigger %.3f (events %llu/%llu), sweep %.3f, "
-            "time domain %.3f, transients %.3f, free run (busy core) %.3f\n",
+            "time domain %.3f, transients %.3f, sweep auto-saved %llu/%llu, records auto-saved %llu/%llu, "
+            "free run (busy core) %.3f\n",
             m.freeRun, m.triggerEvent, m.continuous, static_cast<unsigned long long>(m.eventsSaved),
-            static_cast<unsigned long long>(m.crossings), m.sweep, m.td, m.transients, m.busyCore);
+            static_cast<unsigned long long>(m.crossings), m.sweep, m.td, m.transients,
+            static_cast<unsigned long long>(m.sweepsSaved),
+            static_cast<unsigned long long>(m.sweepsCompleted),
+            static_cast<unsigned long long>(m.recordsSaved),
+            static_cast<unsigned long long>(m.recordsCompleted), m.busyCore);
     }
     return 0;
 }

@@ -8,9 +8,14 @@
 #include "TrkCsvReader.h"
 #include "support/FileTree.h"
 
+#include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 
 #include "qtx/source/QTXDataPool.h"
 #include "qtx/source/StdDataset.h"
@@ -23,6 +28,23 @@
 #include "qtx2gui/source/ui/pagesdialogs/CSaveFileDlg.h"
 
 using namespace shell_ids;
+
+namespace {
+
+// Whether this thread counts its hand-offs of the processor, and how many it made.
+thread_local bool t_countHandOffs = false;
+thread_local long t_handOffs = 0;
+
+}  // namespace
+
+// Every hand-off of the processor in this program goes through here (std::this_thread::yield too), so that
+// a test can count those of one operation; the kernel's call does the hand-off itself.
+int sched_yield() noexcept
+{
+    if (t_countHandOffs)
+        ++t_handOffs;
+    return static_cast<int>(::syscall(SYS_sched_yield));
+}
 
 namespace shelltest {
 // Its own namespace: the test files of a batch are compiled as one, and the helpers' names recur.
@@ -521,6 +543,85 @@ TEST_F(UnsavedRoadsTest, ACaptureThatRunsOnSavesEachSweepOrRecordAndCountsThoseR
             discard(p_doc);
         }
     }
+}
+
+// A sweep or record of a capture that runs on is saved before the scanner replaces it with the next one, at
+// the host's pace, also on a core shared with a busy process: there every hand-off of the processor costs a
+// whole time slice (a few ms), so a save never hands it away once per row. Counted: the hand-offs of one
+// completion's save, for a capture of 4 points and one of 900. A capture of the other mode in between is
+// not one of this mode's replaced unsaved.
+TEST_F(UnsavedRoadsTest, ASaveOfASweepOrRecordThatRunsOnNeverHandsTheProcessorAwayPerRow)
+{
+    struct Mode {
+        const char* name;
+        UINT switchId;
+        const char* folder;
+        const char* column;
+    };
+    const Mode modes[] = {
+        {"sweep", ID_SWITCH_SP, "/SP", "AttnV, AttnI, Frequency (Hz)"},
+        {"time domain", ID_SWITCH_TD, "/TD", "Time (uSecs)"},
+        {"sweep again", ID_SWITCH_SP, "/SP", "AttnV, AttnI, Frequency (Hz)"},
+    };
+    constexpr int SEGMENT_POINTS = 300;
+    QTXMngr::getInstance()->getReceiverLimits()->tdMode = 1;
+    const std::string root = roots_.file(std::to_string(++rootCount_));
+    std::filesystem::create_directories(root);
+    setFileOptions(root, true);
+    CQTXGUIDoc* p_doc = newDocument();
+    int k = 0;
+    for (const Mode& m : modes) {
+        SCOPED_TRACE(m.name);
+        command(m.switchId);
+        const bool sweep = p_doc->isSweepMode();
+        if (sweep)
+            p_doc->getSweepContents()->getSweepCfgObj()->setCont(1);
+        else
+            p_doc->getTdContents()->getTdCfgOpts()->getTdCfgObj().setCont(1);
+        p_doc->onTriggerInfo();  // acquiring
+        boxes_.requests.clear();
+        std::vector<long> handOffs;
+        for (const int points : {4, 900}) {
+            QTXDataPool pool;
+            ASSERT_TRUE(pool.allocate(4, SweepDataset::calcSize(SEGMENT_POINTS)));
+            ++k;
+            for (int first = 0; first < points; first += SEGMENT_POINTS) {
+                const int n = std::min(SEGMENT_POINTS, points - first);
+                if (sweep)
+                    ASSERT_TRUE(pool.put(makeSweepDataset(k, first, n).get()));
+                else
+                    ASSERT_TRUE(pool.put(makeTdDataset(k, first, n).get()));
+            }
+            if (sweep)
+                p_doc->storeSweep(pool);
+            else
+                p_doc->storeTd(pool);
+            t_handOffs = 0;
+            t_countHandOffs = true;
+            if (sweep)
+                p_doc->onSweepComplete();
+            else
+                p_doc->onTdComplete();
+            t_countHandOffs = false;
+            handOffs.push_back(t_handOffs);
+        }
+        stopRun(p_doc);
+        EXPECT_EQ(handOffs[0], handOffs[1]) << "hand-offs of the save of 4 points and of 900";
+        EXPECT_TRUE(boxes_.texts().empty()) << ::testing::PrintToString(boxes_.texts());
+        // Both were saved whole, each a block of its own, in the run's file.
+        const std::vector<std::string> files = testfiles::filesBelow(root + m.folder);
+        ASSERT_FALSE(files.empty());
+        std::vector<int> blocks;
+        std::istringstream text(readText(files.back()));
+        for (std::string line; std::getline(text, line);) {
+            if (line.rfind(m.column, 0) == 0)
+                blocks.push_back(0);
+            else if (!blocks.empty() && !line.empty() && line != "\r")
+                ++blocks.back();
+        }
+        EXPECT_EQ((std::vector<int>{4, 900}), blocks) << files.back();
+    }
+    discard(p_doc);
 }
 
 // A connection made while the document shows an empty tracking capture reloads the last mode's

@@ -9,12 +9,21 @@ namespace csvrows {
 void writePointRows(const DispDataBase& data, void (*appendRow)(std::string&, const SweepPoint&),
                     const std::function<void(const std::string&)>& write)
 {
-    std::string row;
+    // Rows go out in chunks, and the processor is never handed away per row: a sweep or record of a
+    // capture that runs on is saved before the next one replaces it, also on a core shared with a busy
+    // process, where each hand-off costs a whole time slice.
+    constexpr size_t CHUNK_BYTES = 64 * 1024;
+    std::string chunk;
+    chunk.reserve(CHUNK_BYTES + 256);
     for (int i = 0; i < data.getNumPoints(); ++i) {
-        row.clear();
-        appendRow(row, data.getPoint(i));
-        write(row);
+        appendRow(chunk, data.getPoint(i));
+        if (chunk.size() >= CHUNK_BYTES) {
+            write(chunk);
+            chunk.clear();
+        }
     }
+    if (!chunk.empty())
+        write(chunk);
 }
 
 void appendSweepRow(std::string& out, const SweepPoint& p)

@@ -20,7 +20,8 @@ void appendTimeRow(std::string& out, const SweepPoint& p);
 // A time in nanoseconds (the receiver's time word) as microseconds: the whole part, then up to 3 decimals
 // without trailing zeros when the time is not a whole microsecond ("0", "0.5", "9999.5", "12.345").
 void appendMicroseconds(std::string& out, uint32_t ns);
-// One row per point of the display data, in order, each built by appendRow and handed to write.
+// One row per point of the display data, in order, each built by appendRow; write gets whole rows, many at
+// a time.
 void writePointRows(const DispDataBase& data, void (*appendRow)(std::string&, const SweepPoint&),
                     const std::function<void(const std::string&)>& write);
 // The fields of a line split at ",", empty fields kept; a field in double quotes (as csvtext::appendField

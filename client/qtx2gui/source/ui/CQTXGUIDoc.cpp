@@ -890,7 +890,7 @@ void CQTXGUIDoc::storeSweep(QTXDataPool& pool)
     const PooledBlocks<SweepDataset> blocks(pool);
     getSweepContents()->replaceSweep(blocks.pointers.data(), static_cast<int>(blocks.pointers.size()),
                                      static_cast<int>(nowMs() - sweepTimerStart_.load()));
-    heldSerial_[e_docSweep].store(captureSerial_.fetch_add(1) + 1);
+    heldSerial_[e_docSweep].fetch_add(1);
     sweepCount_.fetch_add(1);
     postEvent(DN_SWEEP_COMPLETE);
 }
@@ -902,7 +902,7 @@ void CQTXGUIDoc::storeTd(QTXDataPool& pool)
     const PooledBlocks<TdDataset> blocks(pool);
     getTdContents()->replaceRecord(blocks.pointers.data(), static_cast<int>(blocks.pointers.size()),
                                    static_cast<int>(nowMs() - tdTimerStart_.load()));
-    heldSerial_[e_docTd].store(captureSerial_.fetch_add(1) + 1);
+    heldSerial_[e_docTd].fetch_add(1);
     postEvent(DN_TD_COMPLETE);
 }
 

@@ -378,10 +378,10 @@ private:
     // Auto-save warned about a failure into this folder and has not succeeded since.
     bool autoSaveWarned_ = false;
     std::string autoSaveFolder_;
-    // Complete sweeps and time-domain records handed over so far; per contents index (the tracking entries
-    // unused) the capture held, the one a save last wrote (and where) and the one the user let go: a save
-    // adds only a capture not yet saved.
-    std::atomic<uint64_t> captureSerial_{0};
+    // Per contents index (the tracking entries unused), complete sweeps and time-domain records handed over
+    // so far, each numbered in its own mode so that a gap counts only captures of that mode: the capture
+    // held, the one a save last wrote (and where) and the one the user let go: a save adds only a capture
+    // not yet saved.
     std::atomic<uint64_t> heldSerial_[3] = {0, 0, 0};
     uint64_t savedSerial_[3] = {UINT64_MAX, UINT64_MAX, UINT64_MAX};
     uint64_t declinedSerial_[3] = {UINT64_MAX, UINT64_MAX, UINT64_MAX};

@@ -15,6 +15,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -155,6 +156,12 @@ public:
     // Datasets a trigger event's hand-over could not keep.
     static constexpr int WARNING_EVENT_DATASETS_LOST = 2;
     bool takeWarningText(std::string& out);
+    // A status text made at run time, for the status bar's message pane (never a box): kept here, announced by
+    // UWM_SET_STATUS_TEXT with wParam STATUS_TEXT_WAITING (lParam 0); the main frame takes it with
+    // takeStatusText. A newer text replaces one not yet taken. Any thread.
+    static constexpr unsigned STATUS_TEXT_WAITING = 1;
+    void postStatusText(const std::string& text);
+    bool takeStatusText(std::string& out);
 
     // --- seams of the shell and the tests ---
     void setMessageSink(MessageSink sink);
@@ -205,6 +212,7 @@ private:
     CriticalSection textLock_;
     std::string triggerText_;
     std::deque<std::pair<int, std::string>> warningTexts_;  // kind, text
+    std::optional<std::string> statusText_;
     std::unique_ptr<AppOpts> p_appOpts_;
     std::unique_ptr<SaveFileOpts> p_saveFileOpts_;
     AppInstanceOpts instanceOpts_;

@@ -436,7 +436,13 @@ void CMainFrame::registerHandlers()
     };
     onMessage(UWM_SHOW_WARNING_MSG, warning);
     onMessage(UWM_SHOW_STOPPED_MSG, warning);
-    onMessage(UWM_SET_STATUS_TEXT, [this](WPARAM, LPARAM lParam) -> LRESULT {
+    onMessage(UWM_SET_STATUS_TEXT, [this](WPARAM wParam, LPARAM lParam) -> LRESULT {
+        std::string text;
+        if (wParam == QTXMngr::STATUS_TEXT_WAITING && lParam == 0) {
+            if (QTXMngr::getInstance()->takeStatusText(text))
+                SetMessageText(text);
+            return 1;
+        }
         setMessagePane(static_cast<UINT>(lParam));
         return 1;
     });

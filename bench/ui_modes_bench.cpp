@@ -21,20 +21,28 @@
 //                       auto-save on (10 s): whole sweeps read back from its files S against the sweeps the
 //                       document completed C;
 //   records auto-saved  the same for a continuous time-domain capture of the default configuration: whole
-//                       records in its files against the records the document completed.
+//                       records in its files against the records the document completed;
+//   free run (busy core) a free run of 3 records at 2 ms with every thread of the program on one core that a
+//                       busy process shares (the host's threads stay free): datasets the document holds
+//                       against those the host produced from the first of them on (10 s).
 // The last line of the output sums them up:
 //   modes: free run R, trigger event R, continuous trigger R (events E/C), sweep R, time domain R,
-//   transients R, sweep auto-saved S/C, records auto-saved S/C
+//   transients R, sweep auto-saved S/C, records auto-saved S/C, free run (busy core) R
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
 
+#include <sched.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -51,6 +59,7 @@
 #include "qtx2gui/source/datasets/SweepDocContents.h"
 #include "qtx2gui/source/datasets/TdDocContents.h"
 #include "qtx2gui/source/regopts/FreeRunOpts.h"
+#include "qtx2gui/source/regopts/Persistent.h"
 #include "qtx2gui/source/regopts/SaveFileOpts.h"
 #include "qtx2gui/source/regopts/SweepCfgOpts.h"
 #include "qtx2gui/source/regopts/TdCfgOpts.h"
@@ -60,6 +69,7 @@
 #include "qtx2gui/source/ui/CQTXGUIDoc.h"
 #include "qtx2gui/source/ui/Notifier.h"
 #include "qtx2gui/source/ui/ShellIds.h"
+#include "qtx2gui/source/ui/pagesdialogs/CScanPropertySheet.h"
 #include "qtx2gui/source/ui/UserMessages.h"
 #include "qtx2gui/source/ui/pagesdialogs/CSweepPropertySheet.h"
 #include "qtx2gui/source/ui/pagesdialogs/CSweepScanPage.h"
@@ -105,6 +115,7 @@ struct Modes {
     uint64_t sweepsCompleted = 0;
     uint64_t recordsSaved = 0;
     uint64_t recordsCompleted = 0;
+    double busyCore = 0;
     bool measured = false;
 };
 
@@ -175,6 +186,18 @@ double freeRunRatio(StdDocContents& contents)
     if (n < 2 || contents.getDataset(first, 0) != 1 || contents.getDataset(last, n - 1) != 1)
         return 0;
     return static_cast<double>(n) / static_cast<double>(sequenceOf(last) - sequenceOf(first) + 1);
+}
+
+// The datasets the document holds against those the host produced from the first of them to the newest it
+// has made (its sequence numbers count every tracking dataset it made since it started, as its production
+// count does).
+double deliveredRatio(StdDocContents& contents, uint64_t newestProduced)
+{
+    const int n = contents.getNumDatasets();
+    StdDataset first(255);
+    if (n < 1 || contents.getDataset(first, 0) != 1 || newestProduced < sequenceOf(first))
+        return 0;
+    return static_cast<double>(n) / static_cast<double>(newestProduced - sequenceOf(first) + 1);
 }
 
 // The notifier's posts handed on to the target it had, counting the time-domain records the document
@@ -263,6 +286,83 @@ void stopAndSettle(CMainFrame* p_frame, CQTXGUIDoc* p_doc)
     command(p_frame, shell_ids::ID_MODE_STOP);
     pumpUntil([&] { return !p_doc->isScanning() && !QTXMngr::getInstance()->isScanning(); }, 10000);
     pumpFor(300);
+}
+
+// Every thread of the program on one core, and a process of its own spinning on that core, for as long as
+// it lives. The stand-in host's threads (named "qtx2host") keep every core: the receiver is another machine.
+class BusyCore {
+public:
+    BusyCore()
+    {
+        sched_getaffinity(0, sizeof(all_), &all_);
+        int core = 0;
+        for (int c = CPU_SETSIZE - 1; c >= 0; --c) {
+            if (CPU_ISSET(c, &all_)) {
+                core = c;
+                break;
+            }
+        }
+        CPU_ZERO(&one_);
+        CPU_SET(core, &one_);
+        pinProgram(one_);
+        // This thread is pinned already: the child spins on the same core.
+        child_ = ::fork();
+        if (child_ == 0) {
+            volatile unsigned long spin = 0;
+            for (;;) {
+                spin = spin + 1;
+            }
+        }
+    }
+    ~BusyCore()
+    {
+        if (child_ > 0) {
+            ::kill(child_, SIGKILL);
+            ::waitpid(child_, nullptr, 0);
+        }
+        pinProgram(all_);
+    }
+    BusyCore(const BusyCore&) = delete;
+    BusyCore& operator=(const BusyCore&) = delete;
+
+private:
+    static void pinProgram(const cpu_set_t& set)
+    {
+        namespace fs = std::filesystem;
+        std::error_code error;
+        for (const fs::directory_entry& task : fs::directory_iterator("/proc/self/task", error)) {
+            std::ifstream comm(task.path() / "comm");
+            std::string name;
+            std::getline(comm, name);
+            if (name.rfind("qtx2host", 0) == 0)
+                continue;
+            sched_setaffinity(static_cast<pid_t>(std::stol(task.path().filename().string())), sizeof(set),
+                              &set);
+        }
+    }
+
+    cpu_set_t all_{};
+    cpu_set_t one_{};
+    pid_t child_ = -1;
+};
+
+// 13.56 MHz with harmonics 1 to 3 (3 records) at the rate given, as the tracking sheet's configuration.
+void seedThreeRecords(CQTXGUIDoc* p_doc, int dataRateMs)
+{
+    StdCfgObj cfg;
+    cfg.setNumFundamentals(0);
+    StdFundamental f;
+    f.Freq = 13560000;
+    for (uint32_t& stateFreq : f.StateFreq)
+        stateFreq = f.Freq;
+    f.HarmSel = 0x07;
+    f.MeasMode = 0;
+    cfg.addFundamental(f);
+    cfg.setDataUpdateRate(dataRateMs);
+    Persistent section;
+    cfg.toProps(section.getProperties());
+    section.saveProperties("StdCfg");
+    p_doc->getScanSheet()->load();
 }
 
 void BM_Modes(benchmark::State& state)
@@ -427,6 +527,17 @@ void BM_Modes(benchmark::State& state)
         pumpUntil([&] { return csvFiles(arcDir) >= records; }, 10000);
         m.transients = static_cast<double>(csvFiles(arcDir)) / static_cast<double>(records);
         stopAndSettle(p_frame, p_doc);
+
+        // A free run of 3 records on a busy core.
+        seedThreeRecords(p_doc, DATA_RATE_MS);
+        {
+            BusyCore busy;
+            command(p_frame, shell_ids::ID_MODE_START);
+            pumpFor(RUN_SECONDS * 1000);
+            after = host.production();
+            m.busyCore = deliveredRatio(*p_doc->getStdContents(), after.tracking);
+            stopAndSettle(p_frame, p_doc);
+        }
         m.measured = true;
     }
     state.counters["free_run"] = m.freeRun;
@@ -441,6 +552,7 @@ void BM_Modes(benchmark::State& state)
     state.counters["sweeps_completed"] = static_cast<double>(m.sweepsCompleted);
     state.counters["records_saved"] = static_cast<double>(m.recordsSaved);
     state.counters["records_completed"] = static_cast<double>(m.recordsCompleted);
+    state.counters["free_run_busy_core"] = m.busyCore;
 
     benchprogram::closeProgram(program);
     host.stop();
@@ -461,13 +573,14 @@ int main(int argc, char** argv)
     if (m.measured) {
         std::printf(
             "modes: free run %.3f, trigger event %.3f, continuous trigger %.3f (events %llu/%llu), sweep %.3f, "
-            "time domain %.3f, transients %.3f, sweep auto-saved %llu/%llu, records auto-saved %llu/%llu\n",
+            "time domain %.3f, transients %.3f, sweep auto-saved %llu/%llu, records auto-saved %llu/%llu, "
+            "free run (busy core) %.3f\n",
             m.freeRun, m.triggerEvent, m.continuous, static_cast<unsigned long long>(m.eventsSaved),
             static_cast<unsigned long long>(m.crossings), m.sweep, m.td, m.transients,
             static_cast<unsigned long long>(m.sweepsSaved),
             static_cast<unsigned long long>(m.sweepsCompleted),
             static_cast<unsigned long long>(m.recordsSaved),
-            static_cast<unsigned long long>(m.recordsCompleted));
+            static_cast<unsigned long long>(m.recordsCompleted), m.busyCore);
     }
     return 0;
 }

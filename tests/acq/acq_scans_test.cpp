@@ -245,5 +245,66 @@ TEST_F(AcqTest, FreeRunOfOneFundamentalHandsOverEveryDatasetInOrderThenStops)
     EXPECT_FALSE(scanner()->isScanning());
 }
 
+// The client falls behind the receiver by more than its queue holds: the receiver drops the oldest datasets.
+// The gap in the numbering is counted, exactly, and told once when the capture ends, in the status bar (no
+// box while the capture runs); the datasets on both sides of it reach the document in order.
+TEST_F(AcqTest, DatasetsTheReceiverDroppedAreCountedAndToldOnceInTheStatusBar)
+{
+    connect();
+    ASSERT_TRUE(mngr()->isConnected());
+    const StdCfgObj cfg = freeRunConfig(10);
+    const FreeRunOpts opts = saveFreeRun(20, 0, true);
+    scanner()->configStdTracking(opts, cfg, &doc_);
+    doc_.startTracking(cfg, true, 0);
+    ASSERT_TRUE(scanner()->startScan(e_smodeFree));
+    ASSERT_TRUE(runUntil([&] { return doc_.rowCount() >= 20; }));
+
+    // 500 datasets more than the queue holds fall due at once.
+    const uint64_t droppedBefore = host_->production().droppedTracking;
+    const uint32_t seqBefore = host_->production().tracking;
+    host_->advanceClock(10 * (4096 + 500));
+    ASSERT_TRUE(runUntil([&] {
+        const std::vector<TrkRow> rows = doc_.rows();
+        return !rows.empty() && rows.back().seq > seqBefore + 4096 + 500;
+    }));
+    EXPECT_TRUE(scanner()->stopScan(5000));
+    const uint64_t dropped = host_->production().droppedTracking - droppedBefore;
+    ASSERT_GE(dropped, 500u);
+
+    const std::vector<TrkRow> rows = doc_.rows();
+    uint64_t missing = 0;
+    for (size_t i = 1; i < rows.size(); ++i) {
+        ASSERT_LT(rows[i - 1].seq, rows[i].seq) << i;
+        missing += rows[i].seq - rows[i - 1].seq - 1;
+    }
+    EXPECT_EQ(dropped, missing);
+    const auto* p_poll = dynamic_cast<PollScanner*>(scanner());
+    ASSERT_NE(nullptr, p_poll);
+    EXPECT_EQ(dropped, p_poll->droppedDatasets());
+
+    int told = 0;
+    for (const Posted& p : frame_.posts()) {
+        told += p.message == UWM_SET_STATUS_TEXT && p.wParam == QTXMngr::STATUS_TEXT_WAITING ? 1 : 0;
+    }
+    EXPECT_EQ(1, told);
+    std::string text;
+    ASSERT_TRUE(mngr()->takeStatusText(text));
+    EXPECT_EQ("The receiver dropped " + std::to_string(dropped) +
+                  " datasets of this capture before they were read.",
+              text);
+    EXPECT_EQ(0, frame_.count(UWM_SHOW_WARNING_MSG));
+    EXPECT_EQ(0, frame_.count(UWM_SHOW_STOPPED_MSG));
+
+    // The next capture starts its own count: without a gap it tells nothing.
+    frame_.clear();
+    scanner()->configStdTracking(opts, cfg, &doc_);
+    ASSERT_TRUE(scanner()->startScan(e_smodeFree));
+    const size_t held = doc_.rowCount();
+    ASSERT_TRUE(runUntil([&] { return doc_.rowCount() >= held + 20; }));
+    EXPECT_TRUE(scanner()->stopScan(5000));
+    EXPECT_EQ(0u, p_poll->droppedDatasets());
+    EXPECT_FALSE(mngr()->takeStatusText(text));
+}
+
 }  // namespace
 }  // namespace acqtest

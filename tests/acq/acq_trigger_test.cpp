@@ -92,6 +92,89 @@ INSTANTIATE_TEST_SUITE_P(
                     TriggerCase{"Single", false, {"TriggerEnd stop", "event 120", "event 152", "event 122"}}),
     [](const testing::TestParamInfo<TriggerCase>& info) { return std::string(info.param.name); });
 
+// A re-arming capture whose events follow one another closely: the receiver is idle only for a moment between
+// two of them, so the scanner goes from one event to the next by their ids. The above-threshold time belongs to
+// each event: the capture runs on past several of it, and the events keep reaching the document.
+TEST_F(AcqTest, ARearmingCaptureOfCloseEventsRunsPastSeveralAboveThresholdTimes)
+{
+    constexpr double ABOVE_SEC = 2.0;
+    connect();
+    TriggerOpts opts;
+    ASSERT_TRUE(testplans::saveVoltageTrigger(
+        {.rearm = true, .preTrigger = 0, .aboveSec = ABOVE_SEC, .belowSec = 0.0, .displayRateMs = 10}, opts));
+    scanner()->configTriggeredStd(opts, freeRunConfig(10), &doc_);
+    ASSERT_TRUE(scanner()->startScan(e_smodeTrigger));
+    ASSERT_TRUE(runUntil([&] { return frame_.count(UWM_SHOW_TRIGGER_STATUS) > 0; }));
+
+    // Events of 40 ms, 10 ms apart; between two steps of the test the receiver is inside an event.
+    const auto event = [&] {
+        host_->setOutputLevel(1.0);
+        host_->advanceClock(10);
+        host_->setOutputLevel(10.0);
+        host_->advanceClock(40);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    };
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start <
+           std::chrono::milliseconds(static_cast<int>(3500 * ABOVE_SEC))) {
+        event();
+    }
+    EXPECT_TRUE(scanner()->isScanning());
+    EXPECT_EQ(0, doc_.countLine("TriggerEnd stop"));
+    const size_t held = doc_.rowCount();
+    const uint16_t lastEvent = doc_.rows().back().triggerId;
+    ASSERT_TRUE(waitFor([&] { return doc_.rowCount() > held && doc_.rows().back().triggerId > lastEvent; },
+                        20000, event));
+    EXPECT_TRUE(scanner()->isScanning());
+    EXPECT_GT(doc_.countLine("TriggerEnd rearm"), 3 * static_cast<int>(ABOVE_SEC));
+    scanner()->stopScan(5000);
+}
+
+// Whole trigger events dropped by the receiver leave no gap in the numbering of the events that reach the
+// client: the supervisor's warning word tells of them, and the capture's end says that datasets were dropped.
+TEST_F(AcqTest, EventsTheReceiverDroppedWholeAreToldFromItsWarningWord)
+{
+    connect();
+    TriggerOpts opts;
+    ASSERT_TRUE(testplans::saveVoltageTrigger(
+        {.rearm = true, .preTrigger = 0, .aboveSec = 100.0, .belowSec = 0.0, .displayRateMs = 10}, opts));
+    scanner()->configTriggeredStd(opts, freeRunConfig(10), &doc_);
+    ASSERT_TRUE(scanner()->startScan(e_smodeTrigger));
+    ASSERT_TRUE(runUntil([&] { return frame_.count(UWM_SHOW_TRIGGER_STATUS) > 0; }));
+
+    // 600 events of 10 datasets each, more than the receiver's queue holds, while the client reads one dataset
+    // a poll.
+    const uint64_t droppedBefore = host_->production().droppedTriggered;
+    host_->limitBatches(1);
+    for (int i = 0; i < 600; ++i) {
+        host_->setOutputLevel(10.0);
+        host_->advanceClock(100);
+        host_->setOutputLevel(1.0);
+        host_->advanceClock(10);
+    }
+    host_->limitBatches(0);
+    ASSERT_GT(host_->production().droppedTriggered - droppedBefore, 1000u);
+    host_->clearReceived();
+    const std::vector<int> readWarning{e_mcsvcGetAttrib, e_mcclsSupervisor, 0, e_mccsupWarning};
+    ASSERT_TRUE(runUntil([&] {
+        const std::vector<std::vector<int>> sent = commands();
+        return std::find(sent.begin(), sent.end(), readWarning) != sent.end();
+    }));
+    EXPECT_TRUE(scanner()->stopScan(5000));
+
+    int told = 0;
+    for (const Posted& p : frame_.posts()) {
+        told += p.message == UWM_SET_STATUS_TEXT && p.wParam == QTXMngr::STATUS_TEXT_WAITING ? 1 : 0;
+    }
+    EXPECT_EQ(1, told);
+    std::string text;
+    ASSERT_TRUE(mngr()->takeStatusText(text));
+    const bool counted = text.rfind("The receiver dropped at least ", 0) == 0;
+    EXPECT_TRUE(counted || text == "The receiver dropped datasets of this capture before they were read.")
+        << text;
+    EXPECT_EQ(0, frame_.count(UWM_SHOW_WARNING_MSG));
+}
+
 // A start while the scanner is still in a scan that was asked to end (the receiver has not answered its last
 // request yet) starts nothing and says so; once the scanner has left that scan the start runs. Each scan's
 // trigger information names the run it was started with, also what a stopped scan posts on its way out.

@@ -6,6 +6,10 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <thread>
+
 #include "platform/registry/RegistryTestUtil.h"
 #include "qtx/source/StepTrigger.h"
 #include "qtx/source/TdCfgObj.h"
@@ -447,6 +451,106 @@ TEST_F(AnalyzerUnit, AStoredDescriptionKeeps255CharactersAndItsTerminator)
     analyzer_.setDoc(&doc_);
     ASSERT_TRUE(waitFor([&] { return doc_.countLine("TriggerBegin " + std::string(255, 'x')) == 1; }));
 }
+
+// A document whose hand-off stops at its first dataset until the test lets it go on.
+class WaitingDocument : public TestDocument {
+public:
+    void addTrkDataset(StdDataset& ds, int count, int period) override
+    {
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            entered_ = true;
+            changed_.notify_all();
+            changed_.wait(lock, [&] { return released_; });
+        }
+        TestDocument::addTrkDataset(ds, count, period);
+    }
+    bool waitEntered()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(20), [&] { return entered_; });
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool entered_ = false;
+    bool released_ = false;
+};
+
+struct HandOffCase {
+    const char* name;
+    bool triggered;
+};
+
+class AnalyzerHandOff : public AnalyzerUnit, public testing::WithParamInterface<HandOffCase> {
+protected:
+    // The dataset of this sequence number (receiver words 1 and 2), in trigger event 1 when triggered.
+    const StdDataset& numbered(uint32_t seq)
+    {
+        (void)dataset(0, 1);
+        StdDataset& ds = ds_;
+        ds.getHeaderPtr()->words[0] = GetParam().triggered ? 1 : 0;
+        ds.getHeaderPtr()->words[1] = static_cast<uint16_t>(seq & 0xFFFF);
+        ds.getHeaderPtr()->words[2] = static_cast<uint16_t>(seq >> 16);
+        return ds;
+    }
+};
+
+// The scanner's side never waits for the document: while the analyzer hands a dataset over to a document that
+// takes its time, the scanner keeps adding datasets; once the document goes on, every one reaches it, in order.
+TEST_P(AnalyzerHandOff, ADocumentThatTakesItsTimeHoldsUpNeitherTheScannerNorTheOrder)
+{
+    constexpr uint32_t COUNT = 100;  // within what the pool holds
+    WaitingDocument doc;
+    StdCfgObj cfg = freeRunConfig(10);
+    if (GetParam().triggered) {
+        TriggerOpts opts;
+        opts.setContinuousScan(true);
+        ASSERT_TRUE(opts.save());
+        analyzer_.setupTriggerCfg(opts, cfg, &doc);
+    } else {
+        FreeRunOpts opts;
+        opts.setContinuousScan(true);
+        analyzer_.setupFreeRunCfg(opts, cfg, &doc);
+    }
+    analyzer_.addStdDataset(numbered(1));
+    analyzer_.signalData();
+    ASSERT_TRUE(doc.waitEntered());
+
+    std::atomic<bool> added{false};
+    std::thread scanner([&] {
+        for (uint32_t seq = 2; seq <= COUNT; ++seq) {
+            analyzer_.addStdDataset(numbered(seq));
+            analyzer_.signalData();
+        }
+        added = true;
+    });
+    // A guard against a hang, not a timing check: with the document waiting, the adds must all return.
+    const bool returned = waitFor([&] { return added.load(); });
+    doc.release();
+    scanner.join();
+    EXPECT_TRUE(returned) << "the scanner's adds waited for the document";
+
+    ASSERT_TRUE(waitFor([&] { return doc.rowCount() == COUNT; }));
+    const std::vector<TrkRow> rows = doc.rows();
+    for (uint32_t i = 0; i < COUNT; ++i) {
+        ASSERT_EQ(i + 1, rows[i].seq) << i;
+    }
+    EXPECT_EQ(static_cast<int>(COUNT), analyzer_.getSampleCount());
+}
+
+INSTANTIATE_TEST_SUITE_P(AcqHandOff, AnalyzerHandOff,
+                         testing::Values(HandOffCase{"FreeRun", false}, HandOffCase{"Triggered", true}),
+                         [](const testing::TestParamInfo<HandOffCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // A sweep (or time-domain record) longer than the analyzer's pool: the pool holds the whole of it. Only a
 // whole sweep reaches the document: every segment once and in order (its index is info byte A, counted

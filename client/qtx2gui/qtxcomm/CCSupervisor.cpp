@@ -57,6 +57,13 @@ uint32_t CCSupervisor::getStatus()
     return status;
 }
 
+uint32_t CCSupervisor::readWarning()
+{
+    uint32_t warning = 0;
+    getAttrib(e_mccsupWarning, &warning, sizeof warning);
+    return warning;
+}
+
 void CCSupervisor::refresh()
 {
     getAttrib(e_mccsupStatus, nullptr, 0);

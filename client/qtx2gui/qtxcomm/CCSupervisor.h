@@ -32,6 +32,8 @@ public:
     virtual void stop();
     // The receiver's status word, read now.
     virtual uint32_t getStatus();
+    // The receiver's warning word, read now (the last decode's value is getWarning).
+    virtual uint32_t readWarning();
     virtual void clearStatus();
 
     // What the last decode stored, without a transaction.

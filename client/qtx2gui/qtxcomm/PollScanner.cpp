@@ -230,9 +230,56 @@ void PollScanner::scanComplete()
         p_analyzer_->stopAndWait(Waitable::INFINITE_WAIT, false);
         traceFormat("PollScanner::scanComplete() - idle\n");
     }
+    reportDropped();
     busy_.exchange(0);
     idleEvent_.set();
     Thread::yield();
+}
+
+void PollScanner::checkSequence()
+{
+    const StdHeader* p_hdr = p_stdData_->getHeaderPtr();
+    const uint32_t seq =
+        p_hdr->words[WORD_SEQ_LOW] | (static_cast<uint32_t>(p_hdr->words[WORD_SEQ_HIGH]) << 16);
+    const int event = p_hdr->words[WORD_TRIGGER_ID];
+    if (seq != 0 && lastSeq_ != 0 && event == lastSeqEvent_ && seq > lastSeq_ + 1) {
+        dropped_.fetch_add(seq - lastSeq_ - 1);
+    }
+    lastSeq_ = seq;
+    lastSeqEvent_ = event;
+}
+
+void PollScanner::checkOverflow()
+{
+    try {
+        if ((p_supervisor_->readWarning() & WARNING_OVERFLOW) != 0) {
+            overflowSeen_ = true;
+            p_supervisor_->clearStatus();
+        }
+    } catch (const Exc& e) {
+        traceFormat("%s --> Warning word not read: %s\n", getName(), e.getMessage());
+    }
+}
+
+void PollScanner::reportDropped()
+{
+    const uint64_t n = dropped_.load();
+    if (droppedTold_ || (n == 0 && !overflowSeen_)) {
+        return;
+    }
+    droppedTold_ = true;
+    char text[160];
+    if (n == 0) {
+        std::snprintf(text, sizeof(text),
+                      "The receiver dropped datasets of this capture before they were read.");
+    } else {
+        std::snprintf(text, sizeof(text),
+                      "The receiver dropped %s%llu dataset%s of this capture before they were read.",
+                      overflowSeen_ ? "at least " : "", static_cast<unsigned long long>(n),
+                      n == 1 ? "" : "s");
+    }
+    traceFormat("%s --> %s\n", getName(), text);
+    QTXMngr::getInstance()->postStatusText(text);
 }
 
 int PollScanner::datasetsPerRequest(int recvBufSize, int numRecords)
@@ -394,6 +441,10 @@ bool PollScanner::scanFreeRun()
         setRunMode(RUN_TRACKING);
         accumulated_ = 0;
         datasetIndex_ = 0;
+        dropped_.store(0);
+        overflowSeen_ = false;
+        droppedTold_ = false;
+        lastSeq_ = 0;
         HRTimer noData;
         noData.start();
         bool waitingShown = false;
@@ -419,6 +470,7 @@ bool PollScanner::scanFreeRun()
                     if (stampTrackingDataset(previous)) {
                         transientSeen = true;
                     }
+                    checkSequence();
                     p_analyzer_->addStdDataset(*p_stdData_);
                     if (datasetIndex_ < STATUS_COUNT_LIMIT) {
                         ++datasetIndex_;
@@ -471,6 +523,12 @@ bool PollScanner::scanTriggered()
         p_supervisor_->start(RUN_TRACKING);
     }
     setRunMode(RUN_TRACKING);
+    // An overflow before this capture is not this capture's.
+    checkOverflow();
+    dropped_.store(0);
+    overflowSeen_ = false;
+    droppedTold_ = false;
+    lastSeq_ = 0;
     int trigState = 0;
     const uint32_t aboveLimit = getAboveThreshMs();
     HRTimer trigTimer;
@@ -515,13 +573,16 @@ bool PollScanner::scanTriggered()
                 if (stampTrackingDataset(previous)) {
                     transientSeen = true;
                 }
-                const int id = p_stdData_->getHeaderPtr()->words[0];
+                checkSequence();
+                const int id = p_stdData_->getHeaderPtr()->words[WORD_TRIGGER_ID];
                 if (id != 0 && id != lastId) {
                     if (lastId != 0) {
-                        // Another event began while one ran: it begins with its own description.
+                        // Another event began while one ran: it begins with its own description, and the
+                        // above-threshold time is each event's own.
                         std::fill(info.p_description, info.p_description + info.size, '\0');
                         p_thresh->getDescription(info.p_description, info.size);
                         p_analyzer_->noteTriggerText(id, info.p_description);
+                        trigTimer.start();
                     }
                     lastId = id;
                 }
@@ -564,6 +625,7 @@ bool PollScanner::scanTriggered()
                     trigState = 0;
                     lastId = 0;
                 }
+                checkOverflow();
                 accumulate(nullptr);
                 idlePolls = 0;
             }

@@ -39,6 +39,14 @@ public:
     static constexpr int NO_DATA_MS = 3000;
     static constexpr uint32_t STATUS_CFG_CHANGED = 0x10;
     static constexpr uint32_t STATUS_TRANSIENT_WAITING = 0x200000;
+    // The supervisor's warning word: the receiver dropped datasets (its queue overflowed). It stays set until
+    // the status is cleared.
+    static constexpr uint32_t WARNING_OVERFLOW = 0x1;
+    // The receiver numbers its tracking datasets in receiver words 1 (low half) and 2 (high half), from 1; 0
+    // is a dataset without a number. Word 0 is the trigger event's id.
+    static constexpr int WORD_TRIGGER_ID = 0;
+    static constexpr int WORD_SEQ_LOW = 1;
+    static constexpr int WORD_SEQ_HIGH = 2;
     static constexpr int ARC_FILE_SAMPLES = 2048;
     // Window commands of the options of each mode.
     static constexpr unsigned ID_MODE_TRK_OPTIONS = 32773;
@@ -93,6 +101,9 @@ public:
     // How many poll periods the scan loops have slept through since the scanner was made.
     int pollSleeps() const { return pollSleeps_.load(); }
     bool isAborting() const { return abort_.load() != 0; }
+    // Tracking datasets the receiver dropped in the capture under way (or the last one), as their numbering
+    // tells.
+    uint64_t droppedDatasets() const { return dropped_.load(); }
     CCStdTrkDAQ* getStdTrkDAQ() const { return p_daqStdTrk_; }
 
 private:
@@ -109,6 +120,14 @@ private:
     // local time and its interval from `previous` (then its own time); true when it says a
     // transient record waits.
     bool stampTrackingDataset(TimeVal& previous);
+    // Counts the datasets missing before the one just taken from the pool: its number against the one before
+    // it, within one trigger event (datasets between two events are none of theirs).
+    void checkSequence();
+    // Reads the warning word; an overflow is noted and the status cleared, so that the next one shows. A
+    // failed read tells nothing.
+    void checkOverflow();
+    // Tells the user, in the status bar, of the datasets the receiver dropped in the capture that ended.
+    void reportDropped();
     // LocalNAKExc(0) when the link has gone (its listener stopped).
     void failIfLinkLost();
     template <class Ds, class Daq>
@@ -149,4 +168,9 @@ private:
     std::optional<std::string> arcWarnedFolder_;  // scanner thread only
     int arcLost_ = 0;  // records lost in this scan; scanner thread only
     std::string arcFate_;  // what became of the record the last save attempt was about; scanner thread only
+    std::atomic<uint64_t> dropped_{0};  // written by the scanner thread only
+    bool overflowSeen_ = false;  // scanner thread only
+    bool droppedTold_ = true;  // the last tracking capture's drops were told (or there were none to tell)
+    uint32_t lastSeq_ = 0;  // 0: no numbered dataset before
+    int lastSeqEvent_ = 0;
 };

@@ -15,6 +15,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -174,6 +175,12 @@ public:
     // "Transient detected!" ("" when nothing is to be said: saving them is off). Any thread.
     void setTransientOutcome(const std::string& text);
     std::string getTransientOutcome();
+    // A status text made at run time, for the status bar's message pane (never a box): kept here, announced by
+    // UWM_SET_STATUS_TEXT with wParam STATUS_TEXT_WAITING (lParam 0); the main frame takes it with
+    // takeStatusText. A newer text replaces one not yet taken. Any thread.
+    static constexpr unsigned STATUS_TEXT_WAITING = 1;
+    void postStatusText(const std::string& text);
+    bool takeStatusText(std::string& out);
 
     // --- seams of the shell and the tests ---
     void setMessageSink(MessageSink sink);
@@ -225,6 +232,7 @@ private:
     std::string triggerText_;
     std::deque<std::pair<int, std::string>> warningTexts_;  // kind, text
     std::string transientOutcome_;
+    std::optional<std::string> statusText_;
     std::unique_ptr<AppOpts> p_appOpts_;
     std::unique_ptr<SaveFileOpts> p_saveFileOpts_;
     AppInstanceOpts instanceOpts_;

@@ -57,6 +57,26 @@ void QTXMngr::postNotice(int kind, const std::string& text)
     getNotifier().postMessage(UWM_SHOW_WARNING_MSG, WARNING_TEXT_WAITING, 0);
 }
 
+void QTXMngr::postStatusText(const std::string& text)
+{
+    {
+        std::lock_guard<CriticalSection> guard(textLock_);
+        statusText_ = text;
+    }
+    getNotifier().postMessage(UWM_SET_STATUS_TEXT, STATUS_TEXT_WAITING, 0);
+}
+
+bool QTXMngr::takeStatusText(std::string& out)
+{
+    std::lock_guard<CriticalSection> guard(textLock_);
+    if (!statusText_) {
+        return false;
+    }
+    out = std::move(*statusText_);
+    statusText_.reset();
+    return true;
+}
+
 bool QTXMngr::takeNotice(int& kind, std::string& out)
 {
     std::lock_guard<CriticalSection> guard(textLock_);

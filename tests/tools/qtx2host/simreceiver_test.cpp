@@ -116,6 +116,14 @@ TEST_F(SimReceiverTest, DatasetsFallDueAtTheConfiguredRate)
     EXPECT_EQ(SimReceiver::WARNING_OVERFLOW, rx_.warning());
     rx_.clearStatus();
     EXPECT_EQ(0u, rx_.warning());
+    // The dropped ones were numbered all the same: the oldest kept tells how many went before it (receiver
+    // words 1 and 2, big-endian at packet offsets 32 and 34).
+    const std::vector<uint8_t> oldest = next(SimQueue::Tracking);
+    ASSERT_GE(oldest.size(), 36u);
+    const uint32_t seq = static_cast<uint32_t>(oldest[32] << 8 | oldest[33]) |
+                         static_cast<uint32_t>(oldest[34] << 8 | oldest[35]) << 16;
+    EXPECT_EQ(rx_.dropped(SimQueue::Tracking) + 1, seq);
+    EXPECT_EQ(rx_.produced(SimQueue::Tracking), rx_.trackingSequence());
 }
 
 TEST_F(SimReceiverTest, TheSameSeedMeasuresTheSameValues)

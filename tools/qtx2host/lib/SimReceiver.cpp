@@ -256,8 +256,11 @@ void SimReceiver::pumpTracking(int64_t now)
     int64_t due = (now - nextDueUs_) / periodUs_ + 1;
     const int64_t cap = capacity(SimQueue::Tracking);
     if (due > cap) {
-        // More than the queue holds fell due: the older ones would be dropped unread anyway.
+        // More than the queue holds fell due: the older ones would be dropped unread anyway. They were
+        // measured all the same: they take their numbers, so that a client sees the gap.
         nextDueUs_ += (due - cap) * periodUs_;
+        seq_ += static_cast<uint32_t>(due - cap);
+        runDatasets_ += static_cast<int>(due - cap);
         warning_ |= WARNING_OVERFLOW;
         produced_[index(SimQueue::Tracking)] += static_cast<uint64_t>(due - cap);
         dropped_[index(SimQueue::Tracking)] += static_cast<uint64_t>(due - cap);

@@ -5,6 +5,7 @@
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -40,6 +41,13 @@ namespace {
 
 // How often the hostile mode reports a transient when no period is given.
 constexpr int HOSTILE_ARC_PERIOD_MS = 1000;
+
+// The host's threads carry its name, so that a program sharing its process (a benchmark that pins the
+// program's threads to one core) can tell them apart; threads they start inherit it.
+void nameHostThread()
+{
+    pthread_setname_np(pthread_self(), "qtx2host");
+}
 
 int makeEventFd()
 {
@@ -240,9 +248,15 @@ void StandInHost::Impl::start()
         running_ = true;
         if (opts_.servePty) {
             HostLink* link = addLink(true, -1);
-            link->thread = std::thread([this, link] { runPtyLink(link); });
+            link->thread = std::thread([this, link] {
+                nameHostThread();
+                runPtyLink(link);
+            });
         }
-        serviceThread_ = std::thread([this] { serviceLoop(); });
+        serviceThread_ = std::thread([this] {
+            nameHostThread();
+            serviceLoop();
+        });
     } catch (...) {
         if (running_) {
             signalFd(stopFd_);
@@ -365,7 +379,10 @@ void StandInHost::Impl::acceptAll()
         }
         link->peer = peerName(fd);
         emit("client " + std::to_string(link->session.link()) + " connected from " + link->peer);
-        link->thread = std::thread([this, link] { runTcpLink(link); });
+        link->thread = std::thread([this, link] {
+            nameHostThread();
+            runTcpLink(link);
+        });
     }
 }
 

@@ -312,7 +312,6 @@ void StdTrueCSVContentFormat::store(bool newFile)
             appendRow(row, *p_ds_, groups, elapsedSinceStart(p_ds_->getTimeVal()));
             writeText(row);
             ++rows_;
-            yield();
         }
         p_archive_->Flush();
         if (n > 0 && !leavePooled_) {

@@ -1,7 +1,8 @@
 // What the acquisition threads may call of a capture document: the document's worker-side
 // operations. They run on the analyzer or the scanner thread while the caller holds the analyzer's
-// lock, touch only the document's thread-safe state (its contents, which lock themselves, and
-// atomic counters) and post messages; they never wait for the user-interface thread.
+// hand-off lock (never the lock the scanner's adds take), touch only the document's thread-safe state
+// (its contents, which lock themselves, and atomic counters) and post messages; they never wait for the
+// user-interface thread.
 #pragma once
 
 #include <cstdint>

@@ -32,11 +32,24 @@ const char* thresholdConditionName(int cond)
 
 using Guard = std::lock_guard<CriticalSection>;
 
+// What the hand-off reads is changed with both locks: the hand-off lock first, then the analyzer's.
+class BothLocks {
+public:
+    BothLocks(CriticalSection& handOff, CriticalSection& lock) : handOff_(handOff), lock_(lock) {}
+
+private:
+    Guard handOff_;
+    Guard lock_;
+};
+
 }  // namespace
 
-AnalyzerThread::AnalyzerThread(int poolFactor)
-    : Thread("Analyzer"), stdWork_(static_cast<uint16_t>(WORK_RECORDS)), sweepWork_(300), tdWork_(300)
+AnalyzerThread::AnalyzerThread(int poolFactor) : Thread("Analyzer"), sweepWork_(300), tdWork_(300)
 {
+    batch_.reserve(BATCH_DATASETS);
+    for (int i = 0; i < BATCH_DATASETS; ++i) {
+        batch_.push_back(std::make_unique<StdDataset>(static_cast<uint16_t>(WORK_RECORDS)));
+    }
     baseBytes_ = (poolFactor > 0 ? poolFactor : 1) * StdDataset::calcSize(WORK_RECORDS);
     pool_.allocBuffer(baseBytes_);
     work_.p_description = workText_;
@@ -77,7 +90,7 @@ void AnalyzerThread::resetCounters()
 
 void AnalyzerThread::setupFreeRun(const FreeRunOpts& opts, AcqDocument* p_doc)
 {
-    Guard guard(lock_);
+    BothLocks guard(handOffLock_, lock_);
     scanMode_ = e_smodeFree;
     freeRunOpts_.copy(opts);
     freeRunOpts_.setAutoResetTrigger(opts.isAutoResetTrigger());
@@ -86,14 +99,14 @@ void AnalyzerThread::setupFreeRun(const FreeRunOpts& opts, AcqDocument* p_doc)
 
 void AnalyzerThread::setupFreeRunCfg(const FreeRunOpts& opts, StdCfgObj& cfg, AcqDocument* p_doc)
 {
-    Guard guard(lock_);
+    BothLocks guard(handOffLock_, lock_);
     setupFreeRun(opts, p_doc);
     setStdCfg(cfg);
 }
 
 void AnalyzerThread::setupTrigger(const TriggerOpts& opts, AcqDocument* p_doc)
 {
-    Guard guard(lock_);
+    BothLocks guard(handOffLock_, lock_);
     scanMode_ = e_smodeTrigger;
     triggerOpts_.copy(opts);
     // The values saved in the registry are the ones in force.
@@ -118,20 +131,20 @@ void AnalyzerThread::setupTrigger(const TriggerOpts& opts, AcqDocument* p_doc)
 
 void AnalyzerThread::setRun(unsigned run)
 {
-    Guard guard(lock_);
+    BothLocks guard(handOffLock_, lock_);
     run_ = run;
 }
 
 void AnalyzerThread::setupTriggerCfg(const TriggerOpts& opts, StdCfgObj& cfg, AcqDocument* p_doc)
 {
-    Guard guard(lock_);
+    BothLocks guard(handOffLock_, lock_);
     setupTrigger(opts, p_doc);
     setStdCfg(cfg);
 }
 
 void AnalyzerThread::setStdCfg(StdCfgObj& cfg)
 {
-    Guard guard(lock_);
+    BothLocks guard(handOffLock_, lock_);
     numFundamentals_ = cfg.getNumFundamentals();
     StdCfgAttr attr{};
     cfg.getAttr(attr);
@@ -142,7 +155,7 @@ void AnalyzerThread::setStdCfg(StdCfgObj& cfg)
 
 void AnalyzerThread::setupSweep(SweepCfgObj& cfg, AcqDocument* p_doc)
 {
-    Guard guard(lock_);
+    BothLocks guard(handOffLock_, lock_);
     scanMode_ = e_smodeSweep;
     sweepCfg_.assign(cfg);
     p_doc_ = p_doc;
@@ -161,7 +174,7 @@ void AnalyzerThread::setupSweep(SweepCfgObj& cfg, AcqDocument* p_doc)
 
 void AnalyzerThread::setupTd(TdCfgObj& cfg, AcqDocument* p_doc)
 {
-    Guard guard(lock_);
+    BothLocks guard(handOffLock_, lock_);
     scanMode_ = e_smodeTd;
     tdCfg_.assign(cfg);
     p_doc_ = p_doc;
@@ -201,7 +214,7 @@ void AnalyzerThread::sizeSegmentPool(int recordSize, int segments)
 void AnalyzerThread::setDoc(AcqDocument* p_doc)
 {
     {
-        Guard guard(lock_);
+        BothLocks guard(handOffLock_, lock_);
         p_doc_ = p_doc;
     }
     wake_.set();
@@ -215,7 +228,7 @@ AcqDocument* AnalyzerThread::getDoc()
 
 void AnalyzerThread::detachDoc(AcqDocument* p_doc)
 {
-    Guard guard(lock_);
+    BothLocks guard(handOffLock_, lock_);
     if (p_doc_ == p_doc) {
         p_doc_ = nullptr;
     }
@@ -223,7 +236,7 @@ void AnalyzerThread::detachDoc(AcqDocument* p_doc)
 
 void AnalyzerThread::setRates(int recordsPerDataset, int displayDataRateMs)
 {
-    Guard guard(lock_);
+    BothLocks guard(handOffLock_, lock_);
     int block = recordsPerDataset >= 10 ? 500000 / recordsPerDataset : 100000;
     blockSize_ = block < 10000 ? 10000 : block;
     minDisplayPeriod_ = displayDataRateMs;
@@ -284,69 +297,40 @@ bool AnalyzerThread::refreshDue() const
     return tickMs() - lastTick_ > REFRESH_MS;
 }
 
+int AnalyzerThread::takeBatch()
+{
+    Guard guard(lock_);
+    int n = 0;
+    while (n < BATCH_DATASETS) {
+        StdDataset& ds = *batch_[static_cast<size_t>(n)];
+        ds.clear();
+        if (!pool_.get(&ds)) {
+            break;
+        }
+        clearMissingFundamentals(ds);
+        ++n;
+    }
+    return n;
+}
+
 void AnalyzerThread::freeRunLoop()
 {
-    Guard guard(lock_);
-    if (accepting_ == 0 || p_doc_ == nullptr) {
-        return;
-    }
-    while (abort_.load() == 0 && isRunning()) {
-        stdWork_.clear();
-        if (!pool_.get(&stdWork_)) {
+    Guard handOff(handOffLock_);
+    while (accepting_ != 0 && p_doc_ != nullptr && abort_.load() == 0 && isRunning()) {
+        const int n = takeBatch();
+        if (n == 0) {
             break;
         }
-        clearMissingFundamentals(stdWork_);
-        p_doc_->addTrkDataset(stdWork_, sampleCount_, minDisplayPeriod_);
-        ++sampleCount_;
-        ++blockCount_;
-        const bool limited = !freeRunOpts_.isContinuousScan();
-        const bool reached = limited && sampleCount_ >= freeRunOpts_.getNumSamples();
-        if (reached && sampleCount_ == freeRunOpts_.getNumSamples()) {
-            postDoc(DN_SCAN_STOPPED);
-            postDoc(DN_STOP_SCAN);
-        }
-        if (blockCount_ >= blockSize_) {
-            p_doc_->postEventValue(DN_TRK_DATA, 2);
-            blockCount_ = 0;
-            lastTick_ = tickMs();
-        } else if (refreshDue()) {
-            p_doc_->postEventValue(DN_TRK_DATA, 0);
-            lastTick_ = tickMs();
-        }
-        Thread::yield();
-        if (reached) {
-            accepting_ = 0;
-            break;
-        }
-    }
-}
-
-void AnalyzerThread::triggerLoop()
-{
-    Guard guard(lock_);
-    if (accepting_ == 0) {
-        return;
-    }
-    handOverPooled();
-    if (rearmed_ && !waitTextShown_ && p_doc_ != nullptr) {
-        rearmed_ = false;
-        p_doc_->TriggerBegin(workText_);
-    }
-}
-
-void AnalyzerThread::handOverPooled()
-{
-    while (scanMode_ == e_smodeTrigger && abort_.load() == 0 && isRunning() && accepting_ != 0 &&
-           p_doc_ != nullptr) {
-        stdWork_.clear();
-        if (!pool_.get(&stdWork_)) {
-            break;
-        }
-        clearMissingFundamentals(stdWork_);
-        addTriggeredDataset(stdWork_);
-        ++sampleCount_;
-        ++blockCount_;
-        if (p_doc_ != nullptr) {
+        for (int k = 0; k < n && abort_.load() == 0 && isRunning(); ++k) {
+            p_doc_->addTrkDataset(*batch_[static_cast<size_t>(k)], sampleCount_, minDisplayPeriod_);
+            ++sampleCount_;
+            ++blockCount_;
+            const bool limited = !freeRunOpts_.isContinuousScan();
+            const bool reached = limited && sampleCount_ >= freeRunOpts_.getNumSamples();
+            if (reached && sampleCount_ == freeRunOpts_.getNumSamples()) {
+                postDoc(DN_SCAN_STOPPED);
+                postDoc(DN_STOP_SCAN);
+            }
             if (blockCount_ >= blockSize_) {
                 p_doc_->postEventValue(DN_TRK_DATA, 2);
                 blockCount_ = 0;
@@ -355,8 +339,56 @@ void AnalyzerThread::handOverPooled()
                 p_doc_->postEventValue(DN_TRK_DATA, 0);
                 lastTick_ = tickMs();
             }
+            if (reached) {
+                // The rest is ignored, as later datasets are.
+                accepting_ = 0;
+                break;
+            }
         }
-        Thread::yield();
+    }
+}
+
+void AnalyzerThread::triggerLoop()
+{
+    Guard handOff(handOffLock_);
+    if (accepting_ == 0) {
+        return;
+    }
+    handOverPooled();
+    Guard guard(lock_);
+    if (rearmed_ && !waitTextShown_ && p_doc_ != nullptr) {
+        rearmed_ = false;
+        p_doc_->TriggerBegin(workText_);
+    }
+}
+
+void AnalyzerThread::handOverPooled()
+{
+    Guard handOff(handOffLock_);
+    const auto handing = [&] {
+        return scanMode_ == e_smodeTrigger && abort_.load() == 0 && isRunning() && accepting_ != 0 &&
+               p_doc_ != nullptr;
+    };
+    while (handing()) {
+        const int n = takeBatch();
+        for (int k = 0; k < n && handing(); ++k) {
+            addTriggeredDataset(*batch_[static_cast<size_t>(k)]);
+            ++sampleCount_;
+            ++blockCount_;
+            if (p_doc_ != nullptr) {
+                if (blockCount_ >= blockSize_) {
+                    p_doc_->postEventValue(DN_TRK_DATA, 2);
+                    blockCount_ = 0;
+                    lastTick_ = tickMs();
+                } else if (refreshDue()) {
+                    p_doc_->postEventValue(DN_TRK_DATA, 0);
+                    lastTick_ = tickMs();
+                }
+            }
+        }
+        if (n == 0) {
+            break;
+        }
     }
 }
 
@@ -374,6 +406,7 @@ void AnalyzerThread::noteTriggerText(int id, const char* text)
 
 void AnalyzerThread::takeEventText(int id)
 {
+    Guard guard(lock_);
     std::memset(workText_, 0, sizeof(workText_));
     infoList_.pop(work_);
     for (auto it = idTexts_.begin(); it != idTexts_.end(); ++it) {
@@ -517,9 +550,10 @@ void AnalyzerThread::buildTriggerWaitText()
 
 void AnalyzerThread::triggerBegin(const char* description)
 {
-    Guard guard(lock_);
+    Guard handOff(handOffLock_);
     // What came before belongs to the document before the event begins.
     handOverPooled();
+    Guard guard(lock_);
     if (description != nullptr && *description != '\0') {
         eventText_ = description;
     }
@@ -541,15 +575,19 @@ void AnalyzerThread::triggerBegin(const char* description)
 
 bool AnalyzerThread::triggerEnd(bool abort, bool force)
 {
-    Guard guard(lock_);
-    if (!mayEnd_) {
-        return false;
-    }
-    if (lastStep_ >= 0) {
-        mayEnd_ = false;
+    Guard handOff(handOffLock_);
+    {
+        Guard guard(lock_);
+        if (!mayEnd_) {
+            return false;
+        }
+        if (lastStep_ >= 0) {
+            mayEnd_ = false;
+        }
     }
     // Every dataset of the ending event reaches the document before its end does.
     handOverPooled();
+    Guard guard(lock_);
     const bool rearm = triggerOpts_.isContinuousScan() && !abort;
     // A capture of one event that already ended with its event (another one began) ends once.
     if (p_doc_ != nullptr && accepting_ != 0) {
@@ -735,7 +773,8 @@ bool AnalyzerThread::stopAndWait(int timeoutMs, bool abort)
             }
         }
     }
-    Guard guard(lock_);
+    // A hand-off still under way (the wait ran out) ends before the document hears that the scan stopped.
+    BothLocks guard(handOffLock_, lock_);
     if (scanMode_ == e_smodeSweep || scanMode_ == e_smodeTd) {
         // The sweep's memory goes back; the next sweep sizes its own.
         useTrackingBuffer();
@@ -762,7 +801,7 @@ void AnalyzerThread::run()
         wake_.reset();
         idle_.exchange(0);
         {
-            Guard guard(lock_);
+            Guard handOff(handOffLock_);
             if (p_doc_ != nullptr) {
                 if (scanMode_ == e_smodeFree) {
                     freeRunLoop();
@@ -787,7 +826,7 @@ int AnalyzerThread::getScanMode()
 
 int AnalyzerThread::getSampleCount()
 {
-    Guard guard(lock_);
+    Guard handOff(handOffLock_);
     return sampleCount_;
 }
 

@@ -6,16 +6,23 @@
 // trigger descriptions, writes the trigger-status text and reports transients.
 //
 // It never touches a window: it calls the document's worker-side operations (AcqDocument) and posts
-// through the Notifier. Every operation but run is called by the scanner thread. The lock guards
-// every member and the target document; the tracking loops hold it for their whole pass. The abort
-// and idle flags are atomic.
+// through the Notifier. Every operation but run is called by the scanner thread (the set-up and the
+// document's attach and detach by the user-interface thread too). The abort and idle flags are atomic.
+//
+// Two locks, taken in this order: the hand-off lock is held while tracking datasets are handed to the
+// document; the analyzer's lock guards the pool, the queues and the settings. The tracking hand-off takes a
+// batch out of the pool under the analyzer's lock, lets it go, and only then gives the batch to the document,
+// so the scanner's adds never wait for the document. Whatever the hand-off reads (the document, the counts,
+// the trigger cycle) is changed only with both locks held.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "common/sys/CriticalSection.h"
 #include "common/sys/Event.h"
@@ -124,6 +131,9 @@ private:
     void recordStatus(uint32_t status);
     void clearMissingFundamentals(StdDataset& ds);
     bool refreshDue() const;
+    // Moves up to BATCH_DATASETS pooled datasets into the batch, blanking missing fundamentals; under the
+    // analyzer's lock. Returns how many.
+    int takeBatch();
     void freeRunLoop();
     void triggerLoop();
     // Trigger mode: hands every pooled dataset to the document, in order (the analyzer's pass, also run by
@@ -156,12 +166,14 @@ private:
     int transientCount_ = 0;
     ManualEvent done_;
     ManualEvent wake_;
+    CriticalSection handOffLock_;
     CriticalSection lock_;
     QTXDataPool pool_;
     int baseBytes_ = 0;  // the pool's buffer for the tracking modes
     int segmentsSinceFirst_ = -1;  // segments pooled since a first segment; -1: none seen, or one lost
     bool sweepBroken_ = false;  // the sweep in progress was dropped: its later segments are ignored
-    StdDataset stdWork_;
+    static constexpr int BATCH_DATASETS = 64;
+    std::vector<std::unique_ptr<StdDataset>> batch_;  // hand-off lock
     SweepDataset sweepWork_;
     TdDataset tdWork_;
     int sampleCount_ = 0;

@@ -473,7 +473,13 @@ void CMainFrame::registerHandlers()
         showInfoBox(static_cast<UINT>(lParam), MB_ICONWARNING);
         return 1;
     });
-    onMessage(UWM_SET_STATUS_TEXT, [this](WPARAM, LPARAM lParam) -> LRESULT {
+    onMessage(UWM_SET_STATUS_TEXT, [this](WPARAM wParam, LPARAM lParam) -> LRESULT {
+        std::string text;
+        if (wParam == QTXMngr::STATUS_TEXT_WAITING && lParam == 0) {
+            if (QTXMngr::getInstance()->takeStatusText(text))
+                SetMessageText(text);
+            return 1;
+        }
         setMessagePane(static_cast<UINT>(lParam));
         return 1;
     });

@@ -158,6 +158,9 @@ bool CSaveFileDlg::apply()
 {
     if (p_opts_ == nullptr)
         return false;
+    for (int i = 0; i < SaveFileOpts::NUM_FOLDER_NAMES; ++i)
+        p_opts_->setFolderName(i, folderName(GetDlgItemText(NAMING_EDITS[i])));
+    p_opts_->setRun(parseRun(GetDlgItemText(IDC_RUN)));
     const bool autoSave = IsDlgButtonChecked(IDC_ENABLE_AUTO_SAVE) == BST_CHECKED;
     const std::string folder = GetDlgItemText(IDC_FOLDER);
     if ((autoSave && folder.empty()) || !SaveFileOpts::isUsableRootDir(folder)) {
@@ -165,11 +168,9 @@ bool CSaveFileDlg::apply()
         GotoDlgCtrl(GetDlgItem(IDC_BROWSE));
         return false;
     }
+    // Nothing is stored before the question: a Cancel leaves the stored options as they were.
     if (applyCheck_ && !applyCheck_())
         return false;
-    for (int i = 0; i < SaveFileOpts::NUM_FOLDER_NAMES; ++i)
-        p_opts_->setFolderName(i, folderName(GetDlgItemText(NAMING_EDITS[i])));
-    p_opts_->setRun(parseRun(GetDlgItemText(IDC_RUN)));
     p_opts_->setRootDir(folder);
     p_opts_->setHeaderEnabled(IsDlgButtonChecked(IDC_ENABLE_NAMING) == BST_CHECKED);
     p_opts_->setAutoSaveEnabled(autoSave);

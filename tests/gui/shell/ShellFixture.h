@@ -257,6 +257,8 @@ protected:
         ASSERT_TRUE(save.save());
         CQTXGUIView::setLastGraphType(CQTXGUIView::e_graphTable);
         CQTXGUIDoc::setLastScanMode(0);
+        // A start an earlier test made while disconnected would run again at this test's connection.
+        QTXMngr::getInstance()->setPendingCommand(0);
     }
 
     void TearDown() override

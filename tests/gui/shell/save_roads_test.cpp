@@ -18,6 +18,7 @@
 #include <cmath>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <regex>
@@ -353,6 +354,16 @@ TEST_F(SaveRoadsTest, ASaveWithNothingNewSaysWhereTheDataAreAndSaveAsCopiesTheSc
         EXPECT_EQ(std::vector<std::string>{"Nothing was saved: the data are already saved in " + saved + "."},
                   boxes_.texts());
     }
+    // Another program's file in its place (the saved one moved away) does not hold the capture: the message
+    // does not say that it does.
+    ASSERT_EQ(0, ::rename(saved.c_str(), (saved + ".moved").c_str()));
+    std::ofstream(saved, std::ios::binary) << "another program's file\r\n";
+    boxes_.requests.clear();
+    command(ID_FILE_SAVE);
+    EXPECT_EQ(std::vector<std::string>{"Nothing was saved: the data were already saved in " + saved +
+                                       "; one of them has been moved, removed or replaced since."},
+              boxes_.texts());
+    ASSERT_EQ(0, ::rename((saved + ".moved").c_str(), saved.c_str()));
 
     struct Case {
         int mode;

@@ -385,7 +385,16 @@ private:
     std::atomic<uint64_t> heldSerial_[3] = {0, 0, 0};
     uint64_t savedSerial_[3] = {UINT64_MAX, UINT64_MAX, UINT64_MAX};
     uint64_t declinedSerial_[3] = {UINT64_MAX, UINT64_MAX, UINT64_MAX};
-    std::string savedPath_[3];
+    // A file a save wrote: its path and what it was then (device and inode), so that a message names it only
+    // while it is still that file (not one another program put in its place after it was moved or removed).
+    struct SavedFile {
+        std::string path;
+        uint64_t device = 0;
+        uint64_t inode = 0;
+        static SavedFile of(const std::string& path);
+        bool stillThere() const;
+    };
+    SavedFile savedPath_[3];
     // UI thread, per contents index: the captures up to this serial are saved, let go or counted; and the
     // count of those of this run replaced before a save wrote them.
     uint64_t countedSerial_[3] = {0, 0, 0};
@@ -420,5 +429,5 @@ private:
     };
     std::map<std::string, HeldFile> heldFiles_;
     // The files the capture's saves wrote since its start, in order.
-    std::vector<std::string> savedFiles_;
+    std::vector<SavedFile> savedFiles_;
 };

@@ -162,27 +162,58 @@ std::string CQTXGUIDoc::nothingSavedText()
     const int index = contentsIndex(scanMode_);
     if (index != e_docStd) {
         if (!p_contents_[index]->isEmpty() && savedSerial_[index] == heldSerial_[index].load() &&
-            !savedPath_[index].empty())
-            return std::string("Nothing was saved: the ") + (isSweepMode() ? "sweep" : "record") +
-                   " on screen is already saved in " + savedPath_[index] + ".";
+            !savedPath_[index].path.empty()) {
+            const std::string what = isSweepMode() ? "sweep" : "record";
+            if (!savedPath_[index].stillThere())
+                return "Nothing was saved: the " + what + " on screen was already saved in " +
+                       savedPath_[index].path + ", which has been moved, removed or replaced since.";
+            return "Nothing was saved: the " + what + " on screen is already saved in " +
+                   savedPath_[index].path + ".";
+        }
         return NOTHING_TO_SAVE_TEXT;
     }
+    if (savedFiles_.empty())
+        return NOTHING_TO_SAVE_TEXT;
+    size_t gone = 0;
+    for (const SavedFile& file : savedFiles_)
+        gone += file.stillThere() ? 0 : 1;
+    if (gone > 0)
+        return "Nothing was saved: the data were already saved in " +
+               (savedFiles_.size() == 1
+                    ? savedFiles_.back().path
+                    : std::to_string(savedFiles_.size()) + " files, the last " + savedFiles_.back().path) +
+               "; " + (gone == 1 ? "one of them" : std::to_string(gone) + " of them") +
+               " has been moved, removed or replaced since.";
     if (savedFiles_.size() == 1)
-        return "Nothing was saved: the data are already saved in " + savedFiles_.back() + ".";
-    if (savedFiles_.size() > 1)
-        return "Nothing was saved: the data are already saved in " + std::to_string(savedFiles_.size()) +
-               " files, the last " + savedFiles_.back() + ".";
-    return NOTHING_TO_SAVE_TEXT;
+        return "Nothing was saved: the data are already saved in " + savedFiles_.back().path + ".";
+    return "Nothing was saved: the data are already saved in " + std::to_string(savedFiles_.size()) +
+           " files, the last " + savedFiles_.back().path + ".";
+}
+
+CQTXGUIDoc::SavedFile CQTXGUIDoc::SavedFile::of(const std::string& path)
+{
+    SavedFile file;
+    file.path = path;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        file.device = static_cast<uint64_t>(st.st_dev);
+        file.inode = static_cast<uint64_t>(st.st_ino);
+    }
+    return file;
+}
+
+bool CQTXGUIDoc::SavedFile::stillThere() const
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && static_cast<uint64_t>(st.st_dev) == device &&
+           static_cast<uint64_t>(st.st_ino) == inode;
 }
 
 void CQTXGUIDoc::noteSavedFile(const std::string& path)
 {
-    if (std::find(savedFiles_.begin(), savedFiles_.end(), path) == savedFiles_.end())
-        savedFiles_.push_back(path);
-    else if (savedFiles_.back() != path) {
-        savedFiles_.erase(std::find(savedFiles_.begin(), savedFiles_.end(), path));
-        savedFiles_.push_back(path);
-    }
+    const auto same = [&path](const SavedFile& file) { return file.path == path; };
+    savedFiles_.erase(std::remove_if(savedFiles_.begin(), savedFiles_.end(), same), savedFiles_.end());
+    savedFiles_.push_back(SavedFile::of(path));
 }
 
 bool CQTXGUIDoc::serializeCapture(CArchive& archive, bool header, SaveSnapshot& save, std::string& failure)
@@ -338,7 +369,7 @@ bool CQTXGUIDoc::writeCapture(int fd, const std::string& path, bool header, bool
     } else {
         const int index = contentsIndex(save.mode);
         savedSerial_[index] = save.serial;
-        savedPath_[index] = path;
+        savedPath_[index] = SavedFile::of(path);
     }
     noteSavedFile(path);
     SetModifiedFlag(FALSE);

@@ -332,19 +332,79 @@ bool isStart(Op op)
     return op == Op::StartFree || op == Op::StartTrigger || op == Op::StartSweep || op == Op::StartTd;
 }
 
+// What a generator knows of a program while it draws steps: whether it acquires, and in which mode.
+struct Predicted {
+    bool running = false;
+    Op mode = Op::StartFree;
+};
+
+int pickBelow(std::mt19937_64& rng, int n)
+{
+    return static_cast<int>(rng() % static_cast<uint64_t>(n));
+}
+
+// One of the weighted kinds of steps, each as likely as its weight.
+template <class Kind, class Weights>
+Kind pickWeighted(std::mt19937_64& rng, const Weights& weights, Kind none)
+{
+    int total = 0;
+    for (const auto& [kind, w] : weights)
+        total += w;
+    int r = pickBelow(rng, total);
+    for (const auto& [kind, w] : weights) {
+        if (r < w)
+            return kind;
+        r -= w;
+    }
+    return none;
+}
+
+// The argument of a step both generators draw alike; one trigger end in endsOneIn ends the capture, one
+// sweep or record in faultyOneIn arrives with a fault. The others keep theirs.
+void pickCommonArg(Step& s, std::mt19937_64& rng, int endsOneIn, int faultyOneIn)
+{
+    switch (s.op) {
+    case Op::Datasets:
+        s.arg = static_cast<uint8_t>(1 + pickBelow(rng, 4));
+        break;
+    case Op::TriggerEnd:
+        s.arg = pickBelow(rng, endsOneIn) != 0 ? 1 : 0;
+        break;
+    case Op::Capture:
+        s.arg =
+            pickBelow(rng, faultyOneIn) == 0 ? static_cast<uint8_t>(1 + pickBelow(rng, e_numFaults - 1)) : 0;
+        break;
+    case Op::SaveAs:
+        s.arg = static_cast<uint8_t>(pickBelow(rng, 10) < 7 ? 0 : pickBelow(rng, 10) < 5 ? 1 : 2);
+        break;
+    default:
+        break;
+    }
+}
+
+// The program's state after the step: a start runs a capture, a stop, a recalled setup, new file options and
+// a trigger end that does not re-arm end it.
+void advance(Predicted& p, const Step& s)
+{
+    if (isStart(s.op)) {
+        p.running = true;
+        p.mode = s.op;
+    } else if (s.op == Op::Stop || s.op == Op::RecallSetup || s.op == Op::FileOptions ||
+               (s.op == Op::TriggerEnd && s.arg == 0)) {
+        p.running = false;
+    }
+}
+
 // Random steps, more of them where they matter: data while acquiring, trigger steps in trigger mode,
 // sweeps in the sweep and time-domain modes. Two programs start tracking captures only (they share the
 // process-wide last mode, which two real programs do not).
 std::vector<Step> generateSteps(uint64_t seed)
 {
     std::mt19937_64 rng(seed);
-    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<uint64_t>(n)); };
+    auto pick = [&](int n) { return pickBelow(rng, n); };
     const bool twoDocs = pick(4) == 0;
     const int length = 8 + pick(36);
-    struct Predicted {
-        bool running = false;
-        Op mode = Op::StartFree;
-    } state[2];
+    Predicted state[2];
     std::vector<Step> steps;
     Step setup;
     setup.op = Op::Setup;
@@ -392,31 +452,10 @@ std::vector<Step> generateSteps(uint64_t seed)
         add(Op::FileFree, 1);
         add(Op::SizeLimit, 1);
         add(Op::CutOffFiles, 1);
-        int total = 0;
-        for (const auto& [op, w] : weights)
-            total += w;
-        int r = pick(total);
-        for (const auto& [op, w] : weights) {
-            if (r < w) {
-                s.op = op;
-                break;
-            }
-            r -= w;
-        }
+        s.op = pickWeighted(rng, weights, Op::Setup);
         s.answers = static_cast<uint8_t>(rng());
+        pickCommonArg(s, rng, 4, 3);
         switch (s.op) {
-        case Op::Datasets:
-            s.arg = static_cast<uint8_t>(1 + pick(4));
-            break;
-        case Op::TriggerEnd:
-            s.arg = pick(4) != 0 ? 1 : 0;
-            break;
-        case Op::Capture:
-            s.arg = pick(3) == 0 ? static_cast<uint8_t>(1 + pick(e_numFaults - 1)) : 0;
-            break;
-        case Op::SaveAs:
-            s.arg = static_cast<uint8_t>(pick(10) < 7 ? 0 : pick(10) < 5 ? 1 : 2);
-            break;
         case Op::RecallSetup:
         case Op::FileOptions:
             s.arg = static_cast<uint8_t>(pick(32));
@@ -431,13 +470,7 @@ std::vector<Step> generateSteps(uint64_t seed)
                               s.op == Op::TriggerBegin || s.op == Op::TriggerEnd || s.op == Op::TriggerNext ||
                               s.op == Op::Capture || s.op == Op::Save;
         s.nested = nestable && pick(6) == 0;
-        if (isStart(s.op)) {
-            p.running = true;
-            p.mode = s.op;
-        } else if (s.op == Op::Stop || s.op == Op::RecallSetup || s.op == Op::FileOptions ||
-                   (s.op == Op::TriggerEnd && s.arg == 0)) {
-            p.running = false;
-        }
+        advance(p, s);
         steps.push_back(s);
     }
     return steps;
@@ -449,13 +482,10 @@ std::vector<Step> generateSteps(uint64_t seed)
 std::vector<Step> generateConcurrentSteps(uint64_t seed)
 {
     std::mt19937_64 rng(seed);
-    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<uint64_t>(n)); };
+    auto pick = [&](int n) { return pickBelow(rng, n); };
     const bool twoDocs = pick(6) == 0;
     const int length = 10 + pick(40);
-    struct Predicted {
-        bool running = false;
-        Op mode = Op::StartFree;
-    } state[2];
+    Predicted state[2];
     std::vector<Step> steps;
     Step setup;
     setup.op = Op::Setup;
@@ -509,31 +539,10 @@ std::vector<Step> generateConcurrentSteps(uint64_t seed)
         add(Op::FileFree, 1);
         add(Op::RecallSetup, 1);
         add(Op::FileOptions, 1);
-        int total = 0;
-        for (const auto& [op, w] : weights)
-            total += w;
-        int r = pick(total);
-        for (const auto& [op, w] : weights) {
-            if (r < w) {
-                s.op = op;
-                break;
-            }
-            r -= w;
-        }
+        s.op = pickWeighted(rng, weights, Op::Setup);
         s.answers = static_cast<uint8_t>(rng());
+        pickCommonArg(s, rng, 6, 4);
         switch (s.op) {
-        case Op::Datasets:
-            s.arg = static_cast<uint8_t>(1 + pick(4));
-            break;
-        case Op::TriggerEnd:
-            s.arg = pick(6) != 0 ? 1 : 0;
-            break;
-        case Op::Capture:
-            s.arg = pick(4) == 0 ? static_cast<uint8_t>(1 + pick(e_numFaults - 1)) : 0;
-            break;
-        case Op::SaveAs:
-            s.arg = static_cast<uint8_t>(pick(10) < 7 ? 0 : pick(10) < 5 ? 1 : 2);
-            break;
         case Op::RecallSetup:
         case Op::FileOptions:
             s.arg = static_cast<uint8_t>(pick(32) | (pick(3) != 0 ? 1 : 0));
@@ -551,13 +560,7 @@ std::vector<Step> generateConcurrentSteps(uint64_t seed)
                               s.op == Op::Save || s.op == Op::Columns || s.op == Op::FolderReturn ||
                               s.op == Op::CloserOk;
         s.nested = nestable && pick(6) == 0;
-        if (isStart(s.op)) {
-            p.running = true;
-            p.mode = s.op;
-        } else if (s.op == Op::Stop || s.op == Op::RecallSetup || s.op == Op::FileOptions ||
-                   (s.op == Op::TriggerEnd && s.arg == 0)) {
-            p.running = false;
-        }
+        advance(p, s);
         steps.push_back(s);
     }
     return steps;
@@ -683,6 +686,17 @@ protected:
         ::signal(SIGXFSZ, SIG_DFL);
         QTXMngr::getInstance()->getReceiverLimits()->tdMode = 0;
         ShellTest::TearDown();
+    }
+
+    // The budget's sequences of generated steps, each on documents reused or, on a replay, fresh; the report
+    // of what they found.
+    std::string runSequences(const seqrun::Budget& budget, std::vector<Step> (*generate)(uint64_t),
+                             int& count)
+    {
+        return seqrun::runSequences<Step>(
+            budget, generate, [this](const std::vector<Step>& steps) { return runSequence(steps, false); },
+            [this](const std::vector<Step>& steps) { return runSequence(steps, true); }, describeStep,
+            shapeOf, simplerSteps, count, std::cout);
     }
 
     // --- one sequence ---
@@ -2023,15 +2037,9 @@ protected:
 TEST_F(SaveSequenceTest, EverySaveRoadKeepsTheRuleOverRandomSequences)
 {
     const seqrun::Budget budget = seqrun::budgetFromEnvironment(DEFAULT_SEED, DEFAULT_SEQUENCES);
-    std::cout << "save sequences: seed " << budget.seed << ", "
-              << (budget.seconds > 0 ? std::to_string(budget.seconds) + " s"
-                                     : std::to_string(budget.count) + " sequences")
-              << std::endl;
+    std::cout << "save sequences: " << seqrun::describeBudget(budget) << std::endl;
     int count = 0;
-    const std::string report = seqrun::runSequences<Step>(
-        budget, generateSteps, [this](const std::vector<Step>& steps) { return runSequence(steps, false); },
-        [this](const std::vector<Step>& steps) { return runSequence(steps, true); }, describeStep, shapeOf,
-        simplerSteps, count, std::cout);
+    const std::string report = runSequences(budget, generateSteps, count);
     closeDocuments();
     std::cout << "save sequences: " << count << " run" << std::endl;
     EXPECT_TRUE(report.empty()) << report;
@@ -2054,9 +2062,7 @@ TEST_F(SaveSequenceTest, EverySaveRoadKeepsTheRuleWhileDataArriveOnTheirOwnThrea
                 strictKinds_.insert(kind);
         }
     }
-    std::cout << "concurrent save sequences: seed " << budget.seed << ", "
-              << (budget.seconds > 0 ? std::to_string(budget.seconds) + " s"
-                                     : std::to_string(budget.count) + " sequences")
+    std::cout << "concurrent save sequences: " << seqrun::describeBudget(budget)
               << (strict_                ? ", strict"
                   : strictKinds_.empty() ? ""
                                          : ", strict on some rules")
@@ -2064,11 +2070,7 @@ TEST_F(SaveSequenceTest, EverySaveRoadKeepsTheRuleWhileDataArriveOnTheirOwnThrea
     p_feeder_ =
         std::make_unique<DataFeeder>([this](std::mt19937_64& rng) { feedOnce(rng); }, budget.seed, 50, 400);
     int count = 0;
-    const std::string report = seqrun::runSequences<Step>(
-        budget, generateConcurrentSteps,
-        [this](const std::vector<Step>& steps) { return runSequence(steps, false); },
-        [this](const std::vector<Step>& steps) { return runSequence(steps, true); }, describeStep, shapeOf,
-        simplerSteps, count, std::cout);
+    const std::string report = runSequences(budget, generateConcurrentSteps, count);
     p_feeder_.reset();
     closeDocuments();
     std::cout << "concurrent save sequences: " << count << " run, " << fed_
@@ -2140,26 +2142,16 @@ std::string arcShapeOf(const std::vector<ArcStep>& steps)
 std::vector<ArcStep> generateArcSteps(uint64_t seed)
 {
     std::mt19937_64 rng(seed);
-    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<uint64_t>(n)); };
+    auto pick = [&](int n) { return pickBelow(rng, n); };
     static const std::pair<ArcOp, int> WEIGHTS[] = {
         {ArcOp::Inject, 6},     {ArcOp::Download, 8},   {ArcOp::FolderRefuse, 2}, {ArcOp::FolderAccept, 1},
         {ArcOp::RootRefuse, 2}, {ArcOp::RootAccept, 1}, {ArcOp::SaveDataOff, 1},  {ArcOp::SaveDataOn, 1},
     };
-    int total = 0;
-    for (const auto& [op, w] : WEIGHTS)
-        total += w;
     std::vector<ArcStep> steps;
     const int length = 4 + pick(16);
     for (int i = 0; i < length; ++i) {
         ArcStep s;
-        int r = pick(total);
-        for (const auto& [op, w] : WEIGHTS) {
-            if (r < w) {
-                s.op = op;
-                break;
-            }
-            r -= w;
-        }
+        s.op = pickWeighted(rng, WEIGHTS, ArcOp::Download);
         if (s.op == ArcOp::Inject)
             s.arg = static_cast<uint8_t>(1 + pick(3));
         steps.push_back(s);
@@ -2325,10 +2317,7 @@ protected:
 TEST_F(TransientSequenceTest, EveryTransientRecordReadIsSavedOrItsLossTold)
 {
     const seqrun::Budget budget = seqrun::budgetFromEnvironment(DEFAULT_SEED, DEFAULT_TRANSIENT_SEQUENCES);
-    std::cout << "transient sequences: seed " << budget.seed << ", "
-              << (budget.seconds > 0 ? std::to_string(budget.seconds) + " s"
-                                     : std::to_string(budget.count) + " sequences")
-              << std::endl;
+    std::cout << "transient sequences: " << seqrun::describeBudget(budget) << std::endl;
     int count = 0;
     auto run = [this](const std::vector<ArcStep>& steps) { return runSequence(steps); };
     auto simpler = [](const ArcStep& s) {

@@ -395,6 +395,40 @@ void advance(Predicted& p, const Step& s)
     }
 }
 
+using Weights = std::vector<std::pair<Op, int>>;
+
+// How a generator draws the steps after the setup: the weights of the kinds of steps for a program in its
+// state, the arguments of the steps it draws in its own way, the steps that may run under a message, and
+// how often a trigger end ends the capture (one in endsOneIn) and a sweep or record comes with a fault.
+struct StepMix {
+    std::function<void(Weights&, const Predicted&)> weigh;
+    std::function<void(Step&)> otherArg;
+    std::vector<Op> nestable;
+    int endsOneIn;
+    int faultyOneIn;
+};
+
+// Appends length steps drawn from rng as the mix says, on one program or, with twoDocs, on two.
+void appendSteps(std::vector<Step>& steps, std::mt19937_64& rng, bool twoDocs, int length, const StepMix& mix)
+{
+    Predicted state[2];
+    for (int i = 0; i < length; ++i) {
+        Step s;
+        s.doc = static_cast<uint8_t>(twoDocs ? pickBelow(rng, 2) : 0);
+        Predicted& p = state[s.doc];
+        Weights weights;
+        mix.weigh(weights, p);
+        s.op = pickWeighted(rng, weights, Op::Setup);
+        s.answers = static_cast<uint8_t>(rng());
+        pickCommonArg(s, rng, mix.endsOneIn, mix.faultyOneIn);
+        mix.otherArg(s);
+        const bool nestable = std::find(mix.nestable.begin(), mix.nestable.end(), s.op) != mix.nestable.end();
+        s.nested = nestable && pickBelow(rng, 6) == 0;
+        advance(p, s);
+        steps.push_back(s);
+    }
+}
+
 // Random steps, more of them where they matter: data while acquiring, trigger steps in trigger mode,
 // sweeps in the sweep and time-domain modes. Two programs start tracking captures only (they share the
 // process-wide last mode, which two real programs do not).
@@ -404,7 +438,6 @@ std::vector<Step> generateSteps(uint64_t seed)
     auto pick = [&](int n) { return pickBelow(rng, n); };
     const bool twoDocs = pick(4) == 0;
     const int length = 8 + pick(36);
-    Predicted state[2];
     std::vector<Step> steps;
     Step setup;
     setup.op = Op::Setup;
@@ -412,11 +445,8 @@ std::vector<Step> generateSteps(uint64_t seed)
     if (pick(3) != 0)
         setup.arg |= 1;  // auto-save on more often than not
     steps.push_back(setup);
-    for (int i = 0; i < length; ++i) {
-        Step s;
-        s.doc = static_cast<uint8_t>(twoDocs ? pick(2) : 0);
-        Predicted& p = state[s.doc];
-        std::vector<std::pair<Op, int>> weights;
+    StepMix mix;
+    mix.weigh = [twoDocs](Weights& weights, const Predicted& p) {
         auto add = [&](Op op, int w) { weights.emplace_back(op, w); };
         if (!p.running) {
             add(Op::StartFree, 6);
@@ -452,27 +482,18 @@ std::vector<Step> generateSteps(uint64_t seed)
         add(Op::FileFree, 1);
         add(Op::SizeLimit, 1);
         add(Op::CutOffFiles, 1);
-        s.op = pickWeighted(rng, weights, Op::Setup);
-        s.answers = static_cast<uint8_t>(rng());
-        pickCommonArg(s, rng, 4, 3);
-        switch (s.op) {
-        case Op::RecallSetup:
-        case Op::FileOptions:
+    };
+    mix.otherArg = [&](Step& s) {
+        if (s.op == Op::RecallSetup || s.op == Op::FileOptions)
             s.arg = static_cast<uint8_t>(pick(32));
-            break;
-        case Op::SizeLimit:
+        else if (s.op == Op::SizeLimit)
             s.arg = static_cast<uint8_t>(pick(64));
-            break;
-        default:
-            break;
-        }
-        const bool nestable = s.op == Op::Datasets || s.op == Op::Refresh || s.op == Op::DisplayBlock ||
-                              s.op == Op::TriggerBegin || s.op == Op::TriggerEnd || s.op == Op::TriggerNext ||
-                              s.op == Op::Capture || s.op == Op::Save;
-        s.nested = nestable && pick(6) == 0;
-        advance(p, s);
-        steps.push_back(s);
-    }
+    };
+    mix.nestable = {Op::Datasets,   Op::Refresh,     Op::DisplayBlock, Op::TriggerBegin,
+                    Op::TriggerEnd, Op::TriggerNext, Op::Capture,      Op::Save};
+    mix.endsOneIn = 4;
+    mix.faultyOneIn = 3;
+    appendSteps(steps, rng, twoDocs, length, mix);
     return steps;
 }
 
@@ -485,7 +506,6 @@ std::vector<Step> generateConcurrentSteps(uint64_t seed)
     auto pick = [&](int n) { return pickBelow(rng, n); };
     const bool twoDocs = pick(6) == 0;
     const int length = 10 + pick(40);
-    Predicted state[2];
     std::vector<Step> steps;
     Step setup;
     setup.op = Op::Setup;
@@ -496,11 +516,8 @@ std::vector<Step> generateConcurrentSteps(uint64_t seed)
         setup.arg |= 2;  // trigger events to separate files
     steps.push_back(setup);
     int columns = optionsOf(setup.arg).columns;  // the export columns in force
-    for (int i = 0; i < length; ++i) {
-        Step s;
-        s.doc = static_cast<uint8_t>(twoDocs ? pick(2) : 0);
-        Predicted& p = state[s.doc];
-        std::vector<std::pair<Op, int>> weights;
+    StepMix mix;
+    mix.weigh = [twoDocs](Weights& weights, const Predicted& p) {
         auto add = [&](Op op, int w) { weights.emplace_back(op, w); };
         if (!p.running) {
             add(Op::StartTrigger, 8);
@@ -539,30 +556,21 @@ std::vector<Step> generateConcurrentSteps(uint64_t seed)
         add(Op::FileFree, 1);
         add(Op::RecallSetup, 1);
         add(Op::FileOptions, 1);
-        s.op = pickWeighted(rng, weights, Op::Setup);
-        s.answers = static_cast<uint8_t>(rng());
-        pickCommonArg(s, rng, 6, 4);
-        switch (s.op) {
-        case Op::RecallSetup:
-        case Op::FileOptions:
+    };
+    mix.otherArg = [&](Step& s) {
+        if (s.op == Op::RecallSetup || s.op == Op::FileOptions) {
             s.arg = static_cast<uint8_t>(pick(32) | (pick(3) != 0 ? 1 : 0));
             columns = optionsOf(s.arg).columns;
-            break;
-        case Op::Columns:
+        } else if (s.op == Op::Columns) {
             columns = (columns + 1 + pick(3)) % 4;  // other columns than those in force
             s.arg = static_cast<uint8_t>(columns);
-            break;
-        default:
-            break;
         }
-        const bool nestable = s.op == Op::Datasets || s.op == Op::Refresh || s.op == Op::DisplayBlock ||
-                              s.op == Op::TriggerBegin || s.op == Op::TriggerEnd || s.op == Op::Capture ||
-                              s.op == Op::Save || s.op == Op::Columns || s.op == Op::FolderReturn ||
-                              s.op == Op::CloserOk;
-        s.nested = nestable && pick(6) == 0;
-        advance(p, s);
-        steps.push_back(s);
-    }
+    };
+    mix.nestable = {Op::Datasets, Op::Refresh, Op::DisplayBlock, Op::TriggerBegin, Op::TriggerEnd,
+                    Op::Capture,  Op::Save,    Op::Columns,      Op::FolderReturn, Op::CloserOk};
+    mix.endsOneIn = 6;
+    mix.faultyOneIn = 4;
+    appendSteps(steps, rng, twoDocs, length, mix);
     return steps;
 }
 

@@ -201,6 +201,7 @@ TEST_F(TransientScan, ThreeRecordsWithSaveDataEnGiveThreeFilesThenOneEvent)
     }
     EXPECT_EQ(0, host_->pendingArcRecords());
     EXPECT_TRUE(poll()->lastTransientsSaved());
+    EXPECT_EQ("Data saved to your specified location on disk.", mngr()->getTransientOutcome());
     EXPECT_EQ(1, doc_.countLine("event 126"));
     // The status was cleared before the event was posted.
     EXPECT_GE(clears(), 1);
@@ -222,6 +223,7 @@ TEST_F(TransientScan, WithoutSaveDataEnOneRecordIsReadAndDroppedAndARefusedReadE
     EXPECT_EQ(4, host_->pendingArcRecords());
     EXPECT_TRUE(filesIn(dir_.path()).empty());
     EXPECT_FALSE(poll()->lastTransientsSaved());
+    EXPECT_EQ("", mngr()->getTransientOutcome()) << "saving them is off: the window says only that one came";
     EXPECT_EQ(1, frame_.count(UWM_SET_STATUS_TEXT, 61269));
     EXPECT_EQ(0, frame_.count(UWM_SET_STATUS_TEXT, 61268));
     // The count is answered, the read refused: the record stays, nothing is thrown, the status is
@@ -266,6 +268,9 @@ TEST_F(TransientScan, AFolderThatCannotBeWrittenWarnsWithThePathAndTheCause)
     EXPECT_EQ(0u, kept[0].rfind("Arc_A12_R7_", 0)) << kept[0];
     EXPECT_NE(std::string::npos, text.find("saved to " + dataRoot.path() + "/" + kept[0] + " instead"))
         << text;
+    EXPECT_EQ("The record could not be saved to your specified location. The record was saved to " +
+                  dataRoot.path() + "/" + kept[0] + " instead.",
+              mngr()->getTransientOutcome());
     std::ifstream in(dataRoot.path() + "/" + kept[0]);
     std::string header;
     std::getline(in, header);
@@ -285,10 +290,17 @@ TEST_F(TransientScan, ADataFolderWithADotLevelIsRefusedAndTheRecordCountsAsLost)
     scanner()->stopScan(5000);
     std::string text;
     ASSERT_TRUE(mngr()->takeWarningText(text));
-    EXPECT_NE(std::string::npos, text.find("It could not be saved to " + dataRoot +
-                                           " either: Please select an auto save folder."))
+    EXPECT_NE(std::string::npos,
+              text.find("It could not be saved to " + dataRoot + " either: the capture folder " + dataRoot +
+                        " has a \".\" or \"..\" level"))
         << text;
     EXPECT_NE(std::string::npos, text.find("Transient records lost in this scan: 1.")) << text;
+    EXPECT_EQ(
+        0u, mngr()->getTransientOutcome().find(
+                "The record is lost: it could not be saved to your specified location. It could not be saved "
+                "to " +
+                dataRoot + " either: "))
+        << mngr()->getTransientOutcome();
     EXPECT_EQ(std::vector<std::string>{"a"}, filesIn(dir_.path()));
 }
 
@@ -323,6 +335,8 @@ TEST_F(TransientWarnings, AnEmptyFolderWritesNothingSaysNothingAndLeavesTheRecor
     EXPECT_EQ(12, host_->pendingArcRecords());
     EXPECT_GE(doc_.countLine("event 126"), 1);
     EXPECT_FALSE(poll()->lastTransientsSaved());
+    EXPECT_EQ("No transient folder is set: the record was not saved and stays on the receiver.",
+              mngr()->getTransientOutcome());
     EXPECT_TRUE(filesIn(dir_.path()).empty());
 }
 

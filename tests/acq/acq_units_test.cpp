@@ -17,6 +17,7 @@
 #include "qtx2gui/qtxcomm/CCDAQ.h"
 #include "qtx2gui/qtxcomm/PollScanner.h"
 #include "qtx2gui/source/regopts/FreeRunOpts.h"
+#include "qtx2gui/source/regopts/SaveFileOpts.h"
 #include "qtx2gui/source/regopts/TriggerOpts.h"
 #include "qtx2gui/source/ui/AnalyzerThread.h"
 #include "qtx2gui/source/ui/TriggerInfo.h"
@@ -114,7 +115,8 @@ TEST_F(Checks, ACaptureFolderWithADotLevelIsRefusedWithTheFileOptionsMessage)
         EXPECT_EQ(c.ok, mngr()->checkCaptureFolder(c.folder, required));
         EXPECT_EQ(5u, required);
         EXPECT_EQ(c.ok ? std::vector<std::string>{}
-                       : std::vector<std::string>{"Please select an auto save folder.\n" + c.folder},
+                       : std::vector<std::string>{"The data were not saved: " +
+                                                  SaveFileOpts::rootDirRefusal(c.folder)},
                   messages());
     }
     mngr()->setFreeSpaceQuery(nullptr);

@@ -140,6 +140,8 @@ private:
     // A record read off the receiver and written nowhere: counted, and every one told (a warning that still
     // waits to be read takes the new count instead of another box).
     void reportArcLost(const std::string& text);
+    // What the transient window says became of a download's records after "Transient detected!".
+    std::string transientOutcome(int pending, int written) const;
     // A failed write of a record: kept elsewhere when it was read, then told.
     void arcSaveFailed(const std::string& folder, const std::string& name, const std::string& text);
 
@@ -165,6 +167,7 @@ private:
     std::atomic<int> pollSleeps_{0};
     std::optional<std::string> arcWarnedFolder_;  // scanner thread only
     int arcLost_ = 0;  // records lost in this scan; scanner thread only
+    std::string arcFate_;  // what became of the record the last save attempt was about; scanner thread only
     std::atomic<uint64_t> dropped_{0};  // written by the scanner thread only
     bool overflowSeen_ = false;  // scanner thread only
     bool droppedTold_ = true;  // the last tracking capture's drops were told (or there were none to tell)

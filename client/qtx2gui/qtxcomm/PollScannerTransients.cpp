@@ -3,6 +3,7 @@
 // clears the receiver's status and lets the analyzer announce the event to the document.
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "common/io/IOExc.h"
@@ -20,6 +21,7 @@ void PollScanner::resetLastArcId()
 {
     setLastArcId(0);
     arcLost_ = 0;
+    QTXMngr::getInstance()->setTransientOutcome("");
 }
 
 void PollScanner::deleteArcFile()
@@ -67,17 +69,29 @@ bool PollScanner::downloadTransients()
     GUIArcCfgObj& cfg = p_ccArc_->getCfg();
     ArchiveClient* p_archive = QTXMngr::getInstance()->getArchiveClient();
     bool saved = false;
+    std::optional<std::string> outcome = std::string();
     if (cfg.isSaveDataEn()) {
+        int n = 0;
+        int written = 0;
+        arcFate_.clear();
         try {
-            const int n = p_archive->getNumPending();
+            n = p_archive->getNumPending();
             getNotifier().postStatusText(IDS_DOWNLOADING);
-            int written = 0;
             while (written < n && abort_.load() == 0 && saveTransientFile(&cfg)) {
                 ++written;
             }
             saved = written == n;
+            // A stop that came before any record was tried leaves what the last download said.
+            if (written == 0 && arcFate_.empty() && abort_.load() != 0 &&
+                !QTXMngr::getInstance()->getTransientOutcome().empty()) {
+                outcome.reset();
+            } else {
+                outcome = transientOutcome(n, written);
+            }
+        } catch (const std::exception& e) {
+            outcome = "The transient records could not be read from the receiver: " + std::string(e.what());
         } catch (...) {
-            saved = false;
+            outcome = "The transient records could not be read from the receiver.";
         }
     } else {
         // One record is read and dropped; a refused read leaves it pending and the scan goes on.
@@ -92,6 +106,9 @@ bool PollScanner::downloadTransients()
         }
     }
     transientsSaved_.store(saved);
+    if (outcome) {
+        QTXMngr::getInstance()->setTransientOutcome(*outcome);
+    }
     try {
         p_supervisor_->clearStatus();
     } catch (...) {
@@ -111,12 +128,15 @@ bool PollScanner::saveTransientFile(GUIArcCfgObj* p_cfg)
         // No folder: nothing is read, so the records stay on the receiver for a later attempt, and
         // nothing is said (the next batch would say it again).
         if (folder.empty()) {
+            arcFate_ = "No transient folder is set: the record was not saved and stays on the receiver.";
             return false;
         }
         if (p_arcFile_ == nullptr) {
             p_arcFile_ = new ArcCSVFile(ARC_FILE_SAMPLES);
         }
         if (!QTXMngr::getInstance()->getArchiveClient()->readNext(p_arcFile_)) {
+            arcFate_ =
+                "The receiver did not hand the record over: it was not saved and stays on the receiver.";
             return false;  // refused: the record stays on the receiver
         }
         name = makeArcFileName(-1, p_arcFile_->getHeader()) + ".csv";
@@ -124,6 +144,7 @@ bool PollScanner::saveTransientFile(GUIArcCfgObj* p_cfg)
         errno = 0;
         p_arcFile_->writeFile(path.c_str());
         arcWarnedFolder_.reset();
+        arcFate_.clear();
         return true;
     } catch (const Exc& e) {
         const int err = errno;
@@ -140,6 +161,7 @@ void PollScanner::arcSaveFailed(const std::string& folder, const std::string& na
 {
     // Nothing read (no name yet): nothing lost, the warning is the folder's.
     if (name.empty()) {
+        arcFate_ = text;
         warnArcSaveFailed(folder, text);
         return;
     }
@@ -147,10 +169,30 @@ void PollScanner::arcSaveFailed(const std::string& folder, const std::string& na
     // told every time.
     std::string note;
     if (keepElsewhere(name, note)) {
+        arcFate_ = "The record could not be saved to your specified location." + note;
         warnArcSaveFailed(folder, text + note);
     } else {
+        arcFate_ = "The record is lost: it could not be saved to your specified location." + note;
         reportArcLost(text + note);
     }
+}
+
+std::string PollScanner::transientOutcome(int pending, int written) const
+{
+    if (written == pending) {
+        return "Data saved to your specified location on disk.";
+    }
+    std::string text;
+    if (written > 0) {
+        text = std::to_string(written) + " of " + std::to_string(pending) +
+               " records saved to your specified location on disk. ";
+    }
+    // Nothing failed: the capture's stop ended the download.
+    if (arcFate_.empty()) {
+        return text +
+               "The capture was stopped before the other records were saved: they stay on the receiver.";
+    }
+    return text + arcFate_;
 }
 
 std::string PollScanner::withCause(const std::string& message, int err)
@@ -175,7 +217,7 @@ bool PollScanner::keepElsewhere(const std::string& name, std::string& note)
         opts.load();
         path = opts.getRootDir().empty() ? userHomeFolder() : opts.getRootDir();
         if (!SaveFileOpts::isUsableRootDir(path)) {
-            note = " It could not be saved to " + path + " either: " + SaveFileOpts::ROOT_DIR_REFUSED;
+            note = " It could not be saved to " + path + " either: " + SaveFileOpts::rootDirRefusal(path);
             return false;
         }
         if (path.back() != '/') {

@@ -451,12 +451,21 @@ int QTXMngr::checkFrequencies(StdCfgObj& cfg)
     return -1;
 }
 
-bool QTXMngr::checkCaptureFolder(const std::string& folder, uint64_t& requiredMB, bool warn)
+bool QTXMngr::checkCaptureFolder(const std::string& folder, uint64_t& requiredMB, bool warn,
+                                 std::string* p_told)
 {
-    if (!SaveFileOpts::isUsableRootDir(folder)) {
-        if (warn) {
-            showMessage(std::string(SaveFileOpts::ROOT_DIR_REFUSED) + "\n" + folder);
+    const auto tell = [&](const std::string& text) {
+        if (!warn) {
+            return;
         }
+        if (p_told != nullptr) {
+            *p_told = text;
+        } else {
+            showMessage(text);
+        }
+    };
+    if (!SaveFileOpts::isUsableRootDir(folder)) {
+        tell("The data were not saved: " + SaveFileOpts::rootDirRefusal(folder));
         return false;
     }
     struct stat st {};
@@ -465,9 +474,7 @@ bool QTXMngr::checkCaptureFolder(const std::string& folder, uint64_t& requiredMB
         std::snprintf(text, sizeof(text),
                       "WARNING: the set capture folder(%s)does not exist.\nPlease select another folder.",
                       folder.c_str());
-        if (warn) {
-            showMessage(text);
-        }
+        tell(text);
         return false;
     }
     uint64_t bytes = 0;
@@ -484,9 +491,7 @@ bool QTXMngr::checkCaptureFolder(const std::string& folder, uint64_t& requiredMB
                   " MB).\nCurrent disk space (%" PRIu64 " MB).\nA minimum of 100 MB required.\nCurrent Drive "
                   "path:(%s).",
                   requiredMB, freeMB, folder.c_str());
-    if (warn) {
-        showMessage(text);
-    }
+    tell(text);
     requiredMB = freeMB > 200 ? freeMB - 200 : 0;
     return false;
 }

@@ -103,8 +103,10 @@ public:
     bool sendHeartbeat();
     int checkDisplayDataRate(StdCfgObj& cfg);
     int checkFrequencies(StdCfgObj& cfg);
-    // warn false: the check says nothing (a save that already warned about the same failure).
-    bool checkCaptureFolder(const std::string& folder, uint64_t& requiredMB, bool warn = true);
+    // warn false: the check says nothing (a save that already warned about the same failure). With p_told,
+    // the warning is left there for the caller to say instead of shown.
+    bool checkCaptureFolder(const std::string& folder, uint64_t& requiredMB, bool warn = true,
+                            std::string* p_told = nullptr);
     void createSysPropPages();
     void* getSysPropPage(int index) const;
     void destroySysPropPages();
@@ -143,19 +145,36 @@ public:
     void setPendingCommandFor(uint32_t command, void* target);
     void getTriggerText(std::string& out);
     void setTriggerText(const std::string& text);
-    // A warning whose text is made at run time (a failed save with its path and errno's text): kept
-    // here, announced by UWM_SHOW_WARNING_MSG with wParam WARNING_TEXT_WAITING (lParam 0); the main
-    // frame takes the text with takeWarningText and shows it. Any thread.
+    // What a running capture has to say, from any thread: postNotice(kind, text) keeps the text and
+    // announces it with UWM_SHOW_WARNING_MSG, wParam WARNING_TEXT_WAITING (lParam 0); the main frame shows it
+    // where it does not block the user: one non-modal window per kind, whose text a later notice of the same
+    // kind replaces (put a running count in the text). A notice of a kind that still waits to be shown
+    // replaces its text instead of queuing another. Kind NOTICE_OTHER: a run-time warning of no kind of its
+    // own (a failed save with its path and errno's text); while no capture runs it is a message box.
     static constexpr unsigned WARNING_TEXT_WAITING = 1;
-    void postWarningText(const std::string& text);
-    // The same for a running count (kind not 0): a text of the same kind that still waits replaces its
-    // text instead of queuing another, so a count that grows faster than the user reads shows once, up to
-    // date.
-    void postWarningText(int kind, const std::string& text);
+    static constexpr int NOTICE_OTHER = 0;
     static constexpr int WARNING_ARC_RECORDS_LOST = 1;  // the scanner's count of transient records lost
     // Datasets a trigger event's hand-over could not keep.
     static constexpr int WARNING_EVENT_DATASETS_LOST = 2;
-    bool takeWarningText(std::string& out);
+    static constexpr int NOTICE_CAPTURES_REPLACED = 3;  // sweeps or records replaced before a save wrote them
+    static constexpr int NOTICE_DATASETS_DROPPED = 4;  // tracking datasets dropped before a save wrote them
+    static constexpr int NOTICE_AUTO_SAVE_FAILED = 5;  // an auto-save that could not write its file
+    static constexpr int NOTICE_TRANSIENT_FOLDER = 6;  // the transient folder refused a record
+    static constexpr int NOTICE_COMM_ERROR = 7;  // the receiver refused a scan's request
+    void postNotice(int kind, const std::string& text);
+    void postWarningText(const std::string& text) { postNotice(NOTICE_OTHER, text); }
+    void postWarningText(int kind, const std::string& text) { postNotice(kind, text); }
+    // The oldest notice that waits to be shown, with its kind. GUI thread.
+    bool takeNotice(int& kind, std::string& out);
+    bool takeWarningText(std::string& out)
+    {
+        int kind = 0;
+        return takeNotice(kind, out);
+    }
+    // What became of the transient records of the last download, as the transient window says it after
+    // "Transient detected!" ("" when nothing is to be said: saving them is off). Any thread.
+    void setTransientOutcome(const std::string& text);
+    std::string getTransientOutcome();
     // A status text made at run time, for the status bar's message pane (never a box): kept here, announced by
     // UWM_SET_STATUS_TEXT with wParam STATUS_TEXT_WAITING (lParam 0); the main frame takes it with
     // takeStatusText. A newer text replaces one not yet taken. Any thread.
@@ -212,6 +231,7 @@ private:
     CriticalSection textLock_;
     std::string triggerText_;
     std::deque<std::pair<int, std::string>> warningTexts_;  // kind, text
+    std::string transientOutcome_;
     std::optional<std::string> statusText_;
     std::unique_ptr<AppOpts> p_appOpts_;
     std::unique_ptr<SaveFileOpts> p_saveFileOpts_;

@@ -40,16 +40,11 @@ void QTXMngr::detachArchive()
     p_arcSource_.reset();
 }
 
-void QTXMngr::postWarningText(const std::string& text)
-{
-    postWarningText(0, text);
-}
-
-void QTXMngr::postWarningText(int kind, const std::string& text)
+void QTXMngr::postNotice(int kind, const std::string& text)
 {
     {
         std::lock_guard<CriticalSection> guard(textLock_);
-        if (kind != 0) {
+        if (kind != NOTICE_OTHER) {
             for (auto& waiting : warningTexts_) {
                 if (waiting.first == kind) {
                     waiting.second = text;  // already announced
@@ -82,13 +77,26 @@ bool QTXMngr::takeStatusText(std::string& out)
     return true;
 }
 
-bool QTXMngr::takeWarningText(std::string& out)
+bool QTXMngr::takeNotice(int& kind, std::string& out)
 {
     std::lock_guard<CriticalSection> guard(textLock_);
     if (warningTexts_.empty()) {
         return false;
     }
+    kind = warningTexts_.front().first;
     out = warningTexts_.front().second;
     warningTexts_.pop_front();
     return true;
+}
+
+void QTXMngr::setTransientOutcome(const std::string& text)
+{
+    std::lock_guard<CriticalSection> guard(textLock_);
+    transientOutcome_ = text;
+}
+
+std::string QTXMngr::getTransientOutcome()
+{
+    std::lock_guard<CriticalSection> guard(textLock_);
+    return transientOutcome_;
 }

@@ -39,6 +39,7 @@
 #include "qtx2gui/source/ui/CMainFrame.h"
 #include "qtx2gui/source/ui/CQTXGUIApp.h"
 #include "qtx2gui/source/ui/CQTXGUIDoc.h"
+#include "qtx2gui/source/ui/CaptureNotices.h"
 #include "qtx2gui/source/ui/ShellIds.h"
 #include "qtx2gui/source/ui/pagesdialogs/CConnectionDlg.h"
 #include "qtx2gui/source/ui/qtxview/CChildFrame.h"
@@ -170,6 +171,39 @@ public:
 
 private:
     PopupMenuHook previous_;
+};
+
+// Records the notices of running captures as the main frame raises them (kind and text).
+class NoticeRecorder {
+public:
+    NoticeRecorder()
+    {
+        previous_ = CaptureNotices::setObserver(
+            [this](int kind, const std::string& text) { told.emplace_back(kind, text); });
+    }
+    ~NoticeRecorder() { CaptureNotices::setObserver(previous_); }
+    NoticeRecorder(const NoticeRecorder&) = delete;
+    NoticeRecorder& operator=(const NoticeRecorder&) = delete;
+
+    std::vector<std::string> texts() const
+    {
+        std::vector<std::string> out;
+        for (const auto& [kind, text] : told)
+            out.push_back(text);
+        return out;
+    }
+    std::vector<std::string> texts(int kind) const
+    {
+        std::vector<std::string> out;
+        for (const auto& [k, text] : told)
+            if (k == kind)
+                out.push_back(text);
+        return out;
+    }
+    std::vector<std::pair<int, std::string>> told;
+
+private:
+    CaptureNotices::Observer previous_;
 };
 
 // Answers file dialogs with a queue of paths (cancel when empty) and records the requests.
@@ -353,6 +387,7 @@ protected:
     std::unique_ptr<StandInHost> host_;
     std::unique_ptr<CQTXGUIApp> app_;
     MessageBoxRecorder boxes_;
+    NoticeRecorder notices_;
     FileDialogRecorder files_;
     PopupRecorder popups_;
 };

@@ -116,27 +116,22 @@ TEST_F(CaptureFilesTest, AFailingAutoSaveInTriggerModeWarnsOncePerFailureRunAndK
     std::ofstream(other) << "x";
     setFileOptions(blocker, true, false);
     CQTXGUIDoc* p_doc = triggerDocument();
-    // Further trigger events reach the document while the warning is up (its nested event loop).
-    int nested = 0;
-    boxes_.onShow = [&](const MessageBoxRequest&) {
-        if (nested < 3) {
-            ++nested;
-            triggerEvent(p_doc);
-        }
-    };
-    for (int i = 0; i < 6; ++i)
+    // The warning is a notice: further trigger events reach the document while it is up.
+    for (int i = 0; i < 7; ++i) {
         triggerEvent(p_doc);
-    boxes_.onShow = nullptr;
-    pumpEvents();
-    EXPECT_EQ(1, countOf(boxes_.texts(), INVALID_FOLDER)) << ::testing::PrintToString(boxes_.texts());
-    EXPECT_EQ(1, nested) << "one warning, shown once";
+        pumpEvents();
+    }
+    EXPECT_EQ(1, countOf(notices_.texts(), INVALID_FOLDER)) << ::testing::PrintToString(notices_.texts());
+    EXPECT_TRUE(boxes_.texts().empty()) << "an auto-save never waits on the user";
     EXPECT_EQ(7, p_doc->getStdContents()->getNumPooled()) << "every event kept for the next save";
 
     // Another folder that cannot be made: the options changed, so it is news.
     setFileOptions(other, true, false);
     triggerEvent(p_doc);
+    pumpEvents();
     triggerEvent(p_doc);
-    EXPECT_EQ(2, countOf(boxes_.texts(), INVALID_FOLDER));
+    pumpEvents();
+    EXPECT_EQ(2, countOf(notices_.texts(), INVALID_FOLDER));
 
     // A folder that works: everything kept is written, then a new failure warns again.
     setFileOptions(captures_.path(), true, false);
@@ -144,8 +139,10 @@ TEST_F(CaptureFilesTest, AFailingAutoSaveInTriggerModeWarnsOncePerFailureRunAndK
     EXPECT_EQ(0, p_doc->getStdContents()->getNumPooled());
     setFileOptions(blocker, true, false);
     triggerEvent(p_doc);
+    pumpEvents();
     triggerEvent(p_doc);
-    EXPECT_EQ(3, countOf(boxes_.texts(), INVALID_FOLDER));
+    pumpEvents();
+    EXPECT_EQ(3, countOf(notices_.texts(), INVALID_FOLDER));
 }
 
 TEST_F(CaptureFilesTest, ARetitledTriggerRunStartsItsNextFileWithTheHeader)
@@ -292,9 +289,10 @@ TEST_F(CaptureFilesTest, AVanishedCaptureFolderIsReportedNotMadeAgain)
     EXPECT_EQ(0, p_doc->getFileCounter());
 }
 
-// A root folder stored with a "." or ".." level (an older profile, a recalled setup) is refused with the file
-// options' message, as the dialog refuses it: no save makes a folder anywhere, in the root's own tree or in one
-// that a rewritten level would start, and the data stay held for a save once the folder is chosen again.
+// A root folder stored with a "." or ".." level (an older profile, a recalled setup) is refused, with auto-save
+// on or off, and the refusal says why, of the save that was refused (File > Save in a box, an auto-save in a
+// notice): no save makes a folder anywhere, in the root's own tree or in one that a rewritten level would
+// start, and the data stay held for a save once the folder is chosen again.
 TEST_F(CaptureFilesTest, AStoredRootWithADotLevelIsRefusedNotRewritten)
 {
     ASSERT_EQ(0, ::mkdir((captures_.path() + "/a").c_str(), 0700));
@@ -302,18 +300,27 @@ TEST_F(CaptureFilesTest, AStoredRootWithADotLevelIsRefusedNotRewritten)
                                  captures_.path() + "/a/../a"};
     CQTXGUIDoc* p_doc = document();
     p_doc->getStdContents()->addDataset(*p_ds_);
-    for (const std::string& root : roots) {
-        SCOPED_TRACE(root);
-        boxes_.requests.clear();
-        setFileOptions(root, true, false);
-        command(ID_FILE_SAVE);
-        EXPECT_FALSE(p_doc->AutoSave());
-        const std::string refused = "Please select an auto save folder.\n" + root;
-        EXPECT_EQ((std::vector<std::string>{refused, refused}), boxes_.texts());
-        EXPECT_EQ(std::vector<std::string>{captures_.path() + "/a"}, filesIn(captures_.path()));
-        EXPECT_TRUE(filesIn(captures_.path() + "/a").empty());
-        EXPECT_EQ(1, p_doc->getStdContents()->getNumPooled());
-        EXPECT_EQ(0, p_doc->getFileCounter());
+    for (const bool autoSave : {true, false}) {
+        for (const std::string& root : roots) {
+            SCOPED_TRACE(root + (autoSave ? ", auto-save on" : ", auto-save off"));
+            boxes_.requests.clear();
+            notices_.told.clear();
+            setFileOptions(root, autoSave, false);
+            command(ID_FILE_SAVE);
+            EXPECT_FALSE(p_doc->AutoSave());
+            pumpEvents();
+            const std::string why = "the capture folder " + root +
+                                    " has a \".\" or \"..\" level, which could lead outside the folder it "
+                                    "names: choose another one in File > File Options.";
+            EXPECT_EQ(std::vector<std::string>{"The data were not saved: " + why}, boxes_.texts());
+            EXPECT_EQ(autoSave ? std::vector<std::string>{"Unable to auto-save: " + why}
+                               : std::vector<std::string>{},
+                      notices_.texts());
+            EXPECT_EQ(std::vector<std::string>{captures_.path() + "/a"}, filesIn(captures_.path()));
+            EXPECT_TRUE(filesIn(captures_.path() + "/a").empty());
+            EXPECT_EQ(1, p_doc->getStdContents()->getNumPooled());
+            EXPECT_EQ(0, p_doc->getFileCounter());
+        }
     }
     setFileOptions(captures_.path() + "/a", true, false);
     command(ID_FILE_SAVE);

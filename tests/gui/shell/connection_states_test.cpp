@@ -2,6 +2,8 @@
 // pending command.
 #include "ShellFixture.h"
 
+#include "qtx2gui/source/ui/pagesdialogs/CMsgBoxDlg.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
@@ -180,11 +182,18 @@ TEST_F(ConnectionStatesTest, TheLostConnectionWarningGoesWhenTheReconnectionSucc
                 return box;
         return nullptr;
     };
+    // Told while the capture runs: a notice, not a box that would hold the user's Stop.
+    auto lostNotice = [&] {
+        CMsgBoxDlg* p_wnd = frame()->getNotices()->window(QTXMngr::NOTICE_OTHER);
+        return p_wnd != nullptr && p_wnd->IsWindowVisible() &&
+               frame()->getNotices()->text(QTXMngr::NOTICE_OTHER).find(lost.toStdString()) !=
+                   std::string::npos;
+    };
     bool seen = false;
     bool forced = false;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        seen = seen || lostBox() != nullptr;
+        seen = seen || lostBox() != nullptr || lostNotice();
         // A box still up long after the reconnection is closed here, so that the test ends.
         if (seen && QTXMngr::getInstance()->isConnected() && frame()->isConnectedFlag()) {
             if (++ticksConnected_ > 100)
@@ -200,7 +209,7 @@ TEST_F(ConnectionStatesTest, TheLostConnectionWarningGoesWhenTheReconnectionSucc
     const bool done = waitFor(
         [&] {
             return seen && frame()->isConnectedFlag() && QTXMngr::getInstance()->isConnected() &&
-                   lostBox() == nullptr;
+                   lostBox() == nullptr && !lostNotice();
         },
         30000);
     setMessageBoxHook(recorder);

@@ -192,7 +192,8 @@ TEST_F(FailurePathsTest, TimePlotSkipsAPointWhoseReadFails)
 }
 
 // Warnings made at run time (a transient record lost, a save that failed) that arrive while one is open wait
-// for it to close instead of stacking boxes over it; a running count that grew meanwhile shows once, up to date.
+// for it to close instead of stacking boxes over it; a running count that grew meanwhile shows once, up to date,
+// in its notice.
 TEST_F(FailurePathsTest, RunTimeWarningsArrivingWhileOneIsOpenWaitForItAndACountShowsOnce)
 {
     QTXMngr* p_mngr = QTXMngr::getInstance();
@@ -214,7 +215,9 @@ TEST_F(FailurePathsTest, RunTimeWarningsArrivingWhileOneIsOpenWaitForItAndACount
     p_mngr->postWarningText("The first warning.");
     pumpEvents();
     EXPECT_EQ(1, deepest);
-    EXPECT_EQ((std::vector<std::string>{"The first warning.", "lost: 2.", "A save failed."}), boxes_.texts());
+    // No capture runs: a warning without a kind is a box; a running count is a notice, never a box.
+    EXPECT_EQ((std::vector<std::string>{"The first warning.", "A save failed."}), boxes_.texts());
+    EXPECT_EQ(std::vector<std::string>{"lost: 2."}, notices_.texts(COUNT));
     std::string left;
     EXPECT_FALSE(p_mngr->takeWarningText(left)) << left;
 }

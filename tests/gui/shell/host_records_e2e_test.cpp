@@ -2,6 +2,7 @@
 // every description with separators, "..", "<?>", format directives, CSV punctuation, line breaks, control
 // characters and invalid UTF-8: the transient window, the record files, free runs, triggered captures and
 // auto-save all stay inside the data folder, and every CSV file keeps the columns of its header.
+#include "RealInput.h"
 #include "ShellFixture.h"
 
 #include <QTimer>
@@ -15,6 +16,7 @@
 #include "qtx2gui/source/regopts/AppOpts.h"
 #include "qtx2gui/source/regopts/FreeRunOpts.h"
 #include "qtx2gui/source/regopts/TriggerOpts.h"
+#include "qtx2gui/source/ui/CaptureNotices.h"
 #include "qtx2gui/source/ui/ShellIds.h"
 #include "qtx2gui/source/ui/pagesdialogs/CArcMsgDlg.h"
 #include "qtx2gui/source/ui/pagesdialogs/CConnectionDlg.h"
@@ -107,6 +109,69 @@ protected:
     }
     size_t arcFiles(const std::string& folder) { return csvFilesUnder(folder).size(); }
 };
+
+// The transient window says what became of the records, "Data saved to your specified location on disk." only
+// when their files were written; and it stays closable while the capture tells of lost records, its OK
+// answering the first click. Message boxes are the real ones here.
+TEST_F(HostRecordsE2eTest, TheTransientWindowSaysWhatBecameOfTheRecordsAndStaysClosable)
+{
+    struct Case {
+        const char* name;
+        bool transientFolder;  // set (to a folder that is not there), or not set at all
+        const char* says;  // what the window says after "Transient detected!\r\n", from its start
+        bool lost;
+    };
+    const Case cases[] = {
+        {"no transient folder", false,
+         "No transient folder is set: the record was not saved and stays on the receiver.", false},
+        {"both folders refuse", true,
+         "The record is lost: it could not be saved to your specified location. It could not be saved to ",
+         true},
+    };
+    const MessageBoxHook recorder = setMessageBoxHook({});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GUIArcCfgObj cfg;
+        cfg.setDefaults();
+        cfg.setSaveDataEn(true);
+        cfg.setBaseDir(c.transientFolder ? captures_.path() + "/missing" : "");
+        Persistent store;
+        cfg.toProps(store.getProperties());
+        ASSERT_TRUE(store.saveProperties(GUIArcCfgObj::SECTION));
+        std::filesystem::create_directories(captures_.path() + "/a");
+        setFileOptions(captures_.path() + "/a/..", false);  // the data folder refuses the record too
+        startApp();
+        connect();
+        ModalWatch watch;
+        command(ID_MODE_START);
+        ASSERT_TRUE(waitFor([&] { return document()->getStdContents()->getNumSamples() >= 2; }));
+        host_->injectArcRecord();
+        CArcMsgDlg* p_arc = frame()->getArcWnd();
+        ASSERT_TRUE(waitFor([&] { return p_arc->IsWindowVisible() != FALSE; }));
+        std::string text;
+        p_arc->getText(text);
+        EXPECT_EQ(0u, text.find(std::string("Transient detected!\r\n") + c.says)) << text;
+        EXPECT_EQ(std::string::npos, text.find("Data saved to your specified location on disk.")) << text;
+        if (c.lost) {
+            CaptureNotices* p_notices = frame()->getNotices();
+            ASSERT_TRUE(waitFor([&] {
+                CMsgBoxDlg* p_wnd = p_notices->window(QTXMngr::WARNING_ARC_RECORDS_LOST);
+                return p_wnd != nullptr && p_wnd->IsWindowVisible() != FALSE;
+            }));
+            EXPECT_NE(std::string::npos, p_notices->text(QTXMngr::WARNING_ARC_RECORDS_LOST)
+                                             .find("Transient records lost in this scan: "));
+        }
+        CWnd* p_ok = p_arc->GetDlgItem(IDOK);
+        ASSERT_NE(nullptr, p_ok);
+        const QRect button = p_ok->widget()->rect();
+        clickAt(p_ok->widget(), button.center());
+        EXPECT_TRUE(waitFor([&] { return p_arc->IsWindowVisible() == FALSE; }, 3000)) << "the window closes";
+        EXPECT_EQ(0, watch.boxes) << "the capture raised a box";
+        command(ID_MODE_STOP);
+        closeApp();
+    }
+    setMessageBoxHook(recorder);
+}
 
 TEST_F(HostRecordsE2eTest, TransientsTheHostReportsOnItsOwnReachTheWindowAndTheirFiles)
 {

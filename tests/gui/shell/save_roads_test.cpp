@@ -310,8 +310,11 @@ TEST_F(SaveRoadsTest, AWriteOrCloseThatFailsLeavesTheFileAsItWasAndTheDataPooled
             g_closeFails = false;
         }
         const std::string cause = c.closeFails ? std::strerror(EIO) : std::strerror(EFBIG);
+        pumpEvents();
         EXPECT_EQ((std::vector<std::string>{(c.closeFails ? failed : tooLarge) + path + ": " + cause}),
-                  boxes_.texts());
+                  notices_.texts(QTXMngr::NOTICE_AUTO_SAVE_FAILED));
+        EXPECT_TRUE(boxes_.texts().empty()) << "an auto-save never waits on the user";
+        notices_.told.clear();
         struct stat st {};
         if (c.append)
             EXPECT_EQ(before, readText(path));
@@ -401,10 +404,14 @@ TEST_F(SaveRoadsTest, ARearmingCaptureKeepsEveryEventThatAFailedAutoSaveCouldNot
         CQTXGUIDoc* p_doc = document();
         startRun(p_doc, CQTXGUIDoc::e_smodeTrigger);
         boxes_.requests.clear();
+        notices_.told.clear();
         for (int event = 1; event <= 4; ++event)
             rearmingEvent(p_doc, event, 2);
         EXPECT_EQ(8, p_doc->getStdContents()->getNumPooled());
-        EXPECT_EQ(std::vector<std::string>{"Unable to auto-save - invalid save folder."}, boxes_.texts());
+        pumpEvents();
+        EXPECT_EQ(std::vector<std::string>{"Unable to auto-save - invalid save folder."},
+                  notices_.texts(QTXMngr::NOTICE_AUTO_SAVE_FAILED));
+        EXPECT_TRUE(boxes_.texts().empty());
 
         setFileOptions(root.path(), true, separate);
         rearmingEvent(p_doc, 5, 2);
@@ -427,7 +434,7 @@ TEST_F(SaveRoadsTest, ARearmingCaptureKeepsEveryEventThatAFailedAutoSaveCouldNot
 }
 
 // While auto-saves fail the pool keeps what waits for them; when it is full its oldest datasets make room,
-// and every such loss is told with its count.
+// and every such loss is told with the run's count so far.
 TEST_F(SaveRoadsTest, DatasetsAFullPoolDropsAreReportedEachTime)
 {
     const std::string blocker = captures_.file("blocker");
@@ -442,18 +449,22 @@ TEST_F(SaveRoadsTest, DatasetsAFullPoolDropsAreReportedEachTime)
                " datasets wait for a save.";
     };
     rearmingEvent(p_doc, 1, StdDocContents::POOL_CAPACITY - 1);
-    EXPECT_EQ(std::vector<std::string>{"Unable to auto-save - invalid save folder."}, boxes_.texts());
-    boxes_.requests.clear();
+    pumpEvents();
+    EXPECT_EQ(std::vector<std::string>{"Unable to auto-save - invalid save folder."}, notices_.texts());
+    notices_.told.clear();
     rearmingEvent(p_doc, 2, 4);
-    EXPECT_EQ(std::vector<std::string>{dropped(3)}, boxes_.texts());
-    boxes_.requests.clear();
+    pumpEvents();
+    EXPECT_EQ(std::vector<std::string>{dropped(3)}, notices_.texts());
+    notices_.told.clear();
     rearmingEvent(p_doc, 3, 2);
-    EXPECT_EQ(std::vector<std::string>{dropped(2)}, boxes_.texts());
+    pumpEvents();
+    EXPECT_EQ(std::vector<std::string>{dropped(5)}, notices_.texts());
+    EXPECT_TRUE(boxes_.texts().empty());
     EXPECT_EQ(StdDocContents::POOL_CAPACITY, p_doc->getStdContents()->getNumPooled());
 }
 
-// Trigger events that end while a save's warning is open each get their own file, and File > Save during
-// that warning says why it writes nothing.
+// Trigger events that end while auto-save fails, and while the warning of the save the user asked for is
+// open, each get their own file; File > Save during that warning says why it writes nothing.
 TEST_F(SaveRoadsTest, EventsEndingWhileASaveWarnsEachGetTheirOwnFile)
 {
     const std::string blocker = captures_.file("blocker");
@@ -470,10 +481,13 @@ TEST_F(SaveRoadsTest, EventsEndingWhileASaveWarnsEachGetTheirOwnFile)
         command(ID_FILE_SAVE);
     };
     rearmingEvent(p_doc, 1);
+    command(ID_FILE_SAVE);
     boxes_.onShow = nullptr;
     EXPECT_EQ(
         (std::vector<std::string>{"Unable to auto-save - invalid save folder.", CQTXGUIDoc::SAVE_BUSY_TEXT}),
         boxes_.texts());
+    EXPECT_EQ(std::vector<std::string>{"Unable to auto-save - invalid save folder."},
+              notices_.texts(QTXMngr::NOTICE_AUTO_SAVE_FAILED));
 
     setFileOptions(captures_.path(), true, true);
     rearmingEvent(p_doc, 4);
@@ -651,14 +665,15 @@ TEST_F(SaveRoadsTest, AnEventWhoseDatasetsThePoolDroppedWritesNoFile)
         rearmingEvent(p_doc, e, PER_EVENT);
     setFileOptions(captures_.path(), true, true);
     stopRun(p_doc);
+    // Told in the run's notice of dropped data, whose counts grow: its last text holds the run's count.
+    pumpEvents();
     const std::regex emptied("([0-9]+) files? of the capture (was|were) not written");
     int told = 0;
-    for (const std::string& text : boxes_.texts()) {
-        std::smatch m;
-        if (std::regex_search(text, m, emptied))
-            told += std::stoi(m[1].str());
-    }
-    EXPECT_EQ(EVENTS - kept, told) << ::testing::PrintToString(boxes_.texts());
+    const std::vector<std::string> dropped = notices_.texts(QTXMngr::NOTICE_DATASETS_DROPPED);
+    std::smatch m;
+    if (!dropped.empty() && std::regex_search(dropped.back(), m, emptied))
+        told = std::stoi(m[1].str());
+    EXPECT_EQ(EVENTS - kept, told) << ::testing::PrintToString(dropped);
     std::vector<std::vector<int>> blocks;
     const std::vector<std::string> files = filesIn(trk());
     for (const std::string& f : files) {
@@ -844,13 +859,14 @@ TEST_F(SaveRoadsTest, SweepsReplacedDuringTheirSavesAreEachWrittenOnceOrTold)
     int twice = 0;
     for (const auto& [volts, n] : times)
         twice += n - 1;
+    // Told in the run's notice, whose count grows: its last text holds the run's count.
+    pumpEvents();
     const std::regex replaced("([0-9]+) sweeps? of the capture (was|were) replaced");
     int told = 0;
-    for (const std::string& text : boxes_.texts()) {
-        std::smatch m;
-        if (std::regex_search(text, m, replaced))
-            told += std::stoi(m[1].str());
-    }
+    const std::vector<std::string> notices = notices_.texts(QTXMngr::NOTICE_CAPTURES_REPLACED);
+    std::smatch m;
+    if (!notices.empty() && std::regex_search(notices.back(), m, replaced))
+        told = std::stoi(m[1].str());
     EXPECT_EQ(0, twice) << "of " << times.size() << " sweeps in " << file.blocks.size() << " blocks";
     EXPECT_EQ(next.load(), static_cast<int>(times.size()) + told)
         << times.size() << " sweeps in the file, " << told << " told as replaced";

@@ -679,6 +679,14 @@ protected:
         p_recorder_->delivery = [this](WORD docId) { queueTriggerInfo(docId); };
         getNotifier().setTarget(p_recorder_.get());
         previousBoxHook_ = setMessageBoxHook([this](const MessageBoxRequest& r) { return onBox(r); });
+        // A running capture's notices say what they say without a box: a message all the same.
+        previousNoticeObserver_ = CaptureNotices::setObserver([this](int, const std::string& text) {
+            ShownBox box;
+            box.text = text;
+            box.type = MB_OK;
+            excused_ = true;
+            boxes_.push_back(box);
+        });
         previousFileHook_ = setFileDialogHook(
             [this](const FileDialogRequest& r) -> std::optional<std::string> { return onFileDialog(r); });
     }
@@ -687,6 +695,7 @@ protected:
     {
         p_feeder_.reset();
         CQTXGUIDoc::setFileCloser(nullptr);
+        CaptureNotices::setObserver(previousNoticeObserver_);
         setMessageBoxHook(previousBoxHook_);
         setFileDialogHook(previousFileHook_);
         if (frame() != nullptr)
@@ -1994,6 +2003,7 @@ protected:
     };
 
     std::unique_ptr<PostRecorder> p_recorder_;
+    CaptureNotices::Observer previousNoticeObserver_;
     MessageBoxHook previousBoxHook_;
     FileDialogHook previousFileHook_;
     rlimit fileLimit_{};
@@ -2181,10 +2191,14 @@ protected:
             texts_.push_back(r.text);
             return IDOK;
         });
+        // What the capture says in its notices counts as said.
+        previousNoticeObserver_ =
+            CaptureNotices::setObserver([this](int, const std::string& text) { texts_.push_back(text); });
     }
 
     void TearDown() override
     {
+        CaptureNotices::setObserver(previousNoticeObserver_);
         setMessageBoxHook(previousBoxHook_);
         ShellTest::TearDown();
     }
@@ -2314,6 +2328,7 @@ protected:
 
     PollScanner* p_poll_ = nullptr;
     MessageBoxHook previousBoxHook_;
+    CaptureNotices::Observer previousNoticeObserver_;
     std::vector<std::string> texts_;
     std::string sandbox_;
     std::string base_;

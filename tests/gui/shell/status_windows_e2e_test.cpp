@@ -14,6 +14,7 @@
 #include <QProcess>
 
 #include "qtx2gui/source/regopts/TriggerOpts.h"
+#include "qtx2gui/source/ui/CaptureNotices.h"
 #include "qtx2gui/source/ui/ShellIds.h"
 #include "qtx2gui/source/ui/UserMessages.h"
 #include "qtx2gui/source/ui/pagesdialogs/CStaticMsgBoxDlg.h"
@@ -189,6 +190,20 @@ TEST_F(StatusWindowsE2eTest, StatusWindowsShowWithoutTakingTheActivation)
         main->activateWindow();
         ASSERT_TRUE(waitFor([&] { return !shown->isVisible() && QApplication::activeWindow() == main; }));
     }
+    // A capture's notice, raised from the capture's worker side as any notice is.
+    QTXMngr::getInstance()->postNotice(QTXMngr::NOTICE_CAPTURES_REPLACED,
+                                       "2 sweeps of the capture were replaced by later ones before a save "
+                                       "could write them.");
+    QWidget* p_notice = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        CMsgBoxDlg* p_wnd = frame()->getNotices()->window(QTXMngr::NOTICE_CAPTURES_REPLACED);
+        p_notice = p_wnd != nullptr ? p_wnd->widget() : nullptr;
+        return p_notice != nullptr && p_notice->isVisible() && p_notice->windowHandle() != nullptr &&
+               p_notice->windowHandle()->isExposed();
+    }));
+    EXPECT_EQ("0", userTimeOf(p_notice));
+    pumpUntil([&] { return QApplication::activeWindow() != main; }, 500);
+    EXPECT_EQ(main, QApplication::activeWindow()) << "a notice took the activation";
     p_doc->OnScanStop();
 }
 

@@ -498,6 +498,7 @@ TEST_F(UnsavedRoadsTest, ACaptureThatRunsOnSavesEachSweepOrRecordAndCountsThoseR
             setFileOptions(root, true);
             CQTXGUIDoc* p_doc = newDocument();
             const bool sweep = startContinuous(p_doc, m.switchId);
+            notices_.told.clear();
             int k = 0;
             for (const char* e = c.events; *e != '\0'; ++e) {
                 if (*e == 'S') {
@@ -529,17 +530,24 @@ TEST_F(UnsavedRoadsTest, ACaptureThatRunsOnSavesEachSweepOrRecordAndCountsThoseR
                     ++blocks;
                 EXPECT_EQ(c.blocks, blocks);
             }
-            std::vector<std::string> told;
-            if (c.refused)
-                told.push_back(INVALID_FOLDER);
-            if (c.replaced == 1)
-                told.push_back(std::string("1 ") + m.one +
-                               " of the capture was replaced by a later one before a " +
-                               "save could write it.");
-            else if (c.replaced > 1)
-                told.push_back(std::to_string(c.replaced) + " " + m.many +
-                               " of the capture were replaced by later ones before a save could write them.");
-            EXPECT_EQ(told, boxes_.texts());
+            // Told in notices, the count of those replaced as it grows: its last one is the run's count.
+            pumpEvents();
+            EXPECT_TRUE(boxes_.texts().empty()) << ::testing::PrintToString(boxes_.texts());
+            EXPECT_EQ(c.refused ? std::vector<std::string>{INVALID_FOLDER} : std::vector<std::string>{},
+                      notices_.texts(QTXMngr::NOTICE_AUTO_SAVE_FAILED));
+            const std::vector<std::string> replaced = notices_.texts(QTXMngr::NOTICE_CAPTURES_REPLACED);
+            if (c.replaced == 0) {
+                EXPECT_TRUE(replaced.empty()) << ::testing::PrintToString(replaced);
+            } else {
+                ASSERT_FALSE(replaced.empty());
+                EXPECT_EQ(
+                    c.replaced == 1
+                        ? std::string("1 ") + m.one +
+                              " of the capture was replaced by a later one before a save could write it."
+                        : std::to_string(c.replaced) + " " + m.many +
+                              " of the capture were replaced by later ones before a save could write them.",
+                    replaced.back());
+            }
             EXPECT_FALSE(p_doc->getContents()->isEmpty()) << "the last one stays on screen";
             // The last one, when no save wrote it, is offered as the document closes.
             boxes_.requests.clear();
@@ -622,6 +630,59 @@ TEST_F(UnsavedRoadsTest, ASaveOfASweepOrRecordThatRunsOnNeverHandsTheProcessorAw
         }
         EXPECT_EQ((std::vector<int>{4, 900}), blocks) << files.back();
     }
+    discard(p_doc);
+}
+
+// The count of sweeps or records replaced before a save wrote them belongs to its run: a long sweep run
+// that fell behind, then a time-domain capture of one record saved whole, says nothing of that record.
+TEST_F(UnsavedRoadsTest, TheReplacedCountNeverCarriesOverToAnotherRunOrMode)
+{
+    QTXMngr::getInstance()->getReceiverLimits()->tdMode = 1;
+    const std::string root = roots_.file(std::to_string(++rootCount_));
+    std::filesystem::create_directories(root);
+    setFileOptions(root, true);
+    CQTXGUIDoc* p_doc = newDocument();
+    answerQuestions(IDNO);
+    auto start = [&](const std::function<void()>& road) {
+        NullTarget none;
+        getNotifier().setTarget(&none);
+        road();
+        QTXMngr::getInstance()->setPendingCommand(0);
+        getNotifier().setFrame(frame());
+    };
+    start([&] { p_doc->startSweep(); });
+    ASSERT_TRUE(p_doc->isSweepMode());
+    p_doc->getSweepContents()->getSweepCfgObj()->setCont(1);
+    p_doc->onTriggerInfo();
+    // 88 sweeps handed over before the window handles the completion of the last.
+    for (int k = 1; k <= 88; ++k)
+        storeSweep(p_doc, k);
+    p_doc->onSweepComplete();
+    stopRun(p_doc);
+    pumpEvents();
+    EXPECT_EQ(
+        std::vector<std::string>{
+            "87 sweeps of the capture were replaced by later ones before a save could write them."},
+        notices_.texts(QTXMngr::NOTICE_CAPTURES_REPLACED));
+
+    notices_.told.clear();
+    start([&] { p_doc->startTd(); });
+    ASSERT_TRUE(p_doc->isTdMode());
+    p_doc->getTdContents()->getTdCfgOpts()->getTdCfgObj().setCont(0);
+    p_doc->onTriggerInfo();
+    QTXDataPool pool;
+    ASSERT_TRUE(pool.allocate(2, SweepDataset::calcSize(300)));
+    ASSERT_TRUE(pool.put(makeTdDataset(1, 0, 4).get()));
+    p_doc->storeTd(pool);
+    p_doc->onTdComplete();
+    p_doc->onScanStopped();
+    pumpEvents();
+    EXPECT_EQ(1u, testfiles::filesBelow(root + "/TD").size()) << "the record is saved whole";
+    EXPECT_TRUE(notices_.texts(QTXMngr::NOTICE_CAPTURES_REPLACED).empty())
+        << ::testing::PrintToString(notices_.texts());
+    EXPECT_TRUE(boxes_.texts().empty() || boxes_.texts().back().find("replaced") == std::string::npos)
+        << ::testing::PrintToString(boxes_.texts());
+    boxes_.onShow = nullptr;
     discard(p_doc);
 }
 

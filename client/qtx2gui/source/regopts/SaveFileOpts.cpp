@@ -74,6 +74,13 @@ bool SaveFileOpts::isUsableRootDir(const std::string& folder)
     return !pathcomp::hasDotComponent(folder);
 }
 
+std::string SaveFileOpts::rootDirRefusal(const std::string& folder)
+{
+    return "the capture folder " + folder +
+           " has a \".\" or \"..\" level, which could lead outside the folder it names: choose another "
+           "one in File > File Options.";
+}
+
 void SaveFileOpts::load()
 {
     ReadScope scope(*this);

@@ -24,6 +24,8 @@ public:
     // Whether captures may go to this root folder: one with a "." or ".." level (typed, or stored by an older
     // profile or a recalled setup) could put them outside the folder the user sees chosen.
     static bool isUsableRootDir(const std::string& folder);
+    // Why a save refuses such a folder, in words a user can act on (a clause: "the capture folder ... ").
+    static std::string rootDirRefusal(const std::string& folder);
 
     virtual void load();
     // False when the store refused.

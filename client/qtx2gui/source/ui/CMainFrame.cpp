@@ -20,6 +20,7 @@
 #include "qtx2gui/source/regopts/RemoteDbgOpts.h"
 #include "qtx2gui/source/regopts/SaveFileOpts.h"
 #include "qtx2gui/source/ui/CQTXGUIDoc.h"
+#include "qtx2gui/source/ui/CaptureNotices.h"
 #include "qtx2gui/source/ui/DebugClientThread.h"
 #include "qtx2gui/source/ui/Notifier.h"
 #include "qtx2gui/source/ui/ShellIds.h"
@@ -95,9 +96,7 @@ CMainFrame::CMainFrame()
     p_signalWnd_ = std::make_unique<CMsgBoxDlg>();
     p_debugThread_ = std::make_unique<DebugClientThread>();
 
-    p_mngr->setMessageSink([](const std::string& text) {
-        ::MessageBox(nullptr, text, AfxGetAppName(), MB_OK | MB_ICONWARNING);
-    });
+    p_mngr->setMessageSink([this](const std::string& text) { warn(text); });
     p_mngr->setSysPageFactory(QTXMngr::SysPageFactory{
         [](int index) -> void* {
             return index == QTXMngr::e_syspageArcDetect ? new CArcDetectPage : nullptr;
@@ -206,6 +205,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
     g_savingWnd->SetWindowText("QTX2 Saving Data Status");
     g_savingWnd->setText("Saving QTX2 Data...");
     p_signalWnd_->SetWindowText("QTX2 Signal Status");
+    p_notices_ = std::make_unique<CaptureNotices>(this);
     setStatusBoxTexts(false);
 
     reloadConnectionOptions();
@@ -271,6 +271,7 @@ bool CMainFrame::routeDocumentEvent(WPARAM wParam, LPARAM lParam)
         if (code == DN_SCAN_STOPPED) {
             setSysPageEditable(TRUE);
             setMessagePane(IDS_READY);
+            noteCapturesStopped();
             return false;
         }
         if (code == DN_TRANSIENT_DETECTED || code == DN_TRANSIENT_DETECTED_SWEEP)
@@ -339,6 +340,7 @@ bool CMainFrame::routeDocumentEvent(WPARAM wParam, LPARAM lParam)
         p_doc->onScanStopped();
         setSysPageEditable(TRUE);
         setMessagePane(IDS_READY);
+        noteCapturesStopped();
         return true;
     case DN_SWEEP_STARTED:
         setSysPageEditable(FALSE);
@@ -352,6 +354,7 @@ bool CMainFrame::routeDocumentEvent(WPARAM wParam, LPARAM lParam)
         p_arcWnd_->resetDontShow();
         p_arcWnd_->ShowWindow(SW_HIDE);
         p_alertsDlg_->resetStatus();
+        p_notices_->captureStarted();
         return true;
     default:
         return false;
@@ -395,15 +398,32 @@ void CMainFrame::showInfoBox(UINT stringId, UINT icon)
     MessageBox(LoadStringOr(stringId, MSG_STRING_LOAD_ERROR), AfxGetAppName(), MB_OK | icon);
 }
 
+void CMainFrame::warn(const std::string& text)
+{
+    if (p_notices_ != nullptr && captureRunning(false))
+        p_notices_->raise(QTXMngr::NOTICE_OTHER, text);
+    else
+        ::MessageBox(nullptr, text, AfxGetAppName(), MB_OK | MB_ICONWARNING);
+}
+
+void CMainFrame::noteCapturesStopped()
+{
+    if (p_notices_ != nullptr && !captureRunning(false))
+        p_notices_->capturesStopped();
+}
+
 void CMainFrame::transientDetected()
 {
     if (!p_arcWnd_->isShowEnabled())
         return;
     p_arcWnd_->loadArcCfg();
     GUIArcCfgObj cfg(*p_arcWnd_->getArcCfg());
+    // What became of the records, as the scanner that downloaded them tells it: "Data saved to your
+    // specified location on disk." only when their files were written.
     std::string text = "Transient detected!";
-    if (cfg.isSaveDataEn())
-        text += "\r\nData saved to your specified location on disk.";
+    const std::string outcome = QTXMngr::getInstance()->getTransientOutcome();
+    if (!outcome.empty())
+        text += "\r\n" + outcome;
     if (cfg.isPopUpWindowEn()) {
         p_arcWnd_->enableDontShow();
         p_arcWnd_->setText(text);
@@ -422,20 +442,37 @@ void CMainFrame::registerHandlers()
         std::string text;
         if (wParam == QTXMngr::WARNING_TEXT_WAITING && lParam == 0) {
             // A box's own event loop delivers the next announcement: the loop below shows its text once this
-            // box is closed, rather than a box stacked on this one.
+            // box is closed, rather than a box stacked on this one. Notices never wait for the user.
             if (showingWarningTexts_)
                 return 1;
             showingWarningTexts_ = true;
-            while (QTXMngr::getInstance()->takeWarningText(text))
-                MessageBox(text, AfxGetAppName(), MB_OK | MB_ICONWARNING);
+            int kind = QTXMngr::NOTICE_OTHER;
+            while (QTXMngr::getInstance()->takeNotice(kind, text)) {
+                if (kind != QTXMngr::NOTICE_OTHER || captureRunning(false))
+                    p_notices_->raise(kind, text);
+                else
+                    MessageBox(text, AfxGetAppName(), MB_OK | MB_ICONWARNING);
+            }
             showingWarningTexts_ = false;
+            return 1;
+        }
+        // Posted by the workers of a running capture (a failed scan, a lost link) or by a start the user
+        // asked for.
+        if (captureRunning(false)) {
+            p_notices_->raise(QTXMngr::NOTICE_OTHER,
+                              LoadStringOr(static_cast<UINT>(lParam), MSG_STRING_LOAD_ERROR));
             return 1;
         }
         showInfoBox(static_cast<UINT>(lParam), MB_ICONWARNING);
         return 1;
     };
     onMessage(UWM_SHOW_WARNING_MSG, warning);
-    onMessage(UWM_SHOW_STOPPED_MSG, warning);
+    // The capture has been stopped already (another client changed its configuration): its one box, as a
+    // stopped capture's summary may be.
+    onMessage(UWM_SHOW_STOPPED_MSG, [this](WPARAM, LPARAM lParam) -> LRESULT {
+        showInfoBox(static_cast<UINT>(lParam), MB_ICONWARNING);
+        return 1;
+    });
     onMessage(UWM_SET_STATUS_TEXT, [this](WPARAM wParam, LPARAM lParam) -> LRESULT {
         std::string text;
         if (wParam == QTXMngr::STATUS_TEXT_WAITING && lParam == 0) {
@@ -502,7 +539,8 @@ void CMainFrame::registerHandlers()
             if (!cause.empty())
                 text += "\r\n" + cause;
         }
-        MessageBox(text, AfxGetAppName(), MB_OK | MB_ICONWARNING);
+        // Posted by a running scan for each refusal: one window whose count grows.
+        p_notices_->raise(QTXMngr::NOTICE_COMM_ERROR, text);
         return 1;
     });
     onMessage(UWM_SHOW_SAVING_STATUS, [](WPARAM, LPARAM) -> LRESULT { return showSavingWindow(); });

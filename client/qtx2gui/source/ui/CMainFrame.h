@@ -8,6 +8,7 @@
 #include "qtx2gui/source/ui/pagesdialogs/MMStatusBar.h"
 
 class CAlertsDlg;
+class CaptureNotices;
 class CArcMsgDlg;
 class CConnectionDlg;
 class CGainCtrlDialog;
@@ -50,6 +51,8 @@ public:
     // The program-wide saving window (null before the frame's window exists).
     static CMsgBoxDlg* getSavingWnd();
     CArcMsgDlg* getArcWnd() const { return p_arcWnd_.get(); }
+    // What running captures have to say (null before the frame's window exists).
+    CaptureNotices* getNotices() const { return p_notices_.get(); }
     DebugClientThread* getDebugThread() const { return p_debugThread_.get(); }
     MMStatusBar& getStatusBar() { return statusBar_; }
     CToolBar& getScanBar() { return scanBar_; }
@@ -83,6 +86,10 @@ private:
     void reconnectionCycle();
     void setMessagePane(UINT stringId);
     void showInfoBox(UINT stringId, UINT icon);
+    // A warning: a notice while a capture runs, else a message box.
+    void warn(const std::string& text);
+    // The notices are told when the last running capture has stopped.
+    void noteCapturesStopped();
     void transientDetected();
     void onScanDropDown(NMHDR* header);
     void onGainCtrl();
@@ -105,6 +112,7 @@ private:
     std::unique_ptr<CStaticMsgBoxDlg> p_statusBox_;
     std::unique_ptr<CAlertsDlg> p_alertsDlg_;
     std::unique_ptr<CMsgBoxDlg> p_signalWnd_;
+    std::unique_ptr<CaptureNotices> p_notices_;
     std::unique_ptr<CRemoteDebugDlg> p_debugDlg_;
     std::unique_ptr<DebugClientThread> p_debugThread_;
     bool connected_ = false;

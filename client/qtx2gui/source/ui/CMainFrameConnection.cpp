@@ -16,6 +16,7 @@
 #include "qtx2gui/source/regopts/RemoteDbgOpts.h"
 #include "qtx2gui/source/ui/CMainFrame.h"
 #include "qtx2gui/source/ui/CQTXGUIDoc.h"
+#include "qtx2gui/source/ui/CaptureNotices.h"
 #include "qtx2gui/source/ui/DebugClientThread.h"
 #include "qtx2gui/source/ui/Notifier.h"
 #include "qtx2gui/source/ui/ShellIds.h"
@@ -119,6 +120,7 @@ void CMainFrame::stopAcquisitions()
     // silent host keeps the workers from saying so.
     if (!captureRunning(false))
         hideAcquisitionStatus();
+    noteCapturesStopped();
 }
 
 void CMainFrame::OnConnectionOpen()
@@ -144,6 +146,7 @@ void CMainFrame::OnConnectionOpen()
         p_statusBox_->close();
         // A warning that the connection was lost, still on show, is untrue from now on.
         CloseMessageBoxes(LoadStringOr(IDS_CONNECTION_LOST, MSG_STRING_LOAD_ERROR));
+        p_notices_->withdraw(LoadStringOr(IDS_CONNECTION_LOST, MSG_STRING_LOAD_ERROR));
         getNotifier().postMessage(WM_COMMAND, ID_CONNECTION_ESTABLISHED, 0);
         if (p_mngr->hasPendingCommand()) {
             const WPARAM command = p_mngr->getPendingCommand();

@@ -480,6 +480,9 @@ void CQTXGUIDoc::clearAllContents()
     }
     closedParts_.clear();
     notePoolFront();
+    poolDropped_ = 0;
+    partsDropped_ = 0;
+    // A run counts only its own sweeps or records: those before it belong to earlier runs.
     for (int index : {e_docSweep, e_docTd}) {
         countedSerial_[index] = heldSerial_[index].load();
         replaced_[index] = 0;

@@ -282,8 +282,7 @@ private:
     void closeRunFile();
     // A sweep or record of a capture that runs on has completed (or the capture stopped, and the stop's save
     // has run): with auto-save it is saved now, a block of its own in the capture's file. Those a later one
-    // replaced before a save wrote them are counted and told once a save succeeds again or the capture
-    // stops.
+    // replaced before a save wrote them are counted per run and the count told as a notice as it grows.
     void saveCompletedCapture(bool stopping);
     // Data of the contents at `index` not yet saved leave the document at the user's word.
     void dropUnsaved(int index);
@@ -291,12 +290,15 @@ private:
     void notePoolFront();
     // Waiting parts whose datasets the full pool dropped are let go and counted.
     void dropEmptyParts();
-    // Datasets the full pool dropped since (the oldest make room for new ones), and the waiting parts left
-    // without any, are reported, every time.
+    // Datasets the full pool dropped since (the oldest make room for new ones), counted per run, and the
+    // waiting parts left without any, are told as a notice as the count grows.
     void reportPoolLoss();
     void noteSavedFile(const std::string& path);
     // Notes a failure of the save; true when its warning is to be shown.
     static bool showSaveFailure(SaveSnapshot& save);
+    // A failed save's warning: a notice when auto-save ran it (a running capture never waits on the user),
+    // else a message box for the save the user asked for.
+    void tellSaveFailure(const std::string& text);
     void setUpScanDefaults();
     // The common start of a free run or triggered run: file options read, defaults set, a running
     // acquisition aborted and earlier data cleared only when the user agrees; false when not.
@@ -371,6 +373,8 @@ private:
     std::string folderSuffix_;
     // A save is under way: its warnings run nested event loops, in which no other save may start.
     bool saving_ = false;
+    // The save under way is an auto-save.
+    bool autoSaving_ = false;
     // Auto-save warned about a failure into this folder and has not succeeded since.
     bool autoSaveWarned_ = false;
     std::string autoSaveFolder_;
@@ -383,7 +387,7 @@ private:
     uint64_t declinedSerial_[3] = {UINT64_MAX, UINT64_MAX, UINT64_MAX};
     std::string savedPath_[3];
     // UI thread, per contents index: the captures up to this serial are saved, let go or counted; and the
-    // count of those replaced before a save wrote them, not yet told.
+    // count of those of this run replaced before a save wrote them.
     uint64_t countedSerial_[3] = {0, 0, 0};
     uint64_t replaced_[3] = {0, 0, 0};
     // Why the stored sweep was refused, until sweep mode uses the sweep and the user is told.
@@ -407,6 +411,8 @@ private:
         uint64_t frontSeen = 0;
         uint64_t emptyParts = 0;
     } poolLoss_;
+    uint64_t poolDropped_ = 0;  // tracking datasets the full pool dropped in this run
+    uint64_t partsDropped_ = 0;  // files of this run not written: the full pool dropped all their datasets
     // The capture files the document may still append to, each kept open and locked, by path.
     struct HeldFile {
         int fd = -1;

@@ -55,13 +55,14 @@ std::string errnoText(int error)
 }
 
 // The framework's report of a file that failed: its message, then the file and the cause.
-void reportFileError(UINT stringId, const char* fallback, const std::string& path, const std::string& cause)
+std::string fileErrorText(UINT stringId, const char* fallback, const std::string& path,
+                          const std::string& cause)
 {
     std::string text = LoadStringOr(stringId, fallback);
     text += "\n" + path;
     if (!cause.empty())
         text += ": " + cause;
-    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    return text;
 }
 
 // Marks a save as under way for its lifetime.
@@ -95,6 +96,16 @@ bool CQTXGUIDoc::showSaveFailure(SaveSnapshot& save)
 {
     save.failed = true;
     return !save.quiet;
+}
+
+void CQTXGUIDoc::tellSaveFailure(const std::string& text)
+{
+    if (text.empty())
+        return;
+    if (autoSaving_)
+        QTXMngr::getInstance()->postNotice(QTXMngr::NOTICE_AUTO_SAVE_FAILED, text);
+    else
+        AfxMessageBox(text, MB_OK | MB_ICONWARNING);
 }
 
 bool CQTXGUIDoc::hasDataToSave(int index, bool shown)
@@ -264,7 +275,7 @@ bool CQTXGUIDoc::writeCapture(int fd, const std::string& path, bool header, bool
         if (cause.compare(0, path.size() + 2, path + ": ") == 0)
             cause.erase(0, path.size() + 2);
         if (showSaveFailure(save))
-            reportFileError(stringId, fallback, path, cause);
+            tellSaveFailure(fileErrorText(stringId, fallback, path, cause));
         return false;
     };
     if (start < 0)
@@ -378,7 +389,8 @@ int CQTXGUIDoc::createRunFile(const std::string& dir, const std::string& title, 
                 continue;
             const int error = errno;
             if (showSaveFailure(save))
-                reportFileError(AFX_IDP_INVALID_FILENAME, "Incorrect filename.", path, errnoText(error));
+                tellSaveFailure(
+                    fileErrorText(AFX_IDP_INVALID_FILENAME, "Incorrect filename.", path, errnoText(error)));
             return -1;
         }
         // Another program that opened the new file in the same instant keeps it.
@@ -389,8 +401,8 @@ int CQTXGUIDoc::createRunFile(const std::string& dir, const std::string& title, 
         return fd;
     }
     if (showSaveFailure(save))
-        reportFileError(AFX_IDP_INVALID_FILENAME, "Incorrect filename.", path,
-                        "every file counter of this name is taken");
+        tellSaveFailure(fileErrorText(AFX_IDP_INVALID_FILENAME, "Incorrect filename.", path,
+                                      "every file counter of this name is taken"));
     return -1;
 }
 
@@ -400,8 +412,10 @@ bool CQTXGUIDoc::saveCapture(const std::string& path, bool header, const std::st
     if (!save.holdsData())
         return false;
     uint64_t required = requiredMB(save.count);
-    if (!QTXMngr::getInstance()->checkCaptureFolder(checkFolder, required, !save.quiet)) {
+    std::string told;
+    if (!QTXMngr::getInstance()->checkCaptureFolder(checkFolder, required, !save.quiet, &told)) {
         save.failed = true;
+        tellSaveFailure(told);
         return false;
     }
     // The file a run of this document is filling: written through the document's own lock.
@@ -416,7 +430,8 @@ bool CQTXGUIDoc::saveCapture(const std::string& path, bool header, const std::st
     if (fd < 0) {
         const int error = errno;
         if (showSaveFailure(save))
-            reportFileError(AFX_IDP_INVALID_FILENAME, "Incorrect filename.", path, errnoText(error));
+            tellSaveFailure(
+                fileErrorText(AFX_IDP_INVALID_FILENAME, "Incorrect filename.", path, errnoText(error)));
         return false;
     }
     // Exclusive: another program (another instance) writing the same file is an open failure.
@@ -424,9 +439,9 @@ bool CQTXGUIDoc::saveCapture(const std::string& path, bool header, const std::st
         const int error = errno;
         ::close(fd);  // even when this call made it: the holder of the lock writes it now
         if (showSaveFailure(save))
-            reportFileError(AFX_IDP_INVALID_FILENAME, "Incorrect filename.", path,
-                            error == EWOULDBLOCK ? "the file is in use by another program"
-                                                 : errnoText(error));
+            tellSaveFailure(fileErrorText(AFX_IDP_INVALID_FILENAME, "Incorrect filename.", path,
+                                          error == EWOULDBLOCK ? "the file is in use by another program"
+                                                               : errnoText(error)));
         return false;
     }
     const bool ok = writeCapture(fd, path, header, created, save);
@@ -445,18 +460,21 @@ bool CQTXGUIDoc::saveRunPart(SaveSnapshot& save, const std::string& folder, cons
     // a tree of its own.
     if (!SaveFileOpts::isUsableRootDir(root)) {
         if (showSaveFailure(save))
-            AfxMessageBox(std::string(SaveFileOpts::ROOT_DIR_REFUSED) + "\n" + root, MB_OK | MB_ICONWARNING);
+            tellSaveFailure((autoSaving_ ? "Unable to auto-save: " : "The data were not saved: ") +
+                            SaveFileOpts::rootDirRefusal(root));
         return false;
     }
     struct stat st {};
     if (!root.empty() && folder.compare(0, root.size(), root) == 0 && ::stat(root.c_str(), &st) != 0) {
         uint64_t required = requiredMB(0);
-        QTXMngr::getInstance()->checkCaptureFolder(root, required, showSaveFailure(save));
+        std::string told;
+        QTXMngr::getInstance()->checkCaptureFolder(root, required, showSaveFailure(save), &told);
+        tellSaveFailure(told);
         return false;
     }
     if (!makeDirPath(dir)) {
         if (showSaveFailure(save))
-            AfxMessageBox("Unable to auto-save - invalid save folder.", MB_OK | MB_ICONWARNING);
+            tellSaveFailure("Unable to auto-save - invalid save folder.");
         return false;
     }
     std::string path = runFileName(dir, title, counter);
@@ -465,8 +483,10 @@ bool CQTXGUIDoc::saveRunPart(SaveSnapshot& save, const std::string& folder, cons
         SetPathName(path.substr(0, path.size() - ext.size() - 1 - std::to_string(counter).size()), FALSE);
     }
     uint64_t required = requiredMB(save.count);
-    if (!QTXMngr::getInstance()->checkCaptureFolder(folder, required, !save.quiet)) {
+    std::string told;
+    if (!QTXMngr::getInstance()->checkCaptureFolder(folder, required, !save.quiet, &told)) {
         save.failed = true;
+        tellSaveFailure(told);
         return false;
     }
     // A save that goes on with a file appends to it only when this document holds it: any other file of
@@ -616,15 +636,17 @@ void CQTXGUIDoc::reportPoolLoss()
     poolLoss_.frontSeen = front;
     poolLoss_.emptyParts = 0;
     std::string text;
-    if (lost > 0)
-        text = std::to_string(lost) +
+    poolDropped_ += lost;
+    if (poolDropped_ > 0)
+        text = std::to_string(poolDropped_) +
                " datasets of the capture were dropped before a save could write them: " + "at most " +
                std::to_string(StdDocContents::POOL_CAPACITY) + " datasets wait for a save.";
-    if (parts > 0)
-        text += std::string(text.empty() ? "" : " ") + std::to_string(parts) +
-                (parts == 1 ? " file of the capture was" : " files of the capture were") +
+    partsDropped_ += parts;
+    if (partsDropped_ > 0)
+        text += std::string(text.empty() ? "" : " ") + std::to_string(partsDropped_) +
+                (partsDropped_ == 1 ? " file of the capture was" : " files of the capture were") +
                 " not written: the pool had dropped all of their datasets.";
-    AfxMessageBox(text, MB_OK | MB_ICONWARNING);
+    QTXMngr::getInstance()->postNotice(QTXMngr::NOTICE_DATASETS_DROPPED, text);
 }
 
 void CQTXGUIDoc::dropUnsaved(int index)
@@ -658,6 +680,7 @@ void CQTXGUIDoc::saveCompletedCapture(bool stopping)
     // that meanwhile) is never newer than this.
     const uint64_t held = heldSerial_[index].load();
     const uint64_t counted = countedSerial_[index];
+    const uint64_t before = replaced_[index];
     if (held > counted + 1) {
         uint64_t lost = held - counted - 1;
         for (const uint64_t kept : {savedSerial_[index], declinedSerial_[index]}) {
@@ -669,17 +692,17 @@ void CQTXGUIDoc::saveCompletedCapture(bool stopping)
     const bool saved = savedSerial_[index] == held;
     if (held > counted)
         countedSerial_[index] = saved ? held : held - 1;
-    if (replaced_[index] == 0 || !(saved || stopping))
+    if (replaced_[index] == before)
         return;
+    // The run's count so far, in the window of its kind: it grows there while the capture runs.
     const uint64_t n = replaced_[index];
-    replaced_[index] = 0;  // the box runs events: what they count is told next time
     const std::string what =
         index == e_docSweep ? (n == 1 ? "sweep" : "sweeps") : (n == 1 ? "record" : "records");
-    AfxMessageBox(n == 1 ? "1 " + what +
-                               " of the capture was replaced by a later one before a save could write it."
-                         : std::to_string(n) + " " + what +
-                               " of the capture were replaced by later ones before a save could write them.",
-                  MB_OK | MB_ICONWARNING);
+    QTXMngr::getInstance()->postNotice(
+        QTXMngr::NOTICE_CAPTURES_REPLACED,
+        n == 1 ? "1 " + what + " of the capture was replaced by a later one before a save could write it."
+               : std::to_string(n) + " " + what +
+                     " of the capture were replaced by later ones before a save could write them.");
 }
 
 void CQTXGUIDoc::OnFileSave()
@@ -715,7 +738,9 @@ bool CQTXGUIDoc::AutoSave()
         autoSaveWarned_ = false;
     }
     save.quiet = autoSaveWarned_;
+    autoSaving_ = true;
     const bool saved = saveRun(save);
+    autoSaving_ = false;
     if (!saved && save.failed)
         autoSaveWarned_ = true;
     return saved;

@@ -1,0 +1,158 @@
+// What a running capture has to say never stands in the user's way: its notices come in windows that take
+// neither the focus nor the input, one per kind whose count grows in place, and a click on the toolbar's Stop
+// reaches the capture at once while they flood in. Message boxes are the real ones here, so that a box a
+// capture raised would hold the click.
+#include "RealInput.h"
+#include "ShellFixture.h"
+
+#include <QApplication>
+
+#include <thread>
+
+#include "qtx2gui/source/datasets/StdDocContents.h"
+#include "qtx2gui/source/ui/CaptureNotices.h"
+#include "qtx2gui/source/ui/ShellIds.h"
+#include "qtx2gui/source/ui/pagesdialogs/CMsgBoxDlg.h"
+
+using namespace shell_ids;
+
+namespace shelltest {
+namespace {
+
+class CaptureNoticesE2eTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        recorder_ = setMessageBoxHook({});  // the real, modal boxes
+    }
+    void TearDown() override
+    {
+        setMessageBoxHook(recorder_);
+        ShellTest::TearDown();
+    }
+
+    void clickStop()
+    {
+        CToolBar& bar = frame()->getScanBar();
+        RECT r{};
+        bar.GetItemRect(bar.CommandToIndex(ID_MODE_STOP), &r);
+        ASSERT_GT(r.Width(), 0);
+        clickAt(bar.widget(), QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    }
+    CaptureNotices* notices() { return frame()->getNotices(); }
+    bool shown(int kind)
+    {
+        CMsgBoxDlg* p_wnd = notices()->window(kind);
+        return p_wnd != nullptr && p_wnd->IsWindowVisible() != FALSE;
+    }
+
+    MessageBoxHook recorder_;
+};
+
+std::string lostText(int n)
+{
+    return "Transient data not saved to /x: No such file or directory. Transient records lost in this scan: " +
+           std::to_string(n) + ".";
+}
+std::string replacedText(int n)
+{
+    return std::to_string(n) +
+           " sweeps of the capture were replaced by later ones before a save could write them.";
+}
+
+// Notices of two kinds flood in from a worker thread while a capture with auto-save runs: each kind has one
+// window, showing its last count; a window the user closed stays closed while the capture runs and shows its
+// final count once the capture stops; and the first click on the toolbar's Stop stops the capture.
+TEST_F(CaptureNoticesE2eTest, AFloodOfNoticesLeavesOneWindowPerKindAndStopWorksAtTheFirstClick)
+{
+    setFileOptions(captures_.path(), true);
+    startApp();
+    connect();
+    CQTXGUIDoc* p_doc = document();
+    ASSERT_NE(nullptr, p_doc);
+    command(ID_MODE_START);
+    ASSERT_TRUE(
+        waitFor([&] { return p_doc->isScanning() && p_doc->getStdContents()->getNumSamples() >= 2; }));
+
+    bool clickDue = false;
+    bool clicked = false;
+    ModalWatch watch([&] {
+        // The click comes while a notice is up, or a box a capture raised, whichever shows.
+        if (clickDue && !clicked &&
+            (notices()->visibleWindows() > 0 || QApplication::activeModalWidget() != nullptr)) {
+            clicked = true;
+            clickStop();
+        }
+    });
+    auto flood = [](int from, int to) {
+        std::thread worker([from, to] {
+            for (int i = from; i <= to; ++i) {
+                QTXMngr::getInstance()->postNotice(QTXMngr::WARNING_ARC_RECORDS_LOST, lostText(i));
+                QTXMngr::getInstance()->postNotice(QTXMngr::NOTICE_CAPTURES_REPLACED, replacedText(i));
+                if (i % 20 == 0)
+                    std::this_thread::yield();
+            }
+        });
+        worker.join();
+    };
+    flood(1, 100);
+    ASSERT_TRUE(waitFor([&] {
+        return notices()->text(QTXMngr::WARNING_ARC_RECORDS_LOST) == lostText(100) &&
+               notices()->text(QTXMngr::NOTICE_CAPTURES_REPLACED) == replacedText(100);
+    }));
+    EXPECT_EQ(2, notices()->visibleWindows());
+    EXPECT_TRUE(p_doc->isScanning());
+    grabMain("capture_notices_flood.png");
+
+    // The user closes the lost records' window: later counts go to the message pane, not to a new window.
+    notices()->window(QTXMngr::WARNING_ARC_RECORDS_LOST)->widget()->close();
+    flood(101, 300);
+    ASSERT_TRUE(waitFor([&] {
+        return notices()->text(QTXMngr::WARNING_ARC_RECORDS_LOST) == lostText(300) &&
+               notices()->text(QTXMngr::NOTICE_CAPTURES_REPLACED) == replacedText(300);
+    }));
+    EXPECT_FALSE(shown(QTXMngr::WARNING_ARC_RECORDS_LOST));
+    EXPECT_TRUE(shown(QTXMngr::NOTICE_CAPTURES_REPLACED));
+    EXPECT_EQ(1, notices()->visibleWindows());
+    EXPECT_TRUE(p_doc->isScanning());
+
+    clickDue = true;
+    ASSERT_TRUE(waitFor([&] { return clicked; }));
+    // The one click, carried out as the toolbar carries out its commands.
+    EXPECT_TRUE(waitFor([&] { return !p_doc->isScanning(); }, 3000))
+        << "the first click on Stop stops the capture";
+    EXPECT_TRUE(waitFor([&] { return !QTXMngr::getInstance()->isScanning(); }));
+    EXPECT_EQ(0, watch.boxes);
+    // Stopped: the closed window comes back once with the count it missed.
+    EXPECT_TRUE(waitFor([&] { return shown(QTXMngr::WARNING_ARC_RECORDS_LOST); }));
+    std::string text;
+    notices()->window(QTXMngr::WARNING_ARC_RECORDS_LOST)->getText(text);
+    EXPECT_EQ(lostText(300), text);
+    EXPECT_EQ(2, notices()->visibleWindows());
+}
+
+// A warning without a kind of its own is a notice while a capture runs, and a box the user answers once no
+// capture runs.
+TEST_F(CaptureNoticesE2eTest, AWarningIsANoticeWhileACaptureRunsAndABoxOtherwise)
+{
+    startApp();
+    connect();
+    CQTXGUIDoc* p_doc = document();
+    ModalWatch watch;
+    QTXMngr::getInstance()->postWarningText("first while idle");
+    ASSERT_TRUE(waitFor([&] { return watch.boxes == 1; }));
+    command(ID_MODE_START);
+    ASSERT_TRUE(waitFor([&] { return p_doc->isScanning(); }));
+    for (const char* text : {"one", "two", "one"})
+        QTXMngr::getInstance()->postWarningText(text);
+    ASSERT_TRUE(waitFor([&] { return shown(QTXMngr::NOTICE_OTHER); }));
+    pumpUntil([] { return false; }, 100);
+    EXPECT_EQ("two\n\none\n\n(3 such notices since the capture started.)",
+              notices()->text(QTXMngr::NOTICE_OTHER));
+    EXPECT_EQ(1, watch.boxes);
+    command(ID_MODE_STOP);
+}
+
+}  // namespace
+}  // namespace shelltest

@@ -358,6 +358,17 @@ protected:
         return out;
     }
 
+    // The waiting-status text of the capture: posted to the frame once, and taken from the manager.
+    void takeWaitingStatusText(std::string& text)
+    {
+        int told = 0;
+        for (const Posted& p : frame_.posts()) {
+            told += p.message == UWM_SET_STATUS_TEXT && p.wParam == QTXMngr::STATUS_TEXT_WAITING ? 1 : 0;
+        }
+        EXPECT_EQ(1, told);
+        ASSERT_TRUE(mngr()->takeStatusText(text));
+    }
+
     std::vector<std::string> messages()
     {
         std::lock_guard<std::mutex> guard(msgMutex_);

@@ -282,13 +282,8 @@ TEST_F(AcqTest, DatasetsTheReceiverDroppedAreCountedAndToldOnceInTheStatusBar)
     ASSERT_NE(nullptr, p_poll);
     EXPECT_EQ(dropped, p_poll->droppedDatasets());
 
-    int told = 0;
-    for (const Posted& p : frame_.posts()) {
-        told += p.message == UWM_SET_STATUS_TEXT && p.wParam == QTXMngr::STATUS_TEXT_WAITING ? 1 : 0;
-    }
-    EXPECT_EQ(1, told);
     std::string text;
-    ASSERT_TRUE(mngr()->takeStatusText(text));
+    ASSERT_NO_FATAL_FAILURE(takeWaitingStatusText(text));
     EXPECT_EQ("The receiver dropped " + std::to_string(dropped) +
                   " datasets of this capture before they were read.",
               text);

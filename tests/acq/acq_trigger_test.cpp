@@ -162,13 +162,8 @@ TEST_F(AcqTest, EventsTheReceiverDroppedWholeAreToldFromItsWarningWord)
     }));
     EXPECT_TRUE(scanner()->stopScan(5000));
 
-    int told = 0;
-    for (const Posted& p : frame_.posts()) {
-        told += p.message == UWM_SET_STATUS_TEXT && p.wParam == QTXMngr::STATUS_TEXT_WAITING ? 1 : 0;
-    }
-    EXPECT_EQ(1, told);
     std::string text;
-    ASSERT_TRUE(mngr()->takeStatusText(text));
+    ASSERT_NO_FATAL_FAILURE(takeWaitingStatusText(text));
     const bool counted = text.rfind("The receiver dropped at least ", 0) == 0;
     EXPECT_TRUE(counted || text == "The receiver dropped datasets of this capture before they were read.")
         << text;

@@ -14,8 +14,11 @@
 #include <gtest/gtest.h>
 
 #include "gui/GuiTestSupport.h"
+#include "gui/pagesdialogs/PageControls.h"
 #include "qtx2gui/platform/window/CDialog.h"
 #include "qtx2gui/platform/window/WindowRegistry.h"
+#include "qtx2gui/source/ui/pagesdialogs/CMyPropPage.h"
+#include "qtx2gui/source/ui/pagesdialogs/CScanPropertySheet.h"
 
 namespace shelltest {
 
@@ -70,6 +73,17 @@ inline void inNextModal(const std::function<void(CDialog&)>& steps)
         if (dlg->GetSafeHwnd() != nullptr && dlg->IsWindowVisible())
             dlg->EndDialog(IDCANCEL);
     });
+}
+
+// On the tracking sheet's Trigger page: a voltage threshold, "Voltage > " the given volts.
+inline void setVoltageThreshold(CScanPropertySheet* sheet, const std::string& volts)
+{
+    sheet->activateSlot(CScanPropertySheet::e_pageTrigger);
+    pumpEvents();
+    CMyPropPage* trigger = sheet->getPage(CScanPropertySheet::e_pageTrigger);
+    pagectl::click(trigger, 1103);
+    pagectl::select(trigger, 1090, 0);
+    pagectl::type(trigger, 1091, volts);
 }
 
 }  // namespace shelltest

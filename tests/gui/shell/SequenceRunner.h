@@ -51,6 +51,14 @@ inline Budget budgetFromEnvironment(uint64_t defaultSeed, int defaultCount)
     return budget;
 }
 
+// The budget as a run's first line tells it: the seed, then the time or the number of sequences.
+inline std::string describeBudget(const Budget& budget)
+{
+    return "seed " + std::to_string(budget.seed) + ", " +
+           (budget.seconds > 0 ? std::to_string(budget.seconds) + " s"
+                               : std::to_string(budget.count) + " sequences");
+}
+
 // A broken rule: its kind names the rule (a shrunk sequence must break the same one), the detail says
 // where.
 struct Finding {

@@ -344,6 +344,17 @@ protected:
         ASSERT_TRUE(waitFor(&guitest::linkUp));
     }
 
+    // Starts the program and connects as the user does; returns once the frame says it is connected, with the
+    // program's document in p_doc.
+    void startConnected(CQTXGUIDoc*& p_doc)
+    {
+        startApp();
+        connect();
+        ASSERT_TRUE(waitFor([&] { return framePane(0) == "Connected to the QTX2."; }));
+        p_doc = document();
+        ASSERT_NE(nullptr, p_doc);
+    }
+
     std::string framePane(int index)
     {
         AfxRunIdleUpdate();

@@ -198,12 +198,7 @@ TEST_F(QuestionsFirstTest, CancelBeforeAReconfiguringRoadLeavesOptionsCaptureAnd
              bool done = false;
              QTimer::singleShot(0, [&] {
                  pumpEvents();
-                 sheet->activateSlot(CScanPropertySheet::e_pageTrigger);
-                 pumpEvents();
-                 CMyPropPage* trigger = sheet->getPage(CScanPropertySheet::e_pageTrigger);
-                 pagectl::click(trigger, 1103);
-                 pagectl::select(trigger, 1090, 0);
-                 pagectl::type(trigger, 1091, "100");
+                 setVoltageThreshold(sheet, "100");
                  sheet->PressButton(PSBTN_OK);
                  if (sheet->GetSafeHwnd() != nullptr && sheet->widget()->isVisible())
                      sheet->PressButton(PSBTN_CANCEL);

@@ -332,19 +332,112 @@ bool isStart(Op op)
     return op == Op::StartFree || op == Op::StartTrigger || op == Op::StartSweep || op == Op::StartTd;
 }
 
+// What a generator knows of a program while it draws steps: whether it acquires, and in which mode.
+struct Predicted {
+    bool running = false;
+    Op mode = Op::StartFree;
+};
+
+int pickBelow(std::mt19937_64& rng, int n)
+{
+    return static_cast<int>(rng() % static_cast<uint64_t>(n));
+}
+
+// One of the weighted kinds of steps, each as likely as its weight.
+template <class Kind, class Weights>
+Kind pickWeighted(std::mt19937_64& rng, const Weights& weights, Kind none)
+{
+    int total = 0;
+    for (const auto& [kind, w] : weights)
+        total += w;
+    int r = pickBelow(rng, total);
+    for (const auto& [kind, w] : weights) {
+        if (r < w)
+            return kind;
+        r -= w;
+    }
+    return none;
+}
+
+// The argument of a step both generators draw alike; one trigger end in endsOneIn ends the capture, one
+// sweep or record in faultyOneIn arrives with a fault. The others keep theirs.
+void pickCommonArg(Step& s, std::mt19937_64& rng, int endsOneIn, int faultyOneIn)
+{
+    switch (s.op) {
+    case Op::Datasets:
+        s.arg = static_cast<uint8_t>(1 + pickBelow(rng, 4));
+        break;
+    case Op::TriggerEnd:
+        s.arg = pickBelow(rng, endsOneIn) != 0 ? 1 : 0;
+        break;
+    case Op::Capture:
+        s.arg =
+            pickBelow(rng, faultyOneIn) == 0 ? static_cast<uint8_t>(1 + pickBelow(rng, e_numFaults - 1)) : 0;
+        break;
+    case Op::SaveAs:
+        s.arg = static_cast<uint8_t>(pickBelow(rng, 10) < 7 ? 0 : pickBelow(rng, 10) < 5 ? 1 : 2);
+        break;
+    default:
+        break;
+    }
+}
+
+// The program's state after the step: a start runs a capture, a stop, a recalled setup, new file options and
+// a trigger end that does not re-arm end it.
+void advance(Predicted& p, const Step& s)
+{
+    if (isStart(s.op)) {
+        p.running = true;
+        p.mode = s.op;
+    } else if (s.op == Op::Stop || s.op == Op::RecallSetup || s.op == Op::FileOptions ||
+               (s.op == Op::TriggerEnd && s.arg == 0)) {
+        p.running = false;
+    }
+}
+
+using Weights = std::vector<std::pair<Op, int>>;
+
+// How a generator draws the steps after the setup: the weights of the kinds of steps for a program in its
+// state, the arguments of the steps it draws in its own way, the steps that may run under a message, and
+// how often a trigger end ends the capture (one in endsOneIn) and a sweep or record comes with a fault.
+struct StepMix {
+    std::function<void(Weights&, const Predicted&)> weigh;
+    std::function<void(Step&)> otherArg;
+    std::vector<Op> nestable;
+    int endsOneIn;
+    int faultyOneIn;
+};
+
+// Appends length steps drawn from rng as the mix says, on one program or, with twoDocs, on two.
+void appendSteps(std::vector<Step>& steps, std::mt19937_64& rng, bool twoDocs, int length, const StepMix& mix)
+{
+    Predicted state[2];
+    for (int i = 0; i < length; ++i) {
+        Step s;
+        s.doc = static_cast<uint8_t>(twoDocs ? pickBelow(rng, 2) : 0);
+        Predicted& p = state[s.doc];
+        Weights weights;
+        mix.weigh(weights, p);
+        s.op = pickWeighted(rng, weights, Op::Setup);
+        s.answers = static_cast<uint8_t>(rng());
+        pickCommonArg(s, rng, mix.endsOneIn, mix.faultyOneIn);
+        mix.otherArg(s);
+        const bool nestable = std::find(mix.nestable.begin(), mix.nestable.end(), s.op) != mix.nestable.end();
+        s.nested = nestable && pickBelow(rng, 6) == 0;
+        advance(p, s);
+        steps.push_back(s);
+    }
+}
+
 // Random steps, more of them where they matter: data while acquiring, trigger steps in trigger mode,
 // sweeps in the sweep and time-domain modes. Two programs start tracking captures only (they share the
 // process-wide last mode, which two real programs do not).
 std::vector<Step> generateSteps(uint64_t seed)
 {
     std::mt19937_64 rng(seed);
-    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<uint64_t>(n)); };
+    auto pick = [&](int n) { return pickBelow(rng, n); };
     const bool twoDocs = pick(4) == 0;
     const int length = 8 + pick(36);
-    struct Predicted {
-        bool running = false;
-        Op mode = Op::StartFree;
-    } state[2];
     std::vector<Step> steps;
     Step setup;
     setup.op = Op::Setup;
@@ -352,11 +445,8 @@ std::vector<Step> generateSteps(uint64_t seed)
     if (pick(3) != 0)
         setup.arg |= 1;  // auto-save on more often than not
     steps.push_back(setup);
-    for (int i = 0; i < length; ++i) {
-        Step s;
-        s.doc = static_cast<uint8_t>(twoDocs ? pick(2) : 0);
-        Predicted& p = state[s.doc];
-        std::vector<std::pair<Op, int>> weights;
+    StepMix mix;
+    mix.weigh = [twoDocs](Weights& weights, const Predicted& p) {
         auto add = [&](Op op, int w) { weights.emplace_back(op, w); };
         if (!p.running) {
             add(Op::StartFree, 6);
@@ -392,54 +482,18 @@ std::vector<Step> generateSteps(uint64_t seed)
         add(Op::FileFree, 1);
         add(Op::SizeLimit, 1);
         add(Op::CutOffFiles, 1);
-        int total = 0;
-        for (const auto& [op, w] : weights)
-            total += w;
-        int r = pick(total);
-        for (const auto& [op, w] : weights) {
-            if (r < w) {
-                s.op = op;
-                break;
-            }
-            r -= w;
-        }
-        s.answers = static_cast<uint8_t>(rng());
-        switch (s.op) {
-        case Op::Datasets:
-            s.arg = static_cast<uint8_t>(1 + pick(4));
-            break;
-        case Op::TriggerEnd:
-            s.arg = pick(4) != 0 ? 1 : 0;
-            break;
-        case Op::Capture:
-            s.arg = pick(3) == 0 ? static_cast<uint8_t>(1 + pick(e_numFaults - 1)) : 0;
-            break;
-        case Op::SaveAs:
-            s.arg = static_cast<uint8_t>(pick(10) < 7 ? 0 : pick(10) < 5 ? 1 : 2);
-            break;
-        case Op::RecallSetup:
-        case Op::FileOptions:
+    };
+    mix.otherArg = [&](Step& s) {
+        if (s.op == Op::RecallSetup || s.op == Op::FileOptions)
             s.arg = static_cast<uint8_t>(pick(32));
-            break;
-        case Op::SizeLimit:
+        else if (s.op == Op::SizeLimit)
             s.arg = static_cast<uint8_t>(pick(64));
-            break;
-        default:
-            break;
-        }
-        const bool nestable = s.op == Op::Datasets || s.op == Op::Refresh || s.op == Op::DisplayBlock ||
-                              s.op == Op::TriggerBegin || s.op == Op::TriggerEnd || s.op == Op::TriggerNext ||
-                              s.op == Op::Capture || s.op == Op::Save;
-        s.nested = nestable && pick(6) == 0;
-        if (isStart(s.op)) {
-            p.running = true;
-            p.mode = s.op;
-        } else if (s.op == Op::Stop || s.op == Op::RecallSetup || s.op == Op::FileOptions ||
-                   (s.op == Op::TriggerEnd && s.arg == 0)) {
-            p.running = false;
-        }
-        steps.push_back(s);
-    }
+    };
+    mix.nestable = {Op::Datasets,   Op::Refresh,     Op::DisplayBlock, Op::TriggerBegin,
+                    Op::TriggerEnd, Op::TriggerNext, Op::Capture,      Op::Save};
+    mix.endsOneIn = 4;
+    mix.faultyOneIn = 3;
+    appendSteps(steps, rng, twoDocs, length, mix);
     return steps;
 }
 
@@ -449,13 +503,9 @@ std::vector<Step> generateSteps(uint64_t seed)
 std::vector<Step> generateConcurrentSteps(uint64_t seed)
 {
     std::mt19937_64 rng(seed);
-    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<uint64_t>(n)); };
+    auto pick = [&](int n) { return pickBelow(rng, n); };
     const bool twoDocs = pick(6) == 0;
     const int length = 10 + pick(40);
-    struct Predicted {
-        bool running = false;
-        Op mode = Op::StartFree;
-    } state[2];
     std::vector<Step> steps;
     Step setup;
     setup.op = Op::Setup;
@@ -466,11 +516,8 @@ std::vector<Step> generateConcurrentSteps(uint64_t seed)
         setup.arg |= 2;  // trigger events to separate files
     steps.push_back(setup);
     int columns = optionsOf(setup.arg).columns;  // the export columns in force
-    for (int i = 0; i < length; ++i) {
-        Step s;
-        s.doc = static_cast<uint8_t>(twoDocs ? pick(2) : 0);
-        Predicted& p = state[s.doc];
-        std::vector<std::pair<Op, int>> weights;
+    StepMix mix;
+    mix.weigh = [twoDocs](Weights& weights, const Predicted& p) {
         auto add = [&](Op op, int w) { weights.emplace_back(op, w); };
         if (!p.running) {
             add(Op::StartTrigger, 8);
@@ -509,57 +556,21 @@ std::vector<Step> generateConcurrentSteps(uint64_t seed)
         add(Op::FileFree, 1);
         add(Op::RecallSetup, 1);
         add(Op::FileOptions, 1);
-        int total = 0;
-        for (const auto& [op, w] : weights)
-            total += w;
-        int r = pick(total);
-        for (const auto& [op, w] : weights) {
-            if (r < w) {
-                s.op = op;
-                break;
-            }
-            r -= w;
-        }
-        s.answers = static_cast<uint8_t>(rng());
-        switch (s.op) {
-        case Op::Datasets:
-            s.arg = static_cast<uint8_t>(1 + pick(4));
-            break;
-        case Op::TriggerEnd:
-            s.arg = pick(6) != 0 ? 1 : 0;
-            break;
-        case Op::Capture:
-            s.arg = pick(4) == 0 ? static_cast<uint8_t>(1 + pick(e_numFaults - 1)) : 0;
-            break;
-        case Op::SaveAs:
-            s.arg = static_cast<uint8_t>(pick(10) < 7 ? 0 : pick(10) < 5 ? 1 : 2);
-            break;
-        case Op::RecallSetup:
-        case Op::FileOptions:
+    };
+    mix.otherArg = [&](Step& s) {
+        if (s.op == Op::RecallSetup || s.op == Op::FileOptions) {
             s.arg = static_cast<uint8_t>(pick(32) | (pick(3) != 0 ? 1 : 0));
             columns = optionsOf(s.arg).columns;
-            break;
-        case Op::Columns:
+        } else if (s.op == Op::Columns) {
             columns = (columns + 1 + pick(3)) % 4;  // other columns than those in force
             s.arg = static_cast<uint8_t>(columns);
-            break;
-        default:
-            break;
         }
-        const bool nestable = s.op == Op::Datasets || s.op == Op::Refresh || s.op == Op::DisplayBlock ||
-                              s.op == Op::TriggerBegin || s.op == Op::TriggerEnd || s.op == Op::Capture ||
-                              s.op == Op::Save || s.op == Op::Columns || s.op == Op::FolderReturn ||
-                              s.op == Op::CloserOk;
-        s.nested = nestable && pick(6) == 0;
-        if (isStart(s.op)) {
-            p.running = true;
-            p.mode = s.op;
-        } else if (s.op == Op::Stop || s.op == Op::RecallSetup || s.op == Op::FileOptions ||
-                   (s.op == Op::TriggerEnd && s.arg == 0)) {
-            p.running = false;
-        }
-        steps.push_back(s);
-    }
+    };
+    mix.nestable = {Op::Datasets, Op::Refresh, Op::DisplayBlock, Op::TriggerBegin, Op::TriggerEnd,
+                    Op::Capture,  Op::Save,    Op::Columns,      Op::FolderReturn, Op::CloserOk};
+    mix.endsOneIn = 6;
+    mix.faultyOneIn = 4;
+    appendSteps(steps, rng, twoDocs, length, mix);
     return steps;
 }
 
@@ -692,6 +703,17 @@ protected:
         ::signal(SIGXFSZ, SIG_DFL);
         QTXMngr::getInstance()->getReceiverLimits()->tdMode = 0;
         ShellTest::TearDown();
+    }
+
+    // The budget's sequences of generated steps, each on documents reused or, on a replay, fresh; the report
+    // of what they found.
+    std::string runSequences(const seqrun::Budget& budget, std::vector<Step> (*generate)(uint64_t),
+                             int& count)
+    {
+        return seqrun::runSequences<Step>(
+            budget, generate, [this](const std::vector<Step>& steps) { return runSequence(steps, false); },
+            [this](const std::vector<Step>& steps) { return runSequence(steps, true); }, describeStep,
+            shapeOf, simplerSteps, count, std::cout);
     }
 
     // --- one sequence ---
@@ -2033,15 +2055,9 @@ protected:
 TEST_F(SaveSequenceTest, EverySaveRoadKeepsTheRuleOverRandomSequences)
 {
     const seqrun::Budget budget = seqrun::budgetFromEnvironment(DEFAULT_SEED, DEFAULT_SEQUENCES);
-    std::cout << "save sequences: seed " << budget.seed << ", "
-              << (budget.seconds > 0 ? std::to_string(budget.seconds) + " s"
-                                     : std::to_string(budget.count) + " sequences")
-              << std::endl;
+    std::cout << "save sequences: " << seqrun::describeBudget(budget) << std::endl;
     int count = 0;
-    const std::string report = seqrun::runSequences<Step>(
-        budget, generateSteps, [this](const std::vector<Step>& steps) { return runSequence(steps, false); },
-        [this](const std::vector<Step>& steps) { return runSequence(steps, true); }, describeStep, shapeOf,
-        simplerSteps, count, std::cout);
+    const std::string report = runSequences(budget, generateSteps, count);
     closeDocuments();
     std::cout << "save sequences: " << count << " run" << std::endl;
     EXPECT_TRUE(report.empty()) << report;
@@ -2064,9 +2080,7 @@ TEST_F(SaveSequenceTest, EverySaveRoadKeepsTheRuleWhileDataArriveOnTheirOwnThrea
                 strictKinds_.insert(kind);
         }
     }
-    std::cout << "concurrent save sequences: seed " << budget.seed << ", "
-              << (budget.seconds > 0 ? std::to_string(budget.seconds) + " s"
-                                     : std::to_string(budget.count) + " sequences")
+    std::cout << "concurrent save sequences: " << seqrun::describeBudget(budget)
               << (strict_                ? ", strict"
                   : strictKinds_.empty() ? ""
                                          : ", strict on some rules")
@@ -2074,11 +2088,7 @@ TEST_F(SaveSequenceTest, EverySaveRoadKeepsTheRuleWhileDataArriveOnTheirOwnThrea
     p_feeder_ =
         std::make_unique<DataFeeder>([this](std::mt19937_64& rng) { feedOnce(rng); }, budget.seed, 50, 400);
     int count = 0;
-    const std::string report = seqrun::runSequences<Step>(
-        budget, generateConcurrentSteps,
-        [this](const std::vector<Step>& steps) { return runSequence(steps, false); },
-        [this](const std::vector<Step>& steps) { return runSequence(steps, true); }, describeStep, shapeOf,
-        simplerSteps, count, std::cout);
+    const std::string report = runSequences(budget, generateConcurrentSteps, count);
     p_feeder_.reset();
     closeDocuments();
     std::cout << "concurrent save sequences: " << count << " run, " << fed_
@@ -2150,26 +2160,16 @@ std::string arcShapeOf(const std::vector<ArcStep>& steps)
 std::vector<ArcStep> generateArcSteps(uint64_t seed)
 {
     std::mt19937_64 rng(seed);
-    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<uint64_t>(n)); };
+    auto pick = [&](int n) { return pickBelow(rng, n); };
     static const std::pair<ArcOp, int> WEIGHTS[] = {
         {ArcOp::Inject, 6},     {ArcOp::Download, 8},   {ArcOp::FolderRefuse, 2}, {ArcOp::FolderAccept, 1},
         {ArcOp::RootRefuse, 2}, {ArcOp::RootAccept, 1}, {ArcOp::SaveDataOff, 1},  {ArcOp::SaveDataOn, 1},
     };
-    int total = 0;
-    for (const auto& [op, w] : WEIGHTS)
-        total += w;
     std::vector<ArcStep> steps;
     const int length = 4 + pick(16);
     for (int i = 0; i < length; ++i) {
         ArcStep s;
-        int r = pick(total);
-        for (const auto& [op, w] : WEIGHTS) {
-            if (r < w) {
-                s.op = op;
-                break;
-            }
-            r -= w;
-        }
+        s.op = pickWeighted(rng, WEIGHTS, ArcOp::Download);
         if (s.op == ArcOp::Inject)
             s.arg = static_cast<uint8_t>(1 + pick(3));
         steps.push_back(s);
@@ -2340,10 +2340,7 @@ protected:
 TEST_F(TransientSequenceTest, EveryTransientRecordReadIsSavedOrItsLossTold)
 {
     const seqrun::Budget budget = seqrun::budgetFromEnvironment(DEFAULT_SEED, DEFAULT_TRANSIENT_SEQUENCES);
-    std::cout << "transient sequences: seed " << budget.seed << ", "
-              << (budget.seconds > 0 ? std::to_string(budget.seconds) + " s"
-                                     : std::to_string(budget.count) + " sequences")
-              << std::endl;
+    std::cout << "transient sequences: " << seqrun::describeBudget(budget) << std::endl;
     int count = 0;
     auto run = [this](const std::vector<ArcStep>& steps) { return runSequence(steps); };
     auto simpler = [](const ArcStep& s) {

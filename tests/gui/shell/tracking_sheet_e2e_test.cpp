@@ -6,8 +6,9 @@
 
 #include <algorithm>
 
-#include "gui/pagesdialogs/PageControls.h"
+#include "DialogDriving.h"
 #include "ShellFixture.h"
+#include "gui/pagesdialogs/PageControls.h"
 #include "qtx2gui/platform/registry/AppProfile.h"
 #include "qtx2gui/platform/window/CDC.h"
 #include "qtx2gui/source/datasets/StdDocContents.h"
@@ -125,12 +126,7 @@ TEST_F(TrackingSheetEndToEnd, VoltageThresholdFiresWhenTheVoltageCrossesIt)
     CScanPropertySheet* sheet = document()->getScanSheet();
     bool applied = false;
     whenShown(sheet, [&] {
-        sheet->activateSlot(CScanPropertySheet::e_pageTrigger);
-        pumpEvents();
-        CMyPropPage* trigger = sheet->getPage(CScanPropertySheet::e_pageTrigger);
-        pagectl::click(trigger, 1103);
-        pagectl::select(trigger, 1090, 0);
-        pagectl::type(trigger, 1091, "100");
+        setVoltageThreshold(sheet, "100");
         sheet->PressButton(PSBTN_OK);
         applied = true;
     });

@@ -39,11 +39,8 @@ TEST_F(TriggerStopE2eTest, StoppingRightAfterAnEventEndsLeavesTheDocumentIdle)
 {
     TriggerOpts trig;
     ASSERT_TRUE(testplans::saveVoltageTrigger(true, trig));  // re-arms after each event, never ends alone
-    startApp();
-    connect();
-    ASSERT_TRUE(waitFor([&] { return framePane(0) == "Connected to the QTX2."; }));
-    CQTXGUIDoc* p_doc = document();
-    ASSERT_NE(nullptr, p_doc);
+    CQTXGUIDoc* p_doc = nullptr;
+    ASSERT_NO_FATAL_FAILURE(startConnected(p_doc));
 
     command(ID_MODE_START_TRIGGER);
     ASSERT_TRUE(waitFor([&] { return p_doc->isScanning() && QTXMngr::getInstance()->isScanning(); }));
@@ -99,11 +96,8 @@ TEST_F(TriggerStopE2eTest, TriggerInfoAfterAStopThatOutlastedItsWaitLeavesTheDoc
 {
     TriggerOpts trig;
     ASSERT_TRUE(testplans::saveVoltageTrigger(true, trig));
-    startApp();
-    connect();
-    ASSERT_TRUE(waitFor([&] { return framePane(0) == "Connected to the QTX2."; }));
-    CQTXGUIDoc* p_doc = document();
-    ASSERT_NE(nullptr, p_doc);
+    CQTXGUIDoc* p_doc = nullptr;
+    ASSERT_NO_FATAL_FAILURE(startConnected(p_doc));
     QTXMngr* p_mngr = QTXMngr::getInstance();
 
     command(ID_MODE_START_TRIGGER);
@@ -146,11 +140,8 @@ TEST_F(TriggerStopE2eTest, AStartAfterAStalledHostRunsOrSaysWhyItCannot)
     TriggerOpts trig;
     ASSERT_TRUE(testplans::saveVoltageTrigger(true, trig));
     setFileOptions(captures_.path(), true, true);  // saved by the stop: no question about unsaved data
-    startApp();
-    connect();
-    ASSERT_TRUE(waitFor([&] { return framePane(0) == "Connected to the QTX2."; }));
-    CQTXGUIDoc* p_doc = document();
-    ASSERT_NE(nullptr, p_doc);
+    CQTXGUIDoc* p_doc = nullptr;
+    ASSERT_NO_FATAL_FAILURE(startConnected(p_doc));
     QTXMngr* p_mngr = QTXMngr::getInstance();
     const std::string abortQuestion = "Abort the currently running data acquisition?";
     const std::string refusal =

@@ -28,11 +28,8 @@ TEST_F(TwoClientsTest, AnotherClientsConfigurationAndRunStopTheProgramsFreeRunWi
     free.load();
     free.setContinuousScan(true);
     ASSERT_TRUE(free.save());
-    startApp();
-    connect();
-    ASSERT_TRUE(waitFor([&] { return framePane(0) == "Connected to the QTX2."; }));
-    CQTXGUIDoc* p_doc = document();
-    ASSERT_NE(nullptr, p_doc);
+    CQTXGUIDoc* p_doc = nullptr;
+    ASSERT_NO_FATAL_FAILURE(startConnected(p_doc));
     QTXMngr* p_mngr = QTXMngr::getInstance();
     command(ID_MODE_START);
     ASSERT_TRUE(waitFor([&] { return p_doc->getStdContents()->getNumSamples() >= 20; }));

@@ -151,6 +151,21 @@ protected:
         return dynamic_cast<CQTXGUIDoc*>(docs.back());
     }
 
+    // Switches the document to a sweep or time-domain mode (switchId) with continuous captures, acquiring, with
+    // no message shown yet; true for the sweep mode.
+    bool startContinuous(CQTXGUIDoc* p_doc, UINT switchId)
+    {
+        command(switchId);
+        const bool sweep = p_doc->isSweepMode();
+        if (sweep)
+            p_doc->getSweepContents()->getSweepCfgObj()->setCont(1);
+        else
+            p_doc->getTdContents()->getTdCfgOpts()->getTdCfgObj().setCont(1);
+        p_doc->onTriggerInfo();  // acquiring
+        boxes_.requests.clear();
+        return sweep;
+    }
+
     bool isOpen(CQTXGUIDoc* p_doc) const
     {
         const std::vector<CDocument*> docs = app_->GetDocuments();
@@ -482,14 +497,7 @@ TEST_F(UnsavedRoadsTest, ACaptureThatRunsOnSavesEachSweepOrRecordAndCountsThoseR
                 std::filesystem::create_directories(root);
             setFileOptions(root, true);
             CQTXGUIDoc* p_doc = newDocument();
-            command(m.switchId);
-            const bool sweep = p_doc->isSweepMode();
-            if (sweep)
-                p_doc->getSweepContents()->getSweepCfgObj()->setCont(1);
-            else
-                p_doc->getTdContents()->getTdCfgOpts()->getTdCfgObj().setCont(1);
-            p_doc->onTriggerInfo();  // acquiring
-            boxes_.requests.clear();
+            const bool sweep = startContinuous(p_doc, m.switchId);
             notices_.told.clear();
             int k = 0;
             for (const char* e = c.events; *e != '\0'; ++e) {
@@ -580,14 +588,7 @@ TEST_F(UnsavedRoadsTest, ASaveOfASweepOrRecordThatRunsOnNeverHandsTheProcessorAw
     int k = 0;
     for (const Mode& m : modes) {
         SCOPED_TRACE(m.name);
-        command(m.switchId);
-        const bool sweep = p_doc->isSweepMode();
-        if (sweep)
-            p_doc->getSweepContents()->getSweepCfgObj()->setCont(1);
-        else
-            p_doc->getTdContents()->getTdCfgOpts()->getTdCfgObj().setCont(1);
-        p_doc->onTriggerInfo();  // acquiring
-        boxes_.requests.clear();
+        const bool sweep = startContinuous(p_doc, m.switchId);
         std::vector<long> handOffs;
         for (const int points : {4, 900}) {
             QTXDataPool pool;

@@ -313,6 +313,21 @@ int AnalyzerThread::takeBatch()
     return n;
 }
 
+void AnalyzerThread::postDisplayUpdate()
+{
+    if (p_doc_ == nullptr) {
+        return;
+    }
+    if (blockCount_ >= blockSize_) {
+        p_doc_->postEventValue(DN_TRK_DATA, 2);
+        blockCount_ = 0;
+        lastTick_ = tickMs();
+    } else if (refreshDue()) {
+        p_doc_->postEventValue(DN_TRK_DATA, 0);
+        lastTick_ = tickMs();
+    }
+}
+
 void AnalyzerThread::freeRunLoop()
 {
     Guard handOff(handOffLock_);
@@ -331,14 +346,7 @@ void AnalyzerThread::freeRunLoop()
                 postDoc(DN_SCAN_STOPPED);
                 postDoc(DN_STOP_SCAN);
             }
-            if (blockCount_ >= blockSize_) {
-                p_doc_->postEventValue(DN_TRK_DATA, 2);
-                blockCount_ = 0;
-                lastTick_ = tickMs();
-            } else if (refreshDue()) {
-                p_doc_->postEventValue(DN_TRK_DATA, 0);
-                lastTick_ = tickMs();
-            }
+            postDisplayUpdate();
             if (reached) {
                 // The rest is ignored, as later datasets are.
                 accepting_ = 0;
@@ -375,16 +383,7 @@ void AnalyzerThread::handOverPooled()
             addTriggeredDataset(*batch_[static_cast<size_t>(k)]);
             ++sampleCount_;
             ++blockCount_;
-            if (p_doc_ != nullptr) {
-                if (blockCount_ >= blockSize_) {
-                    p_doc_->postEventValue(DN_TRK_DATA, 2);
-                    blockCount_ = 0;
-                    lastTick_ = tickMs();
-                } else if (refreshDue()) {
-                    p_doc_->postEventValue(DN_TRK_DATA, 0);
-                    lastTick_ = tickMs();
-                }
-            }
+            postDisplayUpdate();
         }
         if (n == 0) {
             break;

@@ -131,6 +131,9 @@ private:
     void recordStatus(uint32_t status);
     void clearMissingFundamentals(StdDataset& ds);
     bool refreshDue() const;
+    // After a dataset reached the document: the end of a display block (the next one starts), or a display
+    // refresh when one is due.
+    void postDisplayUpdate();
     // Moves up to BATCH_DATASETS pooled datasets into the batch, blanking missing fundamentals; under the
     // analyzer's lock. Returns how many.
     int takeBatch();

@@ -3,6 +3,7 @@
 // characters and invalid UTF-8: the transient window, the record files, free runs, triggered captures and
 // auto-save all stay inside the data folder, and every CSV file keeps the columns of its header.
 #include "RealInput.h"
+#include "gui/pagesdialogs/LayoutChecks.h"
 #include "ShellFixture.h"
 
 #include <QTimer>
@@ -152,6 +153,9 @@ TEST_F(HostRecordsE2eTest, TheTransientWindowSaysWhatBecameOfTheRecordsAndStaysC
         p_arc->getText(text);
         EXPECT_EQ(0u, text.find(std::string("Transient detected!\r\n") + c.says)) << text;
         EXPECT_EQ(std::string::npos, text.find("Data saved to your specified location on disk.")) << text;
+        // All of it shows: the window grows with what it has to say, the box and OK below the text.
+        const std::vector<std::string> cut = layoutcheck::pageFaults(CArcMsgDlg::CAPTION, p_arc->widget());
+        EXPECT_TRUE(cut.empty()) << ::testing::PrintToString(cut);
         if (c.lost) {
             CaptureNotices* p_notices = frame()->getNotices();
             ASSERT_TRUE(waitFor([&] {

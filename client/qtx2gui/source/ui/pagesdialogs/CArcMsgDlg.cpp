@@ -1,10 +1,14 @@
 #include "qtx2gui/source/ui/pagesdialogs/CArcMsgDlg.h"
 
+#include <algorithm>
+
 #include "qtx2gui/platform/window/DialogTemplate.h"
 #include "qtx2gui/source/regopts/Persistent.h"
 #include "qtx2gui/source/ui/pagesdialogs/PageMessages.h"
 
 #include "ui_ArcMsgDlg.h"
+
+#include <QLabel>
 
 QTX_DIALOG_TEMPLATE(CArcMsgDlg::IDD_ARC, Ui::ArcMsgDlg)
 
@@ -47,6 +51,33 @@ void CArcMsgDlg::enableDontShow()
     allowDontShow_ = 1;
     if (IsWindowVisible())
         showDontShowBox();
+}
+
+void CArcMsgDlg::setText(const char* text)
+{
+    CMsgBoxDlg::setText(text);
+    fitText();
+}
+
+void CArcMsgDlg::fitText()
+{
+    CWnd* p_text = GetDlgItem(IDC_MESSAGE);
+    auto* p_label = p_text != nullptr ? qobject_cast<QLabel*>(p_text->widget()) : nullptr;
+    if (p_label == nullptr || widget() == nullptr)
+        return;
+    if (textHeight_ == 0)
+        textHeight_ = p_label->height();
+    const int wanted = std::max(textHeight_, p_label->heightForWidth(p_label->width()));
+    const int delta = wanted - p_label->height();
+    if (delta == 0)
+        return;
+    p_label->resize(p_label->width(), wanted);
+    for (int id : {IDC_DONT_SHOW, IDOK}) {
+        if (CWnd* p_item = GetDlgItem(id); p_item != nullptr && p_item->widget() != nullptr)
+            p_item->widget()->move(p_item->widget()->x(), p_item->widget()->y() + delta);
+    }
+    QWidget* p_window = widget();
+    p_window->resize(p_window->width(), p_window->height() + delta);
 }
 
 BOOL CArcMsgDlg::OnInitDialog()

@@ -23,6 +23,10 @@ public:
     void resetDontShow();
     // The box is offered; at once when the window is visible.
     void enableDontShow();
+    // The text, the window growing (and shrinking back to its template's size) so that all of it shows: what
+    // became of a record names folders and their faults, longer than the template's lines hold.
+    using CMsgBoxDlg::setText;
+    void setText(const char* text) override;
 
 protected:
     BOOL OnInitDialog() override;
@@ -30,8 +34,10 @@ protected:
 
 private:
     void showDontShowBox();
+    void fitText();
 
     int showEnabled_ = 1;
     int allowDontShow_ = 0;
     GUIArcCfgObj arcCfg_;
+    int textHeight_ = 0;  // of the template's text field, the least it is given
 };

@@ -621,7 +621,8 @@ void CQTXGUIDoc::closeRunFile()
         if (part.newFile)
             continue;
         const std::string folder = opts.makeDataFolder(part.prefix.c_str(), part.suffix.c_str());
-        keep.push_back(runFileName(folder + "TRK/", part.title, part.counter));
+        keep.push_back(
+            runFileName(folder + SaveSnapshot::subfolderOf(e_smodeFree), part.title, part.counter));
     }
     for (auto it = heldFiles_.begin(); it != heldFiles_.end();) {
         if (std::find(keep.begin(), keep.end(), it->first) == keep.end()) {

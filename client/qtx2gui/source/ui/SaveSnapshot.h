@@ -48,8 +48,12 @@ struct SaveSnapshot {
     bool tracking() const { return mode != SWEEP_MODE && mode != TD_MODE; }
     uint64_t last() const { return first + count - 1; }
     bool holdsData() const { return tracking() ? count > 0 : p_capture != nullptr; }
-    // The sub-folder of the data folder that the mode's files go to.
-    const char* subfolder() const { return mode == SWEEP_MODE ? "SP/" : mode == TD_MODE ? "TD/" : "TRK/"; }
+    // The sub-folder of the data folder that a mode's files go to.
+    static const char* subfolderOf(int scanMode)
+    {
+        return scanMode == SWEEP_MODE ? "SP/" : scanMode == TD_MODE ? "TD/" : "TRK/";
+    }
+    const char* subfolder() const { return subfolderOf(mode); }
     // Names the columns the save writes: a file that goes on under other columns starts a block with its
     // own header.
     std::string columnsKey() const

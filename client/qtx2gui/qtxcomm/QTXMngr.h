@@ -162,10 +162,15 @@ public:
     static constexpr int NOTICE_TRANSIENT_FOLDER = 6;  // the transient folder refused a record
     static constexpr int NOTICE_COMM_ERROR = 7;  // the receiver refused a scan's request
     void postNotice(int kind, const std::string& text);
+    // What the last notice of this kind said holds no more (saves work again, a new run starts): its window
+    // goes, and a notice of the kind still waiting is dropped; the message pane keeps what was said. Any
+    // thread; the main frame takes it in order with the notices.
+    void withdrawNotice(int kind);
     void postWarningText(const std::string& text) { postNotice(NOTICE_OTHER, text); }
     void postWarningText(int kind, const std::string& text) { postNotice(kind, text); }
-    // The oldest notice that waits to be shown, with its kind. GUI thread.
-    bool takeNotice(int& kind, std::string& out);
+    // The oldest notice that waits to be shown, with its kind; with p_withdrawn set, a withdrawal of the
+    // kind (out empty) is taken too, in its order with the notices, and said by *p_withdrawn. GUI thread.
+    bool takeNotice(int& kind, std::string& out, bool* p_withdrawn = nullptr);
     bool takeWarningText(std::string& out)
     {
         int kind = 0;
@@ -230,7 +235,12 @@ private:
     CriticalSection transLock_;
     CriticalSection textLock_;
     std::string triggerText_;
-    std::deque<std::pair<int, std::string>> warningTexts_;  // kind, text
+    struct WaitingNotice {
+        int kind = NOTICE_OTHER;
+        std::string text;
+        bool withdrawn = false;  // a withdrawal of the kind, not a notice
+    };
+    std::deque<WaitingNotice> warningTexts_;
     std::string transientOutcome_;
     std::optional<std::string> statusText_;
     std::unique_ptr<AppOpts> p_appOpts_;

@@ -1,4 +1,5 @@
 // The manager's archive client and its source, the arc DAQ class client of the open connection.
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -46,13 +47,25 @@ void QTXMngr::postNotice(int kind, const std::string& text)
         std::lock_guard<CriticalSection> guard(textLock_);
         if (kind != NOTICE_OTHER) {
             for (auto& waiting : warningTexts_) {
-                if (waiting.first == kind) {
-                    waiting.second = text;  // already announced
+                if (waiting.kind == kind && !waiting.withdrawn) {
+                    waiting.text = text;  // already announced
                     return;
                 }
             }
         }
-        warningTexts_.emplace_back(kind, text);
+        warningTexts_.push_back(WaitingNotice{kind, text, false});
+    }
+    getNotifier().postMessage(UWM_SHOW_WARNING_MSG, WARNING_TEXT_WAITING, 0);
+}
+
+void QTXMngr::withdrawNotice(int kind)
+{
+    {
+        std::lock_guard<CriticalSection> guard(textLock_);
+        const auto same = [kind](const WaitingNotice& waiting) { return waiting.kind == kind; };
+        warningTexts_.erase(std::remove_if(warningTexts_.begin(), warningTexts_.end(), same),
+                            warningTexts_.end());
+        warningTexts_.push_back(WaitingNotice{kind, std::string(), true});
     }
     getNotifier().postMessage(UWM_SHOW_WARNING_MSG, WARNING_TEXT_WAITING, 0);
 }
@@ -77,14 +90,19 @@ bool QTXMngr::takeStatusText(std::string& out)
     return true;
 }
 
-bool QTXMngr::takeNotice(int& kind, std::string& out)
+bool QTXMngr::takeNotice(int& kind, std::string& out, bool* p_withdrawn)
 {
     std::lock_guard<CriticalSection> guard(textLock_);
+    // A caller that knows no withdrawals passes over them.
+    while (p_withdrawn == nullptr && !warningTexts_.empty() && warningTexts_.front().withdrawn)
+        warningTexts_.pop_front();
     if (warningTexts_.empty()) {
         return false;
     }
-    kind = warningTexts_.front().first;
-    out = warningTexts_.front().second;
+    kind = warningTexts_.front().kind;
+    out = warningTexts_.front().text;
+    if (p_withdrawn != nullptr)
+        *p_withdrawn = warningTexts_.front().withdrawn;
     warningTexts_.pop_front();
     return true;
 }

@@ -447,8 +447,11 @@ void CMainFrame::registerHandlers()
                 return 1;
             showingWarningTexts_ = true;
             int kind = QTXMngr::NOTICE_OTHER;
-            while (QTXMngr::getInstance()->takeNotice(kind, text)) {
-                if (kind != QTXMngr::NOTICE_OTHER || captureRunning(false))
+            bool withdrawn = false;
+            while (QTXMngr::getInstance()->takeNotice(kind, text, &withdrawn)) {
+                if (withdrawn)
+                    p_notices_->withdrawKind(kind);
+                else if (kind != QTXMngr::NOTICE_OTHER || captureRunning(false))
                     p_notices_->raise(kind, text);
                 else
                     MessageBox(text, AfxGetAppName(), MB_OK | MB_ICONWARNING);

@@ -133,6 +133,18 @@ void CaptureNotices::withdraw(const std::string& text)
     }
 }
 
+void CaptureNotices::withdrawKind(int kind)
+{
+    const auto it = notices_.find(kind);
+    if (it == notices_.end())
+        return;
+    Notice& notice = it->second;
+    notice.texts.clear();
+    notice.shown.clear();
+    notice.unseen = false;
+    notice.p_wnd->ShowWindow(SW_HIDE);
+}
+
 int CaptureNotices::raised(int kind) const
 {
     const auto it = notices_.find(kind);

@@ -29,6 +29,9 @@ public:
     void raise(int kind, const std::string& text);
     // Hides what a notice said that something later made untrue (the link that was lost is back).
     void withdraw(const std::string& text);
+    // What the kind's notices said holds no more: its window goes and shows no more at the stop; the pane
+    // keeps what was said.
+    void withdrawKind(int kind);
     // Every notice raised passes here too, so that tests record them; returns the previous observer.
     using Observer = std::function<void(int kind, const std::string& text)>;
     static Observer setObserver(Observer observer);

@@ -154,5 +154,45 @@ TEST_F(CaptureNoticesE2eTest, AWarningIsANoticeWhileACaptureRunsAndABoxOtherwise
     command(ID_MODE_STOP);
 }
 
+// A notice whose news holds no more is withdrawn: its window goes, does not come back at the stop, and a
+// notice of the kind raised after the withdrawal shows again; the order of notices and withdrawals posted
+// from a worker before the frame takes them is kept.
+TEST_F(CaptureNoticesE2eTest, AWithdrawnNoticeGoesAndOnlyALaterOneShowsAgain)
+{
+    startApp();
+    connect();
+    CQTXGUIDoc* p_doc = document();
+    command(ID_MODE_START);
+    ASSERT_TRUE(waitFor([&] { return p_doc->isScanning(); }));
+    QTXMngr* p_mngr = QTXMngr::getInstance();
+    const int kind = QTXMngr::NOTICE_AUTO_SAVE_FAILED;
+    p_mngr->postNotice(kind, "the folder refused the file");
+    ASSERT_TRUE(waitFor([&] { return shown(kind); }));
+    std::thread([p_mngr, kind] { p_mngr->withdrawNotice(kind); }).join();
+    ASSERT_TRUE(waitFor([&] { return !shown(kind); }));
+    EXPECT_EQ("", notices()->text(kind));
+    // Posted, withdrawn and posted again before the frame looks: the last notice shows.
+    std::thread([p_mngr, kind] {
+        p_mngr->postNotice(kind, "stale");
+        p_mngr->withdrawNotice(kind);
+        p_mngr->postNotice(kind, "the disk is full");
+    }).join();
+    ASSERT_TRUE(waitFor([&] { return shown(kind); }));
+    EXPECT_EQ("the disk is full", notices()->text(kind).substr(0, 16));
+    // Posted then withdrawn: nothing shows, and the stop does not bring the withdrawn news back.
+    p_mngr->withdrawNotice(kind);
+    ASSERT_TRUE(waitFor([&] { return !shown(kind); }));
+    std::thread([p_mngr, kind] {
+        p_mngr->postNotice(kind, "stale again");
+        p_mngr->withdrawNotice(kind);
+    }).join();
+    pumpUntil([] { return false; }, 100);
+    EXPECT_FALSE(shown(kind));
+    command(ID_MODE_STOP);
+    ASSERT_TRUE(waitFor([&] { return !p_doc->isScanning(); }));
+    pumpUntil([] { return false; }, 100);
+    EXPECT_FALSE(shown(kind));
+}
+
 }  // namespace
 }  // namespace shelltest

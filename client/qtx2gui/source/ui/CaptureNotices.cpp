@@ -142,6 +142,8 @@ void CaptureNotices::withdrawKind(int kind)
     notice.texts.clear();
     notice.shown.clear();
     notice.unseen = false;
+    // Not closed by the user: news that comes later shows again.
+    notice.shownInRun = false;
     notice.p_wnd->ShowWindow(SW_HIDE);
 }
 

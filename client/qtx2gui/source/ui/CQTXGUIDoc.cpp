@@ -1,4 +1,5 @@
 #include "qtx2gui/source/ui/CQTXGUIDoc.h"
+#include "qtx2gui/source/ui/CaptureSaver.h"
 
 #include <cassert>
 #include <chrono>
@@ -73,6 +74,7 @@ CQTXGUIDoc::CQTXGUIDoc()
     s_docCounter = static_cast<WORD>(s_docCounter == 65535 ? 1 : s_docCounter + 1);
     docId_ = s_docCounter;
     scanMode_ = s_lastScanMode;
+    p_saver_ = std::make_unique<CaptureSaver>(*this);
     p_contents_[e_docStd] = std::make_unique<StdDocContents>();
     p_contents_[e_docSweep] = std::make_unique<SweepDocContents>();
     p_contents_[e_docTd] = std::make_unique<TdDocContents>();
@@ -96,7 +98,7 @@ CQTXGUIDoc::CQTXGUIDoc()
 
 CQTXGUIDoc::~CQTXGUIDoc()
 {
-    releaseAllFiles();
+    p_saver_->releaseAllFiles();
     if (Scanner* p_scanner = QTXMngr::getInstance()->getScanner())
         p_scanner->detachDocument(this);
 }
@@ -176,7 +178,7 @@ void CQTXGUIDoc::registerCommands()
     onCommand(ID_FILE_SAVE, [this] { OnFileSave(); });
     onCommand(ID_FILE_SAVE_AS, [this] {
         // A failed write says so itself; a save that has nothing to write says why.
-        if (saving_ || !hasDataToSave(contentsIndex(scanMode_), true))
+        if (p_saver_->isSaving() || !p_saver_->hasDataToSave(contentsIndex(scanMode_), true))
             AfxMessageBox(nothingSavedText(), MB_OK | MB_ICONINFORMATION);
         else if (!onFileSaveAs())
             traceText("Warning: File save-as failed.\n");
@@ -290,8 +292,10 @@ void CQTXGUIDoc::OnCloseDocument()
         // What came in since the closing question is saved as a stop saves it.
         saveStoppedScan();
     }
+    // A stop whose event has not come yet: its save runs before the document goes.
+    saveStoppedScan();
     liveRun_.store(0);
-    releaseAllFiles();
+    p_saver_->releaseAllFiles();
     CDocument::OnCloseDocument();
 }
 
@@ -305,7 +309,15 @@ void CQTXGUIDoc::DeleteContents()
 
 BOOL CQTXGUIDoc::SaveModified()
 {
-    return offerUnsavedData(ALL_DATA) ? TRUE : FALSE;
+    // The close stops the scan it started (not a trigger capture's) and saves what the stop saves.
+    return offerUnsavedData(ALL_DATA, closeStopSaves()) ? TRUE : FALSE;
+}
+
+bool CQTXGUIDoc::closeStopSaves() const
+{
+    if (stopped_ && stopSaveDue_)
+        return true;
+    return scanning_.load() && scanMode_ != e_smodeTrigger && s_lastScanDocId == docId_;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -329,7 +341,7 @@ void CQTXGUIDoc::setStdContents(std::unique_ptr<StdDocContents> p_contents)
 {
     if (p_contents != nullptr && !scanning_.load()) {
         p_contents_[e_docStd] = std::move(p_contents);
-        notePoolFront();
+        p_saver_->poolCleared();
     }
 }
 
@@ -458,7 +470,8 @@ bool CQTXGUIDoc::confirmClear(int requestedMode)
     // A start clears every mode's data: a hidden mode's data that no save wrote are at stake as well.
     bool hiddenUnsaved = false;
     for (int index : {e_docStd, e_docSweep, e_docTd})
-        hiddenUnsaved = hiddenUnsaved || (index != contentsIndex(scanMode_) && hasDataToSave(index));
+        hiddenUnsaved =
+            hiddenUnsaved || (index != contentsIndex(scanMode_) && p_saver_->hasDataToSave(index));
     DocContents* p_contents = getContents();
     const bool shownHeld = p_contents != nullptr && !p_contents->isEmpty();
     const bool singleSweepAgain = isSweepMode() && requestedMode == e_smodeSweep && !isContinuous();
@@ -478,23 +491,14 @@ void CQTXGUIDoc::clearAllContents()
         p_contents->clear();
         p_contents->clearPool();
     }
-    closedParts_.clear();
-    notePoolFront();
-    poolDropped_ = 0;
-    partsDropped_ = 0;
-    // A run counts only its own sweeps or records: those before it belong to earlier runs.
-    for (int index : {e_docSweep, e_docTd}) {
-        countedSerial_[index] = heldSerial_[index].load();
-        replaced_[index] = 0;
-    }
+    p_saver_->newRun();
 }
 
 void CQTXGUIDoc::setUpScanDefaults()
 {
     saveStart_ = TimeVal{};
     newFile_ = true;
-    releaseAllFiles();
-    savedFiles_.clear();
+    p_saver_->startDefaults();
 }
 
 bool CQTXGUIDoc::confirmStart(int mode, bool running, bool clearStopped)
@@ -886,7 +890,7 @@ void CQTXGUIDoc::storeSweep(QTXDataPool& pool)
         std::lock_guard<CriticalSection> guard(getSweepContents()->getLock());
         getSweepContents()->replaceSweep(blocks.pointers.data(), static_cast<int>(blocks.pointers.size()),
                                          static_cast<int>(nowMs() - sweepTimerStart_.load()));
-        heldSerial_[e_docSweep].fetch_add(1);
+        p_saver_->captureStored(e_docSweep);
     }
     sweepCount_.fetch_add(1);
     postEvent(DN_SWEEP_COMPLETE);
@@ -901,7 +905,7 @@ void CQTXGUIDoc::storeTd(QTXDataPool& pool)
         std::lock_guard<CriticalSection> guard(getTdContents()->getLock());
         getTdContents()->replaceRecord(blocks.pointers.data(), static_cast<int>(blocks.pointers.size()),
                                        static_cast<int>(nowMs() - tdTimerStart_.load()));
-        heldSerial_[e_docTd].fetch_add(1);
+        p_saver_->captureStored(e_docTd);
     }
     postEvent(DN_TD_COMPLETE);
 }
@@ -991,7 +995,7 @@ void CQTXGUIDoc::releaseHeldForStop()
             heldEvents_.front().endSaved = true;
         }
         if (!endSaved && separateFiles_)
-            closeRunFile();
+            p_saver_->closeRunFile();
         releaseHeldEvent();
     }
 }
@@ -1069,14 +1073,14 @@ void CQTXGUIDoc::onTriggerInfo()
     getStdContents()->clear();
     SaveFileOpts fileOpts;
     fileOpts.load();
+    // What the full pool dropped before is told as a loss; the event cleared now is not one.
+    p_saver_->tellPoolLoss();
     if (!fileOpts.isAutoSaveEnabled())
         getStdContents()->clearPool();
-    if (getStdContents()->getNumPooled() == 0) {
-        closedParts_.clear();
-        notePoolFront();
-    }
+    if (!p_saver_->hasDataToSave(e_docStd))
+        p_saver_->poolCleared();
     for (int index : {e_docSweep, e_docTd}) {
-        if (!hasDataToSave(index))
+        if (!p_saver_->hasDataToSave(index))
             p_contents_[index]->clear();
     }
     releaseHeldEvent();
@@ -1099,9 +1103,9 @@ void CQTXGUIDoc::onScanStopped()
     releaseHeldForStop();
     UpdateAllViews(nullptr, HINT_TRK_DATA);
     onTrkData(3);
-    saveCompletedCapture(true);
+    p_saver_->saveCompletedCapture(true);
     // The run is over: its files are let go, and a later save starts a file of its own.
-    releaseAllFiles();
+    p_saver_->runEnded();
     fileCounter_ = 0;
     newFile_ = true;
     if (scanMode_ == e_smodeTrigger) {
@@ -1117,15 +1121,6 @@ void CQTXGUIDoc::saveStoppedScan()
         onScanStopped();
 }
 
-bool CQTXGUIDoc::savedByStop(int index)
-{
-    if (index != contentsIndex(scanMode_) || !(scanning_.load() || (stopped_ && stopSaveDue_)))
-        return false;
-    SaveFileOpts opts;
-    opts.load();
-    return opts.isAutoSaveEnabled() && !autoSaveWarned_;
-}
-
 bool CQTXGUIDoc::offerUnsavedData(unsigned which, bool stopSaves)
 {
     // The road drops the data next and cannot be undone: Yes saves them (as Save As), No lets them go
@@ -1134,11 +1129,12 @@ bool CQTXGUIDoc::offerUnsavedData(unsigned which, bool stopSaves)
     const int shown = contentsIndex(scanMode_);
     const int order[3] = {shown, shown == e_docStd ? e_docSweep : e_docStd,
                           shown == e_docTd ? e_docSweep : e_docTd};
+    const bool stopComing = stopSaves && (scanning_.load() || (stopped_ && stopSaveDue_));
     std::vector<int> atStake;
     for (const int index : order) {
         if ((which & (1u << index)) == 0 || (restarting_ && index == shown && index != e_docStd))
             continue;
-        if (hasDataToSave(index) && !(stopSaves && savedByStop(index)))
+        if (p_saver_->hasDataToSave(index) && !p_saver_->savedByStop(index, stopComing))
             atStake.push_back(index);
     }
     if (atStake.empty())
@@ -1153,7 +1149,7 @@ bool CQTXGUIDoc::offerUnsavedData(unsigned which, bool stopSaves)
     getStdContents()->getPoolRange(front, pooled);
     if (answer != IDYES) {
         for (const int index : atStake)
-            dropUnsaved(index);
+            p_saver_->dropUnsaved(index);
         return true;
     }
     const uint64_t lastSeq = pooled > 0 ? front + static_cast<uint64_t>(pooled) - 1 : 0;
@@ -1165,7 +1161,7 @@ bool CQTXGUIDoc::offerUnsavedData(unsigned which, bool stopSaves)
             getStdContents()->getPoolRange(nowFront, nowPooled);
             if (nowPooled == 0 || nowFront > lastSeq)
                 continue;
-        } else if (!hasDataToSave(index)) {
+        } else if (!p_saver_->hasDataToSave(index)) {
             continue;
         }
         const int mode = index == e_docSweep ? e_smodeSweep : index == e_docTd ? e_smodeTd : e_smodeFree;
@@ -1192,7 +1188,7 @@ void CQTXGUIDoc::onSweepComplete()
     if (!getSweepContents()->getSweepCfgObj()->isCont())
         OnScanStop();
     else
-        saveCompletedCapture(false);
+        p_saver_->saveCompletedCapture(false);
 }
 
 void CQTXGUIDoc::onTdComplete()
@@ -1207,7 +1203,7 @@ void CQTXGUIDoc::onTdComplete()
     if (!getTdContents()->getTdCfgOpts()->getTdCfgObj().isCont())
         OnScanStop();
     else
-        saveCompletedCapture(false);
+        p_saver_->saveCompletedCapture(false);
 }
 
 void CQTXGUIDoc::onSweepData()
@@ -1234,7 +1230,7 @@ void CQTXGUIDoc::onTrkData(int kind)
     // A completed display block, or an ended trigger event with separate files, closes its file: what it
     // holds is written there (now, or by the next save that can), and the next save starts the next file.
     if (kind == 2 || (kind == 4 && separateFiles_))
-        closeRunFile();
+        p_saver_->closeRunFile();
     AutoSave();
 }
 
@@ -1421,7 +1417,7 @@ void CQTXGUIDoc::reapplyOnConnect()
     // A sweep or record that no save wrote, held while another mode is shown, is not replaced: that mode
     // takes its configuration at its next start.
     case e_smodeSweep:
-        if (hasDataToSave(e_docSweep))
+        if (p_saver_->hasDataToSave(e_docSweep))
             break;
         loadSweepCfg();
         UpdateAllViews(nullptr, HINT_SWEEP_OPTIONS);
@@ -1429,7 +1425,7 @@ void CQTXGUIDoc::reapplyOnConnect()
     case e_smodeTd:
         if (!isTdAvailable()) {
             getNotifier().postMessage(WM_COMMAND, ID_SWITCH_TRK, 0);
-        } else if (!hasDataToSave(e_docTd)) {
+        } else if (!p_saver_->hasDataToSave(e_docTd)) {
             TdCfgOpts opts;
             opts.load();
             getTdContents()->setConfig(opts);

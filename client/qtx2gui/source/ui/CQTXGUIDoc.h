@@ -15,6 +15,7 @@
 #include "qtx2gui/source/ui/SaveSnapshot.h"
 
 class CArchive;
+class CaptureSaver;
 class CQTXGUIView;
 class CScanPropertySheet;
 class CSweepPropertySheet;
@@ -34,6 +35,8 @@ class TdDocContents;
 // operations of AcqDocument, shown by its data views through update hints and saved as the CSV export of
 // its mode. Everything except the worker operations runs on the user-interface thread.
 class CQTXGUIDoc : public CDocument, public AcqDocument {
+    friend class CaptureSaver;
+
 public:
     // The datasets of the next trigger event kept aside, at most, while the last one is saved.
     static constexpr size_t MAX_HELD_DATASETS = 20000;
@@ -137,7 +140,7 @@ public:
     std::string nothingSavedText();
     // The close(2) of a save's file (null: close); tests make it fail.
     using FileCloser = int (*)(int fd);
-    static void setFileCloser(FileCloser closer) { s_closer = closer; }
+    static void setFileCloser(FileCloser closer);
     // The MB a save needs: (n x 165 + 281) / 1048576 + 1 for n pooled tracking datasets.
     static uint64_t requiredMB(uint64_t pooledDatasets);
     void setRunTitle();
@@ -235,16 +238,6 @@ private:
     // nothing, keeps them and returns false: the road does not go on. With `stopSaves`, the road stops
     // the running acquisition first: what its stop's auto-save will write is not at stake.
     bool offerUnsavedData(unsigned which, bool stopSaves = false);
-    // The data of the contents at `index` that the stop of the running acquisition saves (auto-save on,
-    // and not failing).
-    bool savedByStop(int index);
-    // Whether a save has something to write in the contents at `index`: tracking datasets waiting in the
-    // pool; a sweep or record that no save wrote and the user has not let go, or with `shown` (Save As)
-    // the one on screen, saved before or not.
-    bool hasDataToSave(int index, bool shown = false);
-    // Fixes what the save writes: the tracking datasets pooled now up to lastSeq, or a copy of the sweep or
-    // record held now with its serial (see hasDataToSave for `shown`).
-    void takeData(SaveSnapshot& save, uint64_t lastSeq, bool shown = false);
     // Writes the save's data through the mode's export; false with the cause in `failure`.
     bool serializeCapture(CArchive& archive, bool header, SaveSnapshot& save, std::string& failure);
     // Save As of the mode's data, with the file dialog; tracking datasets up to lastSeq.
@@ -253,52 +246,8 @@ private:
     // checkFolder is the folder whose space is checked.
     bool saveCapture(const std::string& path, bool header, const std::string& checkFolder,
                      SaveSnapshot& save);
-    // The parts closed before a save wrote them, then the rest, into the document's files.
-    bool saveRun(SaveSnapshot& save);
-    // One file's share of a run, the save's data, into "<title>_<counter>.csv" in the mode's folder under
-    // `folder`: a save that starts a file (header) makes a file of its own, past names already taken (the
-    // counter used in `used`); a save without header appends to the file this document holds under that
-    // name, and starts a file of its own when it holds none.
-    bool saveRunPart(SaveSnapshot& save, const std::string& folder, const std::string& title, int counter,
-                     bool header, int& used, bool setPath);
-    // Writes the save's data through a file opened for it and, once the file holds them, takes them out of
-    // the document; a failure leaves the file as it was (cut back, or removed when created) and is
-    // reported with its cause.
-    bool writeCapture(int fd, const std::string& path, bool header, bool created, SaveSnapshot& save);
-    // Creates "<dir><title>_<counter>.csv" exclusively and locks it, the counter moving on to the first
-    // free one; -1 after the warning.
-    int createRunFile(const std::string& dir, const std::string& title, int& counter, std::string& path,
-                      SaveSnapshot& save);
-    std::string runFileName(const std::string& dir, const std::string& title, int counter) const;
-    // The file the document holds open and locked under that name (-1: none, or it was moved or removed).
-    int heldFileFor(const std::string& path);
-    // Keeps the file open and locked for the run's later saves; `columns` names the columns of the block
-    // its last header started.
-    void holdFile(const std::string& path, int fd, const std::string& columns);
-    void releaseFile(const std::string& path);
-    void releaseAllFiles();
-    // The current file ends (a display block boundary, an ended trigger event with separate files): data
-    // that wait for it are kept as a part of their own, and the next save starts the next file.
-    void closeRunFile();
-    // A sweep or record of a capture that runs on has completed (or the capture stopped, and the stop's save
-    // has run): with auto-save it is saved now, a block of its own in the capture's file. Those a later one
-    // replaced before a save wrote them are counted per run and the count told as a notice as it grows.
-    void saveCompletedCapture(bool stopping);
-    // Data of the contents at `index` not yet saved leave the document at the user's word.
-    void dropUnsaved(int index);
-    // The tracking pool's oldest sequence number, as the document's own saves and clears left it.
-    void notePoolFront();
-    // Waiting parts whose datasets the full pool dropped are let go and counted.
-    void dropEmptyParts();
-    // Datasets the full pool dropped since (the oldest make room for new ones), counted per run, and the
-    // waiting parts left without any, are told as a notice as the count grows.
-    void reportPoolLoss();
-    void noteSavedFile(const std::string& path);
-    // Notes a failure of the save; true when its warning is to be shown.
-    static bool showSaveFailure(SaveSnapshot& save);
-    // A failed save's warning: a notice when auto-save ran it (a running capture never waits on the user),
-    // else a message box for the save the user asked for.
-    void tellSaveFailure(const std::string& text);
+    // What the closing question need not ask about: the data that the close's stop saves.
+    bool closeStopSaves() const;
     void setUpScanDefaults();
     // The common start of a free run or triggered run: file options read, defaults set, a running
     // acquisition aborted and earlier data cleared only when the user agrees; false when not.
@@ -318,7 +267,6 @@ private:
     static inline WORD s_lastScanDocId = 0;
     static inline WORD s_docCounter = 0;
     static inline Clock s_clock = nullptr;
-    static inline FileCloser s_closer = nullptr;
 
     WORD docId_ = 0;
     int scanMode_ = 0;
@@ -371,63 +319,10 @@ private:
     TimeVal saveStart_{};
     std::string folderPrefix_;
     std::string folderSuffix_;
-    // A save is under way: its warnings run nested event loops, in which no other save may start.
-    bool saving_ = false;
-    // The save under way is an auto-save.
-    bool autoSaving_ = false;
-    // Auto-save warned about a failure into this folder and has not succeeded since.
-    bool autoSaveWarned_ = false;
-    std::string autoSaveFolder_;
-    // Per contents index (the tracking entries unused), complete sweeps and time-domain records handed over
-    // so far, each numbered in its own mode so that a gap counts only captures of that mode: the capture
-    // held, the one a save last wrote (and where) and the one the user let go: a save adds only a capture
-    // not yet saved.
-    std::atomic<uint64_t> heldSerial_[3] = {0, 0, 0};
-    uint64_t savedSerial_[3] = {UINT64_MAX, UINT64_MAX, UINT64_MAX};
-    uint64_t declinedSerial_[3] = {UINT64_MAX, UINT64_MAX, UINT64_MAX};
-    // A file a save wrote: its path and what it was then (device and inode), so that a message names it only
-    // while it is still that file (not one another program put in its place after it was moved or removed).
-    struct SavedFile {
-        std::string path;
-        uint64_t device = 0;
-        uint64_t inode = 0;
-        static SavedFile of(const std::string& path);
-        bool stillThere() const;
-    };
-    SavedFile savedPath_[3];
-    // UI thread, per contents index: the captures up to this serial are saved, let go or counted; and the
-    // count of those of this run replaced before a save wrote them.
-    uint64_t countedSerial_[3] = {0, 0, 0};
-    uint64_t replaced_[3] = {0, 0, 0};
+    // Everything the saves keep between saves, and their one road.
+    std::unique_ptr<CaptureSaver> p_saver_;
     // Why the stored sweep was refused, until sweep mode uses the sweep and the user is told.
     std::string sweepRefusal_;
     // A restart of the capture with new options is under way (restartScan).
     bool restarting_ = false;
-    // Tracking data closed into a file of their own before a save wrote them: the pooled datasets up to
-    // lastSeq, and the title, folder parts, counter and new-file mark of their file.
-    struct FilePart {
-        uint64_t lastSeq = 0;
-        std::string title;
-        std::string prefix;
-        std::string suffix;
-        int counter = 0;
-        bool newFile = true;
-    };
-    std::deque<FilePart> closedParts_;
-    // The pool's front as the document's saves and clears left it, and the waiting parts the full pool
-    // emptied since the last report.
-    struct PoolLoss {
-        uint64_t frontSeen = 0;
-        uint64_t emptyParts = 0;
-    } poolLoss_;
-    uint64_t poolDropped_ = 0;  // tracking datasets the full pool dropped in this run
-    uint64_t partsDropped_ = 0;  // files of this run not written: the full pool dropped all their datasets
-    // The capture files the document may still append to, each kept open and locked, by path.
-    struct HeldFile {
-        int fd = -1;
-        std::string columns;  // of the block the file's last header started
-    };
-    std::map<std::string, HeldFile> heldFiles_;
-    // The files the capture's saves wrote since its start, in order.
-    std::vector<SavedFile> savedFiles_;
 };

@@ -1,0 +1,393 @@
+// What a capture's saves account for, on every road: each dataset handed to the document is written, told
+// lost with the run's count, or still pooled; the notices say what holds now; a Save As dialog and the
+// closing question leave auto-save and the stop's save to do their work; and a run's file names come from
+// one read of its folder.
+#include "CaptureFileModel.h"
+#include "CaptureRunFixture.h"
+#include "ConcurrentFeed.h"
+#include "DialogDriving.h"
+#include "ShellFixture.h"
+#include "TrkCsvReader.h"
+#include "support/FileTree.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <regex>
+
+#include <QEvent>
+#include <QObject>
+
+#include "qtx/source/StdDataset.h"
+#include "qtx2gui/platform/window/CFileDialog.h"
+#include "qtx2gui/source/datasets/StdDocContents.h"
+#include "qtx2gui/source/ui/CaptureNotices.h"
+#include "qtx2gui/source/ui/CaptureSaver.h"
+#include "qtx2gui/source/ui/Notifier.h"
+#include "qtx2gui/source/ui/ShellIds.h"
+#include "qtx2gui/source/ui/UserMessages.h"
+#include "qtx2gui/source/ui/pagesdialogs/CMsgBoxDlg.h"
+
+using namespace shell_ids;
+
+namespace shelltest {
+// Its own namespace: the test files of a batch are compiled as one, and the helpers' names recur.
+namespace savelosses {
+namespace {
+
+// Runs at each close of a save's file, once the save has written its rows and before it takes them out.
+std::function<void()> g_atClose;
+int closeAndRun(int fd)
+{
+    const int closed = ::close(fd);
+    if (g_atClose)
+        g_atClose();
+    return closed;
+}
+
+// Runs an action each time a widget is shown (the saving window, once a save has fixed its data).
+class OnShow : public QObject {
+public:
+    OnShow(QWidget* p_widget, std::function<void()> action) : p_widget_(p_widget), action_(std::move(action))
+    {
+        p_widget_->installEventFilter(this);
+    }
+    ~OnShow() override { p_widget_->removeEventFilter(this); }
+    OnShow(const OnShow&) = delete;
+    OnShow& operator=(const OnShow&) = delete;
+    bool eventFilter(QObject*, QEvent* p_event) override
+    {
+        if (p_event->type() == QEvent::Show)
+            action_();
+        return false;
+    }
+
+private:
+    QWidget* p_widget_;
+    std::function<void()> action_;
+};
+
+class SaveLossesTest : public CaptureRunTest {
+protected:
+    void SetUp() override
+    {
+        CaptureRunTest::SetUp();
+        startApp();
+    }
+    void TearDown() override
+    {
+        CQTXGUIDoc::setFileCloser(nullptr);
+        g_atClose = nullptr;
+        getNotifier().setFrame(frame());
+        CaptureRunTest::TearDown();
+    }
+
+    // Tracking contents whose full pool drops its oldest datasets past `capacity`; set while idle.
+    static void useSmallPool(CQTXGUIDoc* p_doc, int capacity)
+    {
+        StdCfgObj cfg;
+        p_doc->getStdContents()->getStdCfg(cfg);
+        auto p_contents = std::make_unique<SmallPoolContents>(capacity, nullptr);
+        p_contents->setStdCfg(cfg);
+        p_doc->setStdContents(std::move(p_contents));
+    }
+
+    // Datasets handed over, counted.
+    void hand(CQTXGUIDoc* p_doc, int volts, int count)
+    {
+        addData(p_doc, volts, count);
+        handed_ += count;
+    }
+
+    // A re-arming trigger capture's event, as the analyzer posts it.
+    void rearmingEvent(CQTXGUIDoc* p_doc, int volts, int count)
+    {
+        hand(p_doc, volts, count);
+        p_doc->onTriggerEnd();
+        p_doc->onScanStopped();
+        p_doc->onTriggerInfo();
+    }
+
+    // The rows every capture file under `dir` holds (files outside it too, when given).
+    static int rowsIn(const std::string& dir, const std::vector<std::string>& more = {})
+    {
+        int rows = 0;
+        std::vector<std::string> paths = more;
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(dir, ec))
+            paths.push_back(e.path().string());
+        for (const std::string& path : paths) {
+            const TrkFile file = readTrk(path);
+            EXPECT_EQ(0, file.strayRows + file.strayHeaders) << path;
+            rows += static_cast<int>(file.rows().size());
+        }
+        return rows;
+    }
+
+    // The run's count of lost datasets, as its last notice of dropped data tells it (0: none told).
+    int toldLost()
+    {
+        pumpEvents();
+        const std::vector<std::string> texts = notices_.texts(QTXMngr::NOTICE_DATASETS_DROPPED);
+        static const std::regex count(
+            "^([0-9]+) datasets of the capture were dropped before a save could write them");
+        std::smatch m;
+        if (texts.empty() || !std::regex_search(texts.back(), m, count))
+            return 0;
+        return std::stoi(m[1].str());
+    }
+
+    // Handed over = written + told lost + still pooled.
+    void expectAccounted(CQTXGUIDoc* p_doc, const std::vector<std::string>& more = {})
+    {
+        const int written = rowsIn(trk(), more);
+        const int lost = toldLost();
+        const int pooled = p_doc->getStdContents()->getNumPooled();
+        EXPECT_EQ(handed_, written + lost + pooled)
+            << "written " << written << ", told lost " << lost << ", pooled " << pooled;
+    }
+
+    std::string trk() const { return captures_.path() + "/TRK"; }
+    std::string trkFile(const std::string& name) const { return trk() + "/" + name; }
+
+    bool noticeShown(int kind) const
+    {
+        CMsgBoxDlg* p_wnd = frame()->getNotices()->window(kind);
+        return p_wnd != nullptr && p_wnd->IsWindowVisible() != FALSE;
+    }
+
+    int handed_ = 0;
+};
+
+// After failed auto-saves, one save writes each trigger event's waiting file while datasets keep coming:
+// the full pool drops datasets of the parts still waiting, and those are told with the rest.
+TEST_F(SaveLossesTest, DatasetsDroppedWhileWaitingFilesAreWrittenAreTold)
+{
+    const std::string blocker = captures_.file("blocker");
+    std::ofstream(blocker) << "x";
+    setFileOptions(blocker, true, true);
+    CQTXGUIDoc* p_doc = document();
+    useSmallPool(p_doc, 100);
+    startRun(p_doc, CQTXGUIDoc::e_smodeTrigger);
+    for (int e = 1; e <= 30; ++e)
+        rearmingEvent(p_doc, e, 10);
+    setFileOptions(captures_.path(), true, true);
+    bool feeding = true;
+    g_atClose = [&] {
+        if (feeding)
+            hand(p_doc, 99, 15);
+    };
+    CQTXGUIDoc::setFileCloser(closeAndRun);
+    rearmingEvent(p_doc, 31, 10);
+    feeding = false;
+    expectAccounted(p_doc);
+    stopRun(p_doc);
+    expectAccounted(p_doc);
+    EXPECT_EQ(0, p_doc->getStdContents()->getNumPooled());
+}
+
+// Without auto-save the full pool's loss is told by the save that finds it: File > Save, Save As and the
+// closing question's Yes, each with the run's count so far.
+TEST_F(SaveLossesTest, EverySaveTellsTheLossItFinds)
+{
+    setFileOptions(captures_.path(), false, false);
+    CQTXGUIDoc* p_doc = document();
+    useSmallPool(p_doc, 100);
+    startRun(p_doc, CQTXGUIDoc::e_smodeFree);
+    const std::string chosen = captures_.file("chosen.csv");
+    const std::string asked = captures_.file("asked.csv");
+
+    hand(p_doc, 1, 150);
+    command(ID_FILE_SAVE);
+    EXPECT_EQ(50, toldLost());
+    expectAccounted(p_doc, {});
+
+    hand(p_doc, 2, 130);
+    files_.answers.push_back(chosen);
+    command(ID_FILE_SAVE_AS);
+    EXPECT_EQ(80, toldLost());
+    expectAccounted(p_doc, {chosen});
+
+    hand(p_doc, 3, 120);
+    boxes_.answers = {IDYES};
+    files_.answers.push_back(asked);
+    EXPECT_TRUE(p_doc->SaveModified());
+    EXPECT_EQ(100, toldLost());
+    expectAccounted(p_doc, {chosen, asked});
+    EXPECT_EQ(0, p_doc->getStdContents()->getNumPooled());
+    stopRun(p_doc);
+}
+
+// An auto-save whose whole range the full pool dropped before the export read it leaves no file and
+// counts nothing written: the loss is told, and the next save starts the run's file with its header.
+TEST_F(SaveLossesTest, ASaveWhoseRangeThePoolDroppedLeavesNoFileAndTellsTheLoss)
+{
+    setFileOptions(captures_.path(), true, false);
+    CQTXGUIDoc* p_doc = document();
+    useSmallPool(p_doc, 10);
+    startRun(p_doc, CQTXGUIDoc::e_smodeFree);
+    hand(p_doc, 1, 5);
+    {
+        const OnShow duringSave(frame()->getSavingWnd()->widget(), [&] { hand(p_doc, 2, 10); });
+        p_doc->onTrkData(0);
+    }
+    EXPECT_FALSE(std::filesystem::exists(trkFile("Capture CSV1_0.csv")));
+    expectAccounted(p_doc);
+    EXPECT_EQ(5, toldLost());
+    p_doc->onTrkData(0);
+    hand(p_doc, 3, 2);
+    stopRun(p_doc);
+    EXPECT_EQ((std::vector<std::vector<int>>{std::vector<int>{2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 3, 3}}),
+              readTrk(trkFile("Capture CSV1_0.csv")).blocks);
+    expectAccounted(p_doc);
+}
+
+// While the Save As dialog is open the capture's auto-saves go on; cancelling it writes nothing more.
+TEST_F(SaveLossesTest, AutoSaveWritesWhileTheSaveAsDialogIsOpen)
+{
+    setFileOptions(captures_.path(), true, false);
+    CQTXGUIDoc* p_doc = document();
+    startRun(p_doc, CQTXGUIDoc::e_smodeFree);
+    hand(p_doc, 1, 3);
+    const FileDialogHook previous =
+        setFileDialogHook([&](const FileDialogRequest&) -> std::optional<std::string> {
+            hand(p_doc, 2, 2);
+            p_doc->onTrkData(0);  // a refresh while the dialog is open
+            return std::nullopt;
+        });
+    command(ID_FILE_SAVE_AS);
+    setFileDialogHook(previous);
+    EXPECT_EQ((std::vector<std::vector<int>>{std::vector<int>{1, 1, 1, 2, 2}}),
+              readTrk(trkFile("Capture CSV1_0.csv")).blocks);
+    EXPECT_EQ(0, p_doc->getStdContents()->getNumPooled());
+    EXPECT_TRUE(boxes_.texts().empty()) << ::testing::PrintToString(boxes_.texts());
+    stopRun(p_doc);
+}
+
+// Closing a stopped capture whose stop's save has not run yet asks nothing about what that save writes (auto
+// -save on and working); the close writes it. What no save of the close writes is still asked about.
+TEST_F(SaveLossesTest, TheClosingQuestionAsksOnlyAboutWhatTheStopDoesNotWrite)
+{
+    struct Case {
+        const char* name;
+        bool autoSave;
+        bool asked;
+    };
+    for (const Case& c : {Case{"auto-save off", false, true}, Case{"auto-save on", true, false}}) {
+        SCOPED_TRACE(c.name);
+        setFileOptions(captures_.path(), c.autoSave, false);
+        CQTXGUIDoc* p_doc = document();
+        ASSERT_NE(nullptr, p_doc);
+        startRun(p_doc, CQTXGUIDoc::e_smodeFree);
+        addData(p_doc, 4, 8);
+        p_doc->OnScanStop();  // its scan-stopped event has not come yet
+        boxes_.requests.clear();
+        boxes_.answers = {IDNO};
+        EXPECT_TRUE(p_doc->SaveModified());
+        EXPECT_EQ(c.asked ? 1u : 0u, boxes_.texts().size()) << ::testing::PrintToString(boxes_.texts());
+        if (c.autoSave) {
+            p_doc->OnCloseDocument();
+            pumpEvents();
+            flushDeferredDeletes();
+            EXPECT_EQ(std::vector<int>(8, 4), readTrk(trkFile("Capture CSV1_0.csv")).rows());
+            break;
+        }
+        p_doc->onScanStopped();
+        boxes_.answers.clear();
+    }
+}
+
+// File > Save with nothing new names where the data are: it looks at the file it names, not at every file
+// the run wrote.
+TEST_F(SaveLossesTest, AlreadySavedNamesTheLastFileAndLooksOnlyAtIt)
+{
+    setFileOptions(captures_.path(), false, false);
+    CQTXGUIDoc* p_doc = document();
+    startRun(p_doc, CQTXGUIDoc::e_smodeFree);
+    for (int n = 1; n <= 3; ++n) {
+        addData(p_doc, n, 2);
+        command(ID_FILE_SAVE);
+    }
+    ASSERT_EQ(0, ::unlink(trkFile("Capture CSV1_0.csv").c_str()));
+    boxes_.requests.clear();
+    command(ID_FILE_SAVE);
+    EXPECT_EQ(std::vector<std::string>{"Nothing was saved: the data are already saved in 3 files, the last " +
+                                       trkFile("Capture CSV1_2.csv") + "."},
+              boxes_.texts());
+    stopRun(p_doc);
+}
+
+// A failed auto-save's notice goes once a save writes again; a new run starts without the last run's
+// notices of failures and losses.
+TEST_F(SaveLossesTest, NoticesGoWhenWhatTheySayHoldsNoMore)
+{
+    const std::string blocker = captures_.file("blocker");
+    std::ofstream(blocker) << "x";
+    setFileOptions(blocker, true, false);
+    CQTXGUIDoc* p_doc = document();
+    useSmallPool(p_doc, 10);
+    startRun(p_doc, CQTXGUIDoc::e_smodeFree);
+    hand(p_doc, 1, 15);
+    p_doc->onTrkData(0);
+    pumpEvents();
+    ASSERT_TRUE(noticeShown(QTXMngr::NOTICE_AUTO_SAVE_FAILED));
+    setFileOptions(captures_.path(), true, false);
+    hand(p_doc, 2, 1);
+    p_doc->onTrkData(0);
+    pumpEvents();
+    EXPECT_FALSE(noticeShown(QTXMngr::NOTICE_AUTO_SAVE_FAILED));
+    EXPECT_EQ("", frame()->getNotices()->text(QTXMngr::NOTICE_AUTO_SAVE_FAILED));
+    ASSERT_TRUE(noticeShown(QTXMngr::NOTICE_DATASETS_DROPPED));
+
+    // The stop does not bring the failure back; a new run starts without the dropped data's notice.
+    setFileOptions(blocker, true, false);
+    hand(p_doc, 3, 1);
+    p_doc->onTrkData(0);
+    pumpEvents();
+    ASSERT_TRUE(noticeShown(QTXMngr::NOTICE_AUTO_SAVE_FAILED));
+    setFileOptions(captures_.path(), true, false);
+    stopRun(p_doc);
+    pumpEvents();
+    EXPECT_FALSE(noticeShown(QTXMngr::NOTICE_AUTO_SAVE_FAILED));
+    startRun(p_doc, CQTXGUIDoc::e_smodeFree);
+    // The start's own posts went to the stand-in target: the frame is told of what waits, as it is then.
+    getNotifier().postMessage(UWM_SHOW_WARNING_MSG, QTXMngr::WARNING_TEXT_WAITING, 0);
+    pumpEvents();
+    for (const int kind : {QTXMngr::NOTICE_DATASETS_DROPPED, QTXMngr::NOTICE_AUTO_SAVE_FAILED,
+                           QTXMngr::NOTICE_CAPTURES_REPLACED, QTXMngr::WARNING_EVENT_DATASETS_LOST}) {
+        EXPECT_FALSE(noticeShown(kind)) << kind;
+        EXPECT_EQ("", frame()->getNotices()->text(kind)) << kind;
+    }
+    stopRun(p_doc);
+}
+
+// A run's files take their names from one read of the folder per title, however many files it writes; a
+// name another program takes after that read is passed over at the exclusive create.
+TEST_F(SaveLossesTest, ARunReadsItsFolderOnceForItsFileNames)
+{
+    setFileOptions(captures_.path(), true, false);
+    CQTXGUIDoc* p_doc = document();
+    startRun(p_doc, CQTXGUIDoc::e_smodeFree);
+    const uint64_t before = CaptureSaver::folderReads();
+    for (int block = 1; block <= 20; ++block) {
+        hand(p_doc, block, 2);
+        p_doc->onTrkData(2);  // a display block's boundary
+        if (block == 3)
+            std::ofstream(trkFile("Capture CSV1_5.csv")) << "another program's\n";
+    }
+    stopRun(p_doc);
+    EXPECT_EQ(1u, CaptureSaver::folderReads() - before);
+    EXPECT_EQ("another program's\n", readText(trkFile("Capture CSV1_5.csv")));
+    EXPECT_EQ((std::vector<std::vector<int>>{std::vector<int>{6, 6}}),
+              readTrk(trkFile("Capture CSV1_6.csv")).blocks);
+    EXPECT_EQ((std::vector<std::vector<int>>{std::vector<int>{20, 20}}),
+              readTrk(trkFile("Capture CSV1_20.csv")).blocks);
+    expectAccounted(p_doc);
+}
+
+}  // namespace
+}  // namespace savelosses
+}  // namespace shelltest

@@ -312,6 +312,24 @@ uint32_t SweepCfgObj::storedLinearPts(Properties* p_props)
                       textToU32(p_props, KEY_STEP, DEF_STEP));
 }
 
+SweepCfgAttr SweepCfgObj::storedAttr(Properties* p_props)
+{
+    assert(p_props != 0);
+    SweepCfgAttr attr{};
+    attr.start = textToU32(p_props, KEY_START, DEF_START);
+    attr.stop = textToU32(p_props, KEY_STOP, DEF_STOP);
+    attr.step = textToU32(p_props, KEY_STEP, DEF_STEP);
+    attr.resolution = textToU32(p_props, KEY_RESOLUTION, DEF_RESOLUTION);
+    for (int i = 0; i < 3; ++i) {
+        attr.fmt[i] = static_cast<uint8_t>(textToU32(p_props, FmtKey(i).text, DEF_FMT[i]));
+    }
+    attr.isCont = QTXProperties::strToBool(p_props->getProperty(KEY_ISCONT, DEF_ISCONT)) ? 1 : 0;
+    attr.stepMode = static_cast<uint16_t>(textToU32(p_props, KEY_STEPMODE, DEF_STEPMODE));
+    attr.numPts = textToU32(p_props, KEY_NUMPTS, DEF_NUMPTS);
+    attr.detFilter = static_cast<uint16_t>(textToU32(p_props, KEY_DETFILTER, DEF_DETFILTER));
+    return attr;
+}
+
 SweepCfgObj& SweepCfgObj::operator=(const SweepCfgObj& other)
 {
     if (&other != this) {

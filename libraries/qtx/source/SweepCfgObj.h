@@ -87,6 +87,8 @@ public:
     // sweep over the stored start, stop and step.
     static uint32_t storedNumPts(Properties* p_props);
     static uint32_t storedLinearPts(Properties* p_props);
+    // The whole record as the bag stores it, no value limited (the point count uncut as well).
+    static SweepCfgAttr storedAttr(Properties* p_props);
 
     // Copies other's record through setAttr (so its frequencies are clamped); other is read without its lock.
     virtual SweepCfgObj& operator=(const SweepCfgObj& other);

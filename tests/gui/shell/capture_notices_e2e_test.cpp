@@ -6,13 +6,17 @@
 #include "ShellFixture.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <thread>
 
+#include "gui/pagesdialogs/PageControls.h"
 #include "qtx2gui/source/datasets/StdDocContents.h"
 #include "qtx2gui/source/ui/CaptureNotices.h"
 #include "qtx2gui/source/ui/ShellIds.h"
+#include "qtx2gui/source/ui/pagesdialogs/CFreeRunPage.h"
 #include "qtx2gui/source/ui/pagesdialogs/CMsgBoxDlg.h"
+#include "qtx2gui/source/ui/pagesdialogs/CScanPropertySheet.h"
 
 using namespace shell_ids;
 
@@ -151,6 +155,52 @@ TEST_F(CaptureNoticesE2eTest, AWarningIsANoticeWhileACaptureRunsAndABoxOtherwise
     EXPECT_EQ("two\n\none\n\n(3 such notices since the capture started.)",
               notices()->text(QTXMngr::NOTICE_OTHER));
     EXPECT_EQ(1, watch.boxes);
+    command(ID_MODE_STOP);
+}
+
+// A sheet's refusal answers the user's own click: while a capture runs it is still a box, owned by the sheet
+// the user works in, and no notice; what the capture itself says is still a notice.
+TEST_F(CaptureNoticesE2eTest, ASheetsRefusalIsABoxOverTheSheetWhileACaptureRuns)
+{
+    MessageBoxRecorder boxes;
+    startApp();
+    connect();
+    CQTXGUIDoc* p_doc = document();
+    command(ID_MODE_START);
+    ASSERT_TRUE(waitFor([&] { return p_doc->isScanning(); }));
+    const std::string missing = captures_.file("gone");
+    setFileOptions(missing, true);
+
+    CScanPropertySheet* p_sheet = p_doc->getScanSheet();
+    bool applied = false;
+    QTimer::singleShot(0, [&] {
+        pumpUntil([&] { return p_sheet->GetSafeHwnd() != nullptr && p_sheet->widget()->isVisible(); }, 5000);
+        p_sheet->activateSlot(CScanPropertySheet::e_pageFreeRun);
+        pumpEvents();
+        CMyPropPage* p_freeRun = p_sheet->getPage(CScanPropertySheet::e_pageFreeRun);
+        pagectl::type(p_freeRun, CFreeRunPage::IDC_NUM_DATASETS, "500");
+        p_sheet->PressButton(PSBTN_APPLYNOW);
+        pumpEvents();
+        applied = true;
+        p_sheet->PressButton(PSBTN_CANCEL);
+    });
+    command(ID_MODE_TRK_OPTIONS);
+    ASSERT_TRUE(applied);
+    EXPECT_TRUE(p_doc->isScanning());
+    const std::string refusal =
+        "WARNING: the set capture folder(" + missing + ")does not exist.\nPlease select another folder.";
+    ASSERT_EQ(1u, boxes.requests.size()) << ::testing::PrintToString(boxes.texts());
+    EXPECT_EQ(refusal, boxes.requests[0].text);
+    EXPECT_EQ(static_cast<CWnd*>(p_sheet), boxes.requests[0].owner);
+    pumpUntil([] { return false; }, 100);
+    EXPECT_TRUE(notices_.told.empty()) << ::testing::PrintToString(notices_.texts());
+    EXPECT_EQ(0, notices()->visibleWindows());
+
+    QTXMngr::getInstance()->postWarningText("the capture's own");
+    ASSERT_TRUE(waitFor([&] { return shown(QTXMngr::NOTICE_OTHER); }));
+    EXPECT_EQ("the capture's own", notices()->text(QTXMngr::NOTICE_OTHER));
+    EXPECT_EQ(1u, boxes.requests.size());
+    setFileOptions(captures_.path(), false);
     command(ID_MODE_STOP);
 }
 

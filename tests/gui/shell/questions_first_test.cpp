@@ -299,8 +299,9 @@ TEST_F(QuestionsFirstTest, CancelBeforeTheSweepSheetStoresLeavesTheSweepRunning)
 }
 
 // A setup that the options refuse is not recalled, and nothing of it is stored: a capture folder with a
-// ".." level, a sweep of more points than a sweep may have (a 10 Hz step). The user is told why; no data
-// are asked about, and the capture runs on.
+// ".." level, a sweep the Sweep page refuses (a 10 Hz step, refused for its step before its points; a 30 Hz
+// step within the point limit). The user is told why, with the page's own warning; no data are asked
+// about, and the capture runs on.
 TEST_F(QuestionsFirstTest, ARefusedSetupLeavesTheStoredOptionsAsTheyWere)
 {
     struct Case {
@@ -324,7 +325,18 @@ TEST_F(QuestionsFirstTest, ARefusedSetupLeavesTheStoredOptionsAsTheyWere)
              opts.getSweepCfg().setStepFreq(10);
              ASSERT_TRUE(opts.save());
          },
-         "The number of points"},
+         "The step value (0.00001 MHz) must be in the frequency step range( 0.00006MHz,  100MHz)."},
+        {"30 Hz step within the point limit",
+         [] {
+             SweepCfgOpts opts;
+             opts.load();
+             opts.getSweepCfg().setStartFreq(1000000);
+             opts.getSweepCfg().setStopFreq(1030000);
+             opts.getSweepCfg().setStepFreq(30);
+             ASSERT_TRUE(opts.save());
+         },
+         "The setup was not recalled: The step value (0.00003 MHz) must be in the frequency step range( "
+         "0.00006MHz,  100MHz)."},
     };
     ASSERT_NO_FATAL_FAILURE(runFreeRun());
     for (const Case& c : cases) {

@@ -1,12 +1,17 @@
 #include "qtx2gui/source/regopts/CQTXGUISetupDoc.h"
 
 #include <climits>
+#include <functional>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
 
 #include "qtx2gui/source/regopts/AppInstanceOpts.h"
 #include "qtx2gui/source/regopts/ConnectionOpts.h"
+#include "qtx/source/AvgExObj.h"
+#include "qtx2gui/source/regopts/SpectralOpts.h"
+#include "qtx2gui/source/regopts/SweepCfgOpts.h"
+#include "qtx2gui/source/regopts/TrackingRules.h"
 #include "qtx2gui/source/regopts/TdCfgOpts.h"
 #include "qtx2gui/source/regopts/TriggerOpts.h"
 #include "qtxcomm/regopts/RegOptsTestUtil.h"
@@ -184,6 +189,153 @@ TEST_F(SetupDocTest, FailedExportsAndImportsAreReportedAndChangeNothing)
         CQTXGUISetupDoc doc(prompt);
         EXPECT_EQ(e_setupFailed, c.save ? doc.saveSetup() : doc.recallSetup());
         EXPECT_NE("", doc.getLastError());
+        EXPECT_TRUE(before == appTree());
+    }
+}
+
+namespace {
+
+// A sweep as the Sweep page's section stores it, the count's Fixed box cleared.
+struct StoredSweep {
+    const char *start, *stop, *step, *stepMode, *numPts;
+};
+
+void storeSweep(const StoredSweep& s)
+{
+    SweepCfgOpts opts;
+    opts.setNumPtsFixed(false);
+    ASSERT_TRUE(opts.save());
+    Persistent bag;
+    bag.loadProperties("SweepCfgOpts");
+    Properties* p_props = bag.getProperties();
+    p_props->setProperty("Sweep.Freq.Start", s.start, true);
+    p_props->setProperty("Sweep.Freq.Stop", s.stop, true);
+    p_props->setProperty("Sweep.Freq.Step", s.step, true);
+    p_props->setProperty("Sweep.StepMode", s.stepMode, true);
+    p_props->setProperty("Sweep.NumPts", s.numPts, true);
+    ASSERT_TRUE(bag.saveProperties("SweepCfgOpts"));
+}
+
+std::function<void()> sweep(StoredSweep s)
+{
+    return [s] { storeSweep(s); };
+}
+
+std::function<void()> sweepsToAverage(int n)
+{
+    return [n] {
+        SweepAvgOpts opts;
+        opts.setEnabled(true);
+        opts.setWinSize(1);
+        ASSERT_TRUE(opts.save());
+        Persistent::profile().store().setValue(
+            Persistent::profile().sectionKey(Persistent::instanceSection("SweepAvgOpts")), "WinSize",
+            RegValue::fromDword(static_cast<uint32_t>(n)));
+    };
+}
+
+std::function<void()> fixedAveragingWindow(int n)
+{
+    return [n] {
+        AvgExObj avg;
+        avg.setEnabled(true);
+        avg.setMode(1);
+        avg.setWinSize(n);
+        Persistent bag;
+        avg.toProps(bag.getProperties());
+        ASSERT_TRUE(bag.saveProperties(AVG_EX_SECTION));
+    };
+}
+
+std::function<void()> stepList(const char* text)
+{
+    return [text] {
+        TriggerOpts opts;
+        ASSERT_TRUE(opts.save());
+        Persistent::profile().store().setValue(
+            Persistent::profile().sectionKey(Persistent::instanceSection("TriggerOpts")), "SC.Steps",
+            RegValue::fromString(text));
+    };
+}
+
+}  // namespace
+
+// A setup that a page of the sweep or tracking sheet would refuse is refused whole, before anything is asked
+// or imported, with the page's own warning for the first rule it breaks; one rule per row, at its edge.
+TEST_F(SetupDocTest, ASetupThePagesRefuseIsRefusedWithThePagesWarning)
+{
+    writeOptions();
+    const StoredSweep validSweep{"1000000", "2000000", "1000", "0", "991"};
+    ASSERT_NO_FATAL_FAILURE(storeSweep(validSweep));
+    ASSERT_NO_FATAL_FAILURE(sweepsToAverage(100)());
+    ASSERT_NO_FATAL_FAILURE(fixedAveragingWindow(16)());
+    ASSERT_NO_FATAL_FAILURE(stepList("1-5;7")());
+    const std::string basePath = dir_.file("base.reg");
+    {
+        FixedPrompt prompt(basePath);
+        CQTXGUISetupDoc doc(prompt);
+        ASSERT_EQ(e_setupDone, doc.saveSetup()) << doc.getLastError();
+    }
+    const RegKey before = appTree();
+    const SweepFreqRange receiver;
+    struct Case {
+        const char* name;
+        std::function<void()> store;
+        SweepFreqRange range;
+        const char* refusal;  // empty: taken
+    };
+    const Case cases[] = {
+        {"start at the stop", sweep({"50000000", "50000000", "1000", "0", "991"}), receiver,
+         "The start frequency (50000000 Hz) must be less than the stop frequency (50000000 Hz)."},
+        {"start below the range", sweep({"299999", "2000000", "1000", "0", "991"}), receiver,
+         "The start frequency (0.299999 MHz) must be in the frequency range( 0.3MHz,  253MHz)."},
+        {"start below a receiver's narrower range", sweep({"1000000", "3000000", "1000", "0", "991"}),
+         sweepFreqRange(2000000, 300000000),
+         "The start frequency (1 MHz) must be in the frequency range( 2MHz,  253MHz)."},
+        {"stop above the range", sweep({"1000000", "253000001", "100000", "0", "991"}), receiver,
+         "The stop frequency (253.000001 MHz) must be in the frequency range( 0.3MHz,  253MHz)."},
+        {"a 30 Hz step within the point limit", sweep({"1000000", "1030000", "30", "0", "991"}), receiver,
+         "The step value (0.00003 MHz) must be in the frequency step range( 0.00006MHz,  100MHz)."},
+        {"a step above 100 MHz", sweep({"1000000", "250000000", "100000001", "0", "991"}), receiver,
+         "The step value (100.000001 MHz) must be in the frequency step range( 0.00006MHz,  100MHz)."},
+        {"a logarithmic count above 65535", sweep({"1000000", "2000000", "1", "1", "65536"}), receiver,
+         "The number of points (65536) must be less than or equal to 65535."},
+        {"101 sweeps to average", sweepsToAverage(101), receiver,
+         "The number of sweeps to average must be less than or equal to 100."},
+        {"a fixed averaging window of 17", fixedAveragingWindow(17), receiver,
+         "The maximum window size is limited to 16."},
+        {"the step list 1--3", stepList("1--3"), receiver, "Invalid step parameter list!"},
+        {"the sweep's edges taken", sweep({"300000", "253000000", "60", "0", "991"}), receiver, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(c.store());
+        const std::string path = dir_.file(std::string(c.name) + ".reg");
+        FixedPrompt prompt(path);
+        CQTXGUISetupDoc doc(prompt);
+        ASSERT_EQ(e_setupDone, doc.saveSetup()) << doc.getLastError();
+        profile_.importProfile(basePath);
+        ASSERT_TRUE(before == appTree());
+
+        bool asked = false;
+        const SetupResult result = doc.recallSetup(
+            [&] {
+                asked = true;
+                return true;
+            },
+            c.range);
+        if (*c.refusal == '\0') {
+            EXPECT_EQ(e_setupDone, result) << doc.getLastError();
+            EXPECT_TRUE(asked);
+            SweepCfgOpts recalled;
+            recalled.load();
+            EXPECT_EQ(60u, recalled.getSweepCfg().getStepFreq());
+            EXPECT_EQ(253000000u, recalled.getSweepCfg().getStopFreq());
+            continue;
+        }
+        EXPECT_EQ(e_setupFailed, result);
+        EXPECT_EQ(std::string("The setup was not recalled: ") + c.refusal, doc.getLastError());
+        EXPECT_FALSE(asked);
         EXPECT_TRUE(before == appTree());
     }
 }

@@ -4,6 +4,7 @@
 #include "qtx2gui/platform/window/CWnd.h"
 #include "qtx2gui/platform/window/QtText.h"
 #include "qtx2gui/platform/window/StringTable.h"
+#include "qtx2gui/platform/window/WindowRegistry.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -160,6 +161,14 @@ CWnd* AfxGetMainWnd()
         return mainWnd();
     const CWinApp* app = AfxGetApp();
     return app != nullptr ? app->m_pMainWnd : nullptr;
+}
+
+CWnd* AfxGetModalWnd()
+{
+    for (QWidget* w = QApplication::activeModalWidget(); w != nullptr; w = w->parentWidget())
+        if (CWnd* wnd = WindowRegistry::instance().find(w))
+            return wnd;
+    return nullptr;
 }
 
 int MessageBox(CWnd* owner, const std::string& text, const std::string& caption, UINT type)

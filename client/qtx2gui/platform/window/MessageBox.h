@@ -45,3 +45,6 @@ int CloseMessageBoxes(const std::string& text);
 // The window that owns boxes shown without an explicit owner (the main frame once it exists).
 void AfxSetMainWnd(CWnd* wnd);
 CWnd* AfxGetMainWnd();
+// The innermost modal dialog or sheet on show (the owner of a modal box that is up), or null: the owner of a
+// box that answers what the user did in it. GUI thread.
+CWnd* AfxGetModalWnd();

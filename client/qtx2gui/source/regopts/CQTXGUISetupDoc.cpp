@@ -7,10 +7,14 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "qtx/source/AvgExObj.h"
 #include "qtx2gui/platform/registry/AppProfile.h"
 #include "qtx2gui/platform/registry/RegistryStore.h"
 #include "qtx2gui/source/regopts/SaveFileOpts.h"
+#include "qtx2gui/source/regopts/SpectralOpts.h"
 #include "qtx2gui/source/regopts/SweepCfgOpts.h"
+#include "qtx2gui/source/regopts/TrackingRules.h"
+#include "qtx2gui/source/regopts/TriggerOpts.h"
 
 namespace {
 
@@ -66,7 +70,8 @@ SetupResult CQTXGUISetupDoc::saveSetup()
     return e_setupDone;
 }
 
-SetupResult CQTXGUISetupDoc::recallSetup(const std::function<bool()>& beforeImport)
+SetupResult CQTXGUISetupDoc::recallSetup(const std::function<bool()>& beforeImport,
+                                         const SweepFreqRange& sweepRange)
 {
     lastError_.clear();
     std::string path;
@@ -78,7 +83,7 @@ SetupResult CQTXGUISetupDoc::recallSetup(const std::function<bool()>& beforeImpo
         return e_setupFailed;
     }
     try {
-        lastError_ = refusalOf(path);
+        lastError_ = refusalOf(path, sweepRange);
     } catch (const std::exception& e) {
         lastError_ = e.what();
     }
@@ -95,7 +100,7 @@ SetupResult CQTXGUISetupDoc::recallSetup(const std::function<bool()>& beforeImpo
     return e_setupDone;
 }
 
-std::string CQTXGUISetupDoc::refusalOf(const std::string& path)
+std::string CQTXGUISetupDoc::refusalOf(const std::string& path, const SweepFreqRange& sweepRange)
 {
     AppProfile& prof = profile();
     ScratchFolder scratch;
@@ -111,8 +116,26 @@ std::string CQTXGUISetupDoc::refusalOf(const std::string& path)
     Persistent::ThreadProfile scope(trial);
     SweepCfgOpts sweep;
     sweep.load();
-    if (!sweep.getLoadRefusal().empty())
-        return prefix + sweep.getLoadRefusal();
+    const SweepRefusal refusal = sweepRefusal(sweep.getStoredSweep(), sweepRange);
+    if (refusal.rule != e_sweepValid)
+        return prefix + refusal.text;
+    // The other pages' rules, in the order of their sheets' tabs.
+    SweepAvgOpts sweepAvg;
+    sweepAvg.load();
+    if (std::string text = sweepAvgRefusal(sweepAvg.getWinSize()); !text.empty())
+        return prefix + text;
+    AvgExObj avgEx;
+    {
+        Persistent bag;
+        bag.loadProperties(AVG_EX_SECTION);
+        avgEx.fromProps(bag.getProperties());
+    }
+    if (std::string text = avgWindowRefusal(avgEx.getMode(), avgEx.getWinSize()); !text.empty())
+        return prefix + text;
+    TriggerOpts trigger;
+    trigger.load();
+    if (std::string text = stepListRefusal(trigger.getStoredSteps()); !text.empty())
+        return prefix + text;
     SaveFileOpts files;
     files.load();
     if (!SaveFileOpts::isUsableRootDir(files.getRootDir()))

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "qtx2gui/source/regopts/Persistent.h"
+#include "qtx2gui/source/regopts/SweepRules.h"
 
 // Asks the user for a setup file. The setup dialog implements it; tests answer it themselves.
 class SetupFilePrompt {
@@ -33,18 +34,21 @@ public:
 
     SetupResult saveSetup();
     // After e_setupDone the caller reloads the options it holds. The file is first imported into a copy of
-    // the profile and its options read there: a setup that the options refuse (a sweep they cannot take, a
-    // capture folder with a "." or ".." level) fails and leaves the profile as it was. Then
-    // `beforeImport`, when given, is asked; false cancels the recall (e_setupCancelled) with nothing
-    // changed.
-    SetupResult recallSetup(const std::function<bool()>& beforeImport = {});
+    // the profile and its options read there: a setup that the option pages would refuse fails, told with
+    // the page's own warning, and leaves the profile as it was (a sweep that breaks a rule of the Sweep page
+    // within `sweepRange`, the receiver's; more sweeps to average than the averaging page takes; a fixed
+    // averaging window or a step list that the tracking sheet refuses; a capture folder with a "." or ".."
+    // level). Then `beforeImport`, when given, is asked; false cancels the recall (e_setupCancelled) with
+    // nothing changed.
+    SetupResult recallSetup(const std::function<bool()>& beforeImport = {},
+                            const SweepFreqRange& sweepRange = SweepFreqRange());
 
     // The cause of the last e_setupFailed; empty otherwise.
     const std::string& getLastError() const { return lastError_; }
 
 private:
     // Why the options refuse the profile as it would stand after importing the file; empty when taken.
-    std::string refusalOf(const std::string& path);
+    std::string refusalOf(const std::string& path, const SweepFreqRange& sweepRange);
 
     SetupFilePrompt& prompt_;
     std::string lastError_;

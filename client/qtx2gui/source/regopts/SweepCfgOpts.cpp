@@ -46,6 +46,9 @@ void SweepCfgOpts::setDefaults()
     IsNumPtsFixed_ = true;
     IsResEqualToStep_ = true;
     units_.fill(0);
+    stored_ = SweepSetting{sweepCfg_.getStartFreq(), sweepCfg_.getStopFreq(),
+                           sweepCfg_.getStepFreq(),  sweepCfg_.getStepMode() == e_qtxStepModeLinear,
+                           IsNumPtsFixed_,           sweepCfg_.getNumPts()};
 }
 
 void SweepCfgOpts::load()
@@ -55,11 +58,11 @@ void SweepCfgOpts::load()
     const bool fixed = getProfileBool("IsNumPtsFixed", true);
     loadProperties(SWEEP_CFG_SECTION);
     Properties* p_props = getProperties();
-    SweepCfgObj stored;
-    stored.fromProps(p_props);
-    loadRefusal_ =
-        sweepPointsRefusal(stored.getStepMode() != e_qtxStepModeLinear, fixed,
-                           SweepCfgObj::storedNumPts(p_props), SweepCfgObj::storedLinearPts(p_props));
+    const SweepCfgAttr stored = SweepCfgObj::storedAttr(p_props);
+    stored_ = SweepSetting{stored.start, stored.stop,  stored.step, stored.stepMode == e_qtxStepModeLinear,
+                           fixed,        stored.numPts};
+    loadRefusal_ = sweepPointsRefusal(!stored_.linear, fixed, stored_.count,
+                                      calcNumPts(stored.start, stored.stop, stored.step));
     if (!loadRefusal_.empty()) {
         return;
     }

@@ -6,6 +6,7 @@
 
 #include "qtx/source/SweepCfgObj.h"
 #include "qtx2gui/source/regopts/SpectralOpts.h"
+#include "qtx2gui/source/regopts/SweepRules.h"
 
 // The sweep configuration with the sweep page's display choices (section "SweepCfgOpts"): "IsNumPtsFixed"
 // and "IsResEqualToStep" (default 1 each), the unit choices 0 to 2 of the page's five frequency fields
@@ -46,6 +47,9 @@ public:
     // Ignored for an index outside 0 to 4 or a choice outside 0 to 2.
     void setUnits(int index, int choice);
     const std::string& getLoadRefusal() const { return loadRefusal_; }
+    // The sweep as the last load found it stored, before the configuration limited its values (a refused
+    // one too), for the Sweep page's rules; the defaults before the first load.
+    const SweepSetting& getStoredSweep() const { return stored_; }
 
 private:
     SweepCfgObj sweepCfg_;
@@ -53,4 +57,5 @@ private:
     bool IsResEqualToStep_ = true;
     std::array<int, NUM_UNITS> units_{};
     std::string loadRefusal_;
+    SweepSetting stored_;
 };

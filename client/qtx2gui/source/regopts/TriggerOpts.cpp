@@ -154,7 +154,8 @@ void TriggerOpts::load()
     waferTrigger_.setIsWAC(wac);
     stepTrigger_.setIsWAC(wac);
     stepTrigger_.setEnabled(getProfileBool("SC.IsEnabled", false));
-    parseStepList(stepTrigger_, getProfileString("SC.Steps").c_str());
+    storedSteps_ = getProfileString("SC.Steps");
+    parseStepList(stepTrigger_, storedSteps_.c_str());
     // The page takes digits only; a negative value (an older profile's) loads as the default.
     PreTrigWin_ = std::max(getProfileInt("PreTrigWin", 0), 0);
     AboveThreshSec_ = getProfileDouble("AboveThreshSec", DEFAULT_ABOVE_THRESH_SEC);

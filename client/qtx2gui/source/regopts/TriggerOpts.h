@@ -49,6 +49,8 @@ public:
     void setBelowThreshSec(double seconds) { BelowThreshSec_ = seconds; }
     bool isToolEnabled() const { return IsToolEnabled_; }
     void setToolEnabled(bool enabled) { IsToolEnabled_ = enabled; }
+    // The step list's text as the last load found it stored (one the list did not take too); empty before.
+    const std::string& getStoredSteps() const { return storedSteps_; }
 
     // The display text of a comparison code: ">", "<", "=" (empty for another code).
     static const char* compText(int comp);
@@ -61,6 +63,7 @@ private:
     double BelowThreshSec_ = DEFAULT_BELOW_THRESH_SEC;
     double AboveThreshSec_ = DEFAULT_ABOVE_THRESH_SEC;
     bool IsToolEnabled_ = false;
+    std::string storedSteps_;
 };
 
 // The text form of a step list: items separated by ";", an item a step number n or a range a-b (a to b).

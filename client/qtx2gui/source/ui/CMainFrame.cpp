@@ -400,10 +400,8 @@ void CMainFrame::showInfoBox(UINT stringId, UINT icon)
 
 void CMainFrame::warn(const std::string& text)
 {
-    if (p_notices_ != nullptr && captureRunning(false))
-        p_notices_->raise(QTXMngr::NOTICE_OTHER, text);
-    else
-        ::MessageBox(nullptr, text, AfxGetAppName(), MB_OK | MB_ICONWARNING);
+    // What a running capture says comes as a notice (postNotice, postWarningText), never through here.
+    ::MessageBox(AfxGetModalWnd(), text, AfxGetAppName(), MB_OK | MB_ICONWARNING);
 }
 
 void CMainFrame::noteCapturesStopped()

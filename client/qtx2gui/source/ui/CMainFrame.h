@@ -86,7 +86,8 @@ private:
     void reconnectionCycle();
     void setMessagePane(UINT stringId);
     void showInfoBox(UINT stringId, UINT icon);
-    // A warning: a notice while a capture runs, else a message box.
+    // The connection manager's message sink: its texts answer what the user did (a sheet's apply, a
+    // connection), so each is a box over the dialog the user works in, capture or none.
     void warn(const std::string& text);
     // The notices are told when the last running capture has stopped.
     void noteCapturesStopped();

@@ -11,9 +11,11 @@
 #include "qtx2gui/platform/window/MessageBox.h"
 #include "qtx2gui/platform/window/StringTable.h"
 #include "qtx2gui/qtxcomm/QTXMngr.h"
+#include "qtx2gui/qtxcomm/ReceiverLimits.h"
 #include "qtx2gui/source/regopts/CQTXGUISetupDoc.h"
 #include "qtx2gui/source/regopts/ConnectionOpts.h"
 #include "qtx2gui/source/regopts/RemoteDbgOpts.h"
+#include "qtx2gui/source/regopts/SweepRules.h"
 #include "qtx2gui/source/ui/CMainFrame.h"
 #include "qtx2gui/source/ui/CQTXGUIDoc.h"
 #include "qtx2gui/source/ui/CaptureNotices.h"
@@ -309,13 +311,17 @@ void CMainFrame::onRecallSetup()
     CQTXGUISetupDoc setup(prompt);
     // Every document's data that the recall would drop are offered before anything is imported; a Cancel
     // leaves the stored options, the data and the acquisitions as they were.
-    const SetupResult result = setup.recallSetup([] {
-        for (CQTXGUIDoc* p_doc : openDocuments()) {
-            if (!p_doc->confirmRecallSetup())
-                return false;
-        }
-        return true;
-    });
+    // The setup's sweep is checked against the receiver's range, as the Sweep page checks it.
+    const ReceiverLimits* p_limits = getReceiverLimits();
+    const SetupResult result = setup.recallSetup(
+        [] {
+            for (CQTXGUIDoc* p_doc : openDocuments()) {
+                if (!p_doc->confirmRecallSetup())
+                    return false;
+            }
+            return true;
+        },
+        sweepFreqRange(p_limits->minFreq, p_limits->maxFreq));
     if (result == e_setupFailed) {
         ::MessageBox(nullptr, setup.getLastError(), AfxGetAppName(), MB_OK | MB_ICONWARNING);
         return;

@@ -27,7 +27,7 @@ enum : int {
     IDC_THRESHOLD = 1264,
     IDC_THRESHOLD_UNIT = 1279
 };
-constexpr const char* SECTION = "AvgEx";
+constexpr const char* SECTION = AVG_EX_SECTION;
 
 }  // namespace
 
@@ -135,13 +135,12 @@ void CAvgPage::setEditable(BOOL editable)
 
 CWnd* CAvgPage::validate()
 {
-    if (modeSelection() == 1 && std::atoi(GetDlgItemText(IDC_FIXED_SIZE).c_str()) > MAX_FIXED_WINDOW) {
-        char text[128];
-        std::snprintf(text, sizeof(text), "The maximum window size is limited to %d.", MAX_FIXED_WINDOW);
-        MessageBox(text, std::string(), MB_OK | MB_ICONWARNING);
-        return GetDlgItem(IDC_FIXED_SIZE);
-    }
-    return nullptr;
+    const std::string refusal =
+        avgWindowRefusal(modeSelection(), std::atoi(GetDlgItemText(IDC_FIXED_SIZE).c_str()));
+    if (refusal.empty())
+        return nullptr;
+    MessageBox(refusal, std::string(), MB_OK | MB_ICONWARNING);
+    return GetDlgItem(IDC_FIXED_SIZE);
 }
 
 BOOL CAvgPage::apply()

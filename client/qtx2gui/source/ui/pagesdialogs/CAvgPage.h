@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qtx/source/AvgExObj.h"
+#include "qtx2gui/source/regopts/TrackingRules.h"
 #include "qtx2gui/source/ui/pagesdialogs/CNumericEdit.h"
 #include "qtx2gui/source/ui/pagesdialogs/CStdCfgPage.h"
 
@@ -9,7 +10,7 @@
 class CAvgPage : public CStdCfgPage {
 public:
     static constexpr UINT IDD = 163;
-    static constexpr int MAX_FIXED_WINDOW = 16;
+    static constexpr int MAX_FIXED_WINDOW = AVG_MAX_FIXED_WINDOW;
 
     explicit CAvgPage(StdCfgObj* cfg = nullptr);
 

@@ -1,7 +1,6 @@
 #include "qtx2gui/source/ui/pagesdialogs/CSweepAvgPage.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 #include "qtx2gui/platform/window/DataExchange.h"
@@ -9,6 +8,7 @@
 #include "qtx2gui/qtxcomm/StringUtil.h"
 #include "qtx2gui/source/graph/PEGraph.h"
 #include "qtx2gui/source/graph/QuantityNames.h"
+#include "qtx2gui/source/regopts/SweepRules.h"
 #include "qtx2gui/source/ui/pagesdialogs/PageMessages.h"
 
 #include "ui_PeakLocatorPage.h"
@@ -48,14 +48,11 @@ BOOL CSweepAvgPage::OnInitDialog()
 
 CWnd* CSweepAvgPage::validate()
 {
-    if (scanIntSaturated(GetDlgItemText(IDC_NUM_SWEEPS)) > SweepAvgOpts::MAX_WIN_SIZE) {
-        char text[200];
-        std::snprintf(text, sizeof(text), "The number of sweeps to average must be less than or equal to %d.",
-                      SweepAvgOpts::MAX_WIN_SIZE);
-        showPageWarning(this, text);
-        return GetDlgItem(IDC_NUM_SWEEPS);
-    }
-    return nullptr;
+    const std::string refusal = sweepAvgRefusal(scanIntSaturated(GetDlgItemText(IDC_NUM_SWEEPS)));
+    if (refusal.empty())
+        return nullptr;
+    showPageWarning(this, refusal);
+    return GetDlgItem(IDC_NUM_SWEEPS);
 }
 
 BOOL CSweepAvgPage::apply()

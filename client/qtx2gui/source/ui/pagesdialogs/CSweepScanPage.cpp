@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "qtx2gui/platform/window/DataExchange.h"
 #include "qtx2gui/platform/window/DialogTemplate.h"
@@ -101,8 +100,7 @@ void CSweepScanPage::DoDataExchange(CDataExchange* dx)
 
 void CSweepScanPage::setLimits(const ReceiverLimits& limits)
 {
-    minFreq_ = static_cast<uint32_t>(std::max<int32_t>(limits.minFreq, ReceiverLimits::DEFAULT_MIN_FREQ));
-    maxFreq_ = static_cast<uint32_t>(std::min<int32_t>(limits.maxFreq, ReceiverLimits::DEFAULT_MAX_FREQ));
+    range_ = sweepFreqRange(limits.minFreq, limits.maxFreq);
 }
 
 void CSweepScanPage::setText(int id, const std::string& text)
@@ -248,8 +246,8 @@ BOOL CSweepScanPage::OnInitDialog()
     CSweepPropPage::OnInitDialog();
     setModified(FALSE);
     fillControls(opts_);
-    SetDlgItemText(IDC_MIN_FREQ, mhzText(minFreq_, 1));
-    SetDlgItemText(IDC_MAX_FREQ, mhzText(maxFreq_, 1));
+    SetDlgItemText(IDC_MIN_FREQ, mhzText(range_.minFreq, 1));
+    SetDlgItemText(IDC_MAX_FREQ, mhzText(range_.maxFreq, 1));
     // A stored sweep outside the connected receiver's range is reported and corrected at once; the
     // corrected page stays modified so that OK stores the correction.
     const bool corrected = validate() != nullptr;
@@ -264,57 +262,32 @@ CWnd* CSweepScanPage::validate()
     SweepCfgOpts opts;
     storeControls(opts);
     SweepCfgObj& cfg = opts.getSweepCfg();
-    const uint32_t start = cfg.getStartFreq();
-    const uint32_t stop = cfg.getStopFreq();
-    char text[400];
-    if (start >= stop) {
-        std::snprintf(text, sizeof(text),
-                      "The start frequency (%d Hz) must be less than the stop frequency (%d Hz).",
-                      static_cast<int>(start), static_cast<int>(stop));
-        showPageWarning(this, text);
-        setText(IDC_START, mhzText(minFreq_, 1));
-        setText(IDC_STOP, mhzText(maxFreq_, 1));
-        return GetDlgItem(IDC_START);
-    }
-    const std::string minText = StringUtil::formatDouble(minFreq_ / 1e6, 0, 6);
-    const std::string maxText = StringUtil::formatDouble(maxFreq_ / 1e6, 0, 6);
-    if (start < minFreq_ || start > maxFreq_) {
-        std::snprintf(text, sizeof(text),
-                      "The start frequency (%s MHz) must be in the frequency range( %sMHz,  %sMHz).",
-                      StringUtil::formatDouble(start / 1e6, 0, 6).c_str(), minText.c_str(), maxText.c_str());
-        showPageWarning(this, text);
-        setText(IDC_START, mhzText(minFreq_, 1));
-        return GetDlgItem(IDC_START);
-    }
-    if (stop < minFreq_ || stop > maxFreq_) {
-        std::snprintf(text, sizeof(text),
-                      "The stop frequency (%s MHz) must be in the frequency range( %sMHz,  %sMHz).",
-                      StringUtil::formatDouble(stop / 1e6, 0, 6).c_str(), minText.c_str(), maxText.c_str());
-        showPageWarning(this, text);
-        setText(IDC_STOP, mhzText(maxFreq_, 1));
-        return GetDlgItem(IDC_STOP);
-    }
     const bool linear = cfg.getStepMode() == 0;
-    if (linear && (cfg.getStepFreq() < MIN_STEP_HZ || cfg.getStepFreq() > MAX_STEP_HZ)) {
-        std::snprintf(text, sizeof(text),
-                      "The step value (%s MHz) must be in the frequency step range( %sMHz,  %sMHz).",
-                      StringUtil::formatDouble(cfg.getStepFreq() / 1e6, 0, 6).c_str(),
-                      StringUtil::formatDouble(MIN_STEP_HZ / 1e6, 0, 6).c_str(),
-                      StringUtil::formatDouble(MAX_STEP_HZ / 1e6, 0, 6).c_str());
-        showPageWarning(this, text);
+    const SweepSetting sweep{cfg.getStartFreq(),   cfg.getStopFreq(), cfg.getStepFreq(), linear,
+                             opts.isNumPtsFixed(), readCount()};
+    const SweepRefusal refusal = sweepRefusal(sweep, range_);
+    if (refusal.rule == e_sweepValid)
+        return nullptr;
+    showPageWarning(this, refusal.text);
+    switch (refusal.rule) {
+    case e_sweepStartNotBelowStop:
+        setText(IDC_START, mhzText(range_.minFreq, 1));
+        setText(IDC_STOP, mhzText(range_.maxFreq, 1));
+        return GetDlgItem(IDC_START);
+    case e_sweepStartOutOfRange:
+        setText(IDC_START, mhzText(range_.minFreq, 1));
+        return GetDlgItem(IDC_START);
+    case e_sweepStopOutOfRange:
+        setText(IDC_STOP, mhzText(range_.maxFreq, 1));
+        return GetDlgItem(IDC_STOP);
+    case e_sweepStepOutOfRange:
         setText(IDC_STEP, std::to_string(MIN_STEP_HZ));
         stepUnit_.SetCurSel(StringUtil::e_funitsHz);
         return GetDlgItem(IDC_STEP);
-    }
-    const std::string refusal =
-        sweepPointsRefusal(!linear, opts.isNumPtsFixed(), readCount(),
-                           calcNumPts(cfg.getStartFreq(), cfg.getStopFreq(), cfg.getStepFreq()));
-    if (!refusal.empty()) {
-        showPageWarning(this, refusal);
+    default:
         // Linear and not fixed, the step makes the count.
         return GetDlgItem(linear && !opts.isNumPtsFixed() ? IDC_STEP : IDC_NUM_PTS);
     }
-    return nullptr;
 }
 
 BOOL CSweepScanPage::apply()

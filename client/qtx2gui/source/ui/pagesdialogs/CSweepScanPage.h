@@ -5,6 +5,7 @@
 
 #include "qtx2gui/platform/window/CComboBox.h"
 #include "qtx2gui/source/regopts/SweepCfgOpts.h"
+#include "qtx2gui/source/regopts/SweepRules.h"
 #include "qtx2gui/source/ui/pagesdialogs/CNumericEdit.h"
 #include "qtx2gui/source/ui/pagesdialogs/CSweepPropPage.h"
 
@@ -18,8 +19,8 @@ std::string sweepStepText(uint32_t stepHz, int unit);
 class CSweepScanPage : public CSweepPropPage {
 public:
     static constexpr UINT IDD = 139;
-    static constexpr uint32_t MIN_STEP_HZ = 60;
-    static constexpr uint32_t MAX_STEP_HZ = 100000000;
+    static constexpr uint32_t MIN_STEP_HZ = SWEEP_MIN_STEP;
+    static constexpr uint32_t MAX_STEP_HZ = SWEEP_MAX_STEP;
     enum {
         IDC_STEP_MODE = 1163,
         IDC_NUM_PTS = 1065,
@@ -44,8 +45,8 @@ public:
     void setLimits(const ReceiverLimits& limits) override;
     CWnd* validate() override;
     BOOL apply() override;
-    uint32_t getMinFreq() const { return minFreq_; }
-    uint32_t getMaxFreq() const { return maxFreq_; }
+    uint32_t getMinFreq() const { return range_.minFreq; }
+    uint32_t getMaxFreq() const { return range_.maxFreq; }
 
 protected:
     BOOL OnInitDialog() override;
@@ -70,8 +71,7 @@ private:
     void onStepModeChange();
 
     SweepCfgOpts opts_;
-    uint32_t minFreq_ = 300000;
-    uint32_t maxFreq_ = 253000000;
+    SweepFreqRange range_;
     bool pageWriting_ = false;
     bool countTyped_ = false;
     // Seven digits: the largest linear count (0.3 to 253 MHz in 60 Hz steps, 4211667) shows whole.

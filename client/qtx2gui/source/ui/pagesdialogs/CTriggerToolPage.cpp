@@ -2,6 +2,7 @@
 
 #include "qtx2gui/platform/window/DataExchange.h"
 #include "qtx2gui/platform/window/DialogTemplate.h"
+#include "qtx2gui/source/regopts/TrackingRules.h"
 #include "qtx2gui/source/ui/pagesdialogs/PageMessages.h"
 
 #include "ui_TriggerToolPage.h"
@@ -79,9 +80,10 @@ BOOL CTriggerToolPage::OnInitDialog()
 
 CWnd* CTriggerToolPage::validate()
 {
-    if (isValidStepList(stepEdit_.GetWindowText().c_str()))
+    const std::string refusal = stepListRefusal(stepEdit_.GetWindowText());
+    if (refusal.empty())
         return nullptr;
-    showPageWarning(this, "Invalid step parameter list!");
+    showPageWarning(this, refusal);
     return GetDlgItem(IDC_STEP_LIST);
 }
 

@@ -1,0 +1,77 @@
+#include "qtx2gui/source/regopts/SweepRules.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "qtx2gui/qtxcomm/StringUtil.h"
+#include "qtx2gui/source/regopts/SpectralOpts.h"
+#include "qtx2gui/source/regopts/SweepCfgOpts.h"
+
+namespace {
+
+std::string mhz(uint32_t hz)
+{
+    return StringUtil::formatDouble(hz / 1e6, 0, 6);
+}
+
+SweepRefusal refused(SweepRule rule, const char* text)
+{
+    return SweepRefusal{rule, text};
+}
+
+}  // namespace
+
+SweepFreqRange sweepFreqRange(int64_t receiverMinFreq, int64_t receiverMaxFreq)
+{
+    SweepFreqRange range;
+    range.minFreq = static_cast<uint32_t>(std::max<int64_t>(receiverMinFreq, SWEEP_MIN_FREQ));
+    range.maxFreq =
+        static_cast<uint32_t>(std::max<int64_t>(std::min<int64_t>(receiverMaxFreq, SWEEP_MAX_FREQ), 0));
+    return range;
+}
+
+SweepRefusal sweepRefusal(const SweepSetting& sweep, const SweepFreqRange& range)
+{
+    char text[400];
+    if (sweep.start >= sweep.stop) {
+        std::snprintf(text, sizeof(text),
+                      "The start frequency (%d Hz) must be less than the stop frequency (%d Hz).",
+                      static_cast<int>(sweep.start), static_cast<int>(sweep.stop));
+        return refused(e_sweepStartNotBelowStop, text);
+    }
+    const std::string minText = mhz(range.minFreq);
+    const std::string maxText = mhz(range.maxFreq);
+    if (sweep.start < range.minFreq || sweep.start > range.maxFreq) {
+        std::snprintf(text, sizeof(text),
+                      "The start frequency (%s MHz) must be in the frequency range( %sMHz,  %sMHz).",
+                      mhz(sweep.start).c_str(), minText.c_str(), maxText.c_str());
+        return refused(e_sweepStartOutOfRange, text);
+    }
+    if (sweep.stop < range.minFreq || sweep.stop > range.maxFreq) {
+        std::snprintf(text, sizeof(text),
+                      "The stop frequency (%s MHz) must be in the frequency range( %sMHz,  %sMHz).",
+                      mhz(sweep.stop).c_str(), minText.c_str(), maxText.c_str());
+        return refused(e_sweepStopOutOfRange, text);
+    }
+    if (sweep.linear && (sweep.step < SWEEP_MIN_STEP || sweep.step > SWEEP_MAX_STEP)) {
+        std::snprintf(text, sizeof(text),
+                      "The step value (%s MHz) must be in the frequency step range( %sMHz,  %sMHz).",
+                      mhz(sweep.step).c_str(), mhz(SWEEP_MIN_STEP).c_str(), mhz(SWEEP_MAX_STEP).c_str());
+        return refused(e_sweepStepOutOfRange, text);
+    }
+    const std::string points = sweepPointsRefusal(!sweep.linear, sweep.fixed, sweep.count,
+                                                  calcNumPts(sweep.start, sweep.stop, sweep.step));
+    if (!points.empty())
+        return SweepRefusal{e_sweepTooManyPoints, points};
+    return {};
+}
+
+std::string sweepAvgRefusal(int64_t sweeps)
+{
+    if (sweeps <= SweepAvgOpts::MAX_WIN_SIZE)
+        return {};
+    char text[200];
+    std::snprintf(text, sizeof(text), "The number of sweeps to average must be less than or equal to %d.",
+                  SweepAvgOpts::MAX_WIN_SIZE);
+    return text;
+}

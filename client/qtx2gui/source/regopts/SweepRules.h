@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "qtx/source/SweepCfgObj.h"
+
+// The rules a sweep meets, in the order the Sweep page checks them. The page checks what the user typed and
+// a setup about to be recalled checks what it stores, with the same rules and the same warnings.
+
+// The frequencies a sweep may span: the receiver's range, narrowed to 300000 to 253000000 Hz.
+struct SweepFreqRange {
+    uint32_t minFreq = SWEEP_MIN_FREQ;
+    uint32_t maxFreq = SWEEP_MAX_FREQ;
+};
+SweepFreqRange sweepFreqRange(int64_t receiverMinFreq, int64_t receiverMaxFreq);
+
+// A sweep as the user set it: frequencies in Hz, the step mode, whether the count is fixed, and the count asked
+// for (as typed, or as stored: before the configuration cuts it to 16 bits).
+struct SweepSetting {
+    uint32_t start = 0;
+    uint32_t stop = 0;
+    uint32_t step = 0;
+    bool linear = true;
+    bool fixed = true;
+    int64_t count = 0;
+};
+
+enum SweepRule {
+    e_sweepValid = 0,
+    e_sweepStartNotBelowStop,
+    e_sweepStartOutOfRange,
+    e_sweepStopOutOfRange,
+    e_sweepStepOutOfRange,  // a linear sweep's step outside 60 Hz to 100 MHz
+    e_sweepTooManyPoints
+};
+
+// The first rule the sweep breaks and the Sweep page's warning for it; e_sweepValid and no text when none.
+struct SweepRefusal {
+    SweepRule rule = e_sweepValid;
+    std::string text;
+};
+SweepRefusal sweepRefusal(const SweepSetting& sweep, const SweepFreqRange& range);
+
+// The averaging page: more sweeps to average than the record takes (100).
+std::string sweepAvgRefusal(int64_t sweeps);

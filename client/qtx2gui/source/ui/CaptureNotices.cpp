@@ -7,6 +7,7 @@
 #include "qtx2gui/source/ui/pagesdialogs/CMsgBoxDlg.h"
 
 #include <QLabel>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QScreen>
 
@@ -119,13 +120,17 @@ bool CaptureNotices::fit(CMsgBoxDlg* p_wnd)
 
 void CaptureNotices::stack()
 {
-    // Up from the frame's bottom right corner, above its status bar, within the screen; a column that is full
-    // continues to its left. Each window keeps its title bar clear of the one above.
+    // Up from the frame's bottom right corner, above its status bar, below its toolbars and within the screen;
+    // a column that is full continues to its left. Each window keeps its title bar clear of the one above.
     if (p_frame_ == nullptr || p_frame_->GetSafeHwnd() == nullptr || p_frame_->widget() == nullptr)
         return;
     RECT frame{};
     p_frame_->GetWindowRect(&frame);
     QRect area(QPoint(frame.left, frame.top), QPoint(frame.right - 1, frame.bottom - 1));
+    // Below the menus and toolbars.
+    if (auto* p_main = qobject_cast<QMainWindow*>(p_frame_->widget());
+        p_main != nullptr && p_main->centralWidget() != nullptr)
+        area.setTop(std::max(area.top(), p_main->centralWidget()->mapToGlobal(QPoint(0, 0)).y()));
     if (QScreen* p_screen = p_frame_->widget()->screen()) {
         const QRect screen = p_screen->availableGeometry();
         if (area.intersects(screen))

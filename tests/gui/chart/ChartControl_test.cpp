@@ -193,6 +193,61 @@ TEST(ChartControl, DrawsAtAnySizeAndWithBadValues)
     EXPECT_EQ(c.model().series()[0].size(), 0u);
 }
 
+// Every marker and peak label is drawn whole inside the plot, at both edges and at any size: a centred label
+// (types 10 and 37) slides along the edge and stays over its point, a side label (12, the rest) turns over.
+TEST(ChartControl, AnnotationLabelsStayInsideThePlotAtBothEdges)
+{
+    struct Case {
+        int type;
+        double x;
+        double y;
+        const char* text;
+    };
+    const char* const shortText = "M1";
+    const char* const longText = "13.560 MHz: -31.25 dBm";
+    std::vector<Case> cases;
+    for (int type : {10, 37, 12, 6})
+        for (double x : {0.0, 0.2, 10.0, 19.8, 20.0})
+            for (double y : {-10.0, 0.0, 10.0})
+                for (const char* text : {shortText, longText})
+                    cases.push_back({type, x, y, text});
+    for (QSize size : {QSize(640, 480), QSize(260, 180)}) {
+        auto c = makePlot(1, 10);
+        c->resize(size);
+        manualRanges(*c, 0.0, 20.0, -10.0, 10.0);
+        for (const Case& k : cases) {
+            const int types[1] = {k.type};
+            const double xs[1] = {k.x};
+            const double ys[1] = {k.y};
+            c->setInts(e_cpGraphAnnTypes, types);
+            c->setDoubles(e_cpGraphAnnX, xs);
+            c->setDoubles(e_cpGraphAnnY, ys);
+            c->setText(e_cpGraphAnnTexts, k.text);
+            const std::vector<AnnotationLabel> labels = c->annotationLabelsNow();
+            const QRectF plot = c->geometryNow().plot;
+            const std::string where = "type " + std::to_string(k.type) + " at (" + std::to_string(k.x) +
+                                      ", " + std::to_string(k.y) + ") \"" + k.text + "\", " +
+                                      std::to_string(size.width()) + "x" + std::to_string(size.height());
+            ASSERT_EQ(1u, labels.size()) << where;
+            const QRectF r = labels[0].textRect;
+            EXPECT_TRUE(plot.contains(r))
+                << where << ": the label " << r.left() << ".." << r.right() << ", " << r.top() << ".."
+                << r.bottom() << "; the plot " << plot.left() << ".." << plot.right() << ", " << plot.top()
+                << ".." << plot.bottom();
+            if (r.width() >= plot.width() - 2)
+                continue;
+            const double px = labels[0].point.x();
+            if (k.type != 10 && k.type != 37)
+                continue;
+            EXPECT_LE(r.left(), px + 1.5) << where << ": the label leaves its point";
+            EXPECT_GE(r.right(), px - 1.5) << where << ": the label leaves its point";
+            if (r.left() > plot.left() + 1.5 && r.right() < plot.right() - 1.5) {
+                EXPECT_NEAR(r.center().x(), px, 0.5) << where << ": not centred on its point";
+            }
+        }
+    }
+}
+
 TEST(ChartControl, AppendDropsTheOldestBeyondThePointCount)
 {
     auto c = makePlot(2, 3);

@@ -25,6 +25,19 @@ inline QString shownText(QWidget* w)
     return {};
 }
 
+// What a label that wraps its text needs to show all of it at its width: the height of the wrapped lines, and
+// the width of its widest line, which a word longer than the label (a file name, a folder) makes wider than the
+// label's own: the label's contents plus its frame.
+inline QSize wrappedNeed(QLabel* label)
+{
+    const QRect inside = label->contentsRect();
+    const int frame = label->width() - inside.width();
+    const QRect lines = label->fontMetrics().boundingRect(
+        QRect(0, 0, inside.width(), 1 << 20), static_cast<int>(label->alignment()) | Qt::TextWordWrap,
+        label->text());
+    return QSize(lines.width() + frame, label->heightForWidth(label->width()));
+}
+
 // The faults of one rendered page, each naming the page and the texts.
 inline std::vector<std::string> pageFaults(const std::string& name, QWidget* page)
 {
@@ -39,8 +52,7 @@ inline std::vector<std::string> pageFaults(const std::string& name, QWidget* pag
         const QRect r(w->mapTo(page, QPoint(0, 0)), w->size());
         rects.push_back(r);
         auto* label = qobject_cast<QLabel*>(w);
-        const QSize need = label != nullptr && label->wordWrap() ? QSize(0, label->heightForWidth(w->width()))
-                                                                 : w->sizeHint();
+        const QSize need = label != nullptr && label->wordWrap() ? wrappedNeed(label) : w->sizeHint();
         if (need.width() > w->width() || need.height() > w->height())
             faults.push_back(name + ": " + quote(w) + " clipped: needs " + std::to_string(need.width()) +
                              "x" + std::to_string(need.height()) + ", has " + std::to_string(w->width()) +

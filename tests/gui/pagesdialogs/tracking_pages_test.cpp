@@ -3,7 +3,9 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QScreen>
 
+#include "gui/pagesdialogs/LayoutChecks.h"
 #include "gui/pagesdialogs/PagesTestSupport.h"
 
 #include "qtx2gui/platform/window/CFileDialog.h"
@@ -501,6 +503,65 @@ TEST_F(PagesTest, TransientWindowCanBeSilenced)
     EXPECT_TRUE(dlg.isShowEnabled());
     EXPECT_FALSE(popUp());
     dlg.DestroyWindow();
+}
+
+// What the transient window says of a record names folders and files, each one word however long: the window
+// widens for a long name, within the screen, a name wider than the screen wraps, and all of it shows above the
+// box and OK. A short text afterwards gives the window back its own size.
+TEST_F(PagesTest, TheTransientWindowShowsLongFileNamesWhole)
+{
+    CArcMsgDlg dlg(&owner);
+    ASSERT_TRUE(dlg.Create(CArcMsgDlg::IDD_ARC, &owner));
+    QWidget* p_window = dlg.widget();
+    const QSize own = p_window->size();
+    const std::string folder = "/home/operator/captures/Line3/transients";
+    // A record's name: the host's description and the time, one word however long.
+    const std::string record = "Arc_Chamber3_Wafer12_Lot9_2026-12-13_2359_59_123_VI_4711.csv";
+    std::string longest = "Arc";
+    while (longest.size() < 240)
+        longest += "_Chamber3_Wafer12_Lot9";
+    const std::string shortText = "Transient detected!\r\nData saved to your specified location on disk.";
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"short", shortText},
+        {"a long file name",
+         "Transient detected!\r\nThe record is lost: it could not be saved to your specified location. It could "
+         "not be saved to " +
+             folder + "/" + record + " either: No space left on device."},
+        {"a name wider than the screen",
+         "Transient detected!\r\nThe record could not be saved to your specified location. The record was "
+         "saved to " +
+             folder + "/" + longest + ".csv instead."},
+        {"short again", shortText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dlg.setText(c.text);
+        dlg.enableDontShow();
+        dlg.ShowWindow(SW_SHOW);
+        pumpEvents();
+        std::string text;
+        dlg.getText(text);
+        EXPECT_EQ(c.text, text);
+        const std::vector<std::string> cut = layoutcheck::pageFaults(CArcMsgDlg::CAPTION, p_window);
+        EXPECT_TRUE(cut.empty()) << ::testing::PrintToString(cut);
+        const QRect screen = p_window->screen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(p_window->frameGeometry()))
+            << p_window->frameGeometry().x() << "," << p_window->frameGeometry().y() << " "
+            << p_window->frameGeometry().width() << "x" << p_window->frameGeometry().height() << " on "
+            << screen.width() << "x" << screen.height();
+        QWidget* p_ok = dlg.GetDlgItem(IDOK)->widget();
+        EXPECT_TRUE(p_window->rect().contains(QRect(p_ok->mapTo(p_window, QPoint(0, 0)), p_ok->size())))
+            << "OK inside the window";
+        if (c.text == shortText)
+            EXPECT_EQ(own, p_window->size()) << "the window's own size for a short text";
+        else
+            saveReview(&dlg, std::string("transient_window_") +
+                                 (c.name[2] == 'l' ? "long_name" : "wide_name") + ".png");
+    }
 }
 
 TEST_F(PagesTest, LineSectionRecomputesOnlyWhatTheUserChanged)

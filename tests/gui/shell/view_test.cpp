@@ -2,22 +2,29 @@
 #include "ShellFixture.h"
 
 #include "common/util/Exc.h"
+#include "qtx2gui/platform/chart/ChartControl.h"
+#include "qtx2gui/platform/chart/ChartProps.h"
+#include "qtx2gui/platform/chart/QtChartApi.h"
 
 #include <QMdiArea>
 #include <QThread>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include "qtx/source/StdDataset.h"
 #include "qtx2gui/source/datasets/StdDocContents.h"
 #include "qtx2gui/source/graph/PEAnnotation.h"
 #include "qtx2gui/source/graph/PESubset.h"
+#include "qtx2gui/source/graph/PESmithChart.h"
 #include "qtx2gui/source/graph/PESweepGraph.h"
 #include "qtx2gui/source/graph/PETdGraph.h"
 #include "qtx2gui/source/graph/PETimeGraph.h"
+#include "qtx2gui/source/regopts/GraphOpts.h"
 #include "qtx2gui/source/regopts/RemoteDbgOpts.h"
 #include "qtx2gui/source/regopts/SweepGraphOpts.h"
 #include "qtx2gui/source/regopts/TdCfgOpts.h"
+#include "qtx2gui/source/ui/pagesdialogs/CStdGraphPropertySheet.h"
 #include "qtx2gui/source/ui/pagesdialogs/CTdGraphPropertySheet.h"
 #include "qtx2gui/source/ui/pagesdialogs/CViewOptsPropPage.h"
 #include "qtx2gui/source/ui/CAboutDlg.h"
@@ -407,6 +414,44 @@ TEST_F(ViewTest, ARecalledSetupShowsItsSweepGraphOptionsAtOnce)
     ASSERT_NE(nullptr, p_graph->getSubsetList()->getSubset(0));
     EXPECT_EQ(4, p_graph->getSubsetList()->getSubset(0)->getUnits()) << "the graph draws the recalled units";
     EXPECT_GT(p_graph->getAnnotations().getCapacity(), 2) << "room for the peak labels";
+}
+
+// File > Recall Setup with another reference impedance: the Smith chart on show is normalised to the recalled
+// value at once, as its options page and the registry are.
+TEST_F(ViewTest, ARecalledSetupNormalizesTheShownSmithChartToItsImpedance)
+{
+    GraphOpts stored;
+    stored.setSection("SmithChartOpts");
+    stored.load();
+    stored.setNormalize(75.25);
+    ASSERT_TRUE(stored.save());
+    const std::string setup = captures_.path() + "/smith75.reg";
+    files_.answers = {setup};
+    command(ID_FILE_SAVE_SETUP);
+    ASSERT_TRUE(std::filesystem::exists(setup));
+    stored.setNormalize(50.0);
+    ASSERT_TRUE(stored.save());
+
+    command(ID_VIEW_SMITH_CHART);
+    auto* p_chart = static_cast<PESmithChart*>(view()->getGraph(CQTXGUIView::e_graphSmith));
+    ASSERT_NE(nullptr, p_chart);
+    ASSERT_EQ("Smith Chart - Normalized to 50 Ohms", p_chart->getTitle());
+
+    files_.answers = {setup};
+    command(ID_FILE_RECALL_SETUP);
+    pumpEvents();
+    EXPECT_TRUE(boxes_.requests.empty()) << ::testing::PrintToString(boxes_.texts());
+    stored.load();
+    EXPECT_EQ(75.25, stored.getNormalize()) << "the registry";
+    EXPECT_EQ(75.25, view()->getStdGraphSheet()->getGraphPage(1)->getGraphOptsPtr()->getNormalize())
+        << "the options page";
+    ASSERT_EQ(CQTXGUIView::e_graphSmith, view()->getGraphType());
+    EXPECT_EQ("Smith Chart - Normalized to 75.25 Ohms", p_chart->getTitle());
+    ChartControl* p_control = QtChartApi::instance().control(p_chart->getChart());
+    ASSERT_NE(nullptr, p_control);
+    EXPECT_EQ("Smith Chart - Normalized to 75.25 Ohms", p_control->model().props().getText(e_cpMainTitle))
+        << "the title drawn";
+    grabMain("shell_view_smith_recalled.png");
 }
 
 TEST_F(ViewTest, PopupsOfferTheirItemsAndRunTheChosenOne)

@@ -6,11 +6,46 @@
 #include "qtx2gui/qtxcomm/QTXMngr.h"
 #include "qtx2gui/source/ui/pagesdialogs/CMsgBoxDlg.h"
 
+#include <QLabel>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QScreen>
+
 namespace {
 
 // Distinct texts a window of a kind without a count of its own keeps; older ones give way.
 constexpr size_t KEPT_TEXTS = 4;
 constexpr int MARGIN = 16;
+// The room kept above a window for its title bar while the window system has not told its height.
+constexpr int TITLE_ROOM = 30;
+// Between the text and the Close button, and below the button.
+constexpr int GAP = 8;
+constexpr int CLOSE_WIDTH = 75;
+const char* const CLOSE_NAME = "noticeClose";
+
+QLabel* textOf(CMsgBoxDlg* p_wnd)
+{
+    CWnd* p_text = p_wnd->GetDlgItem(CMsgBoxDlg::IDC_MESSAGE);
+    return p_text != nullptr ? qobject_cast<QLabel*>(p_text->widget()) : nullptr;
+}
+
+// The window system's frame around a window: its title bar (or the room kept for one) and its borders.
+struct Frame {
+    int title = TITLE_ROOM;
+    int side = 0;
+    int bottom = 0;
+};
+
+Frame frameOf(const QWidget* p_window)
+{
+    const QRect inner = p_window->geometry();
+    const QRect outer = p_window->frameGeometry();
+    Frame f;
+    f.title = std::max(TITLE_ROOM, inner.top() - outer.top());
+    f.side = std::max(0, inner.left() - outer.left());
+    f.bottom = std::max(0, outer.bottom() - inner.bottom());
+    return f;
+}
 
 CaptureNotices::Observer& observer()
 {
@@ -46,26 +81,84 @@ CaptureNotices::Notice& CaptureNotices::noticeFor(int kind)
         // frame reaches it.
         notice.p_wnd->ModifyStyleEx(0, WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE);
         notice.p_wnd->SetWindowText(CAPTION);
-        place(notice.p_wnd.get(), notices_.size() - 1);
+        // A way to close it that no other window can cover: its title bar may be out of reach.
+        if (QWidget* p_window = notice.p_wnd->widget()) {
+            auto* p_close = new QPushButton(QString::fromUtf8(CLOSE), p_window);
+            p_close->setObjectName(QString::fromUtf8(CLOSE_NAME));
+            p_close->setAutoDefault(false);
+            CMsgBoxDlg* p_wnd = notice.p_wnd.get();
+            QObject::connect(p_close, &QPushButton::clicked, p_window,
+                             [p_wnd] { p_wnd->ShowWindow(SW_HIDE); });
+            p_close->show();
+        }
+        order_.push_back(kind);
     }
     return notice;
 }
 
-void CaptureNotices::place(CMsgBoxDlg* p_wnd, size_t slot)
+bool CaptureNotices::fit(CMsgBoxDlg* p_wnd)
 {
-    // Stacked up from the frame's bottom right corner, clear of the menus and toolbars and of each other.
-    if (p_frame_ == nullptr || p_frame_->GetSafeHwnd() == nullptr)
+    QWidget* p_window = p_wnd->widget();
+    QLabel* p_label = textOf(p_wnd);
+    auto* p_close =
+        p_window != nullptr ? p_window->findChild<QPushButton*>(QString::fromUtf8(CLOSE_NAME)) : nullptr;
+    if (p_label == nullptr || p_close == nullptr)
+        return false;
+    const int textHeight =
+        std::max(p_label->fontMetrics().height(), p_label->heightForWidth(p_label->width()));
+    p_label->resize(p_label->width(), textHeight);
+    const QSize button(std::max(CLOSE_WIDTH, p_close->sizeHint().width()), p_close->sizeHint().height());
+    const int right = p_label->x() + p_label->width();
+    p_close->setGeometry(right - button.width(), p_label->y() + textHeight + GAP, button.width(),
+                         button.height());
+    const int height = p_close->y() + button.height() + GAP;
+    if (height == p_window->height())
+        return false;
+    p_window->resize(p_window->width(), height);
+    return true;
+}
+
+void CaptureNotices::stack()
+{
+    // Up from the frame's bottom right corner, above its status bar, below its toolbars and within the screen;
+    // a column that is full continues to its left. Each window keeps its title bar clear of the one above.
+    if (p_frame_ == nullptr || p_frame_->GetSafeHwnd() == nullptr || p_frame_->widget() == nullptr)
         return;
     RECT frame{};
     p_frame_->GetWindowRect(&frame);
-    RECT own{};
-    p_wnd->GetWindowRect(&own);
-    const int width = own.Width();
-    const int height = own.Height();
-    const int x = std::max(frame.left, frame.right - width - MARGIN);
-    const int y =
-        std::max(frame.top, frame.bottom - 3 * MARGIN - static_cast<int>(slot + 1) * (height + MARGIN));
-    p_wnd->MoveWindow(x, y, width, height, FALSE);
+    QRect area(QPoint(frame.left, frame.top), QPoint(frame.right - 1, frame.bottom - 1));
+    // Below the menus and toolbars.
+    if (auto* p_main = qobject_cast<QMainWindow*>(p_frame_->widget());
+        p_main != nullptr && p_main->centralWidget() != nullptr)
+        area.setTop(std::max(area.top(), p_main->centralWidget()->mapToGlobal(QPoint(0, 0)).y()));
+    if (QScreen* p_screen = p_frame_->widget()->screen()) {
+        const QRect screen = p_screen->availableGeometry();
+        if (area.intersects(screen))
+            area &= screen;
+    }
+    const int bottom = area.bottom() + 1 - 3 * MARGIN;
+    int right = area.right() + 1 - MARGIN;
+    int y = bottom;
+    int columnWidth = 0;
+    for (int kind : order_) {
+        CMsgBoxDlg* p_wnd = notices_[kind].p_wnd.get();
+        QWidget* p_window = p_wnd->widget();
+        if (p_window == nullptr || !p_window->isVisible())
+            continue;
+        const Frame f = frameOf(p_window);
+        const int outerWidth = p_window->width() + 2 * f.side;
+        const int outerHeight = f.title + p_window->height() + f.bottom;
+        if (y != bottom && y - outerHeight < area.top()) {
+            right = std::max(area.left() + outerWidth, right - columnWidth - MARGIN);
+            y = bottom;
+            columnWidth = 0;
+        }
+        const int x = std::max(area.left(), right - outerWidth) + f.side;
+        const int top = std::max(area.top(), y - outerHeight) + f.title;
+        p_wnd->MoveWindow(x, top, p_window->width(), p_window->height(), FALSE);
+        y -= outerHeight + MARGIN;
+        columnWidth = std::max(columnWidth, outerWidth);
+    }
 }
 
 std::string CaptureNotices::compose(int kind, const Notice& notice, const std::string& text)
@@ -94,6 +187,7 @@ void CaptureNotices::raise(int kind, const std::string& text)
     }
     notice.shown = compose(kind, notice, text);
     notice.p_wnd->setText(notice.shown);
+    const bool resized = fit(notice.p_wnd.get());
     if (p_frame_ != nullptr && p_frame_->GetSafeHwnd() != nullptr) {
         std::string line = text;
         std::replace(line.begin(), line.end(), '\r', ' ');
@@ -102,6 +196,8 @@ void CaptureNotices::raise(int kind, const std::string& text)
     }
     if (notice.p_wnd->IsWindowVisible()) {
         notice.unseen = false;
+        if (resized)
+            stack();
         return;
     }
     // Closed by the user during this capture: the pane carries the news until the capture stops.
@@ -112,6 +208,7 @@ void CaptureNotices::raise(int kind, const std::string& text)
     notice.shownInRun = true;
     notice.unseen = false;
     notice.p_wnd->ShowWindow(SW_SHOWNA);
+    stack();
 }
 
 void CaptureNotices::withdraw(const std::string& text)
@@ -129,6 +226,7 @@ void CaptureNotices::withdraw(const std::string& text)
         } else {
             notice.shown = compose(kind, notice, notice.texts.back());
             notice.p_wnd->setText(notice.shown);
+            fit(notice.p_wnd.get());
         }
     }
 }
@@ -167,12 +265,16 @@ void CaptureNotices::captureStarted()
 void CaptureNotices::capturesStopped()
 {
     running_ = false;
+    bool shown = false;
     for (auto& [kind, notice] : notices_) {
         if (!notice.unseen)
             continue;
         notice.unseen = false;
         notice.p_wnd->ShowWindow(SW_SHOWNA);
+        shown = true;
     }
+    if (shown)
+        stack();
 }
 
 CMsgBoxDlg* CaptureNotices::window(int kind) const

@@ -13,6 +13,8 @@ class CMsgBoxDlg;
 // that never takes the focus, whose text a later notice of the same kind replaces (its count grows in
 // place), and the frame's message pane, which shows the latest notice. Stop, the menus and the toolbars
 // stay in reach while the windows are up, and a flood of notices leaves one window per kind.
+// Each window is as tall as its text and has a Close button of its own; the windows that show stand apart, in
+// columns up from the frame's bottom right corner, each clear of the others' title bars.
 // A window the user closed stays closed while the captures run (the message pane carries the news); when
 // they stop, each kind with news the user has not seen shows its window once more, with its last text.
 // Raise notices from anywhere with QTXMngr::postNotice; this class lives on the GUI thread.
@@ -24,6 +26,7 @@ public:
     CaptureNotices& operator=(const CaptureNotices&) = delete;
 
     static constexpr const char* CAPTION = "QTX2 Capture Notice";
+    static constexpr const char* CLOSE = "Close";
 
     // Shows the notice in its kind's window (made on first use).
     void raise(int kind, const std::string& text);
@@ -63,9 +66,13 @@ private:
     Notice& noticeFor(int kind);
     static bool countsItself(int kind);
     std::string compose(int kind, const Notice& notice, const std::string& text);
-    void place(CMsgBoxDlg* p_wnd, size_t slot);
+    // Sizes the window to its text, its Close button below; true when its height changed.
+    static bool fit(CMsgBoxDlg* p_wnd);
+    // Places the windows that show, in the order their kinds first came.
+    void stack();
 
     CFrameWnd* p_frame_;
     std::map<int, Notice> notices_;
+    std::vector<int> order_;  // the kinds, in the order their windows were made
     bool running_ = false;
 };

@@ -24,9 +24,12 @@ public:
     // The box is offered; at once when the window is visible.
     void enableDontShow();
     // The text, the window growing (and shrinking back to its template's size) so that all of it shows: what
-    // became of a record names folders and their faults, longer than the template's lines hold.
+    // became of a record names folders, files and their faults, longer than the template's lines hold. A name
+    // wider than the text field widens the window, within the screen; a name wider than that wraps.
     using CMsgBoxDlg::setText;
     void setText(const char* text) override;
+    // The text as it was given (without the places where a long name may wrap).
+    void getText(std::string& text) override;
 
 protected:
     BOOL OnInitDialog() override;
@@ -39,5 +42,12 @@ private:
     int showEnabled_ = 1;
     int allowDontShow_ = 0;
     GUIArcCfgObj arcCfg_;
-    int textHeight_ = 0;  // of the template's text field, the least it is given
+    std::string text_;
+    // The template's places of the text field, the box and OK and the window's size: the least they are given.
+    struct Layout {
+        int textX = 0, textY = 0, textWidth = 0, textHeight = 0;
+        int boxY = 0, okX = 0, okY = 0, okWidth = 0;
+        int width = 0, height = 0;
+    };
+    Layout template_;
 };

@@ -407,6 +407,11 @@ void CQTXGUIView::reloadViewOptions()
     for (int i = 0; i < CTdGraphPropertySheet::NUM_PAGES; ++i)
         p_propsTdGraph_->getGraphPage(i)->loadRecords();
     sweepGraphOpts_.load();
+    // A Smith chart on show takes the options just read (a recalled setup): its reference impedance, its title.
+    if (graphType_ == e_graphSmith && p_graphs_[e_graphSmith] != nullptr) {
+        configureSmithChart();
+        drawSmithChart();
+    }
 }
 
 void CQTXGUIView::loadViewOptions()

@@ -64,6 +64,7 @@ public:
     void rebuildForMode();
     void resetAveragePower();
     void applySweepGraphOpts(const SweepGraphOpts& opts);
+    // Reads the view options from the registry again; a Smith chart on show follows them.
     void reloadViewOptions();
     void getSweepGraphOpts(SweepGraphOpts& out) const { out.copy(sweepGraphOpts_); }
     void setSweepGraphOpts(const SweepGraphOpts& opts) { sweepGraphOpts_.copy(opts); }

@@ -165,6 +165,97 @@ TEST_F(CaptureNoticesE2eTest, AWarningIsANoticeWhileACaptureRunsAndABoxOtherwise
     command(ID_MODE_STOP);
 }
 
+// Several kinds of notice up at once: each window shows its whole text, its title bar and its own Close button
+// clear of every other notice window, and its Close closes it alone.
+TEST_F(CaptureNoticesE2eTest, StackedNoticesKeepEveryWindowsCloseInReach)
+{
+    startApp();
+    pumpEvents();
+    const std::pair<int, std::string> raised[] = {
+        {QTXMngr::WARNING_ARC_RECORDS_LOST, lostText(3)},
+        {QTXMngr::NOTICE_CAPTURES_REPLACED, replacedText(12)},
+        {QTXMngr::NOTICE_AUTO_SAVE_FAILED,
+         "The auto-save could not write /home/operator/captures/Line3/auto_0007.csv: No space left on device."},
+        {QTXMngr::NOTICE_TRANSIENT_FOLDER,
+         "The transient folder /mnt/arcs refused a record: Permission denied."},
+        {QTXMngr::NOTICE_COMM_ERROR, "The receiver refused the scan's request: the host's NAK 0x0C."},
+        {QTXMngr::NOTICE_OTHER, "The data rate was raised to 20 ms."},
+        {QTXMngr::NOTICE_OTHER, "The sweep's last point was moved to 13.56 MHz."},
+    };
+    for (const auto& [kind, text] : raised)
+        notices()->raise(kind, text);
+    pumpEvents();
+    const int kinds = static_cast<int>(notices()->kinds().size());
+    ASSERT_EQ(6, kinds);
+    ASSERT_EQ(kinds, notices()->visibleWindows());
+
+    struct Shown {
+        int kind;
+        QWidget* p_window;
+        QAbstractButton* p_close;
+    };
+    std::vector<Shown> shownWindows;
+    for (int kind : notices()->kinds()) {
+        QWidget* p_window = notices()->window(kind)->widget();
+        QAbstractButton* p_close = nullptr;
+        for (auto* p_button : p_window->findChildren<QAbstractButton*>())
+            if (p_button->text() == "Close" && p_button->isVisibleTo(p_window))
+                p_close = p_button;
+        ASSERT_NE(nullptr, p_close) << "kind " << kind << ": a Close button of its own";
+        shownWindows.push_back({kind, p_window, p_close});
+    }
+    auto global = [](QWidget* p_widget) {
+        return QRect(p_widget->mapToGlobal(QPoint(0, 0)), p_widget->size());
+    };
+    for (const Shown& w : shownWindows) {
+        SCOPED_TRACE("kind " + std::to_string(w.kind));
+        const std::vector<std::string> cut = layoutcheck::pageFaults(CaptureNotices::CAPTION, w.p_window);
+        EXPECT_TRUE(cut.empty()) << ::testing::PrintToString(cut);
+        const QRect close = global(w.p_close);
+        EXPECT_TRUE(global(w.p_window).contains(close)) << "the Close button inside its window";
+        // The title bar: the window system's frame above the window where it has one, else room for one.
+        const QRect outer = w.p_window->frameGeometry();
+        const int titleHeight = std::max(24, w.p_window->geometry().top() - outer.top());
+        const QRect title(outer.left(), w.p_window->geometry().top() - titleHeight, outer.width(),
+                          titleHeight);
+        for (const Shown& other : shownWindows) {
+            if (other.p_window == w.p_window)
+                continue;
+            const QRect covering = other.p_window->frameGeometry();
+            EXPECT_FALSE(covering.intersects(close)) << "kind " << other.kind << " covers the Close button";
+            EXPECT_FALSE(covering.intersects(title)) << "kind " << other.kind << " covers the title bar";
+        }
+        EXPECT_EQ(w.p_window, QApplication::topLevelAt(close.center())) << "the Close button is on top";
+    }
+    // A picture of the frame with the notices where they stand.
+    QRect all = frame()->widget()->frameGeometry();
+    for (const Shown& w : shownWindows)
+        all |= w.p_window->frameGeometry();
+    QImage picture(all.size(), QImage::Format_RGB32);
+    picture.fill(Qt::darkGray);
+    {
+        QPainter painter(&picture);
+        painter.drawPixmap(frame()->widget()->geometry().topLeft() - all.topLeft(),
+                           frame()->widget()->grab());
+        for (const Shown& w : shownWindows) {
+            const QRect outer = w.p_window->frameGeometry();
+            painter.fillRect(QRect(outer.topLeft() - all.topLeft(),
+                                   QSize(outer.width(), w.p_window->geometry().top() - outer.top())),
+                             Qt::darkBlue);
+            painter.drawPixmap(w.p_window->geometry().topLeft() - all.topLeft(), w.p_window->grab());
+        }
+    }
+    EXPECT_TRUE(picture.save(QString::fromStdString(reviewImagePath("capture_notices_stack.png"))));
+
+    int left = kinds;
+    for (const Shown& w : shownWindows) {
+        clickAt(w.p_close, w.p_close->rect().center());
+        pumpEvents();
+        EXPECT_FALSE(shown(w.kind)) << "kind " << w.kind << ": its Close closes it";
+        EXPECT_EQ(--left, notices()->visibleWindows()) << "kind " << w.kind << ": the others stay";
+    }
+}
+
 // A sheet's refusal answers the user's own click: while a capture runs it is still a box, owned by the sheet
 // the user works in, and no notice; what the capture itself says is still a notice.
 TEST_F(CaptureNoticesE2eTest, ASheetsRefusalIsABoxOverTheSheetWhileACaptureRuns)
@@ -249,97 +340,7 @@ TEST_F(CaptureNoticesE2eTest, AWithdrawnNoticeGoesAndOnlyALaterOneShowsAgain)
     ASSERT_TRUE(waitFor([&] { return !p_doc->isScanning(); }));
     pumpUntil([] { return false; }, 100);
     EXPECT_FALSE(shown(kind));
-    // Several kinds of notice up at once: each window shows its whole text, its title bar and its own Close button
-    // clear of every other notice window, and its Close closes it alone.
-    TEST_F(CaptureNoticesE2eTest, StackedNoticesKeepEveryWindowsCloseInReach)
-    {
-        startApp();
-        pumpEvents();
-        const std::pair<int, std::string> raised[] = {
-            {QTXMngr::WARNING_ARC_RECORDS_LOST, lostText(3)},
-            {QTXMngr::NOTICE_CAPTURES_REPLACED, replacedText(12)},
-            {QTXMngr::NOTICE_AUTO_SAVE_FAILED,
-             "The auto-save could not write /home/operator/captures/Line3/auto_0007.csv: No space left on device."},
-            {QTXMngr::NOTICE_TRANSIENT_FOLDER,
-             "The transient folder /mnt/arcs refused a record: Permission denied."},
-            {QTXMngr::NOTICE_COMM_ERROR, "The receiver refused the scan's request: the host's NAK 0x0C."},
-            {QTXMngr::NOTICE_OTHER, "The data rate was raised to 20 ms."},
-            {QTXMngr::NOTICE_OTHER, "The sweep's last point was moved to 13.56 MHz."},
-        };
-        for (const auto& [kind, text] : raised)
-            notices()->raise(kind, text);
-        pumpEvents();
-        const int kinds = static_cast<int>(notices()->kinds().size());
-        ASSERT_EQ(6, kinds);
-        ASSERT_EQ(kinds, notices()->visibleWindows());
-
-        struct Shown {
-            int kind;
-            QWidget* p_window;
-            QAbstractButton* p_close;
-        };
-        std::vector<Shown> shownWindows;
-        for (int kind : notices()->kinds()) {
-            QWidget* p_window = notices()->window(kind)->widget();
-            QAbstractButton* p_close = nullptr;
-            for (auto* p_button : p_window->findChildren<QAbstractButton*>())
-                if (p_button->text() == "Close" && p_button->isVisibleTo(p_window))
-                    p_close = p_button;
-            ASSERT_NE(nullptr, p_close) << "kind " << kind << ": a Close button of its own";
-            shownWindows.push_back({kind, p_window, p_close});
-        }
-        auto global = [](QWidget* p_widget) {
-            return QRect(p_widget->mapToGlobal(QPoint(0, 0)), p_widget->size());
-        };
-        for (const Shown& w : shownWindows) {
-            SCOPED_TRACE("kind " + std::to_string(w.kind));
-            const std::vector<std::string> cut = layoutcheck::pageFaults(CaptureNotices::CAPTION, w.p_window);
-            EXPECT_TRUE(cut.empty()) << ::testing::PrintToString(cut);
-            const QRect close = global(w.p_close);
-            EXPECT_TRUE(global(w.p_window).contains(close)) << "the Close button inside its window";
-            // The title bar: the window system's frame above the window where it has one, else room for one.
-            const QRect outer = w.p_window->frameGeometry();
-            const int titleHeight = std::max(24, w.p_window->geometry().top() - outer.top());
-            const QRect title(outer.left(), w.p_window->geometry().top() - titleHeight, outer.width(),
-                              titleHeight);
-            for (const Shown& other : shownWindows) {
-                if (other.p_window == w.p_window)
-                    continue;
-                const QRect covering = other.p_window->frameGeometry();
-                EXPECT_FALSE(covering.intersects(close))
-                    << "kind " << other.kind << " covers the Close button";
-                EXPECT_FALSE(covering.intersects(title)) << "kind " << other.kind << " covers the title bar";
-            }
-            EXPECT_EQ(w.p_window, QApplication::topLevelAt(close.center())) << "the Close button is on top";
-        }
-        // A picture of the frame with the notices where they stand.
-        QRect all = frame()->widget()->frameGeometry();
-        for (const Shown& w : shownWindows)
-            all |= w.p_window->frameGeometry();
-        QImage picture(all.size(), QImage::Format_RGB32);
-        picture.fill(Qt::darkGray);
-        {
-            QPainter painter(&picture);
-            painter.drawPixmap(frame()->widget()->geometry().topLeft() - all.topLeft(),
-                               frame()->widget()->grab());
-            for (const Shown& w : shownWindows) {
-                const QRect outer = w.p_window->frameGeometry();
-                painter.fillRect(QRect(outer.topLeft() - all.topLeft(),
-                                       QSize(outer.width(), w.p_window->geometry().top() - outer.top())),
-                                 Qt::darkBlue);
-                painter.drawPixmap(w.p_window->geometry().topLeft() - all.topLeft(), w.p_window->grab());
-            }
-        }
-        EXPECT_TRUE(picture.save(QString::fromStdString(reviewImagePath("capture_notices_stack.png"))));
-
-        int left = kinds;
-        for (const Shown& w : shownWindows) {
-            clickAt(w.p_close, w.p_close->rect().center());
-            pumpEvents();
-            EXPECT_FALSE(shown(w.kind)) << "kind " << w.kind << ": its Close closes it";
-            EXPECT_EQ(--left, notices()->visibleWindows()) << "kind " << w.kind << ": the others stay";
-        }
-    }
+}
 
 }  // namespace
 }  // namespace shelltest

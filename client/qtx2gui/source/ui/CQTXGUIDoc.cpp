@@ -667,6 +667,12 @@ void CQTXGUIDoc::startTd()
     clearAllContents();
     TdCfgOpts opts;
     opts.load();
+    // Options the views' sheets applied since are taken now: the capture runs with them and is not restarted
+    // for them when its first record is drawn.
+    for (CView* p_view : GetViews()) {
+        if (auto* p_data = dynamic_cast<CQTXGUIView*>(p_view))
+            p_data->tdOptionsTaken();
+    }
     if (Scanner* p_scanner = QTXMngr::getInstance()->getScanner())
         p_scanner->configTd(opts.getTdCfgObj(), this);
     getTdContents()->setConfig(opts);

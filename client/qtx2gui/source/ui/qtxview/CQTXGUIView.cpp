@@ -409,6 +409,11 @@ void CQTXGUIView::reloadViewOptions()
     sweepGraphOpts_.load();
 }
 
+void CQTXGUIView::tdOptionsTaken()
+{
+    p_propsTdGraph_->getTdCfgOpts()->getTdCfgObj().setModified(false);
+}
+
 void CQTXGUIView::loadViewOptions()
 {
     CQTXGUIDoc* p_doc = GetDocument();

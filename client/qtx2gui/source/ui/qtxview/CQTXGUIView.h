@@ -65,6 +65,9 @@ public:
     void resetAveragePower();
     void applySweepGraphOpts(const SweepGraphOpts& opts);
     void reloadViewOptions();
+    // A time-domain start took the stored options: those the sheet applied are in force, not waiting for a
+    // restart of the capture.
+    void tdOptionsTaken();
     void getSweepGraphOpts(SweepGraphOpts& out) const { out.copy(sweepGraphOpts_); }
     void setSweepGraphOpts(const SweepGraphOpts& opts) { sweepGraphOpts_.copy(opts); }
     void resetTimePlot();

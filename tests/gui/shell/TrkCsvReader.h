@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -59,6 +60,20 @@ inline TrkFile readTrk(const std::string& path)
         }
     }
     return file;
+}
+
+// The rows of every file under the folder (its sub-folders included) that the document titled `title` wrote:
+// "<title>_<counter>.csv".
+inline int rowsSavedFor(const std::string& folder, const std::string& title)
+{
+    int rows = 0;
+    if (!std::filesystem::exists(folder))
+        return 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file() && entry.path().filename().string().rfind(title + "_", 0) == 0)
+            rows += static_cast<int>(readTrk(entry.path().string()).rows().size());
+    }
+    return rows;
 }
 
 }  // namespace shelltest

@@ -1,6 +1,7 @@
 // The main frame's connection states against timer 1, the status box, the panes, the messages and the
 // pending command.
 #include "ShellFixture.h"
+#include "TrkCsvReader.h"
 
 #include "qtx2gui/source/ui/pagesdialogs/CMsgBoxDlg.h"
 
@@ -161,6 +162,43 @@ TEST_F(ConnectionStatesTest, LostLinkWithoutReconnectionWarnsAndStops)
     EXPECT_EQ(0u, frame()->getTimerHandle());
     EXPECT_FALSE(frame()->getStatusBox()->IsWindowVisible());
     EXPECT_TRUE(waitFor([&] { return framePane(0).rfind("Not connected.", 0) == 0; }));
+}
+
+// The link goes during a free run, without reconnection: the capture stops in its document as Stop stops it
+// (its window idle, its stop's save written, nothing left waiting), and the user is told once that the
+// connection was lost.
+TEST_F(ConnectionStatesTest, ALostLinkStopsTheCaptureInItsDocument)
+{
+    FreeRunOpts free;
+    free.load();
+    free.setContinuousScan(true);
+    ASSERT_TRUE(free.save());
+    setFileOptions(captures_.path(), true);
+    frame()->OnConnectionOpen();
+    pumpEvents();
+    opts()->setReconnect(0);
+    CQTXGUIDoc* p_doc = document();
+    command(ID_MODE_START);
+    ASSERT_TRUE(
+        waitFor([&] { return p_doc->isScanning() && p_doc->getStdContents()->getNumSamples() >= 5; }));
+    const std::string title = p_doc->GetTitle();
+
+    host_->dropNow();
+    EXPECT_TRUE(waitFor([&] { return !p_doc->isScanning(); })) << "the document believes its capture runs";
+    EXPECT_EQ("IDLE", childPane(1));
+    EXPECT_TRUE(waitFor([&] {
+        const int samples = static_cast<int>(p_doc->getStdContents()->getNumSamples());
+        return samples > 0 && rowsSavedFor(captures_.path(), title) == samples;
+    })) << rowsSavedFor(captures_.path(), title)
+        << " rows saved of " << p_doc->getStdContents()->getNumSamples();
+    EXPECT_EQ(0, p_doc->getStdContents()->getNumPooled()) << "the stop's save did not run";
+    pumpUntil([] { return false; }, 300);
+    std::vector<std::string> told = boxes_.texts();
+    for (const std::string& text : notices_.texts())
+        told.push_back(text);
+    EXPECT_EQ(1,
+              std::count(told.begin(), told.end(), std::string("Your connection to the QTX2 has been lost!")))
+        << ::testing::PrintToString(told);
 }
 
 // The link breaks in the middle of a reply during a free run, with reconnection on: the warning that the

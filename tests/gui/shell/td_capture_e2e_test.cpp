@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <string>
 
@@ -40,6 +41,26 @@ constexpr int IDC_ALERT_ROWS = 1289;
 constexpr int IDC_ALERTS_CLEAR_ALL = 4;
 constexpr int IDC_ENABLE_MK2 = 1084;
 constexpr int IDC_X_MK2 = 1086;
+
+// The time-domain files under the folder, with the records each holds (a block per record, each under its
+// column header).
+std::vector<std::pair<std::string, int>> recordsByFile(const std::string& folder)
+{
+    std::vector<std::pair<std::string, int>> files;
+    if (!std::filesystem::exists(folder))
+        return files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".csv")
+            continue;
+        std::istringstream text(readText(entry.path().string()));
+        int records = 0;
+        for (std::string line; std::getline(text, line);)
+            records += line.rfind("Time (uSecs)", 0) == 0 ? 1 : 0;
+        files.emplace_back(entry.path().filename().string(), records);
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
 
 int storedTimeScale()
 {
@@ -218,9 +239,8 @@ TEST_F(TdCaptureTest, TimeScaleRestartsTheCaptureAndHostAlertsReachThePane)
     EXPECT_EQ("", framePane(3));
 }
 
-// A single capture started after the time scale changed: the first completion finds the options changed and
-// restarts the capture, and that capture runs to its end, is drawn and can be saved. Save As with nothing
-// captured says so instead of writing nothing silently.
+// A single capture started after the time scale changed runs with the new options to its end, is drawn and
+// can be saved. Save As with nothing captured says so instead of writing nothing silently.
 TEST_F(TdCaptureTest, TheFirstSingleCaptureAfterAnOptionsChangeIsShownAndSaved)
 {
     {  // one capture per start
@@ -271,6 +291,51 @@ TEST_F(TdCaptureTest, TheFirstSingleCaptureAfterAnOptionsChangeIsShownAndSaved)
         rows += !line.empty() && (line[0] == '-' || (line[0] >= '0' && line[0] <= '9')) ? 1 : 0;
     EXPECT_GE(rows, data.getCount()) << readText(path).substr(0, 400);
     EXPECT_EQ(1u, boxes_.texts().size()) << ::testing::PrintToString(boxes_.texts());
+}
+
+// Options applied while no capture runs are the options the next start takes: the continuous capture started
+// after them is not restarted for them at its first record, and its auto-save writes the first record and the
+// later ones into the one file of its run.
+TEST_F(TdCaptureTest, OptionsAppliedWhileIdleAreTakenByTheStartWithoutARestart)
+{
+    {  // captures that repeat
+        TdCfgOpts opts;
+        opts.load();
+        opts.getTdCfgObj().setCont(1);
+        ASSERT_TRUE(opts.save());
+    }
+    setFileOptions(captures_.path(), true);
+    startApp();
+    frame()->OnConnectionOpen();
+    ASSERT_TRUE(waitFor([] { return QTXMngr::getInstance()->isConnected(); }));
+    command(ID_SWITCH_TD);
+
+    CTdGraphPropertySheet* p_sheet = view()->getTdGraphSheet();
+    QTimer::singleShot(0, [&] {
+        pumpEvents();
+        CWnd* p_meas = p_sheet->getGraphPage(0);
+        p_meas->GetDlgItem(IDC_TIME_SCALE)->SetWindowText("5");
+        dynamic_cast<CComboBox*>(p_meas->GetDlgItem(IDC_TIME_UNIT))->SetCurSel(1);
+        p_meas->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TIME_UNIT, CBN_SELCHANGE), 0);
+        p_sheet->PressButton(PSBTN_OK);
+    });
+    command(ID_VIEW_GRAPH_OPTIONS);
+    ASSERT_EQ(5000, storedTimeScale());
+
+    command(ID_MODE_START);
+    auto recorded = [&] {
+        int records = 0;
+        for (const auto& [name, n] : recordsByFile(captures_.path()))
+            records += n;
+        return records;
+    };
+    ASSERT_TRUE(waitFor([&] { return recorded() >= 3; }, 30000))
+        << ::testing::PrintToString(recordsByFile(captures_.path()));
+    command(ID_MODE_STOP);
+    EXPECT_EQ(5000, host_->tdConfig().timeScale);
+    const auto files = recordsByFile(captures_.path());
+    ASSERT_EQ(1u, files.size()) << "the capture restarted: " << ::testing::PrintToString(files);
+    EXPECT_GE(files[0].second, 3) << files[0].first;
 }
 
 // Options applied in the time-domain sheet and then left with Cancel, the user switches to tracking and starts a

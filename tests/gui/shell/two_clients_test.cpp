@@ -1,7 +1,9 @@
 // Two programs on one receiver: while the program runs a free run, a second client sends a tracking
-// configuration of its own (another averaging window) and starts its own run. The program's scan stops,
-// it says why, and its alerts list keeps the change.
+// configuration of its own (another averaging window) and starts its own run. The program's capture stops as
+// its Stop would stop it (its window idle, its stop's save written, its next Start free to start), it says
+// why, and its alerts list keeps the change.
 #include "ShellFixture.h"
+#include "TrkCsvReader.h"
 
 #include "marncomm/source/MCTypes.h"
 #include "qtx/client/QTXCTypes.h"
@@ -28,12 +30,15 @@ TEST_F(TwoClientsTest, AnotherClientsConfigurationAndRunStopTheProgramsFreeRunWi
     free.load();
     free.setContinuousScan(true);
     ASSERT_TRUE(free.save());
+    // Auto-save on: the stop's save writes what the capture took since its last save.
+    setFileOptions(captures_.path(), true);
     CQTXGUIDoc* p_doc = nullptr;
     ASSERT_NO_FATAL_FAILURE(startConnected(p_doc));
     QTXMngr* p_mngr = QTXMngr::getInstance();
     command(ID_MODE_START);
     ASSERT_TRUE(waitFor([&] { return p_doc->getStdContents()->getNumSamples() >= 20; }));
     ASSERT_TRUE(p_mngr->isScanning());
+    const std::string title = p_doc->GetTitle();
     auto hasAlert = [&] {
         for (const auto& p_alert : frame()->getAlertsDlg()->getAlerts())
             if (p_alert->title == ALERT_TITLE)
@@ -66,6 +71,25 @@ TEST_F(TwoClientsTest, AnotherClientsConfigurationAndRunStopTheProgramsFreeRunWi
     EXPECT_TRUE(waitFor([&] { return contains(boxes_.texts(), STOPPED_TEXT); }))
         << ::testing::PrintToString(boxes_.texts());
     EXPECT_TRUE(waitFor(hasAlert)) << "no alert in the program's list";
+
+    // The document and its window know it, with no Stop from the user.
+    EXPECT_TRUE(waitFor([&] { return !p_doc->isScanning(); })) << "the document believes its capture runs";
+    EXPECT_EQ("IDLE", childPane(1));
+    EXPECT_TRUE(waitFor([&] { return framePane(0) == "Connected to the QTX2."; })) << framePane(0);
+    EXPECT_TRUE(waitFor([&] {
+        const int samples = static_cast<int>(p_doc->getStdContents()->getNumSamples());
+        return samples > 0 && rowsSavedFor(captures_.path(), title) == samples;
+    })) << rowsSavedFor(captures_.path(), title)
+        << " rows saved of " << p_doc->getStdContents()->getNumSamples();
+    EXPECT_EQ(0, p_doc->getStdContents()->getNumPooled()) << "the stop's save did not run";
+
+    // The next Start starts, at the first click.
+    boxes_.requests.clear();
+    command(ID_MODE_START);
+    EXPECT_TRUE(waitFor([&] { return p_doc->isScanning() && p_doc->getStdContents()->getNumSamples() >= 5; }))
+        << ::testing::PrintToString(boxes_.texts());
+    EXPECT_EQ("SCAN", childPane(1));
+    EXPECT_TRUE(p_mngr->isScanning());
     command(ID_MODE_STOP);
 }
 

@@ -469,8 +469,11 @@ void CMainFrame::registerHandlers()
     };
     onMessage(UWM_SHOW_WARNING_MSG, warning);
     // The capture has been stopped already (another client changed its configuration): its one box, as a
-    // stopped capture's summary may be.
+    // stopped capture's summary may be. Before the box waits, the stop reaches the capture's document as the
+    // user's Stop does: its pane idle, its stop's save on the scan-stopped event that follows, its next
+    // Start free to start.
     onMessage(UWM_SHOW_STOPPED_MSG, [this](WPARAM, LPARAM lParam) -> LRESULT {
+        stopAcquisitions();
         showInfoBox(static_cast<UINT>(lParam), MB_ICONWARNING);
         return 1;
     });

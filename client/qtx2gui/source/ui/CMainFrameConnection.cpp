@@ -228,6 +228,16 @@ void CMainFrame::onCommEvent()
         return;
     QTXMngr::getInstance()->disconnect();
     stopStep();
+    // The captures ended with the link: each stops in its document as Stop stops it, and its stop's save runs
+    // now, since the scanner that would have told it so is gone (its last word may have come before this).
+    std::vector<CQTXGUIDoc*> running;
+    for (CQTXGUIDoc* p_doc : openDocuments()) {
+        if (p_doc->isScanning())
+            running.push_back(p_doc);
+    }
+    stopAcquisitions();
+    for (CQTXGUIDoc* p_doc : running)
+        p_doc->onScanStopped();
     setStatusBoxTexts(false);
     reconnect_ = p_connDlg_->getOpts()->getReconnect() != 0;
     if (!reconnect_) {

@@ -16,6 +16,7 @@
 #include "qtx/source/TdDataset.h"
 #include "qtx2gui/platform/window/CCmdUI.h"
 #include "qtx2gui/platform/window/CView.h"
+#include "qtx2gui/platform/window/CWinApp.h"
 #include "qtx2gui/platform/window/MessageBox.h"
 #include "qtx2gui/platform/window/StringTable.h"
 #include "qtx2gui/platform/window/CWaitCursor.h"
@@ -56,6 +57,19 @@ constexpr int SCAN_STOP_WAIT_MS = 5000;
 CArcDetectPage* arcPage()
 {
     return static_cast<CArcDetectPage*>(QTXMngr::getInstance()->getSysPropPage(QTXMngr::e_syspageArcDetect));
+}
+
+// The program's capture documents, every window's.
+std::vector<CQTXGUIDoc*> captureDocuments()
+{
+    std::vector<CQTXGUIDoc*> docs;
+    if (CWinApp* p_app = AfxGetApp()) {
+        for (CDocument* p_doc : p_app->GetDocuments()) {
+            if (auto* p_capture = dynamic_cast<CQTXGUIDoc*>(p_doc))
+                docs.push_back(p_capture);
+        }
+    }
+    return docs;
 }
 
 }  // namespace
@@ -501,8 +515,34 @@ void CQTXGUIDoc::setUpScanDefaults()
     p_saver_->startDefaults();
 }
 
-bool CQTXGUIDoc::confirmStart(int mode, bool running, bool clearStopped)
+bool CQTXGUIDoc::acquisitionRuns() const
 {
+    for (CQTXGUIDoc* p_doc : captureDocuments()) {
+        if (p_doc->isScanning())
+            return true;
+    }
+    // A scan that no window shows (a closed trigger window's); not one the user stopped already, even while
+    // the scanner is still leaving it.
+    QTXMngr* p_mngr = QTXMngr::getInstance();
+    Scanner* p_scanner = p_mngr->getScanner();
+    return p_mngr->isScanning() && !(p_scanner != nullptr && p_scanner->isStopping());
+}
+
+void CQTXGUIDoc::abortRunning()
+{
+    // Another window's capture stops in its own document: its pane, its flags and its stop's save as its
+    // Stop would leave them.
+    for (CQTXGUIDoc* p_doc : captureDocuments()) {
+        if (p_doc != this && p_doc->isScanning())
+            p_doc->abortAcquisition();
+    }
+    if (scanning_.load() || QTXMngr::getInstance()->isScanning())
+        abortAcquisition();
+}
+
+bool CQTXGUIDoc::confirmStart(int mode, bool clearStopped)
+{
+    const bool running = acquisitionRuns();
     if (running && !confirmAbort())
         return false;
     if (!confirmClear(mode))
@@ -510,7 +550,7 @@ bool CQTXGUIDoc::confirmStart(int mode, bool running, bool clearStopped)
     if (clearStopped)
         stopped_ = false;
     if (running)
-        abortAcquisition();
+        abortRunning();
     return true;
 }
 
@@ -547,12 +587,8 @@ void CQTXGUIDoc::startFreeRun()
 
 bool CQTXGUIDoc::prepareTrackingStart(int mode)
 {
-    // The defaults follow the questions: an aborted run's last save still belongs to that run. A scan the
-    // user stopped already is not asked about again, even while the scanner is still leaving it.
-    Scanner* p_scanner = QTXMngr::getInstance()->getScanner();
-    const bool running =
-        QTXMngr::getInstance()->isScanning() && !(p_scanner != nullptr && p_scanner->isStopping());
-    if (!confirmStart(mode, running, mode == e_smodeFree))
+    // The defaults follow the questions: an aborted run's last save still belongs to that run.
+    if (!confirmStart(mode, mode == e_smodeFree))
         return false;
     if (!scannerLeftItsScan())
         return false;
@@ -599,7 +635,7 @@ void CQTXGUIDoc::startSweep()
         setScanMode(e_smodeSweep);
         UpdateAllViews(nullptr, HINT_SCAN_STARTED);
     }
-    if (!confirmStart(e_smodeSweep, scanning_.load(), false))
+    if (!confirmStart(e_smodeSweep, false))
         return;
     if (!scannerLeftItsScan())
         return;
@@ -627,7 +663,7 @@ void CQTXGUIDoc::startTd()
         setScanMode(e_smodeTd);
         UpdateAllViews(nullptr, HINT_SCAN_STARTED);
     }
-    if (!confirmStart(e_smodeTd, scanning_.load(), false))
+    if (!confirmStart(e_smodeTd, false))
         return;
     if (!scannerLeftItsScan())
         return;
@@ -635,6 +671,12 @@ void CQTXGUIDoc::startTd()
     clearAllContents();
     TdCfgOpts opts;
     opts.load();
+    // Options the views' sheets applied since are taken now: the capture runs with them and is not restarted
+    // for them when its first record is drawn.
+    for (CView* p_view : GetViews()) {
+        if (auto* p_data = dynamic_cast<CQTXGUIView*>(p_view))
+            p_data->tdOptionsTaken();
+    }
     if (Scanner* p_scanner = QTXMngr::getInstance()->getScanner())
         p_scanner->configTd(opts.getTdCfgObj(), this);
     getTdContents()->setConfig(opts);

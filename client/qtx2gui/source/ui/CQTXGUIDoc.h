@@ -214,10 +214,14 @@ private:
     void tellSweepRefusal();
     static std::string startFailedText();
     bool confirmClear(int requestedMode);
+    // Whether a capture runs in any window of the program, or on the receiver without a window.
+    bool acquisitionRuns() const;
+    // Stops the running capture for a start in this document: another window's through its own document.
+    void abortRunning();
     // The questions of a start, all asked before it does anything: whether to abort the running
-    // acquisition (when `running`), whether to clear the data. On Yes to all, the running acquisition
+    // acquisition (of any window), whether to clear the data. On Yes to all, the running acquisition
     // is stopped (the stopped flag cleared first when `clearStopped`) and true returned.
-    bool confirmStart(int mode, bool running, bool clearStopped);
+    bool confirmStart(int mode, bool clearStopped);
     void clearAllContents();
     // On a road that stopped the scan and drops its data next: the scan-stopped save runs now (its event
     // would come after the drop).

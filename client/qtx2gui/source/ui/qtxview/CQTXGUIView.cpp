@@ -414,6 +414,11 @@ void CQTXGUIView::reloadViewOptions()
     }
 }
 
+void CQTXGUIView::tdOptionsTaken()
+{
+    p_propsTdGraph_->getTdCfgOpts()->getTdCfgObj().setModified(false);
+}
+
 void CQTXGUIView::loadViewOptions()
 {
     CQTXGUIDoc* p_doc = GetDocument();

@@ -66,6 +66,9 @@ public:
     void applySweepGraphOpts(const SweepGraphOpts& opts);
     // Reads the view options from the registry again; a Smith chart on show follows them.
     void reloadViewOptions();
+    // A time-domain start took the stored options: those the sheet applied are in force, not waiting for a
+    // restart of the capture.
+    void tdOptionsTaken();
     void getSweepGraphOpts(SweepGraphOpts& out) const { out.copy(sweepGraphOpts_); }
     void setSweepGraphOpts(const SweepGraphOpts& opts) { sweepGraphOpts_.copy(opts); }
     void resetTimePlot();

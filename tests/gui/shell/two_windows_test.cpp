@@ -1,0 +1,96 @@
+// Two capture windows of one program on one receiver: a start in the second window while the first window's
+// capture runs asks before it aborts that capture, whatever the mode started, and the capture it aborts stops in
+// its own window as that window's Stop would stop it: its pane idle, its flags clear and its stop's save written.
+#include "ShellFixture.h"
+#include "TrkCsvReader.h"
+
+#include <filesystem>
+
+#include "qtx2gui/source/datasets/StdDocContents.h"
+#include "qtx2gui/source/ui/ShellIds.h"
+
+using namespace shell_ids;
+
+namespace shelltest {
+namespace {
+
+constexpr const char* ABORT_QUESTION = "Abort the currently running data acquisition?";
+
+class TwoWindowsTest : public ShellTest {
+protected:
+    // The SCAN or IDLE pane of the document's window.
+    static std::string scanPane(CQTXGUIDoc* p_doc)
+    {
+        AfxRunIdleUpdate();
+        auto* p_frame = dynamic_cast<CChildFrame*>(p_doc->GetViews().front()->GetParentFrame());
+        return p_frame != nullptr ? p_frame->getStatusBar().GetPaneText(1) : std::string("no window");
+    }
+};
+
+TEST_F(TwoWindowsTest, AStartInAnotherWindowAsksAndStopsTheRunningCaptureThroughItsWindow)
+{
+    FreeRunOpts free;
+    free.load();
+    free.setContinuousScan(true);
+    ASSERT_TRUE(free.save());
+    CQTXGUIDoc* p_first = nullptr;
+    ASSERT_NO_FATAL_FAILURE(startConnected(p_first));
+    ASSERT_NE(0, QTXMngr::getInstance()->getReceiverLimits()->tdMode) << "the host offers time domain";
+    struct Case {
+        const char* name;
+        UINT start;  // in a new second window
+        int answer;
+    };
+    const Case cases[] = {
+        {"free run, No", ID_SCAN_FREE_RUN, IDNO}, {"free run, Yes", ID_SCAN_FREE_RUN, IDYES},
+        {"sweep, No", ID_SCAN_SWEEP, IDNO},       {"sweep, Yes", ID_SCAN_SWEEP, IDYES},
+        {"time domain, Yes", ID_SCAN_TD, IDYES},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case's files in a folder of their own; auto-save on, so that a stop's save writes the rest.
+        const std::string folder = captures_.path() + "/case" + std::to_string(++n);
+        std::filesystem::create_directories(folder);
+        setFileOptions(folder, true);
+        command(ID_FILE_NEW_CTRL_N);
+        auto* p_second = dynamic_cast<CQTXGUIDoc*>(app_->GetDocuments().back());
+        ASSERT_NE(p_first, p_second);
+        // The first window's free run, started as its Start starts it.
+        p_first->startFreeRun();
+        ASSERT_TRUE(waitFor(
+            [&] { return p_first->isScanning() && p_first->getStdContents()->getNumSamples() >= 5; }));
+        const std::string title = p_first->GetTitle();
+
+        boxes_.requests.clear();
+        boxes_.answers = {c.answer};
+        command(c.start);
+        EXPECT_EQ(std::vector<std::string>{ABORT_QUESTION}, boxes_.texts());
+        if (c.answer == IDNO) {
+            EXPECT_TRUE(p_first->isScanning());
+            EXPECT_FALSE(p_second->isScanning());
+            EXPECT_EQ("SCAN", scanPane(p_first));
+            const uint32_t before = p_first->getStdContents()->getNumSamples();
+            EXPECT_TRUE(waitFor([&] { return p_first->getStdContents()->getNumSamples() > before + 2; }))
+                << "the first window's capture does not run on";
+        } else {
+            EXPECT_FALSE(p_first->isScanning());
+            EXPECT_EQ("IDLE", scanPane(p_first));
+            // Its stop's save: every dataset it took is in its files, none waits.
+            EXPECT_TRUE(waitFor([&] {
+                const int samples = static_cast<int>(p_first->getStdContents()->getNumSamples());
+                return samples > 0 && rowsSavedFor(folder, title) == samples;
+            })) << rowsSavedFor(folder, title)
+                << " rows saved of " << p_first->getStdContents()->getNumSamples();
+            EXPECT_EQ(0, p_first->getStdContents()->getNumPooled());
+            EXPECT_TRUE(waitFor([&] { return p_second->isScanning(); }));
+            EXPECT_EQ("SCAN", scanPane(p_second));
+        }
+        command(ID_MODE_STOP);
+        EXPECT_FALSE(p_first->isScanning());
+        EXPECT_FALSE(p_second->isScanning());
+    }
+}
+
+}  // namespace
+}  // namespace shelltest

@@ -2154,11 +2154,18 @@ protected:
                               shownCapture(sims_[static_cast<size_t>(tag.doc)]->p_doc, !tag.td) == id;
             if (check.savedCaptures.count(id) || held || model_.capturesLetGo.count(id))
                 continue;
+            // Gone before the step that lets go of what the capture holds: replaced.
             const auto autoSave = runAutoSave_.find(key);
-            if (excused_ || (autoSave != runAutoSave_.end() && !autoSave->second))
+            if (!model_.capturesReplaced.count(id) &&
+                (excused_ || (autoSave != runAutoSave_.end() && !autoSave->second)))
                 model_.capturesLetGo.insert(id);
             else
-                ++replacedUntold[key];
+                model_.capturesReplaced.insert(id);
+        }
+        for (const uint32_t id : model_.capturesReplaced) {
+            const CaptureTag& tag = model_.captures.at(id);
+            if (!check.savedCaptures.count(id))
+                ++replacedUntold[{tag.doc, tag.run}];
         }
         for (const auto& [key, counts] : told_) {
             if (counts.replaced > 0)
@@ -2225,6 +2232,7 @@ protected:
         std::set<uint32_t> poolDropped;  // dropped by a full pool (the oldest make room)
         std::set<uint32_t> storedCaptures;  // sweeps and records the document took whole
         std::set<uint32_t> capturesLetGo;  // at the user's word, or given way to the next without auto-save
+        std::set<uint32_t> capturesReplaced;  // gone from the document unsaved, not at the user's word
     };
 
     struct ParsedEntry {

@@ -1182,6 +1182,10 @@ protected:
         if (isStart(s.op) || s.op == Op::Stop || s.op == Op::RecallSetup || s.op == Op::FileOptions ||
             s.op == Op::SizeLimit)
             pauseFeed(d);
+        if (s.op == Op::RecallSetup) {
+            for (auto& p_sim : sims_)
+                pauseFeed(*p_sim);
+        }
         switch (s.op) {
         case Op::Setup:
             break;
@@ -1264,11 +1268,20 @@ protected:
         case Op::SaveAs:
             saveAs(d, s.arg);
             break;
-        case Op::RecallSetup:
+        case Op::RecallSetup: {
+            // As the main frame recalls a setup: every document's data that the recall drops are offered
+            // first, then the setup is imported and every document takes it.
+            bool confirmed = true;
+            for (auto& p_sim : sims_)
+                confirmed = confirmed && p_sim->p_doc->confirmRecallSetup();
+            if (!confirmed)
+                break;
             writeOptions(s.arg);
             noteAutoSave(s.arg);
-            p_doc->onRecallSetup();
+            for (auto& p_sim : sims_)
+                p_sim->p_doc->onRecallSetup();
             break;
+        }
         case Op::FileOptions:
             writeOptions(s.arg);
             noteAutoSave(s.arg);

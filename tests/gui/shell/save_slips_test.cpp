@@ -375,6 +375,30 @@ TEST_F(SweepSlipsTest, TheReplacedNoticeIsRaisedOnlyWhenItsCountGrows)
     EXPECT_EQ((std::map<int, int>{{2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}}), saved);
 }
 
+// A sweep that auto-save could not write, written by Save As, is saved: when auto-save writes the next one,
+// nothing counts the first as replaced.
+TEST_F(SweepSlipsTest, ASweepSavedAsIsNotCountedReplaced)
+{
+    CQTXGUIDoc* p_doc = startSweeps();
+    const std::string blocker = captures_.file("blocker");
+    std::ofstream(blocker) << "x";
+    setFileOptions(blocker, true);
+    storeSweep(p_doc, 1);
+    p_doc->onSweepComplete();
+    pumpEvents();
+    files_.answers = {captures_.file("kept.csv")};
+    command(ID_FILE_SAVE_AS);
+    setFileOptions(captures_.path(), true);
+    storeSweep(p_doc, 2);
+    p_doc->onSweepComplete();
+    pumpEvents();
+    EXPECT_TRUE(notices_.texts(QTXMngr::NOTICE_CAPTURES_REPLACED).empty())
+        << ::testing::PrintToString(notices_.texts());
+    EXPECT_EQ(1, linesStarting(captures_.file("kept.csv"), "AttnV, AttnI, Frequency (Hz)"));
+    stopRun(p_doc);
+    EXPECT_EQ((std::map<int, int>{{2, 1}}), savedSweeps());
+}
+
 // Sweeps handed over on the scanner's thread while the window saves each completed one, both on one core
 // and the scanner's thread the last to run there: the window's save, woken now and then, comes while the
 // scanner replaces a sweep, waits for the contents and runs as soon as they are let go. A sweep copied there

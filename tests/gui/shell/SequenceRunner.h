@@ -32,6 +32,10 @@ struct Budget {
     // after the sequences before it (a sequence whose data arrive on a thread of their own may need more
     // than one to meet the same timing).
     int replays = 1;
+    // How long a failing sequence is shrunk, then simplified: long enough by hand (a run with a time set),
+    // short in the fixed run CI makes, which fails in about as long as it passes.
+    double shrinkSeconds() const { return seconds > 0 ? 180.0 : 12.0; }
+    double simplifySeconds() const { return seconds > 0 ? 60.0 : 4.0; }
 };
 
 inline bool strictFromEnvironment()
@@ -140,6 +144,9 @@ std::string runSequences(const Budget& budget, const std::function<std::vector<S
                          std::ostream& log)
 {
     using clock = std::chrono::steady_clock;
+    const auto seconds = [](double s) {
+        return std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(s));
+    };
     const char* all = std::getenv("QTX_SEQUENCE_ALL");
     const bool survey = all != nullptr && *all != '\0' && std::string(all) != "0";
     const auto end = clock::now() + std::chrono::milliseconds(static_cast<int64_t>(budget.seconds * 1000));
@@ -177,9 +184,9 @@ std::string runSequences(const Budget& budget, const std::function<std::vector<S
                 report << "  " << (i + 1) << ". " << describe(steps[i]) << "\n";
         } else {
             int runs = 0;
-            const std::vector<Step> shortest =
-                simplify<Step>(shrink<Step>(steps, again->kind, runFresh, std::chrono::seconds(180), runs),
-                               again->kind, runFresh, simpler, std::chrono::seconds(60), runs);
+            const std::vector<Step> shortest = simplify<Step>(
+                shrink<Step>(steps, again->kind, runFresh, seconds(budget.shrinkSeconds()), runs),
+                again->kind, runFresh, simpler, seconds(budget.simplifySeconds()), runs);
             const std::string key = again->kind + " / " + shape(shortest);
             if (std::find(seen.begin(), seen.end(), key) != seen.end())
                 continue;

@@ -1,7 +1,11 @@
 // The save roads of the capture document under random sequences of the user's and the acquisition's events,
 // checked after every step against a small model of what was acquired:
 // - every dataset that reached a document is in exactly one saved block or still waits in the document, unless
-//   the user chose to drop it or a message said so;
+//   the user chose to drop it; a dataset the full pool dropped is excused only by the run's count in the notice
+//   of dropped datasets, which at the end of the run is exactly the number dropped (per run, handed over =
+//   written + told lost + still pooled);
+// - every sweep or record the document took whole is saved, still held, let go at the user's word, or counted
+//   in the run's notice of replaced ones (saved + told replaced + held);
 // - every block of rows starts with the header of its own columns, rows of two runs never share a block and
 //   rows of two programs never a file (with trigger events to separate files, an event that ended under
 //   auto-save never shares its file with the next);
@@ -34,6 +38,7 @@
 #include <cstring>
 #include <iostream>
 #include <mutex>
+#include <regex>
 #include <thread>
 #include <utility>
 
@@ -124,6 +129,8 @@ enum class Op : uint8_t {
     Columns,  // File > File Options, OK, with other export columns (the capture runs on); arg: 0 to 3
     CloserFail,  // closing a saved file fails (a share that reports its write-back failure there)
     CloserOk,
+    CloserFeed,  // while each saved file is closed, datasets arrive (arg: how many) for the capture saving
+    Burst,  // arg: datasets arriving at once, more than the pool of the concurrent suite holds
 };
 
 enum CaptureFault : uint8_t {
@@ -274,6 +281,12 @@ std::string describeStep(const Step& s)
         break;
     case Op::CloserOk:
         text = "closing a saved file succeeds again";
+        break;
+    case Op::CloserFeed:
+        text = std::to_string(s.arg) + " datasets arrive while each saved file is closed";
+        break;
+    case Op::Burst:
+        text = who + std::to_string(s.arg) + " datasets arrive at once";
         break;
     }
     if (s.op == Op::StartFree || s.op == Op::StartTrigger || s.op == Op::StartSweep || s.op == Op::StartTd ||
@@ -535,6 +548,7 @@ std::vector<Step> generateConcurrentSteps(uint64_t seed)
             add(Op::DisplayBlock, 3);
             add(Op::Stop, 3);
             add(Op::Columns, 4);
+            add(Op::Burst, 2);
             if (p.mode == Op::StartTrigger) {
                 add(Op::TriggerBegin, 3);
                 add(Op::TriggerEnd, 9);
@@ -552,6 +566,7 @@ std::vector<Step> generateConcurrentSteps(uint64_t seed)
         add(Op::FolderAccept, 1);
         add(Op::CloserFail, 3);
         add(Op::CloserOk, 3);
+        add(Op::CloserFeed, 2);
         add(Op::FileInUse, 1);
         add(Op::FileFree, 1);
         add(Op::RecallSetup, 1);
@@ -564,6 +579,10 @@ std::vector<Step> generateConcurrentSteps(uint64_t seed)
         } else if (s.op == Op::Columns) {
             columns = (columns + 1 + pick(3)) % 4;  // other columns than those in force
             s.arg = static_cast<uint8_t>(columns);
+        } else if (s.op == Op::CloserFeed) {
+            s.arg = static_cast<uint8_t>(1 + pick(20));
+        } else if (s.op == Op::Burst) {
+            s.arg = static_cast<uint8_t>(CONCURRENT_POOL + 1 + pick(100));
         }
     };
     mix.nestable = {Op::Datasets, Op::Refresh, Op::DisplayBlock, Op::TriggerBegin, Op::TriggerEnd,
@@ -581,6 +600,31 @@ int failingClose(int fd)
     errno = EIO;
     return -1;
 }
+
+// What happens while a saved file is closed (datasets arriving for the capture saving), set by the fixture.
+std::function<void()> g_duringClose;
+
+int feedingClose(int fd)
+{
+    if (g_duringClose)
+        g_duringClose();
+    return ::close(fd);
+}
+
+// The count at the start of a notice's text when it begins with the pattern's words, else none.
+std::optional<uint64_t> noticeCount(const std::string& text, const std::regex& pattern)
+{
+    std::smatch m;
+    if (!std::regex_search(text, m, pattern))
+        return std::nullopt;
+    return std::strtoull(m[1].str().c_str(), nullptr, 10);
+}
+
+// The notices that count a run's losses, each with the run's count so far.
+const std::regex
+    DROPPED_DATASETS("^([0-9]+) datasets of the capture were dropped before a save could write them");
+const std::regex DROPPED_FILES("([0-9]+) files? of the capture (was|were) not written");
+const std::regex REPLACED_CAPTURES("^([0-9]+) (sweeps?|records?) of the capture (was|were) replaced");
 
 // ---------------------------------------------------------------------------------------------------
 // The program's posts: recorded, and passed on to the main frame, except the connection a start asks for
@@ -680,13 +724,16 @@ protected:
         getNotifier().setTarget(p_recorder_.get());
         previousBoxHook_ = setMessageBoxHook([this](const MessageBoxRequest& r) { return onBox(r); });
         // A running capture's notices say what they say without a box: a message all the same.
-        previousNoticeObserver_ = CaptureNotices::setObserver([this](int, const std::string& text) {
+        // Only a count excuses a loss: the notices of dropped datasets and replaced sweeps or records give the
+        // run's count so far.
+        previousNoticeObserver_ = CaptureNotices::setObserver([this](int kind, const std::string& text) {
             ShownBox box;
             box.text = text;
             box.type = MB_OK;
-            excused_ = true;
             boxes_.push_back(box);
+            noteCount(kind, text);
         });
+        g_duringClose = [this] { feedAtClose(); };
         previousFileHook_ = setFileDialogHook(
             [this](const FileDialogRequest& r) -> std::optional<std::string> { return onFileDialog(r); });
     }
@@ -695,6 +742,7 @@ protected:
     {
         p_feeder_.reset();
         CQTXGUIDoc::setFileCloser(nullptr);
+        g_duringClose = nullptr;
         CaptureNotices::setObserver(previousNoticeObserver_);
         setMessageBoxHook(previousBoxHook_);
         setFileDialogHook(previousFileHook_);
@@ -743,7 +791,9 @@ protected:
             statusBefore_ = p_recorder_->statusTexts.size();
             excused_ = false;
             stopCaptures();
+            finalCheck_ = true;
             finding = checkRule();
+            finalCheck_ = false;
             if (finding)
                 finding->detail = "once the sequence stopped: " + finding->detail;
         }
@@ -833,6 +883,79 @@ protected:
         d.feed = false;
     }
 
+    // Datasets that arrive while a save closes its file: for each tracking capture that runs, as the
+    // analyzer hands them over (none for an event whose end is being handled: the analyzer keeps those).
+    void feedAtClose()
+    {
+        std::lock_guard<std::recursive_mutex> hold(feedMutex_);
+        for (auto& p_sim : sims_) {
+            DocSim& d = *p_sim;
+            if (!d.running || d.gated || !tracking(d.p_doc) || !d.p_doc->isScanning())
+                continue;
+            for (int i = 0; i < closeFeed_; ++i)
+                addTagged(d);
+        }
+    }
+
+    // A run of a document: (document, run).
+    using RunKey = std::pair<int, int>;
+
+    // What the notices counted of a run's losses: the datasets a full pool dropped, the files not written,
+    // the sweeps or records replaced.
+    struct ToldCounts {
+        uint64_t datasets = 0;
+        uint64_t files = 0;
+        uint64_t replaced = 0;
+    };
+
+    // The datasets of the run that a full pool dropped (some may be in a file already).
+    uint64_t droppedInRun(const RunKey& key)
+    {
+        uint64_t n = 0;
+        for (const uint32_t id : model_.poolDropped) {
+            const auto it = model_.datasets.find(id);
+            if (it != model_.datasets.end() && it->second.doc == key.first && it->second.run == key.second)
+                ++n;
+        }
+        return n;
+    }
+
+    // A notice's count belongs to the run of the document it speaks of; notices carry no document, so a
+    // count of dropped datasets goes to the run that dropped as many or more and was told less, the closest.
+    void noteCount(int kind, const std::string& text)
+    {
+        std::lock_guard<std::recursive_mutex> hold(feedMutex_);
+        if (kind == QTXMngr::NOTICE_DATASETS_DROPPED) {
+            const std::optional<uint64_t> datasets = noticeCount(text, DROPPED_DATASETS);
+            const std::optional<uint64_t> files = noticeCount(text, DROPPED_FILES);
+            int best = -1;
+            uint64_t slack = UINT64_MAX;
+            for (size_t i = 0; i < sims_.size(); ++i) {
+                const RunKey key{static_cast<int>(i), sims_[i]->run};
+                const uint64_t dropped = droppedInRun(key);
+                const uint64_t n = datasets.value_or(told_[key].datasets);
+                if (n >= told_[key].datasets && n <= dropped && dropped - n < slack) {
+                    best = static_cast<int>(i);
+                    slack = dropped - n;
+                }
+            }
+            if (best < 0 && step_ != nullptr)
+                best = std::min<int>(step_->doc, static_cast<int>(sims_.size()) - 1);
+            best = std::max(best, 0);
+            ToldCounts& counts = told_[{best, sims_[static_cast<size_t>(best)]->run}];
+            counts.datasets = datasets.value_or(counts.datasets);
+            counts.files = files.value_or(counts.files);
+        } else if (kind == QTXMngr::NOTICE_CAPTURES_REPLACED) {
+            const std::optional<uint64_t> replaced = noticeCount(text, REPLACED_CAPTURES);
+            for (size_t i = 0; i < sims_.size() && replaced; ++i) {
+                if (!tracking(sims_[i]->p_doc)) {
+                    told_[{static_cast<int>(i), sims_[i]->run}].replaced = *replaced;
+                    break;
+                }
+            }
+        }
+    }
+
     void startSequence(const std::vector<Step>& steps, bool fresh)
     {
         p_sandbox_ = std::make_unique<TempDir>();
@@ -847,6 +970,9 @@ protected:
             nextDataset_ = FIRST_DATASET_ID;
         }
         declinedCaptures_.clear();
+        told_.clear();
+        runAutoSave_.clear();
+        finalCheck_ = false;
         knownBreakInSequence_ = false;
         vanished_.clear();
         saveAsTargets_.clear();
@@ -1056,6 +1182,10 @@ protected:
         if (isStart(s.op) || s.op == Op::Stop || s.op == Op::RecallSetup || s.op == Op::FileOptions ||
             s.op == Op::SizeLimit)
             pauseFeed(d);
+        if (s.op == Op::RecallSetup) {
+            for (auto& p_sim : sims_)
+                pauseFeed(*p_sim);
+        }
         switch (s.op) {
         case Op::Setup:
             break;
@@ -1083,6 +1213,7 @@ protected:
             break;
         }
         case Op::Datasets:
+        case Op::Burst:
             datasets(d, s.arg);
             break;
         case Op::Refresh:
@@ -1137,12 +1268,23 @@ protected:
         case Op::SaveAs:
             saveAs(d, s.arg);
             break;
-        case Op::RecallSetup:
+        case Op::RecallSetup: {
+            // As the main frame recalls a setup: every document's data that the recall drops are offered
+            // first, then the setup is imported and every document takes it.
+            bool confirmed = true;
+            for (auto& p_sim : sims_)
+                confirmed = confirmed && p_sim->p_doc->confirmRecallSetup();
+            if (!confirmed)
+                break;
             writeOptions(s.arg);
-            p_doc->onRecallSetup();
+            noteAutoSave(s.arg);
+            for (auto& p_sim : sims_)
+                p_sim->p_doc->onRecallSetup();
             break;
+        }
         case Op::FileOptions:
             writeOptions(s.arg);
+            noteAutoSave(s.arg);
             p_doc->applyTrkConfig();
             break;
         case Op::FolderVanish:
@@ -1189,6 +1331,21 @@ protected:
         case Op::CloserOk:
             CQTXGUIDoc::setFileCloser(nullptr);
             break;
+        case Op::CloserFeed:
+            closeFeed_ = s.arg;
+            CQTXGUIDoc::setFileCloser(&feedingClose);
+            break;
+        }
+    }
+
+    // Options without auto-save while a run is the last of its document: the run did not save by itself.
+    void noteAutoSave(uint8_t arg)
+    {
+        if (optionsOf(arg).autoSave)
+            return;
+        for (size_t i = 0; i < sims_.size(); ++i) {
+            if (sims_[i]->run > 0)
+                runAutoSave_[{static_cast<int>(i), sims_[i]->run}] = false;
         }
     }
 
@@ -1226,6 +1383,7 @@ protected:
         opts.load();
         d.running = true;
         ++d.run;
+        runAutoSave_[{docIndex(d), d.run}] = opts.isAutoSaveEnabled();
         d.event = 0;
         d.separateFiles =
             opts.isTriggersToSeparateFiles() && p_doc->getScanMode() == CQTXGUIDoc::e_smodeTrigger;
@@ -1392,6 +1550,8 @@ protected:
         pumpEvents();
         // A sweep that is not stored whole is dropped, and the user told.
         const uint32_t shown = shownCapture(p_doc, sweep);
+        if (shown == id)
+            model_.storedCaptures.insert(id);
         if (shown != id && shown != UINT32_MAX && !messageInStep())
             stepViolations_.push_back({"a sweep or record dropped without a word",
                                        std::string(sweep ? "sweep " : "record ") + std::to_string(id) +
@@ -1737,8 +1897,6 @@ protected:
                 const std::set<uint32_t> offered = pooledIds(sim(*step_).p_doc);
                 model_.declined.insert(offered.begin(), offered.end());
             }
-        } else {
-            excused_ = true;  // a message: it may name what is dropped next
         }
         if (step_ != nullptr)
             checkAlreadySaved(sim(*step_), r.text);
@@ -1917,23 +2075,42 @@ protected:
             found.push_back({"File > Save did nothing and said nothing",
                              "capture " + std::to_string(savePending_) + " on screen was never saved"});
         savePending_ = 0;
-        // Every dataset: saved once, or still waiting in its document.
+        // Every dataset: saved once, or still waiting in its document, or let go at the user's word, or dropped
+        // by a full pool and counted in the run's notice: per run, handed over = written + told lost + pooled.
         std::set<uint32_t> pooled;
         for (const auto& p_sim : sims_) {
             const std::set<uint32_t> ids = pooledIds(p_sim->p_doc);
             pooled.insert(ids.begin(), ids.end());
         }
         std::vector<uint32_t> missing;
+        struct RunTally {
+            uint64_t handed = 0;
+            uint64_t written = 0;
+            uint64_t pooled = 0;
+            uint64_t letGo = 0;
+            uint64_t dropped = 0;  // by a full pool, and in no file
+        };
+        std::map<RunKey, RunTally> tallies;
         for (const auto& [id, tag] : model_.datasets) {
             const auto it = check.savedIds.find(id);
             const size_t saved = it == check.savedIds.end() ? 0 : it->second.size();
+            RunTally& tally = tallies[{tag.doc, tag.run}];
+            ++tally.handed;
             if (saved > 1)
                 found.push_back({"a dataset saved twice", "dataset " + std::to_string(id) + " in " +
                                                               it->second[0] + " and " + it->second[1]});
             if (saved >= 1 && pooled.count(id))
                 found.push_back({"a dataset saved and still waiting to be saved",
                                  "dataset " + std::to_string(id) + " in " + it->second[0]});
-            if (saved == 0 && !pooled.count(id) && !model_.excused.count(id) && !model_.poolDropped.count(id))
+            if (saved >= 1)
+                ++tally.written;
+            else if (pooled.count(id))
+                ++tally.pooled;
+            else if (model_.poolDropped.count(id))
+                ++tally.dropped;  // excused only by the run's count
+            else if (model_.excused.count(id))
+                ++tally.letGo;
+            else
                 missing.push_back(id);
         }
         if (!missing.empty()) {
@@ -1947,6 +2124,79 @@ protected:
                     {"datasets dropped without a word",
                      std::to_string(missing.size()) + " dataset(s) neither saved nor held: " + ids});
             }
+        }
+        // The count told never exceeds what the pool dropped; once the run is over (a later run started, or
+        // the sequence stopped) it is exactly that.
+        for (const auto& [key, counts] : told_) {
+            tallies[key];
+        }
+        for (const auto& [key, tally] : tallies) {
+            const uint64_t told = told_.count(key) ? told_.at(key).datasets : 0;
+            const bool over = finalCheck_ || key.first >= static_cast<int>(sims_.size()) ||
+                              key.second < sims_[key.first]->run;
+            auto detail = [&, key = key, tally = tally] {
+                const auto autoSave = runAutoSave_.find(key);
+                return std::string("run ") + std::to_string(key.second) + " of " +
+                       static_cast<char>('A' + key.first) + " (auto-save " +
+                       (autoSave != runAutoSave_.end() && !autoSave->second ? "off for a while" : "on") +
+                       "): " + std::to_string(tally.handed) + " handed over, " +
+                       std::to_string(tally.written) + " written, " + std::to_string(tally.pooled) +
+                       " pooled, " + std::to_string(tally.letGo) + " let go by the user, " +
+                       std::to_string(tally.dropped) + " dropped by the full pool, " + std::to_string(told) +
+                       " told lost";
+            };
+            if (told > tally.dropped) {
+                found.push_back({"a loss told that did not happen", detail()});
+            } else if (over && told < tally.dropped) {
+                const auto autoSave = runAutoSave_.find(key);
+                found.push_back({autoSave != runAutoSave_.end() && !autoSave->second
+                                     ? "datasets the pool dropped, untold with auto-save off"
+                                     : "datasets the pool dropped, untold",
+                                 detail()});
+            }
+        }
+        // Every sweep or record the document took: saved, still held, let go at the user's word (or given way
+        // to the next without auto-save), or counted in the run's notice of replaced ones.
+        std::map<RunKey, uint64_t> replacedUntold;
+        std::set<RunKey> captureRuns;
+        for (const uint32_t id : model_.storedCaptures) {
+            const CaptureTag& tag = model_.captures.at(id);
+            const RunKey key{tag.doc, tag.run};
+            captureRuns.insert(key);
+            const bool held = tag.doc < static_cast<int>(sims_.size()) &&
+                              shownCapture(sims_[static_cast<size_t>(tag.doc)]->p_doc, !tag.td) == id;
+            if (check.savedCaptures.count(id) || held || model_.capturesLetGo.count(id))
+                continue;
+            // Gone before the step that lets go of what the capture holds: replaced.
+            const auto autoSave = runAutoSave_.find(key);
+            if (!model_.capturesReplaced.count(id) &&
+                (excused_ || (autoSave != runAutoSave_.end() && !autoSave->second)))
+                model_.capturesLetGo.insert(id);
+            else
+                model_.capturesReplaced.insert(id);
+        }
+        for (const uint32_t id : model_.capturesReplaced) {
+            const CaptureTag& tag = model_.captures.at(id);
+            if (!check.savedCaptures.count(id))
+                ++replacedUntold[{tag.doc, tag.run}];
+        }
+        for (const auto& [key, counts] : told_) {
+            if (counts.replaced > 0)
+                captureRuns.insert(key);
+        }
+        for (const RunKey& key : captureRuns) {
+            const uint64_t told = told_.count(key) ? told_.at(key).replaced : 0;
+            const uint64_t replaced = replacedUntold.count(key) ? replacedUntold.at(key) : 0;
+            const bool over = finalCheck_ || key.first >= static_cast<int>(sims_.size()) ||
+                              key.second < sims_[key.first]->run;
+            const std::string detail = std::string("run ") + std::to_string(key.second) + " of " +
+                                       static_cast<char>('A' + key.first) + ": " + std::to_string(replaced) +
+                                       " sweeps or records neither saved, held nor let go, " +
+                                       std::to_string(told) + " told replaced";
+            if (told > replaced)
+                found.push_back({"a replaced count told that did not happen", detail});
+            else if (over && told < replaced)
+                found.push_back({"sweeps or records replaced, untold", detail});
         }
         // A sweep or record is shown only whole.
         for (const auto& p_sim : sims_) {
@@ -1993,6 +2243,9 @@ protected:
         std::set<uint32_t> excused;
         std::set<uint32_t> declined;  // offered for saving, and the user said No
         std::set<uint32_t> poolDropped;  // dropped by a full pool (the oldest make room)
+        std::set<uint32_t> storedCaptures;  // sweeps and records the document took whole
+        std::set<uint32_t> capturesLetGo;  // at the user's word, or given way to the next without auto-save
+        std::set<uint32_t> capturesReplaced;  // gone from the document unsaved, not at the user's word
     };
 
     struct ParsedEntry {
@@ -2021,6 +2274,10 @@ protected:
     int question_ = 0;
     bool excused_ = false;
     bool dialogShown_ = false;
+    std::map<RunKey, ToldCounts> told_;
+    std::map<RunKey, bool> runAutoSave_;  // auto-save on from the run's start to its end
+    bool finalCheck_ = false;  // the captures have stopped: every run is over
+    int closeFeed_ = 0;  // datasets that arrive while each saved file is closed
     size_t statusBefore_ = 0;
     std::vector<ShownBox> boxes_;
     std::vector<Violation> stepViolations_;

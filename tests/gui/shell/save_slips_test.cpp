@@ -1,0 +1,447 @@
+// What a capture loses and what it tells of it, read back from the files on disk and the notices shown: every
+// tracking dataset handed over is written, told lost with the run's count, or still waits in the pool,
+// whichever road saves it and while datasets keep arriving; and the slips that make a file or a count untrue
+// (a sweep written twice, a header before every save after a change of columns, a notice raised again for a
+// count that did not grow).
+#include "CaptureRunFixture.h"
+#include "ConcurrentFeed.h"
+#include "ShellFixture.h"
+#include "TrkCsvReader.h"
+#include "support/FileTree.h"
+
+#include <pthread.h>
+#include <sched.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include <QEvent>
+#include <QObject>
+
+#include "qtx/source/QTXDataPool.h"
+#include "qtx/source/SweepDataset.h"
+#include "qtxdocs/DisplayTestUtil.h"
+#include "qtx2gui/source/datasets/StdDocContents.h"
+#include "qtx2gui/source/datasets/SweepDocContents.h"
+#include "qtx2gui/source/regopts/SaveFileOpts.h"
+#include "qtx2gui/source/ui/Notifier.h"
+#include "qtx2gui/source/ui/ShellIds.h"
+
+using namespace shell_ids;
+
+namespace shelltest {
+// Its own namespace: the test files of a batch are compiled as one, and the helpers' names recur.
+namespace saveslips {
+namespace {
+
+// What closing a saved file brings meanwhile (datasets arriving), set by a test.
+std::function<void()> g_atClose;
+
+int closeWhileDataArrive(int fd)
+{
+    if (g_atClose)
+        g_atClose();
+    return ::close(fd);
+}
+
+// Runs an action each time a widget is shown (the saving window, once a save has fixed what it writes).
+class OnShow : public QObject {
+public:
+    OnShow(QWidget* p_widget, std::function<void()> action) : p_widget_(p_widget), action_(std::move(action))
+    {
+        p_widget_->installEventFilter(this);
+    }
+    ~OnShow() override { p_widget_->removeEventFilter(this); }
+    OnShow(const OnShow&) = delete;
+    OnShow& operator=(const OnShow&) = delete;
+    bool eventFilter(QObject*, QEvent* p_event) override
+    {
+        if (p_event->type() == QEvent::Show)
+            action_();
+        return false;
+    }
+
+private:
+    QWidget* p_widget_;
+    std::function<void()> action_;
+};
+
+// The lines of a file that start with a prefix.
+int linesStarting(const std::string& path, const std::string& prefix)
+{
+    std::ifstream in(path, std::ios::binary);
+    int n = 0;
+    for (std::string line; std::getline(in, line);)
+        n += line.rfind(prefix, 0) == 0 ? 1 : 0;
+    return n;
+}
+
+class SaveSlipsTest : public CaptureRunTest {
+protected:
+    void SetUp() override
+    {
+        CaptureRunTest::SetUp();
+        startApp();
+    }
+
+    void TearDown() override
+    {
+        CQTXGUIDoc::setFileCloser(nullptr);
+        g_atClose = nullptr;
+        getNotifier().setFrame(frame());
+        QTXMngr::getInstance()->setPendingCommand(0);
+        CaptureRunTest::TearDown();
+    }
+
+    std::string trk() const { return captures_.path() + "/TRK"; }
+
+    // A pool that keeps the newest `capacity` datasets on the idle document.
+    static void usePool(CQTXGUIDoc* p_doc, int capacity)
+    {
+        StdCfgObj cfg;
+        p_doc->getStdContents()->getStdCfg(cfg);
+        auto p_contents = std::make_unique<SmallPoolContents>(capacity, nullptr);
+        p_contents->setStdCfg(cfg);
+        p_doc->setStdContents(std::move(p_contents));
+    }
+
+    // Datasets of the given volts handed over, and counted.
+    void handOver(CQTXGUIDoc* p_doc, int volts, int count)
+    {
+        addData(p_doc, volts, count);
+        handed_ += static_cast<uint64_t>(count);
+    }
+
+    // A re-arming trigger event: its data, its end, then the re-arm in the order the analyzer posts them.
+    void rearmingEvent(CQTXGUIDoc* p_doc, int volts, int count)
+    {
+        handOver(p_doc, volts, count);
+        p_doc->onTriggerEnd();
+        p_doc->onScanStopped();
+        p_doc->onTriggerInfo();
+    }
+
+    // The rows of the tracking files given, each checked for rows and headers out of place.
+    static uint64_t rowsIn(const std::vector<std::string>& files)
+    {
+        uint64_t n = 0;
+        for (const std::string& f : files) {
+            const TrkFile file = readTrk(f);
+            EXPECT_EQ(0, file.strayRows + file.strayHeaders) << f;
+            n += file.rows().size();
+        }
+        return n;
+    }
+
+    // The run's count of datasets told lost, from the last notice of dropped datasets.
+    uint64_t toldLost()
+    {
+        pumpEvents();
+        static const std::regex COUNT("^([0-9]+) datasets of the capture were dropped before a save");
+        const std::vector<std::string> texts = notices_.texts(QTXMngr::NOTICE_DATASETS_DROPPED);
+        std::smatch m;
+        if (texts.empty() || !std::regex_search(texts.back(), m, COUNT))
+            return 0;
+        return std::stoull(m[1].str());
+    }
+
+    // Handed over = written + told lost + still pooled.
+    void expectEveryDatasetAccounted(CQTXGUIDoc* p_doc, uint64_t written)
+    {
+        const uint64_t told = toldLost();
+        const auto pooled = static_cast<uint64_t>(p_doc->getStdContents()->getNumPooled());
+        EXPECT_EQ(handed_, written + told + pooled)
+            << handed_ << " handed over, " << written << " written, " << told << " told lost, " << pooled
+            << " pooled; notices: " << ::testing::PrintToString(notices_.texts());
+    }
+
+    uint64_t handed_ = 0;
+};
+
+// Trigger events each to a file of their own while auto-saves fail; then one save writes the waiting events
+// while datasets arrive at each file's close, and the full pool drops the oldest of those still waiting.
+TEST_F(SaveSlipsTest, DatasetsDroppedWhileOneSaveWritesTheWaitingEventsAreCounted)
+{
+    const std::string blocker = captures_.file("blocker");
+    std::ofstream(blocker) << "x";
+    setFileOptions(blocker, true, true);
+    CQTXGUIDoc* p_doc = document();
+    usePool(p_doc, 100);
+    startRun(p_doc, CQTXGUIDoc::e_smodeTrigger);
+    for (int e = 1; e <= 30; ++e)
+        rearmingEvent(p_doc, e, 10);
+    setFileOptions(captures_.path(), true, true);
+    g_atClose = [&] { handOver(p_doc, 99, 15); };
+    CQTXGUIDoc::setFileCloser(&closeWhileDataArrive);
+    p_doc->onTrkData(0);
+    CQTXGUIDoc::setFileCloser(nullptr);
+    stopRun(p_doc);
+    expectEveryDatasetAccounted(p_doc, rowsIn(testfiles::filesBelow(trk())));
+}
+
+// Without auto-save, the saves the user makes tell what the full pool dropped before they wrote the rest:
+// File > Save, Save As and Yes to the closing question, with datasets also arriving while the file dialog
+// is open.
+TEST_F(SaveSlipsTest, EverySaveRoadTellsWhatTheFullPoolDropped)
+{
+    struct Road {
+        const char* name;
+        int whileOpen;  // datasets arriving while the file dialog is open
+    };
+    const Road roads[] = {{"File > Save", 0},
+                          {"Save As", 0},
+                          {"Save As", 30},
+                          {"closing question, Yes", 0},
+                          {"closing question, Yes", 30}};
+    setFileOptions(captures_.path(), false);
+    CQTXGUIDoc* p_doc = document();
+    usePool(p_doc, 100);
+    int volts = 0;
+    for (const Road& road : roads) {
+        const std::string name =
+            std::string(road.name) + ", " + std::to_string(road.whileOpen) + " while open";
+        SCOPED_TRACE(name);
+        ++volts;
+        startRun(p_doc, CQTXGUIDoc::e_smodeFree);
+        notices_.told.clear();
+        handed_ = 0;
+        handOver(p_doc, volts, 150);
+        const std::string chosen = captures_.file("chosen_" + std::to_string(volts) + ".csv");
+        const FileDialogHook previous = setFileDialogHook([&](const FileDialogRequest&) {
+            handOver(p_doc, volts, road.whileOpen);
+            return std::optional<std::string>(chosen);
+        });
+        if (std::string(road.name) == "File > Save") {
+            command(ID_FILE_SAVE);
+        } else if (std::string(road.name) == "Save As") {
+            command(ID_FILE_SAVE_AS);
+        } else {
+            boxes_.answers = {IDYES};
+            EXPECT_TRUE(p_doc->SaveModified());
+        }
+        setFileDialogHook(previous);
+        stopRun(p_doc);
+        std::vector<std::string> files = testfiles::filesBelow(trk());
+        files.push_back(chosen);
+        uint64_t written = 0;
+        for (const std::string& f : files) {
+            for (const int v : readTrk(f).rows())
+                written += v == volts ? 1 : 0;
+        }
+        expectEveryDatasetAccounted(p_doc, written);
+    }
+}
+
+// An auto-save whose datasets the full pool dropped once it had fixed them, before it wrote any: its file
+// is removed, and the run's later saves write into files of their own, the loss told.
+TEST_F(SaveSlipsTest, ASaveWhoseWholeRangeThePoolDroppedLeavesTheRunWritingOn)
+{
+    setFileOptions(captures_.path(), true);
+    CQTXGUIDoc* p_doc = document();
+    usePool(p_doc, 100);
+    startRun(p_doc, CQTXGUIDoc::e_smodeFree);
+    handOver(p_doc, 1, 10);
+    bool once = true;
+    auto p_during = std::make_unique<OnShow>(frame()->getSavingWnd()->widget(), [&] {
+        if (std::exchange(once, false))
+            handOver(p_doc, 2, 100);
+    });
+    p_doc->onTrkData(0);
+    p_during.reset();
+    for (const std::string& f : testfiles::filesBelow(trk()))
+        EXPECT_LT(0u, readTrk(f).rows().size()) << f << " holds no rows";
+    handOver(p_doc, 3, 40);
+    p_doc->onTrkData(0);
+    handOver(p_doc, 4, 20);
+    p_doc->onTrkData(0);
+    stopRun(p_doc);
+    const std::vector<std::string> files = testfiles::filesBelow(trk());
+    std::map<int, int> byVolts;
+    for (const std::string& f : files) {
+        for (const int v : readTrk(f).rows())
+            ++byVolts[v];
+    }
+    EXPECT_EQ(20, byVolts[4]) << "the run's last datasets reach a file";
+    expectEveryDatasetAccounted(p_doc, rowsIn(files));
+}
+
+// A change of the export columns while the capture runs: the run's file gets one block under the new header,
+// and the saves after it append to that block.
+TEST_F(SaveSlipsTest, AChangeOfColumnsStartsOneBlockAndLaterSavesAppendToIt)
+{
+    setFileOptions(captures_.path(), true);
+    CQTXGUIDoc* p_doc = document();
+    startRun(p_doc, CQTXGUIDoc::e_smodeFree);
+    handOver(p_doc, 1, 2);
+    p_doc->onTrkData(0);
+    SaveFileOpts opts;
+    opts.load();
+    const int columns[] = {0, 1, 2, 3, 7, 8};
+    opts.setCustomTrackingOutputEnabled(true);
+    opts.setCustomOutputOptions(columns, 6);
+    ASSERT_TRUE(opts.save());
+    for (int volts = 2; volts <= 4; ++volts) {
+        handOver(p_doc, volts, 2);
+        p_doc->onTrkData(0);
+    }
+    const std::vector<std::string> files = testfiles::filesBelow(trk());
+    ASSERT_EQ(1u, files.size()) << ::testing::PrintToString(files);
+    EXPECT_EQ(2, linesStarting(files[0], "Firmware Rev")) << "a header for each set of columns";
+    stopRun(p_doc);
+}
+
+class SweepSlipsTest : public SaveSlipsTest {
+protected:
+    // A continuous sweep capture with auto-save, acquiring.
+    CQTXGUIDoc* startSweeps()
+    {
+        setFileOptions(captures_.path(), true);
+        CQTXGUIDoc* p_doc = document();
+        NullTarget none;
+        getNotifier().setTarget(&none);
+        p_doc->startSweep();
+        QTXMngr::getInstance()->setPendingCommand(0);
+        getNotifier().setFrame(frame());
+        EXPECT_TRUE(p_doc->isSweepMode());
+        p_doc->getSweepContents()->getSweepCfgObj()->setCont(1);
+        p_doc->onTriggerInfo();
+        return p_doc;
+    }
+
+    // Sweep k as the scanner hands it over, in segments of 300 points.
+    static void storeSweep(CQTXGUIDoc* p_doc, int k, int points = 4)
+    {
+        constexpr int SEGMENT = 300;
+        QTXDataPool pool;
+        ASSERT_TRUE(pool.allocate((points + SEGMENT - 1) / SEGMENT, SweepDataset::calcSize(SEGMENT)));
+        for (int first = 0; first < points; first += SEGMENT)
+            ASSERT_TRUE(pool.put(makeSweepDataset(k, first, std::min(SEGMENT, points - first)).get()));
+        p_doc->storeSweep(pool);
+    }
+
+    // The sweeps in the capture's files: how many blocks hold each (by its voltage, 10 (k + 1)).
+    std::map<int, int> savedSweeps() const
+    {
+        std::map<int, int> blocks;
+        for (const std::string& f : testfiles::filesBelow(captures_.path() + "/SP")) {
+            std::ifstream in(f, std::ios::binary);
+            bool header = false;
+            for (std::string line; std::getline(in, line);) {
+                if (line.rfind("AttnV, AttnI, Frequency (Hz)", 0) == 0) {
+                    header = true;
+                    continue;
+                }
+                std::vector<std::string> fields;
+                std::istringstream row(line);
+                for (std::string field; std::getline(row, field, ',');)
+                    fields.push_back(field);
+                if (!header || fields.size() < 4)
+                    continue;
+                header = false;
+                ++blocks[static_cast<int>(std::lround(std::stod(fields[3]) / 10.0)) - 1];
+            }
+        }
+        return blocks;
+    }
+};
+
+// One sweep replaced before a save could write it: the notice counts it once; the sweeps saved after it
+// raise it no more.
+TEST_F(SweepSlipsTest, TheReplacedNoticeIsRaisedOnlyWhenItsCountGrows)
+{
+    CQTXGUIDoc* p_doc = startSweeps();
+    storeSweep(p_doc, 1);
+    storeSweep(p_doc, 2);
+    p_doc->onSweepComplete();
+    pumpEvents();
+    for (int k = 3; k <= 6; ++k) {
+        storeSweep(p_doc, k);
+        p_doc->onSweepComplete();
+        pumpEvents();
+    }
+    EXPECT_EQ(
+        std::vector<std::string>{"1 sweep of the capture was replaced by a later one before a save could "
+                                 "write it."},
+        notices_.texts(QTXMngr::NOTICE_CAPTURES_REPLACED));
+    stopRun(p_doc);
+    const std::map<int, int> saved = savedSweeps();
+    EXPECT_EQ((std::map<int, int>{{2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}}), saved);
+}
+
+// A sweep that auto-save could not write, written by Save As, is saved: when auto-save writes the next one,
+// nothing counts the first as replaced.
+TEST_F(SweepSlipsTest, ASweepSavedAsIsNotCountedReplaced)
+{
+    CQTXGUIDoc* p_doc = startSweeps();
+    const std::string blocker = captures_.file("blocker");
+    std::ofstream(blocker) << "x";
+    setFileOptions(blocker, true);
+    storeSweep(p_doc, 1);
+    p_doc->onSweepComplete();
+    pumpEvents();
+    files_.answers = {captures_.file("kept.csv")};
+    command(ID_FILE_SAVE_AS);
+    setFileOptions(captures_.path(), true);
+    storeSweep(p_doc, 2);
+    p_doc->onSweepComplete();
+    pumpEvents();
+    EXPECT_TRUE(notices_.texts(QTXMngr::NOTICE_CAPTURES_REPLACED).empty())
+        << ::testing::PrintToString(notices_.texts());
+    EXPECT_EQ(1, linesStarting(captures_.file("kept.csv"), "AttnV, AttnI, Frequency (Hz)"));
+    stopRun(p_doc);
+    EXPECT_EQ((std::map<int, int>{{2, 1}}), savedSweeps());
+}
+
+// Sweeps handed over on the scanner's thread while the window saves each completed one, both on one core
+// and the scanner's thread the last to run there: the window's save, woken now and then, comes while the
+// scanner replaces a sweep, waits for the contents and runs as soon as they are let go. A sweep copied there
+// under the number of the one before would be written again by the next save.
+TEST_F(SweepSlipsTest, ASweepStoredWhileSavesRunIsWrittenOnce)
+{
+    CQTXGUIDoc* p_doc = startSweeps();
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    cpu_set_t before;
+    ASSERT_EQ(0, pthread_getaffinity_np(pthread_self(), sizeof(before), &before));
+    ASSERT_EQ(0, pthread_setaffinity_np(pthread_self(), sizeof(one), &one));
+    constexpr int SWEEPS = 200;
+    std::atomic<int> stored{0};
+    std::thread scanner([&] {
+        pthread_setaffinity_np(pthread_self(), sizeof(one), &one);
+        sched_param idle{};
+        pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle);
+        for (int k = 1; k <= SWEEPS; ++k) {
+            storeSweep(p_doc, k, 300);
+            stored.store(k);
+        }
+    });
+    while (stored.load() < SWEEPS) {
+        p_doc->onSweepComplete();
+        // The scanner's thread runs meanwhile; the window wakes somewhere in its work.
+        const timespec pause{0, 100000};
+        ::nanosleep(&pause, nullptr);
+    }
+    scanner.join();
+    pthread_setaffinity_np(pthread_self(), sizeof(before), &before);
+    pumpEvents();
+    p_doc->onSweepComplete();
+    stopRun(p_doc);
+    const std::map<int, int> saved = savedSweeps();
+    int twice = 0;
+    for (const auto& [k, blocks] : saved)
+        twice += blocks > 1 ? 1 : 0;
+    EXPECT_EQ(0, twice) << "sweeps written more than once, of " << saved.size() << " saved";
+    EXPECT_EQ(1, saved.count(SWEEPS)) << "the last sweep is saved";
+}
+
+}  // namespace
+}  // namespace saveslips
+}  // namespace shelltest

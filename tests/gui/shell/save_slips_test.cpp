@@ -33,6 +33,7 @@
 #include "qtx2gui/source/regopts/SaveFileOpts.h"
 #include "qtx2gui/source/ui/Notifier.h"
 #include "qtx2gui/source/ui/ShellIds.h"
+#include "qtx2gui/source/ui/pagesdialogs/CMsgBoxDlg.h"
 
 using namespace shell_ids;
 

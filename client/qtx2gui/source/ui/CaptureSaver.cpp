@@ -538,6 +538,7 @@ void CaptureSaver::commit(SaveSnapshot& save, const std::string& path)
     } else {
         const int index = CQTXGUIDoc::contentsIndex(save.mode);
         savedSerial_[index] = save.serial;
+        keptSerials_[index].insert(save.serial);
         savedPath_[index] = SavedFile::of(path);
     }
     noteSavedFile(path);
@@ -744,6 +745,8 @@ void CaptureSaver::saveCompletedCapture(bool stopping)
     // Without auto-save each sweep or record gives way to the next, as the mode's contents hold one.
     if (!opts.isAutoSaveEnabled()) {
         countedSerial_[index] = heldSerial_[index].load();
+        keptSerials_[index].erase(keptSerials_[index].begin(),
+                                  keptSerials_[index].upper_bound(countedSerial_[index]));
         return;
     }
     if (!stopping)
@@ -753,17 +756,19 @@ void CaptureSaver::saveCompletedCapture(bool stopping)
     const uint64_t held = heldSerial_[index].load();
     const uint64_t counted = countedSerial_[index];
     const uint64_t before = replaced_[index];
+    // Every one saved or let go since the last count is kept, whichever road saved it (an auto-save, Save
+    // As, a question's save): only the others were replaced.
+    std::set<uint64_t>& kept = keptSerials_[index];
     if (held > counted + 1) {
         uint64_t lost = held - counted - 1;
-        for (const uint64_t kept : {savedSerial_[index], declinedSerial_[index]}) {
-            if (kept > counted && kept < held && lost > 0)
-                --lost;
-        }
+        for (auto it = kept.upper_bound(counted); it != kept.end() && *it < held && lost > 0; ++it)
+            --lost;
         replaced_[index] += lost;
     }
-    const bool saved = savedSerial_[index] == held;
+    const bool saved = kept.count(held) > 0;
     if (held > counted)
         countedSerial_[index] = saved ? held : held - 1;
+    kept.erase(kept.begin(), kept.upper_bound(countedSerial_[index]));
     if (replaced_[index] == before)
         return;
     // The run's count so far, in the window of its kind: it grows there while the capture runs.
@@ -786,6 +791,7 @@ void CaptureSaver::dropUnsaved(int index)
         poolCleared();
     } else {
         declinedSerial_[index] = heldSerial_[index].load();
+        keptSerials_[index].insert(declinedSerial_[index]);
     }
     if (!hasDataToSave(TRACKING) && !hasDataToSave(CQTXGUIDoc::e_docSweep) &&
         !hasDataToSave(CQTXGUIDoc::e_docTd))
@@ -874,6 +880,7 @@ void CaptureSaver::newRun()
     // A run counts only its own sweeps or records: those before it belong to earlier runs.
     for (int index : {CQTXGUIDoc::e_docSweep, CQTXGUIDoc::e_docTd}) {
         countedSerial_[index] = heldSerial_[index].load();
+        keptSerials_[index].clear();
         replaced_[index] = 0;
     }
     // The last run's notices say nothing of this one.

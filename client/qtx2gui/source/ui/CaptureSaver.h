@@ -158,6 +158,8 @@ private:
     uint64_t declinedSerial_[3] = {UINT64_MAX, UINT64_MAX, UINT64_MAX};
     SavedFile savedPath_[3];
     uint64_t countedSerial_[3] = {0, 0, 0};
+    // Those past the counted ones that a save wrote or the user let go, on any road.
+    std::set<uint64_t> keptSerials_[3];
     uint64_t replaced_[3] = {0, 0, 0};
     std::deque<FilePart> closedParts_;
     // The tracking pool's datasets before this sequence number are written, counted lost or cleared on purpose.

@@ -9,9 +9,12 @@
 #include "common/comm/SerialLineSettings.h"
 #include "common/comm/SerialPort.h"
 #include "platform/registry/RegistryTestUtil.h"
+#include "qtx/client/QTXCTypes.h"
 #include "qtx/source/AttnCfgObj.h"
+#include "qtx2gui/qtxcomm/PollScanner.h"
 #include "qtx2gui/source/regopts/FreeRunOpts.h"
 #include "qtx2gui/source/ui/AnalyzerThread.h"
+#include "tools/qtx2host/RawLink.h"
 
 namespace acqtest {
 namespace {
@@ -21,8 +24,9 @@ protected:
     void SetUp() override
     {
         AcqTest::SetUp();
+        // The line, and TCP for the other clients of a test.
         StandInHostOptions opts;
-        opts.serveTcp = false;
+        opts.port = 0;
         opts.servePty = true;
         ptyHost_ = std::make_unique<StandInHost>(opts);
         ptyHost_->start();
@@ -52,6 +56,41 @@ TEST_F(SerialConnection, ConnectsOverTheLineWithItsMinimumDisplayRate)
     EXPECT_TRUE(mngr()->isConnected());
     EXPECT_FALSE(mngr()->isSerial());
     EXPECT_EQ(2, getReceiverLimits()->minDisplayDataRate);
+}
+
+// A second client, over TCP, sends a tracking configuration of its own and starts its own run while the
+// program runs a free run on the line: the program's scanner is told, as it is over TCP, and stops with the
+// reason.
+TEST_F(SerialConnection, AnotherClientsChangeStopsTheFreeRunOnTheLine)
+{
+    mngr()->connectSerial(ptyHost_->ptyPath().c_str());
+    ASSERT_TRUE(mngr()->isConnected());
+    FreeRunOpts opts;
+    opts.setDisplayDataRate(20);
+    opts.setContinuousScan(true);
+    ASSERT_TRUE(opts.save());
+    StdCfgObj cfg = freeRunConfig(20);
+    scanner()->configStdTracking(opts, cfg, &doc_);
+    ASSERT_TRUE(scanner()->startScan(e_smodeFree));
+    ASSERT_TRUE(waitFor([&] { return doc_.rowCount() > 5; }));
+
+    RawLink other(RawLink::connectTcp(ptyHost_->port()));
+    const uint8_t inst = other.logIn();
+    ASSERT_NE(0, inst);
+    cfg.setAvgWindow(cfg.getAvgWindow() == 3 ? 2 : 3);
+    Bytes form(static_cast<size_t>(cfg.size()));
+    form.resize(static_cast<size_t>(cfg.serialize(form.data(), static_cast<int>(form.size()))));
+    auto sent = [&](uint8_t service, uint8_t cls, uint8_t instance, uint8_t id, const Bytes& payload = {}) {
+        const Bytes reply =
+            other.transact(makePacket({e_mcpktCommand, inst, service, cls, instance, id}, payload));
+        return reply.size() >= 3 ? reply[2] : static_cast<uint8_t>(0xFF);
+    };
+    ASSERT_EQ(e_mcpktACK, sent(e_mcsvcSetObjCopy, e_qtxclsStdCfg, 1, 0, form));
+    ASSERT_EQ(e_mcpktACK, sent(e_mcsvcSetAttrib, e_mcclsSupervisor, 0, e_mccsupRunMode, {5}));
+    ASSERT_EQ(e_mcpktReply, sent(e_mcsvcExecute, e_mcclsSupervisor, 0, e_mccsupFnStart));
+
+    EXPECT_TRUE(waitFor([&] { return !scanner()->isScanning(); })) << "the program's scan goes on";
+    EXPECT_EQ(1, frame_.count(UWM_SHOW_STOPPED_MSG, PollScanner::IDS_CFG_CHANGED));
 }
 
 // A port that records the terminal settings it is asked for: a pseudo-terminal keeps no line

@@ -3,6 +3,7 @@
 
 #include "acq/AcqFixture.h"
 
+#include "qtx2gui/qtxcomm/PollScanner.h"
 #include "qtx2gui/source/regopts/FreeRunOpts.h"
 #include "qtx2gui/source/regopts/TriggerOpts.h"
 #include "qtx2gui/source/ui/AnalyzerThread.h"
@@ -168,6 +169,62 @@ TEST_F(AcqTest, EventsTheReceiverDroppedWholeAreToldFromItsWarningWord)
     EXPECT_TRUE(counted || text == "The receiver dropped datasets of this capture before they were read.")
         << text;
     EXPECT_EQ(0, frame_.count(UWM_SHOW_WARNING_MSG));
+}
+
+// An overflow while every poll brings data (a trigger event goes on while the client stalls longer than the
+// receiver's queue lasts): the warning word is read while the event goes on, or as the capture ends when the
+// stop comes first, and the client clears the overflow bit alone, never the status, whose flags are every
+// client's.
+TEST_F(AcqTest, AnOverflowInABusyStretchIsReadAndOnlyItsBitIsCleared)
+{
+    connect();
+    TriggerOpts opts;
+    ASSERT_TRUE(testplans::saveVoltageTrigger(
+        {.rearm = true, .preTrigger = 0, .aboveSec = 100.0, .belowSec = 0.0, .displayRateMs = 10}, opts));
+    const std::vector<int> readWarning{e_mcsvcGetAttrib, e_mcclsSupervisor, 0, e_mccsupWarning};
+    auto warningRead = [&] {
+        const std::vector<std::vector<int>> sent = commands();
+        return std::find(sent.begin(), sent.end(), readWarning) != sent.end();
+    };
+    for (const bool stopAtOnce : {false, true}) {
+        SCOPED_TRACE(stopAtOnce ? "the stop comes first" : "read while the event goes on");
+        host_->setOutputLevel(1.0);
+        frame_.clear();
+        scanner()->configTriggeredStd(opts, freeRunConfig(10), &doc_);
+        ASSERT_TRUE(scanner()->startScan(e_smodeTrigger));
+        ASSERT_TRUE(runUntil([&] { return frame_.count(UWM_SHOW_TRIGGER_STATUS) > 0; }));
+        // One long event: from now on every poll brings data.
+        host_->setOutputLevel(10.0);
+        const size_t rows = doc_.rowCount();
+        ASSERT_TRUE(runUntil([&] { return doc_.rowCount() > rows + 20; }, 10));
+        host_->clearReceived();
+        host_->advanceClock(60000);  // 6000 datasets fall due at once: more than the receiver's queue holds
+        if (!stopAtOnce) {
+            ASSERT_TRUE(runUntil(warningRead, 10)) << "the overflow is never read";
+            EXPECT_TRUE(scanner()->isScanning());
+        }
+        EXPECT_TRUE(scanner()->stopScan(5000));
+
+        std::string text;
+        ASSERT_NO_FATAL_FAILURE(takeWaitingStatusText(text));
+        const bool counted = text.rfind("The receiver dropped at least ", 0) == 0;
+        EXPECT_TRUE(counted || text == "The receiver dropped datasets of this capture before they were read.")
+            << text;
+        int overflowCleared = 0;
+        for (const HostPacketRecord& r : host_->received()) {
+            if (r.bytes.size() < 10 || r.bytes[2] != e_mcpktCommand || r.bytes[4] != e_mcsvcExecute ||
+                r.bytes[5] != e_mcclsSupervisor) {
+                continue;
+            }
+            EXPECT_NE(e_mccsupFnClearStatus, r.bytes[7]) << "the status of every client cleared";
+            if (r.bytes[7] == e_mccsupFn8) {
+                ASSERT_EQ(11u, r.bytes.size());
+                EXPECT_EQ(PollScanner::WARNING_OVERFLOW, r.bytes[8]);
+                ++overflowCleared;
+            }
+        }
+        EXPECT_EQ(1, overflowCleared);
+    }
 }
 
 // A start while the scanner is still in a scan that was asked to end (the receiver has not answered its last

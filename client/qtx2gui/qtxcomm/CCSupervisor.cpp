@@ -31,6 +31,15 @@ void CCSupervisor::clearStatus()
     execute(e_mccsupFnClearStatus);
 }
 
+void CCSupervisor::clearWarning(uint8_t bits)
+{
+    exchange([&](MCPacket& cmd) { return cls_.cmdExecute(cmd, e_mccsupFn8, &bits, 1, false); },
+             [&](MCPacket& resp) {
+                 CriticalSectionGuard hold(MCCSupervisorClass::getClassRecordLock());
+                 return cls_.respExecute(resp, e_mccsupFn8, nullptr, 0);
+             });
+}
+
 void CCSupervisor::execute(uint8_t fn)
 {
     exchange([&](MCPacket& cmd) { return cls_.cmdExecute(cmd, fn, nullptr, 0, false); },

@@ -1,5 +1,5 @@
 // The class client of the receiver's supervisor: starts the receiver in a run mode, stops it, reads
-// and clears its status, and reads its error, warning, run mode and running flag. Every command is
+// and clears its status, reads its error, warning, run mode and running flag, and clears warning bits. Every command is
 // class-level (instance byte 0).
 //
 // The attributes are decoded into the supervisor class record, one for the process
@@ -35,6 +35,9 @@ public:
     // The receiver's warning word, read now (the last decode's value is getWarning).
     virtual uint32_t readWarning();
     virtual void clearStatus();
+    // Clears the warning bits given (function 8 with the bits as its byte), leaving the status and the
+    // other warning bits, which other clients may not have read yet, as they are.
+    virtual void clearWarning(uint8_t bits);
 
     // What the last decode stored, without a transaction.
     uint8_t getRunMode();

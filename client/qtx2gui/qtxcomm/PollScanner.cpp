@@ -155,6 +155,7 @@ void PollScanner::run()
         bool fatal = false;
         const int mode = getScanMode();
         p_analyzer_->setRun(nextRun_.load());
+        forgetDrops();
         try {
             resetLastArcId();
             QTXMngr::getInstance()->refreshAutoSave();
@@ -244,21 +245,46 @@ void PollScanner::checkSequence()
     const int event = p_hdr->words[WORD_TRIGGER_ID];
     if (seq != 0 && lastSeq_ != 0 && event == lastSeqEvent_ && seq > lastSeq_ + 1) {
         dropped_.fetch_add(seq - lastSeq_ - 1);
+        publishDrops();
     }
     lastSeq_ = seq;
     lastSeqEvent_ = event;
 }
 
-void PollScanner::checkOverflow()
+bool PollScanner::readOverflow()
 {
     try {
-        if ((p_supervisor_->readWarning() & WARNING_OVERFLOW) != 0) {
-            overflowSeen_ = true;
-            p_supervisor_->clearStatus();
+        if ((p_supervisor_->readWarning() & WARNING_OVERFLOW) == 0) {
+            return false;
         }
+        p_supervisor_->clearWarning(static_cast<uint8_t>(WARNING_OVERFLOW));
+        return true;
     } catch (const Exc& e) {
         traceFormat("%s --> Warning word not read: %s\n", getName(), e.getMessage());
+        return false;
     }
+}
+
+void PollScanner::checkOverflow()
+{
+    if (readOverflow() && !overflowSeen_) {
+        overflowSeen_ = true;
+        publishDrops();
+    }
+}
+
+void PollScanner::forgetDrops()
+{
+    dropped_.store(0);
+    overflowSeen_ = false;
+    droppedTold_ = false;
+    lastSeq_ = 0;
+    publishDrops();
+}
+
+void PollScanner::publishDrops()
+{
+    QTXMngr::getInstance()->setReceiverDrops(dropped_.load(), overflowSeen_);
 }
 
 void PollScanner::reportDropped()
@@ -441,10 +467,6 @@ bool PollScanner::scanFreeRun()
         setRunMode(RUN_TRACKING);
         accumulated_ = 0;
         datasetIndex_ = 0;
-        dropped_.store(0);
-        overflowSeen_ = false;
-        droppedTold_ = false;
-        lastSeq_ = 0;
         HRTimer noData;
         noData.start();
         bool waitingShown = false;
@@ -524,11 +546,9 @@ bool PollScanner::scanTriggered()
     }
     setRunMode(RUN_TRACKING);
     // An overflow before this capture is not this capture's.
-    checkOverflow();
-    dropped_.store(0);
-    overflowSeen_ = false;
-    droppedTold_ = false;
-    lastSeq_ = 0;
+    readOverflow();
+    HRTimer overflowTimer;
+    overflowTimer.start();
     int trigState = 0;
     const uint32_t aboveLimit = getAboveThreshMs();
     HRTimer trigTimer;
@@ -625,10 +645,13 @@ bool PollScanner::scanTriggered()
                     trigState = 0;
                     lastId = 0;
                 }
-                checkOverflow();
                 accumulate(nullptr);
                 idlePolls = 0;
             }
+        }
+        if (overflowTimer.elapsedMs() >= OVERFLOW_CHECK_MS) {
+            checkOverflow();
+            overflowTimer.start();
         }
         if (abort_.load() == 0 && stepChanged) {
             stepChanged = false;
@@ -660,6 +683,10 @@ bool PollScanner::scanTriggered()
         if (abort_.load() == 0 && !(r == e_mcerrSuccess && isFullBatch(count, perRequest))) {
             sleepPollPeriod(pollMs);
         }
+    }
+    // An overflow since the last check, a busy stretch just before the stop, is this capture's too.
+    if (isRunning()) {
+        checkOverflow();
     }
     return true;
 }

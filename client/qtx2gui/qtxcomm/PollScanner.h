@@ -40,8 +40,11 @@ public:
     static constexpr uint32_t STATUS_CFG_CHANGED = 0x10;
     static constexpr uint32_t STATUS_TRANSIENT_WAITING = 0x200000;
     // The supervisor's warning word: the receiver dropped datasets (its queue overflowed). It stays set until
-    // the status is cleared.
+    // a client clears it.
     static constexpr uint32_t WARNING_OVERFLOW = 0x1;
+    // A triggered scan reads the warning word at most this often, whether its polls bring data or not, and
+    // once more as it ends.
+    static constexpr int OVERFLOW_CHECK_MS = 1000;
     // The receiver numbers its tracking datasets in receiver words 1 (low half) and 2 (high half), from 1; 0
     // is a dataset without a number. Word 0 is the trigger event's id.
     static constexpr int WORD_TRIGGER_ID = 0;
@@ -123,9 +126,16 @@ private:
     // Counts the datasets missing before the one just taken from the pool: its number against the one before
     // it, within one trigger event (datasets between two events are none of theirs).
     void checkSequence();
-    // Reads the warning word; an overflow is noted and the status cleared, so that the next one shows. A
-    // failed read tells nothing.
+    // Reads the warning word; true when it tells of an overflow, whose bit is then cleared (that bit alone:
+    // the status and the other warnings are every client's), so that the next one shows. A failed read tells
+    // nothing.
+    bool readOverflow();
+    // An overflow the warning word tells of is this capture's.
     void checkOverflow();
+    // A capture begins: none of its datasets were dropped yet.
+    void forgetDrops();
+    // Hands the drop count as it stands to the connection manager, where the status bar shows it.
+    void publishDrops();
     // Tells the user, in the status bar, of the datasets the receiver dropped in the capture that ended.
     void reportDropped();
     // LocalNAKExc(0) when the link has gone (its listener stopped).

@@ -186,6 +186,14 @@ public:
     static constexpr unsigned STATUS_TEXT_WAITING = 1;
     void postStatusText(const std::string& text);
     bool takeStatusText(std::string& out);
+    // The datasets the receiver dropped before they were read in the last capture, as its scanner counts them:
+    // growing while the capture runs and kept after it ends, until the next capture starts. atLeast: the
+    // receiver also said that it dropped datasets the count may not hold. Any thread.
+    void setReceiverDrops(uint64_t count, bool atLeast);
+    uint64_t getReceiverDrops(bool* p_atLeast = nullptr) const;
+    // The status bar's text of that count: "DROPPED 1945", "DROPPED 1945+" when there may be more, "DROPPED"
+    // when the receiver said so without a count; empty when nothing was dropped.
+    std::string getReceiverDropsText() const;
 
     // --- seams of the shell and the tests ---
     void setMessageSink(MessageSink sink);
@@ -243,6 +251,8 @@ private:
     std::deque<WaitingNotice> warningTexts_;
     std::string transientOutcome_;
     std::optional<std::string> statusText_;
+    static constexpr uint64_t DROPS_AT_LEAST = 1ull << 63;  // with the count in the bits below
+    std::atomic<uint64_t> receiverDrops_{0};
     std::unique_ptr<AppOpts> p_appOpts_;
     std::unique_ptr<SaveFileOpts> p_saveFileOpts_;
     AppInstanceOpts instanceOpts_;

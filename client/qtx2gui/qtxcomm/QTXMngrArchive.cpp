@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "qtx2gui/qtxcomm/CCDAQ.h"
 #include "qtx2gui/qtxcomm/QTXMngr.h"
@@ -88,6 +89,30 @@ bool QTXMngr::takeStatusText(std::string& out)
     out = std::move(*statusText_);
     statusText_.reset();
     return true;
+}
+
+void QTXMngr::setReceiverDrops(uint64_t count, bool atLeast)
+{
+    receiverDrops_.store((count & ~DROPS_AT_LEAST) | (atLeast ? DROPS_AT_LEAST : 0));
+}
+
+uint64_t QTXMngr::getReceiverDrops(bool* p_atLeast) const
+{
+    const uint64_t drops = receiverDrops_.load();
+    if (p_atLeast != nullptr) {
+        *p_atLeast = (drops & DROPS_AT_LEAST) != 0;
+    }
+    return drops & ~DROPS_AT_LEAST;
+}
+
+std::string QTXMngr::getReceiverDropsText() const
+{
+    bool atLeast = false;
+    const uint64_t count = getReceiverDrops(&atLeast);
+    if (count == 0) {
+        return atLeast ? "DROPPED" : "";
+    }
+    return "DROPPED " + std::to_string(count) + (atLeast ? "+" : "");
 }
 
 bool QTXMngr::takeNotice(int& kind, std::string& out, bool* p_withdrawn)

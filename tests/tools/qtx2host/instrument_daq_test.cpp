@@ -323,6 +323,24 @@ TEST_F(DaqTest, AnArcRecordOnRequestWithItsStatusBits)
     EXPECT_EQ(0u, u32(getAttr(e_mcclsSupervisor, 0, e_mccsupStatus)));
 }
 
+// A client that has read the overflow clears that bit of the warning word alone (function 8 names the bits):
+// the transient the status keeps for every client stays.
+TEST_F(DaqTest, FunctionEightClearsOnlyTheWarningBitsItNames)
+{
+    startRun(5);
+    host_->advanceClock(100);
+    EXPECT_EQ(1, host_->injectArcRecord("A12<?>R7"));
+    host_->advanceClock(600000);  // ten minutes untaken: more than the receiver's queue holds
+    ASSERT_EQ(1u, u32(getAttr(e_mcclsSupervisor, 0, e_mccsupWarning)));
+    ASSERT_EQ(0x600000u, u32(getAttr(e_mcclsSupervisor, 0, e_mccsupStatus)));
+
+    EXPECT_EQ(e_mcpktReply, exec(e_mcclsSupervisor, 0, e_mccsupFn8, {0x2}).type());
+    EXPECT_EQ(1u, u32(getAttr(e_mcclsSupervisor, 0, e_mccsupWarning))) << "a bit it did not name";
+    EXPECT_EQ(e_mcpktReply, exec(e_mcclsSupervisor, 0, e_mccsupFn8, {0x1}).type());
+    EXPECT_EQ(0u, u32(getAttr(e_mcclsSupervisor, 0, e_mccsupWarning)));
+    EXPECT_EQ(0x600000u, u32(getAttr(e_mcclsSupervisor, 0, e_mccsupStatus)));
+}
+
 TEST_F(DaqTest, AConfigurationChangeByAnotherClientMarksTheDatasets)
 {
     const Bytes factory = ok(getCopy(e_qtxclsStdCfg, 1));

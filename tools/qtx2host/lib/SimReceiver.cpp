@@ -362,7 +362,7 @@ int SimReceiver::backSize(SimQueue q) const
 
 void SimReceiver::deliver(uint32_t link, std::vector<uint8_t>& bytes, const std::vector<size_t>& starts)
 {
-    if (link == 0 || starts.empty()) {
+    if (link == NO_CLIENT || starts.empty()) {
         return;
     }
     if (running_) {
@@ -455,7 +455,7 @@ void SimReceiver::configChangedByOther(uint32_t changer)
     std::set<uint32_t> stake = readers_;
     stake.insert(starter_);
     for (const uint32_t link : stake) {
-        if (link != 0 && link != changer) {
+        if (link != NO_CLIENT && link != changer) {
             cfgOwed_.insert(link);
         }
     }

@@ -81,6 +81,10 @@ public:
     static constexpr uint32_t DAQ_RUNNING = 0x1;
     static constexpr uint32_t DAQ_CFG_CHANGED = 0x2;
 
+    // The client of an operation that no client asked for (a test, the host itself). Every link id is a
+    // client, the pseudo-terminal's 0 included.
+    static constexpr uint32_t NO_CLIENT = 0xFFFFFFFFu;
+
     static constexpr uint32_t DEFAULT_SEED = 20240101;
     static constexpr int64_t STEP_US = 10000000;  // the process step advances every 10 s
     static constexpr int64_t TD_TRANSFER_US = 1000;  // per capture segment
@@ -113,14 +117,15 @@ public:
     // Bytes of the newest dataset's packet form; -1 when none.
     int backSize(SimQueue q) const;
     static int capacity(SimQueue q);
-    // Moves the oldest dataset's packet form to out; false when none. link: the client that takes it (0:
-    // none), whose datasets carry STATUS_CFG_CHANGED while a change by another client is owed to it.
-    bool takeNext(SimQueue q, std::vector<uint8_t>& out, uint32_t link = 0);
+    // Moves the oldest dataset's packet form to out; false when none. link: the client that takes it,
+    // whose datasets carry STATUS_CFG_CHANGED while a change by another client is owed to it.
+    bool takeNext(SimQueue q, std::vector<uint8_t>& out, uint32_t link = NO_CLIENT);
     // Copies the newest dataset's packet form to out, leaving it queued; false when none.
-    bool peekLast(SimQueue q, std::vector<uint8_t>& out, uint32_t link = 0);
+    bool peekLast(SimQueue q, std::vector<uint8_t>& out, uint32_t link = NO_CLIENT);
     // Appends up to maxCount of the oldest datasets (no more than the batch limit) back to back, as long
     // as they fit within maxBytes in all, and removes them; returns how many.
-    int takeBatch(SimQueue q, int maxCount, int maxBytes, std::vector<uint8_t>& out, uint32_t link = 0);
+    int takeBatch(SimQueue q, int maxCount, int maxBytes, std::vector<uint8_t>& out,
+                  uint32_t link = NO_CLIENT);
     // A receiver that answers a batch request with at most n datasets, whatever was asked and waits
     // (0: no limit of its own).
     void setBatchLimit(int n) { batchLimit_ = n > 0 ? n : 0; }
@@ -128,19 +133,21 @@ public:
 
     // The supervisor's words: status flags (as in the datasets for this client; the transient stays until
     // cleared), warning and error.
-    uint32_t status(uint32_t link = 0) const;
+    uint32_t status(uint32_t link = NO_CLIENT) const;
     uint32_t warning() const { return warning_; }
     uint32_t error() const { return error_; }
     // Clears the transient flag, the warning and the error.
     void clearStatus();
+    // Clears these bits of the warning word only (a client that has read what they say).
+    void clearWarning(uint32_t bits) { warning_ &= ~bits; }
     // The DAQ class's status word: DAQ_RUNNING, DAQ_CFG_CHANGED.
-    uint32_t daqStatus(uint32_t link = 0) const;
+    uint32_t daqStatus(uint32_t link = NO_CLIENT) const;
 
-    // A client (changer; 0: none of them) changed the configuration of the running mode: every other client
-    // with a stake in the run (the one that started it, those that took its datasets) is owed
+    // A client (changer; NO_CLIENT: none of them) changed the configuration of the running mode: every other
+    // client with a stake in the run (the one that started it, those that took its datasets) is owed
     // STATUS_CFG_CHANGED until it has taken a batch of datasets, or starts a run itself. Nothing when no run
     // is going on.
-    void configChangedByOther(uint32_t changer = 0);
+    void configChangedByOther(uint32_t changer = NO_CLIENT);
     // Whether the change is owed to this client.
     bool owesConfigChanged(uint32_t link) const { return cfgOwed_.count(link) != 0; }
 
@@ -215,7 +222,7 @@ private:
     SimRng rng_;
     bool running_ = false;
     uint8_t runMode_ = RUN_NONE;
-    uint32_t starter_ = 0;
+    uint32_t starter_ = NO_CLIENT;
     int64_t runStartUs_ = 0;
     SimRunSetup setup_;
     std::vector<SimTone> tones_;

@@ -93,6 +93,8 @@ uint8_t SupervisorHostClass::execute(HostCall& call)
             return e_mcerrInvalidParam;
         }
         ins.setSupervisorFn8(v);
+        rx.pump();
+        rx.clearWarning(v);
         return e_mcerrSuccess;
     case e_mccsupFnClearStatus:
         rx.pump();

@@ -6,7 +6,8 @@
 // (`e_mcerrNotAllowed`)). Ids 6 to 9 are functions (21 (`e_mcerrNotAllowed`) as attributes); any other id 9
 // (`e_mcerrUnknownAttrib`). Functions (replies of type 3): 6 start the receiver in the run mode set (21
 // (`e_mcerrNotAllowed`) while it is 0; a start while running begins a new run), 7 stop, 8 takes one byte (15
-// (`e_mcerrInvalidParam`) without it) and keeps it, 9 clear the status (the transient flag, the warning and
+// (`e_mcerrInvalidParam`) without it), keeps it and clears the warning bits it names (a client clears the
+// overflow it has read, and no other client's flags), 9 clear the status (the transient flag, the warning and
 // the error); 1 to 5 are refused with 21 (`e_mcerrNotAllowed`). Reset stops the receiver, sets the run mode
 // to 0 and clears the status.
 #pragma once

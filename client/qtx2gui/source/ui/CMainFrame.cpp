@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
+#include <iterator>
 
 #include "common/sys/Trace.h"
 #include "qtx2gui/platform/window/CDocTemplate.h"
@@ -45,6 +46,7 @@ CMsgBoxDlg* g_savingWnd = nullptr;
 constexpr COLORREF ALERT_BACKGROUND = RGB(255, 215, 0);
 constexpr COLORREF ARC_BACKGROUND = RGB(128, 0, 0);
 constexpr COLORREF ARC_TEXT = RGB(255, 255, 255);
+constexpr COLORREF DROPPED_BACKGROUND = RGB(255, 140, 0);
 constexpr int DATASET_STATUS_ARC = 0x200000;
 
 }  // namespace
@@ -160,9 +162,10 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
             return -1;
         }
     }
-    static const UINT indicators[] = {ID_SEPARATOR, ID_INDICATOR_CONNECTION, ID_INDICATOR_DEBUG_LOG,
-                                      ID_INDICATOR_ALERT, ID_INDICATOR_ARC};
-    if (!statusBar_.Create(this) || !statusBar_.setIndicators(indicators, 5)) {
+    static const UINT indicators[] = {ID_SEPARATOR,       ID_INDICATOR_CONNECTION, ID_INDICATOR_DEBUG_LOG,
+                                      ID_INDICATOR_ALERT, ID_INDICATOR_ARC,        ID_INDICATOR_DROPPED};
+    if (!statusBar_.Create(this) ||
+        !statusBar_.setIndicators(indicators, static_cast<int>(std::size(indicators)))) {
         traceText("Failed to create status bar\n");
         return -1;
     }
@@ -637,6 +640,16 @@ void CMainFrame::registerPaneHandlers()
         } else {
             ui->SetText("");
         }
+    });
+    // The receiver's own losses stay in sight after the capture, whatever the message pane says next.
+    onUpdate(ID_INDICATOR_DROPPED, [this](CCmdUI* ui) {
+        const std::string text = QTXMngr::getInstance()->getReceiverDropsText();
+        const int pane = static_cast<int>(ui->m_nIndex);
+        if (!text.empty())
+            statusBar_.setPaneBkColor(pane, DROPPED_BACKGROUND);
+        else if (statusBar_.findRecord(pane) != nullptr)
+            statusBar_.setPaneBkColor(pane, static_cast<COLORREF>(MMStatusBar::TRANSPARENT_BK));
+        ui->SetText(text);
     });
 }
 

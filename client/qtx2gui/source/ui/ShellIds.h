@@ -102,6 +102,8 @@ inline constexpr UINT ID_INDICATOR_CONNECTION = 61247;
 inline constexpr UINT ID_INDICATOR_DEBUG_LOG = 61252;
 inline constexpr UINT ID_INDICATOR_ALERT = 61249;
 inline constexpr UINT ID_INDICATOR_ARC = 61267;
+// The datasets the receiver dropped in the last capture before they were read.
+inline constexpr UINT ID_INDICATOR_DROPPED = 61350;
 inline constexpr UINT ID_INDICATOR_MODE = 61242;
 inline constexpr UINT ID_INDICATOR_CONT = 61243;
 inline constexpr UINT ID_INDICATOR_CAL = 61244;

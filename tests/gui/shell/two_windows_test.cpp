@@ -92,5 +92,44 @@ TEST_F(TwoWindowsTest, AStartInAnotherWindowAsksAndStopsTheRunningCaptureThrough
     }
 }
 
+// A switch of mode in the second window stops the receiver's scan, as a switch does: the first window's capture
+// that it stops ends in its own window, as that window's Stop would end it, with its stop's save written.
+TEST_F(TwoWindowsTest, ASwitchOfModeInAnotherWindowStopsTheRunningCaptureThroughItsWindow)
+{
+    FreeRunOpts free;
+    free.load();
+    free.setContinuousScan(true);
+    ASSERT_TRUE(free.save());
+    CQTXGUIDoc* p_first = nullptr;
+    ASSERT_NO_FATAL_FAILURE(startConnected(p_first));
+    for (const UINT to : {ID_SWITCH_SP, ID_SWITCH_TD}) {
+        SCOPED_TRACE(to == ID_SWITCH_SP ? "to sweep" : "to time domain");
+        const std::string folder = captures_.path() + "/switch" + std::to_string(to);
+        std::filesystem::create_directories(folder);
+        setFileOptions(folder, true);
+        command(ID_FILE_NEW_CTRL_N);
+        auto* p_second = dynamic_cast<CQTXGUIDoc*>(app_->GetDocuments().back());
+        ASSERT_NE(p_first, p_second);
+        p_first->startFreeRun();
+        ASSERT_TRUE(waitFor(
+            [&] { return p_first->isScanning() && p_first->getStdContents()->getNumSamples() >= 5; }));
+        const std::string title = p_first->GetTitle();
+        command(to);
+        EXPECT_FALSE(p_first->isScanning());
+        EXPECT_EQ("IDLE", scanPane(p_first));
+        EXPECT_TRUE(waitFor([&] {
+            const int samples = static_cast<int>(p_first->getStdContents()->getNumSamples());
+            return samples > 0 && rowsSavedFor(folder, title) == samples;
+        })) << rowsSavedFor(folder, title)
+            << " rows saved of " << p_first->getStdContents()->getNumSamples();
+        EXPECT_EQ(0, p_first->getStdContents()->getNumPooled());
+        // The first window's Start starts again at once.
+        p_first->startFreeRun();
+        EXPECT_TRUE(waitFor([&] { return p_first->isScanning(); }));
+        command(ID_MODE_STOP);
+        EXPECT_FALSE(p_first->isScanning());
+    }
+}
+
 }  // namespace
 }  // namespace shelltest

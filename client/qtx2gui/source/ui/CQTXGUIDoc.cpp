@@ -419,6 +419,14 @@ void CQTXGUIDoc::setScanMode(int mode)
     // A switch to another kind of acquisition stops the scan; what it acquired is saved now, in the mode it
     // ran in (its scan-stopped event would come in the new mode).
     auto stop = [this] {
+        // The scan it stops may be another window's capture: that one ends in its own document, as its Stop
+        // would end it.
+        for (CQTXGUIDoc* p_doc : captureDocuments()) {
+            if (p_doc != this && p_doc->isScanning()) {
+                p_doc->OnScanStop();
+                p_doc->saveStoppedScan();
+            }
+        }
         OnScanStop();
         saveStoppedScan();
     };

@@ -83,7 +83,9 @@ TEST_F(TwoWindowsTest, AStartInAnotherWindowAsksAndStopsTheRunningCaptureThrough
             })) << rowsSavedFor(folder, title)
                 << " rows saved of " << p_first->getStdContents()->getNumSamples();
             EXPECT_EQ(0, p_first->getStdContents()->getNumPooled());
-            EXPECT_TRUE(waitFor([&] { return p_second->isScanning(); }));
+            EXPECT_TRUE(waitFor([&] { return p_second->isScanning(); }))
+                << "boxes after the answer: " << ::testing::PrintToString(boxes_.texts())
+                << "; the frame's message pane: " << frame()->getStatusBar().GetPaneText(0);
             EXPECT_EQ("SCAN", scanPane(p_second));
         }
         command(ID_MODE_STOP);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "qtx/source/ArcCfgObj.h"
+#include "qtx2gui/source/regopts/ArcRules.h"
 
 class Properties;
 
@@ -20,7 +21,7 @@ class Properties;
 // this object's lock: the caller keeps the other object still.
 class GUIArcCfgObj : public ArcCfgObj {
 public:
-    static constexpr const char* SECTION = "ArcCfg";
+    static constexpr const char* SECTION = ARC_CFG_SECTION;
 
     // Receiver fields as ArcCfgObj builds them; no folder, both flags 0 (the pop-up window off until the
     // defaults are set or the settings loaded).

@@ -2,13 +2,19 @@
 
 #include <climits>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 #include "qtx2gui/source/regopts/AppInstanceOpts.h"
 #include "qtx2gui/source/regopts/ConnectionOpts.h"
+#include "qtx/source/ArcCfgObj.h"
 #include "qtx/source/AvgExObj.h"
+#include "qtx/source/StdCfgObj.h"
+#include "qtx2gui/source/regopts/ArcRules.h"
+#include "qtx2gui/source/regopts/FreeRunOpts.h"
 #include "qtx2gui/source/regopts/SpectralOpts.h"
 #include "qtx2gui/source/regopts/SweepCfgOpts.h"
 #include "qtx2gui/source/regopts/TrackingRules.h"
@@ -258,6 +264,79 @@ std::function<void()> stepList(const char* text)
     };
 }
 
+// A fundamental of the standard tracking configuration: its frequency, the harmonics (bit n selects
+// harmonic n + 1) and its intermodulation partner (position + 1) with the highest order.
+struct Fund {
+    uint32_t freq;
+    uint16_t harmSel;
+    uint8_t partner;
+    uint8_t imSel;
+};
+constexpr uint16_t H1_ONLY = 0x01;
+constexpr uint16_t H1_TO_H3 = 0x07;
+constexpr uint16_t H1_TO_H5 = 0x1F;
+
+std::function<void()> fundamentals(std::initializer_list<Fund> list)
+{
+    std::vector<Fund> funds(list);
+    return [funds] {
+        std::vector<StdFundamental> records;
+        for (const Fund& f : funds) {
+            StdFundamental r{};
+            r.Freq = f.freq;
+            r.HarmSel = f.harmSel;
+            r.IMF2 = f.partner;
+            r.IMSel = f.imSel;
+            r.DetFilter = 1;
+            records.push_back(r);
+        }
+        StdCfgObj cfg;
+        cfg.setDefaults();
+        ASSERT_EQ(static_cast<int>(records.size()),
+                  cfg.setFundamentals(records.data(), static_cast<int>(records.size())));
+        Persistent bag;
+        cfg.toProps(bag.getProperties());
+        ASSERT_TRUE(bag.saveProperties(STD_CFG_SECTION));
+    };
+}
+
+std::function<void()> displayDataRate(int ms)
+{
+    return [ms] {
+        FreeRunOpts opts;
+        opts.load();
+        opts.setDisplayDataRate(ms);
+        ASSERT_TRUE(opts.save());
+    };
+}
+
+// Transient detection with the lowest frequency of the selection, sample period and arc length in ns and the
+// minimum ADC level in percent.
+std::function<void()> transients(bool enabled, int refFreqIndex, int periodNs, int windowNs, float minAdc)
+{
+    return [=] {
+        ArcCfgObj cfg;
+        cfg.setDefaults();
+        cfg.setEnabled(enabled);
+        cfg.setRefFreqIndex(refFreqIndex);
+        cfg.setPeakSample(periodNs);
+        cfg.setWindow(windowNs);
+        cfg.setMinADCLevel(minAdc);
+        Persistent bag;
+        cfg.toProps(bag.getProperties());
+        ASSERT_TRUE(bag.saveProperties(ARC_CFG_SECTION));
+    };
+}
+
+std::function<void()> all(std::initializer_list<std::function<void()>> list)
+{
+    std::vector<std::function<void()>> stores(list);
+    return [stores] {
+        for (const auto& store : stores)
+            ASSERT_NO_FATAL_FAILURE(store());
+    };
+}
+
 }  // namespace
 
 // A setup that a page of the sweep or tracking sheet would refuse is refused whole, before anything is asked
@@ -270,6 +349,11 @@ TEST_F(SetupDocTest, ASetupThePagesRefuseIsRefusedWithThePagesWarning)
     ASSERT_NO_FATAL_FAILURE(sweepsToAverage(100)());
     ASSERT_NO_FATAL_FAILURE(fixedAveragingWindow(16)());
     ASSERT_NO_FATAL_FAILURE(stepList("1-5;7")());
+    // Three fundamentals, so that every row's keys are among the base's and the base restores them all.
+    ASSERT_NO_FATAL_FAILURE(
+        fundamentals({{13560000, H1_ONLY, 0, 0}, {2000000, H1_ONLY, 0, 0}, {27120000, H1_ONLY, 0, 0}})());
+    ASSERT_NO_FATAL_FAILURE(displayDataRate(50)());
+    ASSERT_NO_FATAL_FAILURE(transients(true, 0, 1000, 10000, 5.0f)());
     const std::string basePath = dir_.file("base.reg");
     {
         FixedPrompt prompt(basePath);
@@ -277,20 +361,26 @@ TEST_F(SetupDocTest, ASetupThePagesRefuseIsRefusedWithThePagesWarning)
         ASSERT_EQ(e_setupDone, doc.saveSetup()) << doc.getLastError();
     }
     const RegKey before = appTree();
-    const SweepFreqRange receiver;
+    const SetupLimits receiver;
+    // A serial link's receiver with a narrower range that allows 10 frequency components.
+    const SetupLimits narrow = setupLimits(1000000, 300000000, 10, 20);
     struct Case {
         const char* name;
         std::function<void()> store;
-        SweepFreqRange range;
+        SetupLimits limits;
         const char* refusal;  // empty: taken
+        std::function<void()> verify = {};  // of a taken setup, as stored
     };
+    const std::string arcAdcText = "The minimum ADC level defines the noise threshold for transient "
+                                   "detection.\r\nIt must be between 2% and 12% for transient detection to "
+                                   "work properly.";
     const Case cases[] = {
         {"start at the stop", sweep({"50000000", "50000000", "1000", "0", "991"}), receiver,
          "The start frequency (50000000 Hz) must be less than the stop frequency (50000000 Hz)."},
         {"start below the range", sweep({"299999", "2000000", "1000", "0", "991"}), receiver,
          "The start frequency (0.299999 MHz) must be in the frequency range( 0.3MHz,  253MHz)."},
         {"start below a receiver's narrower range", sweep({"1000000", "3000000", "1000", "0", "991"}),
-         sweepFreqRange(2000000, 300000000),
+         setupLimits(2000000, 300000000, 12, 2),
          "The start frequency (1 MHz) must be in the frequency range( 2MHz,  253MHz)."},
         {"stop above the range", sweep({"1000000", "253000001", "100000", "0", "991"}), receiver,
          "The stop frequency (253.000001 MHz) must be in the frequency range( 0.3MHz,  253MHz)."},
@@ -305,10 +395,69 @@ TEST_F(SetupDocTest, ASetupThePagesRefuseIsRefusedWithThePagesWarning)
         {"a fixed averaging window of 17", fixedAveragingWindow(17), receiver,
          "The maximum window size is limited to 16."},
         {"the step list 1--3", stepList("1--3"), receiver, "Invalid step parameter list!"},
-        {"the sweep's edges taken", sweep({"300000", "253000000", "60", "0", "991"}), receiver, ""},
+        {"a fundamental below a receiver's narrower range", fundamentals({{999999, H1_ONLY, 0, 0}}), narrow,
+         FREQ_OUT_OF_RANGE_TEXT},
+        {"a fifth harmonic above 253 MHz", fundamentals({{50600001, H1_TO_H5, 0, 0}}), receiver,
+         FREQ_OUT_OF_RANGE_TEXT},
+        {"13 frequency components",
+         fundamentals({{10000000, H1_TO_H5, 0, 0}, {20000000, H1_TO_H5, 0, 0}, {30000000, H1_TO_H3, 0, 0}}),
+         receiver,
+         "The number of frequency components exceeds the Maximum of (12) frequency components.\nPlease remove "
+         "some frequency components."},
+        {"11 frequency components where the receiver allows 10",
+         fundamentals({{10000000, H1_TO_H5, 0, 0}, {20000000, H1_TO_H5, 0, 0}, {30000000, H1_ONLY, 0, 0}}),
+         narrow,
+         "The number of frequency components exceeds the Maximum of (10) frequency components.\nPlease remove "
+         "some frequency components."},
+        {"8 intermodulation products",
+         fundamentals({{100000000, H1_ONLY, 2, 3}, {10000000, H1_ONLY, 0, 0}, {120000000, H1_ONLY, 2, 1}}),
+         receiver, MAX_INTERMODS_TEXT},
+        {"a display data rate of 19 ms where the receiver's minimum is 20", displayDataRate(19), narrow,
+         "Display Data Rate (19) is lower the the minimun display data rate(20).\n"},
+        {"a sample period of 24 ns at 60 MHz", transients(true, 5, 24, 400, 5.0f), receiver,
+         "The sample rate must be between 25 ns  and 500 us ."},
+        {"a sample period above 500 us", transients(true, 0, 500001, 5000010, 5.0f), receiver,
+         "The sample rate must be between 1 us  and 500 us ."},
+        {"an arc length of 249 ns", transients(true, 5, 25, 249, 5.0f), receiver,
+         "The arc length must be between 250 ns  and 25 us ."},
+        {"an arc length above 1000 periods", transients(true, 3, 100, 100001, 5.0f), receiver,
+         "The arc length must be between 1 us  and 100 us ."},
+        {"a minimum ADC level of 1.999 %", transients(true, 3, 100, 1000, 1.999f), receiver,
+         arcAdcText.c_str()},
+        {"a minimum ADC level of 12.001 %", transients(true, 3, 100, 1000, 12.001f), receiver,
+         arcAdcText.c_str()},
+        {"the sweep's edges taken", sweep({"300000", "253000000", "60", "0", "991"}), receiver, "",
+         [] {
+             SweepCfgOpts recalled;
+             recalled.load();
+             EXPECT_EQ(60u, recalled.getSweepCfg().getStepFreq());
+             EXPECT_EQ(253000000u, recalled.getSweepCfg().getStopFreq());
+         }},
+        {"the tracking pages' edges taken",
+         all({fundamentals({{1000000, H1_TO_H5, 0, 0}, {50600000, H1_TO_H5, 0, 0}}), displayDataRate(20),
+              transients(true, 5, 25, 250, 12.0f)}),
+         narrow, "",
+         [] {
+             FreeRunOpts freeRun;
+             freeRun.load();
+             EXPECT_EQ(20, freeRun.getDisplayDataRate());
+             Persistent bag;
+             bag.loadProperties(ARC_CFG_SECTION);
+             ArcCfgObj arc;
+             arc.fromProps(bag.getProperties());
+             EXPECT_EQ(25, arc.getPeakSample());
+             EXPECT_EQ(250, arc.getWindow());
+         }},
+        {"the tracking pages' other edges taken",
+         all({fundamentals({{100000000, H1_ONLY, 2, 3}, {10000000, H1_TO_H5, 0, 0}}), displayDataRate(1),
+              transients(true, 0, 500000, 500000000, 2.0f)}),
+         receiver, ""},
+        {"transient detection off, its values unchecked", transients(false, 5, 24, 249, 1.0f), receiver, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // Each row's setup is the base with the row's change: a taken row before it has been recalled.
+        profile_.importProfile(basePath);
         ASSERT_NO_FATAL_FAILURE(c.store());
         const std::string path = dir_.file(std::string(c.name) + ".reg");
         FixedPrompt prompt(path);
@@ -323,14 +472,12 @@ TEST_F(SetupDocTest, ASetupThePagesRefuseIsRefusedWithThePagesWarning)
                 asked = true;
                 return true;
             },
-            c.range);
+            c.limits);
         if (*c.refusal == '\0') {
             EXPECT_EQ(e_setupDone, result) << doc.getLastError();
             EXPECT_TRUE(asked);
-            SweepCfgOpts recalled;
-            recalled.load();
-            EXPECT_EQ(60u, recalled.getSweepCfg().getStepFreq());
-            EXPECT_EQ(253000000u, recalled.getSweepCfg().getStopFreq());
+            if (c.verify)
+                c.verify();
             continue;
         }
         EXPECT_EQ(e_setupFailed, result);

@@ -7,9 +7,13 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "qtx/source/ArcCfgObj.h"
 #include "qtx/source/AvgExObj.h"
+#include "qtx/source/StdCfgObj.h"
 #include "qtx2gui/platform/registry/AppProfile.h"
 #include "qtx2gui/platform/registry/RegistryStore.h"
+#include "qtx2gui/source/regopts/ArcRules.h"
+#include "qtx2gui/source/regopts/FreeRunOpts.h"
 #include "qtx2gui/source/regopts/SaveFileOpts.h"
 #include "qtx2gui/source/regopts/SpectralOpts.h"
 #include "qtx2gui/source/regopts/SweepCfgOpts.h"
@@ -70,8 +74,15 @@ SetupResult CQTXGUISetupDoc::saveSetup()
     return e_setupDone;
 }
 
-SetupResult CQTXGUISetupDoc::recallSetup(const std::function<bool()>& beforeImport,
-                                         const SweepFreqRange& sweepRange)
+SetupLimits setupLimits(int64_t receiverMinFreq, int64_t receiverMaxFreq, int receiverMaxComponents,
+                        int receiverMinDisplayRateMs)
+{
+    return SetupLimits{
+        sweepFreqRange(receiverMinFreq, receiverMaxFreq),
+        trackingLimits(receiverMinFreq, receiverMaxFreq, receiverMaxComponents, receiverMinDisplayRateMs)};
+}
+
+SetupResult CQTXGUISetupDoc::recallSetup(const std::function<bool()>& beforeImport, const SetupLimits& limits)
 {
     lastError_.clear();
     std::string path;
@@ -83,7 +94,7 @@ SetupResult CQTXGUISetupDoc::recallSetup(const std::function<bool()>& beforeImpo
         return e_setupFailed;
     }
     try {
-        lastError_ = refusalOf(path, sweepRange);
+        lastError_ = refusalOf(path, limits);
     } catch (const std::exception& e) {
         lastError_ = e.what();
     }
@@ -100,7 +111,7 @@ SetupResult CQTXGUISetupDoc::recallSetup(const std::function<bool()>& beforeImpo
     return e_setupDone;
 }
 
-std::string CQTXGUISetupDoc::refusalOf(const std::string& path, const SweepFreqRange& sweepRange)
+std::string CQTXGUISetupDoc::refusalOf(const std::string& path, const SetupLimits& limits)
 {
     AppProfile& prof = profile();
     ScratchFolder scratch;
@@ -116,7 +127,7 @@ std::string CQTXGUISetupDoc::refusalOf(const std::string& path, const SweepFreqR
     Persistent::ThreadProfile scope(trial);
     SweepCfgOpts sweep;
     sweep.load();
-    const SweepRefusal refusal = sweepRefusal(sweep.getStoredSweep(), sweepRange);
+    const SweepRefusal refusal = sweepRefusal(sweep.getStoredSweep(), limits.sweep);
     if (refusal.rule != e_sweepValid)
         return prefix + refusal.text;
     // The other pages' rules, in the order of their sheets' tabs.
@@ -135,6 +146,30 @@ std::string CQTXGUISetupDoc::refusalOf(const std::string& path, const SweepFreqR
     TriggerOpts trigger;
     trigger.load();
     if (std::string text = stepListRefusal(trigger.getStoredSteps()); !text.empty())
+        return prefix + text;
+    StdCfgObj tracking;
+    {
+        Persistent bag;
+        bag.loadProperties(STD_CFG_SECTION);
+        tracking.fromProps(bag.getProperties());
+    }
+    const FundamentalsCheck fundamentals = checkFundamentals(
+        *tracking.attr(), limits.tracking.minHz, limits.tracking.maxHz, limits.tracking.maxComponents);
+    if (fundamentals.code != 0)
+        return prefix + fundamentals.text;
+    FreeRunOpts freeRun;
+    freeRun.load();
+    if (std::string text = displayRateRefusal(normalizeDisplayDataRate(freeRun.getDisplayDataRate()),
+                                              limits.tracking.minDisplayRateMs);
+        !text.empty())
+        return prefix + text;
+    ArcCfgObj arc;
+    {
+        Persistent bag;
+        bag.loadProperties(ARC_CFG_SECTION);
+        arc.fromProps(bag.getProperties());
+    }
+    if (std::string text = arcRefusal(arc); !text.empty())
         return prefix + text;
     SaveFileOpts files;
     files.load();

@@ -5,8 +5,19 @@
 
 #include "qtx2gui/source/regopts/Persistent.h"
 #include "qtx2gui/source/regopts/SweepRules.h"
+#include "qtx2gui/source/regopts/TrackingRules.h"
 
 // Asks the user for a setup file. The setup dialog implements it; tests answer it themselves.
+// The connected receiver's limits that the option pages check a setup against.
+struct SetupLimits {
+    SweepFreqRange sweep;
+    TrackingLimits tracking;
+};
+// From the receiver's frequency range, frequency components and minimum display data rate, as the pages
+// take them.
+SetupLimits setupLimits(int64_t receiverMinFreq, int64_t receiverMaxFreq, int receiverMaxComponents,
+                        int receiverMinDisplayRateMs);
+
 class SetupFilePrompt {
 public:
     virtual ~SetupFilePrompt() = default;
@@ -36,19 +47,22 @@ public:
     // After e_setupDone the caller reloads the options it holds. The file is first imported into a copy of
     // the profile and its options read there: a setup that the option pages would refuse fails, told with
     // the page's own warning, and leaves the profile as it was (a sweep that breaks a rule of the Sweep page
-    // within `sweepRange`, the receiver's; more sweeps to average than the averaging page takes; a fixed
-    // averaging window or a step list that the tracking sheet refuses; a capture folder with a "." or ".."
-    // level). Then `beforeImport`, when given, is asked; false cancels the recall (e_setupCancelled) with
-    // nothing changed.
+    // within the receiver's range; more sweeps to average than the averaging page takes; a fixed averaging
+    // window or a step list that the tracking sheet refuses; fundamentals, harmonics or intermodulation
+    // products that the frequency selection page refuses within `limits`; a display data rate below the
+    // receiver's minimum; enabled transient detection with a sample period, arc length or minimum ADC level
+    // that the transient detection page refuses; a capture folder with a "." or ".." level). Then
+    // `beforeImport`, when given, is asked; false cancels the recall (e_setupCancelled) with nothing
+    // changed.
     SetupResult recallSetup(const std::function<bool()>& beforeImport = {},
-                            const SweepFreqRange& sweepRange = SweepFreqRange());
+                            const SetupLimits& limits = SetupLimits());
 
     // The cause of the last e_setupFailed; empty otherwise.
     const std::string& getLastError() const { return lastError_; }
 
 private:
     // Why the options refuse the profile as it would stand after importing the file; empty when taken.
-    std::string refusalOf(const std::string& path, const SweepFreqRange& sweepRange);
+    std::string refusalOf(const std::string& path, const SetupLimits& limits);
 
     SetupFilePrompt& prompt_;
     std::string lastError_;

@@ -321,7 +321,7 @@ void CMainFrame::onRecallSetup()
     CQTXGUISetupDoc setup(prompt);
     // Every document's data that the recall would drop are offered before anything is imported; a Cancel
     // leaves the stored options, the data and the acquisitions as they were.
-    // The setup's sweep is checked against the receiver's range, as the Sweep page checks it.
+    // The setup is checked against the connected receiver's limits, as the pages check it.
     const ReceiverLimits* p_limits = getReceiverLimits();
     const SetupResult result = setup.recallSetup(
         [] {
@@ -331,7 +331,8 @@ void CMainFrame::onRecallSetup()
             }
             return true;
         },
-        sweepFreqRange(p_limits->minFreq, p_limits->maxFreq));
+        setupLimits(p_limits->minFreq, p_limits->maxFreq, p_limits->maxFreqComponents,
+                    p_limits->minDisplayDataRate));
     if (result == e_setupFailed) {
         ::MessageBox(nullptr, setup.getLastError(), AfxGetAppName(), MB_OK | MB_ICONWARNING);
         return;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "qtx2gui/platform/window/DataExchange.h"
 #include "qtx2gui/platform/window/DialogTemplate.h"
@@ -18,51 +17,11 @@ QTX_DIALOG_TEMPLATE(CArcDetectPage::IDD, Ui::ArcDetectPage)
 
 namespace arcpage {
 namespace {
-const uint32_t REF_FREQS[NUM_REF_FREQS] = {400000, 1000000, 2000000, 13560000, 27120000, 60000000, 160000000};
 const char* const REF_FREQ_NAMES[NUM_REF_FREQS] = {"400 kHz",   "1 MHz",  "2 MHz",  "13.56 MHz",
                                                    "27.12 MHz", "60 MHz", "160 MHz"};
 const char* const UNIT_NAMES[] = {"ns", "us", "ms"};
 const int64_t UNIT_FACTORS[] = {1, 1000, 1000000};
-
-// The time in its display unit (below 1000 ns in ns, above 999999 ns in ms, else us).
-void displayTime(int64_t ns, std::string& text, int& unit)
-{
-    if (ns < 1000) {
-        unit = e_ns;
-        text = std::to_string(ns);
-    } else if (ns > 999999) {
-        unit = e_ms;
-        text = StringUtil::formatDouble(static_cast<double>(ns) / 1000000.0, 0, 3);
-    } else {
-        unit = e_us;
-        text = StringUtil::formatDouble(static_cast<double>(ns) / 1000.0, 0, 3);
-    }
-}
 }  // namespace
-
-uint32_t refFreqHz(int index)
-{
-    return index >= 0 && index < NUM_REF_FREQS ? REF_FREQS[index] : 300000;
-}
-
-int64_t minPeriodNs(uint32_t f)
-{
-    if (f < 300000 || f > 253000000)
-        f = 300000;
-    if (f < 800000)
-        return 1000;
-    return std::max<int64_t>(static_cast<int64_t>(0.8e9 / f), 25);
-}
-
-int64_t minWindowNs(int64_t periodNs)
-{
-    return std::max<int64_t>(10 * periodNs, 250);
-}
-
-int64_t maxWindowNs(int64_t periodNs)
-{
-    return std::min<int64_t>(1000 * periodNs, MAX_WINDOW_NS);
-}
 
 int64_t enteredTimeNs(double number, int unit)
 {
@@ -88,14 +47,6 @@ void timeForEdit(int64_t ns, std::string& text, int& unit)
         }
     }
     displayTime(ns, text, unit);
-}
-
-std::string limitTimeText(int64_t ns)
-{
-    std::string text;
-    int unit = e_ns;
-    displayTime(ns, text, unit);
-    return text + " " + UNIT_NAMES[unit] + " ";
 }
 
 std::string sampleFreqText(int64_t periodNs)
@@ -187,7 +138,7 @@ void CArcDetectPage::DoDataExchange(CDataExchange* dx)
 void CArcDetectPage::loadArcCfg()
 {
     Persistent store;
-    store.loadProperties(GUIArcCfgObj::SECTION);
+    store.loadProperties(ARC_CFG_SECTION);
     arcCfg_.fromProps(store.getProperties());
 }
 
@@ -238,14 +189,12 @@ void CArcDetectPage::refreshLimitTexts()
 
 bool CArcDetectPage::checkPeriod(bool withMessage)
 {
-    const int64_t p = enteredPeriod();
-    const int64_t minP = currentMinPeriod();
+    const std::string refusal = periodRefusal(refFreq_.GetCurSel(), enteredPeriod());
     bool ok = true;
-    if (p < minP || p > MAX_PERIOD_NS) {
+    if (!refusal.empty()) {
         if (withMessage)
-            showPageWarning(this, "The sample rate must be between " + limitTimeText(minP) + " and " +
-                                      limitTimeText(MAX_PERIOD_NS) + ".");
-        showTime(IDC_PERIOD, periodUnit_, minP);
+            showPageWarning(this, refusal);
+        showTime(IDC_PERIOD, periodUnit_, currentMinPeriod());
         refreshSampleFreq();
         refreshSplit();
         setModified(TRUE);
@@ -258,14 +207,12 @@ bool CArcDetectPage::checkPeriod(bool withMessage)
 bool CArcDetectPage::checkWindow(bool withMessage)
 {
     const int64_t p = enteredPeriod();
-    const int64_t w = enteredWindow();
     const int64_t minW = minWindowNs(p);
-    const int64_t maxW = maxWindowNs(p);
+    const std::string refusal = windowRefusal(p, enteredWindow());
     bool ok = true;
-    if (w < minW || w > maxW) {
+    if (!refusal.empty()) {
         if (withMessage)
-            showPageWarning(this, "The arc length must be between " + limitTimeText(minW) + " and " +
-                                      limitTimeText(maxW) + ".");
+            showPageWarning(this, refusal);
         showTime(IDC_WINDOW, windowUnit_, minW);
         windowNs_ = minW;
         editCfg_.setWindow(saturateToInt(minW));
@@ -392,18 +339,11 @@ CWnd* CArcDetectPage::validate()
         return GetDlgItem(IDC_PERIOD);
     if (!checkWindow(true))
         return GetDlgItem(IDC_WINDOW);
-    const double adc = minAdc_.getDouble();
-    if (adc < 2.0 || adc > 12.0) {
-        char text[300];
-        std::snprintf(
-            text, sizeof(text),
-            "The minimum ADC level defines the noise threshold for transient detection.\r\nIt must be "
-            "between %d%c and %d%c for transient detection to work properly.",
-            2, '%', 12, '%');
-        showPageWarning(this, text);
-        return GetDlgItem(IDC_MIN_ADC);
-    }
-    return nullptr;
+    const std::string refusal = minAdcRefusal(minAdc_.getDouble());
+    if (refusal.empty())
+        return nullptr;
+    showPageWarning(this, refusal);
+    return GetDlgItem(IDC_MIN_ADC);
 }
 
 BOOL CArcDetectPage::apply()

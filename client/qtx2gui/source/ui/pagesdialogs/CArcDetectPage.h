@@ -5,32 +5,20 @@
 
 #include "qtx2gui/platform/window/CComboBox.h"
 #include "qtx2gui/qtxcomm/GUIArcCfgObj.h"
+#include "qtx2gui/source/regopts/ArcRules.h"
 #include "qtx2gui/source/ui/pagesdialogs/CMyPropPage.h"
 #include "qtx2gui/source/ui/pagesdialogs/CNumericEdit.h"
 
-// The arithmetic of the transient detection page. Times are whole nanoseconds in 64 bits.
+// The page's own arithmetic; its limits and rules are those of ArcRules.
 namespace arcpage {
-constexpr int NUM_REF_FREQS = 7;
-constexpr int64_t MAX_PERIOD_NS = 500000;
-constexpr int64_t MAX_WINDOW_NS = 1000000000;
 constexpr int BUFFER_SAMPLES = 2048;
-enum TimeUnit { e_ns = 0, e_us = 1, e_ms = 2 };
 
-// The lowest frequency of a selection, 300000 Hz for an index outside the seven entries.
-uint32_t refFreqHz(int index);
-// The shortest sample period for the lowest frequency (a frequency outside 300 kHz .. 253 MHz counts as
-// 300 kHz): 1000 ns below 800 kHz, else 0.8e9 / f, never below 25 ns.
-int64_t minPeriodNs(uint32_t lowestFreqHz);
-int64_t minWindowNs(int64_t periodNs);
-int64_t maxWindowNs(int64_t periodNs);
 // The number in its unit ("ns", "us", "ms"; any other index counts as ns), rounded to whole ns.
 int64_t enteredTimeNs(double number, int unit);
 // How a time goes into an edit with its unit combo: the largest unit in which it is at least 1 and shows
 // exactly with the edit's 2 decimals and 4 whole digits; else below 1000 ns in ns, above 999999 ns in ms,
 // otherwise in us (0 to 3 decimals).
 void timeForEdit(int64_t ns, std::string& text, int& unit);
-// "%d ns ", "%s us ", "%s ms " as the limit texts write a time.
-std::string limitTimeText(int64_t ns);
 // "0 MHz", "%s GHz", "%s MHz", "%s kHz" of the sample frequency of a period.
 std::string sampleFreqText(int64_t periodNs);
 // The buffer split: "25% of data buffer post-trigger (51.2 us) and\r\n75% pre-trigger (153.6 us)".

@@ -17,20 +17,6 @@
 
 QTX_DIALOG_TEMPLATE(CFreeRunPage::IDD, Ui::FreeRunPage)
 
-int normalizeDisplayDataRate(int r)
-{
-    if (r > 1000 && r % 1000 != 0)
-        r = static_cast<int>(std::min<int64_t>((static_cast<int64_t>(r) + 500) / 1000 * 1000,
-                                               CFreeRunPage::MAX_DISPLAY_RATE_MS + 1000));
-    else if (r > 100 && r <= 1000 && r % 100 != 0)
-        r = (r + 50) / 100 * 100;
-    if (r < 2)
-        r = 2;
-    if (r > CFreeRunPage::MAX_DISPLAY_RATE_MS)
-        r = CFreeRunPage::MAX_DISPLAY_RATE_MS;
-    return r;
-}
-
 std::string formatRunTime(int64_t ms)
 {
     if (ms < 1000)
@@ -82,7 +68,7 @@ void CFreeRunPage::DoDataExchange(CDataExchange* dx)
 
 void CFreeRunPage::setLimits(const ReceiverLimits& limits)
 {
-    minRateMs_ = std::max(limits.minDisplayDataRate, 2);
+    minRateMs_ = minDisplayRateMs(limits.minDisplayDataRate);
     maxRateMs_ = MAX_DISPLAY_RATE_MS;
 }
 
@@ -173,12 +159,8 @@ BOOL CFreeRunPage::apply()
     }
     const int avgTime = scanIntSaturated(GetDlgItemText(IDC_AVG_POWER_TIME));
     const int r = scanIntSaturated(GetDlgItemText(IDC_DISPLAY_RATE));
-    if (r < minRateMs_) {
-        char text[200];
-        std::snprintf(text, sizeof(text),
-                      "Display Data Rate (%d) is lower the the minimun display data rate(%d).\n", r,
-                      minRateMs_);
-        showPageWarning(this, text);
+    if (const std::string refusal = displayRateRefusal(r, minRateMs_); !refusal.empty()) {
+        showPageWarning(this, refusal);
         return FALSE;
     }
     opts_.setNumSamples(n);

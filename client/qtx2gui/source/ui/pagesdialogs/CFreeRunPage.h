@@ -4,12 +4,10 @@
 #include <string>
 
 #include "qtx2gui/source/regopts/FreeRunOpts.h"
+#include "qtx2gui/source/regopts/TrackingRules.h"
 #include "qtx2gui/source/ui/pagesdialogs/CMyPropPage.h"
 #include "qtx2gui/source/ui/pagesdialogs/CNumericEdit.h"
 
-// The display data rate as apply stores it: above 1000 ms to whole seconds, from 101 to 1000 ms to whole
-// tenths of a second (halves up), then clamped to 2 .. 600000 ms.
-int normalizeDisplayDataRate(int rateMs);
 // "999 milliseconds", "1.5 seconds", "2 minutes", "166666666.5 hours" (at most 3 decimals, the user's
 // decimal symbol). The product of rate and count is 64-bit, so no product wraps.
 std::string formatRunTime(int64_t ms);
@@ -31,7 +29,7 @@ public:
         IDC_RS232 = 1081,
         IDC_DEFAULTS = 1292
     };
-    static constexpr int MAX_DISPLAY_RATE_MS = 600000;
+    static constexpr int MAX_DISPLAY_RATE_MS = FREE_RUN_MAX_DISPLAY_RATE_MS;
 
     CFreeRunPage();
 

@@ -5,6 +5,7 @@
 
 #include "qtx/source/StdCfgObj.h"
 #include "qtx2gui/platform/window/CPropertySheet.h"
+#include "qtx2gui/source/regopts/TrackingRules.h"
 
 class CMyPropPage;
 
@@ -19,7 +20,7 @@ public:
     static constexpr int NUM_PAGES = 6;
     // The slots, in tab order; slot 5 holds the process's transient detection page.
     enum { e_pageFreq = 0, e_pageAvg, e_pageDeembed, e_pageFreeRun, e_pageTrigger, e_pageSystem };
-    static constexpr const char* SECTION = "StdCfg";
+    static constexpr const char* SECTION = STD_CFG_SECTION;
 
     CScanPropertySheet();
     explicit CScanPropertySheet(const std::string& caption, CWnd* parent = nullptr, UINT selectPage = 0);

@@ -11,6 +11,7 @@
 #include "qtx2gui/platform/window/StringTable.h"
 #include "qtx2gui/qtxcomm/ReceiverLimits.h"
 #include "qtx2gui/qtxcomm/StringUtil.h"
+#include "qtx2gui/source/regopts/TrackingRules.h"
 #include "qtx2gui/source/regopts/TriggerOpts.h"
 #include "qtx2gui/source/ui/pagesdialogs/CStdCfgPage.h"
 #include "qtx2gui/source/ui/pagesdialogs/StdTrackingStrings.h"
@@ -50,10 +51,12 @@ std::string format(const char* fmt, auto... args)
 
 FreqLimits limitsFrom(const ReceiverLimits& limits)
 {
+    const TrackingLimits tracking =
+        trackingLimits(limits.minFreq, limits.maxFreq, limits.maxFreqComponents, limits.minDisplayDataRate);
     FreqLimits out;
-    out.minHz = static_cast<uint32_t>(std::max<int64_t>(limits.minFreq, QTX_BAND_MIN_HZ));
-    out.maxHz = static_cast<uint32_t>(std::clamp<int64_t>(limits.maxFreq, 0, QTX_BAND_MAX_HZ));
-    out.maxComponents = std::min(limits.maxFreqComponents, ReceiverLimits::DEFAULT_MAX_COMPONENTS);
+    out.minHz = tracking.minHz;
+    out.maxHz = tracking.maxHz;
+    out.maxComponents = tracking.maxComponents;
     return out;
 }
 
@@ -315,8 +318,13 @@ void removeLines(StdCfgObj& cfg, const std::vector<std::string>& selected)
 Validation validate(StdCfgObj& cfg, const std::vector<std::string>& lines, const FreqLimits& limits)
 {
     Validation v;
-    v.code = validateFundamentals(*cfg.attr(), limits.minHz, limits.maxHz, limits.maxComponents,
-                                  limits.maxIMProducts, limits.maxStates, v.tones, v.imProducts, v.records);
+    const FundamentalsCheck check =
+        checkFundamentals(*cfg.attr(), limits.minHz, limits.maxHz, limits.maxComponents, limits.maxIMProducts,
+                          limits.maxStates);
+    v.code = check.code;
+    v.tones = check.tones;
+    v.imProducts = check.imProducts;
+    v.records = check.records;
     if (v.code == 0)
         return v;
     auto outside = [&](uint32_t hz) { return hz < limits.minHz || hz > limits.maxHz; };
@@ -347,22 +355,7 @@ Validation validate(StdCfgObj& cfg, const std::vector<std::string>& lines, const
             i = end - 1;
         }
     }
-    switch (v.code) {
-    case e_stdcfgTooManyTones:
-        v.message = format("The number of frequency components exceeds the Maximum of (%d) frequency "
-                           "components.\nPlease remove some frequency components.",
-                           limits.maxComponents);
-        break;
-    case e_stdcfgTooManyIMProducts:
-        v.message = LoadStringOr(IDS_MAX_INTERMODS, MAX_INTERMODS_TEXT);
-        break;
-    case e_stdcfgTooManyRecords:
-        v.message = LoadStringOr(IDS_MAX_STATES, MAX_STATES_TEXT);
-        break;
-    default:
-        v.message = LoadStringOr(IDS_FREQ_OUT_OF_RANGE, FREQ_OUT_OF_RANGE_TEXT);
-        break;
-    }
+    v.message = check.text;
     return v;
 }
 

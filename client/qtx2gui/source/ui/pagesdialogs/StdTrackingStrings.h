@@ -3,6 +3,7 @@
 // The string-table entries of the standard tracking pages, registered by registerStdTrackingStrings.
 
 #include "qtx2gui/platform/window/WinTypes.h"
+#include "qtx2gui/source/regopts/TrackingRules.h"
 
 inline constexpr UINT IDS_MAX_FUNDAMENTALS = 61224;
 inline constexpr UINT IDS_FREQ_RANGE = 61248;
@@ -16,16 +17,6 @@ inline constexpr const char* MAX_FUNDAMENTALS_TEXT =
 inline constexpr const char* FREQ_RANGE_TEXT =
     "The entered fundamental or its selected harmonic frequency is out-of-range.\nFundamental and harmonic "
     "frequencies must be between %d kHz and %d MHz.";
-inline constexpr const char* FREQ_OUT_OF_RANGE_TEXT =
-    "At least one frequency is out-of-range for the selected resolution. The invalid frequencies have been "
-    "highlighted in the list on the right-hand side. Delete these frequencies or select a different resolution "
-    "to continue.";
-inline constexpr const char* MAX_INTERMODS_TEXT =
-    "Max intermods (6) was exceeded. Please remove some intermods.";
-// The limit in force is 48 total states; the text names 32, as the receiver's own message does.
-inline constexpr const char* MAX_STATES_TEXT =
-    "Max total states (32) was exceeded. Please remove some frequency components or reduce the number of states.";
-
 // A refused registry write: the section's name fills the placeholder.
 inline constexpr const char* SAVE_FAILED_TEXT = "Unable to save the settings (section %s).";
 

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class ArcCfgObj;
+
+// The rules of the transient detection page over the arc configuration, with the page's warnings. The page
+// checks what the user typed and a setup about to be recalled checks what it stores, through the same
+// functions. Times are whole nanoseconds in 64 bits.
+
+// The section of the arc configuration's property bag.
+constexpr const char* ARC_CFG_SECTION = "ArcCfg";
+
+namespace arcpage {
+constexpr int NUM_REF_FREQS = 7;
+constexpr int64_t MAX_PERIOD_NS = 500000;
+constexpr int64_t MAX_WINDOW_NS = 1000000000;
+constexpr double MIN_ADC_LEVEL = 2.0;
+constexpr double MAX_ADC_LEVEL = 12.0;
+enum TimeUnit { e_ns = 0, e_us = 1, e_ms = 2 };
+
+// The lowest frequency of a selection, 300000 Hz for an index outside the seven entries.
+uint32_t refFreqHz(int index);
+// The shortest sample period for the lowest frequency (a frequency outside 300 kHz .. 253 MHz counts as
+// 300 kHz): 1000 ns below 800 kHz, else 0.8e9 / f, never below 25 ns.
+int64_t minPeriodNs(uint32_t lowestFreqHz);
+int64_t minWindowNs(int64_t periodNs);
+int64_t maxWindowNs(int64_t periodNs);
+// The time in its display unit: below 1000 ns in ns, above 999999 ns in ms, else us (0 to 3 decimals).
+void displayTime(int64_t ns, std::string& text, int& unit);
+const char* unitName(int unit);
+// "%d ns ", "%s us ", "%s ms " as the limit texts write a time.
+std::string limitTimeText(int64_t ns);
+
+// Each rule's warning, empty when the value is taken: the sample period for the lowest frequency of the
+// selection, the arc length for the sample period, the minimum ADC level (percent of full scale).
+std::string periodRefusal(int refFreqIndex, int64_t periodNs);
+std::string windowRefusal(int64_t periodNs, int64_t windowNs);
+std::string minAdcRefusal(double percent);
+}  // namespace arcpage
+
+// The first rule the stored configuration breaks, in the page's order, and its warning; empty when taken.
+// A configuration with detection off is taken whatever its values.
+std::string arcRefusal(ArcCfgObj& cfg);

@@ -328,6 +328,30 @@ std::function<void()> transients(bool enabled, int refFreqIndex, int periodNs, i
     };
 }
 
+// The time-domain options with the time scale as stored (the configuration would limit it), the trigger times
+// of the fundamental in microseconds and the pre-trigger delay in percent.
+std::function<void()> timeDomain(int timeScaleUs, uint32_t settling, uint32_t expire, uint32_t holdoff,
+                                 float delay)
+{
+    return [=] {
+        TdCfgOpts opts;
+        opts.load();
+        TdCfgObj& cfg = opts.getTdCfgObj();
+        TdFundamental fund;
+        ASSERT_TRUE(cfg.getFundamental(fund, 0));
+        fund.settlingTime = settling;
+        fund.expireTime = expire;
+        fund.holdoffTime = holdoff;
+        cfg.setFundamentals(&fund, 1);
+        cfg.setTriggerDelay(delay);
+        ASSERT_TRUE(opts.save());
+        Persistent bag;
+        bag.loadProperties("TdCfgOpts");
+        bag.getProperties()->setProperty("Td.TimeScale", std::to_string(timeScaleUs).c_str(), true);
+        ASSERT_TRUE(bag.saveProperties("TdCfgOpts"));
+    };
+}
+
 std::function<void()> all(std::initializer_list<std::function<void()>> list)
 {
     std::vector<std::function<void()>> stores(list);
@@ -354,6 +378,7 @@ TEST_F(SetupDocTest, ASetupThePagesRefuseIsRefusedWithThePagesWarning)
         fundamentals({{13560000, H1_ONLY, 0, 0}, {2000000, H1_ONLY, 0, 0}, {27120000, H1_ONLY, 0, 0}})());
     ASSERT_NO_FATAL_FAILURE(displayDataRate(50)());
     ASSERT_NO_FATAL_FAILURE(transients(true, 0, 1000, 10000, 5.0f)());
+    ASSERT_NO_FATAL_FAILURE(timeDomain(400, 0, 1000000, 0, 50.0f)());
     const std::string basePath = dir_.file("base.reg");
     {
         FixedPrompt prompt(basePath);
@@ -426,6 +451,28 @@ TEST_F(SetupDocTest, ASetupThePagesRefuseIsRefusedWithThePagesWarning)
          arcAdcText.c_str()},
         {"a minimum ADC level of 12.001 %", transients(true, 3, 100, 1000, 12.001f), receiver,
          arcAdcText.c_str()},
+        {"a time scale of 9 us", timeDomain(9, 0, 1000000, 0, 50.0f), receiver,
+         "The time scale  (9 microseconds) must be in the time scale range( 10 microseconds,  10 milliseconds)."},
+        {"a time scale of 10001 us", timeDomain(10001, 0, 1000000, 0, 50.0f), receiver,
+         "The time scale  (10001 microseconds) must be in the time scale range( 10 microseconds,  10 "
+         "milliseconds)."},
+        {"a settling time of 1000001 us", timeDomain(400, 1000001, 1000000, 0, 50.0f), receiver,
+         "The settling time (1000001) is out of range:\n must (0 - 1000000 microSeconds).\nThe default value "
+         "will be used."},
+        {"an expire time of 1000001 us", timeDomain(400, 0, 1000001, 0, 50.0f), receiver,
+         "The expire time (1000001) is out of range:\n must (0 - 1000000 microSeconds).\nThe default value will "
+         "be used."},
+        {"a hold-off time of 1000001 us", timeDomain(400, 0, 1000000, 1000001, 50.0f), receiver,
+         "The holdoff time (1000001) is out of range:\n must (0 - 1000000 microSeconds).\nThe default value "
+         "will be used."},
+        {"a pre-trigger delay of 4.99 %", timeDomain(400, 0, 1000000, 0, 4.99f), receiver,
+         "The pre-trigger delay (4.99 percent) is out of range:\n must (5.00 - 95.00 percent).\nThe default "
+         "value will be used."},
+        {"a pre-trigger delay of 95.01 %", timeDomain(400, 0, 1000000, 0, 95.01f), receiver,
+         "The pre-trigger delay (95.01 percent) is out of range:\n must (5.00 - 95.00 percent).\nThe default "
+         "value will be used."},
+        {"the time-domain edges taken", timeDomain(10, 1000000, 1000000, 1000000, 5.0f), receiver, ""},
+        {"the time-domain other edges taken", timeDomain(10000, 0, 0, 0, 95.0f), receiver, ""},
         {"the sweep's edges taken", sweep({"300000", "253000000", "60", "0", "991"}), receiver, "",
          [] {
              SweepCfgOpts recalled;

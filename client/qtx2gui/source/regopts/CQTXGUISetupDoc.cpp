@@ -17,6 +17,8 @@
 #include "qtx2gui/source/regopts/SaveFileOpts.h"
 #include "qtx2gui/source/regopts/SpectralOpts.h"
 #include "qtx2gui/source/regopts/SweepCfgOpts.h"
+#include "qtx2gui/source/regopts/TdCfgOpts.h"
+#include "qtx2gui/source/regopts/TdRules.h"
 #include "qtx2gui/source/regopts/TrackingRules.h"
 #include "qtx2gui/source/regopts/TriggerOpts.h"
 
@@ -170,6 +172,10 @@ std::string CQTXGUISetupDoc::refusalOf(const std::string& path, const SetupLimit
         arc.fromProps(bag.getProperties());
     }
     if (std::string text = arcRefusal(arc); !text.empty())
+        return prefix + text;
+    TdCfgOpts td;
+    td.load();
+    if (std::string text = tdRefusal(td); !text.empty())
         return prefix + text;
     SaveFileOpts files;
     files.load();

@@ -51,7 +51,8 @@ public:
     // window or a step list that the tracking sheet refuses; fundamentals, harmonics or intermodulation
     // products that the frequency selection page refuses within `limits`; a display data rate below the
     // receiver's minimum; enabled transient detection with a sample period, arc length or minimum ADC level
-    // that the transient detection page refuses; a capture folder with a "." or ".." level). Then
+    // that the transient detection page refuses; a time scale, trigger time or pre-trigger delay that the
+    // time-domain view option pages refuse; a capture folder with a "." or ".." level). Then
     // `beforeImport`, when given, is asked; false cancels the recall (e_setupCancelled) with nothing
     // changed.
     SetupResult recallSetup(const std::function<bool()>& beforeImport = {},

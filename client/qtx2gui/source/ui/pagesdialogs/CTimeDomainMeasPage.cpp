@@ -10,6 +10,7 @@
 #include "qtx2gui/qtxcomm/StringUtil.h"
 #include "qtx2gui/source/graph/PESubset.h"
 #include "qtx2gui/source/graph/QuantityNames.h"
+#include "qtx2gui/source/regopts/TdRules.h"
 
 #include "ui_TimeDomainMeasPage.h"
 
@@ -144,8 +145,8 @@ BOOL CTimeDomainMeasPage::OnInitDialog()
     setupNumericEdit(toleranceEdit_, 3, 3, FALSE);
     setupNumericEdit(timeScaleEdit_, 3, 6, FALSE);
     setupNumericEdit(avgEdit_, 3, 2, FALSE);
-    minTimeScale_ = 10;
-    maxTimeScale_ = 10000;
+    minTimeScale_ = TD_MIN_TIMESCALE;
+    maxTimeScale_ = TD_MAX_TIMESCALE;
     SetDlgItemText(IDC_MIN_TIME_SCALE,
                    StringUtil::formatScaled(static_cast<uint32_t>(minTimeScale_), false, 0, 3, true) +
                        " uSecs");
@@ -352,14 +353,8 @@ BOOL CTimeDomainMeasPage::apply()
         showWarning("Please add a graph measurement subset.");
         return FALSE;
     }
-    if (timeScale < minTimeScale_ || timeScale > maxTimeScale_) {
-        char text[256];
-        std::snprintf(
-            text, sizeof text,
-            "The time scale  (%d microseconds) must be in the time scale range( %s microseconds,  %s milliseconds).",
-            timeScale, StringUtil::formatDouble(minTimeScale_, 0, 6).c_str(),
-            StringUtil::formatDouble(maxTimeScale_ / 1000.0, 0, 6).c_str());
-        showWarning(text);
+    if (const std::string refusal = tdTimeScaleRefusal(timeScale); !refusal.empty()) {
+        showWarning(refusal);
         // The maximum in milliseconds, with the unit that reads it so.
         timeScaleEdit_.SetWindowText(
             StringUtil::formatScaled(static_cast<uint32_t>(maxTimeScale_), true, 0, 3, true));

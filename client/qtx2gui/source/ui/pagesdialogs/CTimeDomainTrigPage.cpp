@@ -128,29 +128,21 @@ bool CTimeDomainTrigPage::checkConfig(TdCfgObj& cfg)
     bool ok = true;
     struct TimeCheck {
         uint32_t TdFundamental::*field;
-        const char* format;
+        TdTriggerTime which;
         uint32_t fallback;
         int editId;
         int unitId;
     };
     const TimeCheck checks[] = {
-        {&TdFundamental::settlingTime,
-         "The settling time (%d) is out of range:\n must (%d - %d microSeconds).\nThe default value will be used.",
-         0, IDC_SETTLING, IDC_SETTLING_UNIT},
-        {&TdFundamental::expireTime,
-         "The expire time (%d) is out of range:\n must (%d - %d microSeconds).\nThe default value will be used.",
-         MAX_TIME, IDC_EXPIRE, IDC_EXPIRE_UNIT},
-        {&TdFundamental::holdoffTime,
-         "The holdoff time (%d) is out of range:\n must (%d - %d microSeconds).\nThe default value will be used.",
-         0, IDC_HOLDOFF, IDC_HOLDOFF_UNIT},
+        {&TdFundamental::settlingTime, e_tdSettlingTime, 0, IDC_SETTLING, IDC_SETTLING_UNIT},
+        {&TdFundamental::expireTime, e_tdExpireTime, MAX_TIME, IDC_EXPIRE, IDC_EXPIRE_UNIT},
+        {&TdFundamental::holdoffTime, e_tdHoldoffTime, 0, IDC_HOLDOFF, IDC_HOLDOFF_UNIT},
     };
     for (const TimeCheck& check : checks) {
-        if (fund.*check.field <= MAX_TIME)
+        const std::string refusal = tdTriggerTimeRefusal(check.which, fund.*check.field);
+        if (refusal.empty())
             continue;
-        char text[256];
-        std::snprintf(text, sizeof text, check.format, static_cast<int>(fund.*check.field), 0,
-                      static_cast<int>(MAX_TIME));
-        showWarning(text);
+        showWarning(refusal);
         fund.*check.field = check.fallback;
         if (controls)
             showTime(check.editId, check.unitId, check.fallback);
@@ -158,14 +150,8 @@ bool CTimeDomainTrigPage::checkConfig(TdCfgObj& cfg)
     }
     cfg.setFundamentals(&fund, 1);
     const float delay = cfg.getTriggerDelay();
-    if (delay < MIN_DELAY || delay > MAX_DELAY) {
-        char text[256];
-        std::snprintf(
-            text, sizeof text,
-            "The pre-trigger delay (%3.2f percent) is out of range:\n must (%3.2f - %3.2f percent).\nThe "
-            "default value will be used.",
-            static_cast<double>(delay), static_cast<double>(MIN_DELAY), static_cast<double>(MAX_DELAY));
-        showWarning(text);
+    if (const std::string refusal = tdTriggerDelayRefusal(delay); !refusal.empty()) {
+        showWarning(refusal);
         cfg.setTriggerDelay(DEFAULT_DELAY);
         if (controls)
             SetDlgItemText(IDC_DELAY, StringUtil::formatDouble(DEFAULT_DELAY, 0, 3));

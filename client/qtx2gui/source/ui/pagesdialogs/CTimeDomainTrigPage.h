@@ -1,5 +1,6 @@
 #pragma once
 
+#include "qtx2gui/source/regopts/TdRules.h"
 #include "qtx2gui/source/ui/pagesdialogs/CNumericEdit.h"
 #include "qtx2gui/source/ui/pagesdialogs/CViewOptsPropPage.h"
 
@@ -11,9 +12,9 @@
 class CTimeDomainTrigPage : public CTdViewOptsPropPage {
 public:
     static constexpr UINT IDD = 203;
-    static constexpr uint32_t MAX_TIME = 1000000;  // us
-    static constexpr float MIN_DELAY = 5.0f;
-    static constexpr float MAX_DELAY = 95.0f;
+    static constexpr uint32_t MAX_TIME = TD_MAX_TRIGGER_TIME_US;  // us
+    static constexpr float MIN_DELAY = TD_MIN_TRIGGER_DELAY;
+    static constexpr float MAX_DELAY = TD_MAX_TRIGGER_DELAY;
 
     CTimeDomainTrigPage();
 

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "qtx/source/TdCfgObj.h"
+
+class TdCfgOpts;
+
+// The rules of the time-domain view option pages over the time-domain options, with the pages' warnings
+// (empty when the value is taken). The pages check what the user typed and a setup about to be recalled
+// checks what it stores, through the same functions.
+
+// The measurement page: a time scale of 10 to 10000 microseconds.
+std::string tdTimeScaleRefusal(int64_t timeScaleUs);
+
+// The trigger page: the settling, expire and hold-off times of the fundamental at most 1000000
+// microseconds, the pre-trigger delay from 5 to 95 percent.
+constexpr uint32_t TD_MAX_TRIGGER_TIME_US = 1000000;
+constexpr float TD_MIN_TRIGGER_DELAY = 5.0f;
+constexpr float TD_MAX_TRIGGER_DELAY = 95.0f;
+enum TdTriggerTime { e_tdSettlingTime = 0, e_tdExpireTime, e_tdHoldoffTime };
+std::string tdTriggerTimeRefusal(TdTriggerTime which, uint32_t us);
+std::string tdTriggerDelayRefusal(float percent);
+
+// The first rule the stored options break, the measurement page's before the trigger page's; empty when
+// taken. The time scale is checked as stored, before the configuration limits it; options without a
+// fundamental are checked with the default one the pages show.
+std::string tdRefusal(TdCfgOpts& opts);

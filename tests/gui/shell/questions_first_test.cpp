@@ -14,7 +14,11 @@
 #include "qtx2gui/platform/window/CFileDialog.h"
 #include "qtx2gui/source/datasets/StdDocContents.h"
 #include "qtx2gui/source/datasets/SweepDocContents.h"
+#include "qtx/source/ArcCfgObj.h"
+#include "qtx/source/StdCfgObj.h"
+#include "qtx2gui/source/regopts/ArcRules.h"
 #include "qtx2gui/source/regopts/SweepCfgOpts.h"
+#include "qtx2gui/source/regopts/TrackingRules.h"
 #include "qtx2gui/source/ui/Notifier.h"
 #include "qtx2gui/source/ui/ShellIds.h"
 #include "qtx2gui/source/ui/pagesdialogs/CSaveFileDlg.h"
@@ -300,7 +304,7 @@ TEST_F(QuestionsFirstTest, CancelBeforeTheSweepSheetStoresLeavesTheSweepRunning)
 
 // A setup that the options refuse is not recalled, and nothing of it is stored: a capture folder with a
 // ".." level, a sweep the Sweep page refuses (a 10 Hz step, refused for its step before its points; a 30 Hz
-// step within the point limit). The user is told why, with the page's own warning; no data are asked
+// step within the point limit), transient detection or fundamentals that their pages refuse. The user is told why, with the page's own warning; no data are asked
 // about, and the capture runs on.
 TEST_F(QuestionsFirstTest, ARefusedSetupLeavesTheStoredOptionsAsTheyWere)
 {
@@ -337,6 +341,33 @@ TEST_F(QuestionsFirstTest, ARefusedSetupLeavesTheStoredOptionsAsTheyWere)
          },
          "The setup was not recalled: The step value (0.00003 MHz) must be in the frequency step range( "
          "0.00006MHz,  100MHz)."},
+        {"transient sample period of 24 ns at 60 MHz",
+         [] {
+             ArcCfgObj arc;
+             arc.setDefaults();
+             arc.setEnabled(true);
+             arc.setRefFreqIndex(5);
+             arc.setPeakSample(24);
+             arc.setWindow(400);
+             Persistent bag;
+             arc.toProps(bag.getProperties());
+             ASSERT_TRUE(bag.saveProperties(ARC_CFG_SECTION));
+         },
+         "The setup was not recalled: The sample rate must be between 25 ns  and 500 us ."},
+        {"fifth harmonic above 253 MHz",
+         [] {
+             StdFundamental fund{};
+             fund.Freq = 50600001;
+             fund.HarmSel = 0x1F;
+             fund.DetFilter = 1;
+             StdCfgObj cfg;
+             cfg.setDefaults();
+             ASSERT_EQ(1, cfg.setFundamentals(&fund, 1));
+             Persistent bag;
+             cfg.toProps(bag.getProperties());
+             ASSERT_TRUE(bag.saveProperties(STD_CFG_SECTION));
+         },
+         "The setup was not recalled: At least one frequency is out-of-range"},
     };
     ASSERT_NO_FATAL_FAILURE(runFreeRun());
     for (const Case& c : cases) {

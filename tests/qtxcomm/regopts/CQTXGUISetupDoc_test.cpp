@@ -352,6 +352,19 @@ std::function<void()> timeDomain(int timeScaleUs, uint32_t settling, uint32_t ex
     };
 }
 
+// The trigger page's auto-reset with its maximum time to collect in seconds, and the pre-trigger datasets.
+std::function<void()> trigger(bool autoReset, double aboveThreshSec, int preTrigger)
+{
+    return [=] {
+        TriggerOpts opts;
+        opts.load();
+        opts.setAutoResetTrigger(autoReset);
+        opts.setAboveThreshSec(aboveThreshSec);
+        opts.setPreTrigWin(preTrigger);
+        ASSERT_TRUE(opts.save());
+    };
+}
+
 std::function<void()> all(std::initializer_list<std::function<void()>> list)
 {
     std::vector<std::function<void()>> stores(list);
@@ -451,6 +464,13 @@ TEST_F(SetupDocTest, ASetupThePagesRefuseIsRefusedWithThePagesWarning)
          arcAdcText.c_str()},
         {"a minimum ADC level of 12.001 %", transients(true, 3, 100, 1000, 12.001f), receiver,
          arcAdcText.c_str()},
+        {"auto-reset with 1.9 seconds to collect", trigger(true, 1.9, 0), receiver,
+         "Require minimum 2 sec under reset continuous trigger time!"},
+        {"501 pre-trigger datasets", trigger(false, 120.0, 501), receiver,
+         "The number of Pre-trigger datasets( 501 )cannot be greater than ( 500 ). "},
+        {"auto-reset with 2 seconds and 500 pre-trigger datasets taken", trigger(true, 2.0, 500), receiver,
+         ""},
+        {"1 second to collect without auto-reset taken", trigger(false, 1.0, 0), receiver, ""},
         {"a time scale of 9 us", timeDomain(9, 0, 1000000, 0, 50.0f), receiver,
          "The time scale  (9 microseconds) must be in the time scale range( 10 microseconds,  10 milliseconds)."},
         {"a time scale of 10001 us", timeDomain(10001, 0, 1000000, 0, 50.0f), receiver,

@@ -1,5 +1,6 @@
 #include "qtx2gui/source/regopts/CQTXGUISetupDoc.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -148,6 +149,13 @@ std::string CQTXGUISetupDoc::refusalOf(const std::string& path, const SetupLimit
     TriggerOpts trigger;
     trigger.load();
     if (std::string text = stepListRefusal(trigger.getStoredSteps()); !text.empty())
+        return prefix + text;
+    // The trigger page shows the maximum time to collect as a whole number of seconds.
+    if (std::string text = autoResetRefusal(
+            trigger.isAutoResetTrigger(), static_cast<int64_t>(std::min(trigger.getAboveThreshSec(), 1e18)));
+        !text.empty())
+        return prefix + text;
+    if (std::string text = preTriggerRefusal(trigger.getPreTrigWin()); !text.empty())
         return prefix + text;
     StdCfgObj tracking;
     {

@@ -1,6 +1,7 @@
 #include "qtx2gui/source/regopts/TrackingRules.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "qtx/source/StdCfgTones.h"
@@ -89,5 +90,23 @@ std::string displayRateRefusal(int rateMs, int minRateMs)
     std::snprintf(text, sizeof(text),
                   "Display Data Rate (%d) is lower the the minimun display data rate(%d).\n", rateMs,
                   minRateMs);
+    return text;
+}
+
+std::string autoResetRefusal(bool autoReset, int64_t aboveThreshSec)
+{
+    if (!autoReset || aboveThreshSec >= TRIGGER_MIN_AUTO_RESET_SEC)
+        return {};
+    return "Require minimum 2 sec under reset continuous trigger time!";
+}
+
+std::string preTriggerRefusal(int64_t datasets)
+{
+    if (datasets <= TRIGGER_MAX_PRE_TRIGGER)
+        return {};
+    char text[200];
+    std::snprintf(text, sizeof(text),
+                  "The number of Pre-trigger datasets( %d )cannot be greater than ( %d ). ",
+                  static_cast<int>(std::min<int64_t>(datasets, INT32_MAX)), TRIGGER_MAX_PRE_TRIGGER);
     return text;
 }

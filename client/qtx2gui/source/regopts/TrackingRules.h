@@ -15,6 +15,13 @@ constexpr const char* AVG_EX_SECTION = "AvgEx";
 constexpr int AVG_MAX_FIXED_WINDOW = 16;
 std::string avgWindowRefusal(int mode, int64_t winSize);
 
+// The trigger page: with the auto-reset of a continuous trigger, a maximum time to collect (whole seconds) of
+// at least 2; at most 500 datasets kept from before the event.
+constexpr int TRIGGER_MIN_AUTO_RESET_SEC = 2;
+constexpr int TRIGGER_MAX_PRE_TRIGGER = 500;
+std::string autoResetRefusal(bool autoReset, int64_t aboveThreshSec);
+std::string preTriggerRefusal(int64_t datasets);
+
 // The trigger tool page: a step list that parseStepList does not take.
 std::string stepListRefusal(const std::string& text);
 

@@ -1,7 +1,5 @@
 #include "qtx2gui/source/ui/pagesdialogs/CTriggerPage.h"
 
-#include <cstdio>
-
 #include "qtx2gui/platform/window/DataExchange.h"
 #include "qtx2gui/platform/window/DialogTemplate.h"
 #include "qtx2gui/qtxcomm/StringUtil.h"
@@ -187,8 +185,8 @@ BOOL CTriggerPage::storeControls()
     opts_.setAutoResetTrigger(autoReset);
 
     int above = scanIntSaturated(GetDlgItemText(IDC_ABOVE_SEC));
-    if (autoReset && above < 2) {
-        showPageWarning(this, "Require minimum 2 sec under reset continuous trigger time!");
+    if (const std::string refusal = autoResetRefusal(autoReset, above); !refusal.empty()) {
+        showPageWarning(this, refusal);
         above = opts_.getAboveThreshSec() >= 2.0 ? saturateToInt(opts_.getAboveThreshSec()) : 2;
         SetDlgItemText(IDC_ABOVE_SEC, std::to_string(above));
         GotoDlgCtrl(GetDlgItem(IDC_ABOVE_SEC));
@@ -198,12 +196,8 @@ BOOL CTriggerPage::storeControls()
     opts_.setAboveThreshSec(above);
     opts_.setBelowThreshSec(scanIntSaturated(GetDlgItemText(IDC_BELOW_SEC)));
     const int preTrigger = scanIntSaturated(GetDlgItemText(IDC_PRE_TRIGGER));
-    if (preTrigger > MAX_PRE_TRIGGER) {
-        char text[200];
-        std::snprintf(text, sizeof(text),
-                      "The number of Pre-trigger datasets( %d )cannot be greater than ( %d ). ", preTrigger,
-                      MAX_PRE_TRIGGER);
-        showPageWarning(this, text);
+    if (const std::string refusal = preTriggerRefusal(preTrigger); !refusal.empty()) {
+        showPageWarning(this, refusal);
         // The count is not taken; the rest of the page is. The edit shows the count in effect.
         SetDlgItemText(IDC_PRE_TRIGGER, std::to_string(opts_.getPreTrigWin()));
         return TRUE;

@@ -7,6 +7,7 @@
 #include "qtx/source/TriggerObj.h"
 #include "qtx2gui/platform/window/CButton.h"
 #include "qtx2gui/platform/window/CComboBox.h"
+#include "qtx2gui/source/regopts/TrackingRules.h"
 #include "qtx2gui/source/regopts/TriggerOpts.h"
 #include "qtx2gui/source/ui/pagesdialogs/CMyPropPage.h"
 #include "qtx2gui/source/ui/pagesdialogs/CNumericEdit.h"
@@ -49,7 +50,7 @@ std::string triggerFreqText(uint32_t freqHz);
 class CTriggerPage : public CMyPropPage {
 public:
     static constexpr UINT IDD = 134;
-    static constexpr int MAX_PRE_TRIGGER = 500;
+    static constexpr int MAX_PRE_TRIGGER = TRIGGER_MAX_PRE_TRIGGER;
     enum {
         IDC_VOLT_EN = 1103,
         IDC_CURR_EN = 1104,

@@ -207,6 +207,20 @@ TEST_F(CaptureNoticesE2eTest, StackedNoticesKeepEveryWindowsCloseInReach)
     auto global = [](QWidget* p_widget) {
         return QRect(p_widget->mapToGlobal(QPoint(0, 0)), p_widget->size());
     };
+    // A window manager maps and frames the windows in its own time: the stack is judged once it has done so
+    // (no window's frame over another's window, for a while), or at the time-out.
+    auto framesApart = [&] {
+        for (const Shown& w : shownWindows) {
+            for (const Shown& other : shownWindows) {
+                if (other.p_window != w.p_window &&
+                    other.p_window->frameGeometry().intersects(w.p_window->frameGeometry()))
+                    return false;
+            }
+        }
+        return true;
+    };
+    waitFor(framesApart, 5000);
+    pumpUntil([] { return false; }, 200);
     for (const Shown& w : shownWindows) {
         SCOPED_TRACE("kind " + std::to_string(w.kind));
         const std::vector<std::string> cut = layoutcheck::pageFaults(CaptureNotices::CAPTION, w.p_window);

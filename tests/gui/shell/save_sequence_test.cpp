@@ -1059,12 +1059,23 @@ protected:
                 p_sim->p_doc->OnScanStop();
         }
         settle();
+        // What the last saves left is let go as the user lets it go (No to the closing question), so that
+        // the document knows its pool was emptied on purpose: datasets taken out behind its back would be
+        // counted in the next sequence as dropped by the full pool.
+        for (auto& p_sim : sims_) {
+            p_sim->p_doc->SaveModified();
+            EXPECT_EQ(p_sim->p_doc->getStdContents()->getNumPooled(), 0)
+                << "the closing question's No left datasets pooled";
+        }
+        settle();
         for (auto& p_sim : sims_)
             clearContents(p_sim->p_doc);
         p_recorder_->stopsAsked.clear();
         p_sandbox_.reset();
     }
 
+    // What the documents show, emptied; their pools are empty already (the document let their datasets go),
+    // else the document would count what this takes out as the full pool's drop.
     static void clearContents(CQTXGUIDoc* p_doc)
     {
         for (DocContents* p_contents : {static_cast<DocContents*>(p_doc->getStdContents()),

@@ -883,11 +883,13 @@ void CaptureSaver::newRun()
         keptSerials_[index].clear();
         replaced_[index] = 0;
     }
-    // The last run's notices say nothing of this one.
+    // The last run's notices say nothing of this one. A loss of the last run told by its last save (an
+    // aborted run's stop) and not shown yet is still shown: it is news.
     QTXMngr* p_mngr = QTXMngr::getInstance();
     for (const int kind : {QTXMngr::NOTICE_CAPTURES_REPLACED, QTXMngr::NOTICE_DATASETS_DROPPED,
-                           QTXMngr::NOTICE_AUTO_SAVE_FAILED, QTXMngr::WARNING_EVENT_DATASETS_LOST})
-        p_mngr->withdrawNotice(kind);
+                           QTXMngr::WARNING_EVENT_DATASETS_LOST})
+        p_mngr->withdrawShownNotice(kind);
+    p_mngr->withdrawNotice(QTXMngr::NOTICE_AUTO_SAVE_FAILED);
     failureNoticeUp_ = false;
 }
 

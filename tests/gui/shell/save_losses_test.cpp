@@ -384,6 +384,24 @@ TEST_F(SaveLossesTest, TheLossTheStopsSaveFindsBeforeANewRunIsTold)
     stopRun(p_doc);
 }
 
+// Data the user let go (No to the offer before a recall) stay on screen: File > Save says they were let go,
+// not that the capture holds none, until new data come.
+TEST_F(SaveLossesTest, FileSaveAfterTheDataWereLetGoSaysSo)
+{
+    setFileOptions(captures_.path(), false, false);
+    CQTXGUIDoc* p_doc = document();
+    startRun(p_doc, CQTXGUIDoc::e_smodeFree);
+    hand(p_doc, 1, 5);
+    stopRun(p_doc);
+    boxes_.answers = {IDNO};
+    ASSERT_TRUE(p_doc->confirmRecallSetup());
+    ASSERT_FALSE(p_doc->getStdContents()->isEmpty());
+    ASSERT_EQ(0, p_doc->getStdContents()->getNumPooled());
+    boxes_.requests.clear();
+    command(ID_FILE_SAVE);
+    EXPECT_EQ(std::vector<std::string>{CaptureSaver::LET_GO_DATA_TEXT}, boxes_.texts());
+}
+
 // A run's files take their names from one read of the folder per title, however many files it writes; a
 // name another program takes after that read is passed over at the exclusive create.
 TEST_F(SaveLossesTest, ARunReadsItsFolderOnceForItsFileNames)

@@ -166,6 +166,10 @@ public:
     // goes, and a notice of the kind still waiting is dropped; the message pane keeps what was said. Any
     // thread; the main frame takes it in order with the notices.
     void withdrawNotice(int kind);
+    // What the kind's notices said belongs to what is over (a new run starts): as withdrawNotice, unless a
+    // notice of the kind still waits to be shown. That one is news of a loss the user has not had yet: it
+    // is shown, and its window stays.
+    void withdrawShownNotice(int kind);
     void postWarningText(const std::string& text) { postNotice(NOTICE_OTHER, text); }
     void postWarningText(int kind, const std::string& text) { postNotice(kind, text); }
     // The oldest notice that waits to be shown, with its kind; with p_withdrawn set, a withdrawal of the

@@ -71,6 +71,18 @@ void QTXMngr::withdrawNotice(int kind)
     getNotifier().postMessage(UWM_SHOW_WARNING_MSG, WARNING_TEXT_WAITING, 0);
 }
 
+void QTXMngr::withdrawShownNotice(int kind)
+{
+    {
+        std::lock_guard<CriticalSection> guard(textLock_);
+        for (const auto& waiting : warningTexts_) {
+            if (waiting.kind == kind && !waiting.withdrawn)
+                return;
+        }
+    }
+    withdrawNotice(kind);
+}
+
 void QTXMngr::postStatusText(const std::string& text)
 {
     {

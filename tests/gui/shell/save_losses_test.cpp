@@ -364,6 +364,44 @@ TEST_F(SaveLossesTest, NoticesGoWhenWhatTheySayHoldsNoMore)
     stopRun(p_doc);
 }
 
+// A start that follows a stop whose event has not come yet runs that stop's save first: the loss it finds
+// belongs to the stopped run and is told, although the new run withdraws the last run's notices.
+TEST_F(SaveLossesTest, TheLossTheStopsSaveFindsBeforeANewRunIsTold)
+{
+    setFileOptions(captures_.path(), true, false);
+    CQTXGUIDoc* p_doc = document();
+    useSmallPool(p_doc, 100);
+    startRun(p_doc, CQTXGUIDoc::e_smodeFree);
+    hand(p_doc, 1, 150);
+    p_doc->OnScanStop();  // its scan-stopped event has not come yet
+    startRun(p_doc, CQTXGUIDoc::e_smodeFree);
+    // The start's own posts went to the stand-in target: the frame is told of what waits, as it is then.
+    getNotifier().postMessage(UWM_SHOW_WARNING_MSG, QTXMngr::WARNING_TEXT_WAITING, 0);
+    pumpEvents();
+    EXPECT_EQ(50, toldLost());
+    EXPECT_TRUE(noticeShown(QTXMngr::NOTICE_DATASETS_DROPPED));
+    expectAccounted(p_doc);
+    stopRun(p_doc);
+}
+
+// Data the user let go (No to the offer before a recall) stay on screen: File > Save says they were let go,
+// not that the capture holds none, until new data come.
+TEST_F(SaveLossesTest, FileSaveAfterTheDataWereLetGoSaysSo)
+{
+    setFileOptions(captures_.path(), false, false);
+    CQTXGUIDoc* p_doc = document();
+    startRun(p_doc, CQTXGUIDoc::e_smodeFree);
+    hand(p_doc, 1, 5);
+    stopRun(p_doc);
+    boxes_.answers = {IDNO};
+    ASSERT_TRUE(p_doc->confirmRecallSetup());
+    ASSERT_FALSE(p_doc->getStdContents()->isEmpty());
+    ASSERT_EQ(0, p_doc->getStdContents()->getNumPooled());
+    boxes_.requests.clear();
+    command(ID_FILE_SAVE);
+    EXPECT_EQ(std::vector<std::string>{CaptureSaver::LET_GO_DATA_TEXT}, boxes_.texts());
+}
+
 // A run's files take their names from one read of the folder per title, however many files it writes; a
 // name another program takes after that read is passed over at the exclusive create.
 TEST_F(SaveLossesTest, ARunReadsItsFolderOnceForItsFileNames)

@@ -1059,12 +1059,23 @@ protected:
                 p_sim->p_doc->OnScanStop();
         }
         settle();
+        // What the last saves left is let go as the user lets it go (No to the closing question), so that
+        // the document knows its pool was emptied on purpose: datasets taken out behind its back would be
+        // counted in the next sequence as dropped by the full pool.
+        for (auto& p_sim : sims_) {
+            p_sim->p_doc->SaveModified();
+            EXPECT_EQ(p_sim->p_doc->getStdContents()->getNumPooled(), 0)
+                << "the closing question's No left datasets pooled";
+        }
+        settle();
         for (auto& p_sim : sims_)
             clearContents(p_sim->p_doc);
         p_recorder_->stopsAsked.clear();
         p_sandbox_.reset();
     }
 
+    // What the documents show, emptied; their pools are empty already (the document let their datasets go),
+    // else the document would count what this takes out as the full pool's drop.
     static void clearContents(CQTXGUIDoc* p_doc)
     {
         for (DocContents* p_contents : {static_cast<DocContents*>(p_doc->getStdContents()),
@@ -1920,6 +1931,8 @@ protected:
                 ++nestedRun_;
                 execute(nested);
                 pumpEvents();
+                if (nested.op == Op::Capture)
+                    noteReplacedBeforeTheAnswer();
             }
             step_ = outer;
             inBox_ = false;
@@ -2049,6 +2062,43 @@ protected:
         return entry.file;
     }
 
+    // Sweeps and records gone from their document: those neither saved, held nor let go so far are let go
+    // when the step lets go of what the capture holds (excused) or the run gives each way to the next
+    // (auto-save off), else replaced.
+    void classifyGoneCaptures(const seqtest::FileCheck& check, bool excused)
+    {
+        for (const uint32_t id : model_.storedCaptures) {
+            const CaptureTag& tag = model_.captures.at(id);
+            const RunKey key{tag.doc, tag.run};
+            const bool held = tag.doc < static_cast<int>(sims_.size()) &&
+                              shownCapture(sims_[static_cast<size_t>(tag.doc)]->p_doc, !tag.td) == id;
+            if (check.savedCaptures.count(id) || held || model_.capturesLetGo.count(id))
+                continue;
+            const auto autoSave = runAutoSave_.find(key);
+            if (!model_.capturesReplaced.count(id) &&
+                (excused || (autoSave != runAutoSave_.end() && !autoSave->second)))
+                model_.capturesLetGo.insert(id);
+            else
+                model_.capturesReplaced.insert(id);
+        }
+    }
+
+    // A sweep or record that arrives while a message of a step is open gives the one held before the way
+    // before the user answers: gone unsaved then, it was replaced, whatever the answer lets go later.
+    void noteReplacedBeforeTheAnswer()
+    {
+        std::lock_guard<std::recursive_mutex> hold(feedMutex_);
+        std::vector<Violation> ignored;  // the files are checked after the step
+        std::vector<std::string> files;
+        seqtest::listFiles(sandbox_, files);
+        seqtest::FileCheck check(model_.datasets, model_.captures);
+        for (const std::string& path : files) {
+            if (allowedFile(path) && path.size() >= 4 && path.compare(path.size() - 4, 4, ".csv") == 0)
+                check.checkFile(path, parsed(path), ignored, saveAsTargets_.count(path) != 0);
+        }
+        classifyGoneCaptures(check, false);
+    }
+
     std::optional<Finding> checkRule()
     {
         // The data thread waits: the files, the pools and the model are read as of one moment.
@@ -2161,20 +2211,9 @@ protected:
         std::set<RunKey> captureRuns;
         for (const uint32_t id : model_.storedCaptures) {
             const CaptureTag& tag = model_.captures.at(id);
-            const RunKey key{tag.doc, tag.run};
-            captureRuns.insert(key);
-            const bool held = tag.doc < static_cast<int>(sims_.size()) &&
-                              shownCapture(sims_[static_cast<size_t>(tag.doc)]->p_doc, !tag.td) == id;
-            if (check.savedCaptures.count(id) || held || model_.capturesLetGo.count(id))
-                continue;
-            // Gone before the step that lets go of what the capture holds: replaced.
-            const auto autoSave = runAutoSave_.find(key);
-            if (!model_.capturesReplaced.count(id) &&
-                (excused_ || (autoSave != runAutoSave_.end() && !autoSave->second)))
-                model_.capturesLetGo.insert(id);
-            else
-                model_.capturesReplaced.insert(id);
+            captureRuns.insert({tag.doc, tag.run});
         }
+        classifyGoneCaptures(check, excused_);
         for (const uint32_t id : model_.capturesReplaced) {
             const CaptureTag& tag = model_.captures.at(id);
             if (!check.savedCaptures.count(id))

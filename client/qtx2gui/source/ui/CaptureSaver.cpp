@@ -111,7 +111,11 @@ std::string CaptureSaver::nothingSavedText(int index)
     if (saving_)
         return CQTXGUIDoc::SAVE_BUSY_TEXT;
     if (index != TRACKING) {
-        if (!doc_.p_contents_[index]->isEmpty() && savedSerial_[index] == heldSerial_[index].load() &&
+        const uint64_t held = heldSerial_[index].load();
+        if (!doc_.p_contents_[index]->isEmpty() && savedSerial_[index] != held &&
+            declinedSerial_[index] == held)
+            return index == CQTXGUIDoc::e_docSweep ? LET_GO_SWEEP_TEXT : LET_GO_RECORD_TEXT;
+        if (!doc_.p_contents_[index]->isEmpty() && savedSerial_[index] == held &&
             !savedPath_[index].path.empty()) {
             const std::string what = index == CQTXGUIDoc::e_docSweep ? "sweep" : "record";
             if (!savedPath_[index].stillThere())
@@ -122,6 +126,12 @@ std::string CaptureSaver::nothingSavedText(int index)
         }
         return CQTXGUIDoc::NOTHING_TO_SAVE_TEXT;
     }
+    // The data on screen were let go at the user's word, and none came since.
+    uint64_t front = 0;
+    int pooled = 0;
+    doc_.getStdContents()->getPoolRange(front, pooled);
+    if (pooled == 0 && front == letGoThrough_ && !doc_.getStdContents()->isEmpty())
+        return LET_GO_DATA_TEXT;
     if (savedNames_.empty())
         return CQTXGUIDoc::NOTHING_TO_SAVE_TEXT;
     // Only the file the message names is looked at.
@@ -789,6 +799,7 @@ void CaptureSaver::dropUnsaved(int index)
         tellPoolLoss();
         doc_.getStdContents()->clearPool();
         poolCleared();
+        letGoThrough_ = accountedThrough_;
     } else {
         declinedSerial_[index] = heldSerial_[index].load();
         keptSerials_[index].insert(declinedSerial_[index]);
@@ -873,6 +884,7 @@ void CaptureSaver::newRun()
 {
     closedParts_.clear();
     poolCleared();
+    letGoThrough_ = UINT64_MAX;
     poolDropped_ = 0;
     partsDropped_ = 0;
     toldDropped_ = 0;
@@ -883,11 +895,13 @@ void CaptureSaver::newRun()
         keptSerials_[index].clear();
         replaced_[index] = 0;
     }
-    // The last run's notices say nothing of this one.
+    // The last run's notices say nothing of this one. A loss of the last run told by its last save (an
+    // aborted run's stop) and not shown yet is still shown: it is news.
     QTXMngr* p_mngr = QTXMngr::getInstance();
     for (const int kind : {QTXMngr::NOTICE_CAPTURES_REPLACED, QTXMngr::NOTICE_DATASETS_DROPPED,
-                           QTXMngr::NOTICE_AUTO_SAVE_FAILED, QTXMngr::WARNING_EVENT_DATASETS_LOST})
-        p_mngr->withdrawNotice(kind);
+                           QTXMngr::WARNING_EVENT_DATASETS_LOST})
+        p_mngr->withdrawShownNotice(kind);
+    p_mngr->withdrawNotice(QTXMngr::NOTICE_AUTO_SAVE_FAILED);
     failureNoticeUp_ = false;
 }
 

@@ -43,9 +43,15 @@ public:
     bool savedByStop(int index, bool stopComing);
     // A save is under way: its warnings run nested event loops, in which no other save may start.
     bool isSaving() const { return saving_; }
-    // Why a File > Save or Save As of the contents at `index` writes nothing: a save under way, the data
-    // already saved (and where), or no data.
+    // Why a File > Save or Save As of the contents at `index` writes nothing: a save under way, the data on
+    // screen let go at the user's word, the data already saved (and where), or no data.
     std::string nothingSavedText(int index);
+    static constexpr const char* LET_GO_DATA_TEXT =
+        "Nothing was saved: the data on screen were let go unsaved, and none have come since.";
+    static constexpr const char* LET_GO_SWEEP_TEXT =
+        "Nothing was saved: the sweep on screen was let go unsaved.";
+    static constexpr const char* LET_GO_RECORD_TEXT =
+        "Nothing was saved: the record on screen was let go unsaved.";
 
     // --- the roads ---
     // Auto-save (autoSave) and File > Save: the parts that closed before a save wrote them, each into a file
@@ -164,6 +170,9 @@ private:
     std::deque<FilePart> closedParts_;
     // The tracking pool's datasets before this sequence number are written, counted lost or cleared on purpose.
     uint64_t accountedThrough_ = 0;
+    // The pool's front when the user last let its datasets go (none since while it is still the front and
+    // nothing is pooled); UINT64_MAX: not in this run.
+    uint64_t letGoThrough_ = UINT64_MAX;
     // The run's tracking datasets lost and files not written, and the counts last told.
     uint64_t poolDropped_ = 0;
     uint64_t partsDropped_ = 0;

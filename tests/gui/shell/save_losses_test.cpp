@@ -6,6 +6,7 @@
 #include "CaptureRunFixture.h"
 #include "ConcurrentFeed.h"
 #include "DialogDriving.h"
+#include "OnShow.h"
 #include "ShellFixture.h"
 #include "TrkCsvReader.h"
 #include "support/FileTree.h"
@@ -47,28 +48,6 @@ int closeAndRun(int fd)
         g_atClose();
     return closed;
 }
-
-// Runs an action each time a widget is shown (the saving window, once a save has fixed its data).
-class OnShow : public QObject {
-public:
-    OnShow(QWidget* p_widget, std::function<void()> action) : p_widget_(p_widget), action_(std::move(action))
-    {
-        p_widget_->installEventFilter(this);
-    }
-    ~OnShow() override { p_widget_->removeEventFilter(this); }
-    OnShow(const OnShow&) = delete;
-    OnShow& operator=(const OnShow&) = delete;
-    bool eventFilter(QObject*, QEvent* p_event) override
-    {
-        if (p_event->type() == QEvent::Show)
-            action_();
-        return false;
-    }
-
-private:
-    QWidget* p_widget_;
-    std::function<void()> action_;
-};
 
 class SaveLossesTest : public CaptureRunTest {
 protected:

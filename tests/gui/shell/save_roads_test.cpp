@@ -4,6 +4,7 @@
 #include "CaptureFileModel.h"
 #include "CaptureRunFixture.h"
 #include "DialogDriving.h"
+#include "OnShow.h"
 #include "ShellFixture.h"
 #include "support/FileTree.h"
 #include "TrkCsvReader.h"
@@ -78,28 +79,6 @@ public:
 
 private:
     rlimit saved_{};
-};
-
-// Runs an action each time a widget is shown (the saving window, while a save runs).
-class OnShow : public QObject {
-public:
-    OnShow(QWidget* p_widget, std::function<void()> action) : p_widget_(p_widget), action_(std::move(action))
-    {
-        p_widget_->installEventFilter(this);
-    }
-    ~OnShow() override { p_widget_->removeEventFilter(this); }
-    OnShow(const OnShow&) = delete;
-    OnShow& operator=(const OnShow&) = delete;
-    bool eventFilter(QObject*, QEvent* p_event) override
-    {
-        if (p_event->type() == QEvent::Show)
-            action_();
-        return false;
-    }
-
-private:
-    QWidget* p_widget_;
-    std::function<void()> action_;
 };
 
 // The close of a save's file fails with EIO while failing is set (a share that reports a lost write-back).

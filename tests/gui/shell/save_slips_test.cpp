@@ -5,6 +5,7 @@
 // count that did not grow).
 #include "CaptureRunFixture.h"
 #include "ConcurrentFeed.h"
+#include "OnShow.h"
 #include "ShellFixture.h"
 #include "TrkCsvReader.h"
 #include "support/FileTree.h"
@@ -51,28 +52,6 @@ int closeWhileDataArrive(int fd)
         g_atClose();
     return ::close(fd);
 }
-
-// Runs an action each time a widget is shown (the saving window, once a save has fixed what it writes).
-class OnShow : public QObject {
-public:
-    OnShow(QWidget* p_widget, std::function<void()> action) : p_widget_(p_widget), action_(std::move(action))
-    {
-        p_widget_->installEventFilter(this);
-    }
-    ~OnShow() override { p_widget_->removeEventFilter(this); }
-    OnShow(const OnShow&) = delete;
-    OnShow& operator=(const OnShow&) = delete;
-    bool eventFilter(QObject*, QEvent* p_event) override
-    {
-        if (p_event->type() == QEvent::Show)
-            action_();
-        return false;
-    }
-
-private:
-    QWidget* p_widget_;
-    std::function<void()> action_;
-};
 
 // The lines of a file that start with a prefix.
 int linesStarting(const std::string& path, const std::string& prefix)

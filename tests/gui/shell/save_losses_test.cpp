@@ -15,9 +15,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cerrno>
 #include <functional>
 #include <optional>
 #include <regex>
+#include <utility>
 
 #include <QEvent>
 #include <QObject>
@@ -47,6 +49,16 @@ int closeAndRun(int fd)
     if (g_atClose)
         g_atClose();
     return closed;
+}
+
+// As closeAndRun, and then the close fails, as on a share that reports a failed write-back there.
+int failingCloseAndRun(int fd)
+{
+    ::close(fd);
+    if (g_atClose)
+        g_atClose();
+    errno = EIO;
+    return -1;
 }
 
 class SaveLossesTest : public CaptureRunTest {
@@ -403,6 +415,32 @@ TEST_F(SaveLossesTest, ARunReadsItsFolderOnceForItsFileNames)
     EXPECT_EQ((std::vector<std::vector<int>>{std::vector<int>{20, 20}}),
               readTrk(trkFile("Capture CSV1_20.csv")).blocks);
     expectAccounted(p_doc);
+}
+
+// Without auto-save a trigger event re-arms while a File > Save is under way (its file fails at the close,
+// and its message would be open): the re-arm clears the pool on purpose, and what the full pool had dropped
+// before that is still told, once the save is done.
+TEST_F(SaveLossesTest, ALossBeforeAClearWithinASaveIsToldOnceTheSaveIsDone)
+{
+    setFileOptions(captures_.path(), false);
+    CQTXGUIDoc* p_doc = document();
+    useSmallPool(p_doc, 100);
+    startRun(p_doc, CQTXGUIDoc::e_smodeTrigger);
+    hand(p_doc, 1, 130);
+    bool once = true;
+    g_atClose = [&] {
+        if (!std::exchange(once, false))
+            return;
+        p_doc->onTriggerEnd();
+        p_doc->onScanStopped();
+        p_doc->onTriggerInfo();
+    };
+    CQTXGUIDoc::setFileCloser(failingCloseAndRun);
+    p_doc->OnFileSave();
+    CQTXGUIDoc::setFileCloser(nullptr);
+    EXPECT_EQ(0, p_doc->getStdContents()->getNumPooled()) << "the re-arm let the event's datasets go";
+    stopRun(p_doc);
+    EXPECT_EQ(30, toldLost());
 }
 
 }  // namespace

@@ -263,6 +263,7 @@ bool CaptureSaver::saveRun(bool autoSave)
             if (file.part && (closedParts_.empty() || closedParts_.front().lastSeq != file.partLast))
                 continue;
             int used = file.counter;
+            savingFrom_ = save.tracking() && save.count > 0 ? save.first : UINT64_MAX;
             if (save.holdsData() && !saveRunPart(save, file, used)) {
                 ok = false;
                 break;
@@ -289,6 +290,7 @@ bool CaptureSaver::saveRun(bool autoSave)
             doc_.newFile_ = false;
         }
         autoSaving_ = false;
+        savingFrom_ = UINT64_MAX;
     }
     if (!ok && save.failed && autoSave)
         autoSaveWarned_ = true;
@@ -307,6 +309,7 @@ bool CaptureSaver::saveAs(int mode, const std::string& path, uint64_t lastSeq, b
         SavingScope scope(saving_);
         // What is written is decided once the file is chosen: what waits then, or the capture on screen.
         takeData(save, lastSeq, true);
+        savingFrom_ = save.tracking() && save.count > 0 ? save.first : UINT64_MAX;
         nothingLeft = !save.holdsData();
         if (!nothingLeft) {
             CWaitCursor wait;
@@ -321,6 +324,7 @@ bool CaptureSaver::saveAs(int mode, const std::string& path, uint64_t lastSeq, b
         // The parts that waited for a file of their own went into the chosen file.
         while (ok && save.count > 0 && !closedParts_.empty() && closedParts_.front().lastSeq <= save.last())
             closedParts_.pop_front();
+        savingFrom_ = UINT64_MAX;
     }
     tellPoolLoss();
     return ok;
@@ -825,20 +829,22 @@ void CaptureSaver::dropEmptyParts()
 
 void CaptureSaver::accountPoolDrift()
 {
-    // A save under way accounts its own range at its commit.
-    if (saving_)
-        return;
     uint64_t front = 0;
     int pooled = 0;
     doc_.getStdContents()->getPoolRange(front, pooled);
-    if (front > accountedThrough_) {
-        poolDropped_ += front - accountedThrough_;
-        accountedThrough_ = front;
+    // A save under way accounts its own range at its commit: only what lies before it is counted now.
+    const uint64_t through = saving_ ? std::min(front, savingFrom_) : front;
+    if (through > accountedThrough_) {
+        poolDropped_ += through - accountedThrough_;
+        accountedThrough_ = through;
     }
 }
 
 void CaptureSaver::tellPoolLoss()
 {
+    // Counted now, also within a save's message (a clear that follows must not take the loss with it); told
+    // once the save is done.
+    accountPoolDrift();
     if (saving_)
         return;
     dropEmptyParts();

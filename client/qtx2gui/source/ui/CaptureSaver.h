@@ -170,6 +170,8 @@ private:
     std::deque<FilePart> closedParts_;
     // The tracking pool's datasets before this sequence number are written, counted lost or cleared on purpose.
     uint64_t accountedThrough_ = 0;
+    // The first sequence number of the tracking range a save under way writes (none: UINT64_MAX).
+    uint64_t savingFrom_ = UINT64_MAX;
     // The pool's front when the user last let its datasets go (none since while it is still the front and
     // nothing is pooled); UINT64_MAX: not in this run.
     uint64_t letGoThrough_ = UINT64_MAX;

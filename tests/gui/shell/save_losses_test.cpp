@@ -419,7 +419,8 @@ TEST_F(SaveLossesTest, ARunReadsItsFolderOnceForItsFileNames)
 
 // Without auto-save a trigger event re-arms while a File > Save is under way (its file fails at the close,
 // and its message would be open): the re-arm clears the pool on purpose, and what the full pool had dropped
-// before that is still told, once the save is done.
+// before that, before the save's range and of the range the failed save did not write, is still told once
+// the save is done.
 TEST_F(SaveLossesTest, ALossBeforeAClearWithinASaveIsToldOnceTheSaveIsDone)
 {
     setFileOptions(captures_.path(), false);
@@ -431,6 +432,8 @@ TEST_F(SaveLossesTest, ALossBeforeAClearWithinASaveIsToldOnceTheSaveIsDone)
     g_atClose = [&] {
         if (!std::exchange(once, false))
             return;
+        // Datasets that come meanwhile push the oldest of the save's own range out of the full pool.
+        hand(p_doc, 2, 20);
         p_doc->onTriggerEnd();
         p_doc->onScanStopped();
         p_doc->onTriggerInfo();
@@ -440,7 +443,8 @@ TEST_F(SaveLossesTest, ALossBeforeAClearWithinASaveIsToldOnceTheSaveIsDone)
     CQTXGUIDoc::setFileCloser(nullptr);
     EXPECT_EQ(0, p_doc->getStdContents()->getNumPooled()) << "the re-arm let the event's datasets go";
     stopRun(p_doc);
-    EXPECT_EQ(30, toldLost());
+    // 30 dropped before the save's range, 20 of the range the failed save did not write.
+    EXPECT_EQ(50, toldLost());
 }
 
 }  // namespace

@@ -292,6 +292,10 @@ bool CaptureSaver::saveRun(bool autoSave)
         autoSaving_ = false;
         savingFrom_ = UINT64_MAX;
     }
+    // A file that failed wrote nothing of what the pool dropped of its range before a clear.
+    if (!ok)
+        poolDropped_ += droppedInSave_;
+    droppedInSave_ = 0;
     if (!ok && save.failed && autoSave)
         autoSaveWarned_ = true;
     tellPoolLoss();
@@ -326,6 +330,9 @@ bool CaptureSaver::saveAs(int mode, const std::string& path, uint64_t lastSeq, b
             closedParts_.pop_front();
         savingFrom_ = UINT64_MAX;
     }
+    if (!ok)
+        poolDropped_ += droppedInSave_;
+    droppedInSave_ = 0;
     tellPoolLoss();
     return ok;
 }
@@ -845,8 +852,14 @@ void CaptureSaver::tellPoolLoss()
     // Counted now, also within a save's message (a clear that follows must not take the loss with it); told
     // once the save is done.
     accountPoolDrift();
-    if (saving_)
+    if (saving_) {
+        // A clear may follow: the pool's front before it bounds what the full pool dropped of the save's range.
+        uint64_t front = 0;
+        int pooled = 0;
+        doc_.getStdContents()->getPoolRange(front, pooled);
+        frontBeforeClear_ = front;
         return;
+    }
     dropEmptyParts();
     accountPoolDrift();
     if (poolDropped_ == toldDropped_ && partsDropped_ == toldParts_)
@@ -927,6 +940,11 @@ void CaptureSaver::runEnded()
 
 void CaptureSaver::poolCleared()
 {
+    // Cleared within a save's message: what the full pool had dropped of the save's range is lost unless the
+    // save succeeds, which the save's end tells.
+    if (saving_ && frontBeforeClear_ > accountedThrough_)
+        droppedInSave_ += frontBeforeClear_ - accountedThrough_;
+    frontBeforeClear_ = 0;
     uint64_t front = 0;
     int pooled = 0;
     doc_.getStdContents()->getPoolRange(front, pooled);

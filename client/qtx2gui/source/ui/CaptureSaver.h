@@ -172,6 +172,10 @@ private:
     uint64_t accountedThrough_ = 0;
     // The first sequence number of the tracking range a save under way writes (none: UINT64_MAX).
     uint64_t savingFrom_ = UINT64_MAX;
+    // Within a save's message: the pool's front before a clear that may follow, and what the full pool had
+    // dropped of the save's range before that clear (lost when the save fails).
+    uint64_t frontBeforeClear_ = 0;
+    uint64_t droppedInSave_ = 0;
     // The pool's front when the user last let its datasets go (none since while it is still the front and
     // nothing is pooled); UINT64_MAX: not in this run.
     uint64_t letGoThrough_ = UINT64_MAX;

@@ -73,6 +73,17 @@ protected:
         return nullptr;
     }
     bool triggerWindowShown() { return frame()->getTriggerStatusWnd()->IsWindowVisible() != FALSE; }
+    // Activates `w` and waits until it is the active window. A window manager ignores a request for a window
+    // it has not framed yet (a loaded machine maps late), so the request is made again until it holds.
+    bool activate(QWidget* w)
+    {
+        for (int attempt = 0; attempt < 40; ++attempt) {
+            w->activateWindow();
+            if (pumpUntil([&] { return QApplication::activeWindow() == w; }, 500))
+                return true;
+        }
+        return false;
+    }
 };
 
 // A re-arming trigger capture that saves each event as it ends: the Mode menu is opened while waiting for the
@@ -91,16 +102,14 @@ TEST_F(StatusWindowsE2eTest, AnOpenMenuOutlivesTheTriggerCapturesStatusWindows)
     CQTXGUIDoc* p_doc = document();
     ASSERT_NE(nullptr, p_doc);
     QWidget* main = frame()->widget();
-    main->activateWindow();
-    pumpEvents();
+    ASSERT_TRUE(activate(main));
 
     command(ID_MODE_START_TRIGGER);
     ASSERT_TRUE(waitFor([&] { return p_doc->isScanning() && triggerWindowShown(); }));
     std::string text;
     frame()->getTriggerStatusWnd()->getText(text);
     EXPECT_EQ(0u, text.find("Waiting for trigger event...")) << text;
-    main->activateWindow();
-    pumpEvents();
+    ASSERT_TRUE(activate(main));
 
     QMenu* mode = menuNamed("Mode");
     ASSERT_NE(nullptr, mode);
@@ -152,8 +161,7 @@ TEST_F(StatusWindowsE2eTest, StatusWindowsShowWithoutTakingTheActivation)
     p_doc->setScanMode(CQTXGUIDoc::e_smodeTrigger);
     p_doc->onTriggerInfo();  // a trigger capture runs, as when the analyzer's first data arrive
     QWidget* main = frame()->widget();
-    main->activateWindow();
-    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == main; }));
+    ASSERT_TRUE(activate(main));
 
     const struct {
         const char* name;

@@ -19,6 +19,7 @@
 #include "qtx2gui/source/regopts/ArcRules.h"
 #include "qtx2gui/source/regopts/SweepCfgOpts.h"
 #include "qtx2gui/source/regopts/TrackingRules.h"
+#include "qtx2gui/source/regopts/TriggerOpts.h"
 #include "qtx2gui/source/ui/Notifier.h"
 #include "qtx2gui/source/ui/ShellIds.h"
 #include "qtx2gui/source/ui/pagesdialogs/CSaveFileDlg.h"
@@ -387,6 +388,78 @@ TEST_F(QuestionsFirstTest, ARefusedSetupLeavesTheStoredOptionsAsTheyWere)
         EXPECT_NE(std::string::npos, boxes_.texts()[0].find(c.told)) << boxes_.texts()[0];
         EXPECT_TRUE(stored == readText(registryPath())) << "the refused setup was stored";
         EXPECT_TRUE(document()->isScanning());
+    }
+}
+
+// A setup that the frequency selection page takes with a warning is recalled, and then told that warning as
+// the page tells it: a trigger condition on a frequency that none of the fundamentals has; an auto-save
+// folder without the room that a capture needs. A setup with neither is recalled without a word.
+TEST_F(QuestionsFirstTest, ARecalledSetupIsToldWhatTheFrequencyPageWarnsOf)
+{
+    uint64_t freeMB = 1u << 20;
+    QTXMngr::getInstance()->setFreeSpaceQuery([&freeMB](const std::string&, uint64_t& bytes) {
+        bytes = freeMB << 20;
+        return true;
+    });
+    struct Case {
+        const char* name;
+        uint32_t triggerHz;
+        bool autoSave;
+        uint64_t freeMB;
+        const char* told;  // empty: no box
+    };
+    const Case cases[] = {
+        {"a trigger on 1 MHz while 13.56 MHz is tracked", 1000000, false, 1u << 20, TRIGGER_FREQS_TEXT},
+        {"a trigger on 13.56 MHz", 13560000, false, 1u << 20, ""},
+        {"a trigger on any frequency", 0, true, 1u << 20, ""},
+        {"auto-save into a folder with 50 MB free", 0, true, 50, "WARNING: Low disk space"},
+        {"a folder with 50 MB free, auto-save off", 0, false, 50, ""},
+    };
+    ASSERT_NO_FATAL_FAILURE(connect());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string stored = readText(registryPath());
+        const std::string setup = captures_.file("warned.reg");
+        {
+            StdFundamental fund{};
+            fund.Freq = 13560000;
+            fund.HarmSel = 0x01;
+            fund.DetFilter = 1;
+            StdCfgObj cfg;
+            cfg.setDefaults();
+            ASSERT_EQ(1, cfg.setFundamentals(&fund, 1));
+            Persistent bag;
+            cfg.toProps(bag.getProperties());
+            ASSERT_TRUE(bag.saveProperties(STD_CFG_SECTION));
+            TriggerOpts trigger;
+            trigger.load();
+            ThresholdCond cond;
+            cond.enabled = 1;
+            cond.units = 4;
+            cond.level = 200.0f;
+            cond.freq = c.triggerHz;
+            trigger.getThreshCond(0).setCond(cond);
+            ASSERT_TRUE(trigger.save());
+            setFileOptions(captures_.path(), c.autoSave);
+        }
+        Persistent::profile().exportProfile(setup);
+        {
+            std::ofstream restore(registryPath(), std::ios::binary | std::ios::trunc);
+            restore << stored;
+        }
+        freeMB = c.freeMB;
+        boxes_.requests.clear();
+        files_.answers = {setup};
+        command(ID_FILE_RECALL_SETUP);
+        TriggerOpts recalled;
+        recalled.load();
+        EXPECT_EQ(c.triggerHz, recalled.getThreshCond(0).getFreq()) << "the setup was not recalled";
+        if (*c.told == '\0') {
+            EXPECT_TRUE(boxes_.texts().empty()) << ::testing::PrintToString(boxes_.texts());
+            continue;
+        }
+        ASSERT_EQ(1u, boxes_.texts().size()) << ::testing::PrintToString(boxes_.texts());
+        EXPECT_EQ(0u, boxes_.texts()[0].find(c.told)) << boxes_.texts()[0];
     }
 }
 

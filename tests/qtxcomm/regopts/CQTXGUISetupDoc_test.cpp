@@ -300,6 +300,37 @@ std::function<void()> fundamentals(std::initializer_list<Fund> list)
     };
 }
 
+// A fundamental at 13.56 MHz measured in `measMode` (2: multi-level states) through the 100 kHz filter
+// (16 us delay), with its states' delays and durations in microseconds and the pulse period.
+struct State {
+    int32_t delay;
+    int32_t duration;
+};
+std::function<void()> states(int32_t measMode, std::initializer_list<State> list, int32_t period)
+{
+    std::vector<State> times(list);
+    return [=] {
+        StdFundamental f{};
+        f.Freq = 13560000;
+        f.HarmSel = H1_ONLY;
+        f.DetFilter = 1;
+        f.MeasMode = measMode;
+        StdCfgObj cfg;
+        cfg.setDefaults();
+        ASSERT_EQ(1, cfg.setFundamentals(&f, 1));
+        cfg.setNumStates(static_cast<int>(times.size()));
+        for (size_t s = 0; s < times.size(); ++s) {
+            cfg.setTrkStateDelay(static_cast<int>(s), times[s].delay);
+            cfg.setTrkStateDur(static_cast<int>(s), times[s].duration);
+        }
+        cfg.setPulsePeriod(period);
+        Persistent bag;
+        cfg.toProps(bag.getProperties());
+        ASSERT_TRUE(bag.saveProperties(STD_CFG_SECTION));
+    };
+}
+constexpr int32_t MULTI_LEVEL = 2;
+
 std::function<void()> displayDataRate(int ms)
 {
     return [ms] {
@@ -450,6 +481,29 @@ TEST_F(SetupDocTest, ASetupThePagesRefuseIsRefusedWithThePagesWarning)
         {"8 intermodulation products",
          fundamentals({{100000000, H1_ONLY, 2, 3}, {10000000, H1_ONLY, 0, 0}, {120000000, H1_ONLY, 2, 1}}),
          receiver, MAX_INTERMODS_TEXT},
+        {"a second state that starts within 5 us of the first's end",
+         states(MULTI_LEVEL, {{10, 100}, {114, 100}}, 10000), receiver,
+         "State 2: Delay (114 usecs) is below the minimum state delay(115 usecs).\nStates must be "
+         "consecutives: S2 Delay must be greater than s1(Delay + Duration), etc..."},
+        {"a first state's delay of 4 us", states(MULTI_LEVEL, {{4, 100}}, 10000), receiver,
+         "State 1: Delay (  4 usecs) is below the minimum state delay(5 usecs).\nStates must be "
+         "consecutives: S2 Delay must be greater than s1(Delay + Duration), etc..."},
+        {"a state's duration of 4 us", states(MULTI_LEVEL, {{10, 100}, {200, 4}}, 10000), receiver,
+         "State 2: Duration (  4 usecs) is below the minimum duration limit (5 usecs)."},
+        {"a state shorter than its filter's delay", states(MULTI_LEVEL, {{10, 15}}, 10000), receiver,
+         "State 1: Duration (15 usecs) is shorter than the selected filter delay (16 usecs).\nPlease "
+         "increase the state 1 duration or select a wider filter."},
+        {"a pulse period of 19 us", states(MULTI_LEVEL, {{5, 16}}, 19), receiver,
+         "Pulse period( 19 usecs) is below the minimum pulse period(20 usecs)."},
+        {"a pulse period above 1 s", states(MULTI_LEVEL, {{5, 16}}, 1000001), receiver,
+         "Pulse period(1000001 usecs) is greater the maximum pulse period(1000000 usecs)."},
+        {"states that end after the pulse period", states(MULTI_LEVEL, {{10, 1000}, {1015, 995}}, 2009),
+         receiver,
+         "Sum (2010 usecs) of all active states(delay+duration) must not be greater than the pulse period "
+         "(2009 usecs)."},
+        {"states at their edges taken",
+         states(MULTI_LEVEL, {{5, 16}, {26, 16}, {47, 16}, {68, 16}}, 84), receiver, ""},
+        {"states of a pulsed fundamental unchecked", states(1, {{4, 1}, {2, 1}}, 3), receiver, ""},
         {"a display data rate of 19 ms where the receiver's minimum is 20", displayDataRate(19), narrow,
          "Display Data Rate (19) is lower the the minimun display data rate(20).\n"},
         {"a sample period of 24 ns at 60 MHz", transients(true, 5, 24, 400, 5.0f), receiver,

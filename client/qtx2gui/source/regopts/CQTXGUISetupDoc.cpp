@@ -167,6 +167,8 @@ std::string CQTXGUISetupDoc::refusalOf(const std::string& path, const SetupLimit
         *tracking.attr(), limits.tracking.minHz, limits.tracking.maxHz, limits.tracking.maxComponents);
     if (fundamentals.code != 0)
         return prefix + fundamentals.text;
+    if (std::string text = storedStatesRefusal(*tracking.attr()); !text.empty())
+        return prefix + text;
     FreeRunOpts freeRun;
     freeRun.load();
     if (std::string text = displayRateRefusal(normalizeDisplayDataRate(freeRun.getDisplayDataRate()),

@@ -49,12 +49,14 @@ public:
     // the page's own warning, and leaves the profile as it was (a sweep that breaks a rule of the Sweep page
     // within the receiver's range; more sweeps to average than the averaging page takes; a fixed averaging
     // window or a step list that the tracking sheet refuses; fundamentals, harmonics or intermodulation
-    // products that the frequency selection page refuses within `limits`; a display data rate below the
-    // receiver's minimum; enabled transient detection with a sample period, arc length or minimum ADC level
-    // that the transient detection page refuses; a time scale, trigger time or pre-trigger delay that the
-    // time-domain view option pages refuse; a capture folder with a "." or ".." level). Then
-    // `beforeImport`, when given, is asked; false cancels the recall (e_setupCancelled) with nothing
-    // changed.
+    // products that the frequency selection page refuses within `limits`; multi-level states whose delays,
+    // durations or pulse period that page refuses; a display data rate below the receiver's minimum; enabled
+    // transient detection with a sample period, arc length or minimum ADC level that the transient detection
+    // page refuses; a time scale, trigger time or pre-trigger delay that the time-domain view option pages
+    // refuse; a capture folder with a "." or ".." level). Then `beforeImport`, when given, is asked; false
+    // cancels the recall (e_setupCancelled) with nothing changed. What that page only warns of (trigger
+    // frequencies that are no fundamentals, an auto-save folder short of room) the caller tells after the
+    // recall.
     SetupResult recallSetup(const std::function<bool()>& beforeImport = {},
                             const SetupLimits& limits = SetupLimits());
 

@@ -110,3 +110,116 @@ std::string preTriggerRefusal(int64_t datasets)
                   static_cast<int>(std::min<int64_t>(datasets, INT32_MAX)), TRIGGER_MAX_PRE_TRIGGER);
     return text;
 }
+
+int64_t wholeMicroseconds(double us)
+{
+    return static_cast<int64_t>(us + 1e-6);
+}
+
+int detFilterDelayUs(int filter)
+{
+    constexpr int DELAY_US[] = {2, 16, 131, 1048};
+    return DELAY_US[filter >= 1 && filter <= 3 ? filter : 0];
+}
+
+int multiLevelFilterDelayUs(const StdCfgAttr& attr)
+{
+    int widest = -1;
+    const int n = std::min<int>(attr.NumFundamentals, StdCfgAttr::MAX_FUNDAMENTALS);
+    for (int i = 0; i < n; ++i)
+        if (attr.Fundamentals[i].MeasMode == 2)
+            widest = std::max(widest, detFilterDelayUs(attr.Fundamentals[i].DetFilter));
+    return widest;
+}
+
+std::string stateTimesRefusal(const StateTimes& times, int filterDelayUs)
+{
+    char text[400];
+    const int n = std::clamp(times.numStates, 1, StdCfgAttr::MAX_STATES);
+    int64_t duration[StdCfgAttr::MAX_STATES] = {};
+    int64_t end = 0;
+    for (int s = 0; s < n; ++s) {
+        const double d = times.delayUs[s];
+        const int64_t minimum = s == 0 ? STATE_MIN_US : end + STATE_MIN_US;
+        if (d < static_cast<double>(minimum)) {
+            std::snprintf(text, sizeof(text),
+                          "State %d: Delay (%3.0f usecs) is below the minimum state delay(%d usecs).\nStates "
+                          "must be consecutives: S2 Delay must be greater than s1(Delay + Duration), etc...",
+                          s + 1, d, static_cast<int>(std::min<int64_t>(minimum, INT32_MAX)));
+            return text;
+        }
+        const double u = times.durationUs[s];
+        if (u < STATE_MIN_US) {
+            std::snprintf(text, sizeof(text),
+                          "State %d: Duration (%3.0f usecs) is below the minimum duration limit (%d usecs).",
+                          s + 1, u, STATE_MIN_US);
+            return text;
+        }
+        duration[s] = wholeMicroseconds(u);
+        end = wholeMicroseconds(d) + duration[s];
+    }
+    for (int s = 0; s < n; ++s) {
+        if (duration[s] < filterDelayUs) {
+            std::snprintf(text, sizeof(text),
+                          "State %d: Duration (%d usecs) is shorter than the selected filter delay (%d "
+                          "usecs).\nPlease increase the state %d duration or select a wider filter.",
+                          s + 1, static_cast<int>(std::min<int64_t>(duration[s], INT32_MAX)), filterDelayUs,
+                          s + 1);
+            return text;
+        }
+    }
+    const double p = times.periodUs;
+    if (p < PULSE_MIN_PERIOD_US) {
+        std::snprintf(text, sizeof(text),
+                      "Pulse period(%3.0f usecs) is below the minimum pulse period(%d usecs).", p,
+                      PULSE_MIN_PERIOD_US);
+        return text;
+    }
+    if (p > PULSE_MAX_PERIOD_US) {
+        std::snprintf(text, sizeof(text),
+                      "Pulse period(%3.0f usecs) is greater the maximum pulse period(%d usecs).", p,
+                      PULSE_MAX_PERIOD_US);
+        return text;
+    }
+    const int64_t period = wholeMicroseconds(p);
+    if (period < end) {
+        std::snprintf(text, sizeof(text),
+                      "Sum (%d usecs) of all active states(delay+duration) must not be greater than the pulse "
+                      "period (%d usecs).",
+                      static_cast<int>(std::min<int64_t>(end, INT32_MAX)), static_cast<int>(period));
+        return text;
+    }
+    return {};
+}
+
+std::string storedStatesRefusal(const StdCfgAttr& attr)
+{
+    const int filterDelay = multiLevelFilterDelayUs(attr);
+    if (filterDelay < 0)
+        return {};
+    StateTimes times;
+    times.numStates = attr.NumStates;
+    for (int s = 0; s < StdCfgAttr::MAX_STATES; ++s) {
+        times.delayUs[s] = attr.TrkStateDelay[s];
+        times.durationUs[s] = attr.TrkStateDur[s];
+    }
+    times.periodUs = attr.PulsePeriod;
+    return stateTimesRefusal(times, filterDelay);
+}
+
+bool triggerFreqsMatch(TriggerOpts& opts, const StdCfgAttr& attr)
+{
+    const int n = std::min<int>(attr.NumFundamentals, StdCfgAttr::MAX_FUNDAMENTALS);
+    for (int cond = 0; cond < TriggerOpts::MAX_THRESHOLD_CONDS; ++cond) {
+        const ThresholdTrigger* t = opts.getThreshold(cond);
+        const uint32_t f = t != nullptr ? t->getFreq() : 0;
+        if (f == 0)
+            continue;
+        bool found = false;
+        for (int i = 0; i < n && !found; ++i)
+            found = attr.Fundamentals[i].Freq == f;
+        if (!found)
+            return false;
+    }
+    return true;
+}

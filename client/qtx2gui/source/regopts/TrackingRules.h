@@ -64,6 +64,41 @@ FundamentalsCheck checkFundamentals(const StdCfgAttr& attr, uint32_t minHz, uint
                                     int maxIMProducts = STD_MAX_IM_PRODUCTS,
                                     int maxRecords = STD_MAX_TOTAL_STATES);
 
+// The multi-level states of the frequency selection page, in microseconds: each state's delay at least 5 us
+// after the end of the one before (the first at least 5 us), each duration at least 5 us and at least the
+// widest detection filter delay of a multi-level fundamental, and a pulse period of 20 us to 1 s that holds
+// every state. The times are as typed (the unit applied); each is kept as its whole microseconds
+// (wholeMicroseconds), the later states and the period checked against those.
+constexpr int STATE_MIN_US = 5;
+constexpr int PULSE_MIN_PERIOD_US = 20;
+constexpr int PULSE_MAX_PERIOD_US = 1000000;
+struct StateTimes {
+    int numStates = 1;  // 1 to 4
+    double delayUs[StdCfgAttr::MAX_STATES] = {};
+    double durationUs[StdCfgAttr::MAX_STATES] = {};
+    double periodUs = 0;
+};
+// A typed time in whole microseconds, truncated after adding 1e-6 (so that "2.01" ms gives 2010 whatever the
+// binary rounding).
+int64_t wholeMicroseconds(double us);
+// The delay in microseconds of detection filter `filter` (codes 0 to 3: 1 MHz, 100 kHz, 10 kHz, 1 kHz; any
+// other code is that of 0).
+int detFilterDelayUs(int filter);
+// The widest filter delay of the configuration's multi-level fundamentals; -1 when none is multi-level (the
+// states take no part then).
+int multiLevelFilterDelayUs(const StdCfgAttr& attr);
+std::string stateTimesRefusal(const StateTimes& times, int filterDelayUs);
+// The same rule over the states a configuration stores; empty without a multi-level fundamental.
+std::string storedStatesRefusal(const StdCfgAttr& attr);
+
+// The frequency selection page's warning (it does not refuse) when a threshold condition of the trigger names
+// a frequency that is none of the fundamentals.
+inline constexpr const char* TRIGGER_FREQS_TEXT =
+    "Please reselect the trigger frequencies to match the configured fundamental frequencies.";
+// Whether every threshold condition's frequency is 0 or one of the configuration's fundamentals.
+class TriggerOpts;
+bool triggerFreqsMatch(TriggerOpts& opts, const StdCfgAttr& attr);
+
 // The free run page: the display data rate as the page corrects it (to a whole 1000 ms above 1000, a whole
 // 100 ms from 101 to 1000, at least 2 and at most 600000), and the page's refusal of a corrected rate below
 // the receiver's minimum.

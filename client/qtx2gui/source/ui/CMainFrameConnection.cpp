@@ -6,6 +6,7 @@
 #include "common/net/UnknownHostExc.h"
 #include "common/util/Exc.h"
 #include "qtx/source/AttnCfgObj.h"
+#include "qtx/source/StdCfgObj.h"
 #include "qtx2gui/platform/window/CDocTemplate.h"
 #include "qtx2gui/platform/window/CWinApp.h"
 #include "qtx2gui/platform/window/MessageBox.h"
@@ -16,6 +17,8 @@
 #include "qtx2gui/source/regopts/ConnectionOpts.h"
 #include "qtx2gui/source/regopts/RemoteDbgOpts.h"
 #include "qtx2gui/source/regopts/SweepRules.h"
+#include "qtx2gui/source/regopts/TrackingRules.h"
+#include "qtx2gui/source/regopts/TriggerOpts.h"
 #include "qtx2gui/source/ui/CMainFrame.h"
 #include "qtx2gui/source/ui/CQTXGUIDoc.h"
 #include "qtx2gui/source/ui/CaptureNotices.h"
@@ -30,6 +33,7 @@
 #include "qtx2gui/source/ui/pagesdialogs/CRemoteDebugDlg.h"
 #include "qtx2gui/source/ui/pagesdialogs/CScanPropertySheet.h"
 #include "qtx2gui/source/ui/pagesdialogs/CStaticMsgBoxDlg.h"
+#include "qtx2gui/source/ui/pagesdialogs/StdFreqRules.h"
 
 using namespace shell_ids;
 
@@ -346,6 +350,19 @@ void CMainFrame::onRecallSetup()
         p_doc->getScanSheet()->update();
     for (CQTXGUIDoc* p_doc : openDocuments())
         p_doc->onRecallSetup();
+    // What the frequency selection page warns of without refusing it, told of the recalled setup as the page
+    // tells it of an applied one.
+    StdCfgObj tracking;
+    {
+        Persistent bag;
+        bag.loadProperties(STD_CFG_SECTION);
+        tracking.fromProps(bag.getProperties());
+    }
+    TriggerOpts trigger;
+    trigger.load();
+    if (!triggerFreqsMatch(trigger, *tracking.attr()))
+        warn(TRIGGER_FREQS_TEXT);
+    stdfreq::autoSaveFolderHasRoom(tracking.getNumTones());
 }
 
 void CMainFrame::onStartLog()

@@ -13,6 +13,7 @@
 #include "qtx2gui/qtxcomm/QTXMngr.h"
 #include "qtx2gui/qtxcomm/StringUtil.h"
 #include "qtx2gui/source/regopts/FreeRunOpts.h"
+#include "qtx2gui/source/regopts/TrackingRules.h"
 #include "qtx2gui/source/regopts/TriggerOpts.h"
 #include "qtx2gui/source/ui/pagesdialogs/CScanPropertySheet.h"
 #include "qtx2gui/source/ui/pagesdialogs/StdTrackingStrings.h"
@@ -724,21 +725,15 @@ BOOL CStdFreqPage::apply()
     {
         TriggerOpts trigger;
         trigger.load();
-        if (!stdfreq::triggerFreqsMatch(trigger, *p_cfg)) {
+        if (!triggerFreqsMatch(trigger, *p_cfg->attr())) {
             activateSlot(CScanPropertySheet::e_pageTrigger);
-            warn("Please reselect the trigger frequencies to match the configured fundamental frequencies.");
+            warn(TRIGGER_FREQS_TEXT);
         }
         trigger.save();
         trigger.load();
     }
     setNumTones(p_cfg->getNumTones());
-    {
-        FreeRunOpts opts;
-        bool autoSave = false;
-        const std::string folder = opts.readAutoSave(autoSave);
-        uint64_t needed = stdfreq::requiredSpaceMB(opts.getNumSamples(), getNumTones());
-        if (autoSave && !QTXMngr::getInstance()->checkCaptureFolder(folder, needed))
-            activateSlot(CScanPropertySheet::e_pageFreeRun);
-    }
+    if (!stdfreq::autoSaveFolderHasRoom(getNumTones()))
+        activateSlot(CScanPropertySheet::e_pageFreeRun);
     return TRUE;
 }

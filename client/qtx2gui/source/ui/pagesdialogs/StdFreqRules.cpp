@@ -9,8 +9,10 @@
 #include "qtx/source/StdCfgTones.h"
 #include "qtx/source/TriggerObj.h"
 #include "qtx2gui/platform/window/StringTable.h"
+#include "qtx2gui/qtxcomm/QTXMngr.h"
 #include "qtx2gui/qtxcomm/ReceiverLimits.h"
 #include "qtx2gui/qtxcomm/StringUtil.h"
+#include "qtx2gui/source/regopts/FreeRunOpts.h"
 #include "qtx2gui/source/regopts/TrackingRules.h"
 #include "qtx2gui/source/regopts/TriggerOpts.h"
 #include "qtx2gui/source/ui/pagesdialogs/CStdCfgPage.h"
@@ -30,10 +32,6 @@ constexpr const char* GROUP_TEXTS[NUM_GROUPS] = {
     "3.2,   60.0 MHz",        "12.88, 40.68 MHz",         "13.56, 100.0 MHz"};
 constexpr const char* FILTER_COMBO[NUM_FILTERS] = {"1 MHz", "100 kHz", "10 kHz", "1 kHz"};
 constexpr const char* FILTER_LIST[NUM_FILTERS] = {"  1 MHz", "100 kHz", " 10 kHz", "  1 kHz"};
-constexpr int FILTER_DELAY[NUM_FILTERS] = {2, 16, 131, 1048};
-constexpr int MIN_STATE_US = 5;
-constexpr int MIN_PERIOD_US = 20;
-constexpr int MAX_PERIOD_US = 1000000;
 
 int filterIndex(int filter)
 {
@@ -88,7 +86,7 @@ const char* filterListText(int filter)
 
 int filterDelayUs(int filter)
 {
-    return FILTER_DELAY[filterIndex(filter)];
+    return detFilterDelayUs(filter);
 }
 
 const char* timeUnitText(int unit)
@@ -124,7 +122,7 @@ std::string timeTextWithUnit(uint32_t us)
 
 int64_t timeToUs(double value, int unit)
 {
-    return static_cast<int64_t>(value * timeUnitFactor(unit) + 1e-6);
+    return wholeMicroseconds(value * timeUnitFactor(unit));
 }
 
 double tolerancePercent(uint32_t hz)
@@ -361,79 +359,30 @@ Validation validate(StdCfgObj& cfg, const std::vector<std::string>& lines, const
 
 bool checkStates(StdCfgObj& cfg, const StateInputs& in, std::string& message)
 {
-    if (!anyMultiLevel(cfg))
+    const int filterDelay = multiLevelFilterDelayUs(*cfg.attr());
+    if (filterDelay < 0)
         return true;
-    const int n = std::clamp(in.numStates, 1, StdCfgAttr::MAX_STATES);
-    cfg.setNumStates(n);
-    int64_t delay[4] = {};
-    int64_t dur[4] = {};
-    int64_t end = 0;
-    for (int s = 0; s < n; ++s) {
-        const double d = in.delay[s] * timeUnitFactor(in.delayUnit[s]);
-        const int64_t minimum = s == 0 ? MIN_STATE_US : end + MIN_STATE_US;
-        if (d < static_cast<double>(minimum)) {
-            message =
-                format("State %d: Delay (%3.0f usecs) is below the minimum state delay(%d usecs).\nStates "
-                       "must be consecutives: S2 Delay must be greater than s1(Delay + Duration), etc...",
-                       s + 1, d, static_cast<int>(minimum));
-            return false;
-        }
-        delay[s] = timeToUs(in.delay[s], in.delayUnit[s]);
-        cfg.setTrkStateDelay(s, static_cast<int32_t>(delay[s]));
-        const double u = in.duration[s] * timeUnitFactor(in.durationUnit[s]);
-        if (u < MIN_STATE_US) {
-            message =
-                format("State %d: Duration (%3.0f usecs) is below the minimum duration limit (%d usecs).",
-                       s + 1, u, MIN_STATE_US);
-            return false;
-        }
-        dur[s] = timeToUs(in.duration[s], in.durationUnit[s]);
-        cfg.setTrkStateDur(s, static_cast<int32_t>(dur[s]));
+    StateTimes times;
+    times.numStates = std::clamp(in.numStates, 1, StdCfgAttr::MAX_STATES);
+    for (int s = 0; s < times.numStates; ++s) {
+        times.delayUs[s] = in.delay[s] * timeUnitFactor(in.delayUnit[s]);
+        times.durationUs[s] = in.duration[s] * timeUnitFactor(in.durationUnit[s]);
+    }
+    times.periodUs = in.period * timeUnitFactor(in.periodUnit);
+    message = stateTimesRefusal(times, filterDelay);
+    if (!message.empty())
+        return false;
+    cfg.setNumStates(times.numStates);
+    for (int s = 0; s < times.numStates; ++s) {
+        const int64_t delay = wholeMicroseconds(times.delayUs[s]);
+        const int64_t duration = wholeMicroseconds(times.durationUs[s]);
+        cfg.setTrkStateDelay(s, static_cast<int32_t>(delay));
+        cfg.setTrkStateDur(s, static_cast<int32_t>(duration));
         cfg.setTrkStateNumFrames(s, in.frames[s]);
-        end = delay[s] + dur[s];
+        cfg.setDetStateDelay(s, static_cast<int32_t>(delay + filterDelay));
+        cfg.setDetStateDur(s, static_cast<int32_t>(duration - filterDelay));
     }
-    int filterDelay = 0;
-    for (int i = 0; i < cfg.getNumFundamentals(); ++i) {
-        StdFundamental f;
-        if (cfg.getFundamental(f, i) && f.MeasMode == 2)
-            filterDelay = std::max(filterDelay, filterDelayUs(f.DetFilter));
-    }
-    int64_t detDelay[4] = {};
-    int64_t detDur[4] = {};
-    for (int s = 0; s < n; ++s) {
-        if (dur[s] < filterDelay) {
-            message = format("State %d: Duration (%d usecs) is shorter than the selected filter delay (%d "
-                             "usecs).\nPlease increase the state %d duration or select a wider filter.",
-                             s + 1, static_cast<int>(dur[s]), filterDelay, s + 1);
-            return false;
-        }
-        detDelay[s] = delay[s] + filterDelay;
-        detDur[s] = dur[s] - filterDelay;
-    }
-    const double p = in.period * timeUnitFactor(in.periodUnit);
-    if (p < MIN_PERIOD_US) {
-        message = format("Pulse period(%3.0f usecs) is below the minimum pulse period(%d usecs).", p,
-                         MIN_PERIOD_US);
-        return false;
-    }
-    if (p > MAX_PERIOD_US) {
-        message = format("Pulse period(%3.0f usecs) is greater the maximum pulse period(%d usecs).", p,
-                         MAX_PERIOD_US);
-        return false;
-    }
-    const int64_t period = timeToUs(in.period, in.periodUnit);
-    if (period < end) {
-        message =
-            format("Sum (%d usecs) of all active states(delay+duration) must not be greater than the pulse "
-                   "period (%d usecs).",
-                   static_cast<int>(end), static_cast<int>(period));
-        return false;
-    }
-    cfg.setPulsePeriod(static_cast<int32_t>(period));
-    for (int s = 0; s < n; ++s) {
-        cfg.setDetStateDelay(s, static_cast<int32_t>(detDelay[s]));
-        cfg.setDetStateDur(s, static_cast<int32_t>(detDur[s]));
-    }
+    cfg.setPulsePeriod(static_cast<int32_t>(wholeMicroseconds(times.periodUs)));
     return true;
 }
 
@@ -457,27 +406,20 @@ std::string minRateText(uint32_t minimum)
         static_cast<int>(minimum), static_cast<int>(minimum));
 }
 
-bool triggerFreqsMatch(TriggerOpts& opts, StdCfgObj& cfg)
-{
-    for (int cond = 0; cond < TriggerOpts::MAX_THRESHOLD_CONDS; ++cond) {
-        const ThresholdTrigger* t = opts.getThreshold(cond);
-        const uint32_t f = t != nullptr ? t->getFreq() : 0;
-        if (f == 0)
-            continue;
-        bool found = false;
-        for (int i = 0; i < cfg.getNumFundamentals() && !found; ++i)
-            found = cfg.getFundamentalFreq(i) == f;
-        if (!found)
-            return false;
-    }
-    return true;
-}
-
 uint64_t requiredSpaceMB(int numSamples, int tones)
 {
     return static_cast<uint64_t>(static_cast<int64_t>(numSamples)) *
                static_cast<uint64_t>(68 + 32 * static_cast<int64_t>(tones)) / 1048576u +
            1u;
+}
+
+bool autoSaveFolderHasRoom(int tones)
+{
+    FreeRunOpts opts;
+    bool autoSave = false;
+    const std::string folder = opts.readAutoSave(autoSave);
+    uint64_t needed = requiredSpaceMB(opts.getNumSamples(), tones);
+    return !autoSave || QTXMngr::getInstance()->checkCaptureFolder(folder, needed);
 }
 
 }  // namespace stdfreq

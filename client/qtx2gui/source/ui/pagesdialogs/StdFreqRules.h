@@ -116,10 +116,11 @@ bool checkStates(StdCfgObj& cfg, const StateInputs& in, std::string& message);
 uint32_t minDisplayRate(StdCfgObj& cfg);
 std::string minRateText(uint32_t minimum);
 
-// Whether every threshold condition's frequency is 0 or one of the fundamentals.
-bool triggerFreqsMatch(TriggerOpts& opts, StdCfgObj& cfg);
-
 // MB needed by an auto-saved capture of numSamples datasets with that many tones.
 uint64_t requiredSpaceMB(int numSamples, int tones);
+// With auto-save on, whether the free run's capture folder has the room that a capture of its samples with
+// `tones` tones needs; when it has not, QTXMngr::checkCaptureFolder has told the user why. True with
+// auto-save off.
+bool autoSaveFolderHasRoom(int tones);
 
 }  // namespace stdfreq

@@ -97,8 +97,43 @@ protected:
         };
     }
 
+    // Recalls a setup that is the stored options with what `store` changes; the stored options are put back
+    // first, and `before` runs just before the command.
+    void recall(const std::function<void()>& store, const std::function<void()>& before = {})
+    {
+        const std::string stored = readText(registryPath());
+        const std::string setup = captures_.file("recalled-" + std::to_string(++recalls_) + ".reg");
+        ASSERT_NO_FATAL_FAILURE(store());
+        Persistent::profile().exportProfile(setup);
+        {
+            std::ofstream restore(registryPath(), std::ios::binary | std::ios::trunc);
+            restore << stored;
+        }
+        if (before)
+            before();
+        boxes_.requests.clear();
+        files_.answers = {setup};
+        command(ID_FILE_RECALL_SETUP);
+    }
+
     int atQuestion_ = -1;
+    int recalls_ = 0;
 };
+
+// Stores a standard tracking configuration of one fundamental at `hz` with the harmonics `harmSel`.
+void storeFundamental(uint32_t hz, uint16_t harmSel)
+{
+    StdFundamental fund{};
+    fund.Freq = hz;
+    fund.HarmSel = harmSel;
+    fund.DetFilter = 1;
+    StdCfgObj cfg;
+    cfg.setDefaults();
+    ASSERT_EQ(1, cfg.setFundamentals(&fund, 1));
+    Persistent bag;
+    cfg.toProps(bag.getProperties());
+    ASSERT_TRUE(bag.saveProperties(STD_CFG_SECTION));
+}
 
 // Closing a document whose capture runs: one question, whatever comes in while it and the file dialog
 // are open; Yes writes one block holding what was pooled at the answer, and nothing that came later.
@@ -355,35 +390,14 @@ TEST_F(QuestionsFirstTest, ARefusedSetupLeavesTheStoredOptionsAsTheyWere)
              ASSERT_TRUE(bag.saveProperties(ARC_CFG_SECTION));
          },
          "The setup was not recalled: The sample rate must be between 25 ns  and 500 us ."},
-        {"fifth harmonic above 253 MHz",
-         [] {
-             StdFundamental fund{};
-             fund.Freq = 50600001;
-             fund.HarmSel = 0x1F;
-             fund.DetFilter = 1;
-             StdCfgObj cfg;
-             cfg.setDefaults();
-             ASSERT_EQ(1, cfg.setFundamentals(&fund, 1));
-             Persistent bag;
-             cfg.toProps(bag.getProperties());
-             ASSERT_TRUE(bag.saveProperties(STD_CFG_SECTION));
-         },
+        {"fifth harmonic above 253 MHz", [] { storeFundamental(50600001, 0x1F); },
          "The setup was not recalled: At least one frequency is out-of-range"},
     };
     ASSERT_NO_FATAL_FAILURE(runFreeRun());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string stored = readText(registryPath());
-        const std::string setup = captures_.file(std::string(c.name).substr(0, 5) + ".reg");
-        c.store();
-        Persistent::profile().exportProfile(setup);
-        {
-            std::ofstream restore(registryPath(), std::ios::binary | std::ios::trunc);
-            restore << stored;
-        }
-        boxes_.requests.clear();
-        files_.answers = {setup};
-        command(ID_FILE_RECALL_SETUP);
+        recall(c.store);
         ASSERT_EQ(1u, boxes_.texts().size()) << ::testing::PrintToString(boxes_.texts());
         EXPECT_NE(std::string::npos, boxes_.texts()[0].find(c.told)) << boxes_.texts()[0];
         EXPECT_TRUE(stored == readText(registryPath())) << "the refused setup was stored";
@@ -418,39 +432,21 @@ TEST_F(QuestionsFirstTest, ARecalledSetupIsToldWhatTheFrequencyPageWarnsOf)
     ASSERT_NO_FATAL_FAILURE(connect());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string stored = readText(registryPath());
-        const std::string setup = captures_.file("warned.reg");
-        {
-            StdFundamental fund{};
-            fund.Freq = 13560000;
-            fund.HarmSel = 0x01;
-            fund.DetFilter = 1;
-            StdCfgObj cfg;
-            cfg.setDefaults();
-            ASSERT_EQ(1, cfg.setFundamentals(&fund, 1));
-            Persistent bag;
-            cfg.toProps(bag.getProperties());
-            ASSERT_TRUE(bag.saveProperties(STD_CFG_SECTION));
-            TriggerOpts trigger;
-            trigger.load();
-            ThresholdCond cond;
-            cond.enabled = 1;
-            cond.units = 4;
-            cond.level = 200.0f;
-            cond.freq = c.triggerHz;
-            trigger.getThreshCond(0).setCond(cond);
-            ASSERT_TRUE(trigger.save());
-            setFileOptions(captures_.path(), c.autoSave);
-        }
-        Persistent::profile().exportProfile(setup);
-        {
-            std::ofstream restore(registryPath(), std::ios::binary | std::ios::trunc);
-            restore << stored;
-        }
-        freeMB = c.freeMB;
-        boxes_.requests.clear();
-        files_.answers = {setup};
-        command(ID_FILE_RECALL_SETUP);
+        recall(
+            [this, &c] {
+                storeFundamental(13560000, 0x01);
+                TriggerOpts trigger;
+                trigger.load();
+                ThresholdCond cond;
+                cond.enabled = 1;
+                cond.units = 4;
+                cond.level = 200.0f;
+                cond.freq = c.triggerHz;
+                trigger.getThreshCond(0).setCond(cond);
+                ASSERT_TRUE(trigger.save());
+                setFileOptions(captures_.path(), c.autoSave);
+            },
+            [&] { freeMB = c.freeMB; });
         TriggerOpts recalled;
         recalled.load();
         EXPECT_EQ(c.triggerHz, recalled.getThreshCond(0).getFreq()) << "the setup was not recalled";

@@ -501,8 +501,8 @@ TEST_F(SetupDocTest, ASetupThePagesRefuseIsRefusedWithThePagesWarning)
          receiver,
          "Sum (2010 usecs) of all active states(delay+duration) must not be greater than the pulse period "
          "(2009 usecs)."},
-        {"states at their edges taken",
-         states(MULTI_LEVEL, {{5, 16}, {26, 16}, {47, 16}, {68, 16}}, 84), receiver, ""},
+        {"states at their edges taken", states(MULTI_LEVEL, {{5, 16}, {26, 16}, {47, 16}, {68, 16}}, 84),
+         receiver, ""},
         {"states of a pulsed fundamental unchecked", states(1, {{4, 1}, {2, 1}}, 3), receiver, ""},
         {"a display data rate of 19 ms where the receiver's minimum is 20", displayDataRate(19), narrow,
          "Display Data Rate (19) is lower the the minimun display data rate(20).\n"},

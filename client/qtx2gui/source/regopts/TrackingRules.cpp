@@ -183,10 +183,11 @@ std::string stateTimesRefusal(const StateTimes& times, int filterDelayUs)
     }
     const int64_t period = wholeMicroseconds(p);
     if (period < end) {
-        std::snprintf(text, sizeof(text),
-                      "Sum (%d usecs) of all active states(delay+duration) must not be greater than the pulse "
-                      "period (%d usecs).",
-                      static_cast<int>(std::min<int64_t>(end, INT32_MAX)), static_cast<int>(period));
+        std::snprintf(
+            text, sizeof(text),
+            "Sum (%d usecs) of all active states(delay+duration) must not be greater than the pulse "
+            "period (%d usecs).",
+            static_cast<int>(std::min<int64_t>(end, INT32_MAX)), static_cast<int>(period));
         return text;
     }
     return {};

@@ -10,7 +10,6 @@
 #include "qtx/source/StdCfgAttr.h"
 
 class StdCfgObj;
-class TriggerOpts;
 struct ReceiverLimits;
 
 namespace stdfreq {

@@ -154,7 +154,8 @@ void PollScanner::run()
         bool success = false;
         bool fatal = false;
         const int mode = getScanMode();
-        p_analyzer_->setRun(nextRun_.load());
+        const unsigned run = nextRun_.load();
+        p_analyzer_->setRun(run);
         forgetDrops();
         try {
             resetLastArcId();
@@ -201,6 +202,10 @@ void PollScanner::run()
             traceFormat("PollScanner--> Unknown Exc caught!\n");
         }
         if (!success) {
+            // Ended without the user's stop: the capture stops in its document first, as Stop stops it, so
+            // that the sheet or the message that follows finds it idle.
+            if (abort_.load() == 0)
+                getNotifier().postMessage(UWM_SCAN_ENDED, static_cast<WPARAM>(run), 0);
             if (fatal) {
                 setRunning(false);
                 getNotifier().postWarning(IDS_CONNECTION_LOST);

@@ -3,6 +3,9 @@
 // open.
 #include "ShellFixture.h"
 
+#include <QApplication>
+#include <QTimer>
+
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,8 +21,10 @@
 #include "qtx2gui/source/graph/PEGraph.h"
 #include "qtx2gui/source/graph/PESubset.h"
 #include "qtx2gui/source/graph/PETimeGraph.h"
+#include "qtx2gui/source/ui/CaptureNotices.h"
 #include "qtx2gui/source/ui/ShellIds.h"
 #include "qtx2gui/source/ui/UserMessages.h"
+#include "qtx2gui/source/ui/pagesdialogs/CMsgBoxDlg.h"
 
 using namespace shell_ids;
 
@@ -87,6 +92,75 @@ TEST_F(FailurePathsTest, StartFailingAfterTheReceiverStartedStopsItAgain)
     command(ID_MODE_START);
     EXPECT_TRUE(waitFor([&] { return document()->getStdContents()->getNumSamples() >= 2; }));
     EXPECT_TRUE(document()->isScanning());
+    command(ID_MODE_STOP);
+}
+
+// A start whose configuration the receiver refuses ends its capture in its document as Stop would, before the
+// tracking sheet opens for the user to mend it (the first refusal) or the receiver's error is told (a later
+// one, in the notice of the capture's communication errors): the pane says IDLE, the document runs no capture, and the next Start starts at the first click.
+TEST_F(FailurePathsTest, AStartTheReceiverRefusesLeavesItsDocumentIdle)
+{
+    frame()->OnConnectionOpen();
+    ASSERT_TRUE(waitFor([] { return QTXMngr::getInstance()->isConnected(); }));
+    CQTXGUIDoc* p_doc = document();
+    ASSERT_NE(nullptr, p_doc);
+    // Every modal window that comes up (the tracking sheet) is cancelled; the document's state is taken as it
+    // opens.
+    std::vector<std::string> modals;
+    bool scanningAtTheSheet = true;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        QWidget* p_modal = QApplication::activeModalWidget();
+        CWnd* p_wnd = WindowRegistry::instance().find(p_modal);
+        if (p_wnd == nullptr)
+            return;
+        modals.push_back(p_modal->windowTitle().toStdString());
+        scanningAtTheSheet = p_doc->isScanning();
+        if (auto* p_sheet = dynamic_cast<CPropertySheet*>(p_wnd))
+            p_sheet->PressButton(PSBTN_CANCEL);
+        else if (auto* p_dlg = dynamic_cast<CDialog*>(p_wnd))
+            p_dlg->EndDialog(IDCANCEL);
+    });
+    closer.start(50);
+    auto commErrorShown = [this] {
+        CMsgBoxDlg* p_notice = frame()->getNotices()->window(QTXMngr::NOTICE_COMM_ERROR);
+        return p_notice != nullptr && p_notice->IsWindowVisible();
+    };
+    const struct {
+        const char* name;
+        const char* sheet;  // the modal window the refusal opens, or empty
+    } refusals[] = {
+        {"the first refusal opens the tracking sheet", "Standard Tracking Mode Configuration"},
+        {"a later refusal is told in a notice", ""},
+    };
+    for (const auto& refusal : refusals) {
+        SCOPED_TRACE(refusal.name);
+        modals.clear();
+        boxes_.requests.clear();
+        host_->nakNext(11);
+        command(ID_SCAN_FREE_RUN);
+        ASSERT_TRUE(waitFor([&] {
+            return !QTXMngr::getInstance()->isScanning() && !p_doc->isScanning() &&
+                   (*refusal.sheet == '\0' ? commErrorShown() : !modals.empty());
+        })) << "the document still runs its capture: "
+            << childPane(1);
+        pumpUntil([] { return false; }, 200);
+        EXPECT_EQ("IDLE", childPane(1));
+        if (*refusal.sheet != '\0') {
+            EXPECT_EQ(std::vector<std::string>{refusal.sheet}, modals);
+            EXPECT_FALSE(scanningAtTheSheet) << "the sheet opened over a capture the document believed ran";
+        }
+    }
+    closer.stop();
+    command(ID_SCAN_FREE_RUN);
+    EXPECT_TRUE(waitFor([&] { return p_doc->getStdContents()->getNumSamples() >= 2; }));
+    EXPECT_TRUE(p_doc->isScanning());
+    EXPECT_EQ("SCAN", childPane(1));
+    // The end of an earlier scan, told late, leaves the capture that took its place running.
+    frame()->SendMessage(UWM_SCAN_ENDED, static_cast<WPARAM>(p_doc->getLiveRun() - 1), 0);
+    frame()->SendMessage(UWM_SCAN_ENDED, 0, 0);
+    EXPECT_TRUE(p_doc->isScanning());
+    EXPECT_EQ("SCAN", childPane(1));
     command(ID_MODE_STOP);
 }
 

@@ -475,6 +475,10 @@ void CMainFrame::registerHandlers()
     // stopped capture's summary may be. Before the box waits, the stop reaches the capture's document as the
     // user's Stop does: its pane idle, its stop's save on the scan-stopped event that follows, its next
     // Start free to start.
+    onMessage(UWM_SCAN_ENDED, [this](WPARAM wParam, LPARAM) -> LRESULT {
+        scanEnded(static_cast<unsigned>(wParam));
+        return 1;
+    });
     onMessage(UWM_SHOW_STOPPED_MSG, [this](WPARAM, LPARAM lParam) -> LRESULT {
         stopAcquisitions();
         showInfoBox(static_cast<UINT>(lParam), MB_ICONWARNING);

@@ -40,6 +40,9 @@ public:
     void OnConnectionClose();
     void onCommEvent();
     void stopAcquisitions();
+    // A scan that ended without the user's stop (UWM_SCAN_ENDED): its capture stops in its document as Stop
+    // stops it, unless a later start has taken its place (another run number).
+    void scanEnded(unsigned run);
 
     // The frame's state (tests and the panes).
     CConnectionDlg* getConnectionDlg() const { return p_connDlg_.get(); }

@@ -129,6 +129,16 @@ void CMainFrame::stopAcquisitions()
     noteCapturesStopped();
 }
 
+void CMainFrame::scanEnded(unsigned run)
+{
+    for (CQTXGUIDoc* p_doc : openDocuments()) {
+        if (run != 0 && p_doc->isScanning() && p_doc->getLiveRun() == run) {
+            stopAcquisitions();
+            return;
+        }
+    }
+}
+
 void CMainFrame::OnConnectionOpen()
 {
     // An open made after Connection > Close is the user's choice again: a later lost link is handled.

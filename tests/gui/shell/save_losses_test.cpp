@@ -7,6 +7,7 @@
 #include "ConcurrentFeed.h"
 #include "DialogDriving.h"
 #include "OnShow.h"
+#include "SaveAccounting.h"
 #include "ShellFixture.h"
 #include "TrkCsvReader.h"
 #include "support/FileTree.h"
@@ -41,16 +42,6 @@ namespace shelltest {
 namespace savelosses {
 namespace {
 
-// Runs at each close of a save's file, once the save has written its rows and before it takes them out.
-std::function<void()> g_atClose;
-int closeAndRun(int fd)
-{
-    const int closed = ::close(fd);
-    if (g_atClose)
-        g_atClose();
-    return closed;
-}
-
 // As closeAndRun, and then the close fails, as on a share that reports a failed write-back there.
 int failingCloseAndRun(int fd)
 {
@@ -61,87 +52,8 @@ int failingCloseAndRun(int fd)
     return -1;
 }
 
-class SaveLossesTest : public CaptureRunTest {
+class SaveLossesTest : public SaveAccountingTest {
 protected:
-    void SetUp() override
-    {
-        CaptureRunTest::SetUp();
-        startApp();
-    }
-    void TearDown() override
-    {
-        CQTXGUIDoc::setFileCloser(nullptr);
-        g_atClose = nullptr;
-        getNotifier().setFrame(frame());
-        CaptureRunTest::TearDown();
-    }
-
-    // Tracking contents whose full pool drops its oldest datasets past `capacity`; set while idle.
-    static void useSmallPool(CQTXGUIDoc* p_doc, int capacity)
-    {
-        StdCfgObj cfg;
-        p_doc->getStdContents()->getStdCfg(cfg);
-        auto p_contents = std::make_unique<SmallPoolContents>(capacity, nullptr);
-        p_contents->setStdCfg(cfg);
-        p_doc->setStdContents(std::move(p_contents));
-    }
-
-    // Datasets handed over, counted.
-    void hand(CQTXGUIDoc* p_doc, int volts, int count)
-    {
-        addData(p_doc, volts, count);
-        handed_ += count;
-    }
-
-    // A re-arming trigger capture's event, as the analyzer posts it.
-    void rearmingEvent(CQTXGUIDoc* p_doc, int volts, int count)
-    {
-        hand(p_doc, volts, count);
-        p_doc->onTriggerEnd();
-        p_doc->onScanStopped();
-        p_doc->onTriggerInfo();
-    }
-
-    // The rows every capture file under `dir` holds (files outside it too, when given).
-    static int rowsIn(const std::string& dir, const std::vector<std::string>& more = {})
-    {
-        int rows = 0;
-        std::vector<std::string> paths = more;
-        std::error_code ec;
-        for (const auto& e : std::filesystem::directory_iterator(dir, ec))
-            paths.push_back(e.path().string());
-        for (const std::string& path : paths) {
-            const TrkFile file = readTrk(path);
-            EXPECT_EQ(0, file.strayRows + file.strayHeaders) << path;
-            rows += static_cast<int>(file.rows().size());
-        }
-        return rows;
-    }
-
-    // The run's count of lost datasets, as its last notice of dropped data tells it (0: none told).
-    int toldLost()
-    {
-        pumpEvents();
-        const std::vector<std::string> texts = notices_.texts(QTXMngr::NOTICE_DATASETS_DROPPED);
-        static const std::regex count(
-            "^([0-9]+) datasets of the capture were dropped before a save could write them");
-        std::smatch m;
-        if (texts.empty() || !std::regex_search(texts.back(), m, count))
-            return 0;
-        return std::stoi(m[1].str());
-    }
-
-    // Handed over = written + told lost + still pooled.
-    void expectAccounted(CQTXGUIDoc* p_doc, const std::vector<std::string>& more = {})
-    {
-        const int written = rowsIn(trk(), more);
-        const int lost = toldLost();
-        const int pooled = p_doc->getStdContents()->getNumPooled();
-        EXPECT_EQ(handed_, written + lost + pooled)
-            << "written " << written << ", told lost " << lost << ", pooled " << pooled;
-    }
-
-    std::string trk() const { return captures_.path() + "/TRK"; }
     std::string trkFile(const std::string& name) const { return trk() + "/" + name; }
 
     bool noticeShown(int kind) const
@@ -149,8 +61,6 @@ protected:
         CMsgBoxDlg* p_wnd = frame()->getNotices()->window(kind);
         return p_wnd != nullptr && p_wnd->IsWindowVisible() != FALSE;
     }
-
-    int handed_ = 0;
 };
 
 // After failed auto-saves, one save writes each trigger event's waiting file while datasets keep coming:
@@ -161,7 +71,7 @@ TEST_F(SaveLossesTest, DatasetsDroppedWhileWaitingFilesAreWrittenAreTold)
     std::ofstream(blocker) << "x";
     setFileOptions(blocker, true, true);
     CQTXGUIDoc* p_doc = document();
-    useSmallPool(p_doc, 100);
+    usePool(p_doc, 100);
     startRun(p_doc, CQTXGUIDoc::e_smodeTrigger);
     for (int e = 1; e <= 30; ++e)
         rearmingEvent(p_doc, e, 10);
@@ -169,7 +79,7 @@ TEST_F(SaveLossesTest, DatasetsDroppedWhileWaitingFilesAreWrittenAreTold)
     bool feeding = true;
     g_atClose = [&] {
         if (feeding)
-            hand(p_doc, 99, 15);
+            handOver(p_doc, 99, 15);
     };
     CQTXGUIDoc::setFileCloser(closeAndRun);
     rearmingEvent(p_doc, 31, 10);
@@ -186,27 +96,27 @@ TEST_F(SaveLossesTest, EverySaveTellsTheLossItFinds)
 {
     setFileOptions(captures_.path(), false, false);
     CQTXGUIDoc* p_doc = document();
-    useSmallPool(p_doc, 100);
+    usePool(p_doc, 100);
     startRun(p_doc, CQTXGUIDoc::e_smodeFree);
     const std::string chosen = captures_.file("chosen.csv");
     const std::string asked = captures_.file("asked.csv");
 
-    hand(p_doc, 1, 150);
+    handOver(p_doc, 1, 150);
     command(ID_FILE_SAVE);
-    EXPECT_EQ(50, toldLost());
+    EXPECT_EQ(50u, toldLost());
     expectAccounted(p_doc, {});
 
-    hand(p_doc, 2, 130);
+    handOver(p_doc, 2, 130);
     files_.answers.push_back(chosen);
     command(ID_FILE_SAVE_AS);
-    EXPECT_EQ(80, toldLost());
+    EXPECT_EQ(80u, toldLost());
     expectAccounted(p_doc, {chosen});
 
-    hand(p_doc, 3, 120);
+    handOver(p_doc, 3, 120);
     boxes_.answers = {IDYES};
     files_.answers.push_back(asked);
     EXPECT_TRUE(p_doc->SaveModified());
-    EXPECT_EQ(100, toldLost());
+    EXPECT_EQ(100u, toldLost());
     expectAccounted(p_doc, {chosen, asked});
     EXPECT_EQ(0, p_doc->getStdContents()->getNumPooled());
     stopRun(p_doc);
@@ -218,18 +128,18 @@ TEST_F(SaveLossesTest, ASaveWhoseRangeThePoolDroppedLeavesNoFileAndTellsTheLoss)
 {
     setFileOptions(captures_.path(), true, false);
     CQTXGUIDoc* p_doc = document();
-    useSmallPool(p_doc, 10);
+    usePool(p_doc, 10);
     startRun(p_doc, CQTXGUIDoc::e_smodeFree);
-    hand(p_doc, 1, 5);
+    handOver(p_doc, 1, 5);
     {
-        const OnShow duringSave(frame()->getSavingWnd()->widget(), [&] { hand(p_doc, 2, 10); });
+        const OnShow duringSave(frame()->getSavingWnd()->widget(), [&] { handOver(p_doc, 2, 10); });
         p_doc->onTrkData(0);
     }
     EXPECT_FALSE(std::filesystem::exists(trkFile("Capture CSV1_0.csv")));
     expectAccounted(p_doc);
-    EXPECT_EQ(5, toldLost());
+    EXPECT_EQ(5u, toldLost());
     p_doc->onTrkData(0);
-    hand(p_doc, 3, 2);
+    handOver(p_doc, 3, 2);
     stopRun(p_doc);
     EXPECT_EQ((std::vector<std::vector<int>>{std::vector<int>{2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 3, 3}}),
               readTrk(trkFile("Capture CSV1_0.csv")).blocks);
@@ -242,10 +152,10 @@ TEST_F(SaveLossesTest, AutoSaveWritesWhileTheSaveAsDialogIsOpen)
     setFileOptions(captures_.path(), true, false);
     CQTXGUIDoc* p_doc = document();
     startRun(p_doc, CQTXGUIDoc::e_smodeFree);
-    hand(p_doc, 1, 3);
+    handOver(p_doc, 1, 3);
     const FileDialogHook previous =
         setFileDialogHook([&](const FileDialogRequest&) -> std::optional<std::string> {
-            hand(p_doc, 2, 2);
+            handOver(p_doc, 2, 2);
             p_doc->onTrkData(0);  // a refresh while the dialog is open
             return std::nullopt;
         });
@@ -319,14 +229,14 @@ TEST_F(SaveLossesTest, NoticesGoWhenWhatTheySayHoldsNoMore)
     std::ofstream(blocker) << "x";
     setFileOptions(blocker, true, false);
     CQTXGUIDoc* p_doc = document();
-    useSmallPool(p_doc, 10);
+    usePool(p_doc, 10);
     startRun(p_doc, CQTXGUIDoc::e_smodeFree);
-    hand(p_doc, 1, 15);
+    handOver(p_doc, 1, 15);
     p_doc->onTrkData(0);
     pumpEvents();
     ASSERT_TRUE(noticeShown(QTXMngr::NOTICE_AUTO_SAVE_FAILED));
     setFileOptions(captures_.path(), true, false);
-    hand(p_doc, 2, 1);
+    handOver(p_doc, 2, 1);
     p_doc->onTrkData(0);
     pumpEvents();
     EXPECT_FALSE(noticeShown(QTXMngr::NOTICE_AUTO_SAVE_FAILED));
@@ -335,7 +245,7 @@ TEST_F(SaveLossesTest, NoticesGoWhenWhatTheySayHoldsNoMore)
 
     // The stop does not bring the failure back; a new run starts without the dropped data's notice.
     setFileOptions(blocker, true, false);
-    hand(p_doc, 3, 1);
+    handOver(p_doc, 3, 1);
     p_doc->onTrkData(0);
     pumpEvents();
     ASSERT_TRUE(noticeShown(QTXMngr::NOTICE_AUTO_SAVE_FAILED));
@@ -361,15 +271,15 @@ TEST_F(SaveLossesTest, TheLossTheStopsSaveFindsBeforeANewRunIsTold)
 {
     setFileOptions(captures_.path(), true, false);
     CQTXGUIDoc* p_doc = document();
-    useSmallPool(p_doc, 100);
+    usePool(p_doc, 100);
     startRun(p_doc, CQTXGUIDoc::e_smodeFree);
-    hand(p_doc, 1, 150);
+    handOver(p_doc, 1, 150);
     p_doc->OnScanStop();  // its scan-stopped event has not come yet
     startRun(p_doc, CQTXGUIDoc::e_smodeFree);
     // The start's own posts went to the stand-in target: the frame is told of what waits, as it is then.
     getNotifier().postMessage(UWM_SHOW_WARNING_MSG, QTXMngr::WARNING_TEXT_WAITING, 0);
     pumpEvents();
-    EXPECT_EQ(50, toldLost());
+    EXPECT_EQ(50u, toldLost());
     EXPECT_TRUE(noticeShown(QTXMngr::NOTICE_DATASETS_DROPPED));
     expectAccounted(p_doc);
     stopRun(p_doc);
@@ -382,7 +292,7 @@ TEST_F(SaveLossesTest, FileSaveAfterTheDataWereLetGoSaysSo)
     setFileOptions(captures_.path(), false, false);
     CQTXGUIDoc* p_doc = document();
     startRun(p_doc, CQTXGUIDoc::e_smodeFree);
-    hand(p_doc, 1, 5);
+    handOver(p_doc, 1, 5);
     stopRun(p_doc);
     boxes_.answers = {IDNO};
     ASSERT_TRUE(p_doc->confirmRecallSetup());
@@ -402,7 +312,7 @@ TEST_F(SaveLossesTest, ARunReadsItsFolderOnceForItsFileNames)
     startRun(p_doc, CQTXGUIDoc::e_smodeFree);
     const uint64_t before = CaptureSaver::folderReads();
     for (int block = 1; block <= 20; ++block) {
-        hand(p_doc, block, 2);
+        handOver(p_doc, block, 2);
         p_doc->onTrkData(2);  // a display block's boundary
         if (block == 3)
             std::ofstream(trkFile("Capture CSV1_5.csv")) << "another program's\n";
@@ -425,15 +335,15 @@ TEST_F(SaveLossesTest, ALossBeforeAClearWithinASaveIsToldOnceTheSaveIsDone)
 {
     setFileOptions(captures_.path(), false);
     CQTXGUIDoc* p_doc = document();
-    useSmallPool(p_doc, 100);
+    usePool(p_doc, 100);
     startRun(p_doc, CQTXGUIDoc::e_smodeTrigger);
-    hand(p_doc, 1, 130);
+    handOver(p_doc, 1, 130);
     bool once = true;
     g_atClose = [&] {
         if (!std::exchange(once, false))
             return;
         // Datasets that come meanwhile push the oldest of the save's own range out of the full pool.
-        hand(p_doc, 2, 20);
+        handOver(p_doc, 2, 20);
         p_doc->onTriggerEnd();
         p_doc->onScanStopped();
         p_doc->onTriggerInfo();
@@ -444,7 +354,7 @@ TEST_F(SaveLossesTest, ALossBeforeAClearWithinASaveIsToldOnceTheSaveIsDone)
     EXPECT_EQ(0, p_doc->getStdContents()->getNumPooled()) << "the re-arm let the event's datasets go";
     stopRun(p_doc);
     // 30 dropped before the save's range, 20 of the range the failed save did not write.
-    EXPECT_EQ(50, toldLost());
+    EXPECT_EQ(50u, toldLost());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "CaptureRunFixture.h"
 #include "ConcurrentFeed.h"
 #include "OnShow.h"
+#include "SaveAccounting.h"
 #include "ShellFixture.h"
 #include "TrkCsvReader.h"
 #include "support/FileTree.h"
@@ -43,16 +44,6 @@ namespace shelltest {
 namespace saveslips {
 namespace {
 
-// What closing a saved file brings meanwhile (datasets arriving), set by a test.
-std::function<void()> g_atClose;
-
-int closeWhileDataArrive(int fd)
-{
-    if (g_atClose)
-        g_atClose();
-    return ::close(fd);
-}
-
 // The lines of a file that start with a prefix.
 int linesStarting(const std::string& path, const std::string& prefix)
 {
@@ -63,87 +54,7 @@ int linesStarting(const std::string& path, const std::string& prefix)
     return n;
 }
 
-class SaveSlipsTest : public CaptureRunTest {
-protected:
-    void SetUp() override
-    {
-        CaptureRunTest::SetUp();
-        startApp();
-    }
-
-    void TearDown() override
-    {
-        CQTXGUIDoc::setFileCloser(nullptr);
-        g_atClose = nullptr;
-        getNotifier().setFrame(frame());
-        QTXMngr::getInstance()->setPendingCommand(0);
-        CaptureRunTest::TearDown();
-    }
-
-    std::string trk() const { return captures_.path() + "/TRK"; }
-
-    // A pool that keeps the newest `capacity` datasets on the idle document.
-    static void usePool(CQTXGUIDoc* p_doc, int capacity)
-    {
-        StdCfgObj cfg;
-        p_doc->getStdContents()->getStdCfg(cfg);
-        auto p_contents = std::make_unique<SmallPoolContents>(capacity, nullptr);
-        p_contents->setStdCfg(cfg);
-        p_doc->setStdContents(std::move(p_contents));
-    }
-
-    // Datasets of the given volts handed over, and counted.
-    void handOver(CQTXGUIDoc* p_doc, int volts, int count)
-    {
-        addData(p_doc, volts, count);
-        handed_ += static_cast<uint64_t>(count);
-    }
-
-    // A re-arming trigger event: its data, its end, then the re-arm in the order the analyzer posts them.
-    void rearmingEvent(CQTXGUIDoc* p_doc, int volts, int count)
-    {
-        handOver(p_doc, volts, count);
-        p_doc->onTriggerEnd();
-        p_doc->onScanStopped();
-        p_doc->onTriggerInfo();
-    }
-
-    // The rows of the tracking files given, each checked for rows and headers out of place.
-    static uint64_t rowsIn(const std::vector<std::string>& files)
-    {
-        uint64_t n = 0;
-        for (const std::string& f : files) {
-            const TrkFile file = readTrk(f);
-            EXPECT_EQ(0, file.strayRows + file.strayHeaders) << f;
-            n += file.rows().size();
-        }
-        return n;
-    }
-
-    // The run's count of datasets told lost, from the last notice of dropped datasets.
-    uint64_t toldLost()
-    {
-        pumpEvents();
-        static const std::regex COUNT("^([0-9]+) datasets of the capture were dropped before a save");
-        const std::vector<std::string> texts = notices_.texts(QTXMngr::NOTICE_DATASETS_DROPPED);
-        std::smatch m;
-        if (texts.empty() || !std::regex_search(texts.back(), m, COUNT))
-            return 0;
-        return std::stoull(m[1].str());
-    }
-
-    // Handed over = written + told lost + still pooled.
-    void expectEveryDatasetAccounted(CQTXGUIDoc* p_doc, uint64_t written)
-    {
-        const uint64_t told = toldLost();
-        const auto pooled = static_cast<uint64_t>(p_doc->getStdContents()->getNumPooled());
-        EXPECT_EQ(handed_, written + told + pooled)
-            << handed_ << " handed over, " << written << " written, " << told << " told lost, " << pooled
-            << " pooled; notices: " << ::testing::PrintToString(notices_.texts());
-    }
-
-    uint64_t handed_ = 0;
-};
+using SaveSlipsTest = SaveAccountingTest;
 
 // Trigger events each to a file of their own while auto-saves fail; then one save writes the waiting events
 // while datasets arrive at each file's close, and the full pool drops the oldest of those still waiting.
@@ -159,11 +70,11 @@ TEST_F(SaveSlipsTest, DatasetsDroppedWhileOneSaveWritesTheWaitingEventsAreCounte
         rearmingEvent(p_doc, e, 10);
     setFileOptions(captures_.path(), true, true);
     g_atClose = [&] { handOver(p_doc, 99, 15); };
-    CQTXGUIDoc::setFileCloser(&closeWhileDataArrive);
+    CQTXGUIDoc::setFileCloser(&closeAndRun);
     p_doc->onTrkData(0);
     CQTXGUIDoc::setFileCloser(nullptr);
     stopRun(p_doc);
-    expectEveryDatasetAccounted(p_doc, rowsIn(testfiles::filesBelow(trk())));
+    expectAccounted(p_doc);
 }
 
 // Without auto-save, the saves the user makes tell what the full pool dropped before they wrote the rest:
@@ -215,7 +126,7 @@ TEST_F(SaveSlipsTest, EverySaveRoadTellsWhatTheFullPoolDropped)
             for (const int v : readTrk(f).rows())
                 written += v == volts ? 1 : 0;
         }
-        expectEveryDatasetAccounted(p_doc, written);
+        expectAccountedFor(p_doc, written);
     }
 }
 
@@ -249,7 +160,7 @@ TEST_F(SaveSlipsTest, ASaveWhoseWholeRangeThePoolDroppedLeavesTheRunWritingOn)
             ++byVolts[v];
     }
     EXPECT_EQ(20, byVolts[4]) << "the run's last datasets reach a file";
-    expectEveryDatasetAccounted(p_doc, rowsIn(files));
+    expectAccountedFor(p_doc, rowsIn(files));
 }
 
 // A change of the export columns while the capture runs: the run's file gets one block under the new header,

@@ -1,0 +1,123 @@
+// A capture's saves held to their account: each tracking dataset handed to the document is written, told lost
+// with the run's count (the last notice of dropped datasets), or still waits in the pool. The fixture hands
+// datasets over as the analyzer does and counts them, reads the files and the notices back, and checks that
+// identity.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "CaptureRunFixture.h"
+#include "ConcurrentFeed.h"
+#include "ShellFixture.h"
+#include "TrkCsvReader.h"
+#include "support/FileTree.h"
+
+namespace shelltest {
+
+// Runs at each close of a save's file (CQTXGUIDoc::setFileCloser(closeAndRun)), once the save has written its
+// rows and before it takes them out; set by a test.
+inline std::function<void()> g_atClose;
+inline int closeAndRun(int fd)
+{
+    const int closed = ::close(fd);
+    if (g_atClose)
+        g_atClose();
+    return closed;
+}
+
+class SaveAccountingTest : public CaptureRunTest {
+protected:
+    void SetUp() override
+    {
+        CaptureRunTest::SetUp();
+        startApp();
+    }
+    void TearDown() override
+    {
+        CQTXGUIDoc::setFileCloser(nullptr);
+        g_atClose = nullptr;
+        getNotifier().setFrame(frame());
+        QTXMngr::getInstance()->setPendingCommand(0);
+        CaptureRunTest::TearDown();
+    }
+
+    std::string trk() const { return captures_.path() + "/TRK"; }
+
+    // Tracking contents whose full pool drops its oldest datasets past `capacity`; set while idle.
+    static void usePool(CQTXGUIDoc* p_doc, int capacity)
+    {
+        StdCfgObj cfg;
+        p_doc->getStdContents()->getStdCfg(cfg);
+        auto p_contents = std::make_unique<SmallPoolContents>(capacity, nullptr);
+        p_contents->setStdCfg(cfg);
+        p_doc->setStdContents(std::move(p_contents));
+    }
+
+    // Datasets of the given volts handed over, and counted.
+    void handOver(CQTXGUIDoc* p_doc, int volts, int count)
+    {
+        addData(p_doc, volts, count);
+        handed_ += static_cast<uint64_t>(count);
+    }
+
+    // A re-arming trigger event: its data, its end, then the re-arm in the order the analyzer posts them.
+    void rearmingEvent(CQTXGUIDoc* p_doc, int volts, int count)
+    {
+        handOver(p_doc, volts, count);
+        p_doc->onTriggerEnd();
+        p_doc->onScanStopped();
+        p_doc->onTriggerInfo();
+    }
+
+    // The rows of the tracking files given, each checked for rows and headers out of place.
+    static uint64_t rowsIn(const std::vector<std::string>& files)
+    {
+        uint64_t n = 0;
+        for (const std::string& f : files) {
+            const TrkFile file = readTrk(f);
+            EXPECT_EQ(0, file.strayRows + file.strayHeaders) << f;
+            n += file.rows().size();
+        }
+        return n;
+    }
+
+    // The run's count of datasets told lost, from the last notice of dropped datasets (0: none told).
+    uint64_t toldLost()
+    {
+        pumpEvents();
+        static const std::regex COUNT("^([0-9]+) datasets of the capture were dropped before a save");
+        const std::vector<std::string> texts = notices_.texts(QTXMngr::NOTICE_DATASETS_DROPPED);
+        std::smatch m;
+        if (texts.empty() || !std::regex_search(texts.back(), m, COUNT))
+            return 0;
+        return std::stoull(m[1].str());
+    }
+
+    // Handed over = written + told lost + still pooled.
+    void expectAccountedFor(CQTXGUIDoc* p_doc, uint64_t written)
+    {
+        const uint64_t told = toldLost();
+        const auto pooled = static_cast<uint64_t>(p_doc->getStdContents()->getNumPooled());
+        EXPECT_EQ(handed_, written + told + pooled)
+            << handed_ << " handed over, " << written << " written, " << told << " told lost, " << pooled
+            << " pooled; notices: " << ::testing::PrintToString(notices_.texts());
+    }
+    // The same with the rows written in the tracking folder's files and in `more`.
+    void expectAccounted(CQTXGUIDoc* p_doc, const std::vector<std::string>& more = {})
+    {
+        std::vector<std::string> files = testfiles::filesBelow(trk());
+        files.insert(files.end(), more.begin(), more.end());
+        expectAccountedFor(p_doc, rowsIn(files));
+    }
+
+    uint64_t handed_ = 0;
+};
+
+}  // namespace shelltest

@@ -154,8 +154,8 @@ void PollScanner::run()
         bool success = false;
         bool fatal = false;
         const int mode = getScanMode();
-        const unsigned run = nextRun_.load();
-        p_analyzer_->setRun(run);
+        run_ = nextRun_.load();
+        p_analyzer_->setRun(run_);
         forgetDrops();
         try {
             resetLastArcId();
@@ -202,10 +202,10 @@ void PollScanner::run()
             traceFormat("PollScanner--> Unknown Exc caught!\n");
         }
         if (!success) {
-            // Ended without the user's stop: the capture stops in its document first, as Stop stops it, so
-            // that the sheet or the message that follows finds it idle.
+            // Ended without the user's stop: the capture stops in its document first, so that the sheet or
+            // the message that follows finds it idle.
             if (abort_.load() == 0)
-                getNotifier().postMessage(UWM_SCAN_ENDED, static_cast<WPARAM>(run), 0);
+                postScanEnded();
             if (fatal) {
                 setRunning(false);
                 getNotifier().postWarning(IDS_CONNECTION_LOST);
@@ -285,6 +285,11 @@ void PollScanner::forgetDrops()
     droppedTold_ = false;
     lastSeq_ = 0;
     publishDrops();
+}
+
+void PollScanner::postScanEnded()
+{
+    getNotifier().postMessage(UWM_SCAN_ENDED, static_cast<WPARAM>(run_), 0);
 }
 
 void PollScanner::publishDrops()
@@ -368,6 +373,7 @@ void PollScanner::checkConfigChanged(uint32_t accumulated)
         getAlertStatus(bits, stamp);
         setAlertStatus(bits | static_cast<int>(STATUS_CFG_CHANGED), getTimestampNow());
         getNotifier().postMessage(UWM_UPDATE_ALERTS, 0, 0);
+        postScanEnded();
         getNotifier().postStoppedWarning(IDS_CFG_CHANGED);
     }
 }

@@ -136,6 +136,9 @@ private:
     void forgetDrops();
     // Hands the drop count as it stands to the connection manager, where the status bar shows it.
     void publishDrops();
+    // The scan under way ends without the user's stop (a refusal, a failure, another client's change): posts
+    // UWM_SCAN_ENDED with its run number, before whatever tells the user why.
+    void postScanEnded();
     // Tells the user, in the status bar, of the datasets the receiver dropped in the capture that ended.
     void reportDropped();
     // LocalNAKExc(0) when the link has gone (its listener stopped).
@@ -182,5 +185,6 @@ private:
     bool overflowSeen_ = false;  // scanner thread only
     bool droppedTold_ = true;  // the last tracking capture's drops were told (or there were none to tell)
     uint32_t lastSeq_ = 0;  // 0: no numbered dataset before
+    unsigned run_ = 0;  // the number the scan under way was started with (scanner thread)
     int lastSeqEvent_ = 0;
 };

@@ -139,11 +139,7 @@ std::string CQTXGUISetupDoc::refusalOf(const std::string& path, const SetupLimit
     if (std::string text = sweepAvgRefusal(sweepAvg.getWinSize()); !text.empty())
         return prefix + text;
     AvgExObj avgEx;
-    {
-        Persistent bag;
-        bag.loadProperties(AVG_EX_SECTION);
-        avgEx.fromProps(bag.getProperties());
-    }
+    loadRecord(AVG_EX_SECTION, avgEx);
     if (std::string text = avgWindowRefusal(avgEx.getMode(), avgEx.getWinSize()); !text.empty())
         return prefix + text;
     TriggerOpts trigger;
@@ -158,11 +154,7 @@ std::string CQTXGUISetupDoc::refusalOf(const std::string& path, const SetupLimit
     if (std::string text = preTriggerRefusal(trigger.getPreTrigWin()); !text.empty())
         return prefix + text;
     StdCfgObj tracking;
-    {
-        Persistent bag;
-        bag.loadProperties(STD_CFG_SECTION);
-        tracking.fromProps(bag.getProperties());
-    }
+    loadRecord(STD_CFG_SECTION, tracking);
     const FundamentalsCheck fundamentals = checkFundamentals(
         *tracking.attr(), limits.tracking.minHz, limits.tracking.maxHz, limits.tracking.maxComponents);
     if (fundamentals.code != 0)
@@ -176,11 +168,7 @@ std::string CQTXGUISetupDoc::refusalOf(const std::string& path, const SetupLimit
         !text.empty())
         return prefix + text;
     ArcCfgObj arc;
-    {
-        Persistent bag;
-        bag.loadProperties(ARC_CFG_SECTION);
-        arc.fromProps(bag.getProperties());
-    }
+    loadRecord(ARC_CFG_SECTION, arc);
     if (std::string text = arcRefusal(arc); !text.empty())
         return prefix + text;
     TdCfgOpts td;

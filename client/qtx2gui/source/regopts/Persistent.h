@@ -154,3 +154,12 @@ private:
     int writeDepth_ = 0;
     std::vector<PendingWrite> pending_;
 };
+
+// A record kept as a bag of properties in the instance's section `name`, read into `record` (its fromProps).
+template <class Record>
+void loadRecord(const char* name, Record& record)
+{
+    Persistent bag;
+    bag.loadProperties(name);
+    record.fromProps(bag.getProperties());
+}

@@ -471,16 +471,16 @@ void CMainFrame::registerHandlers()
         return 1;
     };
     onMessage(UWM_SHOW_WARNING_MSG, warning);
-    // The capture has been stopped already (another client changed its configuration): its one box, as a
-    // stopped capture's summary may be. Before the box waits, the stop reaches the capture's document as the
-    // user's Stop does: its pane idle, its stop's save on the scan-stopped event that follows, its next
-    // Start free to start.
+    // A scan that ended without the user's stop (refused, failed, or stopped by another client's change): the
+    // capture stops in its document as the user's Stop stops it, before the box or sheet that says why: its
+    // pane idle, its stop's save on the scan-stopped event that follows, its next Start free to start.
     onMessage(UWM_SCAN_ENDED, [this](WPARAM wParam, LPARAM) -> LRESULT {
         scanEnded(static_cast<unsigned>(wParam));
         return 1;
     });
+    // The capture has been stopped already (another client changed its configuration): its one box, as a
+    // stopped capture's summary may be.
     onMessage(UWM_SHOW_STOPPED_MSG, [this](WPARAM, LPARAM lParam) -> LRESULT {
-        stopAcquisitions();
         showInfoBox(static_cast<UINT>(lParam), MB_ICONWARNING);
         return 1;
     });

@@ -363,11 +363,7 @@ void CMainFrame::onRecallSetup()
     // What the frequency selection page warns of without refusing it, told of the recalled setup as the page
     // tells it of an applied one.
     StdCfgObj tracking;
-    {
-        Persistent bag;
-        bag.loadProperties(STD_CFG_SECTION);
-        tracking.fromProps(bag.getProperties());
-    }
+    loadRecord(STD_CFG_SECTION, tracking);
     TriggerOpts trigger;
     trigger.load();
     if (!triggerFreqsMatch(trigger, *tracking.attr()))

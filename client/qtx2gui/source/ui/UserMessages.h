@@ -25,8 +25,9 @@ inline constexpr UINT UWM_SHOW_SAVING_STATUS = WM_USER + 117;
 inline constexpr UINT UWM_HIDE_SAVING_STATUS = WM_USER + 118;
 inline constexpr UINT UWM_SHOW_WAITING_SIGNALS = WM_USER + 119;
 inline constexpr UINT UWM_HIDE_WAITING_SIGNALS = WM_USER + 120;
-// A scan ended without the user's stop (the receiver refused its start, the scanner failed); wParam: the run
-// number the scan was started with. Posted before the refusal's or failure's own message.
+// A scan ended without the user's stop (the receiver refused its start, the scanner failed, another client
+// changed the configuration); wParam: the run number the scan was started with. Posted before the message
+// that says why.
 inline constexpr UINT UWM_SCAN_ENDED = WM_USER + 121;
 
 // Document events: WM_COMMAND with the document id in the low word of wParam and the event

@@ -14,38 +14,73 @@ scratch=$(mktemp -d)
 xvfb=
 wm=
 cleanup() {
-  for pid in $wm $xvfb; do
-    kill "$pid" 2> /dev/null && wait "$pid" 2> /dev/null
-  done
+  stop_x
   rm -rf "$scratch"
 }
 trap cleanup EXIT
 
 # The server picks a free display itself and writes its number: tests running at once never race for one.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$scratch/display" > "$scratch/xvfb.log" 2>&1 &
-xvfb=$!
-for _ in $(seq 200); do
-  [ -s "$scratch/display" ] && break
-  kill -0 "$xvfb" 2> /dev/null || break
-  sleep 0.05
+# A server that is still shutting down can keep the name of a display the new server then takes with only part of
+# its sockets (its log says "server already running"), and no client reaches it. So each start is checked from a
+# client's side, and a start that fails is thrown away and made again.
+wait_until() { # wait_until PID COMMAND...: runs COMMAND until it succeeds while PID lives, for at most 10 s
+  local pid=$1
+  shift
+  for _ in $(seq 200); do
+    "$@" > /dev/null 2>&1 && return 0
+    kill -0 "$pid" 2> /dev/null || break
+    sleep 0.05
+  done
+  "$@" > /dev/null 2>&1
+}
+has_display() { [ -s "$scratch/display" ]; }
+server_answers() { xprop -root -display "$1" > /dev/null 2>&1; }
+wm_is_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id"; }
+start_x() {
+  rm -f "$scratch/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$scratch/display" > "$scratch/xvfb.log" 2>&1 &
+  xvfb=$!
+  if ! wait_until "$xvfb" has_display; then
+    echo "no X server could be started; Xvfb's output:"
+    cat "$scratch/xvfb.log"
+    return 1
+  fi
+  export DISPLAY=":$(head -n 1 "$scratch/display")"
+  export WAYLAND_DISPLAY=
+  if ! wait_until "$xvfb" server_answers "$DISPLAY"; then
+    echo "the X server on $DISPLAY does not answer; its output:"
+    cat "$scratch/xvfb.log"
+    return 1
+  fi
+  # The window manager is ready once it has claimed the screen's manager selection.
+  openbox --sm-disable > "$scratch/openbox.log" 2>&1 &
+  wm=$!
+  if ! wait_until "$wm" wm_is_ready; then
+    echo "the window manager did not start on $DISPLAY; its output:"
+    cat "$scratch/openbox.log"
+    echo "the X server's output:"
+    cat "$scratch/xvfb.log"
+    return 1
+  fi
+}
+stop_x() {
+  for pid in $wm $xvfb; do
+    kill "$pid" 2> /dev/null && wait "$pid" 2> /dev/null
+  done
+  wm=
+  xvfb=
+}
+started=
+for attempt in 1 2 3 4 5; do
+  if start_x > "$scratch/start.log" 2>&1; then
+    started=yes
+    break
+  fi
+  echo "X start $attempt failed: $(head -n 1 "$scratch/start.log")"
+  stop_x
 done
-if [ ! -s "$scratch/display" ]; then
-  echo "no X server could be started; Xvfb's output:"
-  cat "$scratch/xvfb.log"
-  exit 1
-fi
-export DISPLAY=":$(head -n 1 "$scratch/display")"
-export WAYLAND_DISPLAY=
-openbox --sm-disable > "$scratch/openbox.log" 2>&1 &
-wm=$!
-# The window manager is ready once it has claimed the screen's manager selection.
-for _ in $(seq 200); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id" && break
-  sleep 0.05
-done
-if ! xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id"; then
-  echo "the window manager did not start; its output:"
-  cat "$scratch/openbox.log"
+if [ -z "$started" ]; then
+  cat "$scratch/start.log"
   exit 1
 fi
 # What the system's X and D-Bus libraries keep until exit is theirs, not the program's.

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <regex>
@@ -68,12 +69,27 @@ protected:
     }
 
     // A re-arming trigger event: its data, its end, then the re-arm in the order the analyzer posts them.
-    void rearmingEvent(CQTXGUIDoc* p_doc, int volts, int count)
+    void rearmingEvent(CQTXGUIDoc* p_doc, int volts, int count = 1)
     {
         handOver(p_doc, volts, count);
         p_doc->onTriggerEnd();
         p_doc->onScanStopped();
         p_doc->onTriggerInfo();
+    }
+
+    // A trigger run, each event to a file of its own, in a pool of 100 whose oldest datasets go first: 30
+    // events of 10 datasets wait, their auto-saves failed on a capture folder that is a file (no folder can
+    // be made below it); then the capture folder is the real one again.
+    void thirtyEventsWaitAfterFailedAutoSaves(CQTXGUIDoc* p_doc)
+    {
+        const std::string blocker = captures_.file("blocker");
+        std::ofstream(blocker) << "x";
+        setFileOptions(blocker, true, true);
+        usePool(p_doc, 100);
+        startRun(p_doc, CQTXGUIDoc::e_smodeTrigger);
+        for (int e = 1; e <= 30; ++e)
+            rearmingEvent(p_doc, e, 10);
+        setFileOptions(captures_.path(), true, true);
     }
 
     // The rows of the tracking files given, each checked for rows and headers out of place.

@@ -67,15 +67,8 @@ protected:
 // the full pool drops datasets of the parts still waiting, and those are told with the rest.
 TEST_F(SaveLossesTest, DatasetsDroppedWhileWaitingFilesAreWrittenAreTold)
 {
-    const std::string blocker = captures_.file("blocker");
-    std::ofstream(blocker) << "x";
-    setFileOptions(blocker, true, true);
     CQTXGUIDoc* p_doc = document();
-    usePool(p_doc, 100);
-    startRun(p_doc, CQTXGUIDoc::e_smodeTrigger);
-    for (int e = 1; e <= 30; ++e)
-        rearmingEvent(p_doc, e, 10);
-    setFileOptions(captures_.path(), true, true);
+    ASSERT_NO_FATAL_FAILURE(thirtyEventsWaitAfterFailedAutoSaves(p_doc));
     bool feeding = true;
     g_atClose = [&] {
         if (feeding)

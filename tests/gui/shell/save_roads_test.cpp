@@ -5,6 +5,7 @@
 #include "CaptureRunFixture.h"
 #include "DialogDriving.h"
 #include "OnShow.h"
+#include "SaveAccounting.h"
 #include "ShellFixture.h"
 #include "support/FileTree.h"
 #include "TrkCsvReader.h"
@@ -92,32 +93,14 @@ int failingClose(int fd)
     return -1;
 }
 
-class SaveRoadsTest : public CaptureRunTest {
+class SaveRoadsTest : public SaveAccountingTest {
 protected:
-    void SetUp() override
-    {
-        CaptureRunTest::SetUp();
-        startApp();
-    }
     void TearDown() override
     {
-        CQTXGUIDoc::setFileCloser(nullptr);
         g_closeFails = false;
-        getNotifier().setFrame(frame());
-        CaptureRunTest::TearDown();
+        SaveAccountingTest::TearDown();
     }
 
-    // A re-arming trigger capture's event: its data, its end, then the re-arm (scan stopped, trigger
-    // information) in the order the analyzer posts them.
-    static void rearmingEvent(CQTXGUIDoc* p_doc, int volts, int count = 1)
-    {
-        addData(p_doc, volts, count);
-        p_doc->onTriggerEnd();
-        p_doc->onScanStopped();
-        p_doc->onTriggerInfo();
-    }
-
-    std::string trk() const { return captures_.path() + "/TRK"; }
     std::string trkFile(const std::string& name) const { return trk() + "/" + name; }
 };
 

@@ -60,15 +60,8 @@ using SaveSlipsTest = SaveAccountingTest;
 // while datasets arrive at each file's close, and the full pool drops the oldest of those still waiting.
 TEST_F(SaveSlipsTest, DatasetsDroppedWhileOneSaveWritesTheWaitingEventsAreCounted)
 {
-    const std::string blocker = captures_.file("blocker");
-    std::ofstream(blocker) << "x";
-    setFileOptions(blocker, true, true);
     CQTXGUIDoc* p_doc = document();
-    usePool(p_doc, 100);
-    startRun(p_doc, CQTXGUIDoc::e_smodeTrigger);
-    for (int e = 1; e <= 30; ++e)
-        rearmingEvent(p_doc, e, 10);
-    setFileOptions(captures_.path(), true, true);
+    ASSERT_NO_FATAL_FAILURE(thirtyEventsWaitAfterFailedAutoSaves(p_doc));
     g_atClose = [&] { handOver(p_doc, 99, 15); };
     CQTXGUIDoc::setFileCloser(&closeAndRun);
     p_doc->onTrkData(0);

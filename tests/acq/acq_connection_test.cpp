@@ -14,6 +14,7 @@
 #include "qtx2gui/qtxcomm/PollScanner.h"
 #include "qtx2gui/source/regopts/FreeRunOpts.h"
 #include "qtx2gui/source/ui/AnalyzerThread.h"
+#include "tools/qtx2host/AnotherClient.h"
 #include "tools/qtx2host/RawLink.h"
 
 namespace acqtest {
@@ -78,16 +79,7 @@ TEST_F(SerialConnection, AnotherClientsChangeStopsTheFreeRunOnTheLine)
     const uint8_t inst = other.logIn();
     ASSERT_NE(0, inst);
     cfg.setAvgWindow(cfg.getAvgWindow() == 3 ? 2 : 3);
-    Bytes form(static_cast<size_t>(cfg.size()));
-    form.resize(static_cast<size_t>(cfg.serialize(form.data(), static_cast<int>(form.size()))));
-    auto sent = [&](uint8_t service, uint8_t cls, uint8_t instance, uint8_t id, const Bytes& payload = {}) {
-        const Bytes reply =
-            other.transact(makePacket({e_mcpktCommand, inst, service, cls, instance, id}, payload));
-        return reply.size() >= 3 ? reply[2] : static_cast<uint8_t>(0xFF);
-    };
-    ASSERT_EQ(e_mcpktACK, sent(e_mcsvcSetObjCopy, e_qtxclsStdCfg, 1, 0, form));
-    ASSERT_EQ(e_mcpktACK, sent(e_mcsvcSetAttrib, e_mcclsSupervisor, 0, e_mccsupRunMode, {5}));
-    ASSERT_EQ(e_mcpktReply, sent(e_mcsvcExecute, e_mcclsSupervisor, 0, e_mccsupFnStart));
+    ASSERT_NO_FATAL_FAILURE(sendConfigAndStart(other, inst, cfg));
 
     EXPECT_TRUE(waitFor([&] { return !scanner()->isScanning(); })) << "the program's scan goes on";
     EXPECT_EQ(1, frame_.count(UWM_SHOW_STOPPED_MSG, PollScanner::IDS_CFG_CHANGED));

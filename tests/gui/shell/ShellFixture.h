@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "TrkCsvReader.h"
 #include "gui/GuiTestSupport.h"
 #include "gui/StandInConnection.h"
 #include "common/net/Reachability.h"
@@ -31,6 +32,7 @@
 #include "qtx2gui/platform/window/CMenu.h"
 #include "qtx2gui/platform/window/CStatusBar.h"
 #include "qtx2gui/qtxcomm/QTXMngr.h"
+#include "qtx2gui/source/datasets/StdDocContents.h"
 #include "qtx2gui/source/graph/PESubsetList.h"
 #include "qtx2gui/source/regopts/ConnectionOpts.h"
 #include "qtx2gui/source/regopts/FreeRunOpts.h"
@@ -322,6 +324,27 @@ protected:
         opts.setAutoSaveEnabled(autoSave);
         opts.setTriggersToSeparateFiles(separateFiles);
         ASSERT_TRUE(opts.save());
+    }
+
+    // Free runs that go on until Stop, as the Free Run page saves it; false when the options were not saved.
+    static bool saveContinuousFreeRun()
+    {
+        FreeRunOpts free;
+        free.load();
+        free.setContinuousScan(true);
+        return free.save();
+    }
+
+    // The stop's save of the document's capture written: every dataset it took is in its files below `folder`
+    // (named by its title), and none waits.
+    void expectStopsSaveWritten(CQTXGUIDoc* p_doc, const std::string& folder, const std::string& title)
+    {
+        EXPECT_TRUE(waitFor([&] {
+            const int samples = static_cast<int>(p_doc->getStdContents()->getNumSamples());
+            return samples > 0 && rowsSavedFor(folder, title) == samples;
+        })) << rowsSavedFor(folder, title)
+            << " rows saved of " << p_doc->getStdContents()->getNumSamples();
+        EXPECT_EQ(0, p_doc->getStdContents()->getNumPooled()) << "the stop's save did not run";
     }
 
     // Runs a command as the menu does.

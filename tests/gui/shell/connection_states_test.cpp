@@ -1,7 +1,6 @@
 // The main frame's connection states against timer 1, the status box, the panes, the messages and the
 // pending command.
 #include "ShellFixture.h"
-#include "TrkCsvReader.h"
 
 #include "qtx2gui/source/ui/pagesdialogs/CMsgBoxDlg.h"
 
@@ -169,10 +168,7 @@ TEST_F(ConnectionStatesTest, LostLinkWithoutReconnectionWarnsAndStops)
 // connection was lost.
 TEST_F(ConnectionStatesTest, ALostLinkStopsTheCaptureInItsDocument)
 {
-    FreeRunOpts free;
-    free.load();
-    free.setContinuousScan(true);
-    ASSERT_TRUE(free.save());
+    ASSERT_TRUE(saveContinuousFreeRun());
     setFileOptions(captures_.path(), true);
     frame()->OnConnectionOpen();
     pumpEvents();
@@ -186,12 +182,7 @@ TEST_F(ConnectionStatesTest, ALostLinkStopsTheCaptureInItsDocument)
     host_->dropNow();
     EXPECT_TRUE(waitFor([&] { return !p_doc->isScanning(); })) << "the document believes its capture runs";
     EXPECT_EQ("IDLE", childPane(1));
-    EXPECT_TRUE(waitFor([&] {
-        const int samples = static_cast<int>(p_doc->getStdContents()->getNumSamples());
-        return samples > 0 && rowsSavedFor(captures_.path(), title) == samples;
-    })) << rowsSavedFor(captures_.path(), title)
-        << " rows saved of " << p_doc->getStdContents()->getNumSamples();
-    EXPECT_EQ(0, p_doc->getStdContents()->getNumPooled()) << "the stop's save did not run";
+    expectStopsSaveWritten(p_doc, captures_.path(), title);
     pumpUntil([] { return false; }, 300);
     std::vector<std::string> told = boxes_.texts();
     for (const std::string& text : notices_.texts())

@@ -81,6 +81,27 @@ protected:
         PESubset* p_series = p_graph->getSubsetList()->getSubset(0);
         return p_series != nullptr && p_series->getPoints().getCount() > 1 ? p_series : nullptr;
     }
+
+    // View > Graph Options: the time-domain sheet, 5 mSecs on its measurement page, OK. Returns whether the
+    // sheet was open when its page was set; a `shot` names a grab of the sheet before its OK.
+    bool setTimeScaleTo5Ms(const std::string& shot = "")
+    {
+        CTdGraphPropertySheet* p_sheet = view()->getTdGraphSheet();
+        bool opened = false;
+        QTimer::singleShot(0, [&] {
+            pumpEvents();
+            opened = p_sheet->GetSafeHwnd() != nullptr;
+            CWnd* p_meas = p_sheet->getGraphPage(0);
+            p_meas->GetDlgItem(IDC_TIME_SCALE)->SetWindowText("5");
+            dynamic_cast<CComboBox*>(p_meas->GetDlgItem(IDC_TIME_UNIT))->SetCurSel(1);
+            p_meas->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TIME_UNIT, CBN_SELCHANGE), 0);
+            if (!shot.empty())
+                grab(p_sheet->widget(), shot);
+            p_sheet->PressButton(PSBTN_OK);
+        });
+        command(ID_VIEW_GRAPH_OPTIONS);
+        return opened;
+    }
 };
 
 TEST_F(TdCaptureTest, TimeScaleRestartsTheCaptureAndHostAlertsReachThePane)
@@ -115,20 +136,7 @@ TEST_F(TdCaptureTest, TimeScaleRestartsTheCaptureAndHostAlertsReachThePane)
     grabMain("td-capture-start.png");
 
     // View > Graph Options: the time-domain sheet; 5 mSecs, OK.
-    CTdGraphPropertySheet* p_sheet = view()->getTdGraphSheet();
-    bool opened = false;
-    QTimer::singleShot(0, [&] {
-        pumpEvents();
-        opened = p_sheet->GetSafeHwnd() != nullptr;
-        CWnd* p_meas = p_sheet->getGraphPage(0);
-        p_meas->GetDlgItem(IDC_TIME_SCALE)->SetWindowText("5");
-        dynamic_cast<CComboBox*>(p_meas->GetDlgItem(IDC_TIME_UNIT))->SetCurSel(1);
-        p_meas->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TIME_UNIT, CBN_SELCHANGE), 0);
-        grab(p_sheet->widget(), "td-capture-sheet.png");
-        p_sheet->PressButton(PSBTN_OK);
-    });
-    command(ID_VIEW_GRAPH_OPTIONS);
-    EXPECT_TRUE(opened);
+    EXPECT_TRUE(setTimeScaleTo5Ms("td-capture-sheet.png"));
     EXPECT_EQ(5000, storedTimeScale()) << ::testing::PrintToString(boxes_.texts());
 
     // The next data restart the capture with the new configuration, which the host receives.
@@ -262,16 +270,7 @@ TEST_F(TdCaptureTest, TheFirstSingleCaptureAfterAnOptionsChangeIsShownAndSaved)
     ASSERT_EQ(1u, boxes_.texts().size());
     EXPECT_EQ(CQTXGUIDoc::NOTHING_TO_SAVE_TEXT, boxes_.texts().back());
 
-    CTdGraphPropertySheet* p_sheet = view()->getTdGraphSheet();
-    QTimer::singleShot(0, [&] {
-        pumpEvents();
-        CWnd* p_meas = p_sheet->getGraphPage(0);
-        p_meas->GetDlgItem(IDC_TIME_SCALE)->SetWindowText("5");
-        dynamic_cast<CComboBox*>(p_meas->GetDlgItem(IDC_TIME_UNIT))->SetCurSel(1);
-        p_meas->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TIME_UNIT, CBN_SELCHANGE), 0);
-        p_sheet->PressButton(PSBTN_OK);
-    });
-    command(ID_VIEW_GRAPH_OPTIONS);
+    setTimeScaleTo5Ms();
     ASSERT_EQ(5000, storedTimeScale());
 
     command(ID_MODE_START);
@@ -310,16 +309,7 @@ TEST_F(TdCaptureTest, OptionsAppliedWhileIdleAreTakenByTheStartWithoutARestart)
     ASSERT_TRUE(waitFor([] { return QTXMngr::getInstance()->isConnected(); }));
     command(ID_SWITCH_TD);
 
-    CTdGraphPropertySheet* p_sheet = view()->getTdGraphSheet();
-    QTimer::singleShot(0, [&] {
-        pumpEvents();
-        CWnd* p_meas = p_sheet->getGraphPage(0);
-        p_meas->GetDlgItem(IDC_TIME_SCALE)->SetWindowText("5");
-        dynamic_cast<CComboBox*>(p_meas->GetDlgItem(IDC_TIME_UNIT))->SetCurSel(1);
-        p_meas->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TIME_UNIT, CBN_SELCHANGE), 0);
-        p_sheet->PressButton(PSBTN_OK);
-    });
-    command(ID_VIEW_GRAPH_OPTIONS);
+    setTimeScaleTo5Ms();
     ASSERT_EQ(5000, storedTimeScale());
 
     command(ID_MODE_START);

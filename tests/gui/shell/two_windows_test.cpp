@@ -2,7 +2,6 @@
 // capture runs asks before it aborts that capture, whatever the mode started, and the capture it aborts stops in
 // its own window as that window's Stop would stop it: its pane idle, its flags clear and its stop's save written.
 #include "ShellFixture.h"
-#include "TrkCsvReader.h"
 
 #include <filesystem>
 
@@ -25,14 +24,33 @@ protected:
         auto* p_frame = dynamic_cast<CChildFrame*>(p_doc->GetViews().front()->GetParentFrame());
         return p_frame != nullptr ? p_frame->getStatusBar().GetPaneText(1) : std::string("no window");
     }
+
+    // A second window, opened by File > New, while the first window's free run, started as its Start starts
+    // it, takes datasets; auto-save on into `folder`, so that a stop's save writes the rest.
+    void secondWindowWhileTheFirstRuns(CQTXGUIDoc* p_first, const std::string& folder, CQTXGUIDoc*& p_second)
+    {
+        std::filesystem::create_directories(folder);
+        setFileOptions(folder, true);
+        command(ID_FILE_NEW_CTRL_N);
+        p_second = dynamic_cast<CQTXGUIDoc*>(app_->GetDocuments().back());
+        ASSERT_NE(p_first, p_second);
+        p_first->startFreeRun();
+        ASSERT_TRUE(waitFor(
+            [&] { return p_first->isScanning() && p_first->getStdContents()->getNumSamples() >= 5; }));
+    }
+
+    // The first window's capture stopped as its Stop stops it: its pane idle, and its stop's save written.
+    void expectStoppedInItsWindow(CQTXGUIDoc* p_first, const std::string& folder, const std::string& title)
+    {
+        EXPECT_FALSE(p_first->isScanning());
+        EXPECT_EQ("IDLE", scanPane(p_first));
+        expectStopsSaveWritten(p_first, folder, title);
+    }
 };
 
 TEST_F(TwoWindowsTest, AStartInAnotherWindowAsksAndStopsTheRunningCaptureThroughItsWindow)
 {
-    FreeRunOpts free;
-    free.load();
-    free.setContinuousScan(true);
-    ASSERT_TRUE(free.save());
+    ASSERT_TRUE(saveContinuousFreeRun());
     CQTXGUIDoc* p_first = nullptr;
     ASSERT_NO_FATAL_FAILURE(startConnected(p_first));
     ASSERT_NE(0, QTXMngr::getInstance()->getReceiverLimits()->tdMode) << "the host offers time domain";
@@ -49,17 +67,10 @@ TEST_F(TwoWindowsTest, AStartInAnotherWindowAsksAndStopsTheRunningCaptureThrough
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // Each case's files in a folder of their own; auto-save on, so that a stop's save writes the rest.
+        // Each case's files in a folder of their own.
         const std::string folder = captures_.path() + "/case" + std::to_string(++n);
-        std::filesystem::create_directories(folder);
-        setFileOptions(folder, true);
-        command(ID_FILE_NEW_CTRL_N);
-        auto* p_second = dynamic_cast<CQTXGUIDoc*>(app_->GetDocuments().back());
-        ASSERT_NE(p_first, p_second);
-        // The first window's free run, started as its Start starts it.
-        p_first->startFreeRun();
-        ASSERT_TRUE(waitFor(
-            [&] { return p_first->isScanning() && p_first->getStdContents()->getNumSamples() >= 5; }));
+        CQTXGUIDoc* p_second = nullptr;
+        ASSERT_NO_FATAL_FAILURE(secondWindowWhileTheFirstRuns(p_first, folder, p_second));
         const std::string title = p_first->GetTitle();
 
         boxes_.requests.clear();
@@ -74,15 +85,7 @@ TEST_F(TwoWindowsTest, AStartInAnotherWindowAsksAndStopsTheRunningCaptureThrough
             EXPECT_TRUE(waitFor([&] { return p_first->getStdContents()->getNumSamples() > before + 2; }))
                 << "the first window's capture does not run on";
         } else {
-            EXPECT_FALSE(p_first->isScanning());
-            EXPECT_EQ("IDLE", scanPane(p_first));
-            // Its stop's save: every dataset it took is in its files, none waits.
-            EXPECT_TRUE(waitFor([&] {
-                const int samples = static_cast<int>(p_first->getStdContents()->getNumSamples());
-                return samples > 0 && rowsSavedFor(folder, title) == samples;
-            })) << rowsSavedFor(folder, title)
-                << " rows saved of " << p_first->getStdContents()->getNumSamples();
-            EXPECT_EQ(0, p_first->getStdContents()->getNumPooled());
+            expectStoppedInItsWindow(p_first, folder, title);
             EXPECT_TRUE(waitFor([&] { return p_second->isScanning(); }))
                 << "boxes after the answer: " << ::testing::PrintToString(boxes_.texts())
                 << "; the frame's message pane: " << frame()->getStatusBar().GetPaneText(0);
@@ -98,33 +101,17 @@ TEST_F(TwoWindowsTest, AStartInAnotherWindowAsksAndStopsTheRunningCaptureThrough
 // that it stops ends in its own window, as that window's Stop would end it, with its stop's save written.
 TEST_F(TwoWindowsTest, ASwitchOfModeInAnotherWindowStopsTheRunningCaptureThroughItsWindow)
 {
-    FreeRunOpts free;
-    free.load();
-    free.setContinuousScan(true);
-    ASSERT_TRUE(free.save());
+    ASSERT_TRUE(saveContinuousFreeRun());
     CQTXGUIDoc* p_first = nullptr;
     ASSERT_NO_FATAL_FAILURE(startConnected(p_first));
     for (const UINT to : {ID_SWITCH_SP, ID_SWITCH_TD}) {
         SCOPED_TRACE(to == ID_SWITCH_SP ? "to sweep" : "to time domain");
         const std::string folder = captures_.path() + "/switch" + std::to_string(to);
-        std::filesystem::create_directories(folder);
-        setFileOptions(folder, true);
-        command(ID_FILE_NEW_CTRL_N);
-        auto* p_second = dynamic_cast<CQTXGUIDoc*>(app_->GetDocuments().back());
-        ASSERT_NE(p_first, p_second);
-        p_first->startFreeRun();
-        ASSERT_TRUE(waitFor(
-            [&] { return p_first->isScanning() && p_first->getStdContents()->getNumSamples() >= 5; }));
+        CQTXGUIDoc* p_second = nullptr;
+        ASSERT_NO_FATAL_FAILURE(secondWindowWhileTheFirstRuns(p_first, folder, p_second));
         const std::string title = p_first->GetTitle();
         command(to);
-        EXPECT_FALSE(p_first->isScanning());
-        EXPECT_EQ("IDLE", scanPane(p_first));
-        EXPECT_TRUE(waitFor([&] {
-            const int samples = static_cast<int>(p_first->getStdContents()->getNumSamples());
-            return samples > 0 && rowsSavedFor(folder, title) == samples;
-        })) << rowsSavedFor(folder, title)
-            << " rows saved of " << p_first->getStdContents()->getNumSamples();
-        EXPECT_EQ(0, p_first->getStdContents()->getNumPooled());
+        expectStoppedInItsWindow(p_first, folder, title);
         // The first window's Start starts again at once.
         p_first->startFreeRun();
         EXPECT_TRUE(waitFor([&] { return p_first->isScanning(); }));

@@ -115,6 +115,47 @@ TEST_F(SaveLossesTest, EverySaveTellsTheLossItFinds)
     stopRun(p_doc);
 }
 
+// A Save As, on its own or as the closing question's Yes, whose whole range the full pool dropped while it
+// wrote: no file, the loss told with its count, and the box says that the data were dropped, not that the
+// capture holds none while the datasets that came meanwhile are on screen.
+TEST_F(SaveLossesTest, ASaveAsWhoseRangeThePoolDroppedSaysSo)
+{
+    setFileOptions(captures_.path(), false, false);
+    CQTXGUIDoc* p_doc = document();
+    usePool(p_doc, 10);
+    startRun(p_doc, CQTXGUIDoc::e_smodeFree);
+    const OnShow duringSave(frame()->getSavingWnd()->widget(), [&] { handOver(p_doc, 9, 10); });
+    struct Road {
+        const char* name;
+        std::function<void()> save;
+    };
+    const Road roads[] = {
+        {"Save As", [&] { command(ID_FILE_SAVE_AS); }},
+        {"the closing question's Yes",
+         [&] {
+             boxes_.answers = {IDYES};
+             EXPECT_TRUE(p_doc->SaveModified());
+         }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        handOver(p_doc, 1, 4);
+        const uint64_t toldBefore = toldLost();
+        const std::string chosen = captures_.file(std::string("dropped ") + road.name + ".csv");
+        files_.answers.push_back(chosen);
+        boxes_.requests.clear();
+        road.save();
+        EXPECT_FALSE(std::filesystem::exists(chosen));
+        EXPECT_LT(toldBefore, toldLost());
+        ASSERT_FALSE(boxes_.texts().empty());
+        EXPECT_NE(CQTXGUIDoc::NOTHING_TO_SAVE_TEXT, boxes_.texts().back());
+        EXPECT_NE(std::string::npos, boxes_.texts().back().find("dropped")) << boxes_.texts().back();
+        expectAccounted(p_doc);
+        EXPECT_EQ(10, p_doc->getStdContents()->getNumPooled());
+    }
+    stopRun(p_doc);
+}
+
 // An auto-save whose whole range the full pool dropped before the export read it leaves no file and
 // counts nothing written: the loss is told, and the next save starts the run's file with its header.
 TEST_F(SaveLossesTest, ASaveWhoseRangeThePoolDroppedLeavesNoFileAndTellsTheLoss)

@@ -44,6 +44,7 @@
 
 #include "CaptureFileModel.h"
 #include "ConcurrentFeed.h"
+#include "OnShow.h"
 #include "SequenceRunner.h"
 #include "ShellFixture.h"
 #include "qtx/source/StdDataset.h"
@@ -65,6 +66,7 @@
 #include "support/FileTree.h"
 #include "qtx2gui/source/ui/ShellIds.h"
 #include "qtx2gui/source/ui/UserMessages.h"
+#include "qtx2gui/source/ui/pagesdialogs/CMsgBoxDlg.h"
 
 using namespace shell_ids;
 
@@ -130,6 +132,7 @@ enum class Op : uint8_t {
     CloserFail,  // closing a saved file fails (a share that reports its write-back failure there)
     CloserOk,
     CloserFeed,  // while each saved file is closed, datasets arrive (arg: how many) for the capture saving
+    WriteFeed,  // while each save writes, datasets arrive (arg: how many; more than the pool drops its range)
     Burst,  // arg: datasets arriving at once, more than the pool of the concurrent suite holds
 };
 
@@ -284,6 +287,9 @@ std::string describeStep(const Step& s)
         break;
     case Op::CloserFeed:
         text = std::to_string(s.arg) + " datasets arrive while each saved file is closed";
+        break;
+    case Op::WriteFeed:
+        text = std::to_string(s.arg) + " datasets arrive while each save writes";
         break;
     case Op::Burst:
         text = who + std::to_string(s.arg) + " datasets arrive at once";
@@ -567,6 +573,7 @@ std::vector<Step> generateConcurrentSteps(uint64_t seed)
         add(Op::CloserFail, 3);
         add(Op::CloserOk, 3);
         add(Op::CloserFeed, 2);
+        add(Op::WriteFeed, 2);
         add(Op::FileInUse, 1);
         add(Op::FileFree, 1);
         add(Op::RecallSetup, 1);
@@ -581,6 +588,8 @@ std::vector<Step> generateConcurrentSteps(uint64_t seed)
             s.arg = static_cast<uint8_t>(columns);
         } else if (s.op == Op::CloserFeed) {
             s.arg = static_cast<uint8_t>(1 + pick(20));
+        } else if (s.op == Op::WriteFeed) {
+            s.arg = static_cast<uint8_t>(pick(2) == 0 ? 1 + pick(20) : CONCURRENT_POOL + 1 + pick(100));
         } else if (s.op == Op::Burst) {
             s.arg = static_cast<uint8_t>(CONCURRENT_POOL + 1 + pick(100));
         }
@@ -734,6 +743,9 @@ protected:
             noteCount(kind, text);
         });
         g_duringClose = [this] { feedAtClose(); };
+        // The saving window shows once a save has fixed what it writes, and stays up while it writes.
+        p_duringWrite_ =
+            std::make_unique<OnShow>(frame()->getSavingWnd()->widget(), [this] { feedWhileWriting(); });
         previousFileHook_ = setFileDialogHook(
             [this](const FileDialogRequest& r) -> std::optional<std::string> { return onFileDialog(r); });
     }
@@ -743,6 +755,7 @@ protected:
         p_feeder_.reset();
         CQTXGUIDoc::setFileCloser(nullptr);
         g_duringClose = nullptr;
+        p_duringWrite_.reset();
         CaptureNotices::setObserver(previousNoticeObserver_);
         setMessageBoxHook(previousBoxHook_);
         setFileDialogHook(previousFileHook_);
@@ -885,14 +898,18 @@ protected:
 
     // Datasets that arrive while a save closes its file: for each tracking capture that runs, as the
     // analyzer hands them over (none for an event whose end is being handled: the analyzer keeps those).
-    void feedAtClose()
+    void feedAtClose() { feedRunning(closeFeed_); }
+    // Datasets that arrive while a save writes, after it fixed its range: as many as the pool holds or more
+    // drop all of that range before the export reads it.
+    void feedWhileWriting() { feedRunning(writeFeed_); }
+    void feedRunning(int count)
     {
         std::lock_guard<std::recursive_mutex> hold(feedMutex_);
         for (auto& p_sim : sims_) {
             DocSim& d = *p_sim;
             if (!d.running || d.gated || !tracking(d.p_doc) || !d.p_doc->isScanning())
                 continue;
-            for (int i = 0; i < closeFeed_; ++i)
+            for (int i = 0; i < count; ++i)
                 addTagged(d);
         }
     }
@@ -970,6 +987,7 @@ protected:
             nextDataset_ = FIRST_DATASET_ID;
         }
         declinedCaptures_.clear();
+        writeFeed_ = 0;
         told_.clear();
         runAutoSave_.clear();
         finalCheck_ = false;
@@ -1345,6 +1363,9 @@ protected:
         case Op::CloserFeed:
             closeFeed_ = s.arg;
             CQTXGUIDoc::setFileCloser(&feedingClose);
+            break;
+        case Op::WriteFeed:
+            writeFeed_ = s.arg;
             break;
         }
     }
@@ -2317,6 +2338,8 @@ protected:
     std::map<RunKey, bool> runAutoSave_;  // auto-save on from the run's start to its end
     bool finalCheck_ = false;  // the captures have stopped: every run is over
     int closeFeed_ = 0;  // datasets that arrive while each saved file is closed
+    int writeFeed_ = 0;  // datasets that arrive while each save writes
+    std::unique_ptr<OnShow> p_duringWrite_;
     size_t statusBefore_ = 0;
     std::vector<ShownBox> boxes_;
     std::vector<Violation> stepViolations_;

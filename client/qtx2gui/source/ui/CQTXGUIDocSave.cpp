@@ -161,13 +161,13 @@ bool CQTXGUIDoc::doSave(bool replace, int mode, uint64_t lastSeq)
     if (dlg.DoModal() != IDOK)
         return false;
     const std::string path = dlg.GetPathName();
-    bool nothingLeft = false;
-    if (!p_saver_->saveAs(mode, path, lastSeq, nothingLeft)) {
-        if (!nothingLeft)
+    std::string nothingWritten;
+    if (!p_saver_->saveAs(mode, path, lastSeq, nothingWritten)) {
+        if (nothingWritten.empty())
             return false;
-        // An auto-save wrote the data while the dialog was open, or the full pool dropped them: it says where
-        // they are, or the loss was told.
-        AfxMessageBox(p_saver_->nothingSavedText(contentsIndex(mode)), MB_OK | MB_ICONINFORMATION);
+        // An auto-save wrote the data while the dialog was open (it says where they are), or the full pool
+        // dropped them (the loss is told as well).
+        AfxMessageBox(nothingWritten, MB_OK | MB_ICONINFORMATION);
         return true;
     }
     if (replace) {

@@ -302,13 +302,15 @@ bool CaptureSaver::saveRun(bool autoSave)
     return ok && wrote;
 }
 
-bool CaptureSaver::saveAs(int mode, const std::string& path, uint64_t lastSeq, bool& nothingLeft)
+bool CaptureSaver::saveAs(int mode, const std::string& path, uint64_t lastSeq, std::string& nothingWritten)
 {
-    nothingLeft = false;
+    nothingWritten.clear();
     if (saving_)
         return false;
     SaveSnapshot save(mode, false);
     bool ok = false;
+    bool nothingLeft = false;
+    bool dropped = false;
     {
         SavingScope scope(saving_);
         // What is written is decided once the file is chosen: what waits then, or the capture on screen.
@@ -322,7 +324,7 @@ bool CaptureSaver::saveAs(int mode, const std::string& path, uint64_t lastSeq, b
             // The full pool dropped the whole range before the export read it: told with the loss.
             if (ok && !save.holdsData()) {
                 ok = false;
-                nothingLeft = true;
+                dropped = true;
             }
         }
         // The parts that waited for a file of their own went into the chosen file.
@@ -334,6 +336,13 @@ bool CaptureSaver::saveAs(int mode, const std::string& path, uint64_t lastSeq, b
         poolDropped_ += droppedInSave_;
     droppedInSave_ = 0;
     tellPoolLoss();
+    if (dropped)
+        nothingWritten =
+            "Nothing was saved: the datasets to save were dropped before the save could write them; "
+            "at most " +
+            std::to_string(StdDocContents::POOL_CAPACITY) + " datasets wait for a save.";
+    else if (nothingLeft)
+        nothingWritten = nothingSavedText(CQTXGUIDoc::contentsIndex(mode));
     return ok;
 }
 

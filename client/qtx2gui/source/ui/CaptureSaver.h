@@ -58,9 +58,10 @@ public:
     // of their own, then the rest, into the document's files. True when a file was written.
     bool saveRun(bool autoSave);
     // Save As of the mode's data into `path`, a block of its own with its header: the tracking datasets
-    // pooled now up to lastSeq, or the capture on screen. False when nothing was written (`nothingLeft`
-    // then says whether there was nothing to write, rather than a failure).
-    bool saveAs(int mode, const std::string& path, uint64_t lastSeq, bool& nothingLeft);
+    // pooled now up to lastSeq, or the capture on screen. False when nothing was written; `nothingWritten`
+    // then says why when it was not a failure (which told itself): nothing was left to write when the file
+    // was chosen, or the full pool dropped all of it before the export read it.
+    bool saveAs(int mode, const std::string& path, uint64_t lastSeq, std::string& nothingWritten);
     // The document's saveCapture: the save's data appended to `path`.
     bool saveToPath(const std::string& path, bool header, const std::string& checkFolder, SaveSnapshot& save);
     // The current file ends (a display block boundary, an ended trigger event with separate files): data that

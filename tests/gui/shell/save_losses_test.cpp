@@ -117,41 +117,58 @@ TEST_F(SaveLossesTest, EverySaveTellsTheLossItFinds)
 
 // A Save As, on its own or as the closing question's Yes, whose whole range the full pool dropped while it
 // wrote: no file, the loss told with its count, and the box says that the data were dropped, not that the
-// capture holds none while the datasets that came meanwhile are on screen.
+// capture holds none while the datasets that came meanwhile are on screen. One dataset fewer arriving leaves
+// the last of the range to its file, without such a box.
 TEST_F(SaveLossesTest, ASaveAsWhoseRangeThePoolDroppedSaysSo)
 {
     setFileOptions(captures_.path(), false, false);
     CQTXGUIDoc* p_doc = document();
     usePool(p_doc, 10);
     startRun(p_doc, CQTXGUIDoc::e_smodeFree);
-    const OnShow duringSave(frame()->getSavingWnd()->widget(), [&] { handOver(p_doc, 9, 10); });
-    struct Road {
+    int arriving = 0;
+    const OnShow duringSave(frame()->getSavingWnd()->widget(), [&] { handOver(p_doc, 9, arriving); });
+    struct Case {
         const char* name;
-        std::function<void()> save;
+        bool question;  // the closing question's Yes, else File > Save As
+        int arriving;  // the pool holds 10, and the save's range ends at its newest dataset
     };
-    const Road roads[] = {
-        {"Save As", [&] { command(ID_FILE_SAVE_AS); }},
-        {"the closing question's Yes",
-         [&] {
-             boxes_.answers = {IDYES};
-             EXPECT_TRUE(p_doc->SaveModified());
-         }},
+    const Case cases[] = {
+        {"Save As, all of its range dropped", false, 10},
+        {"Save As, all but its last dropped", false, 9},
+        {"the closing question's Yes, all of its range dropped", true, 10},
+        {"the closing question's Yes, all but its last dropped", true, 9},
     };
-    for (const Road& road : roads) {
-        SCOPED_TRACE(road.name);
+    std::vector<std::string> written;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         handOver(p_doc, 1, 4);
         const uint64_t toldBefore = toldLost();
-        const std::string chosen = captures_.file(std::string("dropped ") + road.name + ".csv");
+        const std::string chosen = captures_.file("chosen" + std::to_string(++n) + ".csv");
         files_.answers.push_back(chosen);
         boxes_.requests.clear();
-        road.save();
-        EXPECT_FALSE(std::filesystem::exists(chosen));
+        arriving = c.arriving;
+        if (c.question) {
+            boxes_.answers = {IDYES};
+            EXPECT_TRUE(p_doc->SaveModified());
+        } else {
+            command(ID_FILE_SAVE_AS);
+        }
+        arriving = 0;
         EXPECT_LT(toldBefore, toldLost());
-        ASSERT_FALSE(boxes_.texts().empty());
-        EXPECT_NE(CQTXGUIDoc::NOTHING_TO_SAVE_TEXT, boxes_.texts().back());
-        EXPECT_NE(std::string::npos, boxes_.texts().back().find("dropped")) << boxes_.texts().back();
-        expectAccounted(p_doc);
-        EXPECT_EQ(10, p_doc->getStdContents()->getNumPooled());
+        const std::vector<std::string> texts = boxes_.texts();
+        if (c.arriving == 10) {
+            EXPECT_FALSE(std::filesystem::exists(chosen));
+            ASSERT_FALSE(texts.empty());
+            EXPECT_NE(CQTXGUIDoc::NOTHING_TO_SAVE_TEXT, texts.back());
+            EXPECT_NE(std::string::npos, texts.back().find("dropped")) << texts.back();
+        } else {
+            EXPECT_EQ(1u, readTrk(chosen).rows().size());
+            for (const std::string& text : texts)
+                EXPECT_NE(0u, text.rfind("Nothing was saved", 0)) << text;
+            written.push_back(chosen);
+        }
+        expectAccounted(p_doc, written);
     }
     stopRun(p_doc);
 }

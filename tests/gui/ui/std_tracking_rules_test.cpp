@@ -338,7 +338,8 @@ TEST_F(StdTrackingRules, StatesCheck)
         if (k.ok) {
             EXPECT_EQ(k.numStates, cfg.getNumStates()) << k.name;
             EXPECT_EQ(3, cfg.getTrkStateNumFrames(0)) << k.name;
-            EXPECT_EQ(10 + stdfreq::filterDelayUs(k.filter), cfg.getDetStateDelay(0)) << k.name;
+            constexpr int FILTER_DELAY_US[] = {2, 16, 131, 1048};  // 1 MHz, 100 kHz, 10 kHz, 1 kHz
+            EXPECT_EQ(10 + FILTER_DELAY_US[k.filter], cfg.getDetStateDelay(0)) << k.name;
         }
     }
 }

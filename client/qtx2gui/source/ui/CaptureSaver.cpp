@@ -263,7 +263,7 @@ bool CaptureSaver::saveRun(bool autoSave)
             if (file.part && (closedParts_.empty() || closedParts_.front().lastSeq != file.partLast))
                 continue;
             int used = file.counter;
-            savingFrom_ = save.tracking() && save.count > 0 ? save.first : UINT64_MAX;
+            noteSavingFrom(save);
             if (save.holdsData() && !saveRunPart(save, file, used)) {
                 ok = false;
                 break;
@@ -290,15 +290,10 @@ bool CaptureSaver::saveRun(bool autoSave)
             doc_.newFile_ = false;
         }
         autoSaving_ = false;
-        savingFrom_ = UINT64_MAX;
     }
-    // A file that failed wrote nothing of what the pool dropped of its range before a clear.
-    if (!ok)
-        poolDropped_ += droppedInSave_;
-    droppedInSave_ = 0;
     if (!ok && save.failed && autoSave)
         autoSaveWarned_ = true;
-    tellPoolLoss();
+    endSave(ok);
     return ok && wrote;
 }
 
@@ -315,7 +310,7 @@ bool CaptureSaver::saveAs(int mode, const std::string& path, uint64_t lastSeq, s
         SavingScope scope(saving_);
         // What is written is decided once the file is chosen: what waits then, or the capture on screen.
         takeData(save, lastSeq, true);
-        savingFrom_ = save.tracking() && save.count > 0 ? save.first : UINT64_MAX;
+        noteSavingFrom(save);
         nothingLeft = !save.holdsData();
         if (!nothingLeft) {
             CWaitCursor wait;
@@ -330,17 +325,12 @@ bool CaptureSaver::saveAs(int mode, const std::string& path, uint64_t lastSeq, s
         // The parts that waited for a file of their own went into the chosen file.
         while (ok && save.count > 0 && !closedParts_.empty() && closedParts_.front().lastSeq <= save.last())
             closedParts_.pop_front();
-        savingFrom_ = UINT64_MAX;
     }
-    if (!ok)
-        poolDropped_ += droppedInSave_;
-    droppedInSave_ = 0;
-    tellPoolLoss();
+    endSave(ok);
     if (dropped)
         nothingWritten =
-            "Nothing was saved: the datasets to save were dropped before the save could write them; "
-            "at most " +
-            std::to_string(StdDocContents::POOL_CAPACITY) + " datasets wait for a save.";
+            "Nothing was saved: the datasets to save were dropped before the save could write them; " +
+            poolLimitText();
     else if (nothingLeft)
         nothingWritten = nothingSavedText(CQTXGUIDoc::contentsIndex(mode));
     return ok;
@@ -856,6 +846,26 @@ void CaptureSaver::accountPoolDrift()
     }
 }
 
+void CaptureSaver::noteSavingFrom(const SaveSnapshot& save)
+{
+    savingFrom_ = save.tracking() && save.count > 0 ? save.first : UINT64_MAX;
+}
+
+void CaptureSaver::endSave(bool ok)
+{
+    savingFrom_ = UINT64_MAX;
+    // A save that failed wrote nothing of what the pool dropped of its range before a clear.
+    if (!ok)
+        poolDropped_ += droppedInSave_;
+    droppedInSave_ = 0;
+    tellPoolLoss();
+}
+
+std::string CaptureSaver::poolLimitText()
+{
+    return "at most " + std::to_string(StdDocContents::POOL_CAPACITY) + " datasets wait for a save.";
+}
+
 void CaptureSaver::tellPoolLoss()
 {
     // Counted now, also within a save's message (a clear that follows must not take the loss with it); told
@@ -878,8 +888,7 @@ void CaptureSaver::tellPoolLoss()
     std::string text;
     if (poolDropped_ > 0)
         text = std::to_string(poolDropped_) +
-               " datasets of the capture were dropped before a save could write them: " + "at most " +
-               std::to_string(StdDocContents::POOL_CAPACITY) + " datasets wait for a save.";
+               " datasets of the capture were dropped before a save could write them: " + poolLimitText();
     if (partsDropped_ > 0)
         text += std::string(text.empty() ? "" : " ") + std::to_string(partsDropped_) +
                 (partsDropped_ == 1 ? " file of the capture was" : " files of the capture were") +

@@ -146,6 +146,12 @@ private:
     // losses
     void dropEmptyParts();
     void accountPoolDrift();
+    // A save's tracking range starts here (its losses before it are counted while it runs); and its end,
+    // whether it wrote (ok) or not, with the loss counted and told.
+    void noteSavingFrom(const SaveSnapshot& save);
+    void endSave(bool ok);
+    // "at most N datasets wait for a save."
+    static std::string poolLimitText();
 
     static inline FileCloser s_closer = nullptr;
     static inline std::atomic<uint64_t> s_folderReads{0};

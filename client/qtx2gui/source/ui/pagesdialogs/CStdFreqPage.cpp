@@ -307,7 +307,7 @@ void CStdFreqPage::showTolerance(uint32_t hz)
 void CStdFreqPage::showFilterDelay()
 {
     SetDlgItemText(IDC_FILTER_DELAY, stdfreq::timeTextWithUnit(static_cast<uint32_t>(
-                                         stdfreq::filterDelayUs(combo(IDC_FILTER)->GetCurSel()))));
+                                         detFilterDelayUs(combo(IDC_FILTER)->GetCurSel()))));
 }
 
 void CStdFreqPage::loadEditor(uint32_t hz)

@@ -82,11 +82,6 @@ const char* filterListText(int filter)
     return FILTER_LIST[filterIndex(filter)];
 }
 
-int filterDelayUs(int filter)
-{
-    return detFilterDelayUs(filter);
-}
-
 const char* timeUnitText(int unit)
 {
     return unit == 1 ? "ms" : unit == 2 ? "s" : "us";
@@ -188,12 +183,7 @@ std::vector<std::string> componentLines(StdCfgObj& cfg)
 
 bool anyMultiLevel(StdCfgObj& cfg)
 {
-    for (int i = 0; i < cfg.getNumFundamentals(); ++i) {
-        StdFundamental f;
-        if (cfg.getFundamental(f, i) && f.MeasMode == 2)
-            return true;
-    }
-    return false;
+    return multiLevelFilterDelayUs(*cfg.attr()) >= 0;
 }
 
 AddResult addFundamental(StdCfgObj& cfg, const AddRequest& request, const FreqLimits& limits)

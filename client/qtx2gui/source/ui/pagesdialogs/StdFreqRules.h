@@ -30,12 +30,11 @@ const char* groupText(int group);
 // The group's frequencies; an index outside 0 to 8 is group 0.
 std::vector<uint32_t> groupFreqs(int group);
 
-// Detection filters: combo text, the text in the component list and the filter delay in microseconds; an
+// Detection filters: combo text and the text in the component list (the filter delay: detFilterDelayUs); an
 // index outside 1 to 3 is that of 0.
 constexpr int NUM_FILTERS = 4;
 const char* filterComboText(int filter);
 const char* filterListText(int filter);
-int filterDelayUs(int filter);
 
 // Time units of the unit combos: 0 "us", 1 "ms", 2 "s".
 const char* timeUnitText(int unit);

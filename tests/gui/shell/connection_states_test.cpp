@@ -11,6 +11,7 @@
 #include "qtx2gui/platform/window/MessageBox.h"
 #include "qtx2gui/source/datasets/StdDocContents.h"
 
+#include "qtx2gui/source/ui/Notifier.h"
 #include "qtx2gui/source/ui/ShellIds.h"
 #include "qtx2gui/source/ui/UserMessages.h"
 #include "qtx2gui/source/ui/pagesdialogs/CConnectionDlg.h"
@@ -190,6 +191,35 @@ TEST_F(ConnectionStatesTest, ALostLinkStopsTheCaptureInItsDocument)
     EXPECT_EQ(1,
               std::count(told.begin(), told.end(), std::string("Your connection to the QTX2 has been lost!")))
         << ::testing::PrintToString(told);
+}
+
+// The scanner that finds the link gone and the link's own event both tell of the loss, in either order: the
+// user is told once for one loss.
+TEST_F(ConnectionStatesTest, ALostLinkIsToldOnceWhicheverFindsItFirst)
+{
+    ASSERT_TRUE(saveContinuousFreeRun());
+    frame()->OnConnectionOpen();
+    pumpEvents();
+    opts()->setReconnect(0);
+    CQTXGUIDoc* p_doc = document();
+    command(ID_MODE_START);
+    ASSERT_TRUE(waitFor([&] { return p_doc->isScanning(); }));
+    const std::string lost = "Your connection to the QTX2 has been lost!";
+    auto timesTold = [&] {
+        std::vector<std::string> told = boxes_.texts();
+        for (const std::string& text : notices_.texts())
+            told.push_back(text);
+        return std::count(told.begin(), told.end(), lost);
+    };
+    // The scanner's word first, then the link's event; then the scanner's word once more, as late as it comes.
+    getNotifier().postWarning(IDS_CONNECTION_LOST);
+    pumpEvents();
+    host_->dropNow();
+    EXPECT_TRUE(waitFor([&] { return !p_doc->isScanning() && !frame()->isConnectedFlag(); }));
+    pumpUntil([] { return false; }, 300);
+    getNotifier().postWarning(IDS_CONNECTION_LOST);
+    pumpEvents();
+    EXPECT_EQ(1, timesTold()) << ::testing::PrintToString(boxes_.texts());
 }
 
 // The link breaks in the middle of a reply during a free run, with reconnection on: the warning that the

@@ -462,6 +462,11 @@ void CMainFrame::registerHandlers()
         }
         // Posted by the workers of a running capture (a failed scan, a lost link) or by a start the user
         // asked for.
+        if (static_cast<UINT>(lParam) == IDS_CONNECTION_LOST) {
+            if (linkLossTold_)
+                return 1;
+            linkLossTold_ = true;
+        }
         if (captureRunning(false)) {
             p_notices_->raise(QTXMngr::NOTICE_OTHER,
                               LoadStringOr(static_cast<UINT>(lParam), MSG_STRING_LOAD_ERROR));

@@ -133,6 +133,9 @@ private:
     UINT reconnectAttempt_ = 0;
     bool userClosed_ = false;
     bool showingWarningTexts_ = false;  // the run-time warnings' boxes are being shown
+    // The loss of the link has been told since the last connection was made: the scanner that finds it and the
+    // link's own event (or the heartbeat) tell one loss once between them.
+    bool linkLossTold_ = false;
 };
 
 // The program-wide saving window that the capture document shows while it writes a file.

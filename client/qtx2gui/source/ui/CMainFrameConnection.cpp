@@ -160,7 +160,8 @@ void CMainFrame::OnConnectionOpen()
         setMessagePane(IDS_CONNECTED);
         p_statusBox_->setButtonsEnabled(TRUE);
         p_statusBox_->close();
-        // A warning that the connection was lost, still on show, is untrue from now on.
+        // A warning that the connection was lost, still on show, is untrue from now on; a later loss is news.
+        linkLossTold_ = false;
         CloseMessageBoxes(LoadStringOr(IDS_CONNECTION_LOST, MSG_STRING_LOAD_ERROR));
         p_notices_->withdraw(LoadStringOr(IDS_CONNECTION_LOST, MSG_STRING_LOAD_ERROR));
         getNotifier().postMessage(WM_COMMAND, ID_CONNECTION_ESTABLISHED, 0);

@@ -129,5 +129,9 @@ int main(int argc, char** argv)
     sigwait(&stopSignals, &sig);
     std::printf("stopping (%s)\n", sig == SIGINT ? "SIGINT" : "SIGTERM");
     host.stop();
+    for (const auto& [link, n] : host.droppedByClient()) {
+        std::printf("client %u: the receiver dropped %llu of its datasets\n", static_cast<unsigned>(link),
+                    static_cast<unsigned long long>(n));
+    }
     return 0;
 }

@@ -47,7 +47,8 @@ uint8_t DaqHostClass::getAttrib(HostCall& call)
     }
     switch (call.command.id()) {
     case e_mcidaqNumDatasets:
-        call.reply.putU16(static_cast<uint16_t>(std::min(rx.count(p_inst->queue), 0xFFFF)));
+        call.reply.putU16(
+            static_cast<uint16_t>(std::min(rx.countFor(p_inst->queue, call.session.link()), 0xFFFF)));
         return e_mcerrSuccess;
     case e_mcidaqInstAttr2:
         call.reply.putU16(static_cast<uint16_t>(SimReceiver::capacity(p_inst->queue)));
@@ -155,9 +156,9 @@ uint8_t DaqHostClass::execute(HostCall& call)
     case e_mcidaqFn7:
         return getBatch(call, q == SimQueue::Tracking ? SimQueue::Triggered : q);
     case e_mcidaqFnClear:
-        rx.clear(q);
+        rx.clear(q, call.session.link());
         if (q == SimQueue::Tracking) {
-            rx.clear(SimQueue::Triggered);
+            rx.clear(SimQueue::Triggered, call.session.link());
         }
         return e_mcerrSuccess;
     case 1:
@@ -171,7 +172,7 @@ uint8_t DaqHostClass::execute(HostCall& call)
 uint8_t DaqHostClass::getOne(HostCall& call, SimQueue q, bool newest)
 {
     SimReceiver& rx = instrument(call).receiver();
-    const int size = newest ? rx.backSize(q) : rx.frontSize(q);
+    const int size = newest ? rx.backSize(q, call.session.link()) : rx.frontSize(q, call.session.link());
     if (size < 0) {
         return e_mcerrNoData;
     }

@@ -121,6 +121,10 @@ void SimReceiver::start(const SimRunSetup& setup, uint32_t starterLink)
 {
     pump();
     const int64_t now = clock_.nowUs();
+    if (running_) {
+        owe(starterLink);
+    }
+    ++run_;
     running_ = true;
     nextArcUs_ = now + arcPeriodUs_;
     runMode_ = setup.runMode;
@@ -128,10 +132,17 @@ void SimReceiver::start(const SimRunSetup& setup, uint32_t starterLink)
     starter_ = starterLink;
     runStartUs_ = now;
     // The starter runs its own configuration; a change owed to any other client stays owed.
-    cfgOwed_.erase(starterLink);
-    readers_.clear();
+    owed_.erase(starterLink);
     transientPending_ = false;
     segmentsDone_ = 0;
+    // What the run before left unread stays for its starter when that is another client that reads it.
+    const auto empty = [&](SimQueue q) {
+        auto& queue = queues_[index(q)];
+        std::erase_if(queue, [&](const Queued& e) {
+            return e.owner == starterLink || e.owner == NO_CLIENT || !reads(e.owner, q);
+        });
+    };
+    SimQueue reads = SimQueue::Count;
     switch (runMode_) {
     case RUN_TRACKING:
         runDatasets_ = 0;
@@ -140,31 +151,40 @@ void SimReceiver::start(const SimRunSetup& setup, uint32_t starterLink)
                         ? std::clamp<int64_t>(setup_.periodUs, MIN_PERIOD_US, MAX_PERIOD_MS * US_PER_MS)
                         : std::clamp<int64_t>(setup_.tracking.DataUpdateRate, 1, MAX_PERIOD_MS) * US_PER_MS;
         nextDueUs_ = now + periodUs_;
-        clear(SimQueue::Tracking);
-        clear(SimQueue::Triggered);
+        empty(SimQueue::Tracking);
+        empty(SimQueue::Triggered);
         inTrigger_ = false;
         preRing_.clear();
+        reads = trig_.armed ? SimQueue::Triggered : SimQueue::Tracking;
         break;
     case RUN_SWEEP:
         periodUs_ = std::max<int64_t>(setup_.sweep.blockUs, US_PER_MS);
         nextDueUs_ = now + periodUs_;
-        clear(SimQueue::Sweep);
+        empty(SimQueue::Sweep);
+        reads = SimQueue::Sweep;
         break;
     case RUN_TD:
         periodUs_ = TD_TRANSFER_US;
         nextDueUs_ = now + std::max(setup_.td.cfg.timeScale, 1) + TD_TRANSFER_US;
-        clear(SimQueue::Td);
+        empty(SimQueue::Td);
+        reads = SimQueue::Td;
         break;
     default:
         running_ = false;
         runMode_ = RUN_NONE;
         break;
     }
+    if (starterLink != NO_CLIENT) {
+        reads_[starterLink] = reads == SimQueue::Count ? 0u : bit(reads);
+    }
 }
 
-void SimReceiver::stop()
+void SimReceiver::stop(uint32_t stopper)
 {
     pump();
+    if (running_ && stopper != NO_CLIENT) {
+        owe(stopper);
+    }
     running_ = false;
     transientPending_ = false;
     inTrigger_ = false;
@@ -240,12 +260,42 @@ void SimReceiver::push(SimQueue q, std::vector<uint8_t>&& bytes)
 {
     auto& queue = queues_[index(q)];
     if (static_cast<int>(queue.size()) >= capacity(q)) {
+        charge(q, queue.front(), 1);
         queue.pop_front();
         warning_ |= WARNING_OVERFLOW;
         ++dropped_[index(q)];
     }
-    queue.push_back(std::move(bytes));
+    // Arc records are the receiver's, whichever run they came in: every client may read them.
+    queue.push_back(Queued{std::move(bytes), made_++, q == SimQueue::Arc ? ANY_RUN : run_, starter_});
     ++produced_[index(q)];
+}
+
+bool SimReceiver::reads(uint32_t link, SimQueue q) const
+{
+    const auto it = reads_.find(link);
+    return it != reads_.end() && (it->second & bit(q)) != 0;
+}
+
+void SimReceiver::charge(SimQueue q, const Queued& e, uint64_t n)
+{
+    for (const auto& [link, queues] : reads_) {
+        if ((queues & bit(q)) == 0 || !mayTake(e, link)) {
+            continue;
+        }
+        // A client whose acquisition another client's change ended lost nothing measured after it.
+        const auto owed = owed_.find(link);
+        if (owed != owed_.end() && e.made >= owed->second) {
+            continue;
+        }
+        droppedFor_[link] += n;
+        overflowFor_.insert(link);
+    }
+}
+
+uint64_t SimReceiver::droppedFor(uint32_t link) const
+{
+    const auto it = droppedFor_.find(link);
+    return it != droppedFor_.end() ? it->second : 0;
 }
 
 void SimReceiver::pumpTracking(int64_t now)
@@ -261,6 +311,8 @@ void SimReceiver::pumpTracking(int64_t now)
         nextDueUs_ += (due - cap) * periodUs_;
         seq_ += static_cast<uint32_t>(due - cap);
         runDatasets_ += static_cast<int>(due - cap);
+        charge(SimQueue::Tracking, Queued{{}, made_, run_, starter_}, static_cast<uint64_t>(due - cap));
+        made_ += static_cast<uint64_t>(due - cap);
         warning_ |= WARNING_OVERFLOW;
         produced_[index(SimQueue::Tracking)] += static_cast<uint64_t>(due - cap);
         dropped_[index(SimQueue::Tracking)] += static_cast<uint64_t>(due - cap);
@@ -348,57 +400,80 @@ int SimReceiver::count(SimQueue q) const
     return static_cast<int>(queues_[index(q)].size());
 }
 
-int SimReceiver::frontSize(SimQueue q) const
+int SimReceiver::countFor(SimQueue q, uint32_t link) const
 {
     const auto& queue = queues_[index(q)];
-    return queue.empty() ? -1 : static_cast<int>(queue.front().size());
+    return static_cast<int>(
+        std::count_if(queue.begin(), queue.end(), [&](const Queued& e) { return mayTake(e, link); }));
 }
 
-int SimReceiver::backSize(SimQueue q) const
+int SimReceiver::frontSize(SimQueue q, uint32_t link) const
 {
     const auto& queue = queues_[index(q)];
-    return queue.empty() ? -1 : static_cast<int>(queue.back().size());
+    const auto it =
+        std::find_if(queue.begin(), queue.end(), [&](const Queued& e) { return mayTake(e, link); });
+    return it == queue.end() ? -1 : static_cast<int>(it->bytes.size());
 }
 
-void SimReceiver::deliver(uint32_t link, std::vector<uint8_t>& bytes, const std::vector<size_t>& starts)
+int SimReceiver::backSize(SimQueue q, uint32_t link) const
 {
-    if (link == NO_CLIENT || starts.empty()) {
-        return;
-    }
-    if (running_) {
-        readers_.insert(link);
-    }
-    if (cfgOwed_.erase(link) == 0) {
-        return;
+    const auto& queue = queues_[index(q)];
+    const auto it =
+        std::find_if(queue.rbegin(), queue.rend(), [&](const Queued& e) { return mayTake(e, link); });
+    return it == queue.rend() ? -1 : static_cast<int>(it->bytes.size());
+}
+
+bool SimReceiver::mark(uint32_t link, Queued& e) const
+{
+    const auto it = owed_.find(link);
+    if (it == owed_.end() || e.made < it->second || e.bytes.size() < 4) {
+        return false;
     }
     // The status word opens every dataset's packet form, big-endian.
-    for (const size_t at : starts) {
-        if (at + 4 <= bytes.size()) {
-            bytes[at + 3] = static_cast<uint8_t>(bytes[at + 3] | STATUS_CFG_CHANGED);
-        }
+    e.bytes[3] = static_cast<uint8_t>(e.bytes[3] | STATUS_CFG_CHANGED);
+    return true;
+}
+
+void SimReceiver::delivered(uint32_t link, SimQueue q, bool marked)
+{
+    if (link == NO_CLIENT) {
+        return;
+    }
+    reads_[link] |= bit(q);
+    if (marked) {
+        owed_.erase(link);
     }
 }
 
 bool SimReceiver::takeNext(SimQueue q, std::vector<uint8_t>& out, uint32_t link)
 {
     auto& queue = queues_[index(q)];
-    if (queue.empty()) {
+    const auto it =
+        std::find_if(queue.begin(), queue.end(), [&](const Queued& e) { return mayTake(e, link); });
+    if (it == queue.end()) {
+        delivered(link, q, false);
         return false;
     }
-    out = std::move(queue.front());
-    queue.pop_front();
-    deliver(link, out, {0});
+    const bool marked = mark(link, *it);
+    out = std::move(it->bytes);
+    queue.erase(it);
+    delivered(link, q, marked);
     return true;
 }
 
 bool SimReceiver::peekLast(SimQueue q, std::vector<uint8_t>& out, uint32_t link)
 {
     const auto& queue = queues_[index(q)];
-    if (queue.empty()) {
+    const auto it =
+        std::find_if(queue.rbegin(), queue.rend(), [&](const Queued& e) { return mayTake(e, link); });
+    if (it == queue.rend()) {
+        delivered(link, q, false);
         return false;
     }
-    out = queue.back();
-    deliver(link, out, {0});
+    Queued copy = *it;
+    const bool marked = mark(link, copy);
+    out = std::move(copy.bytes);
+    delivered(link, q, marked);
     return true;
 }
 
@@ -411,39 +486,91 @@ int SimReceiver::takeBatch(SimQueue q, int maxCount, int maxBytes, std::vector<u
     if (batchLimit_ > 0) {
         maxCount = std::min(maxCount, batchLimit_);
     }
-    std::vector<size_t> starts;
-    while (taken < maxCount && !queue.empty() && bytes + queue.front().size() <= limit) {
-        bytes += queue.front().size();
-        starts.push_back(out.size());
-        out.insert(out.end(), queue.front().begin(), queue.front().end());
-        queue.pop_front();
-        ++taken;
+    bool marked = false;
+    std::deque<Queued> kept;
+    for (Queued& e : queue) {
+        if (taken < maxCount && mayTake(e, link)) {
+            if (bytes + e.bytes.size() > limit) {
+                maxCount = taken;  // the batch ends with the first that does not fit
+                kept.push_back(std::move(e));
+                continue;
+            }
+            bytes += e.bytes.size();
+            marked = mark(link, e) || marked;
+            out.insert(out.end(), e.bytes.begin(), e.bytes.end());
+            ++taken;
+        } else {
+            kept.push_back(std::move(e));
+        }
     }
-    deliver(link, out, starts);
+    queue.swap(kept);
+    delivered(link, q, marked);
     return taken;
 }
 
-void SimReceiver::clear(SimQueue q)
+void SimReceiver::clear(SimQueue q, uint32_t link)
 {
-    queues_[index(q)].clear();
+    std::erase_if(queues_[index(q)], [&](const Queued& e) { return link == NO_CLIENT || mayTake(e, link); });
 }
 
 uint32_t SimReceiver::status(uint32_t link) const
 {
     return (queues_[index(SimQueue::Arc)].empty() ? 0 : STATUS_ARC_WAITING) |
-           (transientLatched_ ? STATUS_TRANSIENT : 0) | (owesConfigChanged(link) ? STATUS_CFG_CHANGED : 0);
+           (transientLatched_ ? STATUS_TRANSIENT : 0) |
+           (owesConfigChanged(link) && !holdsEarlier(link) ? STATUS_CFG_CHANGED : 0);
+}
+
+bool SimReceiver::holdsEarlier(uint32_t link) const
+{
+    const auto it = owed_.find(link);
+    if (it == owed_.end()) {
+        return false;
+    }
+    for (size_t q = 0; q < queues_.size(); ++q) {
+        if (!reads(link, static_cast<SimQueue>(q))) {
+            continue;
+        }
+        for (const Queued& e : queues_[q]) {
+            if (e.made < it->second && mayTake(e, link)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+uint32_t SimReceiver::warning(uint32_t link) const
+{
+    if (link == NO_CLIENT) {
+        return warning_;
+    }
+    return (warning_ & ~WARNING_OVERFLOW) | (overflowFor_.count(link) != 0 ? WARNING_OVERFLOW : 0);
+}
+
+void SimReceiver::clearWarning(uint32_t bits, uint32_t link)
+{
+    warning_ &= ~bits;
+    if ((bits & WARNING_OVERFLOW) != 0) {
+        if (link == NO_CLIENT) {
+            overflowFor_.clear();
+        } else {
+            overflowFor_.erase(link);
+        }
+    }
 }
 
 void SimReceiver::clearStatus()
 {
     transientLatched_ = false;
     warning_ = 0;
+    overflowFor_.clear();
     error_ = 0;
 }
 
 uint32_t SimReceiver::daqStatus(uint32_t link) const
 {
-    return (running_ ? DAQ_RUNNING : 0) | (owesConfigChanged(link) ? DAQ_CFG_CHANGED : 0);
+    return (running_ ? DAQ_RUNNING : 0) |
+           (owesConfigChanged(link) && !holdsEarlier(link) ? DAQ_CFG_CHANGED : 0);
 }
 
 void SimReceiver::configChangedByOther(uint32_t changer)
@@ -452,11 +579,21 @@ void SimReceiver::configChangedByOther(uint32_t changer)
         return;
     }
     pump();
-    std::set<uint32_t> stake = readers_;
+    owe(changer);
+}
+
+void SimReceiver::owe(uint32_t changer)
+{
+    std::set<uint32_t> stake;
+    for (const auto& [link, queues] : reads_) {
+        if (queues != 0) {
+            stake.insert(link);
+        }
+    }
     stake.insert(starter_);
     for (const uint32_t link : stake) {
         if (link != NO_CLIENT && link != changer) {
-            cfgOwed_.insert(link);
+            owed_.try_emplace(link, made_);
         }
     }
 }

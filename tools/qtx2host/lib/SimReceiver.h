@@ -10,9 +10,15 @@
 // transient is reported (injectArc).
 //
 // The status word of each dataset: 0x10 the running mode's configuration was changed by another
-// client, 0x200000 an arc record waits, 0x400000 a transient was detected during this dataset. The
-// change by another client is told to each client on its own: every dataset a client takes carries it
-// from the change until that client has taken a batch of them (its own start of a run clears it too).
+// client, 0x200000 an arc record waits, 0x400000 a transient was detected during this dataset.
+//
+// Towards several clients. A client's acquisition ends when another client starts a run, stops the
+// receiver or changes the configuration of the running mode; the change is then owed to it, told on its
+// own: the datasets measured after the change that it takes carry 0x10 (those of one batch, after which it
+// was told), and its status words carry it once it has taken every dataset measured before (its own start
+// of a run clears it). What a run had measured and its starter had not read when another client starts a
+// run stays for that starter alone. Each client's losses are its own: a dataset a full queue drops is
+// counted for the clients that read that queue, and only their warning words tell of it.
 //
 // Not locked: the host's lock guards it with the rest of the instrument.
 #pragma once
@@ -21,6 +27,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <set>
 #include <utility>
 #include <string>
@@ -98,11 +105,15 @@ public:
     void setSeed(uint32_t seed);
 
     // Starts a run of setup.runMode (2, 5 or 6): the queue of that mode is emptied (a tracking
-    // run empties the triggered queue too), the configuration-changed flag is cleared, and the
-    // first dataset falls due one period from now. starterLink: the link that started it.
+    // run empties the triggered queue too) but for what another client's run left it to read, the
+    // configuration-changed flag of the starter is cleared, and the first dataset falls due one period
+    // from now. A run going on ends, and its other clients are owed the change. starterLink: the link
+    // that started it; it reads the queue of the mode (a tracking run with the trigger armed: the
+    // triggered queue).
     void start(const SimRunSetup& setup, uint32_t starterLink);
-    // Generation ends; what is queued stays to be read.
-    void stop();
+    // Generation ends; what is queued stays to be read. Stopped by a client (stopper): the run's other
+    // clients are owed the change.
+    void stop(uint32_t stopper = NO_CLIENT);
     bool isRunning() const { return running_; }
     uint8_t runMode() const { return runMode_; }
     uint32_t starterLink() const { return starter_; }
@@ -111,11 +122,14 @@ public:
     // Generates every dataset due by the clock.
     void pump();
 
+    // Datasets in the queue, those kept for a client included.
     int count(SimQueue q) const;
-    // Bytes of the oldest dataset's packet form; -1 when none.
-    int frontSize(SimQueue q) const;
-    // Bytes of the newest dataset's packet form; -1 when none.
-    int backSize(SimQueue q) const;
+    // Datasets in the queue that this client may take.
+    int countFor(SimQueue q, uint32_t link) const;
+    // Bytes of the oldest dataset's packet form this client may take; -1 when none.
+    int frontSize(SimQueue q, uint32_t link = NO_CLIENT) const;
+    // Bytes of the newest dataset's packet form this client may take; -1 when none.
+    int backSize(SimQueue q, uint32_t link = NO_CLIENT) const;
     static int capacity(SimQueue q);
     // Moves the oldest dataset's packet form to out; false when none. link: the client that takes it,
     // whose datasets carry STATUS_CFG_CHANGED while a change by another client is owed to it.
@@ -129,17 +143,19 @@ public:
     // A receiver that answers a batch request with at most n datasets, whatever was asked and waits
     // (0: no limit of its own).
     void setBatchLimit(int n) { batchLimit_ = n > 0 ? n : 0; }
-    void clear(SimQueue q);
+    // Empties the queue of what this client may take (NO_CLIENT: of everything).
+    void clear(SimQueue q, uint32_t link = NO_CLIENT);
 
     // The supervisor's words: status flags (as in the datasets for this client; the transient stays until
-    // cleared), warning and error.
+    // cleared), warning and error. A client's warning tells of the overflows that dropped its own datasets;
+    // NO_CLIENT's of every overflow.
     uint32_t status(uint32_t link = NO_CLIENT) const;
-    uint32_t warning() const { return warning_; }
+    uint32_t warning(uint32_t link = NO_CLIENT) const;
     uint32_t error() const { return error_; }
     // Clears the transient flag, the warning and the error.
     void clearStatus();
-    // Clears these bits of the warning word only (a client that has read what they say).
-    void clearWarning(uint32_t bits) { warning_ &= ~bits; }
+    // Clears these bits of a client's warning word only (a client that has read what they say).
+    void clearWarning(uint32_t bits, uint32_t link = NO_CLIENT);
     // The DAQ class's status word: DAQ_RUNNING, DAQ_CFG_CHANGED.
     uint32_t daqStatus(uint32_t link = NO_CLIENT) const;
 
@@ -149,7 +165,7 @@ public:
     // is going on.
     void configChangedByOther(uint32_t changer = NO_CLIENT);
     // Whether the change is owed to this client.
-    bool owesConfigChanged(uint32_t link) const { return cfgOwed_.count(link) != 0; }
+    bool owesConfigChanged(uint32_t link) const { return owed_.count(link) != 0; }
 
     // A transient now: an arc record as this configuration captures it is queued (the oldest is
     // dropped when the queue is full), the next dataset carries STATUS_TRANSIENT and the status
@@ -203,6 +219,10 @@ public:
     // dropped unread; trigger events begun.
     uint64_t produced(SimQueue q) const { return produced_[index(q)]; }
     uint64_t dropped(SimQueue q) const { return dropped_[index(q)]; }
+    // Datasets dropped unread that were this client's: of the queues it reads, since the receiver was built.
+    uint64_t droppedFor(uint32_t link) const;
+    // Every client's count of datasets dropped unread, by link.
+    const std::map<uint32_t, uint64_t>& droppedByClient() const { return droppedFor_; }
     uint64_t triggerEventsBegun() const { return eventsBegun_; }
 
 private:
@@ -215,8 +235,35 @@ private:
     bool fires(std::string& why);
     uint16_t makeArc(const ArcCfgAttr& cfg, const std::string& description, int64_t now);
     void pumpArcs(int64_t now);
-    // A client took datasets (their packet forms at these offsets of bytes): the change owed to it is told.
-    void deliver(uint32_t link, std::vector<uint8_t>& bytes, const std::vector<size_t>& starts);
+
+    // A dataset in a queue: its packet form, its place in the order of measurement, the run that measured it
+    // and that run's starter.
+    struct Queued {
+        std::vector<uint8_t> bytes;
+        uint64_t made = 0;
+        uint32_t run = 0;
+        uint32_t owner = NO_CLIENT;
+    };
+    static constexpr unsigned bit(SimQueue q) { return 1u << static_cast<unsigned>(q); }
+    bool reads(uint32_t link, SimQueue q) const;
+    // Whether this client may take it: a dataset of the run going on, or one kept for it.
+    bool mayTake(const Queued& e, uint32_t link) const
+    {
+        return e.run == run_ || e.run == ANY_RUN || e.owner == link;
+    }
+    static constexpr uint32_t ANY_RUN = 0;  // runs are numbered from 1
+    // The clients whose acquisition a change by changer ends are owed it, from the next dataset measured.
+    void owe(uint32_t changer);
+    // n datasets of q like e that a full queue dropped are lost for the clients that read q and may take e,
+    // unless they were measured after a change that ended that client's acquisition.
+    void charge(SimQueue q, const Queued& e, uint64_t n);
+    // A client took this dataset: when a change is owed to it and the dataset was measured after the change,
+    // its status word carries 0x10. True when it did.
+    bool mark(uint32_t link, Queued& e) const;
+    // A client took datasets, some of them marked: the change owed to it is told.
+    void delivered(uint32_t link, SimQueue q, bool marked);
+    // Whether this client has datasets to take that were measured before the change owed to it.
+    bool holdsEarlier(uint32_t link) const;
 
     HostClock& clock_;
     SimRng rng_;
@@ -232,13 +279,17 @@ private:
 
     static constexpr size_t index(SimQueue q) { return static_cast<size_t>(q); }
 
-    std::array<std::deque<std::vector<uint8_t>>, static_cast<size_t>(SimQueue::Count)> queues_;
+    std::array<std::deque<Queued>, static_cast<size_t>(SimQueue::Count)> queues_;
+    uint64_t made_ = 0;  // datasets measured so far: the next one's place
+    uint32_t run_ = 0;  // runs started so far: the number of the run going on (or the last)
     std::array<uint64_t, static_cast<size_t>(SimQueue::Count)> produced_{};
     std::array<uint64_t, static_cast<size_t>(SimQueue::Count)> dropped_{};
     uint64_t eventsBegun_ = 0;
 
-    std::set<uint32_t> cfgOwed_;  // clients owed STATUS_CFG_CHANGED
-    std::set<uint32_t> readers_;  // clients that took datasets of the run going on
+    std::map<uint32_t, uint64_t> owed_;  // clients owed STATUS_CFG_CHANGED: from the dataset measured then
+    std::map<uint32_t, unsigned> reads_;  // the queues each client asked for datasets since its last start
+    std::map<uint32_t, uint64_t> droppedFor_;
+    std::set<uint32_t> overflowFor_;  // clients whose warning word tells of an overflow
     bool transientPending_ = false;  // the next dataset marks the transient
     bool transientLatched_ = false;  // the status keeps it until cleared
     uint32_t warning_ = 0;

@@ -161,6 +161,8 @@ public:
     std::mutex eventMutex_;
 
     void emit(const std::string& line);
+    // "; the receiver dropped n of its datasets" for a client that lost any; empty otherwise.
+    std::string droppedNote(uint32_t link);
     void record(uint32_t link, const uint8_t* bytes, int n);
 
     void serviceLoop();
@@ -188,6 +190,15 @@ public:
     bool reopenPty();
     void cleanupDescriptors();
 };
+
+std::string StandInHost::Impl::droppedNote(uint32_t link)
+{
+    CriticalSectionGuard guard(state_.lock());
+    SimReceiver& rx = state_.instrument().receiver();
+    rx.pump();
+    const uint64_t n = rx.droppedFor(link);
+    return n == 0 ? std::string() : "; the receiver dropped " + std::to_string(n) + " of its datasets";
+}
 
 void StandInHost::Impl::emit(const std::string& line)
 {
@@ -419,7 +430,7 @@ void StandInHost::Impl::runTcpLink(HostLink* link)
         link->finished = true;
     }
     linksCv_.notify_all();
-    emit("client " + std::to_string(link->session.link()) + " left");
+    emit("client " + std::to_string(link->session.link()) + " left" + droppedNote(link->session.link()));
     signalFd(reapFd_);
 }
 
@@ -831,6 +842,22 @@ StandInHost::Production StandInHost::production() const
     p.droppedArc = rx.dropped(SimQueue::Arc);
     p.triggerEvents = rx.triggerEventsBegun();
     return p;
+}
+
+uint64_t StandInHost::droppedFor(uint32_t link) const
+{
+    CriticalSectionGuard guard(p_impl_->state_.lock());
+    SimReceiver& rx = p_impl_->state_.instrument().receiver();
+    rx.pump();
+    return rx.droppedFor(link);
+}
+
+std::map<uint32_t, uint64_t> StandInHost::droppedByClient() const
+{
+    CriticalSectionGuard guard(p_impl_->state_.lock());
+    SimReceiver& rx = p_impl_->state_.instrument().receiver();
+    rx.pump();
+    return rx.droppedByClient();
 }
 
 void StandInHost::useManualClock()

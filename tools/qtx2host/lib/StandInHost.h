@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,7 +67,8 @@ struct StandInHostOptions {
     // In push mode, a tracking dataset every pushPeriodUs microseconds (100 or more; 0: at the
     // configuration's data update rate). See StandInHost::setPushPeriodUs.
     int pushPeriodUs = 0;
-    // One line per link event ("client 1 connected from 127.0.0.1:40522", "client 1 left").
+    // One line per link event ("client 1 connected from 127.0.0.1:40522", "client 1 left", "client 1 left; the
+    // receiver dropped 12 of its datasets").
     // Called on the host's threads; null: silent.
     std::function<void(const std::string&)> onEvent;
 };
@@ -212,6 +214,13 @@ public:
         uint64_t triggerEvents = 0;
     };
     Production production() const;
+    // Datasets a full queue of the receiver dropped unread that were this client's (link as in
+    // HostPacketRecord): of the queues it asked for datasets since its last start, of its run or kept for
+    // it. A link that leaves says its count in its event line ("client 2 left; the receiver dropped 12 of
+    // its datasets").
+    uint64_t droppedFor(uint32_t link) const;
+    // Every client's count, by link (the clients that lost none may be missing).
+    std::map<uint32_t, uint64_t> droppedByClient() const;
 
     // --- push mode ---
     // With the DAQ class's method at 2 (PUSH_METHOD), the link that started the receiver gets every

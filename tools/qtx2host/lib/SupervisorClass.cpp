@@ -36,7 +36,7 @@ uint8_t SupervisorHostClass::getAttrib(HostCall& call)
         call.reply.putU32(rx.status(call.session.link()));
         return e_mcerrSuccess;
     case e_mccsupWarning:
-        call.reply.putU32(rx.warning());
+        call.reply.putU32(rx.warning(call.session.link()));
         return e_mcerrSuccess;
     case e_mccsupError:
         call.reply.putU32(rx.error());
@@ -85,7 +85,7 @@ uint8_t SupervisorHostClass::execute(HostCall& call)
         ins.debug(1, "supervisor: started in run mode " + std::to_string(ins.runMode()));
         return e_mcerrSuccess;
     case e_mccsupFnStop:
-        rx.stop();
+        rx.stop(call.session.link());
         ins.debug(1, "supervisor: stopped");
         return e_mcerrSuccess;
     case e_mccsupFn8:
@@ -94,7 +94,7 @@ uint8_t SupervisorHostClass::execute(HostCall& call)
         }
         ins.setSupervisorFn8(v);
         rx.pump();
-        rx.clearWarning(v);
+        rx.clearWarning(v, call.session.link());
         return e_mcerrSuccess;
     case e_mccsupFnClearStatus:
         rx.pump();
@@ -110,7 +110,7 @@ uint8_t SupervisorHostClass::execute(HostCall& call)
 uint8_t SupervisorHostClass::reset(HostCall& call)
 {
     HostInstrument& ins = instrument(call);
-    ins.receiver().stop();
+    ins.receiver().stop(call.session.link());
     ins.receiver().clearStatus();
     ins.setRunMode(SimReceiver::RUN_NONE);
     return e_mcerrSuccess;

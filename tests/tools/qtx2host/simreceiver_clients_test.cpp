@@ -1,0 +1,257 @@
+// The simulated receiver towards several clients: another client's start or stop ends a client's acquisition
+// in every mode and is told to that client alone, after what it measured before; what a full queue drops is
+// counted for the clients that read that queue, and only their warning words say so.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "qtx/source/StdCfgObj.h"
+#include "qtx/source/StdDataset.h"
+#include "qtx/source/SweepCfgObj.h"
+#include "qtx/source/TdCfgObj.h"
+#include "qtx2host/lib/HostClock.h"
+#include "qtx2host/lib/SimReceiver.h"
+#include "qtx2host/lib/SimSignals.h"
+
+namespace {
+
+constexpr uint32_t FIRST = 1;
+constexpr uint32_t SECOND = 2;
+
+enum class Mode { FreeRun, TriggerWaiting, Sweep, Td };
+
+const char* name(Mode m)
+{
+    switch (m) {
+    case Mode::FreeRun:
+        return "FreeRun";
+    case Mode::TriggerWaiting:
+        return "TriggerWaiting";
+    case Mode::Sweep:
+        return "Sweep";
+    default:
+        return "Td";
+    }
+}
+
+class SimClientsTest : public ::testing::Test {
+protected:
+    void SetUp() override { clock_.useManual(); }
+
+    SimRunSetup setupOf(Mode m)
+    {
+        SimRunSetup setup;
+        switch (m) {
+        case Mode::FreeRun:
+        case Mode::TriggerWaiting: {
+            setup.runMode = SimReceiver::RUN_TRACKING;
+            StdCfgAttr& a = setup.tracking;
+            a.NumFundamentals = 1;
+            a.Fundamentals[0].Freq = 13560000;
+            a.Fundamentals[0].HarmSel = 0x07;
+            for (uint32_t& f : a.Fundamentals[0].StateFreq)
+                f = 13560000;
+            a.NumStates = 1;
+            a.DataUpdateRate = 2;
+            break;
+        }
+        case Mode::Sweep: {
+            setup.runMode = SimReceiver::RUN_SWEEP;
+            SweepCfgObj cfg;
+            cfg.setStopFreq(253000000);
+            cfg.setStepFreq(100000);
+            setup.sweep = simSweepPlan(cfg, StdCfgAttr{}, AttnCfgAttr{});
+            break;
+        }
+        case Mode::Td: {
+            setup.runMode = SimReceiver::RUN_TD;
+            TdCfgObj cfg;
+            setup.td = simTdPlan(cfg, AttnCfgAttr{});
+            break;
+        }
+        }
+        return setup;
+    }
+
+    // The client starts a run of this mode, as its scan does: a trigger capture arms the trigger first, the
+    // others disarm it.
+    void start(Mode m, uint32_t link)
+    {
+        SimTriggerSetup trig;
+        trig.armed = m == Mode::TriggerWaiting;
+        rx_.setTriggers(trig);
+        rx_.start(setupOf(m), link);
+    }
+
+    static SimQueue queueOf(Mode m)
+    {
+        switch (m) {
+        case Mode::FreeRun:
+            return SimQueue::Tracking;
+        case Mode::TriggerWaiting:
+            return SimQueue::Triggered;
+        case Mode::Sweep:
+            return SimQueue::Sweep;
+        default:
+            return SimQueue::Td;
+        }
+    }
+
+    // The status words of what one batch request of this client brings (at most 4 datasets).
+    std::vector<uint32_t> take(Mode m, uint32_t link)
+    {
+        rx_.pump();
+        std::vector<uint8_t> bytes;
+        const int n = rx_.takeBatch(queueOf(m), 4, 1 << 22, bytes, link);
+        std::vector<uint32_t> statuses;
+        size_t at = 0;
+        for (int i = 0; i < n; ++i) {
+            StdDataset std(255);
+            SweepDataset sweep(300);
+            TdDataset td(300);
+            DsDataset* p_ds = m == Mode::Sweep ? static_cast<DsDataset*>(&sweep) : &td;
+            const int used = m == Mode::FreeRun || m == Mode::TriggerWaiting
+                                 ? std.deserialize(bytes.data() + at, static_cast<int>(bytes.size() - at))
+                                 : p_ds->deserialize(bytes.data() + at, static_cast<int>(bytes.size() - at));
+            EXPECT_GT(used, 0);
+            if (used <= 0)
+                break;
+            statuses.push_back(m == Mode::FreeRun || m == Mode::TriggerWaiting ? std.getStatus()
+                                                                               : p_ds->getStatus());
+            at += static_cast<size_t>(used);
+        }
+        return statuses;
+    }
+
+    HostClock clock_;
+    SimReceiver rx_{clock_};
+};
+
+// The first client's acquisition in each mode, and another client's start of another mode (or the same one,
+// for a free run) or its stop of the receiver.
+struct TakeoverCase {
+    Mode mine;
+    Mode theirs;
+    bool stopOnly;  // the other client stops the receiver instead of starting it
+};
+
+class SimTakeoverTest : public SimClientsTest, public ::testing::WithParamInterface<TakeoverCase> {};
+
+TEST_P(SimTakeoverTest, TheFirstClientReadsWhatItMeasuredThenLearnsTheChangeAlone)
+{
+    const TakeoverCase c = GetParam();
+    start(c.mine, FIRST);
+    clock_.advanceUs(2000000);
+    // What it has measured so far, unread when the other client acts (a trigger waiting has measured nothing).
+    rx_.pump();
+    const int mine = rx_.countFor(queueOf(c.mine), FIRST);
+    EXPECT_EQ(c.mine == Mode::TriggerWaiting, mine == 0) << mine;
+    ASSERT_EQ(0u, rx_.status(FIRST) & SimReceiver::STATUS_CFG_CHANGED);
+
+    if (c.stopOnly) {
+        rx_.stop(SECOND);
+    } else {
+        start(c.theirs, SECOND);
+    }
+    clock_.advanceUs(200000);
+    rx_.pump();
+    EXPECT_EQ(0u, rx_.status(SECOND) & SimReceiver::STATUS_CFG_CHANGED) << "the change is the other's own";
+    if (!c.stopOnly) {
+        // None of the first client's datasets reach the other one.
+        const std::vector<uint32_t> theirs = take(c.theirs, SECOND);
+        ASSERT_FALSE(theirs.empty());
+        for (const uint32_t s : theirs)
+            EXPECT_EQ(0u, s & SimReceiver::STATUS_CFG_CHANGED);
+    }
+
+    // The first client takes what it measured, unmarked, and is told nothing before it has them all; what it
+    // takes of the other's run carries the change, and tells it.
+    int read = 0;
+    bool told = false;
+    while (read < mine) {
+        EXPECT_EQ(0u, rx_.status(FIRST) & SimReceiver::STATUS_CFG_CHANGED) << "told before its own were read";
+        const std::vector<uint32_t> batch = take(c.mine, FIRST);
+        ASSERT_FALSE(batch.empty());
+        for (const uint32_t s : batch) {
+            EXPECT_EQ(read < mine ? 0u : SimReceiver::STATUS_CFG_CHANGED, s & SimReceiver::STATUS_CFG_CHANGED)
+                << "dataset " << read << " of " << mine;
+            told = told || read >= mine;
+            ++read;
+        }
+    }
+    if (!told) {
+        EXPECT_EQ(SimReceiver::STATUS_CFG_CHANGED, rx_.status(FIRST) & SimReceiver::STATUS_CFG_CHANGED);
+        EXPECT_EQ(SimReceiver::DAQ_CFG_CHANGED, rx_.daqStatus(FIRST) & SimReceiver::DAQ_CFG_CHANGED);
+        for (const uint32_t s : take(c.mine, FIRST))
+            EXPECT_EQ(SimReceiver::STATUS_CFG_CHANGED, s & SimReceiver::STATUS_CFG_CHANGED);
+    }
+
+    // Its own next start clears it.
+    start(c.mine, FIRST);
+    EXPECT_EQ(0u, rx_.status(FIRST) & SimReceiver::STATUS_CFG_CHANGED);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryMode, SimTakeoverTest,
+                         ::testing::Values(TakeoverCase{Mode::FreeRun, Mode::FreeRun, false},
+                                           TakeoverCase{Mode::FreeRun, Mode::Sweep, false},
+                                           TakeoverCase{Mode::TriggerWaiting, Mode::FreeRun, false},
+                                           TakeoverCase{Mode::TriggerWaiting, Mode::Td, false},
+                                           TakeoverCase{Mode::Sweep, Mode::FreeRun, false},
+                                           TakeoverCase{Mode::Sweep, Mode::Sweep, true},
+                                           TakeoverCase{Mode::Td, Mode::Sweep, false},
+                                           TakeoverCase{Mode::Td, Mode::FreeRun, true}),
+                         [](const ::testing::TestParamInfo<TakeoverCase>& info) {
+                             return std::string(name(info.param.mine)) + "_" +
+                                    (info.param.stopOnly ? std::string("Stopped")
+                                                         : std::string("Then") + name(info.param.theirs));
+                         });
+
+// A trigger capture reads the triggered queue: the tracking queue that fills beside it (read by nobody) drops
+// none of its datasets, while a free run's own queue does.
+TEST_F(SimClientsTest, AnOverflowIsChargedToTheClientsThatReadTheQueueAlone)
+{
+    struct Case {
+        Mode mode;
+        bool charged;
+    };
+    for (const Case c : {Case{Mode::TriggerWaiting, false}, Case{Mode::FreeRun, true}}) {
+        SCOPED_TRACE(name(c.mode));
+        const uint64_t before = rx_.dropped(SimQueue::Tracking);
+        const uint64_t firstBefore = rx_.droppedFor(FIRST);
+        start(c.mode, FIRST);
+        take(c.mode, FIRST);
+        clock_.advanceUs(20000000);  // 10,000 datasets: more than the tracking queue holds
+        take(c.mode, FIRST);
+        const uint64_t dropped = rx_.dropped(SimQueue::Tracking) - before;
+        ASSERT_GT(dropped, 0u);
+        EXPECT_EQ(SimReceiver::WARNING_OVERFLOW, rx_.warning()) << "the receiver's own word tells of it";
+        EXPECT_EQ(c.charged ? dropped : 0u, rx_.droppedFor(FIRST) - firstBefore);
+        EXPECT_EQ(c.charged ? SimReceiver::WARNING_OVERFLOW : 0u, rx_.warning(FIRST));
+        EXPECT_EQ(0u, rx_.warning(SECOND)) << "a client that reads nothing lost nothing";
+        EXPECT_EQ(0u, rx_.droppedFor(SECOND));
+        rx_.clearWarning(SimReceiver::WARNING_OVERFLOW, FIRST);
+        EXPECT_EQ(0u, rx_.warning(FIRST));
+        rx_.stop(FIRST);
+        rx_.clearStatus();
+    }
+}
+
+// Datasets the first client had not read when another client started its own free run are kept for it: the
+// other's full queue drops them as the first client's loss, counted for it alone.
+TEST_F(SimClientsTest, WhatAFullQueueDropsOfDatasetsKeptForAClientIsThatClientsLoss)
+{
+    start(Mode::FreeRun, FIRST);
+    take(Mode::FreeRun, FIRST);
+    clock_.advanceUs(20000);  // 10 of its datasets unread
+    start(Mode::FreeRun, SECOND);
+    take(Mode::FreeRun, SECOND);
+    clock_.advanceUs(2 * 4096 * 2000);
+    rx_.pump();
+    EXPECT_EQ(10u, rx_.droppedFor(FIRST));
+    EXPECT_EQ(SimReceiver::WARNING_OVERFLOW, rx_.warning(FIRST));
+    EXPECT_EQ(rx_.dropped(SimQueue::Tracking) - 10u, rx_.droppedFor(SECOND));
+    EXPECT_EQ(rx_.count(SimQueue::Tracking), rx_.countFor(SimQueue::Tracking, SECOND))
+        << "nothing is kept for the first client any more";
+}
+
+}  // namespace

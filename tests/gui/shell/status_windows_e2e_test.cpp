@@ -246,5 +246,39 @@ TEST_F(StatusWindowsE2eTest, StopWithASilentHostTakesAwayTheWaitingWindow)
     EXPECT_FALSE(p_doc->isScanning());
 }
 
+// The child window's panes say what holds: "TRIG-WAIT" only while a trigger capture waits for its event,
+// "TRIG-EVENT" only while one collects an event; an idle window in trigger mode, stopped while waiting or in
+// the middle of an event or come back from another mode, says "TRIG".
+class StatusPanesE2eTest : public ShellTest {};
+
+TEST_F(StatusPanesE2eTest, TheTriggerPaneSaysWaitOnlyWhileACaptureWaits)
+{
+    TriggerOpts trig;
+    ASSERT_TRUE(testplans::saveVoltageTrigger(true, trig));
+    startApp();
+    connect();
+    CQTXGUIDoc* p_doc = document();
+    ASSERT_NE(nullptr, p_doc);
+    auto panes = [&] { return childPane(1) + " / " + childPane(2); };
+
+    command(ID_MODE_START_TRIGGER);
+    EXPECT_TRUE(waitFor([&] { return panes() == "SCAN / TRIG-WAIT"; })) << panes();
+    command(ID_MODE_STOP);
+    EXPECT_EQ("IDLE / TRIG", panes()) << "stopped while waiting for the event";
+
+    command(ID_MODE_START_TRIGGER);
+    ASSERT_TRUE(waitFor([&] { return p_doc->isScanning(); }));
+    host_->setOutputLevel(10.0);
+    EXPECT_TRUE(waitFor([&] { return panes() == "SCAN / TRIG-EVENT"; })) << panes();
+    command(ID_MODE_STOP);
+    EXPECT_EQ("IDLE / TRIG", panes()) << "stopped during an event";
+    host_->setOutputLevel(1.0);
+
+    command(ID_SWITCH_TD);
+    EXPECT_EQ("IDLE / TIME-DOMAIN", panes());
+    command(ID_SWITCH_TRK);
+    EXPECT_EQ("IDLE / TRIG", panes()) << "back from time domain";
+}
+
 }  // namespace
 }  // namespace shelltest

@@ -69,7 +69,7 @@ TEST_F(ViewTest, PanesFollowTheDocument)
     QTXMngr::getInstance()->setReadOnlyMode(true);
     EXPECT_EQ("FREE(RO)", childPane(2));
     document()->setScanMode(CQTXGUIDoc::e_smodeTrigger);
-    EXPECT_EQ("TRIG-WAIT(RO)", childPane(2));
+    EXPECT_EQ("TRIG(RO)", childPane(2)) << "an idle window waits for no trigger event";
     QTXMngr::getInstance()->setReadOnlyMode(false);
     document()->setScanMode(CQTXGUIDoc::e_smodeSweep);
     EXPECT_EQ("SWEEP", childPane(2));

@@ -275,7 +275,9 @@ void CQTXGUIView::registerPanes()
         std::string text;
         switch (p_doc->getScanMode()) {
         case CQTXGUIDoc::e_smodeTrigger: {
-            const int state = p_doc->getTriggerState();
+            // The trigger state is the running capture's: an idle window neither waits for an event nor
+            // collects one, whatever the last capture left it at.
+            const int state = p_doc->isScanning() ? p_doc->getTriggerState() : 2;
             text = state == 0 ? "TRIG-WAIT" : state == 1 ? "TRIG-EVENT" : "TRIG";
             if (readOnly)
                 text += "(RO)";

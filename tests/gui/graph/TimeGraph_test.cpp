@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -323,4 +324,30 @@ TEST(SmithChartLimits, SixteenSubsetsAreTracedAndTheStylesSkipped)
     EXPECT_TRUE(fake.calls("int 3090").empty());
     EXPECT_TRUE(fake.calls("ints 3271").empty());
     EXPECT_EQ("store", fake.log.back()) << "the build completes";
+}
+
+// A point count beyond what the page allows reaches the graph (a damaged store, an old setup): the series'
+// rings and the plotted count stay within the page's maximum, however long the data flows.
+TEST_F(TimeGraphTest, ACountBeyondThePagesMaximumAllocatesWithinIt)
+{
+    FakeChart smithChart;
+    PESmithChart smith{"Smith Chart", ChartRect{0, 0, 400, 400}, ChartParent{}, &smithChart};
+    for (PETimeGraph* p_graph : {&graph_, static_cast<PETimeGraph*>(&smith)}) {
+        SCOPED_TRACE(p_graph->getControlId());
+        GraphOpts opts;
+        opts.setNumPts(INT_MAX);
+        opts.setScroll(true);
+        p_graph->setOpts(opts);
+        p_graph->subsets().addSubset("13.56: 1: 1: Voltage", INT_MAX, 4, 13560000, 0, 1);
+        EXPECT_EQ(20000, p_graph->getOpts().getNumPts());
+        EXPECT_EQ(20000, p_graph->subsets().getMinCapacity());
+        p_graph->create(ChartRect{0, 0, 600, 400});
+        PESubsetList burst;
+        burst.addSubset("13.56: 1: 1: Voltage", 25000, 4, 13560000, 0, 1);
+        for (int i = 0; i < 25000; ++i)
+            burst.getSubset(0)->getPoints().push(PEPoint{static_cast<float>(i), 1.0f});
+        p_graph->appendPoints(burst);
+        EXPECT_EQ(20000, p_graph->subsets().getSubset(0)->getPoints().getCount());
+        EXPECT_EQ(20000, p_graph->subsets().getSubset(0)->getPoints().getCapacity());
+    }
 }

@@ -15,6 +15,7 @@
 #include "qtx/source/StdCfgObj.h"
 #include "qtx2gui/source/regopts/ArcRules.h"
 #include "qtx2gui/source/regopts/FreeRunOpts.h"
+#include "qtx2gui/source/regopts/GraphOpts.h"
 #include "qtx2gui/source/regopts/SpectralOpts.h"
 #include "qtx2gui/source/regopts/SweepCfgOpts.h"
 #include "qtx2gui/source/regopts/TrackingRules.h"
@@ -396,6 +397,30 @@ std::function<void()> trigger(bool autoReset, double aboveThreshSec, int preTrig
     };
 }
 
+// One integer of a section of this instance, stored as it stands.
+std::function<void()> storeInt(const char* section, const char* key, int value)
+{
+    return [=] {
+        Persistent::profile().store().setValue(
+            Persistent::profile().sectionKey(Persistent::instanceSection(section)), key,
+            RegValue::fromDword(static_cast<uint32_t>(value)));
+    };
+}
+
+// The display options of the sweep sheet and the tracking view options, each record with its defaults.
+void storeDisplayOptions()
+{
+    for (const char* section : {TIME_GRAPH_OPTS_SECTION, SMITH_CHART_OPTS_SECTION}) {
+        GraphOpts graph;
+        graph.setSection(section);
+        ASSERT_TRUE(graph.save());
+    }
+    PeakLocatorOpts peaks;
+    ASSERT_TRUE(peaks.save());
+    SmoothingOpts smoothing;
+    ASSERT_TRUE(smoothing.save());
+}
+
 std::function<void()> all(std::initializer_list<std::function<void()>> list)
 {
     std::vector<std::function<void()>> stores(list);
@@ -423,6 +448,7 @@ TEST_F(SetupDocTest, ASetupThePagesRefuseIsRefusedWithThePagesWarning)
     ASSERT_NO_FATAL_FAILURE(displayDataRate(50)());
     ASSERT_NO_FATAL_FAILURE(transients(true, 0, 1000, 10000, 5.0f)());
     ASSERT_NO_FATAL_FAILURE(timeDomain(400, 0, 1000000, 0, 50.0f)());
+    ASSERT_NO_FATAL_FAILURE(storeDisplayOptions());
     const std::string basePath = dir_.file("base.reg");
     {
         FixedPrompt prompt(basePath);
@@ -440,6 +466,7 @@ TEST_F(SetupDocTest, ASetupThePagesRefuseIsRefusedWithThePagesWarning)
         const char* refusal;  // empty: taken
         std::function<void()> verify = {};  // of a taken setup, as stored
     };
+    const char* const POINTS_TEXT = "The number of points range must be (2- 20000)\n";
     const std::string arcAdcText = "The minimum ADC level defines the noise threshold for transient "
                                    "detection.\r\nIt must be between 2% and 12% for transient detection to "
                                    "work properly.";
@@ -574,6 +601,50 @@ TEST_F(SetupDocTest, ASetupThePagesRefuseIsRefusedWithThePagesWarning)
               transients(true, 0, 500000, 500000000, 2.0f)}),
          receiver, ""},
         {"transient detection off, its values unchecked", transients(false, 5, 24, 249, 1.0f), receiver, ""},
+        {"a time plot of 2147483647 points", storeInt(TIME_GRAPH_OPTS_SECTION, "NumPts", INT_MAX), receiver,
+         POINTS_TEXT},
+        {"a time plot of 1 point", storeInt(TIME_GRAPH_OPTS_SECTION, "NumPts", 1), receiver, POINTS_TEXT},
+        {"a time plot of 20001 points", storeInt(TIME_GRAPH_OPTS_SECTION, "NumPts", 20001), receiver,
+         POINTS_TEXT},
+        {"a Smith chart of 2147483647 points", storeInt(SMITH_CHART_OPTS_SECTION, "NumPts", INT_MAX),
+         receiver, POINTS_TEXT},
+        {"a Smith chart of 0 points", storeInt(SMITH_CHART_OPTS_SECTION, "NumPts", 0), receiver, POINTS_TEXT},
+        {"a Smith chart of 20001 points", storeInt(SMITH_CHART_OPTS_SECTION, "NumPts", 20001), receiver,
+         POINTS_TEXT},
+        {"100000 peaks", storeInt("PeakLocatorOpts", "NumPeaks", 100000), receiver,
+         "The number of peaks must be between 0 and 99999."},
+        {"-1 peaks", storeInt("PeakLocatorOpts", "NumPeaks", -1), receiver,
+         "The number of peaks must be between 0 and 99999."},
+        {"a smoothing window of 9", storeInt("SmoothingOpts", "WinSize", 9), receiver,
+         "The smoothing window size must be between 1 and 8."},
+        {"a smoothing window of 0", storeInt("SmoothingOpts", "WinSize", 0), receiver,
+         "The smoothing window size must be between 1 and 8."},
+        {"6 smoothing passes", storeInt("SmoothingOpts", "NumPasses", 6), receiver,
+         "The number of smoothing passes must be between 1 and 5."},
+        {"0 smoothing passes", storeInt("SmoothingOpts", "NumPasses", 0), receiver,
+         "The number of smoothing passes must be between 1 and 5."},
+        {"-1 sweeps to average", sweepsToAverage(-1), receiver,
+         "The number of sweeps to average must be between 0 and 100."},
+        {"the display pages' edges taken",
+         all({storeInt(TIME_GRAPH_OPTS_SECTION, "NumPts", 2), storeInt(SMITH_CHART_OPTS_SECTION, "NumPts", 1),
+              storeInt("PeakLocatorOpts", "NumPeaks", 0), storeInt("SmoothingOpts", "WinSize", 8),
+              storeInt("SmoothingOpts", "NumPasses", 5), sweepsToAverage(0)}),
+         receiver, "",
+         [] {
+             GraphOpts timePlot;
+             timePlot.setSection(TIME_GRAPH_OPTS_SECTION);
+             timePlot.load();
+             EXPECT_EQ(2, timePlot.getNumPts());
+             SmoothingOpts smoothing;
+             smoothing.load();
+             EXPECT_EQ(8, smoothing.getWinSize());
+         }},
+        {"the display pages' other edges taken",
+         all({storeInt(TIME_GRAPH_OPTS_SECTION, "NumPts", 20000),
+              storeInt(SMITH_CHART_OPTS_SECTION, "NumPts", 20000),
+              storeInt("PeakLocatorOpts", "NumPeaks", 99999), storeInt("SmoothingOpts", "WinSize", 1),
+              storeInt("SmoothingOpts", "NumPasses", 1)}),
+         receiver, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

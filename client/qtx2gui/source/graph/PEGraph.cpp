@@ -215,6 +215,8 @@ void PEGraph::update()
 void PEGraph::setOpts(const GraphOpts& opts)
 {
     opts_.copy(opts);
+    if (opts_.getNumPts() > pointLimit_)
+        opts_.setNumPts(pointLimit_);
     invalidate();
     rebuild_ = true;
 }

@@ -5,6 +5,7 @@
 #include "qtx2gui/source/regopts/GraphOpts.h"
 
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -64,6 +65,7 @@ public:
     void create(const ChartRect& rect);
     // When dirty: build if the rebuild flag is set, else plot; then clean.
     void update();
+    // The options, NumPts cut to the graph's point limit.
     void setOpts(const GraphOpts& opts);
     GraphOpts getOpts() const { return GraphOpts(opts_); }
     void setRebuild(bool flag) { rebuild_ = flag; }
@@ -124,6 +126,9 @@ protected:
     // Rebuild frame, step 5: redraw, store the properties, clear the rebuild flag.
     void endBuild();
 
+    // The most points per series the graph shows (setOpts cuts NumPts to it); unlimited unless set.
+    void setPointLimit(int limit) { pointLimit_ = limit; }
+
     GraphOpts opts_;
 
 private:
@@ -138,6 +143,7 @@ private:
     std::optional<std::vector<std::uint8_t>> hProps_;
     int numPlotted_ = 0;
     int startIndex_ = 0;
+    int pointLimit_ = INT_MAX;
     bool firstBuild_ = true;
     bool newData_ = false;
     std::string statusText_;

@@ -15,7 +15,8 @@ PESubset* PESubsetList::addSubset(const std::string& title, int capacity, int un
                                   int state)
 {
     removeSubset(title);
-    subsets_.push_back(std::make_unique<PESubset>(title, capacity, units, fund, harm, state));
+    subsets_.push_back(
+        std::make_unique<PESubset>(title, std::min(capacity, capacityLimit_), units, fund, harm, state));
     return subsets_.back().get();
 }
 
@@ -23,14 +24,15 @@ PESubset* PESubsetList::addSubset(const std::string& title, int capacity, int un
 {
     if (!removeSubset(title))
         removeById(id);
-    subsets_.push_back(std::make_unique<PESubset>(title, capacity, units, id));
+    subsets_.push_back(std::make_unique<PESubset>(title, std::min(capacity, capacityLimit_), units, id));
     return subsets_.back().get();
 }
 
 PESubset* PESubsetList::addSubset(const std::string& title, int capacity, int units, int fund, int state)
 {
     removeSubset(title);
-    subsets_.push_back(std::make_unique<PESubset>(title, capacity, units, fund, state));
+    subsets_.push_back(
+        std::make_unique<PESubset>(title, std::min(capacity, capacityLimit_), units, fund, state));
     return subsets_.back().get();
 }
 

@@ -3,6 +3,7 @@
 #include "qtx2gui/source/graph/PESubset.h"
 #include "qtx2gui/source/regopts/Persistent.h"
 
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,11 @@ public:
 
     PESubsetList() = default;
     ~PESubsetList() override = default;
+
+    // The largest ring a subset added from now on gets: a larger capacity asked for is cut to it. A graph
+    // that keeps a bounded number of points sets it, so that no count it is handed allocates beyond that.
+    void setCapacityLimit(int limit) { capacityLimit_ = limit; }
+    int getCapacityLimit() const { return capacityLimit_; }
 
     // Removes a subset of the same title, then appends the new one.
     PESubset* addSubset(const std::string& title, int capacity, int units, int fund, int harm, int state);
@@ -59,4 +65,5 @@ private:
     static std::string key(int index, const char* suffix);
 
     std::vector<std::unique_ptr<PESubset>> subsets_;
+    int capacityLimit_ = INT_MAX;
 };

@@ -7,6 +7,7 @@
 #include "qtx2gui/source/graph/PEGraphStyle.h"
 #include "qtx2gui/source/graph/PESubsetList.h"
 #include "qtx2gui/source/graph/QuantityNames.h"
+#include "qtx2gui/source/regopts/GraphRules.h"
 #include "qtx2gui/source/regopts/SweepGraphOpts.h"
 #include "qtx2gui/source/spectral/PeakLocator.h"
 
@@ -51,7 +52,7 @@ void PESweepGraph::configure(SweepCfgObj& cfg, const SweepGraphOpts& opts)
     labels_.clear();
     int labels = 0;
     if (annotatePeaks_ && p_locator_)
-        labels = std::max(0, p_locator_->getOpts().getNumPeaks());
+        labels = static_cast<int>(PEAK_COUNT.nearest(p_locator_->getOpts().getNumPeaks()));
     labelList_.setCapacity(labels);
     for (int i = 0; i < labels; ++i) {
         labels_.push_back(std::make_unique<PEGraphAnnotation>(0, 0.0f, 0.0f, "", 0));

@@ -6,13 +6,18 @@
 #include "qtx2gui/platform/chart/ChartProps.h"
 #include "qtx2gui/source/graph/PEAssert.h"
 #include "qtx2gui/source/graph/PEGraphStyle.h"
+#include "qtx2gui/source/regopts/GraphRules.h"
 
 using namespace PEGraphStyle;
 
 PETimeGraph::PETimeGraph(const std::string& title, const ChartRect& rect, const ChartParent& parent,
                          int controlId, ChartApi* chart)
     : PEGraph(title, rect, parent, &ownedList_, chart), controlId_(controlId)
-{}
+{
+    // The time plot and the Smith chart keep at most what their pages allow, whatever count reaches them.
+    ownedList_.setCapacityLimit(GRAPH_MAX_POINTS);
+    setPointLimit(GRAPH_MAX_POINTS);
+}
 
 PETimeGraph::~PETimeGraph() = default;
 

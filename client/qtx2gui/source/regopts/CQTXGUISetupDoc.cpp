@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <initializer_list>
 #include <stdexcept>
 
 #include "qtx/source/ArcCfgObj.h"
@@ -15,6 +16,8 @@
 #include "qtx2gui/platform/registry/RegistryStore.h"
 #include "qtx2gui/source/regopts/ArcRules.h"
 #include "qtx2gui/source/regopts/FreeRunOpts.h"
+#include "qtx2gui/source/regopts/GraphOpts.h"
+#include "qtx2gui/source/regopts/GraphRules.h"
 #include "qtx2gui/source/regopts/SaveFileOpts.h"
 #include "qtx2gui/source/regopts/SpectralOpts.h"
 #include "qtx2gui/source/regopts/SweepCfgOpts.h"
@@ -134,10 +137,23 @@ std::string CQTXGUISetupDoc::refusalOf(const std::string& path, const SetupLimit
     if (refusal.rule != e_sweepValid)
         return prefix + refusal.text;
     // The other pages' rules, in the order of their sheets' tabs.
+    // A record's load takes a value outside its page's range as the nearest bound and notes the value: the
+    // setup holds it, so the page's warning refuses the setup.
+    const auto outOfRange = [&prefix](const Persistent& record) -> std::string {
+        if (record.getOutOfRange().empty())
+            return {};
+        const OutOfRange& found = record.getOutOfRange().front();
+        return prefix + found.range->refusal(found.stored);
+    };
     SweepAvgOpts sweepAvg;
     sweepAvg.load();
-    if (std::string text = sweepAvgRefusal(sweepAvg.getWinSize()); !text.empty())
-        return prefix + text;
+    SmoothingOpts smoothing;
+    smoothing.load();
+    PeakLocatorOpts peaks;
+    peaks.load();
+    for (const Persistent* p_record : std::initializer_list<const Persistent*>{&sweepAvg, &smoothing, &peaks})
+        if (std::string text = outOfRange(*p_record); !text.empty())
+            return text;
     AvgExObj avgEx;
     loadRecord(AVG_EX_SECTION, avgEx);
     if (std::string text = avgWindowRefusal(avgEx.getMode(), avgEx.getWinSize()); !text.empty())
@@ -175,6 +191,17 @@ std::string CQTXGUISetupDoc::refusalOf(const std::string& path, const SetupLimit
     td.load();
     if (std::string text = tdRefusal(td); !text.empty())
         return prefix + text;
+    GraphOpts timePlot;
+    timePlot.setSection(TIME_GRAPH_OPTS_SECTION);
+    timePlot.setPointRange(&TIME_PLOT_POINTS);
+    timePlot.load();
+    GraphOpts smithChart;
+    smithChart.setSection(SMITH_CHART_OPTS_SECTION);
+    smithChart.setPointRange(&SMITH_CHART_POINTS);
+    smithChart.load();
+    for (const Persistent* p_record : std::initializer_list<const Persistent*>{&timePlot, &smithChart})
+        if (std::string text = outOfRange(*p_record); !text.empty())
+            return text;
     SaveFileOpts files;
     files.load();
     if (!SaveFileOpts::isUsableRootDir(files.getRootDir()))

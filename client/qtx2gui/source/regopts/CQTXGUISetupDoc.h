@@ -53,7 +53,8 @@ public:
     // durations or pulse period that page refuses; a display data rate below the receiver's minimum; enabled
     // transient detection with a sample period, arc length or minimum ADC level that the transient detection
     // page refuses; a time scale, trigger time or pre-trigger delay that the time-domain view option pages
-    // refuse; a capture folder with a "." or ".." level). Then `beforeImport`, when given, is asked; false
+    // refuse; a value outside the range the averaging, smoothing, peak locator, time plot or Smith chart page
+    // accepts; a capture folder with a "." or ".." level). Then `beforeImport`, when given, is asked; false
     // cancels the recall (e_setupCancelled) with nothing changed. What that page only warns of (trigger
     // frequencies that are no fundamentals, an auto-save folder short of room) the caller tells after the
     // recall.

@@ -28,7 +28,9 @@ void GraphOpts::copy(const GraphOpts& other)
 void GraphOpts::load()
 {
     ReadScope scope(*this);
-    NumPts_ = getProfileInt("NumPts", 200);
+    clearOutOfRange();
+    NumPts_ =
+        p_pointRange_ ? getProfileIntInRange("NumPts", 200, *p_pointRange_) : getProfileInt("NumPts", 200);
     NumCycles_ = getProfileInt("NumCycles", 3);
     PtsPerCycle_ = getProfileInt("PtsPerCycle", 100);
     IsScroll_ = getProfileBool("IsScroll", false);

@@ -2,6 +2,10 @@
 
 #include "qtx2gui/source/regopts/Persistent.h"
 
+// The sections of the tracking view options' graphs.
+inline constexpr const char* TIME_GRAPH_OPTS_SECTION = "TimeGraphOpts";
+inline constexpr const char* SMITH_CHART_OPTS_SECTION = "SmithChartOpts";
+
 // The view options of one graph: point counts, scrolling, the Smith chart's reference impedance, the y
 // ranges and the time scale. The owner names the section ("TimeGraphOpts", "SmithChartOpts",
 // "TimeDomainMeasGraphOpts", "TimeDomainTrigGraphOpts"); until then it is the instance key itself.
@@ -11,6 +15,10 @@ public:
     GraphOpts();
     // The values of other; the section stays empty.
     GraphOpts(const GraphOpts& other);
+
+    // The range of "NumPts" that the owning page accepts: a load takes a stored count outside it as the nearest
+    // bound (getOutOfRange tells which). Without one (the default) the count is read as stored. Not copied.
+    void setPointRange(const ValueRange* p_range) { p_pointRange_ = p_range; }
 
     // The eleven values (not the section). Nothing for the record itself.
     void copy(const GraphOpts& other);
@@ -47,4 +55,5 @@ private:
     double R_yMin_ = 0.0;
     double R_yMax_ = 10.0;
     int timeScale_ = 200;
+    const ValueRange* p_pointRange_ = nullptr;
 };

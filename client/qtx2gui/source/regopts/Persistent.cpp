@@ -225,6 +225,16 @@ int Persistent::getProfileInt(const char* key, int defaultValue)
     return number ? static_cast<int>(*number) : defaultValue;
 }
 
+int Persistent::getProfileIntInRange(const char* key, int defaultValue, const ValueRange& range)
+{
+    const int stored = getProfileInt(key, defaultValue);
+    if (range.holds(stored))
+        return stored;
+    const int taken = static_cast<int>(range.nearest(stored));
+    outOfRange_.push_back(OutOfRange{&range, section_, key, stored, taken});
+    return taken;
+}
+
 bool Persistent::writeProfileInt(const char* key, int value)
 {
     return putValue(key, RegValue::fromDword(static_cast<std::uint32_t>(value)));

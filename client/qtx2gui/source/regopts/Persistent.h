@@ -7,6 +7,7 @@
 
 #include "qtx2gui/platform/registry/RegKey.h"
 #include "qtx2gui/platform/registry/RegValue.h"
+#include "qtx2gui/source/regopts/ValueRange.h"
 
 class AppProfile;
 class Properties;
@@ -79,6 +80,9 @@ public:
     // The bag, or null before first use.
     Properties* peekProperties() const { return p_props_.get(); }
 
+    // The values the last load found outside the range their page accepts, each with the bound it took.
+    const std::vector<OutOfRange>& getOutOfRange() const { return outOfRange_; }
+
     // The profile every record uses: the one given to setProfile, else AppProfile::application().
     static AppProfile& profile();
     // Null returns to the application's profile. Tests give a profile on a file of their own.
@@ -100,6 +104,11 @@ public:
     static std::string instanceSection(const char* name);
 
 protected:
+    // The stored integer of the key (the default when absent) within the range: a value outside is taken as
+    // the nearest bound and noted in getOutOfRange. A load calls clearOutOfRange first.
+    int getProfileIntInRange(const char* key, int defaultValue, const ValueRange& range);
+    void clearOutOfRange() { outOfRange_.clear(); }
+
     // Serves the reads of one record load from one copy of each section read, taken when the scope opens
     // (and for any other section on its first read). Scopes nest; the copies go with the outermost one.
     class ReadScope {
@@ -153,6 +162,7 @@ private:
     std::vector<Snapshot> snapshots_;
     int writeDepth_ = 0;
     std::vector<PendingWrite> pending_;
+    std::vector<OutOfRange> outOfRange_;
 };
 
 // A record kept as a bag of properties in the instance's section `name`, read into `record` (its fromProps).

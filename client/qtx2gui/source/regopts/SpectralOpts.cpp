@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "qtx2gui/source/regopts/GraphRules.h"
+
 SpectralOpts::SpectralOpts(const char* name) : Persistent(name) {}
 
 void SpectralOpts::load() {}
@@ -30,7 +32,8 @@ void PeakLocatorOpts::setDefaults()
 void PeakLocatorOpts::load()
 {
     ReadScope scope(*this);
-    NumPeaks_ = getProfileInt("NumPeaks", 10);
+    clearOutOfRange();
+    NumPeaks_ = getProfileIntInRange("NumPeaks", 10, PEAK_COUNT);
     PeakThreshold_ = getProfileDouble("PeakThreshold", 3.0);
 }
 
@@ -70,9 +73,10 @@ void SmoothingOpts::setDefaults()
 void SmoothingOpts::load()
 {
     ReadScope scope(*this);
+    clearOutOfRange();
     IsEnabled_ = getProfileBool("IsEnabled", true);
-    WinSize_ = getProfileInt("WinSize", 1);
-    NumPasses_ = getProfileInt("NumPasses", 1);
+    WinSize_ = getProfileIntInRange("WinSize", 1, SMOOTHING_WINDOW);
+    NumPasses_ = getProfileIntInRange("NumPasses", 1, SMOOTHING_PASSES);
 }
 
 bool SmoothingOpts::save()
@@ -112,8 +116,9 @@ void SweepAvgOpts::setDefaults()
 void SweepAvgOpts::load()
 {
     ReadScope scope(*this);
+    clearOutOfRange();
     IsEnabled_ = getProfileBool("IsEnabled", false);
-    WinSize_ = getProfileInt("WinSize", 0);
+    WinSize_ = getProfileIntInRange("WinSize", 0, SWEEPS_TO_AVERAGE);
 }
 
 bool SweepAvgOpts::save()

@@ -8,6 +8,7 @@
 #include "qtx2gui/qtxcomm/StringUtil.h"
 #include "qtx2gui/source/graph/PESubset.h"
 #include "qtx2gui/source/regopts/FreeRunOpts.h"
+#include "qtx2gui/source/regopts/GraphRules.h"
 
 #include "ui_SmithChartPage.h"
 
@@ -33,8 +34,9 @@ constexpr int IMPEDANCE_UNITS = 7;
 constexpr double DEFAULT_NORMALIZE = 50.0;
 }  // namespace
 
-CSmithChartPage::CSmithChartPage() : CStdViewOptsPropPage("SmithChartOpts", "SmithChartSS", IDD, 0)
+CSmithChartPage::CSmithChartPage() : CStdViewOptsPropPage(SMITH_CHART_OPTS_SECTION, "SmithChartSS", IDD, 0)
 {
+    graphOpts_.setPointRange(&SMITH_CHART_POINTS);
     handleCustomizeButton();
     onCommand(IDC_ADD, [this] { OnAdd(); });
     onCommand(IDC_REMOVE, [this] { removeSelectedSubset(IDC_SUBSETS, working_); });
@@ -162,11 +164,8 @@ BOOL CSmithChartPage::apply()
     const long long points = scanInt(GetDlgItemText(IDC_POINTS));
     const bool single = IsDlgButtonChecked(IDC_SINGLE) == BST_CHECKED;
     // A history needs two points; one point is the single-point display, chosen by its button.
-    const long long lowest = single ? 1 : 2;
-    if (points < lowest || points > MAX_POINTS) {
-        char text[96];
-        std::snprintf(text, sizeof text, "The number of points range must be (2- %d)\n", MAX_POINTS);
-        showWarning(text);
+    if (!SMITH_CHART_POINTS.holds(points) || (!single && points < 2)) {
+        showWarning(SMITH_CHART_POINTS.warning(SMITH_CHART_POINTS, points));
         return FALSE;
     }
     FreeRunOpts freeRun;

@@ -103,8 +103,10 @@ void CSweepPropertySheet::loadAllOpts()
     const int units = p_graph != nullptr ? p_graph->getSweepGraphOpts()->getDispUnits() : 0;
     for (int i = 0; i < e_pageSystem; ++i) {
         auto* p_page = static_cast<CSweepPropPage*>(p_propPages_[i]);
-        if (p_page != nullptr && p_page->getOpts() != nullptr)
+        if (p_page != nullptr && p_page->getOpts() != nullptr) {
             p_page->getOpts()->load();
+            tellOutOfRange(*p_page->getOpts());
+        }
     }
     if (p_graph != nullptr)
         p_graph->getSweepGraphOpts()->setDispUnits(units);

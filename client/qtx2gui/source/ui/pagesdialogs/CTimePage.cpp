@@ -5,6 +5,7 @@
 #include "qtx2gui/platform/window/DataExchange.h"
 #include "qtx2gui/platform/window/DialogTemplate.h"
 #include "qtx2gui/source/graph/PESubset.h"
+#include "qtx2gui/source/regopts/GraphRules.h"
 #include "qtx2gui/source/graph/QuantityNames.h"
 #include "qtx2gui/source/ui/UserMessages.h"
 
@@ -28,8 +29,9 @@ constexpr int IDC_STATE = 1334;
 constexpr int IDC_RANGE = 1416;
 }  // namespace
 
-CTimePage::CTimePage() : CStdViewOptsPropPage("TimeGraphOpts", "TimeGraphSS", IDD, 0)
+CTimePage::CTimePage() : CStdViewOptsPropPage(TIME_GRAPH_OPTS_SECTION, "TimeGraphSS", IDD, 0)
 {
+    graphOpts_.setPointRange(&TIME_PLOT_POINTS);
     handleCustomizeButton();
     onCommand(IDC_ADD, [this] { OnAdd(); });
     onCommand(IDC_REMOVE, [this] { removeSelectedSubset(IDC_SUBSETS, working_); });
@@ -158,10 +160,8 @@ void CTimePage::OnAdd()
 BOOL CTimePage::apply()
 {
     const long long points = scanInt(pointsEdit_.GetWindowText());
-    if (points < 2 || points > MAX_POINTS) {
-        char text[96];
-        std::snprintf(text, sizeof text, "The number of points range must be (2- %d)\n", MAX_POINTS);
-        showWarning(text);
+    if (const std::string refusal = TIME_PLOT_POINTS.refusal(points); !refusal.empty()) {
+        showWarning(refusal);
         return FALSE;
     }
     graphOpts_.setNumPts(static_cast<int>(points));

@@ -5,6 +5,7 @@
 #include "qtx2gui/source/graph/PEGraph.h"
 #include "qtx2gui/source/graph/PESubset.h"
 #include "qtx2gui/source/ui/pagesdialogs/CNumericEdit.h"
+#include "qtx2gui/source/ui/pagesdialogs/PageMessages.h"
 
 #include "qtx2gui/platform/window/CListBox.h"
 #include "qtx2gui/platform/window/StringTable.h"
@@ -46,6 +47,7 @@ CViewOptsPropPage::CViewOptsPropPage(const char* optsSection, const char* subset
 void CViewOptsPropPage::loadRecords()
 {
     graphOpts_.load();
+    tellOutOfRange(graphOpts_);
     subsets_.load();
 }
 

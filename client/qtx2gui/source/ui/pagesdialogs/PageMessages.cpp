@@ -7,11 +7,20 @@
 
 #include "qtx2gui/platform/window/CWnd.h"
 #include "qtx2gui/platform/window/MessageBox.h"
+#include "qtx2gui/qtxcomm/QTXMngr.h"
+#include "qtx2gui/source/regopts/Persistent.h"
 
 void showPageWarning(CWnd* p_owner, const std::string& text)
 {
     MessageBox(p_owner != nullptr && p_owner->GetSafeHwnd() != nullptr ? p_owner : nullptr, text,
                AfxGetAppName(), MB_OK | MB_ICONWARNING);
+}
+
+void tellOutOfRange(const Persistent& record)
+{
+    for (const OutOfRange& found : record.getOutOfRange())
+        if (firstTelling(found))
+            QTXMngr::getInstance()->postWarningText(outOfRangeNotice(found));
 }
 
 bool checkSaved(CWnd* p_owner, bool saved, const std::string& section)

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The range an option page accepts for one value it stores, and the page's warning for a value outside.
+// The page checks what the user typed with it, a setup about to be recalled checks what the setup stores (a
+// value outside refuses the setup whole, with the warning), and a record loaded from the store takes the
+// nearest bound for a value outside, so that nothing sized by the value grows beyond what the page allows.
+struct ValueRange {
+    const char* page;  // the page's caption
+    const char* what;  // the value, as the page labels it
+    int64_t min;
+    int64_t max;
+    // The page's warning for a value outside the range.
+    std::string (*warning)(const ValueRange& range, int64_t value);
+
+    bool holds(int64_t value) const { return value >= min && value <= max; }
+    int64_t nearest(int64_t value) const { return value < min ? min : value > max ? max : value; }
+    // The page's warning, or empty when the value is taken.
+    std::string refusal(int64_t value) const { return holds(value) ? std::string() : warning(*this, value); }
+};
+
+// A value a record's load found outside its range, with the bound it took instead.
+struct OutOfRange {
+    const ValueRange* range = nullptr;
+    std::string section;
+    std::string key;
+    int64_t stored = 0;
+    int64_t taken = 0;
+};
+
+// What the user is told of a value the load took a bound for: the value, its page and the bound.
+std::string outOfRangeNotice(const OutOfRange& found);
+// True the first time in this process that this finding (its section, key and stored value) is offered:
+// records are loaded again and again (each sheet that opens, each capture), and the user is told once.
+bool firstTelling(const OutOfRange& found);

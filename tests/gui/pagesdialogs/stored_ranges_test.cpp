@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "gui/pagesdialogs/PagesTestSupport.h"
+#include "qtx2gui/qtxcomm/QTXMngr.h"
+#include "qtx2gui/source/regopts/GraphOpts.h"
+#include "qtx2gui/source/regopts/SpectralOpts.h"
+#include "qtx2gui/source/ui/pagesdialogs/CArcDetectPage.h"
+#include "qtx2gui/source/ui/pagesdialogs/CSmithChartPage.h"
+#include "qtx2gui/source/ui/pagesdialogs/CSmoothingPage.h"
+#include "qtx2gui/source/ui/pagesdialogs/CSweepPropertySheet.h"
+#include "qtx2gui/source/ui/pagesdialogs/CTimePage.h"
+
+namespace {
+
+class StoredRangesPagesTest : public PagesTest {
+protected:
+    StoredRangesPagesTest() { warnings(); }
+
+    void storeInt(const char* section, const char* key, int value)
+    {
+        store_.setValue(profile_.sectionKey(Persistent::instanceSection(section)), key,
+                        RegValue::fromDword(static_cast<uint32_t>(value)));
+    }
+
+    // The warnings told since the last call.
+    static std::vector<std::string> warnings()
+    {
+        std::vector<std::string> out;
+        std::string text;
+        while (QTXMngr::getInstance()->takeWarningText(text))
+            out.push_back(text);
+        return out;
+    }
+};
+
+}  // namespace
+
+// The view's pages read their records at start: a point count beyond what the page accepts comes in as the
+// page's maximum, told once however often the records are read again (each recall, each new window).
+TEST_F(StoredRangesPagesTest, TheGraphPagesTakeAStoredCountBeyondTheirRangeAsTheBoundAndSayItOnce)
+{
+    storeInt(TIME_GRAPH_OPTS_SECTION, "NumPts", INT_MAX);
+    storeInt(SMITH_CHART_OPTS_SECTION, "NumPts", INT_MAX - 1);
+    CTimePage timePage;
+    CSmithChartPage smithPage;
+    timePage.loadRecords();
+    smithPage.loadRecords();
+    EXPECT_EQ(20000, timePage.getGraphOptsPtr()->getNumPts());
+    EXPECT_EQ(20000, smithPage.getGraphOptsPtr()->getNumPts());
+    EXPECT_EQ(
+        (std::vector<std::string>{
+            "The stored setting \"number of points\" of the Time Plot page (2147483647) is outside the "
+            "range the page accepts (2 to 20000); 20000 is used.",
+            "The stored setting \"number of points\" of the Smith Chart page (2147483646) is outside the "
+            "range the page accepts (1 to 20000); 20000 is used."}),
+        warnings());
+    CTimePage secondWindowsPage;
+    secondWindowsPage.loadRecords();
+    timePage.loadRecords();
+    EXPECT_EQ(20000, secondWindowsPage.getGraphOptsPtr()->getNumPts());
+    EXPECT_TRUE(warnings().empty());
+}
+
+// The sweep sheet reads its records when the document opens: a smoothing pass count beyond the page's five
+// comes in as 5, told once.
+TEST_F(StoredRangesPagesTest, TheSweepSheetTakesAStoredCountBeyondItsRangeAsTheBoundAndSaysItOnce)
+{
+    storeInt("SmoothingOpts", "NumPasses", 1000000007);
+    CArcDetectPage arcPage;
+    CSweepPropertySheet sheet("Spectral Search (Sweep) Mode Configuration", &owner);
+    sheet.addPages(&arcPage);
+    sheet.loadAllOpts();
+    auto* p_page = static_cast<CSmoothingPage*>(sheet.getPage(CSweepPropertySheet::e_pageSmoothing));
+    ASSERT_NE(nullptr, p_page);
+    EXPECT_EQ(5, p_page->getSmoothingOpts()->getNumPasses());
+    EXPECT_EQ(
+        (std::vector<std::string>{
+            "The stored setting \"number of smoothing passes\" of the Smoothing page (1000000007) is outside "
+            "the range the page accepts (1 to 5); 5 is used."}),
+        warnings());
+    sheet.loadAllOpts();
+    EXPECT_TRUE(warnings().empty());
+}

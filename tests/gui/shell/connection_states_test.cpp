@@ -193,6 +193,60 @@ TEST_F(ConnectionStatesTest, ALostLinkStopsTheCaptureInItsDocument)
         << ::testing::PrintToString(told);
 }
 
+// The link goes during a free run: the stop's save waits for the analyzer's scan-stopped event, which comes
+// after its last hand-off, as after a Stop. Datasets handed over after the disconnect and before that event are
+// in the stop's file, and none stays pooled for the next Start to drop.
+TEST_F(ConnectionStatesTest, ALostLinksStopSaveCoversTheAnalyzersLastHandOver)
+{
+    ASSERT_TRUE(saveContinuousFreeRun());
+    setFileOptions(captures_.path(), true);
+    frame()->OnConnectionOpen();
+    pumpEvents();
+    opts()->setReconnect(0);
+    CQTXGUIDoc* p_doc = document();
+    command(ID_MODE_START);
+    ASSERT_TRUE(
+        waitFor([&] { return p_doc->isScanning() && p_doc->getStdContents()->getNumSamples() >= 5; }));
+    const std::string title = p_doc->GetTitle();
+
+    // The link's own event, handled before anything the workers posted as they ended.
+    frame()->onCommEvent();
+    ASSERT_FALSE(p_doc->isScanning());
+    ASSERT_FALSE(QTXMngr::getInstance()->isConnected());
+    StdDataset last(255);
+    ASSERT_EQ(1, p_doc->getStdContents()->getLastDataset(last));
+    const uint32_t before = p_doc->getStdContents()->getNumSamples();
+    for (int i = 0; i < 3; ++i)
+        p_doc->getStdContents()->addDataset(last);
+    ASSERT_EQ(before + 3, p_doc->getStdContents()->getNumSamples());
+    expectStopsSaveWritten(p_doc, captures_.path(), title);
+}
+
+// Each loss of the link is news once a new connection has been made: lost, connected again, lost again, and
+// the user is told twice.
+TEST_F(ConnectionStatesTest, ALossAfterAReconnectionIsToldAgain)
+{
+    frame()->OnConnectionOpen();
+    pumpEvents();
+    opts()->setReconnect(0);
+    const std::string lost = "Your connection to the QTX2 has been lost!";
+    auto timesTold = [&] {
+        std::vector<std::string> told = boxes_.texts();
+        for (const std::string& text : notices_.texts())
+            told.push_back(text);
+        return std::count(told.begin(), told.end(), lost);
+    };
+    for (int loss = 1; loss <= 2; ++loss) {
+        SCOPED_TRACE(loss);
+        ASSERT_TRUE(QTXMngr::getInstance()->isConnected());
+        host_->dropNow();
+        EXPECT_TRUE(waitFor([&] { return timesTold() == loss && !frame()->isConnectedFlag(); }))
+            << ::testing::PrintToString(boxes_.texts());
+        frame()->OnConnectionOpen();
+        pumpEvents();
+    }
+}
+
 // The scanner that finds the link gone and the link's own event both tell of the loss, in either order: the
 // user is told once for one loss.
 TEST_F(ConnectionStatesTest, ALostLinkIsToldOnceWhicheverFindsItFirst)

@@ -241,18 +241,20 @@ void CMainFrame::onCommEvent()
 {
     if (userClosed_)
         return;
-    QTXMngr::getInstance()->disconnect();
-    stopStep();
     // The captures ended with the link: each stops in its document as Stop stops it, and its stop's save runs
-    // now, since the scanner that would have told it so is gone (its last word may have come before this).
+    // on the scan-stopped event that the analyzer posts after its last hand-off, as after a Stop. The
+    // disconnect ends the workers, so every event they post is queued before the one each running capture
+    // posts itself here: that one finds the save done, or runs it when the analyzer had nothing to post.
     std::vector<CQTXGUIDoc*> running;
     for (CQTXGUIDoc* p_doc : openDocuments()) {
         if (p_doc->isScanning())
             running.push_back(p_doc);
     }
+    QTXMngr::getInstance()->disconnect();
+    stopStep();
     stopAcquisitions();
     for (CQTXGUIDoc* p_doc : running)
-        p_doc->onScanStopped();
+        p_doc->postEvent(DN_SCAN_STOPPED);
     setStatusBoxTexts(false);
     reconnect_ = p_connDlg_->getOpts()->getReconnect() != 0;
     if (!reconnect_) {

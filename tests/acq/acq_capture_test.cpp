@@ -357,9 +357,59 @@ TEST_F(TransientWarnings, AFolderThatCannotBeWrittenWarnsOnceUntilASaveSucceeds)
     ASSERT_EQ(0, ::rmdir(missing.c_str()));
     ASSERT_TRUE(scanner()->startScan(e_smodeFree));
     announceRecords(4);
-    EXPECT_EQ(2, frame_.count(UWM_SHOW_WARNING_MSG));
+    // The warning, its withdrawal once a record was saved, and the warning again.
+    EXPECT_EQ(3, frame_.count(UWM_SHOW_WARNING_MSG));
     // Every record the missing folder refused was kept in the data folder's root.
     EXPECT_EQ(12u, filesIn(dataRoot()).size());
+}
+
+// Records their folder refuses are kept in the data folder: one notice of the folder's kind says how many were
+// kept elsewhere in the scan, its count growing in place as the frame reads it, and it is withdrawn once a
+// record reaches its folder again.
+TEST_F(TransientWarnings, TheFolderNoticeCountsTheRecordsKeptElsewhereAndGoesWhenTheFolderTakesThemAgain)
+{
+    const std::string missing = dir_.path() + "/missing";
+    startFreeRun(arcSettings(missing));
+    host_->clearReceived();
+    int records = 0;
+    const auto announceOne = [&] {
+        host_->injectArcRecord("A12<?>R7");
+        ++records;
+        return runUntil([&] { return clears() >= records; });
+    };
+    for (int kept = 1; kept <= 3; ++kept) {
+        SCOPED_TRACE(kept);
+        ASSERT_TRUE(announceOne());
+        int kind = QTXMngr::NOTICE_OTHER;
+        std::string text;
+        ASSERT_TRUE(mngr()->takeNotice(kind, text));
+        EXPECT_EQ(QTXMngr::NOTICE_TRANSIENT_FOLDER, kind);
+        EXPECT_NE(std::string::npos, text.find(missing + "/Arc_A12_R7_")) << text;
+        EXPECT_NE(std::string::npos, text.find("Transient records kept outside their folder in this scan: " +
+                                               std::to_string(kept) + "."))
+            << text;
+    }
+    // Faster than the frame reads: the waiting notice takes the new count.
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(announceOne());
+    int kind = QTXMngr::NOTICE_OTHER;
+    std::string text;
+    ASSERT_TRUE(mngr()->takeNotice(kind, text));
+    EXPECT_NE(std::string::npos, text.find("Transient records kept outside their folder in this scan: 5."))
+        << text;
+    EXPECT_FALSE(mngr()->takeNotice(kind, text)) << text;
+    EXPECT_EQ(5u, filesIn(dataRoot()).size());
+
+    // The folder is there again: the next record reaches it, and the notice goes.
+    ASSERT_EQ(0, ::mkdir(missing.c_str(), 0700));
+    ASSERT_TRUE(announceOne());
+    EXPECT_TRUE(scanner()->stopScan(5000));
+    EXPECT_EQ(1u, filesIn(missing).size());
+    bool withdrawn = false;
+    ASSERT_TRUE(mngr()->takeNotice(kind, text, &withdrawn));
+    EXPECT_EQ(QTXMngr::NOTICE_TRANSIENT_FOLDER, kind);
+    EXPECT_TRUE(withdrawn);
+    EXPECT_FALSE(mngr()->takeNotice(kind, text, &withdrawn)) << text;
 }
 
 // A record that can be kept neither in its folder nor in the data folder is lost: every loss is told with

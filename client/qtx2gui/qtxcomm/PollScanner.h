@@ -148,8 +148,10 @@ private:
     // The transient side's own resources (PollScannerTransients.cpp).
     void resetLastArcId();
     void deleteArcFile();
-    // Posts a record's save failure unless one for the same folder was posted since the last save.
-    void warnArcSaveFailed(const std::string& folder, const std::string& text);
+    // The notice of a folder that refused a record (kind NOTICE_TRANSIENT_FOLDER): posted for each record
+    // kept elsewhere, with the capture's count of them, and for a failure that read no record once per folder
+    // until a record reaches its folder again, which withdraws it.
+    void warnArcSaveFailed(const std::string& folder, const std::string& text, bool keptElsewhere);
     // A record read off the receiver and written nowhere: counted, and every one told (a warning that still
     // waits to be read takes the new count instead of another box).
     void reportArcLost(const std::string& text);
@@ -180,6 +182,7 @@ private:
     std::atomic<int> pollSleeps_{0};
     std::optional<std::string> arcWarnedFolder_;  // scanner thread only
     int arcLost_ = 0;  // records lost in this scan; scanner thread only
+    int arcKeptElsewhere_ = 0;  // records their folder refused, kept in the data folder in this scan; ditto
     std::string arcFate_;  // what became of the record the last save attempt was about; scanner thread only
     std::atomic<uint64_t> dropped_{0};  // written by the scanner thread only
     bool overflowSeen_ = false;  // scanner thread only

@@ -21,6 +21,7 @@ void PollScanner::resetLastArcId()
 {
     setLastArcId(0);
     arcLost_ = 0;
+    arcKeptElsewhere_ = 0;
     QTXMngr::getInstance()->setTransientOutcome("");
 }
 
@@ -143,7 +144,11 @@ bool PollScanner::saveTransientFile(GUIArcCfgObj* p_cfg)
         path = folder + "/" + name;
         errno = 0;
         p_arcFile_->writeFile(path.c_str());
-        arcWarnedFolder_.reset();
+        // The folder takes records again: its notice is over.
+        if (arcWarnedFolder_) {
+            arcWarnedFolder_.reset();
+            QTXMngr::getInstance()->withdrawNotice(QTXMngr::NOTICE_TRANSIENT_FOLDER);
+        }
         arcFate_.clear();
         return true;
     } catch (const Exc& e) {
@@ -162,7 +167,7 @@ void PollScanner::arcSaveFailed(const std::string& folder, const std::string& na
     // Nothing read (no name yet): nothing lost, the warning is the folder's.
     if (name.empty()) {
         arcFate_ = text;
-        warnArcSaveFailed(folder, text);
+        warnArcSaveFailed(folder, text, false);
         return;
     }
     // The record is off the receiver: kept elsewhere, where the folder's warning says once; or lost, which is
@@ -170,7 +175,7 @@ void PollScanner::arcSaveFailed(const std::string& folder, const std::string& na
     std::string note;
     if (keepElsewhere(name, note)) {
         arcFate_ = "The record could not be saved to your specified location." + note;
-        warnArcSaveFailed(folder, text + note);
+        warnArcSaveFailed(folder, text + note, true);
     } else {
         arcFate_ = "The record is lost: it could not be saved to your specified location." + note;
         reportArcLost(text + note);
@@ -237,14 +242,22 @@ bool PollScanner::keepElsewhere(const std::string& name, std::string& note)
     return false;
 }
 
-void PollScanner::warnArcSaveFailed(const std::string& folder, const std::string& text)
+void PollScanner::warnArcSaveFailed(const std::string& folder, const std::string& text, bool keptElsewhere)
 {
-    // A transient can be announced by every batch: one warning per folder until a record is saved.
-    if (arcWarnedFolder_ && *arcWarnedFolder_ == folder) {
+    // A transient can be announced by every batch: a failure that read nothing is told once per folder until a
+    // record is saved; a record kept elsewhere raises the count, which the one notice shows in place.
+    if (keptElsewhere) {
+        ++arcKeptElsewhere_;
+    } else if (arcWarnedFolder_ && *arcWarnedFolder_ == folder) {
         return;
     }
     arcWarnedFolder_ = folder;
-    QTXMngr::getInstance()->postWarningText(text);
+    std::string full = text;
+    if (arcKeptElsewhere_ > 0) {
+        full += " Transient records kept outside their folder in this scan: " +
+                std::to_string(arcKeptElsewhere_) + ".";
+    }
+    QTXMngr::getInstance()->postNotice(QTXMngr::NOTICE_TRANSIENT_FOLDER, full);
 }
 
 void PollScanner::reportArcLost(const std::string& text)

@@ -68,7 +68,8 @@ CaptureNotices::~CaptureNotices() = default;
 bool CaptureNotices::countsItself(int kind)
 {
     return kind == QTXMngr::WARNING_ARC_RECORDS_LOST || kind == QTXMngr::WARNING_EVENT_DATASETS_LOST ||
-           kind == QTXMngr::NOTICE_CAPTURES_REPLACED || kind == QTXMngr::NOTICE_DATASETS_DROPPED;
+           kind == QTXMngr::NOTICE_CAPTURES_REPLACED || kind == QTXMngr::NOTICE_DATASETS_DROPPED ||
+           kind == QTXMngr::NOTICE_TRANSIENT_FOLDER;
 }
 
 CaptureNotices::Notice& CaptureNotices::noticeFor(int kind)

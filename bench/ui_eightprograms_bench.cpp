@@ -20,8 +20,10 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -195,19 +197,38 @@ void seedSlot(int slot, int port)
     benchhost::seedFreeRun(port, true, DATA_RATE_MS);
 }
 
+// A figure is computed from what was measured, or left empty and not printed as a number.
+using Figure = std::optional<double>;
+
 struct Figures {
-    double delivered = 0;
-    double gapMax[2] = {0, 0};
-    double gapP99[2] = {0, 0};
-    double cpu = 0;
-    double rssStartMb = 0;
-    double rssEndMb = 0;
-    double rssGrowthMbMin = 0;
-    double hostShare = 0;
-    double docGrowthMbMin = 0;
-    double uiRunMsPerS = 0;  // the UI thread on a CPU, ms per second
-    double uiWaitMsPerS = 0;  // the UI thread runnable but waiting for a CPU, ms per second
+    Figure delivered;
+    Figure gapMax[2];
+    Figure gapP99[2];
+    Figure cpu;
+    Figure rssStartMb;
+    Figure rssEndMb;
+    Figure rssGrowthMbMin;
+    Figure hostShare;
+    Figure docGrowthMbMin;
+    Figure uiRunMsPerS;  // the UI thread on a CPU, ms per second
+    Figure uiWaitMsPerS;  // the UI thread runnable but waiting for a CPU, ms per second
 };
+
+// The field of a report, if it gave it.
+Figure field(const std::map<std::string, double>& report, const char* key)
+{
+    const auto it = report.find(key);
+    return it == report.end() ? Figure() : Figure(it->second);
+}
+
+std::string shown(const Figure& figure, const char* format)
+{
+    if (!figure)
+        return "(not measured)";
+    char text[64];
+    std::snprintf(text, sizeof(text), format, *figure);
+    return text;
+}
 
 std::string g_summary;
 
@@ -289,8 +310,8 @@ void BM_EightPrograms(benchmark::State& state)
             for (int k = 0; k < PROGRAMS; ++k) {
                 seams[k].send("report");
                 const auto f = fields(seams[k].next(5000));
-                figures[k].gapMax[phase] = f.count("gap_max_ms") != 0 ? f.at("gap_max_ms") : -1;
-                figures[k].gapP99[phase] = f.count("gap_p99_ms") != 0 ? f.at("gap_p99_ms") : -1;
+                figures[k].gapMax[phase] = field(f, "gap_max_ms");
+                figures[k].gapP99[phase] = field(f, "gap_p99_ms");
                 seams[k].send(phase == 0 ? "plot" : "stop");
                 seams[k].send("phase");
             }
@@ -301,27 +322,35 @@ void BM_EightPrograms(benchmark::State& state)
             seams[k].send("report");
             const auto f = fields(seams[k].next(5000));
             Figures& g = figures[k];
-            const double produced = f.count("produced") != 0 ? f.at("produced") : 0;
-            g.delivered = produced > 0 ? f.at("received") / produced : 0;
-            const double cpu0 = first[k].count("cpu_s") != 0 ? first[k].at("cpu_s") : 0;
-            g.cpu = f.count("cpu_s") != 0 ? (f.at("cpu_s") - cpu0) / wall : 0;
-            g.rssStartMb = first[k].count("rss_kb") != 0 ? first[k].at("rss_kb") / 1024.0 : 0;
-            g.rssEndMb = f.count("rss_kb") != 0 ? f.at("rss_kb") / 1024.0 : 0;
-            g.rssGrowthMbMin = (g.rssEndMb - g.rssStartMb) / wall * 60.0;
-            const double produced0 = first[k].count("produced") != 0 ? first[k].at("produced") : 0;
-            g.hostShare = (produced - produced0) / (wall * 1000.0 / DATA_RATE_MS);
-            // The document keeps each dataset and an image of it for the export.
-            const double received0 = first[k].count("received") != 0 ? first[k].at("received") : 0;
-            const double received = f.count("received") != 0 ? f.at("received") : 0;
-            const auto delta = [&](const char* key) {
-                return f.count(key) != 0 && first[k].count(key) != 0
-                           ? (f.at(key) - first[k].at(key)) / wall * 1000.0
-                           : 0.0;
+            const std::map<std::string, double>& f0 = first[k];
+            // Each figure from the two reports' own fields, or none.
+            const auto change = [&](const char* key) -> Figure {
+                const Figure now = field(f, key);
+                const Figure then = field(f0, key);
+                return now && then ? Figure(*now - *then) : Figure();
             };
-            g.uiRunMsPerS = delta("ui_run_s");
-            g.uiWaitMsPerS = delta("ui_wait_s");
-            g.docGrowthMbMin =
-                (received - received0) * 2.0 * StdDataset::calcSize(48) / 1048576.0 / wall * 60.0;
+            const Figure produced = field(f, "produced");
+            const Figure received = field(f, "received");
+            if (produced && received && *produced > 0)
+                g.delivered = *received / *produced;
+            if (const Figure cpu = change("cpu_s"))
+                g.cpu = *cpu / wall;
+            if (const Figure rss = field(f0, "rss_kb"))
+                g.rssStartMb = *rss / 1024.0;
+            if (const Figure rss = field(f, "rss_kb"))
+                g.rssEndMb = *rss / 1024.0;
+            if (g.rssStartMb && g.rssEndMb)
+                g.rssGrowthMbMin = (*g.rssEndMb - *g.rssStartMb) / wall * 60.0;
+            // A count that went back (the contents started afresh) measured nothing.
+            if (const Figure made = change("produced"); made && *made >= 0)
+                g.hostShare = *made / (wall * 1000.0 / DATA_RATE_MS);
+            if (const Figure run = change("ui_run_s"))
+                g.uiRunMsPerS = *run / wall * 1000.0;
+            if (const Figure waited = change("ui_wait_s"))
+                g.uiWaitMsPerS = *waited / wall * 1000.0;
+            // The document keeps each dataset and an image of it for the export.
+            if (const Figure taken = change("received"); taken && *taken >= 0)
+                g.docGrowthMbMin = *taken * 2.0 * StdDataset::calcSize(48) / 1048576.0 / wall * 60.0;
             seams[k].send("quit");
         }
     }
@@ -343,35 +372,62 @@ void BM_EightPrograms(benchmark::State& state)
         state.SkipWithError(("a program did not start under the " + display.what).c_str());
         return;
     }
-    double deliveredMin = 1e9, gapMax = 0, p99Max = 0, cpu = 0, growthMax = -1e9;
+    Figure deliveredMin, gapMax, p99Max, cpu, growthMax;
+    const auto lowest = [](Figure& into, const Figure& f) {
+        if (f)
+            into = into ? std::min(*into, *f) : *f;
+    };
+    const auto highest = [](Figure& into, const Figure& f) {
+        if (f)
+            into = into ? std::max(*into, *f) : *f;
+    };
+    bool cpuWhole = true;
     std::printf("eight programs under the %s, %d s, free run at %d ms (%d datasets/s asked of each host), "
                 "48 records:\n",
                 display.what.c_str(), seconds, DATA_RATE_MS, 1000 / DATA_RATE_MS);
     for (int k = 0; k < PROGRAMS; ++k) {
         const Figures& g = figures[k];
         std::printf(
-            "  program %d: delivered %.3f, longest gap %.1f ms (table) %.1f ms (plot), p99 gap %.1f ms "
-            "(table) %.1f ms (plot), cpu %.3f cores, rss %.1f MB -> %.1f MB (%.1f MB/min; the document's data "
-            "%.1f MB/min), host produced %.3f of the rate, UI thread on a CPU %.1f ms/s and waiting for one %.1f ms/s\n",
-            k, g.delivered, g.gapMax[0], g.gapMax[1], g.gapP99[0], g.gapP99[1], g.cpu, g.rssStartMb,
-            g.rssEndMb, g.rssGrowthMbMin, g.docGrowthMbMin, g.hostShare, g.uiRunMsPerS, g.uiWaitMsPerS);
-        deliveredMin = std::min(deliveredMin, g.delivered);
-        gapMax = std::max({gapMax, g.gapMax[0], g.gapMax[1]});
-        p99Max = std::max({p99Max, g.gapP99[0], g.gapP99[1]});
-        cpu += g.cpu;
-        growthMax = std::max(growthMax, g.rssGrowthMbMin);
+            "  program %d: delivered %s, longest gap %s (table) %s (plot), p99 gap %s (table) %s (plot), "
+            "cpu %s cores, rss %s -> %s (%s; the document's data %s), host produced %s of the rate, UI "
+            "thread on a CPU %s and waiting for one %s\n",
+            k, shown(g.delivered, "%.3f").c_str(), shown(g.gapMax[0], "%.1f ms").c_str(),
+            shown(g.gapMax[1], "%.1f ms").c_str(), shown(g.gapP99[0], "%.1f ms").c_str(),
+            shown(g.gapP99[1], "%.1f ms").c_str(), shown(g.cpu, "%.3f").c_str(),
+            shown(g.rssStartMb, "%.1f MB").c_str(), shown(g.rssEndMb, "%.1f MB").c_str(),
+            shown(g.rssGrowthMbMin, "%.1f MB/min").c_str(), shown(g.docGrowthMbMin, "%.1f MB/min").c_str(),
+            shown(g.hostShare, "%.3f").c_str(), shown(g.uiRunMsPerS, "%.1f ms/s").c_str(),
+            shown(g.uiWaitMsPerS, "%.1f ms/s").c_str());
+        lowest(deliveredMin, g.delivered);
+        for (int phase = 0; phase < 2; ++phase) {
+            highest(gapMax, g.gapMax[phase]);
+            highest(p99Max, g.gapP99[phase]);
+        }
+        cpuWhole = cpuWhole && g.cpu.has_value();
+        if (g.cpu)
+            cpu = cpu.value_or(0) + *g.cpu;
+        highest(growthMax, g.rssGrowthMbMin);
     }
-    state.counters["delivered_min"] = deliveredMin;
-    state.counters["gap_max_ms"] = gapMax;
-    state.counters["p99_gap_max_ms"] = p99Max;
-    state.counters["cpu_cores"] = cpu;
-    state.counters["rss_growth_max_mb_min"] = growthMax;
-    char line[256];
+    // The sum of the programs' CPU only when every program's was measured.
+    if (!cpuWhole)
+        cpu.reset();
+    const std::pair<const char*, Figure> counters[] = {{"delivered_min", deliveredMin},
+                                                       {"gap_max_ms", gapMax},
+                                                       {"p99_gap_max_ms", p99Max},
+                                                       {"cpu_cores", cpu},
+                                                       {"rss_growth_max_mb_min", growthMax}};
+    for (const auto& [name, figure] : counters) {
+        if (figure)
+            state.counters[name] = *figure;
+    }
+    char line[512];
     std::snprintf(
         line, sizeof(line),
-        "eight programs: delivered min %.3f, longest gap max %.1f ms, p99 gap max %.1f ms, cpu %.2f "
-        "cores, rss growth max %.1f MB/min",
-        deliveredMin, gapMax, p99Max, cpu, growthMax);
+        "eight programs: delivered min %s, longest gap max %s, p99 gap max %s, cpu %s cores, rss growth "
+        "max %s",
+        shown(deliveredMin, "%.3f").c_str(), shown(gapMax, "%.1f ms").c_str(),
+        shown(p99Max, "%.1f ms").c_str(), shown(cpu, "%.2f").c_str(),
+        shown(growthMax, "%.1f MB/min").c_str());
     g_summary = line;
     std::atexit(printSummary);
 }

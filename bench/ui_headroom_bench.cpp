@@ -60,6 +60,7 @@
 #include "qtx2gui/source/ui/qtxview/CQTXGUIView.h"
 
 #include "BenchHost.h"
+#include "HeldDatasets.h"
 #include "CountingDocument.h"
 #include "BenchProgram.h"
 #include "FreeRunSetup.h"
@@ -108,12 +109,13 @@ struct PushRoad {
 
 struct Step {
     int rate = 0;
+    bool measured = false;  // delivered and hostShare were computed from what the document counted
     double delivered = 0;
     double hostShare = 0;
     double cpu = 0;
     double gapMs = 0;
     // Every dataset the host produced reached the document.
-    bool whole() const { return delivered >= 0.9999; }
+    bool whole() const { return measured && delivered >= 0.9999; }
     // Datasets a second that went through (the host may produce less than it is asked under load).
     int reached() const { return static_cast<int>(rate * std::min(hostShare, 1.0) + 0.5); }
 };
@@ -154,8 +156,12 @@ void prepareProcess()
 
 void report(const char* road, const Step& s)
 {
-    std::printf("  %s %5d datasets/s asked: delivered %.4f, host produced %.3f of it, cpu %.2f cores", road,
-                s.rate, s.delivered, s.hostShare, s.cpu);
+    if (s.measured)
+        std::printf("  %s %5d datasets/s asked: delivered %.4f, host produced %.3f of it, cpu %.2f cores",
+                    road, s.rate, s.delivered, s.hostShare, s.cpu);
+    else
+        std::printf("  %s %5d datasets/s asked: delivered and host's production not measured, cpu %.2f cores",
+                    road, s.rate, s.cpu);
     if (s.gapMs > 0)
         std::printf(", longest gap %.1f ms", s.gapMs);
     std::printf(", %d datasets/s went through%s\n", s.reached(), s.whole() ? "" : " (the road fell behind)");
@@ -192,8 +198,12 @@ void BM_HeadroomRoad(benchmark::State& state)
             Step s;
             s.rate = rate;
             s.cpu = (cpuSeconds() - cpu0) / wall;
-            s.delivered = doc.produced() > 0 ? static_cast<double>(doc.count()) / doc.produced() : 0;
-            s.hostShare = doc.produced() / (wall * rate);
+            const uint64_t produced = doc.produced();
+            s.measured = produced > 0;
+            if (s.measured) {
+                s.delivered = static_cast<double>(doc.count()) / static_cast<double>(produced);
+                s.hostShare = static_cast<double>(produced) / (wall * rate);
+            }
             g_road.push_back(s);
             report("no GUI", s);
             if (!s.whole())
@@ -253,17 +263,11 @@ void BM_HeadroomGui(benchmark::State& state)
                 s.gapMs = static_cast<double>(gap);
                 qint64 settle = 0;
                 benchprogram::pump(200, settle);
-                StdDocContents* p_contents = p_doc->getStdContents();
-                const int n = p_contents->getNumDatasets();
-                StdDataset first(255);
-                StdDataset last(255);
-                double produced = 0;
-                if (n >= 2 && p_contents->getDataset(first, 0) == 1 &&
-                    p_contents->getDataset(last, n - 1) == 1)
-                    produced = static_cast<double>(sequenceOf(last) - sequenceOf(first) + 1) +
-                               static_cast<double>(p_contents->getNumSamples() - static_cast<uint32_t>(n));
-                s.delivered = produced > 0 ? p_contents->getNumSamples() / produced : 0;
-                s.hostShare = produced / (wall * rate);
+                if (const auto held = benchheld::heldCount(*p_doc->getStdContents())) {
+                    s.measured = true;
+                    s.delivered = static_cast<double>(held->received) / static_cast<double>(held->produced);
+                    s.hostShare = static_cast<double>(held->produced) / (wall * rate);
+                }
             }
             benchprogram::closeProgram(program);
             g_gui.push_back(s);

@@ -183,9 +183,10 @@ double freeRunRatio(StdDocContents& contents)
     const int n = contents.getNumDatasets();
     StdDataset first(255);
     StdDataset last(255);
-    if (n < 2 || contents.getDataset(first, 0) != 1 || contents.getDataset(last, n - 1) != 1)
+    if (n < 2 || contents.getDataset(first, 0) != 1 || contents.getDataset(last, n - 1) != 1 ||
+        sequenceOf(last) < sequenceOf(first))
         return 0;
-    return static_cast<double>(n) / static_cast<double>(sequenceOf(last) - sequenceOf(first) + 1);
+    return static_cast<double>(n) / (static_cast<double>(sequenceOf(last)) - sequenceOf(first) + 1);
 }
 
 // The datasets the document holds against those the host produced from the first of them to the newest it

@@ -1,5 +1,7 @@
 #include "BenchSeam.h"
 
+#include "../HeldDatasets.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <QSocketNotifier>
@@ -26,13 +28,6 @@
 
 namespace bench_seam {
 namespace {
-
-// The host's sequence number of a dataset (receiver words 1 and 2).
-uint32_t sequenceOf(StdDataset& ds)
-{
-    const StdHeader* p_hdr = ds.getHeaderPtr();
-    return static_cast<uint32_t>(p_hdr->words[1]) | (static_cast<uint32_t>(p_hdr->words[2]) << 16);
-}
 
 class Seam : public QObject {
 public:
@@ -93,20 +88,15 @@ private:
 
     void report()
     {
-        uint32_t received = 0;
-        double produced = 0;
+        // Received and produced from one view of the document's contents; left out when none was had.
+        std::string counts;
         for (CDocument* p_any : AfxGetApp()->GetDocuments()) {
             auto* p_doc = dynamic_cast<CQTXGUIDoc*>(p_any);
             if (p_doc == nullptr)
                 continue;
-            StdDocContents* p_contents = p_doc->getStdContents();
-            received = p_contents->getNumSamples();
-            const int n = p_contents->getNumDatasets();
-            StdDataset first(255);
-            StdDataset last(255);
-            if (n >= 1 && p_contents->getDataset(first, 0) == 1 && p_contents->getDataset(last, n - 1) == 1)
-                produced = static_cast<double>(sequenceOf(last) - sequenceOf(first) + 1) +
-                           static_cast<double>(received - static_cast<uint32_t>(n));
+            if (const auto held = benchheld::heldCount(*p_doc->getStdContents()))
+                counts = " received=" + std::to_string(held->received) +
+                         " produced=" + std::to_string(held->produced);
             break;
         }
         std::vector<int64_t> gaps = gapsUs_;
@@ -138,9 +128,9 @@ private:
         }
         char line[320];
         std::snprintf(line, sizeof(line),
-                      "report slot=%d received=%u produced=%.0f gap_max_ms=%.2f gap_p99_ms=%.2f cpu_s=%.3f "
+                      "report slot=%d%s gap_max_ms=%.2f gap_p99_ms=%.2f cpu_s=%.3f "
                       "rss_kb=%ld ui_run_s=%.3f ui_wait_s=%.3f",
-                      getInstanceNum(), received, produced, maxMs, p99Ms, cpu,
+                      getInstanceNum(), counts.c_str(), maxMs, p99Ms, cpu,
                       rssPages * (::sysconf(_SC_PAGESIZE) / 1024), uiRun, uiWait);
         answer(line);
     }

@@ -6,7 +6,8 @@
 //                                       View > Time Plot, Mode > Stop)
 //   phase                               restarts the timer-gap figures
 //   report                              one line "report slot=... received=... produced=... gap_max_ms=...
-//                                       gap_p99_ms=... cpu_s=... rss_kb=..."
+//                                       gap_p99_ms=... cpu_s=... rss_kb=..." (received and produced only
+//                                       when the document's contents gave one consistent view of them)
 //   quit                                ends the program at once, without saving
 // The gap figures are the gaps between the ticks of a 1 ms timer on the UI thread. Without the
 // variable nothing is opened and nothing runs.

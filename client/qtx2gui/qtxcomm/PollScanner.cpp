@@ -157,6 +157,7 @@ void PollScanner::run()
         run_ = nextRun_.load();
         p_analyzer_->setRun(run_);
         forgetDrops();
+        endedByChange_ = false;
         try {
             resetLastArcId();
             QTXMngr::getInstance()->refreshAutoSave();
@@ -270,6 +271,19 @@ bool PollScanner::readOverflow()
     }
 }
 
+void PollScanner::checkTakenOver(HRTimer& timer, bool now)
+{
+    if ((!now && timer.elapsedMs() < TAKEOVER_CHECK_MS) || abort_.load() != 0) {
+        return;
+    }
+    timer.start();
+    try {
+        checkConfigChanged(p_supervisor_->getStatus() & STATUS_CFG_CHANGED);
+    } catch (const Exc& e) {
+        traceFormat("%s --> Status not read: %s\n", getName(), e.getMessage());
+    }
+}
+
 void PollScanner::checkOverflow()
 {
     if (readOverflow() && !overflowSeen_) {
@@ -365,6 +379,10 @@ void PollScanner::reportStatus(int& statusBits, const MCT_Timestamp& stamp, bool
 void PollScanner::checkConfigChanged(uint32_t accumulated)
 {
     if ((accumulated & STATUS_CFG_CHANGED) != 0) {
+        if (endedByChange_) {
+            return;
+        }
+        endedByChange_ = true;
         abort_.exchange(1);
         // The alerts list keeps the stop too (its configuration-changed alert), beside the alerts reported
         // so far.
@@ -480,6 +498,8 @@ bool PollScanner::scanFreeRun()
         datasetIndex_ = 0;
         HRTimer noData;
         noData.start();
+        HRTimer takeoverTimer;
+        takeoverTimer.start();
         bool waitingShown = false;
         int pollMs = 0;
         int analyzerRate = 0;
@@ -500,9 +520,11 @@ bool PollScanner::scanFreeRun()
                 waitingShown = false;
                 bool transientSeen = false;
                 while (abort_.load() == 0 && isRunning() && pool_.get(p_stdData_)) {
-                    if (stampTrackingDataset(previous)) {
-                        transientSeen = true;
+                    const bool transient = stampTrackingDataset(previous);
+                    if (endedByChange_) {
+                        break;
                     }
+                    transientSeen = transientSeen || transient;
                     checkSequence();
                     p_analyzer_->addStdDataset(*p_stdData_);
                     if (datasetIndex_ < STATUS_COUNT_LIMIT) {
@@ -518,6 +540,7 @@ bool PollScanner::scanFreeRun()
                     getNotifier().postMessage(UWM_SHOW_WAITING_SIGNALS, 0, 0);
                     waitingShown = true;
                 }
+                checkTakenOver(takeoverTimer);
             } else {
                 failIfLinkLost();
                 accumulate(nullptr);
@@ -560,6 +583,8 @@ bool PollScanner::scanTriggered()
     readOverflow();
     HRTimer overflowTimer;
     overflowTimer.start();
+    HRTimer takeoverTimer;
+    takeoverTimer.start();
     int trigState = 0;
     const uint32_t aboveLimit = getAboveThreshMs();
     HRTimer trigTimer;
@@ -601,9 +626,11 @@ bool PollScanner::scanTriggered()
             }
             bool transientSeen = false;
             while (abort_.load() == 0 && isRunning() && pool_.get(p_stdData_)) {
-                if (stampTrackingDataset(previous)) {
-                    transientSeen = true;
+                const bool transient = stampTrackingDataset(previous);
+                if (endedByChange_) {
+                    break;
                 }
+                transientSeen = transientSeen || transient;
                 checkSequence();
                 const int id = p_stdData_->getHeaderPtr()->words[WORD_TRIGGER_ID];
                 if (id != 0 && id != lastId) {
@@ -638,7 +665,8 @@ bool PollScanner::scanTriggered()
         } else if (r != e_mcerrSuccess) {
             failIfLinkLost();
         } else {
-            if (++idlePolls >= 10) {
+            checkTakenOver(takeoverTimer);
+            if (abort_.load() == 0 && ++idlePolls >= 10) {
                 const uint8_t s = p_thresh->getState();
                 traceFormat("%u: Get state; old=%d, new=%d\n", static_cast<unsigned>(scanTimer.elapsedMs()),
                             trigState, s);
@@ -740,6 +768,8 @@ bool PollScanner::scanSegments(bool sweep)
     MCT_Timestamp lastStamp{};
     setReportPeriod(SEGMENT_POLL_MS);
     int received = 0;
+    HRTimer takeoverTimer;
+    takeoverTimer.start();
     while (abort_.load() == 0 && isRunning()) {
         pool_.clear();
         bool complete = false;
@@ -751,6 +781,11 @@ bool PollScanner::scanSegments(bool sweep)
         int taken = 0;
         while (abort_.load() == 0 && isRunning() && pool_.get(p_data)) {
             ++taken;
+            if ((p_data->getStatus() & STATUS_CFG_CHANGED) != 0) {
+                // Measured after another client's change: the capture ends before it.
+                checkConfigChanged(STATUS_CFG_CHANGED);
+                break;
+            }
             const MCT_Timestamp t = getTimestampNow();
             p_data->setTimestamp(t);
             if constexpr (std::is_same_v<Ds, SweepDataset>) {
@@ -776,11 +811,18 @@ bool PollScanner::scanSegments(bool sweep)
                 transientDetected();
             }
         }
+        if (taken == 0) {
+            checkTakenOver(takeoverTimer);
+        }
         Thread::yield();
         if (abort_.load() == 0 && !isFullBatch(taken, wanted)) {
             sleepPollPeriod(SEGMENT_POLL_MS);
         }
         reportStatus(accumulated, lastStamp, abort_.load() != 0);
+        if (cont && complete && abort_.load() == 0 && isRunning()) {
+            // The next capture's start would take the receiver back from a client that took it over.
+            checkTakenOver(takeoverTimer, true);
+        }
         if (cont && complete && abort_.load() == 0 && isRunning()) {
             received = 0;
             if (sweep) {

@@ -26,6 +26,7 @@ class CCStdTrkDAQ;
 class CCSweepDAQ;
 class CCTdDAQ;
 class GUIArcCfgObj;
+class HRTimer;
 class StdDataset;
 class SweepDataset;
 class TdDataset;
@@ -45,6 +46,10 @@ public:
     // A triggered scan reads the warning word at most this often, whether its polls bring data or not, and
     // once more as it ends.
     static constexpr int OVERFLOW_CHECK_MS = 1000;
+    // A scan whose polls bring nothing reads the receiver's status at most this often: another client that
+    // took the receiver over (a start, a stop, a configuration of the running mode) ends this capture even
+    // when no dataset comes to carry the news.
+    static constexpr int TAKEOVER_CHECK_MS = 1000;
     // The receiver numbers its tracking datasets in receiver words 1 (low half) and 2 (high half), from 1; 0
     // is a dataset without a number. Word 0 is the trigger event's id.
     static constexpr int WORD_TRIGGER_ID = 0;
@@ -132,6 +137,10 @@ private:
     bool readOverflow();
     // An overflow the warning word tells of is this capture's.
     void checkOverflow();
+    // Reads the receiver's status when `timer` shows TAKEOVER_CHECK_MS since the last read, or `now` (then
+    // restarts it): a change by another client (0x10) ends the capture as checkConfigChanged does. A failed
+    // read tells nothing.
+    void checkTakenOver(HRTimer& timer, bool now = false);
     // A capture begins: none of its datasets were dropped yet.
     void forgetDrops();
     // Hands the drop count as it stands to the connection manager, where the status bar shows it.
@@ -190,4 +199,7 @@ private:
     uint32_t lastSeq_ = 0;  // 0: no numbered dataset before
     unsigned run_ = 0;  // the number the scan under way was started with (scanner thread)
     int lastSeqEvent_ = 0;
+    // The scan under way was ended by another client's change (scanner thread): the dataset that carried it,
+    // and any after it, were measured under another configuration and are none of this capture's.
+    bool endedByChange_ = false;
 };

@@ -15,7 +15,18 @@ using namespace shell_ids;
 namespace shelltest {
 namespace {
 
-class ReceiverDropsE2eTest : public ShellTest {};
+class ReceiverDropsE2eTest : public ShellTest {
+protected:
+    // The program's link to the host.
+    uint32_t programLink()
+    {
+        for (const HostSessionInfo& s : host_->sessions())
+            if (s.connInst != 0 && !s.pty)
+                return s.link;
+        ADD_FAILURE() << "the program is not logged in";
+        return 0;
+    }
+};
 
 TEST_F(ReceiverDropsE2eTest, TheCountStaysInItsPaneWhileTheCaptureRunsAndAfterItsStop)
 {
@@ -61,6 +72,7 @@ TEST_F(ReceiverDropsE2eTest, TheCountStaysInItsPaneWhileTheCaptureRunsAndAfterIt
     const uint64_t second = stall();
     EXPECT_TRUE(countedWhileMeasured(shown + second)) << "the count does not grow: " << framePane(pane);
     const uint64_t total = p_scanner->droppedDatasets();
+    EXPECT_EQ(host_->droppedFor(programLink()), total) << "the host's count of the program's losses";
 
     command(ID_MODE_STOP);
     ASSERT_TRUE(waitFor([&] { return !QTXMngr::getInstance()->isScanning(); }));
@@ -87,6 +99,32 @@ TEST_F(ReceiverDropsE2eTest, TheCountStaysInItsPaneWhileTheCaptureRunsAndAfterIt
     }));
     EXPECT_TRUE(p_doc->isScanning());
     command(ID_MODE_STOP);
+}
+
+// A trigger capture waits for its event while the receiver's tracking queue, which it does not read, fills and
+// overflows: none of the capture's datasets were dropped, and neither the pane nor the stop says otherwise.
+TEST_F(ReceiverDropsE2eTest, AQueueTheTriggerCaptureDoesNotReadChargesItWithNothing)
+{
+    TriggerOpts trig;
+    ASSERT_TRUE(testplans::saveVoltageTrigger(true, trig));  // re-arms; waits while the output stays low
+    host_->useManualClock();
+    CQTXGUIDoc* p_doc = nullptr;
+    ASSERT_NO_FATAL_FAILURE(startConnected(p_doc));
+    const int pane = frame()->getStatusBar().CommandToIndex(ID_INDICATOR_DROPPED);
+    command(ID_MODE_START_TRIGGER);
+    ASSERT_TRUE(waitFor([&] { return p_doc->isScanning() && QTXMngr::getInstance()->isScanning(); }));
+    auto* p_scanner = dynamic_cast<PollScanner*>(QTXMngr::getInstance()->getScanner());
+    ASSERT_NE(nullptr, p_scanner);
+    const uint64_t before = host_->production().droppedTracking;
+    host_->advanceClock(250000);
+    ASSERT_GT(host_->production().droppedTracking, before) << "the tracking queue did not overflow";
+    // The capture reads the warning word as it ends.
+    command(ID_MODE_STOP);
+    ASSERT_TRUE(waitFor([&] { return !QTXMngr::getInstance()->isScanning() && !p_doc->isScanning(); }));
+    EXPECT_EQ(0u, host_->droppedFor(programLink()));
+    EXPECT_EQ(0u, p_scanner->droppedDatasets());
+    EXPECT_EQ("", framePane(pane));
+    EXPECT_EQ(std::string::npos, framePane(0).find("dropped")) << framePane(0);
 }
 
 }  // namespace

@@ -312,6 +312,11 @@ void SimReceiver::pumpTracking(int64_t now)
         seq_ += static_cast<uint32_t>(due - cap);
         runDatasets_ += static_cast<int>(due - cap);
         charge(SimQueue::Tracking, Queued{{}, made_, run_, starter_}, static_cast<uint64_t>(due - cap));
+        if (inTrigger_) {
+            // A trigger event going on would have taken them into the triggered queue too.
+            charge(SimQueue::Triggered, Queued{{}, made_, run_, starter_}, static_cast<uint64_t>(due - cap));
+            dropped_[index(SimQueue::Triggered)] += static_cast<uint64_t>(due - cap);
+        }
         made_ += static_cast<uint64_t>(due - cap);
         warning_ |= WARNING_OVERFLOW;
         produced_[index(SimQueue::Tracking)] += static_cast<uint64_t>(due - cap);

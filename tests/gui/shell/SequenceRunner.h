@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <random>
@@ -34,8 +35,10 @@ struct Budget {
     int replays = 1;
     // How long a failing sequence is shrunk, then simplified: long enough by hand (a run with a time set),
     // short in the fixed run CI makes, which fails in about as long as it passes.
-    double shrinkSeconds() const { return seconds > 0 ? 180.0 : 12.0; }
-    double simplifySeconds() const { return seconds > 0 ? 60.0 : 4.0; }
+    // QTX_SEQUENCE_SHRINK_SECONDS sets another limit for both (a survey of many findings).
+    double shrinkLimit = 0;
+    double shrinkSeconds() const { return shrinkLimit > 0 ? shrinkLimit : seconds > 0 ? 180.0 : 12.0; }
+    double simplifySeconds() const { return shrinkLimit > 0 ? shrinkLimit / 3 : seconds > 0 ? 60.0 : 4.0; }
 };
 
 inline bool strictFromEnvironment()
@@ -52,6 +55,8 @@ inline Budget budgetFromEnvironment(uint64_t defaultSeed, int defaultCount)
         budget.seed = std::strtoull(text, nullptr, 10);
     if (const char* text = std::getenv("QTX_SEQUENCE_SECONDS"); text != nullptr && *text != '\0')
         budget.seconds = std::strtod(text, nullptr);
+    if (const char* text = std::getenv("QTX_SEQUENCE_SHRINK_SECONDS"); text != nullptr && *text != '\0')
+        budget.shrinkLimit = std::strtod(text, nullptr);
     return budget;
 }
 
@@ -134,7 +139,8 @@ std::vector<Step> simplify(std::vector<Step> steps, const std::string& kind, con
 // again and shrunk from a fresh state (runFresh), as a replay with its seed runs it.
 //
 // With QTX_SEQUENCE_ALL set (by hand, to survey a program), the run goes on after a finding and reports
-// every other finding whose shortest sequence is made of other kinds of steps (shape, from the steps).
+// every other finding whose shortest sequence is made of other kinds of steps (shape, from the steps); a
+// finding of a rule already reported three times is only counted (its seed listed at the end), not shrunk.
 template <class Step>
 std::string runSequences(const Budget& budget, const std::function<std::vector<Step>(uint64_t)>& generate,
                          const RunSequence<Step>& runQuick, const RunSequence<Step>& runFresh,
@@ -154,6 +160,7 @@ std::string runSequences(const Budget& budget, const std::function<std::vector<S
     int failed = 0;
     std::string reports;
     std::vector<std::string> seen;
+    std::map<std::string, std::vector<uint64_t>> seedsByKind;  // every finding's seed, by the rule it broke
     const auto begun = clock::now();
     auto more = [&] { return budget.seconds > 0 ? count == 0 || clock::now() < end : count < budget.count; };
     // Where a finding came: its place among the sequences run and the time taken to reach it.
@@ -171,6 +178,13 @@ std::string runSequences(const Budget& budget, const std::function<std::vector<S
         if (!finding)
             continue;
         ++failed;
+        std::vector<uint64_t>& seeds = seedsByKind[finding->kind];
+        seeds.push_back(seed);
+        if (survey && seeds.size() > 3) {
+            log << "sequence of seed " << seed << " (" << reached()
+                << ") broke the rule again: " << finding->kind << "\n";
+            continue;
+        }
         std::ostringstream report;
         const std::string where = reached();
         std::optional<Finding> again;
@@ -206,8 +220,15 @@ std::string runSequences(const Budget& budget, const std::function<std::vector<S
         if (!survey)
             break;
     }
-    if (survey && failed > 0)
+    if (survey && failed > 0) {
         log << failed << " of " << count << " sequences broke a rule\n";
+        for (const auto& [kind, seeds] : seedsByKind) {
+            log << "  " << seeds.size() << " x " << kind << ": seeds";
+            for (const uint64_t s : seeds)
+                log << " " << s;
+            log << "\n";
+        }
+    }
     return reports;
 }
 

@@ -1,9 +1,16 @@
 // The save roads of the capture document under random sequences of the user's and the acquisition's events,
-// checked after every step against a small model of what was acquired:
+// checked after every step (starts, re-arms, Recall Setup and File Options included) against a small model of
+// what was acquired:
 // - every dataset that reached a document is in exactly one saved block or still waits in the document, unless
-//   the user chose to drop it; a dataset the full pool dropped is excused only by the run's count in the notice
-//   of dropped datasets, which at the end of the run is exactly the number dropped (per run, handed over =
-//   written + told lost + still pooled);
+//   it was let go at the user's answer to its document's question ("Save changes to ...?" No, or Yes to a start
+//   that "will clear all data") or counted: a dataset the full pool dropped is excused only by the run's count
+//   in the notice of dropped datasets, which at the end of the run is exactly the number dropped, and one a
+//   re-arm or restart cleared with auto-save off only by the run's count of datasets cleared unsaved (per run,
+//   handed over = written + let go + told lost + still pooled);
+// - a road that lets a capture go (Recall Setup, File Options) leaves none of its data unsaved unasked: Yes to
+//   its question saves all of them, those that came while the Save As dialog was open too (the file dialog
+//   answers only after data arrived and the steps meant to happen under a message happened);
+// - with auto-save on, a sweep or record gives way unsaved to the next only when its auto-save failed;
 // - every sweep or record the document took whole is saved, still held, let go at the user's word, or counted
 //   in the run's notice of replaced ones (saved + told replaced + held);
 // - every block of rows starts with the header of its own columns, rows of two runs never share a block and
@@ -44,6 +51,7 @@
 
 #include "CaptureFileModel.h"
 #include "ConcurrentFeed.h"
+#include "DialogDriving.h"
 #include "OnShow.h"
 #include "SequenceRunner.h"
 #include "ShellFixture.h"
@@ -67,6 +75,7 @@
 #include "qtx2gui/source/ui/ShellIds.h"
 #include "qtx2gui/source/ui/UserMessages.h"
 #include "qtx2gui/source/ui/pagesdialogs/CMsgBoxDlg.h"
+#include "qtx2gui/source/ui/pagesdialogs/CSaveFileDlg.h"
 
 using namespace shell_ids;
 
@@ -117,9 +126,9 @@ enum class Op : uint8_t {
     Capture,  // a sweep or record arrives; arg: its fault (CaptureFault)
     Stop,  // Mode > Stop
     Save,  // File > Save
-    SaveAs,  // arg: 0 a new file, 1 a file an earlier Save As wrote, 2 cancelled
+    SaveAs,  // arg: 0 a new file, 1 a file an earlier Save As wrote, 2 cancelled, 3 a folder that refuses
     RecallSetup,  // arg: the recalled file options (as Setup)
-    FileOptions,  // File > File Options, OK; arg: the options (as Setup)
+    FileOptions,  // File > File Options, its boxes ticked as the options say, OK; arg: the options (as Setup)
     FolderVanish,  // the data folder goes (a share unmounted)
     FolderReturn,
     FolderRefuse,  // the mode folders cannot be made (files in their place)
@@ -180,6 +189,13 @@ std::string describeOptions(uint8_t arg)
     return text + ", " + COLUMNS[o.columns];
 }
 
+// Tracking datasets that arrive for each running capture while a Save As dialog of the step is open (the
+// user takes a while to choose a file; the acquisition runs on).
+int dialogFeedOf(const Step& s)
+{
+    return 1 + ((s.answers >> 3) & 7);
+}
+
 std::string describeStep(const Step& s)
 {
     const std::string who = std::string(1, static_cast<char>('A' + s.doc)) + ": ";
@@ -238,7 +254,8 @@ std::string describeStep(const Step& s)
     case Op::SaveAs:
         text = who + (s.arg == 0   ? "File > Save As, a new file"
                       : s.arg == 1 ? "File > Save As, a file an earlier Save As wrote"
-                                   : "File > Save As, cancelled");
+                      : s.arg == 2 ? "File > Save As, cancelled"
+                                   : "File > Save As, into a folder that refuses (the save fails)");
         break;
     case Op::RecallSetup:
         text = who + "File > Recall Setup (" + describeOptions(s.arg) + ")";
@@ -296,11 +313,11 @@ std::string describeStep(const Step& s)
         break;
     }
     if (s.op == Op::StartFree || s.op == Op::StartTrigger || s.op == Op::StartSweep || s.op == Op::StartTd ||
-        s.op == Op::RecallSetup || s.op == Op::FileOptions) {
+        s.op == Op::RecallSetup || s.op == Op::FileOptions || s.op == Op::SaveAs) {
         text += " [answers:";
         for (int k = 0; k < 3; ++k)
             text += (s.answers >> k) & 1 ? " yes" : " no";
-        text += "]";
+        text += "; " + std::to_string(dialogFeedOf(s)) + " dataset(s) arrive while a Save As dialog is open]";
     }
     if (s.nested)
         text += " (while a message is open)";
@@ -394,7 +411,9 @@ void pickCommonArg(Step& s, std::mt19937_64& rng, int endsOneIn, int faultyOneIn
             pickBelow(rng, faultyOneIn) == 0 ? static_cast<uint8_t>(1 + pickBelow(rng, e_numFaults - 1)) : 0;
         break;
     case Op::SaveAs:
-        s.arg = static_cast<uint8_t>(pickBelow(rng, 10) < 7 ? 0 : pickBelow(rng, 10) < 5 ? 1 : 2);
+        s.arg = static_cast<uint8_t>(pickBelow(rng, 10) < 6 ? 0 : pickBelow(rng, 3));
+        if (s.arg == 0 && pickBelow(rng, 5) == 0)
+            s.arg = 3;
         break;
     default:
         break;
@@ -634,6 +653,7 @@ const std::regex
     DROPPED_DATASETS("^([0-9]+) datasets of the capture were dropped before a save could write them");
 const std::regex DROPPED_FILES("([0-9]+) files? of the capture (was|were) not written");
 const std::regex REPLACED_CAPTURES("^([0-9]+) (sweeps?|records?) of the capture (was|were) replaced");
+const std::regex CLEARED_DATASETS("^([0-9]+) datasets of the capture were cleared unsaved");
 
 // ---------------------------------------------------------------------------------------------------
 // The program's posts: recorded, and passed on to the main frame, except the connection a start asks for
@@ -735,13 +755,15 @@ protected:
         // A running capture's notices say what they say without a box: a message all the same.
         // Only a count excuses a loss: the notices of dropped datasets and replaced sweeps or records give the
         // run's count so far.
-        previousNoticeObserver_ = CaptureNotices::setObserver([this](int kind, const std::string& text) {
-            ShownBox box;
-            box.text = text;
-            box.type = MB_OK;
-            boxes_.push_back(box);
-            noteCount(kind, text);
-        });
+        // Each notice names its document (owner, the document's id): its count goes to that document's run.
+        previousNoticeObserver_ =
+            CaptureNotices::setOwnedObserver([this](int kind, unsigned owner, const std::string& text) {
+                ShownBox box;
+                box.text = text;
+                box.type = MB_OK;
+                boxes_.push_back(box);
+                noteCount(kind, text, docOfOwner(owner));
+            });
         g_duringClose = [this] { feedAtClose(); };
         // The saving window shows once a save has fixed what it writes, and stays up while it writes.
         p_duringWrite_ =
@@ -756,7 +778,7 @@ protected:
         CQTXGUIDoc::setFileCloser(nullptr);
         g_duringClose = nullptr;
         p_duringWrite_.reset();
-        CaptureNotices::setObserver(previousNoticeObserver_);
+        CaptureNotices::setOwnedObserver(previousNoticeObserver_);
         setMessageBoxHook(previousBoxHook_);
         setFileDialogHook(previousFileHook_);
         if (frame() != nullptr)
@@ -802,7 +824,9 @@ protected:
             step_ = nullptr;
             boxes_.clear();
             statusBefore_ = p_recorder_->statusTexts.size();
-            excused_ = false;
+            excusedDocs_.clear();
+            saidYes_.clear();
+            failureTold_ = false;
             stopCaptures();
             finalCheck_ = true;
             finding = checkRule();
@@ -923,6 +947,7 @@ protected:
         uint64_t datasets = 0;
         uint64_t files = 0;
         uint64_t replaced = 0;
+        uint64_t cleared = 0;  // tracking datasets cleared unsaved (auto-save off: a re-arm, a restart)
     };
 
     // The datasets of the run that a full pool dropped (some may be in a file already).
@@ -937,11 +962,50 @@ protected:
         return n;
     }
 
-    // A notice's count belongs to the run of the document it speaks of; notices carry no document, so a
-    // count of dropped datasets goes to the run that dropped as many or more and was told less, the closest.
-    void noteCount(int kind, const std::string& text)
+    // The document of a notice's owner (a document's id); -1 for the program's own notices.
+    int docOfOwner(unsigned owner)
+    {
+        for (size_t i = 0; i < sims_.size(); ++i) {
+            if (owner != 0 && sims_[i]->p_doc->getDocId() == owner)
+                return static_cast<int>(i);
+        }
+        return -1;
+    }
+
+    // The document a notice speaks of when the notice does not say: the one whose question is open, else the
+    // step's.
+    int guessedDoc()
+    {
+        if (askingDoc_ >= 0)
+            return askingDoc_;
+        return step_ != nullptr ? docIndex(sim(*step_)) : 0;
+    }
+
+    // A notice's count belongs to the run of the document it speaks of (owner; -1 when the notice does not
+    // say, and a count of dropped datasets then goes to the run that dropped as many or more and was told
+    // less, the closest).
+    void noteCount(int kind, const std::string& text, int owner)
     {
         std::lock_guard<std::recursive_mutex> hold(feedMutex_);
+        if (kind == QTXMngr::NOTICE_AUTO_SAVE_FAILED || kind == QTXMngr::NOTICE_DATASETS_DROPPED)
+            failureTold_ = true;
+        if (const std::optional<uint64_t> cleared = noticeCount(text, CLEARED_DATASETS);
+            cleared && kind == QTXMngr::NOTICE_DATA_CLEARED) {
+            const int doc = owner >= 0 ? owner : guessedDoc();
+            told_[{doc, sims_[static_cast<size_t>(doc)]->run}].cleared = *cleared;
+            return;
+        }
+        if (kind == QTXMngr::NOTICE_AUTO_SAVE_FAILED) {
+            const int doc = owner >= 0 ? owner : guessedDoc();
+            autoSaveFailedRuns_.insert({doc, sims_[static_cast<size_t>(doc)]->run});
+            return;
+        }
+        if (kind == QTXMngr::NOTICE_DATASETS_DROPPED && owner >= 0) {
+            ToldCounts& counts = told_[{owner, sims_[static_cast<size_t>(owner)]->run}];
+            counts.datasets = noticeCount(text, DROPPED_DATASETS).value_or(counts.datasets);
+            counts.files = noticeCount(text, DROPPED_FILES).value_or(counts.files);
+            return;
+        }
         if (kind == QTXMngr::NOTICE_DATASETS_DROPPED) {
             const std::optional<uint64_t> datasets = noticeCount(text, DROPPED_DATASETS);
             const std::optional<uint64_t> files = noticeCount(text, DROPPED_FILES);
@@ -981,6 +1045,8 @@ protected:
         elsewhere_ = sandbox_ + "/elsewhere";
         ::mkdir(data_.c_str(), 0777);
         ::mkdir(elsewhere_.c_str(), 0777);
+        refused_ = sandbox_ + "/refused";  // a file where a Save As looks for a folder
+        std::ofstream(refused_) << "";
         {
             std::lock_guard<std::recursive_mutex> hold(feedMutex_);
             model_ = Model();
@@ -989,6 +1055,10 @@ protected:
         declinedCaptures_.clear();
         writeFeed_ = 0;
         told_.clear();
+        clearedAccounted_.clear();
+        autoSaveFailedRuns_.clear();
+        troubleSeen_ = false;
+        troubledRuns_.clear();
         runAutoSave_.clear();
         finalCheck_ = false;
         knownBreakInSequence_ = false;
@@ -1178,7 +1248,9 @@ protected:
         step_ = &step;
         boxes_.clear();
         statusBefore_ = p_recorder_->statusTexts.size();
-        excused_ = false;
+        excusedDocs_.clear();
+        saidYes_.clear();
+        failureTold_ = false;
         dialogShown_ = false;
         question_ = 0;
     }
@@ -1215,6 +1287,14 @@ protected:
             for (auto& p_sim : sims_)
                 pauseFeed(*p_sim);
         }
+        // What makes a save into the data folder fail, from now on in this sequence.
+        if (s.op == Op::FolderVanish || s.op == Op::FolderRefuse || s.op == Op::FileInUse ||
+            s.op == Op::SizeLimit || s.op == Op::CutOffFiles || s.op == Op::CloserFail ||
+            s.op == Op::CloserFeed || s.op == Op::WriteFeed) {
+            troubleSeen_ = true;
+            for (size_t i = 0; i < sims_.size(); ++i)
+                troubledRuns_.insert({static_cast<int>(i), sims_[i]->run});
+        }
         switch (s.op) {
         case Op::Setup:
             break;
@@ -1236,7 +1316,8 @@ protected:
             QTXMngr::getInstance()->setPendingCommand(0);
             if (p_recorder_->startsAsked == asked)
                 break;
-            excused_ = true;  // a new run drops what the last one did not save: the user started it
+            // What the new run clears of the last one is accounted for as any loss: by a question the user
+            // answered to let it go, or by the run's count of datasets cleared unsaved.
             settle();  // an aborted capture's stop comes first
             beginRun(d);
             break;
@@ -1300,22 +1381,49 @@ protected:
         case Op::RecallSetup: {
             // As the main frame recalls a setup: every document's data that the recall drops are offered
             // first, then the setup is imported and every document takes it.
+            const RoadBefore before = roadBefore();
             bool confirmed = true;
-            for (auto& p_sim : sims_)
-                confirmed = confirmed && p_sim->p_doc->confirmRecallSetup();
+            for (size_t i = 0; i < sims_.size() && confirmed; ++i) {
+                askingDoc_ = static_cast<int>(i);
+                confirmed = sims_[i]->p_doc->confirmRecallSetup();
+            }
+            askingDoc_ = -1;
             if (!confirmed)
                 break;
             writeOptions(s.arg);
             noteAutoSave(s.arg);
             for (auto& p_sim : sims_)
                 p_sim->p_doc->onRecallSetup();
+            settle();
+            for (auto& p_sim : sims_)
+                checkRoadLetGo(*p_sim, before, "Recall Setup");
             break;
         }
-        case Op::FileOptions:
-            writeOptions(s.arg);
+        case Op::FileOptions: {
+            // The dialog as the user fills it: its boxes ticked as the options say, then OK, which asks about
+            // the tracking data before it stores anything. The header lines stay off and the columns are the
+            // options' (set behind the dialog, as its Options button would).
+            const RoadBefore before = roadBefore();
+            const OptionBits o = optionsOf(s.arg);
+            bool stored = false;
+            inNextModal([&](CDialog& dlg) {
+                check(dlg, CSaveFileDlg::IDC_ENABLE_NAMING, true);
+                check(dlg, CSaveFileDlg::IDC_ENABLE_AUTO_SAVE, o.autoSave);
+                check(dlg, CSaveFileDlg::IDC_SEPARATE_FILES, o.separateFiles);
+                click(dlg, CSaveFileDlg::IDC_OK);
+                stored = dlg.GetSafeHwnd() == nullptr || !dlg.IsWindowVisible();
+                if (stored)
+                    writeOptions(s.arg);
+            });
+            dispatch(p_doc, ID_FILE_OPTIONS);
+            pumpEvents();
+            if (!stored)
+                break;
             noteAutoSave(s.arg);
-            p_doc->applyTrkConfig();
+            settle();
+            checkRoadLetGo(d, before, "File Options");
             break;
+        }
         case Op::FolderVanish:
             if (seqtest::isFolder(data_)) {
                 const std::string away = sandbox_ + "/vanished_" + std::to_string(++moves_);
@@ -1370,6 +1478,56 @@ protected:
         }
     }
 
+    // What a road that lets the captures go (Recall Setup, File Options) knew before it: auto-save on or off.
+    struct RoadBefore {
+        bool autoSave = false;
+    };
+
+    static RoadBefore roadBefore()
+    {
+        SaveFileOpts opts;
+        opts.load();
+        return RoadBefore{opts.isAutoSaveEnabled()};
+    }
+
+    // A road that lets a capture go (it stops it and takes new options) leaves none of its data unsaved that
+    // the user was not asked about: the question covers all that the stop's save, under the options it really
+    // runs with, will not write, and Yes saves all of it, what came while the Save As dialog was open too.
+    // A failure the step told (a box, the auto-save failure notice) leaves them waiting.
+    void checkRoadLetGo(DocSim& d, const RoadBefore& before, const char* road)
+    {
+        // A capture the road did not stop (File Options stops it through the scanner, which this test does
+        // not run) keeps its data under way.
+        if (failureTold_ || d.p_doc->isScanning())
+            return;
+        std::lock_guard<std::recursive_mutex> hold(feedMutex_);
+        uint64_t left = 0;
+        for (const uint32_t id : pooledIds(d.p_doc))
+            left += model_.declined.count(id) ? 0 : 1;
+        if (left == 0)
+            return;
+        const int doc = docIndex(d);
+        SaveFileOpts opts;
+        opts.load();
+        std::string kind;
+        if (saidYes_.count(doc))
+            kind = "Yes to the question saved only part of what the road let go";
+        else if (before.autoSave && !opts.isAutoSaveEnabled())
+            kind = "a road that turned auto-save off left the capture's data unsaved and unasked";
+        else
+            kind = "a road that let the capture go left its data unsaved and unasked";
+        uint64_t handed = 0;
+        for (const auto& [id, tag] : model_.datasets)
+            handed += tag.doc == doc && tag.run == d.run ? 1 : 0;
+        stepViolations_.push_back({kind, std::string(road) + ": " + std::to_string(left) + " datasets of " +
+                                             static_cast<char>('A' + doc) +
+                                             " still pooled, neither saved, asked about nor declined (" +
+                                             std::to_string(handed) + " handed over in its run " +
+                                             std::to_string(d.run) + "; auto-save " +
+                                             (before.autoSave ? "on" : "off") + " before the road, " +
+                                             (opts.isAutoSaveEnabled() ? "on" : "off") + " after)"});
+    }
+
     // Options without auto-save while a run is the last of its document: the run did not save by itself.
     void noteAutoSave(uint8_t arg)
     {
@@ -1416,6 +1574,8 @@ protected:
         d.running = true;
         ++d.run;
         runAutoSave_[{docIndex(d), d.run}] = opts.isAutoSaveEnabled();
+        if (troubleSeen_)
+            troubledRuns_.insert({docIndex(d), d.run});
         d.event = 0;
         d.separateFiles =
             opts.isTriggersToSeparateFiles() && p_doc->getScanMode() == CQTXGUIDoc::e_smodeTrigger;
@@ -1440,16 +1600,12 @@ protected:
     }
 
     // The analyzer's re-arm, or the next event's first data: the document clears its capture for the next
-    // event. With auto-save off the cleared data were never to be saved.
+    // event. With auto-save off the cleared data leave unsaved: the run's count of datasets cleared says so.
     void clearForNextEvent(DocSim& d)
     {
         d.p_doc->postScanStopped();
         d.p_doc->postTriggerInfo(d.p_doc->getLiveRun());
         d.eventData = false;
-        SaveFileOpts opts;
-        opts.load();
-        if (!opts.isAutoSaveEnabled())
-            excused_ = true;
     }
 
     void datasets(DocSim& d, int count)
@@ -1721,7 +1877,8 @@ protected:
                     answer = target;
             }
             if (!answer)
-                answer = elsewhere_ + "/" + kind + "_" + std::to_string(saveAsTargets_.size() + 1) + ".csv";
+                answer = (arg == 3 ? refused_ : elsewhere_) + "/" + kind + "_" +
+                         std::to_string(saveAsTargets_.size() + 1) + ".csv";
         }
         fileAnswers_.push_back(answer);
         // The run's own file stays locked for the run, whatever file Save As writes.
@@ -1919,19 +2076,24 @@ protected:
             ++question_;
             box.yes = yes;
             answer = yes ? IDYES : IDNO;
-            if (r.text.rfind("Save changes to", 0) == 0 && step_ != nullptr)
-                checkOffer(sim(*step_), r.text, yes);
-            // Declining a save, or agreeing to clear, is the user's choice to drop the data.
-            if ((!yes && r.text.rfind("Save changes to", 0) == 0) ||
-                (yes && r.text.find("will clear all data") != std::string::npos))
-                excused_ = true;
-            if (!yes && r.text.rfind("Save changes to", 0) == 0 && step_ != nullptr) {
-                const std::set<uint32_t> offered = pooledIds(sim(*step_).p_doc);
+            const bool saveQuestion = r.text.rfind("Save changes to", 0) == 0;
+            if (saveQuestion && step_ != nullptr)
+                checkOffer(askedSim(), r.text, yes);
+            // Declining a save, or agreeing to clear, is the user's choice to drop the asking document's data.
+            if (step_ != nullptr &&
+                ((!yes && saveQuestion) || (yes && r.text.find("will clear all data") != std::string::npos)))
+                excusedDocs_.insert(docIndex(askedSim()));
+            if (yes && saveQuestion && step_ != nullptr)
+                saidYes_.insert(docIndex(askedSim()));
+            if (!yes && saveQuestion && step_ != nullptr) {
+                const std::set<uint32_t> offered = pooledIds(askedSim().p_doc);
                 model_.declined.insert(offered.begin(), offered.end());
             }
+        } else {
+            failureTold_ = true;  // a box that only tells (a failed save says so in one)
         }
         if (step_ != nullptr)
-            checkAlreadySaved(sim(*step_), r.text);
+            checkAlreadySaved(askedSim(), r.text);
         if (r.text.find(NO_DATA_TEXT) != std::string::npos && step_ != nullptr && !fedNow(sim(*step_))) {
             CQTXGUIDoc* p_doc = sim(*step_).p_doc;
             if (p_doc->getContents() != nullptr && !p_doc->getContents()->isEmpty())
@@ -1940,11 +2102,22 @@ protected:
                      "\"" + r.text + "\""});
         }
         boxes_.push_back(box);
-        // Steps of the sequence that happen while this message is open: the program's event loop runs
-        // under it.
+        runNestedSteps();
+        return answer;
+    }
+
+    // The document whose question is open: the one a road asks in turn (Recall Setup asks each), else the
+    // step's.
+    DocSim& askedSim() { return askingDoc_ >= 0 ? *sims_[static_cast<size_t>(askingDoc_)] : sim(*step_); }
+
+    // Steps of the sequence that happen while a message or a Save As dialog is open: the program's event loop
+    // runs under it.
+    void runNestedSteps()
+    {
         if (!inBox_ && steps_ != nullptr) {
             inBox_ = true;
             const Step* outer = step_;
+            const int outerAsking = std::exchange(askingDoc_, -1);
             while (next_ < steps_->size() && (*steps_)[next_].nested) {
                 const Step& nested = (*steps_)[next_++];
                 step_ = &nested;
@@ -1956,9 +2129,9 @@ protected:
                     noteReplacedBeforeTheAnswer();
             }
             step_ = outer;
+            askingDoc_ = outerAsking;
             inBox_ = false;
         }
-        return answer;
     }
 
     // "Save changes to ...?" offers the data of one mode, the one on screen first: data that no save wrote
@@ -2050,7 +2223,36 @@ protected:
         }
         if (answer)
             saveAsTargets_.insert(*answer);
+        // The user takes a while to choose the file: the acquisition runs on meanwhile, and the steps of the
+        // sequence meant to happen under a message happen under the dialog.
+        if (step_ != nullptr) {
+            dataWhileDialogOpen(dialogFeedOf(*step_));
+            runNestedSteps();
+        }
         return answer;
+    }
+
+    // Datasets that reach each running tracking capture while a dialog is open, as the analyzer hands them
+    // over, and the display refresh they bring.
+    void dataWhileDialogOpen(int count)
+    {
+        std::vector<CQTXGUIDoc*> refreshed;
+        {
+            std::lock_guard<std::recursive_mutex> hold(feedMutex_);
+            for (auto& p_sim : sims_) {
+                DocSim& d = *p_sim;
+                if (!d.running || d.gated || !tracking(d.p_doc) || !d.p_doc->isScanning())
+                    continue;
+                for (int i = 0; i < count; ++i)
+                    addTagged(d);
+                refreshed.push_back(d.p_doc);
+            }
+        }
+        for (CQTXGUIDoc* p_doc : refreshed) {
+            p_doc->postEvent(DN_DATA_REFRESH);
+            p_doc->postEvent(DN_TRK_REFRESH);
+        }
+        pumpEvents();
     }
 
     // --- the rule ---
@@ -2065,7 +2267,7 @@ protected:
                 under(sandbox_ + "/moved_" + std::to_string(i)))
                 return true;
         }
-        return saveAsTargets_.count(path) != 0;
+        return saveAsTargets_.count(path) != 0 || path == refused_;
     }
 
     const seqtest::CaptureFile& parsed(const std::string& path)
@@ -2086,7 +2288,7 @@ protected:
     // Sweeps and records gone from their document: those neither saved, held nor let go so far are let go
     // when the step lets go of what the capture holds (excused) or the run gives each way to the next
     // (auto-save off), else replaced.
-    void classifyGoneCaptures(const seqtest::FileCheck& check, bool excused)
+    void classifyGoneCaptures(const seqtest::FileCheck& check, const std::set<int>& excused)
     {
         for (const uint32_t id : model_.storedCaptures) {
             const CaptureTag& tag = model_.captures.at(id);
@@ -2097,7 +2299,7 @@ protected:
                 continue;
             const auto autoSave = runAutoSave_.find(key);
             if (!model_.capturesReplaced.count(id) &&
-                (excused || (autoSave != runAutoSave_.end() && !autoSave->second)))
+                (excused.count(tag.doc) || (autoSave != runAutoSave_.end() && !autoSave->second)))
                 model_.capturesLetGo.insert(id);
             else
                 model_.capturesReplaced.insert(id);
@@ -2117,7 +2319,26 @@ protected:
             if (allowedFile(path) && path.size() >= 4 && path.compare(path.size() - 4, 4, ".csv") == 0)
                 check.checkFile(path, parsed(path), ignored, saveAsTargets_.count(path) != 0);
         }
-        classifyGoneCaptures(check, false);
+        classifyGoneCaptures(check, {});
+    }
+
+    // The kind of an untold loss: the road of the step that lost it, and auto-save as it is.
+    std::string lossKind() const
+    {
+        SaveFileOpts opts;
+        opts.load();
+        const std::string autoSave = opts.isAutoSaveEnabled() ? " (auto-save on)" : " (auto-save off)";
+        if (step_ == nullptr)
+            return "datasets lost untold once the captures stopped" + autoSave;
+        if (isStart(step_->op))
+            return "datasets a restart cleared, neither asked about nor told" + autoSave;
+        if (step_->op == Op::TriggerEnd || step_->op == Op::TriggerNext || step_->op == Op::Datasets)
+            return "datasets cleared at a trigger event's end, untold" + autoSave;
+        if (step_->op == Op::RecallSetup)
+            return "datasets Recall Setup dropped without a word" + autoSave;
+        if (step_->op == Op::FileOptions)
+            return "datasets File Options dropped without a word" + autoSave;
+        return "datasets dropped without a word" + autoSave;
     }
 
     std::optional<Finding> checkRule()
@@ -2160,8 +2381,18 @@ protected:
             uint64_t pooled = 0;
             uint64_t letGo = 0;
             uint64_t dropped = 0;  // by a full pool, and in no file
+            uint64_t cleared = 0;  // counted in the run's notice of datasets cleared unsaved
         };
         std::map<RunKey, RunTally> tallies;
+        auto tallyText = [this](const RunKey& key, const RunTally& t) {
+            const ToldCounts counts = told_.count(key) ? told_.at(key) : ToldCounts{};
+            return std::string("run ") + std::to_string(key.second) + " of " +
+                   static_cast<char>('A' + key.first) + ": " + std::to_string(t.handed) + " handed over, " +
+                   std::to_string(t.written) + " written, " + std::to_string(t.pooled) + " pooled, " +
+                   std::to_string(t.letGo) + " let go at the user's answer, " + std::to_string(t.dropped) +
+                   " dropped by the full pool, " + std::to_string(counts.datasets) + " told dropped, " +
+                   std::to_string(counts.cleared) + " told cleared";
+        };
         for (const auto& [id, tag] : model_.datasets) {
             const auto it = check.savedIds.find(id);
             const size_t saved = it == check.savedIds.end() ? 0 : it->second.size();
@@ -2181,20 +2412,51 @@ protected:
                 ++tally.dropped;  // excused only by the run's count
             else if (model_.excused.count(id))
                 ++tally.letGo;
+            else if (model_.cleared.count(id))
+                ++tally.cleared;
             else
                 missing.push_back(id);
         }
-        if (!missing.empty()) {
-            if (excused_) {
-                model_.excused.insert(missing.begin(), missing.end());
+        // A missing dataset is let go at the user's answer (its document's question, answered in this step
+        // to let data go), or counted in its run's notice of datasets cleared unsaved; any other is lost
+        // untold.
+        std::map<RunKey, std::vector<uint32_t>> untold;
+        for (const uint32_t id : missing) {
+            const DatasetTag& tag = model_.datasets.at(id);
+            // Declined earlier ("Save changes to ...?" No) and let go since, or let go at this step's answer.
+            if (excusedDocs_.count(tag.doc) || model_.declined.count(id)) {
+                model_.excused.insert(id);
+                ++tallies[{tag.doc, tag.run}].letGo;
             } else {
-                std::string ids;
-                for (size_t i = 0; i < missing.size() && i < 8; ++i)
-                    ids += (i ? ", " : "") + std::to_string(missing[i]);
-                found.push_back(
-                    {"datasets dropped without a word",
-                     std::to_string(missing.size()) + " dataset(s) neither saved nor held: " + ids});
+                untold[{tag.doc, tag.run}].push_back(id);
             }
+        }
+        for (const auto& [key, counts] : told_) {
+            const uint64_t accounted = clearedAccounted_[key];
+            std::vector<uint32_t>& ids = untold[key];
+            const uint64_t take =
+                std::min<uint64_t>(counts.cleared - std::min(counts.cleared, accounted), ids.size());
+            for (uint64_t i = 0; i < take; ++i)
+                model_.cleared.insert(ids[i]);
+            ids.erase(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(take));
+            clearedAccounted_[key] = accounted + take;
+            tallies[key].cleared += take;
+            if (counts.cleared > clearedAccounted_[key])
+                found.push_back(
+                    {"a count of cleared datasets told that did not happen",
+                     tallyText(key, tallies[key]) + ", " + std::to_string(counts.cleared) + " told cleared"});
+        }
+        for (const auto& [key, ids] : untold) {
+            if (ids.empty())
+                continue;
+            std::string list;
+            for (size_t i = 0; i < ids.size() && i < 8; ++i)
+                list += (i ? ", " : "") + std::to_string(ids[i]);
+            found.push_back(
+                {lossKind(), std::to_string(ids.size()) +
+                                 " dataset(s) neither saved, held, let go at the user's answer nor "
+                                 "told (" +
+                                 list + "); " + tallyText(key, tallies[key])});
         }
         // The count told never exceeds what the pool dropped; once the run is over (a later run started, or
         // the sequence stopped) it is exactly that.
@@ -2234,7 +2496,7 @@ protected:
             const CaptureTag& tag = model_.captures.at(id);
             captureRuns.insert({tag.doc, tag.run});
         }
-        classifyGoneCaptures(check, excused_);
+        classifyGoneCaptures(check, excusedDocs_);
         for (const uint32_t id : model_.capturesReplaced) {
             const CaptureTag& tag = model_.captures.at(id);
             if (!check.savedCaptures.count(id))
@@ -2257,6 +2519,14 @@ protected:
                 found.push_back({"a replaced count told that did not happen", detail});
             else if (over && told < replaced)
                 found.push_back({"sweeps or records replaced, untold", detail});
+            // With auto-save on, a sweep or record gives way unsaved to the next only when its auto-save
+            // failed: auto-save works while any box or dialog is open.
+            const auto autoSave = runAutoSave_.find(key);
+            const bool autoSaveOn = autoSave == runAutoSave_.end() || autoSave->second;
+            if (over && replaced > 0 && autoSaveOn && !autoSaveFailedRuns_.count(key) &&
+                !troubledRuns_.count(key))
+                found.push_back({"sweeps or records replaced while their auto-save could write",
+                                 detail + ", the data folder usable throughout the run"});
         }
         // A sweep or record is shown only whole.
         for (const auto& p_sim : sims_) {
@@ -2301,6 +2571,7 @@ protected:
         std::map<uint32_t, DatasetTag> datasets;
         std::map<uint32_t, CaptureTag> captures;
         std::set<uint32_t> excused;
+        std::set<uint32_t> cleared;  // counted in their run's notice of datasets cleared unsaved
         std::set<uint32_t> declined;  // offered for saving, and the user said No
         std::set<uint32_t> poolDropped;  // dropped by a full pool (the oldest make room)
         std::set<uint32_t> storedCaptures;  // sweeps and records the document took whole
@@ -2316,7 +2587,7 @@ protected:
     };
 
     std::unique_ptr<PostRecorder> p_recorder_;
-    CaptureNotices::Observer previousNoticeObserver_;
+    CaptureNotices::OwnedObserver previousNoticeObserver_;
     MessageBoxHook previousBoxHook_;
     FileDialogHook previousFileHook_;
     rlimit fileLimit_{};
@@ -2325,6 +2596,7 @@ protected:
     std::string sandbox_;
     std::string data_;
     std::string elsewhere_;
+    std::string refused_;
     std::vector<std::unique_ptr<DocSim>> sims_;
     Model model_;
     const std::vector<Step>* steps_ = nullptr;
@@ -2332,7 +2604,14 @@ protected:
     const Step* step_ = nullptr;
     bool inBox_ = false;
     int question_ = 0;
-    bool excused_ = false;
+    std::set<int> excusedDocs_;  // documents whose question the step's user answered to let data go
+    std::set<int> saidYes_;  // documents whose "Save changes to ...?" the step's user answered Yes
+    bool failureTold_ = false;  // the step showed a box that only tells, or the auto-save failure notice
+    int askingDoc_ = -1;  // the document a road asks in turn
+    std::map<RunKey, uint64_t> clearedAccounted_;  // datasets matched to the run's count of those cleared
+    std::set<RunKey> autoSaveFailedRuns_;  // runs whose auto-save failure was told
+    bool troubleSeen_ = false;  // the sequence has made the data folder or its files fail a save
+    std::set<RunKey> troubledRuns_;  // runs that met such a failure
     bool dialogShown_ = false;
     std::map<RunKey, ToldCounts> told_;
     std::map<RunKey, bool> runAutoSave_;  // auto-save on from the run's start to its end

@@ -161,20 +161,25 @@ public:
     static constexpr int NOTICE_AUTO_SAVE_FAILED = 5;  // an auto-save that could not write its file
     static constexpr int NOTICE_TRANSIENT_FOLDER = 6;  // the transient folder refused a record
     static constexpr int NOTICE_COMM_ERROR = 7;  // the receiver refused a scan's request
-    void postNotice(int kind, const std::string& text);
-    // What the last notice of this kind said holds no more (saves work again, a new run starts): its window
-    // goes, and a notice of the kind still waiting is dropped; the message pane keeps what was said. Any
-    // thread; the main frame takes it in order with the notices.
-    void withdrawNotice(int kind);
-    // What the kind's notices said belongs to what is over (a new run starts): as withdrawNotice, unless a
-    // notice of the kind still waits to be shown. That one is news of a loss the user has not had yet: it
-    // is shown, and its window stays.
-    void withdrawShownNotice(int kind);
+    // Tracking datasets that left a capture unsaved and unasked, as auto-save is off.
+    static constexpr int NOTICE_DATA_CLEARED = 8;
+    // A notice's owner is the capture document whose notice it is (its id), 0 for the program's: each
+    // owner's notices of a kind have a window of their own, and only the owner's withdrawal touches them.
+    void postNotice(int kind, const std::string& text, unsigned owner = 0);
+    // What the owner's last notice of this kind said holds no more (saves work again, a new run starts): its
+    // window goes, and a notice of the kind still waiting is dropped; the message pane keeps what was said.
+    // Any thread; the main frame takes it in order with the notices.
+    void withdrawNotice(int kind, unsigned owner = 0);
+    // What the owner's notices of the kind said belongs to what is over (a new run starts): as
+    // withdrawNotice, unless a notice of the kind still waits to be shown. That one is news of a loss the
+    // user has not had yet: it is shown, and its window stays.
+    void withdrawShownNotice(int kind, unsigned owner = 0);
     void postWarningText(const std::string& text) { postNotice(NOTICE_OTHER, text); }
     void postWarningText(int kind, const std::string& text) { postNotice(kind, text); }
-    // The oldest notice that waits to be shown, with its kind; with p_withdrawn set, a withdrawal of the
-    // kind (out empty) is taken too, in its order with the notices, and said by *p_withdrawn. GUI thread.
-    bool takeNotice(int& kind, std::string& out, bool* p_withdrawn = nullptr);
+    // The oldest notice that waits to be shown, with its kind (and owner, with p_owner); with p_withdrawn
+    // set, a withdrawal of the kind (out empty) is taken too, in its order with the notices, and said by
+    // *p_withdrawn. GUI thread.
+    bool takeNotice(int& kind, std::string& out, bool* p_withdrawn = nullptr, unsigned* p_owner = nullptr);
     bool takeWarningText(std::string& out)
     {
         int kind = 0;
@@ -251,6 +256,7 @@ private:
         int kind = NOTICE_OTHER;
         std::string text;
         bool withdrawn = false;  // a withdrawal of the kind, not a notice
+        unsigned owner = 0;
     };
     std::deque<WaitingNotice> warningTexts_;
     std::string transientOutcome_;

@@ -42,45 +42,47 @@ void QTXMngr::detachArchive()
     p_arcSource_.reset();
 }
 
-void QTXMngr::postNotice(int kind, const std::string& text)
+void QTXMngr::postNotice(int kind, const std::string& text, unsigned owner)
 {
     {
         std::lock_guard<CriticalSection> guard(textLock_);
         if (kind != NOTICE_OTHER) {
             for (auto& waiting : warningTexts_) {
-                if (waiting.kind == kind && !waiting.withdrawn) {
+                if (waiting.kind == kind && waiting.owner == owner && !waiting.withdrawn) {
                     waiting.text = text;  // already announced
                     return;
                 }
             }
         }
-        warningTexts_.push_back(WaitingNotice{kind, text, false});
+        warningTexts_.push_back(WaitingNotice{kind, text, false, owner});
     }
     getNotifier().postMessage(UWM_SHOW_WARNING_MSG, WARNING_TEXT_WAITING, 0);
 }
 
-void QTXMngr::withdrawNotice(int kind)
+void QTXMngr::withdrawNotice(int kind, unsigned owner)
 {
     {
         std::lock_guard<CriticalSection> guard(textLock_);
-        const auto same = [kind](const WaitingNotice& waiting) { return waiting.kind == kind; };
+        const auto same = [kind, owner](const WaitingNotice& waiting) {
+            return waiting.kind == kind && waiting.owner == owner;
+        };
         warningTexts_.erase(std::remove_if(warningTexts_.begin(), warningTexts_.end(), same),
                             warningTexts_.end());
-        warningTexts_.push_back(WaitingNotice{kind, std::string(), true});
+        warningTexts_.push_back(WaitingNotice{kind, std::string(), true, owner});
     }
     getNotifier().postMessage(UWM_SHOW_WARNING_MSG, WARNING_TEXT_WAITING, 0);
 }
 
-void QTXMngr::withdrawShownNotice(int kind)
+void QTXMngr::withdrawShownNotice(int kind, unsigned owner)
 {
     {
         std::lock_guard<CriticalSection> guard(textLock_);
         for (const auto& waiting : warningTexts_) {
-            if (waiting.kind == kind && !waiting.withdrawn)
+            if (waiting.kind == kind && waiting.owner == owner && !waiting.withdrawn)
                 return;
         }
     }
-    withdrawNotice(kind);
+    withdrawNotice(kind, owner);
 }
 
 void QTXMngr::postStatusText(const std::string& text)
@@ -127,7 +129,7 @@ std::string QTXMngr::getReceiverDropsText() const
     return "DROPPED " + std::to_string(count) + (atLeast ? "+" : "");
 }
 
-bool QTXMngr::takeNotice(int& kind, std::string& out, bool* p_withdrawn)
+bool QTXMngr::takeNotice(int& kind, std::string& out, bool* p_withdrawn, unsigned* p_owner)
 {
     std::lock_guard<CriticalSection> guard(textLock_);
     // A caller that knows no withdrawals passes over them.
@@ -140,6 +142,8 @@ bool QTXMngr::takeNotice(int& kind, std::string& out, bool* p_withdrawn)
     out = warningTexts_.front().text;
     if (p_withdrawn != nullptr)
         *p_withdrawn = warningTexts_.front().withdrawn;
+    if (p_owner != nullptr)
+        *p_owner = warningTexts_.front().owner;
     warningTexts_.pop_front();
     return true;
 }

@@ -17,7 +17,9 @@
 #include "qtx/source/TdDataset.h"
 #include "qtxdocs/DisplayTestUtil.h"
 #include "qtx2gui/source/datasets/StdDocContents.h"
+#include "qtx2gui/source/ui/Notifier.h"
 #include "qtx2gui/source/ui/ShellIds.h"
+#include "qtx2gui/source/ui/UserMessages.h"
 #include "qtx2gui/source/ui/pagesdialogs/CSaveFileDlg.h"
 
 using namespace shell_ids;
@@ -300,6 +302,9 @@ TEST_F(CaptureFilesTest, AStoredRootWithADotLevelIsRefusedNotRewritten)
                                  captures_.path() + "/a/../a"};
     CQTXGUIDoc* p_doc = document();
     p_doc->getStdContents()->addDataset(*p_ds_);
+    // What earlier windows said as they closed is not this test's: shown before the test looks.
+    getNotifier().postMessage(UWM_SHOW_WARNING_MSG, QTXMngr::WARNING_TEXT_WAITING, 0);
+    pumpEvents();
     for (const bool autoSave : {true, false}) {
         for (const std::string& root : roots) {
             SCOPED_TRACE(root + (autoSave ? ", auto-save on" : ", auto-save off"));

@@ -16,6 +16,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <cerrno>
 #include <functional>
 #include <optional>
@@ -56,9 +57,10 @@ class SaveLossesTest : public SaveAccountingTest {
 protected:
     std::string trkFile(const std::string& name) const { return trk() + "/" + name; }
 
+    // The document's own notice of the kind is up.
     bool noticeShown(int kind) const
     {
-        CMsgBoxDlg* p_wnd = frame()->getNotices()->window(kind);
+        CMsgBoxDlg* p_wnd = frame()->getNotices()->window(kind, document()->getDocId());
         return p_wnd != nullptr && p_wnd->IsWindowVisible() != FALSE;
     }
 };
@@ -291,7 +293,7 @@ TEST_F(SaveLossesTest, NoticesGoWhenWhatTheySayHoldsNoMore)
     p_doc->onTrkData(0);
     pumpEvents();
     EXPECT_FALSE(noticeShown(QTXMngr::NOTICE_AUTO_SAVE_FAILED));
-    EXPECT_EQ("", frame()->getNotices()->text(QTXMngr::NOTICE_AUTO_SAVE_FAILED));
+    EXPECT_EQ("", frame()->getNotices()->text(QTXMngr::NOTICE_AUTO_SAVE_FAILED, p_doc->getDocId()));
     ASSERT_TRUE(noticeShown(QTXMngr::NOTICE_DATASETS_DROPPED));
 
     // The stop does not bring the failure back; a new run starts without the dropped data's notice.
@@ -311,7 +313,7 @@ TEST_F(SaveLossesTest, NoticesGoWhenWhatTheySayHoldsNoMore)
     for (const int kind : {QTXMngr::NOTICE_DATASETS_DROPPED, QTXMngr::NOTICE_AUTO_SAVE_FAILED,
                            QTXMngr::NOTICE_CAPTURES_REPLACED, QTXMngr::WARNING_EVENT_DATASETS_LOST}) {
         EXPECT_FALSE(noticeShown(kind)) << kind;
-        EXPECT_EQ("", frame()->getNotices()->text(kind)) << kind;
+        EXPECT_EQ("", frame()->getNotices()->text(kind, p_doc->getDocId())) << kind;
     }
     stopRun(p_doc);
 }
@@ -378,10 +380,10 @@ TEST_F(SaveLossesTest, ARunReadsItsFolderOnceForItsFileNames)
     expectAccounted(p_doc);
 }
 
-// Without auto-save a trigger event re-arms while a File > Save is under way (its file fails at the close,
-// and its message would be open): the re-arm clears the pool on purpose, and what the full pool had dropped
-// before that, before the save's range and of the range the failed save did not write, is still told once
-// the save is done.
+// Without auto-save a trigger event re-arms while the message of a failed File > Save is open (its file
+// failed at the close, while datasets kept coming): the re-arm clears the pool on purpose, and what the full
+// pool had dropped before that, before the save's range and of the range the failed save did not write, is
+// still told.
 TEST_F(SaveLossesTest, ALossBeforeAClearWithinASaveIsToldOnceTheSaveIsDone)
 {
     setFileOptions(captures_.path(), false);
@@ -390,11 +392,12 @@ TEST_F(SaveLossesTest, ALossBeforeAClearWithinASaveIsToldOnceTheSaveIsDone)
     startRun(p_doc, CQTXGUIDoc::e_smodeTrigger);
     handOver(p_doc, 1, 130);
     bool once = true;
+    // Datasets that come while the save writes push the oldest of the save's own range out of the full pool.
     g_atClose = [&] {
-        if (!std::exchange(once, false))
-            return;
-        // Datasets that come meanwhile push the oldest of the save's own range out of the full pool.
-        handOver(p_doc, 2, 20);
+        if (std::exchange(once, false))
+            handOver(p_doc, 2, 20);
+    };
+    boxes_.onShow = [&](const MessageBoxRequest&) {
         p_doc->onTriggerEnd();
         p_doc->onScanStopped();
         p_doc->onTriggerInfo();
@@ -402,10 +405,62 @@ TEST_F(SaveLossesTest, ALossBeforeAClearWithinASaveIsToldOnceTheSaveIsDone)
     CQTXGUIDoc::setFileCloser(failingCloseAndRun);
     p_doc->OnFileSave();
     CQTXGUIDoc::setFileCloser(nullptr);
+    boxes_.onShow = nullptr;
+    ASSERT_EQ(1u, boxes_.texts().size()) << "the failed save's message";
     EXPECT_EQ(0, p_doc->getStdContents()->getNumPooled()) << "the re-arm let the event's datasets go";
     stopRun(p_doc);
     // 30 dropped before the save's range, 20 of the range the failed save did not write.
     EXPECT_EQ(50u, toldLost());
+}
+
+// With each trigger event in a file of its own, every event has a title of its own: the run still reads its
+// folder once for the names of all its files.
+TEST_F(SaveLossesTest, EventsWithTitlesOfTheirOwnReadTheFolderOnce)
+{
+    setFileOptions(captures_.path(), true, true);
+    SaveFileOpts opts;
+    opts.load();
+    opts.setHeaderEnabled(false);
+    ASSERT_TRUE(opts.save());
+    CQTXGUIDoc* p_doc = document();
+    startRun(p_doc, CQTXGUIDoc::e_smodeTrigger);
+    const uint64_t before = CaptureSaver::folderReads();
+    std::set<std::string> titles;
+    for (int e = 1; e <= 6; ++e) {
+        p_doc->setTriggerText(("Event" + std::to_string(e)).c_str());
+        p_doc->onTriggerText();
+        titles.insert(p_doc->GetTitle());
+        rearmingEvent(p_doc, e, 2);
+    }
+    stopRun(p_doc);
+    ASSERT_EQ(6u, titles.size()) << ::testing::PrintToString(titles);
+    EXPECT_EQ(1u, CaptureSaver::folderReads() - before);
+    EXPECT_EQ(6u, testfiles::filesBelow(trk()).size());
+    expectAccounted(p_doc);
+}
+
+// A waiting part whose datasets the full pool drops while the same save writes the parts before it is a
+// file not written, told with the run's count.
+TEST_F(SaveLossesTest, APartThePoolEmptiesWhileTheSaveRunsIsToldAsAFileNotWritten)
+{
+    CQTXGUIDoc* p_doc = document();
+    ASSERT_NO_FATAL_FAILURE(thirtyEventsWaitAfterFailedAutoSaves(p_doc));
+    // Events 21 to 30 wait, each a part of its own; the 20 before them were told as files not written.
+    bool once = true;
+    g_atClose = [&] {
+        if (std::exchange(once, false))
+            handOver(p_doc, 99, 20);  // event 21 (written) and event 22 leave the full pool
+    };
+    CQTXGUIDoc::setFileCloser(&closeAndRun);
+    p_doc->onTrkData(0);
+    CQTXGUIDoc::setFileCloser(nullptr);
+    pumpEvents();
+    const std::vector<std::string> texts = notices_.texts(QTXMngr::NOTICE_DATASETS_DROPPED);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_NE(std::string::npos, texts.back().find(" 21 files of the capture were not written"))
+        << texts.back();
+    stopRun(p_doc);
+    expectAccounted(p_doc);
 }
 
 }  // namespace

@@ -42,6 +42,7 @@
 #include "qtxdocs/DisplayTestUtil.h"
 #include "qtx2gui/source/datasets/StdDocContents.h"
 #include "qtx2gui/source/datasets/SweepDocContents.h"
+#include "qtx2gui/source/ui/CaptureNotices.h"
 #include "qtx2gui/source/ui/Notifier.h"
 #include "qtx2gui/source/ui/ShellIds.h"
 #include "qtx2gui/source/ui/pagesdialogs/CMsgBoxDlg.h"
@@ -437,7 +438,8 @@ TEST_F(SaveRoadsTest, DatasetsAFullPoolDropsAreReportedEachTime)
 }
 
 // Trigger events that end while auto-save fails, and while the warning of the save the user asked for is
-// open, each get their own file; File > Save during that warning says why it writes nothing.
+// open, each get their own file; that save has ended when it warns, so a File > Save during its warning
+// saves (and says its own failure).
 TEST_F(SaveRoadsTest, EventsEndingWhileASaveWarnsEachGetTheirOwnFile)
 {
     const std::string blocker = captures_.file("blocker");
@@ -456,9 +458,9 @@ TEST_F(SaveRoadsTest, EventsEndingWhileASaveWarnsEachGetTheirOwnFile)
     rearmingEvent(p_doc, 1);
     command(ID_FILE_SAVE);
     boxes_.onShow = nullptr;
-    EXPECT_EQ(
-        (std::vector<std::string>{"Unable to auto-save - invalid save folder.", CQTXGUIDoc::SAVE_BUSY_TEXT}),
-        boxes_.texts());
+    EXPECT_EQ((std::vector<std::string>{"Unable to auto-save - invalid save folder.",
+                                        "Unable to auto-save - invalid save folder."}),
+              boxes_.texts());
     EXPECT_EQ(std::vector<std::string>{"Unable to auto-save - invalid save folder."},
               notices_.texts(QTXMngr::NOTICE_AUTO_SAVE_FAILED));
 
@@ -473,6 +475,66 @@ TEST_F(SaveRoadsTest, EventsEndingWhileASaveWarnsEachGetTheirOwnFile)
         blocks.insert(blocks.end(), file.blocks.begin(), file.blocks.end());
     }
     EXPECT_EQ((std::vector<std::vector<int>>{{1}, {2}, {3}, {4}}), blocks) << ::testing::PrintToString(files);
+}
+
+// A Save As that fails says so once it has ended: while its box is open, auto-save writes what comes, and a
+// capture that ends meanwhile has its stop's save.
+TEST_F(SaveRoadsTest, SavesGoOnWhileAFailedSavesBoxIsOpen)
+{
+    setFileOptions(captures_.path(), true);
+    CQTXGUIDoc* p_doc = document();
+    startRun(p_doc, CQTXGUIDoc::e_smodeFree);
+    handOver(p_doc, 1, 5);
+    files_.answers = {captures_.path() + "/missing/chosen.csv"};
+    int shown = 0;
+    boxes_.onShow = [&](const MessageBoxRequest&) {
+        if (++shown != 1)
+            return;
+        handOver(p_doc, 2, 5);
+        p_doc->onTrkData(0);
+        handOver(p_doc, 3, 5);
+        stopRun(p_doc);
+    };
+    command(ID_FILE_SAVE_AS);
+    boxes_.onShow = nullptr;
+    ASSERT_EQ(1u, boxes_.texts().size()) << ::testing::PrintToString(boxes_.texts());
+    EXPECT_NE(std::string::npos, boxes_.texts()[0].find("does not exist")) << boxes_.texts()[0];
+    EXPECT_EQ(0, p_doc->getStdContents()->getNumPooled());
+    EXPECT_EQ(15u, rowsIn(testfiles::filesBelow(trk())));
+    expectAccounted(p_doc);
+}
+
+// Each capture window has its own auto-save failure notice, named by the window's title: a window whose save
+// works again withdraws only its own, and the other window's stays up while its data wait.
+TEST_F(SaveRoadsTest, AWindowsSaveWithdrawsOnlyItsOwnFailureNotice)
+{
+    CQTXGUIDoc* p_first = document();
+    command(ID_FILE_NEW_CTRL_N);
+    auto* p_second = dynamic_cast<CQTXGUIDoc*>(app_->GetDocuments().back());
+    ASSERT_NE(p_first, p_second);
+    const std::string blocker = captures_.file("blocker");
+    std::ofstream(blocker) << "x";
+    setFileOptions(blocker, true);
+    for (CQTXGUIDoc* p_doc : {p_first, p_second}) {
+        addData(p_doc, 1, 3);
+        p_doc->onTrkData(0);
+    }
+    pumpEvents();
+    CaptureNotices* p_notices = frame()->getNotices();
+    const auto shown = [&](CQTXGUIDoc* p_doc) {
+        CMsgBoxDlg* p_wnd = p_notices->window(QTXMngr::NOTICE_AUTO_SAVE_FAILED, p_doc->getDocId());
+        return p_wnd != nullptr && p_wnd->IsWindowVisible() != FALSE;
+    };
+    ASSERT_TRUE(shown(p_first));
+    ASSERT_TRUE(shown(p_second));
+    EXPECT_EQ(p_first->GetTitle() + ": Unable to auto-save - invalid save folder.",
+              p_notices->text(QTXMngr::NOTICE_AUTO_SAVE_FAILED, p_first->getDocId()));
+    setFileOptions(captures_.path(), true);
+    p_second->onTrkData(0);
+    pumpEvents();
+    EXPECT_FALSE(shown(p_second));
+    EXPECT_TRUE(shown(p_first)) << "the first window's data still wait";
+    EXPECT_EQ(3, p_first->getStdContents()->getNumPooled());
 }
 
 // No to "Save changes to ...?" lets the capture's data go: later applies do not ask about them again,

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <ctime>
 #include <fstream>
 #include <functional>
@@ -33,6 +34,8 @@
 #include "qtx2gui/source/datasets/StdDocContents.h"
 #include "qtx2gui/source/datasets/SweepDocContents.h"
 #include "qtx2gui/source/regopts/SaveFileOpts.h"
+#include "qtx2gui/source/ui/CaptureNotices.h"
+#include "qtx2gui/source/ui/CaptureSaver.h"
 #include "qtx2gui/source/ui/Notifier.h"
 #include "qtx2gui/source/ui/ShellIds.h"
 #include "qtx2gui/source/ui/pagesdialogs/CMsgBoxDlg.h"
@@ -55,6 +58,108 @@ int linesStarting(const std::string& path, const std::string& prefix)
 }
 
 using SaveSlipsTest = SaveAccountingTest;
+
+int failingClose(int fd)
+{
+    ::close(fd);
+    errno = EIO;
+    return -1;
+}
+
+// A Save As into a file that holds other data, which fails (its close fails) or writes nothing (the full pool
+// dropped all it was to write), leaves that file as it was: only a file the save made is removed.
+TEST_F(SaveSlipsTest, ASaveAsThatWritesNothingLeavesAnExistingFileAsItWas)
+{
+    const bool poolDropsAll[] = {false, true};
+    setFileOptions(captures_.path(), false);
+    CQTXGUIDoc* p_doc = document();
+    usePool(p_doc, 100);
+    for (const bool dropsAll : poolDropsAll) {
+        SCOPED_TRACE(dropsAll ? "the full pool dropped the range" : "the close fails");
+        startRun(p_doc, CQTXGUIDoc::e_smodeFree);
+        handOver(p_doc, 1, 10);
+        const std::string chosen = captures_.file(dropsAll ? "dropped.csv" : "failed.csv");
+        std::ofstream(chosen) << "other data\r\n";
+        files_.answers = {chosen};
+        boxes_.answers = {IDYES};  // replace it (the save appends)
+        std::unique_ptr<OnShow> p_during;
+        if (dropsAll)
+            p_during =
+                std::make_unique<OnShow>(frame()->getSavingWnd()->widget(), [&] { handOver(p_doc, 2, 100); });
+        else
+            CQTXGUIDoc::setFileCloser(&failingClose);
+        command(ID_FILE_SAVE_AS);
+        CQTXGUIDoc::setFileCloser(nullptr);
+        p_during.reset();
+        EXPECT_EQ("other data\r\n", readText(chosen));
+        ASSERT_EQ(2u, boxes_.texts().size()) << ::testing::PrintToString(boxes_.texts());
+        EXPECT_EQ(0u, boxes_.texts()[1].find(dropsAll ? "Nothing was saved: the datasets to save were dropped"
+                                                      : "Failed to save document.\n" + chosen))
+            << boxes_.texts()[1];
+        boxes_.requests.clear();
+        stopRun(p_doc);
+    }
+}
+
+// The stop's save is counted on to write a capture's data only while its auto-save works: a failing
+// auto-save leaves them at stake until a save succeeds again.
+TEST_F(SaveSlipsTest, TheStopSavesNothingWhileAutoSaveFails)
+{
+    const std::string blocker = captures_.file("blocker");
+    std::ofstream(blocker) << "x";
+    setFileOptions(blocker, true);
+    CQTXGUIDoc* p_doc = document();
+    CaptureSaver saver(*p_doc);
+    addData(p_doc, 1, 3);
+    CaptureSaver::Request request;
+    request.mode = CQTXGUIDoc::e_smodeFree;
+    request.file.title = "Stop";
+    EXPECT_TRUE(saver.savedByStop(CQTXGUIDoc::e_docStd, true)) << "auto-save on, not failing yet";
+    EXPECT_FALSE(saver.save(request).wrote);
+    EXPECT_FALSE(saver.savedByStop(CQTXGUIDoc::e_docStd, true)) << "while auto-save fails";
+    setFileOptions(captures_.path(), true);
+    EXPECT_TRUE(saver.save(request).wrote);
+    EXPECT_TRUE(saver.savedByStop(CQTXGUIDoc::e_docStd, true)) << "once it works again";
+    EXPECT_FALSE(saver.savedByStop(CQTXGUIDoc::e_docStd, false)) << "no stop coming";
+}
+
+// A new run keeps the auto-save failure notice up while the data it speaks of still wait; once they are let
+// go, the new run withdraws it. Datasets cleared unsaved are told with the run's running count.
+TEST_F(SaveSlipsTest, ANewRunKeepsTheFailureNoticeWhileItsDataWait)
+{
+    const std::string blocker = captures_.file("blocker");
+    std::ofstream(blocker) << "x";
+    setFileOptions(blocker, true);
+    CQTXGUIDoc* p_doc = document();
+    CaptureSaver saver(*p_doc);
+    addData(p_doc, 1, 3);
+    CaptureSaver::Request request;
+    request.file.title = "Run";
+    ASSERT_FALSE(saver.save(request).wrote);
+    pumpEvents();
+    CaptureNotices* p_notices = frame()->getNotices();
+    const auto shown = [&] {
+        CMsgBoxDlg* p_wnd = p_notices->window(QTXMngr::NOTICE_AUTO_SAVE_FAILED, p_doc->getDocId());
+        return p_wnd != nullptr && p_wnd->IsWindowVisible() != FALSE;
+    };
+    ASSERT_TRUE(shown());
+    saver.newRun();
+    pumpEvents();
+    EXPECT_TRUE(shown()) << "3 datasets still wait";
+    saver.dropUnsaved(CQTXGUIDoc::e_docStd);
+    saver.newRun();
+    pumpEvents();
+    EXPECT_FALSE(shown());
+
+    notices_.told.clear();
+    saver.tellCleared(3);
+    pumpEvents();
+    saver.tellCleared(2);
+    pumpEvents();
+    EXPECT_EQ((std::vector<std::string>{"3 datasets of the capture were cleared unsaved: auto-save is off.",
+                                        "5 datasets of the capture were cleared unsaved: auto-save is off."}),
+              notices_.texts(QTXMngr::NOTICE_DATA_CLEARED));
+}
 
 // Trigger events each to a file of their own while auto-saves fail; then one save writes the waiting events
 // while datasets arrive at each file's close, and the full pool drops the oldest of those still waiting.
@@ -281,6 +386,55 @@ TEST_F(SweepSlipsTest, ASweepSavedAsIsNotCountedReplaced)
     EXPECT_EQ(1, linesStarting(captures_.file("kept.csv"), "AttnV, AttnI, Frequency (Hz)"));
     stopRun(p_doc);
     EXPECT_EQ((std::map<int, int>{{2, 1}}), savedSweeps());
+}
+
+// A Save As that fails says so once it has ended: the sweeps completed while its box is open are each
+// auto-saved, none told replaced.
+TEST_F(SweepSlipsTest, SweepsCompletedWhileAFailedSavesBoxIsOpenAreSaved)
+{
+    CQTXGUIDoc* p_doc = startSweeps();
+    storeSweep(p_doc, 1);
+    p_doc->onSweepComplete();
+    files_.answers = {captures_.path() + "/missing/chosen.csv"};
+    int shown = 0;
+    boxes_.onShow = [&](const MessageBoxRequest&) {
+        if (++shown != 1)
+            return;
+        for (int k = 2; k <= 4; ++k) {
+            storeSweep(p_doc, k);
+            p_doc->onSweepComplete();
+        }
+    };
+    command(ID_FILE_SAVE_AS);
+    boxes_.onShow = nullptr;
+    pumpEvents();
+    EXPECT_EQ(1, shown);
+    EXPECT_TRUE(notices_.texts(QTXMngr::NOTICE_CAPTURES_REPLACED).empty())
+        << ::testing::PrintToString(notices_.texts());
+    stopRun(p_doc);
+    EXPECT_EQ((std::map<int, int>{{1, 1}, {2, 1}, {3, 1}, {4, 1}}), savedSweeps());
+}
+
+// A sweep stored while the save of the one before writes it (after the save took that sweep and its number,
+// before it noted it saved) is not taken for saved: the next save writes it, and each is written once.
+TEST_F(SweepSlipsTest, ASweepStoredWhileTheLastOneIsWrittenIsWrittenByTheNextSave)
+{
+    CQTXGUIDoc* p_doc = startSweeps();
+    storeSweep(p_doc, 1);
+    bool once = true;
+    g_atClose = [&] {
+        if (std::exchange(once, false))
+            storeSweep(p_doc, 2);
+    };
+    CQTXGUIDoc::setFileCloser(&closeAndRun);
+    p_doc->onSweepComplete();
+    CQTXGUIDoc::setFileCloser(nullptr);
+    p_doc->onSweepComplete();
+    pumpEvents();
+    EXPECT_TRUE(notices_.texts(QTXMngr::NOTICE_CAPTURES_REPLACED).empty())
+        << ::testing::PrintToString(notices_.texts());
+    stopRun(p_doc);
+    EXPECT_EQ((std::map<int, int>{{1, 1}, {2, 1}}), savedSweeps());
 }
 
 // Sweeps handed over on the scanner's thread while the window saves each completed one, both on one core

@@ -449,11 +449,12 @@ void CMainFrame::registerHandlers()
             showingWarningTexts_ = true;
             int kind = QTXMngr::NOTICE_OTHER;
             bool withdrawn = false;
-            while (QTXMngr::getInstance()->takeNotice(kind, text, &withdrawn)) {
+            unsigned owner = 0;
+            while (QTXMngr::getInstance()->takeNotice(kind, text, &withdrawn, &owner)) {
                 if (withdrawn)
-                    p_notices_->withdrawKind(kind);
+                    p_notices_->withdrawKind(kind, owner);
                 else if (kind != QTXMngr::NOTICE_OTHER || captureRunning(false))
-                    p_notices_->raise(kind, text);
+                    p_notices_->raise(kind, text, owner);
                 else
                     MessageBox(text, AfxGetAppName(), MB_OK | MB_ICONWARNING);
             }

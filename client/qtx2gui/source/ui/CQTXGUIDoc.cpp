@@ -112,7 +112,6 @@ CQTXGUIDoc::CQTXGUIDoc()
 
 CQTXGUIDoc::~CQTXGUIDoc()
 {
-    p_saver_->releaseAllFiles();
     if (Scanner* p_scanner = QTXMngr::getInstance()->getScanner())
         p_scanner->detachDocument(this);
 }
@@ -192,7 +191,7 @@ void CQTXGUIDoc::registerCommands()
     onCommand(ID_FILE_SAVE, [this] { OnFileSave(); });
     onCommand(ID_FILE_SAVE_AS, [this] {
         // A failed write says so itself; a save that has nothing to write says why.
-        if (p_saver_->isSaving() || !p_saver_->hasDataToSave(contentsIndex(scanMode_), true))
+        if (!p_saver_->hasDataToSave(contentsIndex(scanMode_), true))
             AfxMessageBox(nothingSavedText(), MB_OK | MB_ICONINFORMATION);
         else if (!onFileSaveAs())
             traceText("Warning: File save-as failed.\n");
@@ -309,7 +308,7 @@ void CQTXGUIDoc::OnCloseDocument()
     // A stop whose event has not come yet: its save runs before the document goes.
     saveStoppedScan();
     liveRun_.store(0);
-    p_saver_->releaseAllFiles();
+    p_saver_->runEnded();
     CDocument::OnCloseDocument();
 }
 
@@ -520,7 +519,7 @@ void CQTXGUIDoc::setUpScanDefaults()
 {
     saveStart_ = TimeVal{};
     newFile_ = true;
-    p_saver_->startDefaults();
+    p_saver_->runEnded(true);
 }
 
 bool CQTXGUIDoc::acquisitionRuns() const
@@ -1045,7 +1044,7 @@ void CQTXGUIDoc::releaseHeldForStop()
             heldEvents_.front().endSaved = true;
         }
         if (!endSaved && separateFiles_)
-            p_saver_->closeRunFile();
+            closeRunFile();
         releaseHeldEvent();
     }
 }
@@ -1280,7 +1279,7 @@ void CQTXGUIDoc::onTrkData(int kind)
     // A completed display block, or an ended trigger event with separate files, closes its file: what it
     // holds is written there (now, or by the next save that can), and the next save starts the next file.
     if (kind == 2 || (kind == 4 && separateFiles_))
-        p_saver_->closeRunFile();
+        closeRunFile();
     AutoSave();
 }
 

@@ -35,8 +35,6 @@ class TdDocContents;
 // operations of AcqDocument, shown by its data views through update hints and saved as the CSV export of
 // its mode. Everything except the worker operations runs on the user-interface thread.
 class CQTXGUIDoc : public CDocument, public AcqDocument {
-    friend class CaptureSaver;
-
 public:
     // The datasets of the next trigger event kept aside, at most, while the last one is saved.
     static constexpr size_t MAX_HELD_DATASETS = 20000;
@@ -49,9 +47,6 @@ public:
     static constexpr int MIN_REFRESH_MS = 100;
     // What File > Save and Save As say when the capture holds nothing to write.
     static constexpr const char* NOTHING_TO_SAVE_TEXT = "Nothing was saved: the capture holds no data yet.";
-    // What they say while a save of the capture waits for its message to be closed.
-    static constexpr const char* SAVE_BUSY_TEXT =
-        "Nothing was saved: another save of this capture is waiting for its message to be closed.";
     // How long a start waits for the scanner to leave a scan that was asked to end.
     static constexpr int START_WAIT_MS = 5000;
     // Why a start could not be made while the scanner is still in an earlier scan.
@@ -135,9 +130,11 @@ public:
     // The open format of a file by its first line: 1 document contents, 2 sweep, 3 time domain, 4 refused
     // (p_why, when given, then says why: the system's error text, an empty file, no known first line).
     static int checkFirstLine(const std::string& path, std::string* p_why = nullptr);
-    // Why a File > Save or Save As writes nothing: a save under way, the data already saved (and where),
-    // or no data.
+    // Why a File > Save or Save As writes nothing: the data let go, already saved (and where), or none.
     std::string nothingSavedText();
+    // Writes a save's data through the mode's export, from and back to the save's start time; false with
+    // the cause in `failure`.
+    bool serializeCapture(CArchive& archive, bool header, SaveSnapshot& save, std::string& failure);
     // The close(2) of a save's file (null: close); tests make it fail.
     using FileCloser = int (*)(int fd);
     static void setFileCloser(FileCloser closer);
@@ -242,14 +239,20 @@ private:
     // nothing, keeps them and returns false: the road does not go on. With `stopSaves`, the road stops
     // the running acquisition first: what its stop's auto-save will write is not at stake.
     bool offerUnsavedData(unsigned which, bool stopSaves = false);
-    // Writes the save's data through the mode's export; false with the cause in `failure`.
-    bool serializeCapture(CArchive& archive, bool header, SaveSnapshot& save, std::string& failure);
     // Save As of the mode's data, with the file dialog; tracking datasets up to lastSeq.
     bool doSave(bool replace, int mode, uint64_t lastSeq = UINT64_MAX);
-    // Appends the save's data to the file, a new block with the export's header when header is set;
-    // checkFolder is the folder whose space is checked.
-    bool saveCapture(const std::string& path, bool header, const std::string& checkFolder,
-                     SaveSnapshot& save);
+    // The save dialog titled by titleId, `name` proposed and then chosen; false on Cancel.
+    bool promptFileName(std::string& name, UINT titleId, DWORD flags, int mode);
+    // Appends the mode's data (tracking datasets up to lastSeq) to the file as a block of its own with its
+    // header, then says what failed; false when nothing was written (`nothingWritten` says why when nothing
+    // failed).
+    bool saveCapture(const std::string& path, int mode, uint64_t lastSeq, std::string& nothingWritten);
+    // The document's files (auto-save, or File > Save): the file counter and the new-file mark follow what
+    // the save wrote. False when nothing was written; a user's save's failure is left in `failure`.
+    bool saveToFolder(bool autoSave, std::string& failure);
+    // The current file ends: its waiting data are kept as a part of their own, and the next save starts the
+    // next file.
+    void closeRunFile();
     // What the closing question need not ask about: the data that the close's stop saves.
     bool closeStopSaves() const;
     void setUpScanDefaults();

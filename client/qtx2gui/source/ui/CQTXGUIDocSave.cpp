@@ -71,9 +71,9 @@ bool CQTXGUIDoc::serializeCapture(CArchive& archive, bool header, SaveSnapshot& 
             p_tracking = p_std.get();
             p_format = std::move(p_std);
         }
-        p_format->setStartTime(saveStart_.tv_sec, saveStart_.tv_usec);
+        p_format->setStartTime(save.start.tv_sec, save.start.tv_usec);
         p_format->store(header);
-        saveStart_ = p_format->getStartTime();
+        save.start = p_format->getStartTime();
         if (p_tracking != nullptr)
             save.rows = p_tracking->getRowsWritten();
         return true;
@@ -87,35 +87,56 @@ bool CQTXGUIDoc::serializeCapture(CArchive& archive, bool header, SaveSnapshot& 
     return false;
 }
 
-bool CQTXGUIDoc::saveCapture(const std::string& path, bool header, const std::string& checkFolder,
-                             SaveSnapshot& save)
+bool CQTXGUIDoc::saveToFolder(bool autoSave, std::string& failure)
 {
-    return p_saver_->saveToPath(path, header, checkFolder, save);
+    CaptureSaver::Request request;
+    request.road = autoSave ? CaptureSaver::Road::e_auto : CaptureSaver::Road::e_file;
+    request.mode = scanMode_;
+    const std::string title = GetTitle();
+    request.file = RunFile{title, folderPrefix_, folderSuffix_, fileCounter_, newFile_};
+    request.start = saveStart_;
+    const CaptureSaver::Report report = p_saver_->save(request);
+    fileCounter_ = report.counter;
+    saveStart_ = report.start;
+    if (report.currentWritten) {
+        newFile_ = false;
+        if (separateFiles_)
+            SetTitle(title);
+    }
+    failure = report.failure;
+    return report.wrote;
+}
+
+void CQTXGUIDoc::closeRunFile()
+{
+    p_saver_->closeRunFile(RunFile{GetTitle(), folderPrefix_, folderSuffix_, fileCounter_, newFile_});
+    ++fileCounter_;
+    newFile_ = true;
 }
 
 void CQTXGUIDoc::OnFileSave()
 {
     traceText("OnFileSave()\n");
-    if (!p_saver_->hasDataToSave(contentsIndex(scanMode_)) || p_saver_->isSaving()) {
+    if (!p_saver_->hasDataToSave(contentsIndex(scanMode_))) {
         AfxMessageBox(nothingSavedText(), MB_OK | MB_ICONINFORMATION);
         return;
     }
-    if (p_saver_->saveRun(false)) {
+    std::string failure;
+    if (saveToFolder(false, failure)) {
         // The next save starts the next file.
-        p_saver_->releaseAllFiles();
         ++fileCounter_;
         newFile_ = true;
     }
+    // Said once the save has ended: what other saves and questions do meanwhile finds no save under way.
+    if (!failure.empty())
+        AfxMessageBox(failure, MB_OK | MB_ICONWARNING);
 }
 
 bool CQTXGUIDoc::AutoSave()
 {
     traceText("AutoSave()\n");
-    if (!p_saver_->hasDataToSave(contentsIndex(scanMode_))) {
-        p_saver_->tellPoolLoss();
-        return false;
-    }
-    return p_saver_->saveRun(true);
+    std::string failure;
+    return saveToFolder(true, failure);
 }
 
 bool CQTXGUIDoc::onFileSaveAs(uint64_t lastSeq)
@@ -125,14 +146,47 @@ bool CQTXGUIDoc::onFileSaveAs(uint64_t lastSeq)
     return doSave(true, scanMode_, lastSeq);
 }
 
-bool CQTXGUIDoc::doSave(bool replace, int mode, uint64_t lastSeq)
+bool CQTXGUIDoc::saveCapture(const std::string& path, int mode, uint64_t lastSeq, std::string& nothingWritten)
 {
-    if (p_saver_->isSaving())
-        return false;
-    // The dialog stops nothing: auto-saves go on while it is open, and the data are fixed once the file is
-    // chosen.
+    CaptureSaver::Request request;
+    request.road = CaptureSaver::Road::e_saveAs;
+    request.mode = mode;
+    request.path = path;
+    request.lastSeq = lastSeq;
+    request.start = saveStart_;
+    const CaptureSaver::Report report = p_saver_->save(request);
+    saveStart_ = report.start;
+    nothingWritten = report.nothingWritten;
+    if (!report.failure.empty())
+        AfxMessageBox(report.failure, MB_OK | MB_ICONWARNING);
+    return report.wrote;
+}
+
+bool CQTXGUIDoc::promptFileName(std::string& name, UINT titleId, DWORD flags, int mode)
+{
     SaveFileOpts opts;
     opts.load();
+    if (name.size() >= NAME_BUFFER)
+        name.resize(NAME_BUFFER - 1);
+    const size_t slash = name.find_last_of('/');
+    const std::string proposed = slash == std::string::npos ? name : name.substr(slash + 1);
+    std::string initialDir = opts.makeDataFolder(folderPrefix_.c_str(), folderSuffix_.c_str());
+    initialDir += SaveSnapshot::subfolderOf(mode);
+    const std::string filter = LoadStringOr(IDS_CSV_FILTER, "CSV Files (*.csv)") + "|*.csv|" +
+                               LoadStringOr(AFX_IDS_ALLFILTER, "All Files (*.*)") + "|*.*||";
+    CFileDialog dlg(FALSE, "csv", proposed, flags, filter);
+    dlg.setTitle(LoadStringOr(titleId, "Save As"));
+    dlg.setInitialDir(initialDir);
+    if (dlg.DoModal() != IDOK)
+        return false;
+    name = dlg.GetPathName();
+    return true;
+}
+
+bool CQTXGUIDoc::doSave(bool replace, int mode, uint64_t lastSeq)
+{
+    // The dialog stops nothing: auto-saves go on while it is open, and the data are fixed once the file is
+    // chosen.
     std::string name = GetPathName();
     if (replace && name.empty()) {
         name = GetTitle();
@@ -146,23 +200,11 @@ bool CQTXGUIDoc::doSave(bool replace, int mode, uint64_t lastSeq)
         else
             name += ".csv";
     }
-    if (name.size() >= NAME_BUFFER)
-        name.resize(NAME_BUFFER - 1);
-    const size_t slash = name.find_last_of('/');
-    const std::string proposed = slash == std::string::npos ? name : name.substr(slash + 1);
-    std::string initialDir = opts.makeDataFolder(folderPrefix_.c_str(), folderSuffix_.c_str());
-    initialDir += SaveSnapshot::subfolderOf(mode);
-    const std::string filter = LoadStringOr(IDS_CSV_FILTER, "CSV Files (*.csv)") + "|*.csv|" +
-                               LoadStringOr(AFX_IDS_ALLFILTER, "All Files (*.*)") + "|*.*||";
-    CFileDialog dlg(FALSE, "csv", proposed, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST,
-                    filter);
-    dlg.setTitle(LoadStringOr(replace ? AFX_IDS_SAVEFILE : AFX_IDS_SAVEFILECOPY, "Save As"));
-    dlg.setInitialDir(initialDir);
-    if (dlg.DoModal() != IDOK)
+    if (!promptFileName(name, replace ? AFX_IDS_SAVEFILE : AFX_IDS_SAVEFILECOPY,
+                        OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST, mode))
         return false;
-    const std::string path = dlg.GetPathName();
     std::string nothingWritten;
-    if (!p_saver_->saveAs(mode, path, lastSeq, nothingWritten)) {
+    if (!saveCapture(name, mode, lastSeq, nothingWritten)) {
         if (nothingWritten.empty())
             return false;
         // An auto-save wrote the data while the dialog was open (it says where they are), or the full pool
@@ -171,7 +213,7 @@ bool CQTXGUIDoc::doSave(bool replace, int mode, uint64_t lastSeq)
         return true;
     }
     if (replace) {
-        std::string stem = path;
+        std::string stem = name;
         if (stem.size() >= 4 && stem.compare(stem.size() - 4, 4, ".csv") == 0)
             stem.resize(stem.size() - 4);
         SetPathName(stem, FALSE);

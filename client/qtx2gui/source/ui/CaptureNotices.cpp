@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "qtx2gui/platform/window/CFrameWnd.h"
+#include "qtx2gui/platform/window/CWinApp.h"
 #include "qtx2gui/qtxcomm/QTXMngr.h"
+#include "qtx2gui/source/ui/CQTXGUIDoc.h"
 #include "qtx2gui/source/ui/pagesdialogs/CMsgBoxDlg.h"
 
 #include <QLabel>
@@ -53,12 +55,41 @@ CaptureNotices::Observer& observer()
     return o;
 }
 
+CaptureNotices::OwnedObserver& ownedObserver()
+{
+    static CaptureNotices::OwnedObserver o;
+    return o;
+}
+
 }  // namespace
 
 CaptureNotices::Observer CaptureNotices::setObserver(Observer o)
 {
     std::swap(observer(), o);
     return o;
+}
+
+CaptureNotices::OwnedObserver CaptureNotices::setOwnedObserver(OwnedObserver o)
+{
+    std::swap(ownedObserver(), o);
+    return o;
+}
+
+std::string CaptureNotices::titled(unsigned owner, const std::string& text)
+{
+    CWinApp* p_app = AfxGetApp();
+    if (owner == 0 || p_app == nullptr)
+        return text;
+    int captures = 0;
+    std::string title;
+    for (CDocument* p_doc : p_app->GetDocuments()) {
+        if (auto* p_capture = dynamic_cast<CQTXGUIDoc*>(p_doc)) {
+            ++captures;
+            if (p_capture->getDocId() == owner)
+                title = p_capture->GetTitle();
+        }
+    }
+    return captures > 1 && !title.empty() ? title + ": " + text : text;
 }
 
 CaptureNotices::CaptureNotices(CFrameWnd* p_frame) : p_frame_(p_frame) {}
@@ -72,9 +103,9 @@ bool CaptureNotices::countsItself(int kind)
            kind == QTXMngr::NOTICE_TRANSIENT_FOLDER;
 }
 
-CaptureNotices::Notice& CaptureNotices::noticeFor(int kind)
+CaptureNotices::Notice& CaptureNotices::noticeFor(const Key& key)
 {
-    Notice& notice = notices_[kind];
+    Notice& notice = notices_[key];
     if (!notice.p_wnd) {
         notice.p_wnd = std::make_unique<CMsgBoxDlg>();
         notice.p_wnd->Create(CMsgBoxDlg::IDD, p_frame_);
@@ -92,7 +123,7 @@ CaptureNotices::Notice& CaptureNotices::noticeFor(int kind)
                              [p_wnd] { p_wnd->ShowWindow(SW_HIDE); });
             p_close->show();
         }
-        order_.push_back(kind);
+        order_.push_back(key);
     }
     return notice;
 }
@@ -141,8 +172,8 @@ void CaptureNotices::stack()
     int right = area.right() + 1 - MARGIN;
     int y = bottom;
     int columnWidth = 0;
-    for (int kind : order_) {
-        CMsgBoxDlg* p_wnd = notices_[kind].p_wnd.get();
+    for (const Key& key : order_) {
+        CMsgBoxDlg* p_wnd = notices_[key].p_wnd.get();
         QWidget* p_window = p_wnd->widget();
         if (p_window == nullptr || !p_window->isVisible())
             continue;
@@ -174,11 +205,14 @@ std::string CaptureNotices::compose(int kind, const Notice& notice, const std::s
     return out;
 }
 
-void CaptureNotices::raise(int kind, const std::string& text)
+void CaptureNotices::raise(int kind, const std::string& raisedText, unsigned owner)
 {
     if (observer())
-        observer()(kind, text);
-    Notice& notice = noticeFor(kind);
+        observer()(kind, raisedText);
+    if (ownedObserver())
+        ownedObserver()(kind, owner, raisedText);
+    const std::string text = titled(owner, raisedText);
+    Notice& notice = noticeFor(Key(kind, owner));
     ++notice.raised;
     if (!countsItself(kind)) {
         notice.texts.erase(std::remove(notice.texts.begin(), notice.texts.end(), text), notice.texts.end());
@@ -214,7 +248,7 @@ void CaptureNotices::raise(int kind, const std::string& text)
 
 void CaptureNotices::withdraw(const std::string& text)
 {
-    for (auto& [kind, notice] : notices_) {
+    for (auto& [key, notice] : notices_) {
         const auto it = std::find(notice.texts.begin(), notice.texts.end(), text);
         if (it == notice.texts.end() && notice.shown != text)
             continue;
@@ -225,16 +259,16 @@ void CaptureNotices::withdraw(const std::string& text)
             notice.shown.clear();
             notice.p_wnd->ShowWindow(SW_HIDE);
         } else {
-            notice.shown = compose(kind, notice, notice.texts.back());
+            notice.shown = compose(key.first, notice, notice.texts.back());
             notice.p_wnd->setText(notice.shown);
             fit(notice.p_wnd.get());
         }
     }
 }
 
-void CaptureNotices::withdrawKind(int kind)
+void CaptureNotices::withdrawKind(int kind, unsigned owner)
 {
-    const auto it = notices_.find(kind);
+    const auto it = notices_.find(Key(kind, owner));
     if (it == notices_.end())
         return;
     Notice& notice = it->second;
@@ -248,14 +282,16 @@ void CaptureNotices::withdrawKind(int kind)
 
 int CaptureNotices::raised(int kind) const
 {
-    const auto it = notices_.find(kind);
-    return it != notices_.end() ? it->second.raised : 0;
+    int n = 0;
+    for (const auto& [key, notice] : notices_)
+        n += key.first == kind ? notice.raised : 0;
+    return n;
 }
 
 void CaptureNotices::captureStarted()
 {
     running_ = true;
-    for (auto& [kind, notice] : notices_) {
+    for (auto& [key, notice] : notices_) {
         notice.raised = 0;
         notice.texts.clear();
         notice.shownInRun = notice.p_wnd->IsWindowVisible() != FALSE;
@@ -267,7 +303,7 @@ void CaptureNotices::capturesStopped()
 {
     running_ = false;
     bool shown = false;
-    for (auto& [kind, notice] : notices_) {
+    for (auto& [key, notice] : notices_) {
         if (!notice.unseen)
             continue;
         notice.unseen = false;
@@ -278,22 +314,22 @@ void CaptureNotices::capturesStopped()
         stack();
 }
 
-CMsgBoxDlg* CaptureNotices::window(int kind) const
+CMsgBoxDlg* CaptureNotices::window(int kind, unsigned owner) const
 {
-    const auto it = notices_.find(kind);
+    const auto it = notices_.find(Key(kind, owner));
     return it != notices_.end() ? it->second.p_wnd.get() : nullptr;
 }
 
-std::string CaptureNotices::text(int kind) const
+std::string CaptureNotices::text(int kind, unsigned owner) const
 {
-    const auto it = notices_.find(kind);
+    const auto it = notices_.find(Key(kind, owner));
     return it != notices_.end() ? it->second.shown : std::string();
 }
 
 int CaptureNotices::visibleWindows() const
 {
     int visible = 0;
-    for (const auto& [kind, notice] : notices_)
+    for (const auto& [key, notice] : notices_)
         visible += notice.p_wnd->IsWindowVisible() != FALSE ? 1 : 0;
     return visible;
 }
@@ -301,7 +337,9 @@ int CaptureNotices::visibleWindows() const
 std::vector<int> CaptureNotices::kinds() const
 {
     std::vector<int> out;
-    for (const auto& [kind, notice] : notices_)
-        out.push_back(kind);
+    for (const auto& [key, notice] : notices_) {
+        if (out.empty() || out.back() != key.first)
+            out.push_back(key.first);
+    }
     return out;
 }

@@ -4,19 +4,21 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CFrameWnd;
 class CMsgBoxDlg;
 
 // What running captures have to say, said where it does not block: one modeless window per kind of notice
-// that never takes the focus, whose text a later notice of the same kind replaces (its count grows in
+// and owner (a capture window's document id, 0 for the program's) that never takes the focus, whose text a later notice of the same kind replaces (its count grows in
 // place), and the frame's message pane, which shows the latest notice. Stop, the menus and the toolbars
 // stay in reach while the windows are up, and a flood of notices leaves one window per kind.
 // Each window is as tall as its text and has a Close button of its own; the windows that show stand apart, in
 // columns up from the frame's bottom right corner, each clear of the others' title bars.
 // A window the user closed stays closed while the captures run (the message pane carries the news); when
 // they stop, each kind with news the user has not seen shows its window once more, with its last text.
+// With more than one capture window open, a capture's notice starts with its window's title.
 // Raise notices from anywhere with QTXMngr::postNotice; this class lives on the GUI thread.
 class CaptureNotices {
 public:
@@ -28,26 +30,30 @@ public:
     static constexpr const char* CAPTION = "QTX2 Capture Notice";
     static constexpr const char* CLOSE = "Close";
 
-    // Shows the notice in its kind's window (made on first use).
-    void raise(int kind, const std::string& text);
+    // Shows the notice in the window of its kind and owner (made on first use).
+    void raise(int kind, const std::string& text, unsigned owner = 0);
     // Hides what a notice said that something later made untrue (the link that was lost is back).
     void withdraw(const std::string& text);
     // What the kind's notices said holds no more: its window goes and shows no more at the stop; the pane
     // keeps what was said.
-    void withdrawKind(int kind);
-    // Every notice raised passes here too, so that tests record them; returns the previous observer.
+    // Only the owner's window of the kind goes.
+    void withdrawKind(int kind, unsigned owner = 0);
+    // Every notice raised passes here too (the text as raised, without the window's title), so that tests
+    // record them; each returns the previous observer.
     using Observer = std::function<void(int kind, const std::string& text)>;
     static Observer setObserver(Observer observer);
-    // Notices of this kind since the capture started.
+    using OwnedObserver = std::function<void(int kind, unsigned owner, const std::string& text)>;
+    static OwnedObserver setOwnedObserver(OwnedObserver observer);
+    // Notices of this kind since the capture started, every owner's.
     int raised(int kind) const;
     // A capture starts: the counts of repeated notices start again, and closed windows may show again.
     void captureStarted();
     // Every capture has stopped: the kinds whose news the user has not seen show their windows again.
     void capturesStopped();
 
-    // The kind's window (null before its first notice) and the text it shows ("" before).
-    CMsgBoxDlg* window(int kind) const;
-    std::string text(int kind) const;
+    // The window of the kind and owner (null before its first notice) and the text it shows ("" before).
+    CMsgBoxDlg* window(int kind, unsigned owner = 0) const;
+    std::string text(int kind, unsigned owner = 0) const;
     // How many notice windows are visible.
     int visibleWindows() const;
     std::vector<int> kinds() const;
@@ -63,7 +69,10 @@ private:
         bool unseen = false;  // news that came while the user had the window closed
     };
 
-    Notice& noticeFor(int kind);
+    using Key = std::pair<int, unsigned>;  // kind, owner
+    Notice& noticeFor(const Key& key);
+    // The text as the owner's window says it: with several capture windows, after the window's title.
+    static std::string titled(unsigned owner, const std::string& text);
     static bool countsItself(int kind);
     std::string compose(int kind, const Notice& notice, const std::string& text);
     // Sizes the window to its text, its Close button below; true when its height changed.
@@ -72,7 +81,7 @@ private:
     void stack();
 
     CFrameWnd* p_frame_;
-    std::map<int, Notice> notices_;
-    std::vector<int> order_;  // the kinds, in the order their windows were made
+    std::map<Key, Notice> notices_;
+    std::vector<Key> order_;  // in the order their windows were made
     bool running_ = false;
 };

@@ -10,12 +10,13 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "common/io/PathComponent.h"
 #include "qtx2gui/platform/archive/CArchive.h"
 #include "qtx2gui/platform/window/CWaitCursor.h"
-#include "qtx2gui/platform/window/MessageBox.h"
 #include "qtx2gui/platform/window/StringTable.h"
 #include "qtx2gui/qtxcomm/QTXMngr.h"
 #include "qtx2gui/source/datasets/StdDocContents.h"
@@ -34,6 +35,8 @@ namespace {
 // A file counter has at most this many digits (INT_MAX has ten).
 constexpr size_t MAX_COUNTER_DIGITS = 9;
 constexpr int TRACKING = CQTXGUIDoc::e_docStd;
+constexpr int SWEEP = CQTXGUIDoc::e_docSweep;
+constexpr int TD = CQTXGUIDoc::e_docTd;
 
 std::string errnoText(int error)
 {
@@ -53,17 +56,10 @@ std::string fileErrorText(UINT stringId, const char* fallback, const std::string
     return text;
 }
 
-// Marks a save as under way for its lifetime.
-class SavingScope {
-public:
-    explicit SavingScope(bool& flag) : flag_(flag) { flag_ = true; }
-    ~SavingScope() { flag_ = false; }
-    SavingScope(const SavingScope&) = delete;
-    SavingScope& operator=(const SavingScope&) = delete;
-
-private:
-    bool& flag_;
-};
+std::string invalidNameText(const std::string& path, const std::string& cause)
+{
+    return fileErrorText(AFX_IDP_INVALID_FILENAME, "Incorrect filename.", path, cause);
+}
 
 std::string folderOf(const std::string& path)
 {
@@ -71,6 +67,20 @@ std::string folderOf(const std::string& path)
     if (slash == std::string::npos)
         return "./";
     return path.substr(0, slash + 1);
+}
+
+DocContents* contentsOf(const CQTXGUIDoc& doc, int index)
+{
+    if (index == SWEEP)
+        return doc.getSweepContents();
+    if (index == TD)
+        return doc.getTdContents();
+    return doc.getStdContents();
+}
+
+uint64_t nameKey(const std::string& name)
+{
+    return std::hash<std::string>{}(name);
 }
 
 }  // namespace
@@ -91,7 +101,7 @@ bool CaptureSaver::hasDataToSave(int index, bool shown)
     // the user let it go; Save As (shown) copies the one on screen wherever the user wants it, saved or not.
     if (index == TRACKING)
         return doc_.getStdContents()->getNumPooled() >= 1;
-    if (doc_.p_contents_[index]->isEmpty())
+    if (contentsOf(doc_, index)->isEmpty())
         return false;
     const uint64_t held = heldSerial_[index].load();
     return shown || (held != savedSerial_[index] && held != declinedSerial_[index]);
@@ -99,25 +109,23 @@ bool CaptureSaver::hasDataToSave(int index, bool shown)
 
 bool CaptureSaver::savedByStop(int index, bool stopComing)
 {
-    if (!stopComing || index != CQTXGUIDoc::contentsIndex(doc_.scanMode_))
+    if (!stopComing || index != SaveSnapshot::indexOf(doc_.getScanMode()))
         return false;
     SaveFileOpts opts;
     opts.load();
-    return opts.isAutoSaveEnabled() && !autoSaveWarned_;
+    // An auto-save that fails writes nothing at the stop either: what it left is still at stake.
+    return opts.isAutoSaveEnabled() && failingFolder_.empty();
 }
 
 std::string CaptureSaver::nothingSavedText(int index)
 {
-    if (saving_)
-        return CQTXGUIDoc::SAVE_BUSY_TEXT;
     if (index != TRACKING) {
         const uint64_t held = heldSerial_[index].load();
-        if (!doc_.p_contents_[index]->isEmpty() && savedSerial_[index] != held &&
-            declinedSerial_[index] == held)
-            return index == CQTXGUIDoc::e_docSweep ? LET_GO_SWEEP_TEXT : LET_GO_RECORD_TEXT;
-        if (!doc_.p_contents_[index]->isEmpty() && savedSerial_[index] == held &&
-            !savedPath_[index].path.empty()) {
-            const std::string what = index == CQTXGUIDoc::e_docSweep ? "sweep" : "record";
+        const bool shown = !contentsOf(doc_, index)->isEmpty();
+        if (shown && savedSerial_[index] != held && declinedSerial_[index] == held)
+            return index == SWEEP ? LET_GO_SWEEP_TEXT : LET_GO_RECORD_TEXT;
+        if (shown && savedSerial_[index] == held && !savedPath_[index].path.empty()) {
+            const std::string what = index == SWEEP ? "sweep" : "record";
             if (!savedPath_[index].stillThere())
                 return "Nothing was saved: the " + what + " on screen was already saved in " +
                        savedPath_[index].path + ", which has been moved, removed or replaced since.";
@@ -132,12 +140,12 @@ std::string CaptureSaver::nothingSavedText(int index)
     doc_.getStdContents()->getPoolRange(front, pooled);
     if (pooled == 0 && front == letGoThrough_ && !doc_.getStdContents()->isEmpty())
         return LET_GO_DATA_TEXT;
-    if (savedNames_.empty())
+    if (savedFiles_ == 0)
         return CQTXGUIDoc::NOTHING_TO_SAVE_TEXT;
     // Only the file the message names is looked at.
-    const size_t n = savedNames_.size();
-    const std::string where =
-        n == 1 ? lastSaved_.path : std::to_string(n) + " files, the last " + lastSaved_.path;
+    const std::string where = savedFiles_ == 1
+                                  ? lastSaved_.path
+                                  : std::to_string(savedFiles_) + " files, the last " + lastSaved_.path;
     if (!lastSaved_.stillThere())
         return "Nothing was saved: the data were already saved in " + where +
                "; one of them has been moved, removed or replaced since.";
@@ -145,11 +153,108 @@ std::string CaptureSaver::nothingSavedText(int index)
 }
 
 // ---------------------------------------------------------------------------------------------------
+// The entry: plan, write and commit each file, report
+
+CaptureSaver::Report CaptureSaver::save(const Request& request)
+{
+    Report out;
+    out.counter = request.file.counter;
+    out.start = request.start;
+    const bool saveAs = request.road == Road::e_saveAs;
+    const int index = SaveSnapshot::indexOf(request.mode);
+    SaveSnapshot save(request.mode);
+    save.autoSave = request.road == Road::e_auto;
+    const std::string folder =
+        save.opts.makeDataFolder(request.file.prefix.c_str(), request.file.suffix.c_str());
+    if (save.autoSave) {
+        if (!save.opts.isAutoSaveEnabled() || !hasDataToSave(index)) {
+            tellPoolLoss();
+            return out;
+        }
+        // One warning per failure run: none again until a save succeeds or the save folder changes. What
+        // is not written stays pooled for the next save that succeeds.
+        if (folder != failingFolder_)
+            failingFolder_.clear();
+        save.quiet = !failingFolder_.empty();
+    }
+    save.start = request.start;
+    const std::deque<PlannedFile> files = plan(request, save);
+    const bool nothingLeft = !save.holdsData();
+    bool ok = true;
+    bool wrote = false;
+    for (const PlannedFile& file : files) {
+        if (save.tracking()) {
+            save.first = file.first;
+            save.count = file.count;
+            save.rows = 0;
+        }
+        int used = file.file.counter;
+        if (save.holdsData() && !saveFile(save, file, used)) {
+            ok = false;
+            break;
+        }
+        if (file.part) {
+            closedParts_.pop_front();
+            // The full pool dropped every dataset of the part while the save ran: no file, counted.
+            if (!save.holdsData()) {
+                ++partsDropped_;
+                continue;
+            }
+            wrote = true;
+            releaseFile(runFileName(file.folder + save.subfolder(), file.file.title, used));
+            out.counter = std::max(out.counter, used + 1);
+            continue;
+        }
+        if (!save.holdsData())
+            break;
+        wrote = true;
+        if (!saveAs) {
+            out.currentWritten = true;
+            out.counter = used;
+        }
+    }
+    report(request, save, ok, out);
+    out.wrote = ok && wrote;
+    if (!saveAs || !ok)
+        return out;
+    if (nothingLeft)
+        out.nothingWritten = nothingSavedText(index);
+    else if (!wrote)
+        out.nothingWritten =
+            "Nothing was saved: the datasets to save were dropped before the save could write them; " +
+            poolLimitText();
+    // The parts that waited for a file of their own went into the chosen file.
+    while (wrote && save.count > 0 && !closedParts_.empty() && closedParts_.front().lastSeq <= save.last())
+        closedParts_.pop_front();
+    return out;
+}
+
+void CaptureSaver::report(const Request& request, SaveSnapshot& save, bool ok, Report& out)
+{
+    out.start = save.start;
+    if (!ok && save.failed && save.autoSave)
+        failingFolder_ = save.opts.makeDataFolder(request.file.prefix.c_str(), request.file.suffix.c_str());
+    if (ok && request.road == Road::e_file)
+        releaseAllFiles();  // the next save starts the next file
+    tellPoolLoss();
+    if (save.failure.empty())
+        return;
+    // The save has ended: its failure is said now, an auto-save's in its window's notice, a user's save's
+    // in the box its road shows.
+    if (save.autoSave) {
+        QTXMngr::getInstance()->postNotice(QTXMngr::NOTICE_AUTO_SAVE_FAILED, save.failure, doc_.getDocId());
+        failureNoticeUp_ = true;
+    } else {
+        out.failure = save.failure;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
 // Plan: one read of the options, the files and the data, no I/O
 
 void CaptureSaver::takeData(SaveSnapshot& save, uint64_t lastSeq, bool shown)
 {
-    const int index = CQTXGUIDoc::contentsIndex(save.mode);
+    const int index = SaveSnapshot::indexOf(save.mode);
     save.count = 0;
     save.rows = 0;
     save.p_capture.reset();
@@ -163,12 +268,12 @@ void CaptureSaver::takeData(SaveSnapshot& save, uint64_t lastSeq, bool shown)
         return;
     }
     // The serial and the copy under one hold of the contents' lock, under which a new capture replaces the
-    // old one together with its serial.
-    std::lock_guard<CriticalSection> guard(doc_.p_contents_[index]->getLock());
+    // old one together with its serial: the commit notes this serial, never the one held by then.
+    std::lock_guard<CriticalSection> guard(contentsOf(doc_, index)->getLock());
     if (!hasDataToSave(index, shown))
         return;
     save.serial = heldSerial_[index].load();
-    if (index == CQTXGUIDoc::e_docSweep) {
+    if (index == SWEEP) {
         SweepDispData data;
         doc_.getSweepContents()->getDispData(data);
         auto p_copy = std::make_shared<SweepDocContents>();
@@ -183,280 +288,165 @@ void CaptureSaver::takeData(SaveSnapshot& save, uint64_t lastSeq, bool shown)
     }
 }
 
-std::vector<CaptureSaver::PlannedFile> CaptureSaver::planRun(SaveSnapshot& save)
+std::deque<CaptureSaver::PlannedFile> CaptureSaver::plan(const Request& request, SaveSnapshot& save)
 {
-    std::vector<PlannedFile> plan;
-    dropEmptyParts();
-    uint64_t front = 0;
-    int pooled = 0;
+    std::deque<PlannedFile> files;
+    if (request.road == Road::e_saveAs) {
+        // What is written is decided once the file is chosen: what waits then, or the capture on screen, as a
+        // block of its own with its header, also at the end of a file that holds others.
+        takeData(save, request.lastSeq, true);
+        PlannedFile file;
+        file.path = request.path;
+        file.first = save.first;
+        file.count = save.count;
+        files.push_back(file);
+        return files;
+    }
+    accountPool();
+    PlannedFile rest;
     if (save.tracking()) {
+        uint64_t front = 0;
+        int pooled = 0;
         doc_.getStdContents()->getPoolRange(front, pooled);
         // Parts that closed before a save wrote them, oldest first, each to its own file.
         uint64_t next = front;
         for (const FilePart& part : closedParts_) {
             PlannedFile file;
-            file.folder = save.opts.makeDataFolder(part.prefix.c_str(), part.suffix.c_str());
-            file.title = part.title;
-            file.counter = part.counter;
-            file.header = part.newFile;
+            file.file = part.file;
+            file.folder = save.opts.makeDataFolder(part.file.prefix.c_str(), part.file.suffix.c_str());
             file.part = true;
             file.partLast = part.lastSeq;
             file.first = next;
             file.count = part.lastSeq >= next ? part.lastSeq - next + 1 : 0;
             next = std::max(next, part.lastSeq + 1);
-            plan.push_back(file);
+            files.push_back(file);
         }
-        PlannedFile rest;
         rest.first = next;
         const uint64_t end = front + static_cast<uint64_t>(pooled);
         rest.count = end > next ? end - next : 0;
-        plan.push_back(rest);
     } else {
-        plan.emplace_back();
+        takeData(save, UINT64_MAX, false);
     }
-    PlannedFile& rest = plan.back();
-    rest.folder = save.opts.makeDataFolder(doc_.folderPrefix_.c_str(), doc_.folderSuffix_.c_str());
-    rest.title = doc_.GetTitle();
-    rest.counter = doc_.fileCounter_;
-    rest.header = doc_.newFile_;
-    return plan;
+    rest.file = request.file;
+    rest.folder = save.opts.makeDataFolder(request.file.prefix.c_str(), request.file.suffix.c_str());
+    files.push_back(rest);
+    return files;
 }
 
 // ---------------------------------------------------------------------------------------------------
-// The roads
+// One file: folder check, open, write, commit
 
-bool CaptureSaver::saveRun(bool autoSave)
+bool CaptureSaver::checkFolders(SaveSnapshot& save, const PlannedFile& file)
 {
-    if (saving_)
-        return false;
-    SaveSnapshot save(doc_.scanMode_, false);
-    if (autoSave) {
-        if (!save.opts.isAutoSaveEnabled()) {
-            tellPoolLoss();
+    const bool runFile = file.path.empty();
+    if (runFile) {
+        const std::string dir = file.folder + save.subfolder();
+        // The capture folder itself is checked before the levels below it are made: a folder that vanished
+        // (a share or a drive gone) is reported, not made again on another disk. A root stored with a "."
+        // or ".." level is refused as the file options refuse it, never rewritten into a tree of its own.
+        const std::string root = save.opts.getRootDir();
+        if (!SaveFileOpts::isUsableRootDir(root)) {
+            save.fail((save.autoSave ? "Unable to auto-save: " : "The data were not saved: ") +
+                      SaveFileOpts::rootDirRefusal(root));
             return false;
         }
-        // One warning per failure run: none again until a save succeeds or the save folder changes. What
-        // is not written stays pooled for the next save that succeeds.
-        const std::string folder =
-            save.opts.makeDataFolder(doc_.folderPrefix_.c_str(), doc_.folderSuffix_.c_str());
-        if (folder != autoSaveFolder_) {
-            autoSaveFolder_ = folder;
-            autoSaveWarned_ = false;
+        struct stat st {};
+        if (!root.empty() && file.folder.compare(0, root.size(), root) == 0 &&
+            ::stat(root.c_str(), &st) != 0) {
+            uint64_t required = CQTXGUIDoc::requiredMB(0);
+            std::string told;
+            QTXMngr::getInstance()->checkCaptureFolder(root, required, !save.quiet, &told);
+            save.fail(told);
+            return false;
         }
-        save.quiet = autoSaveWarned_;
-    }
-    bool wrote = false;
-    bool ok = true;
-    {
-        SavingScope scope(saving_);
-        autoSaving_ = autoSave;
-        const std::vector<PlannedFile> plan = planRun(save);
-        for (const PlannedFile& file : plan) {
-            if (save.tracking()) {
-                save.first = file.first;
-                save.count = file.count;
-                save.rows = 0;
-            } else {
-                takeData(save, UINT64_MAX);
-            }
-            // A part let go meanwhile (a warning's event loop found the pool had dropped it) is counted.
-            if (file.part && (closedParts_.empty() || closedParts_.front().lastSeq != file.partLast))
-                continue;
-            int used = file.counter;
-            noteSavingFrom(save);
-            if (save.holdsData() && !saveRunPart(save, file, used)) {
-                ok = false;
-                break;
-            }
-            if (file.part) {
-                closedParts_.pop_front();
-                if (!save.holdsData()) {
-                    // The full pool dropped every dataset of the part: no file, counted with the loss.
-                    ++partsDropped_;
-                    continue;
-                }
-                wrote = true;
-                releaseFile(runFileName(file.folder + save.subfolder(), file.title, used));
-                if (doc_.fileCounter_ <= used)
-                    doc_.fileCounter_ = used + 1;
-                continue;
-            }
-            if (!save.holdsData())
-                break;
-            wrote = true;
-            if (doc_.separateFiles_)
-                doc_.SetTitle(file.title);
-            doc_.fileCounter_ = used;
-            doc_.newFile_ = false;
+        if (!makeDirPath(dir)) {
+            save.fail("Unable to auto-save - invalid save folder.");
+            return false;
         }
-        autoSaving_ = false;
-    }
-    if (!ok && save.failed && autoSave)
-        autoSaveWarned_ = true;
-    endSave(ok);
-    return ok && wrote;
-}
-
-bool CaptureSaver::saveAs(int mode, const std::string& path, uint64_t lastSeq, std::string& nothingWritten)
-{
-    nothingWritten.clear();
-    if (saving_)
-        return false;
-    SaveSnapshot save(mode, false);
-    bool ok = false;
-    bool nothingLeft = false;
-    bool dropped = false;
-    {
-        SavingScope scope(saving_);
-        // What is written is decided once the file is chosen: what waits then, or the capture on screen.
-        takeData(save, lastSeq, true);
-        noteSavingFrom(save);
-        nothingLeft = !save.holdsData();
-        if (!nothingLeft) {
-            CWaitCursor wait;
-            // A block of its own, with its header, also at the end of a file that holds others.
-            ok = saveToPath(path, true, folderOf(path), save);
-            // The full pool dropped the whole range before the export read it: told with the loss.
-            if (ok && !save.holdsData()) {
-                ok = false;
-                dropped = true;
-            }
+        if (!file.part) {
+            const std::string path = runFileName(dir, file.file.title, file.file.counter);
+            const std::string ext = LoadStringOr(IDS_CSV_EXT, ".csv");
+            doc_.SetPathName(
+                path.substr(0, path.size() - ext.size() - 1 - std::to_string(file.file.counter).size()),
+                FALSE);
         }
-        // The parts that waited for a file of their own went into the chosen file.
-        while (ok && save.count > 0 && !closedParts_.empty() && closedParts_.front().lastSeq <= save.last())
-            closedParts_.pop_front();
     }
-    endSave(ok);
-    if (dropped)
-        nothingWritten =
-            "Nothing was saved: the datasets to save were dropped before the save could write them; " +
-            poolLimitText();
-    else if (nothingLeft)
-        nothingWritten = nothingSavedText(CQTXGUIDoc::contentsIndex(mode));
-    return ok;
-}
-
-bool CaptureSaver::saveToPath(const std::string& path, bool header, const std::string& checkFolder,
-                              SaveSnapshot& save)
-{
-    if (!save.holdsData())
-        return false;
     uint64_t required = CQTXGUIDoc::requiredMB(save.count);
     std::string told;
-    if (!QTXMngr::getInstance()->checkCaptureFolder(checkFolder, required, !save.quiet, &told)) {
-        save.failed = true;
-        tellSaveFailure(told);
-        return false;
-    }
-    // The file a run of this document is filling: written through the document's own lock.
-    if (const int held = heldFileFor(path); held >= 0) {
-        if (!writeCapture(held, path, header, false, save))
-            return false;
-        commit(save, path);
+    if (QTXMngr::getInstance()->checkCaptureFolder(runFile ? file.folder : folderOf(file.path), required,
+                                                   !save.quiet, &told))
         return true;
+    save.fail(told);
+    return false;
+}
+
+int CaptureSaver::openFile(SaveSnapshot& save, const PlannedFile& file, std::string& path, int& used,
+                           bool& created)
+{
+    created = false;
+    if (file.path.empty()) {
+        // A new run file takes the first free counter from its own on, created exclusively.
+        created = true;
+        return createRunFile(file.folder + save.subfolder(), file.file.title, used, path, save);
     }
-    bool created = true;
+    // Save As: the chosen file, made when missing. Only a file this save made is removed when it fails.
+    path = file.path;
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno == EEXIST) {
-        created = false;
+    created = fd >= 0;
+    if (fd < 0 && errno == EEXIST)
         fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    }
     if (fd < 0) {
-        const int error = errno;
-        if (showSaveFailure(save))
-            tellSaveFailure(
-                fileErrorText(AFX_IDP_INVALID_FILENAME, "Incorrect filename.", path, errnoText(error)));
-        return false;
+        save.fail(invalidNameText(path, errnoText(errno)));
+        return -1;
     }
     // Exclusive: another program (another instance) writing the same file is an open failure.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         ::close(fd);  // even when this call made it: the holder of the lock writes it now
-        if (showSaveFailure(save))
-            tellSaveFailure(fileErrorText(AFX_IDP_INVALID_FILENAME, "Incorrect filename.", path,
-                                          error == EWOULDBLOCK ? "the file is in use by another program"
-                                                               : errnoText(error)));
-        return false;
+        save.fail(invalidNameText(path, error == EWOULDBLOCK ? "the file is in use by another program"
+                                                             : errnoText(error)));
+        return -1;
     }
-    const bool ok = writeCapture(fd, path, header, created, save);
-    if (ok)
-        commit(save, path);
-    ::close(fd);
-    return ok;
+    return fd;
 }
 
-bool CaptureSaver::saveRunPart(SaveSnapshot& save, const PlannedFile& file, int& used)
+bool CaptureSaver::saveFile(SaveSnapshot& save, const PlannedFile& file, int& used)
 {
-    const std::string dir = file.folder + save.subfolder();
-    // The capture folder itself is checked before the levels below it are made: a folder that vanished
-    // (a share or a drive gone) is reported, not made again on another disk.
-    const std::string root = save.opts.getRootDir();
-    // A root stored with a "." or ".." level is refused as the file options refuse it, never rewritten into
-    // a tree of its own.
-    if (!SaveFileOpts::isUsableRootDir(root)) {
-        if (showSaveFailure(save))
-            tellSaveFailure((autoSaving_ ? "Unable to auto-save: " : "The data were not saved: ") +
-                            SaveFileOpts::rootDirRefusal(root));
+    if (!checkFolders(save, file))
         return false;
-    }
-    struct stat st {};
-    if (!root.empty() && file.folder.compare(0, root.size(), root) == 0 && ::stat(root.c_str(), &st) != 0) {
-        uint64_t required = CQTXGUIDoc::requiredMB(0);
-        std::string told;
-        QTXMngr::getInstance()->checkCaptureFolder(root, required, showSaveFailure(save), &told);
-        tellSaveFailure(told);
-        return false;
-    }
-    if (!makeDirPath(dir)) {
-        if (showSaveFailure(save))
-            tellSaveFailure("Unable to auto-save - invalid save folder.");
-        return false;
-    }
-    std::string path = runFileName(dir, file.title, file.counter);
-    if (!file.part) {
-        const std::string ext = LoadStringOr(IDS_CSV_EXT, ".csv");
-        doc_.SetPathName(path.substr(0, path.size() - ext.size() - 1 - std::to_string(file.counter).size()),
-                         FALSE);
-    }
-    uint64_t required = CQTXGUIDoc::requiredMB(save.count);
-    std::string told;
-    if (!QTXMngr::getInstance()->checkCaptureFolder(file.folder, required, !save.quiet, &told)) {
-        save.failed = true;
-        tellSaveFailure(told);
-        return false;
-    }
-    // A save that goes on with a file appends to it only when this document holds it: any other file of
-    // that name is not the run's.
+    const bool runFile = file.path.empty();
     const std::string columns = save.columnsKey();
-    if (!file.header) {
-        if (const int held = heldFileFor(path); held >= 0) {
-            used = file.counter;
-            const bool newBlock = heldFiles_[path].columns != columns;
-            if (!writeCapture(held, path, newBlock, false, save))
-                return false;
-            commit(save, path);
-            if (save.holdsData())
-                heldFiles_[path].columns = columns;
-            return true;
-        }
+    std::string path =
+        runFile ? runFileName(file.folder + save.subfolder(), file.file.title, file.file.counter) : file.path;
+    bool header = !runFile || file.file.newFile;
+    bool created = false;
+    // A file a run of this document is filling is written through the document's own lock: a run file that
+    // goes on (a new block only when the columns changed), or one chosen in Save As. Any other file of a run
+    // file's name is not the run's: the run starts a file of its own.
+    int fd = runFile && header ? -1 : heldFileFor(path);
+    const bool held = fd >= 0;
+    if (held && runFile)
+        header = heldFiles_[path].columns != columns;
+    if (!held) {
+        header = true;
+        fd = openFile(save, file, path, used, created);
+        if (fd < 0)
+            return false;
     }
-    int fileCounter = file.counter;
-    const int fd = createRunFile(dir, file.title, fileCounter, path, save);
-    if (fd < 0)
-        return false;
-    const bool written = writeCapture(fd, path, true, true, save);
+    const bool written = writeCapture(fd, path, header, created, save);
     if (written)
-        commit(save, path);
-    if (!written || !save.holdsData()) {
-        // A failure, or nothing of the save left to write: the file this save made is gone, and its name
-        // is free again.
-        ::close(fd);
-        if (const auto it = takenCounters_.find(dir + '\n' + file.title); it != takenCounters_.end())
-            it->second.erase(fileCounter);
+        commit(save, path, created);
+    if (held) {
+        if (written && save.holdsData())
+            heldFiles_[path].columns = columns;
         return written;
     }
-    holdFile(path, fd, columns);
-    used = fileCounter;
+    // A failure, or nothing of the save left to write: the file this save made is gone.
+    if (!runFile || !written || !save.holdsData()) {
+        ::close(fd);
+        return written;
+    }
+    heldFiles_[path] = HeldFile{fd, columns};
     return true;
 }
 
@@ -477,8 +467,7 @@ bool CaptureSaver::writeCapture(int fd, const std::string& path, bool header, bo
         // An archive's error names the file itself.
         if (cause.compare(0, path.size() + 2, path + ": ") == 0)
             cause.erase(0, path.size() + 2);
-        if (showSaveFailure(save))
-            tellSaveFailure(fileErrorText(stringId, fallback, path, cause));
+        save.fail(fileErrorText(stringId, fallback, path, cause));
         return false;
     };
     if (start < 0)
@@ -496,7 +485,8 @@ bool CaptureSaver::writeCapture(int fd, const std::string& path, bool header, bo
     const int out = ::dup(fd);
     if (out < 0)
         return fail(AFX_IDP_FAILED_TO_SAVE_DOC, "Failed to save document.", errnoText(errno));
-    const TimeVal origin = doc_.saveStart_;
+    const TimeVal origin = save.start;
+    // The main frame's saving window is modeless and runs no event loop.
     showSavingWindow();
     bool formatted = false;
     std::string formatFailure;
@@ -518,7 +508,7 @@ bool CaptureSaver::writeCapture(int fd, const std::string& path, bool header, bo
     const int closeError = errno;
     if (!formatted || !failure.empty() || closed != 0) {
         // The rows count from the same origin at the next attempt.
-        doc_.saveStart_ = origin;
+        save.start = origin;
         if (!formatted)
             return fail(IDS_SAVE_FAILED, "And error occured while saving this document - save failed.",
                         formatFailure);
@@ -539,7 +529,7 @@ bool CaptureSaver::writeCapture(int fd, const std::string& path, bool header, bo
 // ---------------------------------------------------------------------------------------------------
 // Commit: exactly what was written taken out, the file noted, the loss counted
 
-void CaptureSaver::commit(SaveSnapshot& save, const std::string& path)
+void CaptureSaver::commit(SaveSnapshot& save, const std::string& path, bool created)
 {
     if (save.tracking()) {
         // Before the save's range, datasets the full pool dropped since the last account; within it, those
@@ -556,18 +546,20 @@ void CaptureSaver::commit(SaveSnapshot& save, const std::string& path)
             return;
         }
     } else {
-        const int index = CQTXGUIDoc::contentsIndex(save.mode);
+        const int index = SaveSnapshot::indexOf(save.mode);
         savedSerial_[index] = save.serial;
         keptSerials_[index].insert(save.serial);
         savedPath_[index] = SavedFile::of(path);
     }
-    noteSavedFile(path);
+    if (created || path != lastSaved_.path)
+        ++savedFiles_;
+    lastSaved_ = SavedFile::of(path);
     doc_.SetModifiedFlag(FALSE);
-    autoSaveWarned_ = false;
-    // What the failure notice said holds no more: saves work again.
+    failingFolder_.clear();
+    // What this window's failure notice said holds no more: saves work again.
     if (failureNoticeUp_) {
         failureNoticeUp_ = false;
-        QTXMngr::getInstance()->withdrawNotice(QTXMngr::NOTICE_AUTO_SAVE_FAILED);
+        QTXMngr::getInstance()->withdrawNotice(QTXMngr::NOTICE_AUTO_SAVE_FAILED, doc_.getDocId());
     }
 }
 
@@ -593,13 +585,7 @@ bool CaptureSaver::SavedFile::stillThere() const
            static_cast<uint64_t>(st.st_ino) == inode;
 }
 
-void CaptureSaver::noteSavedFile(const std::string& path)
-{
-    savedNames_.insert(path);
-    lastSaved_ = SavedFile::of(path);
-}
-
-std::string CaptureSaver::runFileName(const std::string& dir, const std::string& title, int counter) const
+std::string CaptureSaver::runFileName(const std::string& dir, const std::string& title, int counter)
 {
     // The title may hold a host's text: the file name is one safe path component whatever the title holds.
     const std::string suffix = "_" + std::to_string(counter) + LoadStringOr(IDS_CSV_EXT, ".csv");
@@ -609,13 +595,12 @@ std::string CaptureSaver::runFileName(const std::string& dir, const std::string&
 int CaptureSaver::createRunFile(const std::string& dir, const std::string& title, int& counter,
                                 std::string& path, SaveSnapshot& save)
 {
-    // The counters that names under this title already take, read from the folder once per run and title:
-    // the file takes the first free one from the counter on. A name taken since (another program's new
-    // file) is found at the exclusive create and the next counter tried.
-    const std::string key = dir + '\n' + title;
-    auto found = takenCounters_.find(key);
-    if (found == takenCounters_.end()) {
-        std::set<int> taken;
+    // The names of the form "<title>_<counter>.csv" the folder holds, read once per run whatever the titles:
+    // the file takes the first free counter from its own on. A name taken since (another program's new
+    // file, an earlier file of the run) is found at the exclusive create and the next counter tried.
+    auto found = folderNames_.find(dir);
+    if (found == folderNames_.end()) {
+        std::unordered_set<uint64_t> names;
         const std::string ext = LoadStringOr(IDS_CSV_EXT, ".csv");
         s_folderReads.fetch_add(1);
         if (DIR* p_dir = ::opendir(dir.c_str())) {
@@ -625,37 +610,26 @@ int CaptureSaver::createRunFile(const std::string& dir, const std::string& title
                     continue;
                 const size_t end = name.size() - ext.size();
                 const size_t mark = name.rfind('_', end - 1);
-                if (mark == std::string::npos || end - mark - 1 == 0 || end - mark - 1 > MAX_COUNTER_DIGITS)
+                if (mark == std::string::npos || end - mark - 1 == 0 || end - mark - 1 > MAX_COUNTER_DIGITS ||
+                    name.find_first_not_of("0123456789", mark + 1) != end)
                     continue;
-                const std::string digits = name.substr(mark + 1, end - mark - 1);
-                if (digits.find_first_not_of("0123456789") != std::string::npos)
-                    continue;
-                const int n = std::stoi(digits);
-                if (runFileName(dir, title, n) == dir + name)
-                    taken.insert(n);
+                names.insert(nameKey(name));
             }
             ::closedir(p_dir);
         }
-        found = takenCounters_.emplace(key, std::move(taken)).first;
+        found = folderNames_.emplace(dir, std::move(names)).first;
     }
-    std::set<int>& taken = found->second;
     for (; counter < INT_MAX; ++counter) {
-        if (taken.count(counter) != 0)
-            continue;
         path = runFileName(dir, title, counter);
+        if (found->second.count(nameKey(path.substr(dir.size()))) != 0)
+            continue;
         const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
-            if (errno == EEXIST) {
-                taken.insert(counter);
+            if (errno == EEXIST)
                 continue;
-            }
-            const int error = errno;
-            if (showSaveFailure(save))
-                tellSaveFailure(
-                    fileErrorText(AFX_IDP_INVALID_FILENAME, "Incorrect filename.", path, errnoText(error)));
+            save.fail(invalidNameText(path, errnoText(errno)));
             return -1;
         }
-        taken.insert(counter);
         // Another program that opened the new file in the same instant keeps it.
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             ::close(fd);
@@ -663,9 +637,7 @@ int CaptureSaver::createRunFile(const std::string& dir, const std::string& title
         }
         return fd;
     }
-    if (showSaveFailure(save))
-        tellSaveFailure(fileErrorText(AFX_IDP_INVALID_FILENAME, "Incorrect filename.", path,
-                                      "every file counter of this name is taken"));
+    save.fail(invalidNameText(path, "every file counter of this name is taken"));
     return -1;
 }
 
@@ -685,14 +657,6 @@ int CaptureSaver::heldFileFor(const std::string& path)
     return -1;
 }
 
-void CaptureSaver::holdFile(const std::string& path, int fd, const std::string& columns)
-{
-    const auto it = heldFiles_.find(path);
-    if (it != heldFiles_.end() && it->second.fd != fd)
-        ::close(it->second.fd);
-    heldFiles_[path] = HeldFile{fd, columns};
-}
-
 void CaptureSaver::releaseFile(const std::string& path)
 {
     const auto it = heldFiles_.find(path);
@@ -710,7 +674,7 @@ void CaptureSaver::releaseAllFiles()
     heldFiles_.clear();
 }
 
-void CaptureSaver::closeRunFile()
+void CaptureSaver::closeRunFile(const RunFile& file)
 {
     uint64_t front = 0;
     int pooled = 0;
@@ -719,26 +683,18 @@ void CaptureSaver::closeRunFile()
     opts.load();
     const uint64_t lastSeq = front + static_cast<uint64_t>(pooled) - 1;
     // The waiting parts stay within what the pool holds: each keeps at least one dataset.
-    dropEmptyParts();
-    if (CQTXGUIDoc::contentsIndex(doc_.scanMode_) == TRACKING && opts.isAutoSaveEnabled() && pooled > 0 &&
-        (closedParts_.empty() || closedParts_.back().lastSeq < lastSeq)) {
-        FilePart part;
-        part.lastSeq = lastSeq;
-        part.title = doc_.GetTitle();
-        part.prefix = doc_.folderPrefix_;
-        part.suffix = doc_.folderSuffix_;
-        part.counter = doc_.fileCounter_;
-        part.newFile = doc_.newFile_;
-        closedParts_.push_back(part);
-    }
+    accountPool();
+    if (SaveSnapshot::indexOf(doc_.getScanMode()) == TRACKING && opts.isAutoSaveEnabled() && pooled > 0 &&
+        (closedParts_.empty() || closedParts_.back().lastSeq < lastSeq))
+        closedParts_.push_back(FilePart{lastSeq, file});
     // The closed file is done with, unless a part still waits to be appended to it.
     std::vector<std::string> keep;
     for (const FilePart& part : closedParts_) {
-        if (part.newFile)
+        if (part.file.newFile)
             continue;
-        const std::string folder = opts.makeDataFolder(part.prefix.c_str(), part.suffix.c_str());
-        keep.push_back(runFileName(folder + SaveSnapshot::subfolderOf(CQTXGUIDoc::e_smodeFree), part.title,
-                                   part.counter));
+        const std::string folder = opts.makeDataFolder(part.file.prefix.c_str(), part.file.suffix.c_str());
+        keep.push_back(runFileName(folder + SaveSnapshot::subfolderOf(CQTXGUIDoc::e_smodeFree),
+                                   part.file.title, part.file.counter));
     }
     for (auto it = heldFiles_.begin(); it != heldFiles_.end();) {
         if (std::find(keep.begin(), keep.end(), it->first) == keep.end()) {
@@ -748,8 +704,6 @@ void CaptureSaver::closeRunFile()
             ++it;
         }
     }
-    ++doc_.fileCounter_;
-    doc_.newFile_ = true;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -757,7 +711,7 @@ void CaptureSaver::closeRunFile()
 
 void CaptureSaver::saveCompletedCapture(bool stopping)
 {
-    const int index = CQTXGUIDoc::contentsIndex(doc_.scanMode_);
+    const int index = SaveSnapshot::indexOf(doc_.getScanMode());
     if (index == TRACKING)
         return;
     SaveFileOpts opts;
@@ -793,13 +747,13 @@ void CaptureSaver::saveCompletedCapture(bool stopping)
         return;
     // The run's count so far, in the window of its kind: it grows there while the capture runs.
     const uint64_t n = replaced_[index];
-    const std::string what =
-        index == CQTXGUIDoc::e_docSweep ? (n == 1 ? "sweep" : "sweeps") : (n == 1 ? "record" : "records");
+    const std::string what = index == SWEEP ? (n == 1 ? "sweep" : "sweeps") : (n == 1 ? "record" : "records");
     QTXMngr::getInstance()->postNotice(
         QTXMngr::NOTICE_CAPTURES_REPLACED,
         n == 1 ? "1 " + what + " of the capture was replaced by a later one before a save could write it."
                : std::to_string(n) + " " + what +
-                     " of the capture were replaced by later ones before a save could write them.");
+                     " of the capture were replaced by later ones before a save could write them.",
+        doc_.getDocId());
 }
 
 void CaptureSaver::dropUnsaved(int index)
@@ -814,51 +768,37 @@ void CaptureSaver::dropUnsaved(int index)
         declinedSerial_[index] = heldSerial_[index].load();
         keptSerials_[index].insert(declinedSerial_[index]);
     }
-    if (!hasDataToSave(TRACKING) && !hasDataToSave(CQTXGUIDoc::e_docSweep) &&
-        !hasDataToSave(CQTXGUIDoc::e_docTd))
+    if (!hasDataToSave(TRACKING) && !hasDataToSave(SWEEP) && !hasDataToSave(TD))
         doc_.SetModifiedFlag(FALSE);
 }
 
 // ---------------------------------------------------------------------------------------------------
-// Losses and failures
+// Losses
 
-void CaptureSaver::dropEmptyParts()
+void CaptureSaver::tellCleared(uint64_t datasets)
 {
+    if (datasets == 0)
+        return;
+    cleared_ += datasets;
+    QTXMngr::getInstance()->postNotice(QTXMngr::NOTICE_DATA_CLEARED,
+                                       std::to_string(cleared_) +
+                                           " datasets of the capture were cleared unsaved: auto-save is off.",
+                                       doc_.getDocId());
+}
+
+void CaptureSaver::accountPool()
+{
+    // Waiting parts whose every dataset the full pool dropped are files not written; the datasets it dropped
+    // before its front (not in a save's range) are lost.
     uint64_t front = 0;
     int pooled = 0;
     doc_.getStdContents()->getPoolRange(front, pooled);
-    while (!closedParts_.empty() && closedParts_.front().lastSeq < front) {
-        closedParts_.pop_front();
+    for (; !closedParts_.empty() && closedParts_.front().lastSeq < front; closedParts_.pop_front())
         ++partsDropped_;
+    if (front > accountedThrough_) {
+        poolDropped_ += front - accountedThrough_;
+        accountedThrough_ = front;
     }
-}
-
-void CaptureSaver::accountPoolDrift()
-{
-    uint64_t front = 0;
-    int pooled = 0;
-    doc_.getStdContents()->getPoolRange(front, pooled);
-    // A save under way accounts its own range at its commit: only what lies before it is counted now.
-    const uint64_t through = saving_ ? std::min(front, savingFrom_) : front;
-    if (through > accountedThrough_) {
-        poolDropped_ += through - accountedThrough_;
-        accountedThrough_ = through;
-    }
-}
-
-void CaptureSaver::noteSavingFrom(const SaveSnapshot& save)
-{
-    savingFrom_ = save.tracking() && save.count > 0 ? save.first : UINT64_MAX;
-}
-
-void CaptureSaver::endSave(bool ok)
-{
-    savingFrom_ = UINT64_MAX;
-    // A save that failed wrote nothing of what the pool dropped of its range before a clear.
-    if (!ok)
-        poolDropped_ += droppedInSave_;
-    droppedInSave_ = 0;
-    tellPoolLoss();
 }
 
 std::string CaptureSaver::poolLimitText()
@@ -868,23 +808,7 @@ std::string CaptureSaver::poolLimitText()
 
 void CaptureSaver::tellPoolLoss()
 {
-    // Counted now, also within a save's message (a clear that follows must not take the loss with it); told
-    // once the save is done.
-    accountPoolDrift();
-    if (saving_) {
-        // A clear may follow: the pool's front before it bounds what the full pool dropped of the save's range.
-        uint64_t front = 0;
-        int pooled = 0;
-        doc_.getStdContents()->getPoolRange(front, pooled);
-        frontBeforeClear_ = front;
-        return;
-    }
-    dropEmptyParts();
-    accountPoolDrift();
-    if (poolDropped_ == toldDropped_ && partsDropped_ == toldParts_)
-        return;
-    toldDropped_ = poolDropped_;
-    toldParts_ = partsDropped_;
+    accountPool();
     std::string text;
     if (poolDropped_ > 0)
         text = std::to_string(poolDropped_) +
@@ -893,25 +817,10 @@ void CaptureSaver::tellPoolLoss()
         text += std::string(text.empty() ? "" : " ") + std::to_string(partsDropped_) +
                 (partsDropped_ == 1 ? " file of the capture was" : " files of the capture were") +
                 " not written: the pool had dropped all of their datasets.";
-    QTXMngr::getInstance()->postNotice(QTXMngr::NOTICE_DATASETS_DROPPED, text);
-}
-
-bool CaptureSaver::showSaveFailure(SaveSnapshot& save)
-{
-    save.failed = true;
-    return !save.quiet;
-}
-
-void CaptureSaver::tellSaveFailure(const std::string& text)
-{
-    if (text.empty())
+    if (text == toldLoss_)
         return;
-    if (autoSaving_) {
-        QTXMngr::getInstance()->postNotice(QTXMngr::NOTICE_AUTO_SAVE_FAILED, text);
-        failureNoticeUp_ = true;
-    } else {
-        AfxMessageBox(text, MB_OK | MB_ICONWARNING);
-    }
+    toldLoss_ = text;
+    QTXMngr::getInstance()->postNotice(QTXMngr::NOTICE_DATASETS_DROPPED, text, doc_.getDocId());
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -924,45 +833,39 @@ void CaptureSaver::newRun()
     letGoThrough_ = UINT64_MAX;
     poolDropped_ = 0;
     partsDropped_ = 0;
-    toldDropped_ = 0;
-    toldParts_ = 0;
+    cleared_ = 0;
+    toldLoss_.clear();
     // A run counts only its own sweeps or records: those before it belong to earlier runs.
-    for (int index : {CQTXGUIDoc::e_docSweep, CQTXGUIDoc::e_docTd}) {
+    for (int index : {SWEEP, TD}) {
         countedSerial_[index] = heldSerial_[index].load();
         keptSerials_[index].clear();
         replaced_[index] = 0;
     }
     // The last run's notices say nothing of this one. A loss of the last run told by its last save (an
-    // aborted run's stop) and not shown yet is still shown: it is news.
+    // aborted run's stop, the restart's clear) and not shown yet is still shown: it is news.
     QTXMngr* p_mngr = QTXMngr::getInstance();
     for (const int kind : {QTXMngr::NOTICE_CAPTURES_REPLACED, QTXMngr::NOTICE_DATASETS_DROPPED,
-                           QTXMngr::WARNING_EVENT_DATASETS_LOST})
-        p_mngr->withdrawShownNotice(kind);
-    p_mngr->withdrawNotice(QTXMngr::NOTICE_AUTO_SAVE_FAILED);
-    failureNoticeUp_ = false;
+                           QTXMngr::NOTICE_DATA_CLEARED, QTXMngr::WARNING_EVENT_DATASETS_LOST})
+        p_mngr->withdrawShownNotice(kind, doc_.getDocId());
+    // The failure notice speaks of data no save wrote: it stays while any of them are left.
+    if (failureNoticeUp_ && !hasDataToSave(TRACKING) && !hasDataToSave(SWEEP) && !hasDataToSave(TD)) {
+        p_mngr->withdrawNotice(QTXMngr::NOTICE_AUTO_SAVE_FAILED, doc_.getDocId());
+        failureNoticeUp_ = false;
+    }
 }
 
-void CaptureSaver::startDefaults()
+void CaptureSaver::runEnded(bool fresh)
 {
     releaseAllFiles();
-    savedNames_.clear();
-    lastSaved_ = SavedFile{};
-    takenCounters_.clear();
-}
-
-void CaptureSaver::runEnded()
-{
-    releaseAllFiles();
-    takenCounters_.clear();
+    folderNames_.clear();
+    if (fresh) {
+        savedFiles_ = 0;
+        lastSaved_ = SavedFile{};
+    }
 }
 
 void CaptureSaver::poolCleared()
 {
-    // Cleared within a save's message: what the full pool had dropped of the save's range is lost unless the
-    // save succeeds, which the save's end tells.
-    if (saving_ && frontBeforeClear_ > accountedThrough_)
-        droppedInSave_ += frontBeforeClear_ - accountedThrough_;
-    frontBeforeClear_ = 0;
     uint64_t front = 0;
     int pooled = 0;
     doc_.getStdContents()->getPoolRange(front, pooled);

@@ -1,8 +1,11 @@
 // The saving of a capture document: what its saves keep between saves, and the one road every save takes.
-// A save plans (one read of the file options: which files, which headers, which data; no I/O), writes (I/O
-// only: a new file created exclusively and locked, an append, a failed write cut back or removed) and commits
-// each file it wrote (exactly what was written taken out of the document, the file noted, the datasets lost
-// before a save could write them counted). The loss is told on every road: for every run, the tracking
+// A save request (the road, the mode, the document's files or a chosen path) is planned (one read of the file
+// options: which files, which headers, which data; no I/O), written (I/O only: a new file created
+// exclusively and locked, an append, a failed write cut back or removed), committed file by file (exactly
+// what was written taken out of the document, the file noted, the datasets lost before a save could write
+// them counted) and reported: what was written and, on failure, what failed and why. A save opens no window
+// and runs no event loop: an auto-save's failure is a notice of its window, posted once the save has ended,
+// and a user's save hands its failure back for the box the document shows then. For every run, the tracking
 // datasets handed to the document are written, told lost or still pooled, and the sweeps or records are
 // saved, told replaced or held.
 #pragma once
@@ -11,10 +14,9 @@
 #include <cstdint>
 #include <deque>
 #include <map>
-#include <mutex>
 #include <set>
 #include <string>
-#include <vector>
+#include <unordered_set>
 
 #include "qtx2gui/source/ui/SaveSnapshot.h"
 
@@ -33,19 +35,6 @@ public:
     // The reads of a capture folder that named a run's next file, since the program started.
     static uint64_t folderReads() { return s_folderReads.load(); }
 
-    // --- the one answer to "is there something to save" ---
-    // The contents at `index` hold what a save would write: tracking datasets waiting in the pool; a sweep or
-    // record that no save wrote and the user has not let go, or with `shown` (Save As) the one on screen,
-    // saved before or not. No save is under way for it to wait on.
-    bool hasDataToSave(int index, bool shown = false);
-    // What the stop that the road makes (stopComing) saves of the contents at `index`: the data of the mode
-    // that runs, with auto-save on and not failing.
-    bool savedByStop(int index, bool stopComing);
-    // A save is under way: its warnings run nested event loops, in which no other save may start.
-    bool isSaving() const { return saving_; }
-    // Why a File > Save or Save As of the contents at `index` writes nothing: a save under way, the data on
-    // screen let go at the user's word, the data already saved (and where), or no data.
-    std::string nothingSavedText(int index);
     static constexpr const char* LET_GO_DATA_TEXT =
         "Nothing was saved: the data on screen were let go unsaved, and none have come since.";
     static constexpr const char* LET_GO_SWEEP_TEXT =
@@ -53,62 +42,84 @@ public:
     static constexpr const char* LET_GO_RECORD_TEXT =
         "Nothing was saved: the record on screen was let go unsaved.";
 
-    // --- the roads ---
-    // Auto-save (autoSave) and File > Save: the parts that closed before a save wrote them, each into a file
-    // of their own, then the rest, into the document's files. True when a file was written.
-    bool saveRun(bool autoSave);
-    // Save As of the mode's data into `path`, a block of its own with its header: the tracking datasets
-    // pooled now up to lastSeq, or the capture on screen. False when nothing was written; `nothingWritten`
-    // then says why when it was not a failure (which told itself): nothing was left to write when the file
-    // was chosen, or the full pool dropped all of it before the export read it.
-    bool saveAs(int mode, const std::string& path, uint64_t lastSeq, std::string& nothingWritten);
-    // The document's saveCapture: the save's data appended to `path`.
-    bool saveToPath(const std::string& path, bool header, const std::string& checkFolder, SaveSnapshot& save);
-    // The current file ends (a display block boundary, an ended trigger event with separate files): data that
-    // wait for it are kept as a part of their own, and the next save starts the next file.
-    void closeRunFile();
+    // What a save is asked to do. Auto-save and File > Save write the document's files: the parts that closed
+    // before a save wrote them, each into a file of its own, then the rest into the current file (`file`:
+    // its title, folder parts, counter and new-file mark, as the document holds them). Save As writes the
+    // tracking datasets pooled up to lastSeq, or the capture on screen, as a block of its own into `path`.
+    enum class Road { e_auto, e_file, e_saveAs };
+    struct Request {
+        Road road = Road::e_auto;
+        int mode = 0;
+        RunFile file;
+        TimeVal start{};  // the rows' elapsed-time origin
+        std::string path;
+        uint64_t lastSeq = UINT64_MAX;
+    };
+    // What the save did: whether a file holds its data, whether the document's current file was written
+    // (its next save appends there), the counter the document's next file takes, the rows' origin, and what
+    // failed (a user's save: for its box) or why nothing was written when nothing failed.
+    struct Report {
+        bool wrote = false;
+        bool currentWritten = false;
+        int counter = 0;
+        TimeVal start{};
+        std::string failure;
+        std::string nothingWritten;
+    };
+    Report save(const Request& request);
+
+    // --- the one answer to "is there something to save" ---
+    // The contents at `index` hold what a save would write: tracking datasets waiting in the pool; a sweep or
+    // record that no save wrote and the user has not let go, or with `shown` (Save As) the one on screen,
+    // saved before or not.
+    bool hasDataToSave(int index, bool shown = false);
+    // What the stop that the road makes (stopComing) saves of the contents at `index`: the data of the mode
+    // that runs, with auto-save on under the options the stop's save will read, and not failing.
+    bool savedByStop(int index, bool stopComing);
+    // Why a File > Save or Save As of the contents at `index` writes nothing: the data on screen let go at
+    // the user's word, the data already saved (and where), or no data.
+    std::string nothingSavedText(int index);
+
+    // --- the run ---
+    // Worker side, under the contents' lock: a complete sweep or record replaced the one held.
+    void captureStored(int index) { heldSerial_[index].fetch_add(1); }
+    // The current file ends (a display block boundary, an ended trigger event with separate files): tracking
+    // data that wait for it are kept as a part of their own, bound for `file`.
+    void closeRunFile(const RunFile& file);
     // A sweep or record of a capture that runs on has completed (or the capture stopped and the stop's save
     // has run): with auto-save it is saved now; those a later one replaced before a save wrote them are
     // counted per run and told.
     void saveCompletedCapture(bool stopping);
     // Data of the contents at `index` not yet saved leave the document at the user's word.
     void dropUnsaved(int index);
+    // Tracking datasets of the run that left the document with no save and no question (auto-save off: a
+    // re-arm, a restart of the mode): added to the run's count, which is told.
+    void tellCleared(uint64_t datasets);
     // The datasets the full pool dropped since the last look, and the waiting parts left without any, are
     // told with the run's counts, when they grew.
     void tellPoolLoss();
-
-    // --- the run ---
-    // Worker side, under the contents' lock: a complete sweep or record replaced the one held.
-    void captureStored(int index) { heldSerial_[index].fetch_add(1); }
-    // A start clears every mode's data: the counts start again and the last run's notices go.
+    // A start clears every mode's data: the counts start again and the last run's notices go; the failure
+    // notice only once no data it speaks of are left unsaved.
     void newRun();
-    // A start's defaults: no file held, none saved, the folder read again for names.
-    void startDefaults();
-    // The run is over: its files are let go, and a later save starts a file of its own.
-    void runEnded();
+    // A run starts (fresh) or ends: its files are let go, the folders are read again for names, and a later
+    // save starts a file of its own.
+    void runEnded(bool fresh = false);
     // The tracking pool was emptied on purpose (not a loss): nothing waits for a file of its own.
     void poolCleared();
-    void releaseAllFiles();
 
 private:
-    // A tracking part closed into a file of its own before a save wrote it: the pooled datasets up to lastSeq,
-    // and the title, folder parts, counter and new-file mark of its file.
+    // A tracking part closed into a file of its own before a save wrote it: the pooled datasets up to lastSeq.
     struct FilePart {
         uint64_t lastSeq = 0;
-        std::string title;
-        std::string prefix;
-        std::string suffix;
-        int counter = 0;
-        bool newFile = true;
+        RunFile file;
     };
-    // One file of a save's plan: where it goes, whether it starts a file, and the data it covers.
+    // One file of a save's plan: the run file (or, for Save As, the chosen path) and the data it covers.
     struct PlannedFile {
-        std::string folder;
-        std::string title;
-        int counter = 0;
-        bool header = true;
-        bool part = false;  // a waiting part (else the rest, which becomes the run's current file)
-        uint64_t partLast = 0;  // the waiting part's last sequence number
+        RunFile file;
+        std::string folder;  // the data folder of a run file
+        std::string path;  // Save As
+        bool part = false;  // a waiting part (else the rest, which goes to the current file)
+        uint64_t partLast = 0;
         uint64_t first = 0;
         uint64_t count = 0;
     };
@@ -127,29 +138,24 @@ private:
     };
 
     // plan
-    std::vector<PlannedFile> planRun(SaveSnapshot& save);
-    void takeData(SaveSnapshot& save, uint64_t lastSeq, bool shown = false);
-    // write and commit of one planned file
-    bool saveRunPart(SaveSnapshot& save, const PlannedFile& file, int& used);
+    std::deque<PlannedFile> plan(const Request& request, SaveSnapshot& save);
+    void takeData(SaveSnapshot& save, uint64_t lastSeq, bool shown);
+    // folder check, open (held, created exclusively, or appended), write and commit of one planned file;
+    // `used` is the counter the run file took
+    bool saveFile(SaveSnapshot& save, const PlannedFile& file, int& used);
+    bool checkFolders(SaveSnapshot& save, const PlannedFile& file);
+    int openFile(SaveSnapshot& save, const PlannedFile& file, std::string& path, int& used, bool& created);
     bool writeCapture(int fd, const std::string& path, bool header, bool created, SaveSnapshot& save);
-    void commit(SaveSnapshot& save, const std::string& path);
+    void commit(SaveSnapshot& save, const std::string& path, bool created);
+    void report(const Request& request, SaveSnapshot& save, bool ok, Report& out);
+    // files
     int createRunFile(const std::string& dir, const std::string& title, int& counter, std::string& path,
                       SaveSnapshot& save);
-    std::string runFileName(const std::string& dir, const std::string& title, int counter) const;
+    static std::string runFileName(const std::string& dir, const std::string& title, int counter);
     int heldFileFor(const std::string& path);
-    void holdFile(const std::string& path, int fd, const std::string& columns);
     void releaseFile(const std::string& path);
-    void noteSavedFile(const std::string& path);
-    // failures
-    static bool showSaveFailure(SaveSnapshot& save);
-    void tellSaveFailure(const std::string& text);
-    // losses
-    void dropEmptyParts();
-    void accountPoolDrift();
-    // A save's tracking range starts here (its losses before it are counted while it runs); and its end,
-    // whether it wrote (ok) or not, with the loss counted and told.
-    void noteSavingFrom(const SaveSnapshot& save);
-    void endSave(bool ok);
+    void releaseAllFiles();
+    void accountPool();
     // "at most N datasets wait for a save."
     static std::string poolLimitText();
 
@@ -157,12 +163,10 @@ private:
     static inline std::atomic<uint64_t> s_folderReads{0};
 
     CQTXGUIDoc& doc_;
-    bool saving_ = false;
-    bool autoSaving_ = false;
-    // Auto-save warned about a failure into this folder and has not succeeded since; a failure notice is up.
-    bool autoSaveWarned_ = false;
+    // Auto-save failed into this folder and has not succeeded since: it warned (a notice of this window is
+    // up) and stays quiet until a save succeeds or the folder changes.
+    std::string failingFolder_;
     bool failureNoticeUp_ = false;
-    std::string autoSaveFolder_;
     // Per contents index (the tracking entries unused), complete sweeps and records handed over so far, each
     // numbered in its own mode: the one held, the one a save last wrote (and where), the one the user let go,
     // and those counted (saved, let go or told replaced) with the run's count of the replaced.
@@ -177,25 +181,20 @@ private:
     std::deque<FilePart> closedParts_;
     // The tracking pool's datasets before this sequence number are written, counted lost or cleared on purpose.
     uint64_t accountedThrough_ = 0;
-    // The first sequence number of the tracking range a save under way writes (none: UINT64_MAX).
-    uint64_t savingFrom_ = UINT64_MAX;
-    // Within a save's message: the pool's front before a clear that may follow, and what the full pool had
-    // dropped of the save's range before that clear (lost when the save fails).
-    uint64_t frontBeforeClear_ = 0;
-    uint64_t droppedInSave_ = 0;
     // The pool's front when the user last let its datasets go (none since while it is still the front and
     // nothing is pooled); UINT64_MAX: not in this run.
     uint64_t letGoThrough_ = UINT64_MAX;
-    // The run's tracking datasets lost and files not written, and the counts last told.
+    // The run's tracking datasets lost, cleared unsaved and files not written, and the loss last told.
     uint64_t poolDropped_ = 0;
     uint64_t partsDropped_ = 0;
-    uint64_t toldDropped_ = 0;
-    uint64_t toldParts_ = 0;
-    // The capture files the document may still append to, each kept open and locked, by path.
+    uint64_t cleared_ = 0;
+    std::string toldLoss_;
+    // The capture files the run may still append to, each kept open and locked, by path.
     std::map<std::string, HeldFile> heldFiles_;
-    // The files the capture's saves wrote since its start: how many, and the last.
-    std::set<std::string> savedNames_;
+    // The files the saves wrote since the run started: how many, and the last.
+    uint64_t savedFiles_ = 0;
     SavedFile lastSaved_;
-    // The counters that names under a title already take in a folder, read once per run and title.
-    std::map<std::string, std::set<int>> takenCounters_;
+    // Per folder a run writes in, read once per run: the names of the form "<title>_<counter>.csv" it held then
+    // (as hashes). A name taken since is found at the exclusive create.
+    std::map<std::string, std::unordered_set<uint64_t>> folderNames_;
 };

@@ -11,15 +11,25 @@
 #include <string>
 #include <vector>
 
+#include "common/sys/TimeUtil.h"
 #include "qtx2gui/source/regopts/SaveFileOpts.h"
 
 class DocContents;
 
+// A file of the document's run: its title, the folder parts of its trigger description, its counter and
+// whether the next save starts it (with the export's header).
+struct RunFile {
+    std::string title;
+    std::string prefix;
+    std::string suffix;
+    int counter = 0;
+    bool newFile = true;
+};
+
 struct SaveSnapshot {
     // Loads the file options once, with the export's columns, for all the save does.
-    SaveSnapshot(int scanMode, bool quietSave) : mode(scanMode)
+    explicit SaveSnapshot(int scanMode) : mode(scanMode)
     {
-        quiet = quietSave;
         opts.load();
         if (tracking() && opts.isCustomTrackingOutputEnabled()) {
             int chosen[SaveFileOpts::MAX_OUTPUT_OPTIONS] = {};
@@ -41,11 +51,25 @@ struct SaveSnapshot {
     std::shared_ptr<DocContents> p_capture;
     // The rows the tracking export wrote.
     uint64_t rows = 0;
-    // The save shows no warnings (an auto-save that already warned in this failure run); it failed.
+    // The rows' elapsed-time origin, handed to each export and taken back from it.
+    TimeVal start{};
+    // The save says nothing of a failure (an auto-save that already warned in this failure run); it failed,
+    // and why (the first failure's text).
     bool quiet = false;
+    bool autoSave = false;
     bool failed = false;
+    std::string failure;
 
     bool tracking() const { return mode != SWEEP_MODE && mode != TD_MODE; }
+    // The contents a mode's data are in: 0 tracking, 1 sweep, 2 time domain.
+    static int indexOf(int scanMode) { return scanMode == SWEEP_MODE ? 1 : scanMode == TD_MODE ? 2 : 0; }
+    // A failure of the save, with its cause.
+    void fail(const std::string& text)
+    {
+        failed = true;
+        if (!quiet && failure.empty())
+            failure = text;
+    }
     uint64_t last() const { return first + count - 1; }
     bool holdsData() const { return tracking() ? count > 0 : p_capture != nullptr; }
     // The sub-folder of the data folder that a mode's files go to.

@@ -8,6 +8,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QWindow>
 #include <QTimer>
 #include <QImage>
 #include <QPainter>
@@ -207,10 +210,20 @@ TEST_F(CaptureNoticesE2eTest, StackedNoticesKeepEveryWindowsCloseInReach)
     auto global = [](QWidget* p_widget) {
         return QRect(p_widget->mapToGlobal(QPoint(0, 0)), p_widget->size());
     };
-    // A window manager maps and frames the windows in its own time: the stack is judged once it has done so
-    // (no window's frame over another's window, for a while), or at the time-out.
-    auto framesApart = [&] {
+    // A window manager maps, frames and places the windows in its own time, later on a loaded machine: the
+    // stack is judged once it has done so for every window (exposed, framed where the window system frames
+    // windows, a window found at its Close button, no window's frame over another's) and nothing has moved
+    // for a while, or at the time-out.
+    const bool framedBySystem = QGuiApplication::platformName() != QLatin1String("offscreen");
+    auto placed = [&] {
         for (const Shown& w : shownWindows) {
+            QWindow* p_handle = w.p_window->windowHandle();
+            if (p_handle == nullptr || !p_handle->isExposed())
+                return false;
+            if (framedBySystem && p_handle->frameMargins().isNull())
+                return false;
+            if (QApplication::topLevelAt(global(w.p_close).center()) == nullptr)
+                return false;
             for (const Shown& other : shownWindows) {
                 if (other.p_window != w.p_window &&
                     other.p_window->frameGeometry().intersects(w.p_window->frameGeometry()))
@@ -219,8 +232,21 @@ TEST_F(CaptureNoticesE2eTest, StackedNoticesKeepEveryWindowsCloseInReach)
         }
         return true;
     };
-    waitFor(framesApart, 5000);
-    pumpUntil([] { return false; }, 200);
+    std::vector<QRect> lastFrames;
+    QElapsedTimer still;
+    auto settled = [&] {
+        std::vector<QRect> frames;
+        for (const Shown& w : shownWindows)
+            frames.push_back(w.p_window->frameGeometry());
+        if (frames != lastFrames || !placed()) {
+            lastFrames = frames;
+            still.restart();
+            return false;
+        }
+        return still.elapsed() >= 300;
+    };
+    still.start();
+    EXPECT_TRUE(waitFor(settled, 20000)) << "the window manager did not place the notices";
     for (const Shown& w : shownWindows) {
         SCOPED_TRACE("kind " + std::to_string(w.kind));
         const std::vector<std::string> cut = layoutcheck::pageFaults(CaptureNotices::CAPTION, w.p_window);

@@ -24,6 +24,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <sys/resource.h>
@@ -52,6 +53,7 @@
 #include "BenchHost.h"
 #include "BenchProgram.h"
 #include "FreeRunSetup.h"
+#include "HeldDatasets.h"
 
 namespace {
 
@@ -62,26 +64,14 @@ using benchhost::sequenceOf;
 constexpr int DATA_RATE_MS = 2;
 constexpr int RUN_MS = 3000;
 
-// The datasets the host produced from the first to the last the document holds.
-double producedByHost(StdDocContents& contents)
-{
-    const int n = contents.getNumDatasets();
-    if (n < 2)
-        return 0;
-    StdDataset first(255);
-    StdDataset last(255);
-    if (contents.getDataset(first, 0) != 1 || contents.getDataset(last, n - 1) != 1)
-        return 0;
-    return static_cast<double>(sequenceOf(last) - sequenceOf(first) + 1);
-}
-
 // The host's own period between the first and the last dataset held (their acquisition times), in ms.
 double hostPeriodMs(StdDocContents& contents)
 {
     const int n = contents.getNumDatasets();
     StdDataset first(255);
     StdDataset last(255);
-    if (n < 2 || contents.getDataset(first, 0) != 1 || contents.getDataset(last, n - 1) != 1)
+    if (n < 2 || contents.getDataset(first, 0) != 1 || contents.getDataset(last, n - 1) != 1 ||
+        sequenceOf(last) <= sequenceOf(first))
         return 0;
     const TimeVal a = first.getTimeVal();
     const TimeVal b = last.getTimeVal();
@@ -128,8 +118,9 @@ void BM_FreeRunRoad(benchmark::State& state)
     qint64 warmGap = 0;
     benchprogram::pump(1000, warmGap);
 
-    double delivered = 0;
-    double drawn = 0;
+    // Left out when the document's contents gave no count of what the host produced.
+    std::optional<double> delivered;
+    std::optional<double> drawn;
     double cpuShare = 0;
     double stall = 0;
     for (auto _ : state) {
@@ -195,27 +186,28 @@ void BM_FreeRunRoad(benchmark::State& state)
         state.counters["asked_per_s"] = 1000.0 / DATA_RATE_MS;
         state.counters["host_period_ms"] = hostPeriodMs(*p_doc->getStdContents());
         state.counters["first_dataset_ms"] = static_cast<double>(firstSeenMs);
-        const double fromHost = producedByHost(*p_doc->getStdContents());
-        const double produced = fromHost > 0 ? fromHost : atDataRate;
-        state.counters["host_rate_share"] = produced / atDataRate;
-        const uint32_t received = p_doc->getStdContents()->getNumSamples();
+        const auto held = benchheld::heldCount(*p_doc->getStdContents());
         auto* p_plot = static_cast<PETimeGraph*>(p_view->getGraph(CQTXGUIView::e_graphStdTime));
-        const PESubset* p_series = p_plot != nullptr ? p_plot->subsets().getSubset(0) : nullptr;
         const int plotted = p_plot != nullptr ? p_plot->getStartIndex() : 0;
-        (void)p_series;
-        delivered = static_cast<double>(received) / produced;
-        // The table shows the newest dataset at each draw: every dataset up to the switch counts as shown
-        // when the table kept drawing; the time plot counts the datasets it took in.
-        drawn = static_cast<double>(
-                    (tableDraws > 0 ? atSwitch : 0) +
-                    (plotted > static_cast<int>(atSwitch) ? plotted - static_cast<int>(atSwitch) : 0)) /
-                produced;
+        if (held) {
+            const double produced = static_cast<double>(held->produced);
+            state.counters["host_rate_share"] = produced / atDataRate;
+            delivered = static_cast<double>(held->received) / produced;
+            // The table shows the newest dataset at each draw: every dataset up to the switch counts as shown
+            // when the table kept drawing; the time plot counts the datasets it took in.
+            drawn = static_cast<double>(
+                        (tableDraws > 0 ? atSwitch : 0) +
+                        (plotted > static_cast<int>(atSwitch) ? plotted - static_cast<int>(atSwitch) : 0)) /
+                    produced;
+        }
         cpuShare = cpu / seconds;
         stall = static_cast<double>(gap);
         p_frame->SendMessage(WM_COMMAND, shell_ids::ID_VIEW_TABLE_TRK, 0);
     }
-    state.counters["delivered"] = delivered;
-    state.counters["drawn"] = drawn;
+    if (delivered)
+        state.counters["delivered"] = *delivered;
+    if (drawn)
+        state.counters["drawn"] = *drawn;
     state.counters["cpu_share"] = cpuShare;
     state.counters["stall_ms"] = stall;
 

@@ -7,6 +7,7 @@
 #include "ShellFixture.h"
 #include "TrkCsvReader.h"
 #include "gui/pagesdialogs/PageControls.h"
+#include "support/FileTree.h"
 
 #include <functional>
 
@@ -22,6 +23,7 @@
 #include "qtx2gui/source/regopts/TriggerOpts.h"
 #include "qtx2gui/source/ui/Notifier.h"
 #include "qtx2gui/source/ui/ShellIds.h"
+#include "qtx2gui/source/ui/UserMessages.h"
 #include "qtx2gui/source/ui/pagesdialogs/CSaveFileDlg.h"
 #include "qtx2gui/source/ui/pagesdialogs/CScanPropertySheet.h"
 #include "qtx2gui/source/ui/pagesdialogs/CSweepPropertySheet.h"
@@ -135,19 +137,22 @@ void storeFundamental(uint32_t hz, uint16_t harmSel)
     ASSERT_TRUE(bag.saveProperties(STD_CFG_SECTION));
 }
 
-// Closing a document whose capture runs: one question, whatever comes in while it and the file dialog
-// are open; Yes writes one block holding what was pooled at the answer, and nothing that came later.
-TEST_F(QuestionsFirstTest, ClosingWhileACaptureRunsAsksOnceAndSavesWhatWasHeldAtTheAnswer)
+// Closing a document whose capture runs, auto-save off: one question, whatever comes in while it is open;
+// Yes stops the capture at once and writes every dataset the document got, one block in the file chosen.
+TEST_F(QuestionsFirstTest, ClosingWhileACaptureRunsAsksOnceAndYesSavesEveryDatasetOfTheRun)
 {
     ASSERT_NO_FATAL_FAILURE(runFreeRun());
     const std::string title = document()->GetTitle();
     const std::string copy = captures_.file("closed.csv");
     answerSaveQuestion(IDYES);
-    int afterDialog = -1;
+    int handedOver = -1;
     const FileDialogHook previous =
         setFileDialogHook([&](const FileDialogRequest&) -> std::optional<std::string> {
-            letDataArrive(3);
-            afterDialog = pooled();
+            // The capture is stopped by now: what it handed over is all there is to save.
+            EXPECT_FALSE(document()->isScanning());
+            uint64_t front = 0;
+            document()->getStdContents()->getPoolRange(front, handedOver);
+            handedOver += static_cast<int>(front);
             return copy;
         });
     command(ID_FILE_CLOSE);
@@ -159,9 +164,33 @@ TEST_F(QuestionsFirstTest, ClosingWhileACaptureRunsAsksOnceAndSavesWhatWasHeldAt
     const TrkFile file = readTrk(copy);
     EXPECT_EQ(1u, file.blocks.size());
     EXPECT_EQ(0, file.strayRows + file.strayHeaders);
-    const int rows = static_cast<int>(file.rows().size());
-    EXPECT_GE(rows, atQuestion_) << "a dataset held at the answer is missing";
-    EXPECT_LT(rows, afterDialog) << "datasets that came in during the file dialog were written";
+    EXPECT_GE(static_cast<int>(file.rows().size()), atQuestion_) << "a dataset held at the answer is missing";
+    EXPECT_EQ(handedOver, static_cast<int>(file.rows().size())) << "datasets of the run are missing";
+}
+
+// A trigger capture acquires on when its window closes: Yes writes what came while the file dialog was open
+// too, and whatever comes after the save, until the window lets go of the capture, is told.
+TEST_F(QuestionsFirstTest, ClosingATriggerWindowWritesWhatCameWhileTheFileDialogWasOpen)
+{
+    setFileOptions(captures_.path(), false);
+    CQTXGUIDoc* p_doc = document();
+    startRun(p_doc, CQTXGUIDoc::e_smodeTrigger);
+    addData(p_doc, 1, 3);
+    const std::string copy = captures_.file("trigger.csv");
+    boxes_.answers = {IDYES};
+    const FileDialogHook previous =
+        setFileDialogHook([&](const FileDialogRequest&) -> std::optional<std::string> {
+            addData(p_doc, 2, 4);
+            return copy;
+        });
+    NoticeRecorder notices;
+    command(ID_FILE_CLOSE);
+    setFileDialogHook(previous);
+    pumpEvents();
+    EXPECT_TRUE(app_->GetDocuments().empty()) << "the document did not close";
+    EXPECT_EQ((std::vector<int>{1, 1, 1, 2, 2, 2, 2}), readTrk(copy).rows());
+    EXPECT_TRUE(notices.texts(QTXMngr::NOTICE_DATA_CLEARED).empty())
+        << ::testing::PrintToString(notices.texts());
 }
 
 // A start asks only the questions of its mode: none to restart the tracking mode on screen (its data are
@@ -457,6 +486,152 @@ TEST_F(QuestionsFirstTest, ARecalledSetupIsToldWhatTheFrequencyPageWarnsOf)
         ASSERT_EQ(1u, boxes_.texts().size()) << ::testing::PrintToString(boxes_.texts());
         EXPECT_EQ(0u, boxes_.texts()[0].find(c.told)) << boxes_.texts()[0];
     }
+}
+
+// The rows of the tracking files below a folder.
+int rowsBelow(const std::string& root)
+{
+    int rows = 0;
+    for (const std::string& f : testfiles::filesBelow(root))
+        rows += static_cast<int>(readTrk(f).rows().size());
+    return rows;
+}
+
+// The roads that turn auto-save off while a capture with auto-save runs (File Options, Recall Setup of a
+// setup without it) stop the capture as every reconfiguring road does: its stop's save runs under the options
+// the capture ran with, before the road stores others, so that no dataset is left unsaved and unasked.
+TEST_F(QuestionsFirstTest, ARoadThatTurnsAutoSaveOffLeavesEveryDatasetOfTheRunSaved)
+{
+    struct Road {
+        const char* name;
+        std::function<void()> take;
+    };
+    const Road roads[] = {
+        {"File Options, auto-save unticked, OK",
+         [this] {
+             inNextModal([](CDialog& d) {
+                 click(d, CSaveFileDlg::IDC_ENABLE_AUTO_SAVE);
+                 click(d, CSaveFileDlg::IDC_OK);
+             });
+             command(ID_FILE_OPTIONS);
+         }},
+        {"Recall Setup of a setup without auto-save",
+         [this] {
+             const std::string folder = captures_.path();
+             recall([folder] { setFileOptions(folder, false); });
+         }},
+    };
+    ASSERT_NO_FATAL_FAILURE(connect());
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        TempDir folder;
+        setFileOptions(folder.path(), true);
+        uint64_t base = 0;
+        int pooledBefore = 0;
+        document()->getStdContents()->getPoolRange(base, pooledBefore);
+        base += static_cast<uint64_t>(pooledBefore);
+        ASSERT_NO_FATAL_FAILURE(startFreeRun());
+        boxes_.requests.clear();
+        road.take();
+        EXPECT_FALSE(document()->isScanning());
+        EXPECT_EQ(0, countStarting(boxes_.texts(), "Save changes to "))
+            << ::testing::PrintToString(boxes_.texts());
+        uint64_t front = 0;
+        int pooledAfter = 0;
+        document()->getStdContents()->getPoolRange(front, pooledAfter);
+        const int handedOver = static_cast<int>(front + static_cast<uint64_t>(pooledAfter) - base);
+        EXPECT_EQ(0, pooledAfter) << "datasets left unsaved";
+        EXPECT_EQ(handedOver, rowsBelow(folder.path()));
+    }
+}
+
+// A start clears every mode's data. Restarting the mode on screen asks nothing (its data go), unless auto-save
+// was to write them and failed: then it asks as a change of mode does, and No keeps them. With auto-save off
+// the restart, and a trigger capture's re-arm, tell how many datasets went unsaved.
+TEST_F(QuestionsFirstTest, ARestartAsksAboutWhatAFailedSaveLeftAndTellsWhatItClearsWithoutAutoSave)
+{
+    struct Case {
+        const char* name;
+        int mode;
+        bool autoSave;  // into a folder that cannot be made: every save fails
+        int answer;  // to the new-mode question, when it is asked
+        bool asked;
+        bool starts;
+        const char* told;  // the run's count of datasets cleared unsaved, last told ("": none told)
+    };
+    const char* CLEARED = " datasets of the capture were cleared unsaved";
+    const Case cases[] = {
+        {"free run, a failed save, Yes", CQTXGUIDoc::e_smodeFree, true, IDYES, true, true, ""},
+        {"free run, a failed save, No", CQTXGUIDoc::e_smodeFree, true, IDNO, true, false, ""},
+        {"trigger, a failed save, No", CQTXGUIDoc::e_smodeTrigger, true, IDNO, true, false, ""},
+        {"free run, auto-save off", CQTXGUIDoc::e_smodeFree, false, IDYES, false, true, "5"},
+        {"trigger, auto-save off", CQTXGUIDoc::e_smodeTrigger, false, IDYES, false, true, "5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = captures_.file(std::string("refused-") + std::to_string(c.mode));
+        std::ofstream(folder) << "x";  // a file where the folder would be: no save can be made below it
+        setFileOptions(folder, c.autoSave);
+        CQTXGUIDoc* p_doc = document();
+        p_doc->setScanMode(c.mode);
+        startRun(p_doc, c.mode);
+        NoticeRecorder notices;
+        addData(p_doc, 1, 2);
+        if (c.mode == CQTXGUIDoc::e_smodeTrigger) {
+            // The event ends and the capture re-arms for the next.
+            p_doc->onTriggerEnd();
+            p_doc->onTriggerInfo();
+        }
+        addData(p_doc, 1, 3);
+        stopRun(p_doc);
+        const int pooled = p_doc->getStdContents()->getNumPooled();
+        boxes_.requests.clear();
+        boxes_.answers = {c.answer};
+        NullTarget none;
+        getNotifier().setTarget(&none);
+        QTXMngr::getInstance()->setPendingCommand(0);
+        command(c.mode == CQTXGUIDoc::e_smodeTrigger ? ID_SCAN_TRIGGER : ID_SCAN_FREE_RUN);
+        getNotifier().setFrame(frame());
+        // The announcement of a notice posted while the start's posts were swallowed, made again.
+        getNotifier().postMessage(UWM_SHOW_WARNING_MSG, QTXMngr::WARNING_TEXT_WAITING, 0);
+        pumpEvents();
+        EXPECT_EQ(c.asked ? 1 : 0, countStarting(boxes_.texts(), NEW_MODE_QUESTION))
+            << ::testing::PrintToString(boxes_.texts());
+        EXPECT_EQ(c.starts, QTXMngr::getInstance()->getPendingCommand() != 0);
+        EXPECT_EQ(c.starts ? 0 : pooled, p_doc->getStdContents()->getNumPooled());
+        std::string told;
+        for (const std::string& text : notices.texts(QTXMngr::NOTICE_DATA_CLEARED)) {
+            EXPECT_NE(std::string::npos, text.find(CLEARED)) << text;
+            told = text.substr(0, text.find(' '));
+        }
+        EXPECT_EQ(c.told, told) << ::testing::PrintToString(notices.texts());
+        QTXMngr::getInstance()->setPendingCommand(0);
+        p_doc->getStdContents()->clearPool();
+        p_doc->SetModifiedFlag(FALSE);
+    }
+}
+
+// The main window's close asks every window before any of them stops or saves: a Cancel in the second
+// leaves the first window's capture running with its data.
+TEST_F(QuestionsFirstTest, CancelInAnyWindowLeavesEveryWindowAsItWasWhenTheMainWindowCloses)
+{
+    ASSERT_NO_FATAL_FAILURE(runFreeRun());
+    CQTXGUIDoc* p_first = document();
+    command(ID_FILE_NEW_CTRL_N);
+    auto* p_second = dynamic_cast<CQTXGUIDoc*>(app_->GetDocuments().back());
+    ASSERT_NE(p_first, p_second);
+    p_second->setScanMode(CQTXGUIDoc::e_smodeFree);
+    addData(p_second, 1, 2);
+    boxes_.answers = {IDYES, IDCANCEL};
+    EXPECT_FALSE(app_->SaveAllModified());
+    EXPECT_EQ(2, countStarting(boxes_.texts(), "Save changes to "))
+        << ::testing::PrintToString(boxes_.texts());
+    EXPECT_TRUE(p_first->isScanning()) << "the first window's capture was stopped";
+    EXPECT_EQ(2, p_second->getStdContents()->getNumPooled());
+    p_second->getStdContents()->clearPool();
+    p_second->SetModifiedFlag(FALSE);
+    p_second->OnCloseDocument();
+    pumpEvents();
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ public:
     void AddToRecentFileList(const std::string& path);
     const std::vector<std::string>& GetRecentFileList() const { return recent_; }
     // SaveModified of every document; FALSE when one was cancelled.
-    BOOL SaveAllModified();
+    virtual BOOL SaveAllModified();
     void CloseAllDocuments(BOOL endSession);
 
     // The arguments after the program name (AfxWinMain sets them); those after "--" are never flags.

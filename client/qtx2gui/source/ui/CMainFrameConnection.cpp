@@ -1,6 +1,8 @@
 // The main frame's connection: Connection > New, Open and Close, the lost link, timer 1 and the
 // reconnection, and the commands that act on the receiver as a whole.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/net/SocketIOExc.h"
 #include "common/net/UnknownHostExc.h"
@@ -342,8 +344,16 @@ void CMainFrame::onRecallSetup()
     const ReceiverLimits* p_limits = getReceiverLimits();
     const SetupResult result = setup.recallSetup(
         [] {
+            // Every window is asked before any settles its data: a Cancel in the last leaves the first as
+            // it was.
+            std::vector<std::pair<CQTXGUIDoc*, CQTXGUIDoc::Answer>> answers;
             for (CQTXGUIDoc* p_doc : openDocuments()) {
-                if (!p_doc->confirmRecallSetup())
+                answers.emplace_back(p_doc, p_doc->askBefore(CQTXGUIDoc::Road::recall));
+                if (answers.back().second == CQTXGUIDoc::Answer::cancel)
+                    return false;
+            }
+            for (const auto& [p_doc, answer] : answers) {
+                if (!p_doc->settleFor(CQTXGUIDoc::Road::recall, answer))
                     return false;
             }
             return true;

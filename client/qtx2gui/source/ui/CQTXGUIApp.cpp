@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <csignal>
+#include <utility>
+#include <vector>
 
 #include "common/net/Socket.h"
 #include "qtx2gui/platform/window/CDocTemplate.h"
@@ -89,6 +91,27 @@ int CQTXGUIApp::ExitInstance()
 {
     winsockCleanup();
     return CWinApp::ExitInstance();
+}
+
+BOOL CQTXGUIApp::SaveAllModified()
+{
+    std::vector<std::pair<CQTXGUIDoc*, CQTXGUIDoc::Answer>> answers;
+    for (CDocument* p_doc : GetDocuments()) {
+        auto* p_capture = dynamic_cast<CQTXGUIDoc*>(p_doc);
+        if (p_capture == nullptr) {
+            if (!p_doc->SaveModified())
+                return FALSE;
+            continue;
+        }
+        answers.emplace_back(p_capture, p_capture->askBefore(CQTXGUIDoc::Road::close));
+        if (answers.back().second == CQTXGUIDoc::Answer::cancel)
+            return FALSE;
+    }
+    for (const auto& [p_capture, answer] : answers) {
+        if (!p_capture->settleFor(CQTXGUIDoc::Road::close, answer))
+            return FALSE;
+    }
+    return TRUE;
 }
 
 void CQTXGUIApp::OnAppAbout()

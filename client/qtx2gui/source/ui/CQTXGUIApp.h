@@ -10,6 +10,9 @@ public:
 
     BOOL InitInstance() override;
     int ExitInstance() override;
+    // The main window's close: every capture window is asked about its unsaved data before any of them
+    // stops or saves, so that a Cancel in the last leaves the first as it was.
+    BOOL SaveAllModified() override;
 
     void OnAppAbout();
 };

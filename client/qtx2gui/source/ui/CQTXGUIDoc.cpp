@@ -307,6 +307,8 @@ void CQTXGUIDoc::OnCloseDocument()
     }
     // A stop whose event has not come yet: its save runs before the document goes.
     saveStoppedScan();
+    // Datasets that came after the closing question (a trigger capture acquires on without its window).
+    letPooledGo();
     liveRun_.store(0);
     p_saver_->runEnded();
     CDocument::OnCloseDocument();
@@ -323,7 +325,7 @@ void CQTXGUIDoc::DeleteContents()
 BOOL CQTXGUIDoc::SaveModified()
 {
     // The close stops the scan it started (not a trigger capture's) and saves what the stop saves.
-    return offerUnsavedData(ALL_DATA, closeStopSaves()) ? TRUE : FALSE;
+    return settleFor(Road::close, askBefore(Road::close)) ? TRUE : FALSE;
 }
 
 bool CQTXGUIDoc::closeStopSaves() const
@@ -486,28 +488,48 @@ void CQTXGUIDoc::abortAcquisition()
     saveStoppedScan();
 }
 
-bool CQTXGUIDoc::confirmClear(int requestedMode)
+bool CQTXGUIDoc::confirmClear(int requestedMode, bool stopComing)
 {
-    // A start clears every mode's data: a hidden mode's data that no save wrote are at stake as well.
-    bool hiddenUnsaved = false;
-    for (int index : {e_docStd, e_docSweep, e_docTd})
-        hiddenUnsaved =
-            hiddenUnsaved || (index != contentsIndex(scanMode_) && p_saver_->hasDataToSave(index));
     DocContents* p_contents = getContents();
-    const bool shownHeld = p_contents != nullptr && !p_contents->isEmpty();
     const bool singleSweepAgain = isSweepMode() && requestedMode == e_smodeSweep && !isContinuous();
-    // Restarting the mode on screen clears its data without a question.
-    const bool shownCleared = shownHeld && (requestedMode != scanMode_ || singleSweepAgain);
-    if (!shownCleared && !hiddenUnsaved)
+    bool ask = requestedMode >= 0 && p_contents != nullptr && !p_contents->isEmpty() &&
+               (requestedMode != scanMode_ || singleSweepAgain);
+    if (!ask) {
+        // A start clears every mode's data: a hidden mode's data that no save wrote are at stake, and so are
+        // the data on screen that auto-save was to write and could not (a failed save): a restart that went
+        // on without a word would drop what the user was told would be saved.
+        SaveFileOpts opts;
+        opts.load();
+        const int shown = contentsIndex(scanMode_);
+        for (const int index : unsavedIn(ALL_DATA, stopComing))
+            ask = ask || index != shown || opts.isAutoSaveEnabled();
+    }
+    if (!ask)
         return true;
-    return AfxMessageBox(
-               "Starting a new acquisition mode will clear all data from this document.\r\nDo you wish to "
-               "continue?",
-               MB_YESNO | MB_ICONQUESTION) == IDYES;
+    if (AfxMessageBox(
+            "Starting a new acquisition mode will clear all data from this document.\r\nDo you wish to "
+            "continue?",
+            MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return false;
+    // Let go at the user's word, now: nothing of it is written later under the new run's name. What the
+    // coming stop's save writes is not let go.
+    for (const int index : unsavedIn(ALL_DATA, stopComing))
+        p_saver_->dropUnsaved(index);
+    return true;
+}
+
+void CQTXGUIDoc::letPooledGo()
+{
+    if (!p_saver_->hasDataToSave(e_docStd))
+        return;
+    AutoSave();
+    if (const int pooled = getStdContents()->getNumPooled(); pooled > 0)
+        p_saver_->tellCleared(static_cast<uint64_t>(pooled));
 }
 
 void CQTXGUIDoc::clearAllContents()
 {
+    letPooledGo();
     for (auto& p_contents : p_contents_) {
         p_contents->clear();
         p_contents->clearPool();
@@ -552,12 +574,17 @@ bool CQTXGUIDoc::confirmStart(int mode, bool clearStopped)
     const bool running = acquisitionRuns();
     if (running && !confirmAbort())
         return false;
-    if (!confirmClear(mode))
+    const bool stopComing = scanning_.load();
+    if (!confirmClear(mode, stopComing))
         return false;
     if (clearStopped)
         stopped_ = false;
     if (running)
         abortRunning();
+    // The stop's save was judged to write the data on screen and did not (it failed just now): asked now,
+    // as a failed save's data are asked about at any start.
+    if (stopComing && !confirmClear(-1))
+        return false;
     return true;
 }
 
@@ -1124,8 +1151,12 @@ void CQTXGUIDoc::onTriggerInfo()
     fileOpts.load();
     // What the full pool dropped before is told as a loss; the event cleared now is not one.
     p_saver_->tellPoolLoss();
-    if (!fileOpts.isAutoSaveEnabled())
+    if (!fileOpts.isAutoSaveEnabled()) {
+        // The ended event goes without a save, as auto-save is off: told with its count.
+        if (const int pooled = getStdContents()->getNumPooled(); pooled > 0)
+            p_saver_->tellCleared(static_cast<uint64_t>(pooled));
         getStdContents()->clearPool();
+    }
     if (!p_saver_->hasDataToSave(e_docStd))
         p_saver_->poolCleared();
     for (int index : {e_docSweep, e_docTd}) {
@@ -1170,62 +1201,93 @@ void CQTXGUIDoc::saveStoppedScan()
         onScanStopped();
 }
 
-bool CQTXGUIDoc::offerUnsavedData(unsigned which, bool stopSaves)
+std::vector<int> CQTXGUIDoc::unsavedIn(unsigned which, bool stopComing)
 {
-    // The road drops the data next and cannot be undone: Yes saves them (as Save As), No lets them go
-    // for good, so that they are never offered again nor saved later under another run's name. The mode
-    // on screen comes first; another mode's data are saved as that mode saves them.
     const int shown = contentsIndex(scanMode_);
     const int order[3] = {shown, shown == e_docStd ? e_docSweep : e_docStd,
                           shown == e_docTd ? e_docSweep : e_docTd};
-    const bool stopComing = stopSaves && (scanning_.load() || (stopped_ && stopSaveDue_));
-    std::vector<int> atStake;
+    std::vector<int> unsaved;
     for (const int index : order) {
+        // A restart with new options lets the sweep or record on screen give way to the next, as a capture
+        // that runs on does.
         if ((which & (1u << index)) == 0 || (restarting_ && index == shown && index != e_docStd))
             continue;
         if (p_saver_->hasDataToSave(index) && !p_saver_->savedByStop(index, stopComing))
-            atStake.push_back(index);
+            unsaved.push_back(index);
     }
-    if (atStake.empty())
-        return true;
-    // One question, whatever comes in while it is open: the answer is about what the document holds then.
+    return unsaved;
+}
+
+CQTXGUIDoc::Answer CQTXGUIDoc::askSaveChanges()
+{
+    // One question, whatever comes in while it is open.
     const int answer =
         AfxMessageBox("Save changes to " + GetTitle() + "?", MB_YESNOCANCEL | MB_ICONEXCLAMATION);
-    if (answer == IDCANCEL)
+    return answer == IDCANCEL ? Answer::cancel : answer == IDYES ? Answer::yes : Answer::no;
+}
+
+CQTXGUIDoc::Answer CQTXGUIDoc::askUnsaved(unsigned which, bool stopSaves)
+{
+    const bool stopComing = stopSaves && (scanning_.load() || (stopped_ && stopSaveDue_));
+    return unsavedIn(which, stopComing).empty() ? Answer::none : askSaveChanges();
+}
+
+bool CQTXGUIDoc::settleUnsaved(unsigned which, bool stopSaves, Answer answer)
+{
+    if (answer == Answer::cancel)
         return false;
-    uint64_t front = 0;
-    int pooled = 0;
-    getStdContents()->getPoolRange(front, pooled);
-    if (answer != IDYES) {
-        for (const int index : atStake)
-            p_saver_->dropUnsaved(index);
-        return true;
+    if (stopSaves) {
+        if (scanning_.load())
+            OnScanStop();
+        saveStoppedScan();
     }
-    const uint64_t lastSeq = pooled > 0 ? front + static_cast<uint64_t>(pooled) - 1 : 0;
-    for (const int index : atStake) {
-        // Written meanwhile (an auto-save while the question was open): nothing of it is left to save.
-        if (index == e_docStd) {
-            uint64_t nowFront = 0;
-            int nowPooled = 0;
-            getStdContents()->getPoolRange(nowFront, nowPooled);
-            if (nowPooled == 0 || nowFront > lastSeq)
-                continue;
-        } else if (!p_saver_->hasDataToSave(index)) {
+    const std::vector<int> unsaved = unsavedIn(which, false);
+    if (unsaved.empty())
+        return true;
+    if (answer == Answer::none)
+        answer = askSaveChanges();
+    if (answer == Answer::cancel)
+        return false;
+    const int shown = contentsIndex(scanMode_);
+    for (const int index : unsaved) {
+        if (answer == Answer::no) {
+            p_saver_->dropUnsaved(index);
             continue;
         }
-        const int mode = index == e_docSweep ? e_smodeSweep : index == e_docTd ? e_smodeTd : e_smodeFree;
-        const bool saved =
-            doSave(true, index == shown ? scanMode_ : mode, index == e_docStd ? lastSeq : UINT64_MAX);
-        // The file dialog cancelled, or the save failed and said why: the data stay.
-        if (!saved)
+        // Written meanwhile (an auto-save while the question was open): nothing of it is left to save.
+        if (!p_saver_->hasDataToSave(index))
+            continue;
+        const int mode = index == shown        ? scanMode_
+                         : index == e_docSweep ? e_smodeSweep
+                         : index == e_docTd    ? e_smodeTd
+                                               : e_smodeFree;
+        // Everything pooled once the file is chosen: what came while the dialog was open too. The file
+        // dialog cancelled, or the save failed and said why: the data stay.
+        if (!doSave(true, mode))
             return false;
     }
     return true;
 }
 
+bool CQTXGUIDoc::offerUnsavedData(unsigned which, bool stopSaves)
+{
+    return settleUnsaved(which, stopSaves, askUnsaved(which, stopSaves));
+}
+
+CQTXGUIDoc::Answer CQTXGUIDoc::askBefore(Road road)
+{
+    return road == Road::close ? askUnsaved(ALL_DATA, closeStopSaves()) : askUnsaved(ALL_DATA, true);
+}
+
+bool CQTXGUIDoc::settleFor(Road road, Answer answer)
+{
+    return road == Road::close ? settleUnsaved(ALL_DATA, closeStopSaves(), answer)
+                               : settleUnsaved(ALL_DATA, true, answer);
+}
+
 bool CQTXGUIDoc::confirmRecallSetup()
 {
-    return offerUnsavedData(ALL_DATA, true);
+    return settleFor(Road::recall, askBefore(Road::recall));
 }
 
 void CQTXGUIDoc::onSweepComplete()

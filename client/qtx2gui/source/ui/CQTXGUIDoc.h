@@ -110,8 +110,16 @@ public:
     void onTrkData(int kind);
     void onDataRefresh();
     void onScannerNotice();
-    // Before a recalled setup replaces every mode's configuration: data that the road would drop are
-    // offered for saving; false (Cancel) when the recall is not to happen.
+    // The roads over every window (Recall Setup, the main window's close) pass the gate in two halves:
+    // every window is asked first (askBefore), so that a Cancel in any of them leaves all as they were; then
+    // each settles its data (settleFor). The answer of the question, when one was asked.
+    enum class Answer { none, yes, no, cancel };
+    enum class Road { close, recall };
+    Answer askBefore(Road road);
+    // False when the road is not to go on (Cancel, or a Yes whose save wrote nothing).
+    bool settleFor(Road road, Answer answer);
+    // Before a recalled setup replaces every mode's configuration: both halves of the gate for this window;
+    // false (Cancel) when the recall is not to happen.
     bool confirmRecallSetup();
     // After the setup was imported: stops the acquisition and reloads every mode's configuration.
     void onRecallSetup();
@@ -210,7 +218,12 @@ private:
     // Tells the refusal of the stored sweep that the last load left untold.
     void tellSweepRefusal();
     static std::string startFailedText();
-    bool confirmClear(int requestedMode);
+    // Whether a start of `requestedMode` asks "Starting a new acquisition mode will clear all data ...":
+    // the data on screen go with a change of mode, and so do other modes' unsaved data; a restart of the
+    // mode on screen clears it without a question unless auto-save was to write its data and failed.
+    // `stopComing`: the start stops this window's capture, whose stop's save writes what it can first.
+    // requestedMode -1: only what a failed save left is asked about (after the start's stop).
+    bool confirmClear(int requestedMode, bool stopComing = false);
     // Whether a capture runs in any window of the program, or on the receiver without a window.
     bool acquisitionRuns() const;
     // Stops the running capture for a start in this document: another window's through its own document.
@@ -219,7 +232,12 @@ private:
     // acquisition (of any window), whether to clear the data. On Yes to all, the running acquisition
     // is stopped (the stopped flag cleared first when `clearStopped`) and true returned.
     bool confirmStart(int mode, bool clearStopped);
+    // Every mode's data go for a new run, the tracking datasets still pooled as letPooledGo lets them go.
     void clearAllContents();
+    // Tracking datasets that leave the document without a question (no question covers them: a restart of
+    // the mode on screen with auto-save off, datasets that came after the closing question): auto-save
+    // writes what it can, and the rest is told with its count.
+    void letPooledGo();
     // On a road that stopped the scan and drops its data next: the scan-stopped save runs now (its event
     // would come after the drop).
     void saveStoppedScan();
@@ -232,12 +250,14 @@ private:
     {
         return mode == e_smodeSweep ? e_docSweep : mode == e_smodeTd ? e_docTd : e_docStd;
     }
-    // Before a road drops the contents in `which`, and before it does anything else: data there that no
-    // save has written are offered for saving ("Save changes to ...?", asked once), whichever mode the
-    // document shows. Yes saves what each mode held at the answer (as Save As); what comes in later is
-    // not asked about again. No drops them, so that they are not offered again; Cancel, or a Yes that wrote
-    // nothing, keeps them and returns false: the road does not go on. With `stopSaves`, the road stops
-    // the running acquisition first: what its stop's auto-save will write is not at stake.
+    // The one gate where data that no save wrote leave the document, for every road but a start (whose
+    // questions are confirmClear's): data in `which` that no save wrote and the user has not let go are
+    // offered for saving ("Save changes to ...?", asked once) before the road does anything. With
+    // `stopSaves` the road stops the running capture: what its stop's auto-save writes is not asked about,
+    // and the stop comes at once after the question, so that its save runs under the options it was judged
+    // with and nothing arrives unasked. What that save did not write after all is asked about then. Yes
+    // saves all that the road then lets go (as Save As); No lets it go for good; Cancel, or a Yes that wrote
+    // nothing, keeps it and returns false: the road does not go on.
     bool offerUnsavedData(unsigned which, bool stopSaves = false);
     // Save As of the mode's data, with the file dialog; tracking datasets up to lastSeq.
     bool doSave(bool replace, int mode, uint64_t lastSeq = UINT64_MAX);
@@ -253,7 +273,14 @@ private:
     // The current file ends: its waiting data are kept as a part of their own, and the next save starts the
     // next file.
     void closeRunFile();
-    // What the closing question need not ask about: the data that the close's stop saves.
+    // The gate's halves (offerUnsavedData is both): the question, and what comes after it.
+    Answer askUnsaved(unsigned which, bool stopSaves);
+    bool settleUnsaved(unsigned which, bool stopSaves, Answer answer);
+    // The data in `which` that no save wrote, the user has not let go and a coming stop's save does not
+    // write, the mode on screen first.
+    std::vector<int> unsavedIn(unsigned which, bool stopComing);
+    Answer askSaveChanges();
+    // The close stops the scan it started (not a trigger capture's), or owes a stopped scan its save.
     bool closeStopSaves() const;
     void setUpScanDefaults();
     // The common start of a free run or triggered run: file options read, defaults set, a running

@@ -177,6 +177,49 @@ TEST_F(HostRecordsE2eTest, TheTransientWindowSaysWhatBecameOfTheRecordsAndStaysC
     setMessageBoxHook(recorder);
 }
 
+// Records their transient folder refuses go to the data folder: the folder's notice says how many went there
+// in the capture, its count growing in its one window, and it goes once a record reaches its folder again.
+TEST_F(HostRecordsE2eTest, TheTransientFolderNoticeCountsTheRecordsKeptElsewhereAndGoesWithTheFolderBack)
+{
+    const std::string folder = captures_.path() + "/arcs";
+    const std::string data = captures_.path() + "/data";
+    GUIArcCfgObj cfg;
+    cfg.setDefaults();
+    cfg.setSaveDataEn(true);
+    cfg.setBaseDir(folder);
+    Persistent store;
+    cfg.toProps(store.getProperties());
+    ASSERT_TRUE(store.saveProperties(GUIArcCfgObj::SECTION));
+    std::filesystem::create_directories(data);
+    setFileOptions(data, false);
+    startApp();
+    connect();
+    command(ID_MODE_START);
+    ASSERT_TRUE(waitFor([&] { return document()->getStdContents()->getNumSamples() >= 2; }));
+    CaptureNotices* p_notices = frame()->getNotices();
+    const auto noticeShown = [&] {
+        CMsgBoxDlg* p_wnd = p_notices->window(QTXMngr::NOTICE_TRANSIENT_FOLDER);
+        return p_wnd != nullptr && p_wnd->IsWindowVisible() != FALSE;
+    };
+    for (int kept = 1; kept <= 3; ++kept) {
+        SCOPED_TRACE(kept);
+        host_->injectArcRecord();
+        const std::string count =
+            "Transient records kept outside their folder in this scan: " + std::to_string(kept) + ".";
+        EXPECT_TRUE(waitFor([&] {
+            return noticeShown() &&
+                   p_notices->text(QTXMngr::NOTICE_TRANSIENT_FOLDER).find(count) != std::string::npos;
+        })) << p_notices->text(QTXMngr::NOTICE_TRANSIENT_FOLDER);
+        EXPECT_EQ(static_cast<size_t>(kept), arcFiles(data));
+    }
+    std::filesystem::create_directories(folder);
+    host_->injectArcRecord();
+    EXPECT_TRUE(waitFor([&] { return arcFiles(folder) == 1 && !noticeShown(); }))
+        << "the notice stayed after a record reached its folder";
+    EXPECT_EQ(3u, arcFiles(data));
+    command(ID_MODE_STOP);
+}
+
 TEST_F(HostRecordsE2eTest, TransientsTheHostReportsOnItsOwnReachTheWindowAndTheirFiles)
 {
     StandInHostOptions opts;

@@ -485,20 +485,26 @@ TEST_F(SaveRoadsTest, SavesGoOnWhileAFailedSavesBoxIsOpen)
     CQTXGUIDoc* p_doc = document();
     startRun(p_doc, CQTXGUIDoc::e_smodeFree);
     handOver(p_doc, 1, 5);
-    files_.answers = {captures_.path() + "/missing/chosen.csv"};
+    const std::string chosen = captures_.file("chosen.csv");
+    files_.answers = {chosen};
     int shown = 0;
     boxes_.onShow = [&](const MessageBoxRequest&) {
         if (++shown != 1)
             return;
+        g_closeFails = false;
         handOver(p_doc, 2, 5);
         p_doc->onTrkData(0);
         handOver(p_doc, 3, 5);
         stopRun(p_doc);
     };
+    CQTXGUIDoc::setFileCloser(&failingClose);
+    g_closeFails = true;
     command(ID_FILE_SAVE_AS);
+    g_closeFails = false;
+    CQTXGUIDoc::setFileCloser(nullptr);
     boxes_.onShow = nullptr;
     ASSERT_EQ(1u, boxes_.texts().size()) << ::testing::PrintToString(boxes_.texts());
-    EXPECT_NE(std::string::npos, boxes_.texts()[0].find("does not exist")) << boxes_.texts()[0];
+    EXPECT_EQ(0u, boxes_.texts()[0].find("Failed to save document.\n" + chosen)) << boxes_.texts()[0];
     EXPECT_EQ(0, p_doc->getStdContents()->getNumPooled());
     EXPECT_EQ(15u, rowsIn(testfiles::filesBelow(trk())));
     expectAccounted(p_doc);

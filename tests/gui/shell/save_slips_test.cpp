@@ -395,20 +395,25 @@ TEST_F(SweepSlipsTest, SweepsCompletedWhileAFailedSavesBoxIsOpenAreSaved)
     CQTXGUIDoc* p_doc = startSweeps();
     storeSweep(p_doc, 1);
     p_doc->onSweepComplete();
-    files_.answers = {captures_.path() + "/missing/chosen.csv"};
+    const std::string chosen = captures_.file("chosen.csv");
+    files_.answers = {chosen};
     int shown = 0;
     boxes_.onShow = [&](const MessageBoxRequest&) {
         if (++shown != 1)
             return;
+        CQTXGUIDoc::setFileCloser(nullptr);
         for (int k = 2; k <= 4; ++k) {
             storeSweep(p_doc, k);
             p_doc->onSweepComplete();
         }
     };
+    CQTXGUIDoc::setFileCloser(&failingClose);
     command(ID_FILE_SAVE_AS);
+    CQTXGUIDoc::setFileCloser(nullptr);
     boxes_.onShow = nullptr;
     pumpEvents();
-    EXPECT_EQ(1, shown);
+    ASSERT_EQ(1u, boxes_.texts().size()) << ::testing::PrintToString(boxes_.texts());
+    EXPECT_EQ(0u, boxes_.texts()[0].find("Failed to save document.\n" + chosen)) << boxes_.texts()[0];
     EXPECT_TRUE(notices_.texts(QTXMngr::NOTICE_CAPTURES_REPLACED).empty())
         << ::testing::PrintToString(notices_.texts());
     stopRun(p_doc);

@@ -124,7 +124,7 @@ TEST_F(SaveSlipsTest, TheStopSavesNothingWhileAutoSaveFails)
 }
 
 // A new run keeps the auto-save failure notice up while the data it speaks of still wait; once they are let
-// go, the new run withdraws it. Datasets cleared unsaved are told with the run's running count.
+// go, the new run withdraws it, and its own first failure is told again. Datasets cleared unsaved are told with the run's running count.
 TEST_F(SaveSlipsTest, ANewRunKeepsTheFailureNoticeWhileItsDataWait)
 {
     const std::string blocker = captures_.file("blocker");
@@ -150,6 +150,11 @@ TEST_F(SaveSlipsTest, ANewRunKeepsTheFailureNoticeWhileItsDataWait)
     saver.newRun();
     pumpEvents();
     EXPECT_FALSE(shown());
+    // The new run's first failure is news again.
+    addData(p_doc, 2, 1);
+    ASSERT_FALSE(saver.save(request).wrote);
+    pumpEvents();
+    EXPECT_TRUE(shown()) << "the new run's failure is told";
 
     notices_.told.clear();
     saver.tellCleared(3);

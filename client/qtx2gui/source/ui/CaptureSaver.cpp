@@ -171,11 +171,9 @@ CaptureSaver::Report CaptureSaver::save(const Request& request)
             tellPoolLoss();
             return out;
         }
-        // One warning per failure run: none again until a save succeeds or the save folder changes. What
-        // is not written stays pooled for the next save that succeeds.
-        if (folder != failingFolder_)
-            failingFolder_.clear();
-        save.quiet = !failingFolder_.empty();
+        // One warning per failure run: none again until a save succeeds, the save folder changes or a new
+        // run starts. What is not written stays pooled for the next save that succeeds.
+        save.quiet = folder == failingFolder_;
     }
     save.start = request.start;
     const std::deque<PlannedFile> files = plan(request, save);
@@ -243,7 +241,6 @@ void CaptureSaver::report(const Request& request, SaveSnapshot& save, bool ok, R
     // in the box its road shows.
     if (save.autoSave) {
         QTXMngr::getInstance()->postNotice(QTXMngr::NOTICE_AUTO_SAVE_FAILED, save.failure, doc_.getDocId());
-        failureNoticeUp_ = true;
     } else {
         out.failure = save.failure;
     }
@@ -555,10 +552,9 @@ void CaptureSaver::commit(SaveSnapshot& save, const std::string& path, bool crea
         ++savedFiles_;
     lastSaved_ = SavedFile::of(path);
     doc_.SetModifiedFlag(FALSE);
-    failingFolder_.clear();
     // What this window's failure notice said holds no more: saves work again.
-    if (failureNoticeUp_) {
-        failureNoticeUp_ = false;
+    if (!failingFolder_.empty()) {
+        failingFolder_.clear();
         QTXMngr::getInstance()->withdrawNotice(QTXMngr::NOTICE_AUTO_SAVE_FAILED, doc_.getDocId());
     }
 }
@@ -847,10 +843,11 @@ void CaptureSaver::newRun()
     for (const int kind : {QTXMngr::NOTICE_CAPTURES_REPLACED, QTXMngr::NOTICE_DATASETS_DROPPED,
                            QTXMngr::NOTICE_DATA_CLEARED, QTXMngr::WARNING_EVENT_DATASETS_LOST})
         p_mngr->withdrawShownNotice(kind, doc_.getDocId());
-    // The failure notice speaks of data no save wrote: it stays while any of them are left.
-    if (failureNoticeUp_ && !hasDataToSave(TRACKING) && !hasDataToSave(SWEEP) && !hasDataToSave(TD)) {
+    // The failure notice speaks of data no save wrote: it stays while any of them are left. Once it goes,
+    // the new run's first failure warns again.
+    if (!failingFolder_.empty() && !hasDataToSave(TRACKING) && !hasDataToSave(SWEEP) && !hasDataToSave(TD)) {
         p_mngr->withdrawNotice(QTXMngr::NOTICE_AUTO_SAVE_FAILED, doc_.getDocId());
-        failureNoticeUp_ = false;
+        failingFolder_.clear();
     }
 }
 

@@ -163,10 +163,9 @@ private:
     static inline std::atomic<uint64_t> s_folderReads{0};
 
     CQTXGUIDoc& doc_;
-    // Auto-save failed into this folder and has not succeeded since: it warned (a notice of this window is
-    // up) and stays quiet until a save succeeds or the folder changes.
+    // Auto-save failed into this folder and no save has succeeded since: its window's failure notice is up,
+    // and auto-save stays quiet while it fails into the same folder.
     std::string failingFolder_;
-    bool failureNoticeUp_ = false;
     // Per contents index (the tracking entries unused), complete sweeps and records handed over so far, each
     // numbered in its own mode: the one held, the one a save last wrote (and where), the one the user let go,
     // and those counted (saved, let go or told replaced) with the run's count of the replaced.

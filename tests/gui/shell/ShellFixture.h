@@ -241,6 +241,12 @@ protected:
         // The manager outlives each test's program: it starts as a fresh program's does, with no trigger
         // text left from an earlier test's capture.
         p_mngr->setTriggerText("");
+        // Nor a notice an earlier test's program left waiting (its announcement went to a window now gone).
+        int kind = 0;
+        std::string text;
+        bool withdrawn = false;
+        while (p_mngr->takeNotice(kind, text, &withdrawn)) {
+        }
         p_mngr->setConnectDelayMs(0);
         p_mngr->setFreeSpaceQuery([](const std::string&, uint64_t& bytes) {
             bytes = 64ull << 30;

@@ -116,8 +116,12 @@ TEST_F(ReceiverDropsE2eTest, AQueueTheTriggerCaptureDoesNotReadChargesItWithNoth
     auto* p_scanner = dynamic_cast<PollScanner*>(QTXMngr::getInstance()->getScanner());
     ASSERT_NE(nullptr, p_scanner);
     const uint64_t before = host_->production().droppedTracking;
-    host_->advanceClock(250000);
-    ASSERT_GT(host_->production().droppedTracking, before) << "the tracking queue did not overflow";
+    // The receiver's run starts once the scanner's start reaches it: the clock moves on until the queue the
+    // capture does not read has overflowed.
+    ASSERT_TRUE(waitFor([&] {
+        host_->advanceClock(250000);
+        return host_->production().droppedTracking > before;
+    })) << "the tracking queue did not overflow";
     // The capture reads the warning word as it ends.
     command(ID_MODE_STOP);
     ASSERT_TRUE(waitFor([&] { return !QTXMngr::getInstance()->isScanning() && !p_doc->isScanning(); }));

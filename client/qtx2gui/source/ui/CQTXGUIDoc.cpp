@@ -98,8 +98,10 @@ CQTXGUIDoc::CQTXGUIDoc()
     p_scanSheet_->addPages(p_sysPage);
     p_sweepSheet_->addPages(p_sysPage);
     // Applying a sheet's acquisition pages drops the mode's data: asked before the sheet stores anything.
-    p_scanSheet_->setApplyCheck([this] { return offerUnsavedData(TRACKING_DATA, true); });
-    p_sweepSheet_->setApplyCheck([this] { return offerUnsavedData(SWEEP_DATA, true); });
+    // The sheet's pages may still refuse after the question: the stop comes with the apply, which changes no
+    // file option, so that its save runs as judged.
+    p_scanSheet_->setApplyCheck([this] { return offerUnsavedData(TRACKING_DATA, Stop::later); });
+    p_sweepSheet_->setApplyCheck([this] { return offerUnsavedData(SWEEP_DATA, Stop::later); });
     p_workStd_ = std::make_unique<StdDataset>(STD_WORK_RECORDS);
     p_workSweep_ = std::make_unique<SweepDataset>(SWEEP_WORK_POINTS);
     p_workTd_ = std::make_unique<TdDataset>(SWEEP_WORK_POINTS);
@@ -185,7 +187,8 @@ void CQTXGUIDoc::registerCommands()
     onCommand(ID_FILE_OPTIONS, [this] {
         CSaveFileDlg dlg;
         // Its OK applies the tracking configuration again, which clears the tracking data.
-        dlg.setApplyCheck([this] { return offerUnsavedData(TRACKING_DATA, true); });
+        // The options it stores may turn auto-save off: the stop and its save come before.
+        dlg.setApplyCheck([this] { return offerUnsavedData(TRACKING_DATA, Stop::now); });
         dlg.DoModal();
     });
     onCommand(ID_FILE_SAVE, [this] { OnFileSave(); });
@@ -1226,22 +1229,26 @@ CQTXGUIDoc::Answer CQTXGUIDoc::askSaveChanges()
     return answer == IDCANCEL ? Answer::cancel : answer == IDYES ? Answer::yes : Answer::no;
 }
 
-CQTXGUIDoc::Answer CQTXGUIDoc::askUnsaved(unsigned which, bool stopSaves)
+bool CQTXGUIDoc::stopSaves(Stop stop) const
 {
-    const bool stopComing = stopSaves && (scanning_.load() || (stopped_ && stopSaveDue_));
-    return unsavedIn(which, stopComing).empty() ? Answer::none : askSaveChanges();
+    return stop != Stop::none && (scanning_.load() || (stopped_ && stopSaveDue_));
 }
 
-bool CQTXGUIDoc::settleUnsaved(unsigned which, bool stopSaves, Answer answer)
+CQTXGUIDoc::Answer CQTXGUIDoc::askUnsaved(unsigned which, Stop stop)
+{
+    return unsavedIn(which, stopSaves(stop)).empty() ? Answer::none : askSaveChanges();
+}
+
+bool CQTXGUIDoc::settleUnsaved(unsigned which, Stop stop, Answer answer)
 {
     if (answer == Answer::cancel)
         return false;
-    if (stopSaves) {
+    if (stop == Stop::now) {
         if (scanning_.load())
             OnScanStop();
         saveStoppedScan();
     }
-    const std::vector<int> unsaved = unsavedIn(which, false);
+    const std::vector<int> unsaved = unsavedIn(which, stop == Stop::later && stopSaves(stop));
     if (unsaved.empty())
         return true;
     if (answer == Answer::none)
@@ -1269,20 +1276,19 @@ bool CQTXGUIDoc::settleUnsaved(unsigned which, bool stopSaves, Answer answer)
     return true;
 }
 
-bool CQTXGUIDoc::offerUnsavedData(unsigned which, bool stopSaves)
+bool CQTXGUIDoc::offerUnsavedData(unsigned which, Stop stop)
 {
-    return settleUnsaved(which, stopSaves, askUnsaved(which, stopSaves));
+    return settleUnsaved(which, stop, askUnsaved(which, stop));
 }
 
 CQTXGUIDoc::Answer CQTXGUIDoc::askBefore(Road road)
 {
-    return road == Road::close ? askUnsaved(ALL_DATA, closeStopSaves()) : askUnsaved(ALL_DATA, true);
+    return askUnsaved(ALL_DATA, road == Road::close && !closeStopSaves() ? Stop::none : Stop::now);
 }
 
 bool CQTXGUIDoc::settleFor(Road road, Answer answer)
 {
-    return road == Road::close ? settleUnsaved(ALL_DATA, closeStopSaves(), answer)
-                               : settleUnsaved(ALL_DATA, true, answer);
+    return settleUnsaved(ALL_DATA, road == Road::close && !closeStopSaves() ? Stop::none : Stop::now, answer);
 }
 
 bool CQTXGUIDoc::confirmRecallSetup()

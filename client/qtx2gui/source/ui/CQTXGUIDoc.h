@@ -250,15 +250,18 @@ private:
     {
         return mode == e_smodeSweep ? e_docSweep : mode == e_smodeTd ? e_docTd : e_docStd;
     }
+    // How a road that passes the gate stops the running capture: not at all (a trigger window's close), by
+    // itself after the gate (the sheets' apply), or at the gate, at once after its question (the close,
+    // Recall Setup, File Options: the last two may store options that the stop's save would read).
+    enum class Stop { none, later, now };
     // The one gate where data that no save wrote leave the document, for every road but a start (whose
     // questions are confirmClear's): data in `which` that no save wrote and the user has not let go are
-    // offered for saving ("Save changes to ...?", asked once) before the road does anything. With
-    // `stopSaves` the road stops the running capture: what its stop's auto-save writes is not asked about,
-    // and the stop comes at once after the question, so that its save runs under the options it was judged
-    // with and nothing arrives unasked. What that save did not write after all is asked about then. Yes
-    // saves all that the road then lets go (as Save As); No lets it go for good; Cancel, or a Yes that wrote
-    // nothing, keeps it and returns false: the road does not go on.
-    bool offerUnsavedData(unsigned which, bool stopSaves = false);
+    // offered for saving ("Save changes to ...?", asked once) before the road does anything. What the coming
+    // stop's auto-save writes is not asked about; a stop made at the gate runs its save under the options
+    // the data were judged with, and nothing arrives after the answer unasked; what that save did not write
+    // after all is asked about then. Yes saves all that the road then lets go (as Save As); No lets it go for
+    // good; Cancel, or a Yes that wrote nothing, keeps it and returns false: the road does not go on.
+    bool offerUnsavedData(unsigned which, Stop stop);
     // Save As of the mode's data, with the file dialog; tracking datasets up to lastSeq.
     bool doSave(bool replace, int mode, uint64_t lastSeq = UINT64_MAX);
     // The save dialog titled by titleId, `name` proposed and then chosen; false on Cancel.
@@ -274,8 +277,10 @@ private:
     // next file.
     void closeRunFile();
     // The gate's halves (offerUnsavedData is both): the question, and what comes after it.
-    Answer askUnsaved(unsigned which, bool stopSaves);
-    bool settleUnsaved(unsigned which, bool stopSaves, Answer answer);
+    Answer askUnsaved(unsigned which, Stop stop);
+    // The road's stop will save: a capture runs, or a stopped one still owes its save.
+    bool stopSaves(Stop stop) const;
+    bool settleUnsaved(unsigned which, Stop stop, Answer answer);
     // The data in `which` that no save wrote, the user has not let go and a coming stop's save does not
     // write, the mode on screen first.
     std::vector<int> unsavedIn(unsigned which, bool stopComing);

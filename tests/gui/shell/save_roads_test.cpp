@@ -543,6 +543,45 @@ TEST_F(SaveRoadsTest, AWindowsSaveWithdrawsOnlyItsOwnFailureNotice)
     EXPECT_EQ(3, p_first->getStdContents()->getNumPooled());
 }
 
+// A Save As elsewhere while auto-save fails leaves the failure notice up while datasets it did not write (they
+// came while it wrote) still wait; the auto-save that writes them again withdraws it.
+TEST_F(SaveRoadsTest, ASaveAsElsewhereLeavesTheFailureNoticeWhileDataWait)
+{
+    const std::string blocker = captures_.file("blocker");
+    std::ofstream(blocker) << "x";
+    setFileOptions(blocker, true);
+    CQTXGUIDoc* p_doc = document();
+    startRun(p_doc, CQTXGUIDoc::e_smodeFree);
+    handOver(p_doc, 1, 3);
+    p_doc->onTrkData(0);
+    pumpEvents();
+    const auto shown = [&] {
+        CMsgBoxDlg* p_wnd =
+            frame()->getNotices()->window(QTXMngr::NOTICE_AUTO_SAVE_FAILED, p_doc->getDocId());
+        return p_wnd != nullptr && p_wnd->IsWindowVisible() != FALSE;
+    };
+    ASSERT_TRUE(shown());
+    bool once = true;
+    g_atClose = [&] {
+        if (std::exchange(once, false))
+            handOver(p_doc, 2, 2);
+    };
+    CQTXGUIDoc::setFileCloser(&closeAndRun);
+    const std::string chosen = captures_.file("elsewhere.csv");
+    files_.answers = {chosen};
+    command(ID_FILE_SAVE_AS);
+    CQTXGUIDoc::setFileCloser(nullptr);
+    EXPECT_EQ((std::vector<int>{1, 1, 1}), readTrk(chosen).rows());
+    EXPECT_EQ(2, p_doc->getStdContents()->getNumPooled());
+    EXPECT_TRUE(shown()) << "2 datasets still wait for auto-save, which still fails";
+    setFileOptions(captures_.path(), true);
+    p_doc->onTrkData(0);
+    pumpEvents();
+    EXPECT_FALSE(shown());
+    stopRun(p_doc);
+    expectAccounted(p_doc, {chosen});
+}
+
 // No to "Save changes to ...?" lets the capture's data go: later applies do not ask about them again,
 // and a later Yes saves only what came after.
 TEST_F(SaveRoadsTest, ADeclinedCaptureIsNotOfferedAgainNorSavedLater)

@@ -117,6 +117,11 @@ bool CaptureSaver::savedByStop(int index, bool stopComing)
     return opts.isAutoSaveEnabled() && failingFolder_.empty();
 }
 
+bool CaptureSaver::nothingUnsaved()
+{
+    return !hasDataToSave(TRACKING) && !hasDataToSave(SWEEP) && !hasDataToSave(TD);
+}
+
 std::string CaptureSaver::nothingSavedText(int index)
 {
     if (index != TRACKING) {
@@ -432,7 +437,7 @@ bool CaptureSaver::saveFile(SaveSnapshot& save, const PlannedFile& file, int& us
     }
     const bool written = writeCapture(fd, path, header, created, save);
     if (written)
-        commit(save, path, created);
+        commit(save, path, created, runFile);
     if (held) {
         if (written && save.holdsData())
             heldFiles_[path].columns = columns;
@@ -526,7 +531,7 @@ bool CaptureSaver::writeCapture(int fd, const std::string& path, bool header, bo
 // ---------------------------------------------------------------------------------------------------
 // Commit: exactly what was written taken out, the file noted, the loss counted
 
-void CaptureSaver::commit(SaveSnapshot& save, const std::string& path, bool created)
+void CaptureSaver::commit(SaveSnapshot& save, const std::string& path, bool created, bool runFile)
 {
     if (save.tracking()) {
         // Before the save's range, datasets the full pool dropped since the last account; within it, those
@@ -552,8 +557,9 @@ void CaptureSaver::commit(SaveSnapshot& save, const std::string& path, bool crea
         ++savedFiles_;
     lastSaved_ = SavedFile::of(path);
     doc_.SetModifiedFlag(FALSE);
-    // What this window's failure notice said holds no more: saves work again.
-    if (!failingFolder_.empty()) {
+    // What this window's failure notice said holds no more once its files are written again, or once no data it
+    // speaks of are left unsaved (a Save As elsewhere wrote them all).
+    if (!failingFolder_.empty() && (runFile || nothingUnsaved())) {
         failingFolder_.clear();
         QTXMngr::getInstance()->withdrawNotice(QTXMngr::NOTICE_AUTO_SAVE_FAILED, doc_.getDocId());
     }
@@ -764,7 +770,7 @@ void CaptureSaver::dropUnsaved(int index)
         declinedSerial_[index] = heldSerial_[index].load();
         keptSerials_[index].insert(declinedSerial_[index]);
     }
-    if (!hasDataToSave(TRACKING) && !hasDataToSave(SWEEP) && !hasDataToSave(TD))
+    if (nothingUnsaved())
         doc_.SetModifiedFlag(FALSE);
 }
 
@@ -845,7 +851,7 @@ void CaptureSaver::newRun()
         p_mngr->withdrawShownNotice(kind, doc_.getDocId());
     // The failure notice speaks of data no save wrote: it stays while any of them are left. Once it goes,
     // the new run's first failure warns again.
-    if (!failingFolder_.empty() && !hasDataToSave(TRACKING) && !hasDataToSave(SWEEP) && !hasDataToSave(TD)) {
+    if (!failingFolder_.empty() && nothingUnsaved()) {
         p_mngr->withdrawNotice(QTXMngr::NOTICE_AUTO_SAVE_FAILED, doc_.getDocId());
         failingFolder_.clear();
     }

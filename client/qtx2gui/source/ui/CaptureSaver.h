@@ -137,6 +137,7 @@ private:
         std::string columns;  // of the block the file's last header started
     };
 
+    bool nothingUnsaved();
     // plan
     std::deque<PlannedFile> plan(const Request& request, SaveSnapshot& save);
     void takeData(SaveSnapshot& save, uint64_t lastSeq, bool shown);
@@ -146,7 +147,7 @@ private:
     bool checkFolders(SaveSnapshot& save, const PlannedFile& file);
     int openFile(SaveSnapshot& save, const PlannedFile& file, std::string& path, int& used, bool& created);
     bool writeCapture(int fd, const std::string& path, bool header, bool created, SaveSnapshot& save);
-    void commit(SaveSnapshot& save, const std::string& path, bool created);
+    void commit(SaveSnapshot& save, const std::string& path, bool created, bool runFile);
     void report(const Request& request, SaveSnapshot& save, bool ok, Report& out);
     // files
     int createRunFile(const std::string& dir, const std::string& title, int& counter, std::string& path,

@@ -7,9 +7,13 @@
 //   in the notice of dropped datasets, which at the end of the run is exactly the number dropped, and one a
 //   re-arm or restart cleared with auto-save off only by the run's count of datasets cleared unsaved (per run,
 //   handed over = written + let go + told lost + still pooled);
-// - a road that lets a capture go (Recall Setup, File Options) leaves none of its data unsaved unasked: Yes to
-//   its question saves all of them, those that came while the Save As dialog was open too (the file dialog
-//   answers only after data arrived and the steps meant to happen under a message happened);
+// - a road that lets a capture go (Recall Setup, File Options, File > Close) leaves none of its data unsaved
+//   unasked: Yes to its question saves all of them, those that came while the Save As dialog was open too (the
+//   file dialog answers only after data arrived and the steps meant to happen under a message happened); a
+//   closed document is followed by a new one (File > New) for the next steps;
+// - a capture does not wait on a failed save's warning: with auto-save on and a data folder that takes files,
+//   a sweep or record completed while the warning is open is written by its auto-save, and a capture that
+//   ends by itself there has its stop's save write what it held;
 // - with auto-save on, a sweep or record gives way unsaved to the next only when its auto-save failed;
 // - every sweep or record the document took whole is saved, still held, let go at the user's word, or counted
 //   in the run's notice of replaced ones (saved + told replaced + held);
@@ -143,6 +147,8 @@ enum class Op : uint8_t {
     CloserFeed,  // while each saved file is closed, datasets arrive (arg: how many) for the capture saving
     WriteFeed,  // while each save writes, datasets arrive (arg: how many; more than the pool drops its range)
     Burst,  // arg: datasets arriving at once, more than the pool of the concurrent suite holds
+    EndsItself,  // the capture ends by itself (its sample count reached, a single sweep done): the analyzer's stop
+    Close,  // File > Close; arg: 0 the step's answers to "Save changes to ...?", 1 Cancel; a new document follows
 };
 
 enum CaptureFault : uint8_t {
@@ -162,6 +168,7 @@ struct Step {
     uint8_t arg = 0;
     uint8_t answers = 0;  // bit k: Yes (1) or No (0) to the step's k-th question
     bool nested = false;  // runs while a message of an earlier step is open
+    bool underBox = false;  // nested under a box that only tells (a failed save's warning), not a question
 };
 
 // File options of a Setup, Recall Setup or File Options step.
@@ -311,16 +318,22 @@ std::string describeStep(const Step& s)
     case Op::Burst:
         text = who + std::to_string(s.arg) + " datasets arrive at once";
         break;
+    case Op::EndsItself:
+        text = who + "the capture ends by itself (its sample count reached)";
+        break;
+    case Op::Close:
+        text = who + (s.arg == 1 ? "File > Close, Cancel" : "File > Close") + ", then File > New";
+        break;
     }
     if (s.op == Op::StartFree || s.op == Op::StartTrigger || s.op == Op::StartSweep || s.op == Op::StartTd ||
-        s.op == Op::RecallSetup || s.op == Op::FileOptions || s.op == Op::SaveAs) {
+        s.op == Op::RecallSetup || s.op == Op::FileOptions || s.op == Op::SaveAs || s.op == Op::Close) {
         text += " [answers:";
         for (int k = 0; k < 3; ++k)
             text += (s.answers >> k) & 1 ? " yes" : " no";
         text += "; " + std::to_string(dialogFeedOf(s)) + " dataset(s) arrive while a Save As dialog is open]";
     }
     if (s.nested)
-        text += " (while a message is open)";
+        text += s.underBox ? " (while a failed save's warning is open)" : " (while a message is open)";
     return text;
 }
 
@@ -329,8 +342,8 @@ std::string shapeOf(const std::vector<Step>& steps)
 {
     std::vector<int> kinds;
     for (const Step& s : steps) {
-        const int kind =
-            static_cast<int>(s.op) * 4 + (s.op == Op::Capture ? s.arg % 4 : 0) + (s.nested ? 2 : 0);
+        const int kind = static_cast<int>(s.op) * 16 + (s.op == Op::Capture ? s.arg % 4 : 0) +
+                         (s.nested ? 4 : 0) + (s.underBox ? 8 : 0);
         if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end())
             kinds.push_back(kind);
     }
@@ -348,6 +361,7 @@ std::vector<Step> simplerSteps(const Step& s)
     if (s.nested) {
         Step plain = s;
         plain.nested = false;
+        plain.underBox = false;
         forms.push_back(plain);
     }
     if (s.op == Op::Datasets && s.arg > 1) {
@@ -412,7 +426,7 @@ void pickCommonArg(Step& s, std::mt19937_64& rng, int endsOneIn, int faultyOneIn
         break;
     case Op::SaveAs:
         s.arg = static_cast<uint8_t>(pickBelow(rng, 10) < 6 ? 0 : pickBelow(rng, 3));
-        if (s.arg == 0 && pickBelow(rng, 5) == 0)
+        if (s.arg == 0 && pickBelow(rng, 3) == 0)
             s.arg = 3;
         break;
     default:
@@ -428,6 +442,7 @@ void advance(Predicted& p, const Step& s)
         p.running = true;
         p.mode = s.op;
     } else if (s.op == Op::Stop || s.op == Op::RecallSetup || s.op == Op::FileOptions ||
+               s.op == Op::EndsItself || (s.op == Op::Close && s.arg == 0) ||
                (s.op == Op::TriggerEnd && s.arg == 0)) {
         p.running = false;
     }
@@ -446,10 +461,14 @@ struct StepMix {
     int faultyOneIn;
 };
 
-// Appends length steps drawn from rng as the mix says, on one program or, with twoDocs, on two.
+// Appends length steps drawn from rng as the mix says, on one program or, with twoDocs, on two. After a save
+// that may fail with a box (a Save As into a folder that refuses, a File > Save) the next few steps often
+// happen while its warning is open: the acquisition goes on, sweeps and records complete and the capture
+// may end by itself.
 void appendSteps(std::vector<Step>& steps, std::mt19937_64& rng, bool twoDocs, int length, const StepMix& mix)
 {
     Predicted state[2];
+    int underBox = 0;
     for (int i = 0; i < length; ++i) {
         Step s;
         s.doc = static_cast<uint8_t>(twoDocs ? pickBelow(rng, 2) : 0);
@@ -457,11 +476,24 @@ void appendSteps(std::vector<Step>& steps, std::mt19937_64& rng, bool twoDocs, i
         Weights weights;
         mix.weigh(weights, p);
         s.op = pickWeighted(rng, weights, Op::Setup);
+        if (underBox > 0 && p.running && (p.mode == Op::StartFree || p.mode == Op::StartTrigger) &&
+            pickBelow(rng, 3) == 0)
+            s.op = Op::EndsItself;
         s.answers = static_cast<uint8_t>(rng());
         pickCommonArg(s, rng, mix.endsOneIn, mix.faultyOneIn);
         mix.otherArg(s);
         const bool nestable = std::find(mix.nestable.begin(), mix.nestable.end(), s.op) != mix.nestable.end();
-        s.nested = nestable && pickBelow(rng, 6) == 0;
+        if (underBox > 0 && (nestable || s.op == Op::EndsItself)) {
+            s.nested = true;
+            s.underBox = true;
+            --underBox;
+        } else {
+            underBox = 0;
+            s.nested = nestable && pickBelow(rng, 6) == 0;
+        }
+        if ((s.op == Op::SaveAs && s.arg == 3 && pickBelow(rng, 4) != 0) ||
+            (s.op == Op::Save && pickBelow(rng, 4) == 0))
+            underBox = 1 + pickBelow(rng, 3);
         advance(p, s);
         steps.push_back(s);
     }
@@ -508,6 +540,9 @@ std::vector<Step> generateSteps(uint64_t seed)
             add(Op::Stop, 3);
             add(p.mode, 1);
         }
+        if (p.running)
+            add(Op::EndsItself, 1);
+        add(Op::Close, 2);
         add(Op::Save, 4);
         add(Op::SaveAs, 3);
         add(Op::FileOptions, 2);
@@ -526,6 +561,8 @@ std::vector<Step> generateSteps(uint64_t seed)
             s.arg = static_cast<uint8_t>(pick(32));
         else if (s.op == Op::SizeLimit)
             s.arg = static_cast<uint8_t>(pick(64));
+        else if (s.op == Op::Close)
+            s.arg = static_cast<uint8_t>(pick(4) == 0 ? 1 : 0);
     };
     mix.nestable = {Op::Datasets,   Op::Refresh,     Op::DisplayBlock, Op::TriggerBegin,
                     Op::TriggerEnd, Op::TriggerNext, Op::Capture,      Op::Save};
@@ -583,6 +620,9 @@ std::vector<Step> generateConcurrentSteps(uint64_t seed)
             add(Op::Stop, 3);
             add(p.mode, 1);
         }
+        if (p.running)
+            add(Op::EndsItself, 1);
+        add(Op::Close, 1);
         add(Op::Save, 5);
         add(Op::SaveAs, 2);
         add(Op::FolderVanish, 3);
@@ -611,6 +651,8 @@ std::vector<Step> generateConcurrentSteps(uint64_t seed)
             s.arg = static_cast<uint8_t>(pick(2) == 0 ? 1 + pick(20) : CONCURRENT_POOL + 1 + pick(100));
         } else if (s.op == Op::Burst) {
             s.arg = static_cast<uint8_t>(CONCURRENT_POOL + 1 + pick(100));
+        } else if (s.op == Op::Close) {
+            s.arg = static_cast<uint8_t>(pick(4) == 0 ? 1 : 0);
         }
     };
     mix.nestable = {Op::Datasets, Op::Refresh, Op::DisplayBlock, Op::TriggerBegin, Op::TriggerEnd,
@@ -1059,6 +1101,8 @@ protected:
         autoSaveFailedRuns_.clear();
         troubleSeen_ = false;
         troubledRuns_.clear();
+        closerSet_ = false;
+        cutOff_ = false;
         runAutoSave_.clear();
         finalCheck_ = false;
         knownBreakInSequence_ = false;
@@ -1281,7 +1325,7 @@ protected:
         CQTXGUIDoc* p_doc = d.p_doc;
         // The acquisition stops before what stops or restarts it goes on (the scanner's stop waits for it).
         if (isStart(s.op) || s.op == Op::Stop || s.op == Op::RecallSetup || s.op == Op::FileOptions ||
-            s.op == Op::SizeLimit)
+            s.op == Op::SizeLimit || s.op == Op::EndsItself || s.op == Op::Close)
             pauseFeed(d);
         if (s.op == Op::RecallSetup) {
             for (auto& p_sim : sims_)
@@ -1457,25 +1501,72 @@ protected:
             sizeLimited(d, s.arg);
             break;
         case Op::CutOffFiles:
+            cutOff_ = true;
             cutOffFiles(d);
             break;
         case Op::Columns:
             writeColumns(s.arg & 3);
             break;
         case Op::CloserFail:
+            closerSet_ = true;
             CQTXGUIDoc::setFileCloser(&failingClose);
             break;
         case Op::CloserOk:
+            closerSet_ = false;
             CQTXGUIDoc::setFileCloser(nullptr);
             break;
         case Op::CloserFeed:
+            closerSet_ = true;
             closeFeed_ = s.arg;
             CQTXGUIDoc::setFileCloser(&feedingClose);
             break;
         case Op::WriteFeed:
             writeFeed_ = s.arg;
             break;
+        case Op::EndsItself:
+            // As the analyzer ends a capture that reached its sample count: the scan stopped, then the stop.
+            if (d.running && p_doc->isScanning()) {
+                p_doc->postEvent(DN_SCAN_STOPPED);
+                p_doc->postEvent(DN_STOP_SCAN);
+            }
+            settle();  // the receiver stops, and its last event comes, while any box stays open
+            break;
+        case Op::Close:
+            closeDocument(d);
+            break;
         }
+    }
+
+    // File > Close on the document; once it is gone, File > New opens the one the next steps use (its data
+    // are a new run's). What the closed document held is saved, let go at the user's answer, or told.
+    void closeDocument(DocSim& d)
+    {
+        CQTXGUIDoc* p_doc = d.p_doc;
+        dispatch(p_doc, ID_FILE_CLOSE);
+        const std::vector<CDocument*> open = app_->GetDocuments();
+        if (std::find(open.begin(), open.end(), p_doc) != open.end()) {
+            pumpEvents();
+            return;
+        }
+        {
+            std::lock_guard<std::recursive_mutex> hold(feedMutex_);
+            d.running = false;
+            d.feed = false;
+            d.gated = false;
+        }
+        pumpEvents();
+        flushDeferredDeletes();
+        command(ID_FILE_NEW);
+        auto* p_new = dynamic_cast<CQTXGUIDoc*>(app_->GetDocuments().back());
+        if (concurrent_)
+            useSmallPool(p_new);
+        std::lock_guard<std::recursive_mutex> hold(feedMutex_);
+        d.p_analyzer = std::make_unique<AnalyzerThread>(1);
+        d.p_doc = p_new;
+        d.title = p_new->GetTitle();
+        d.event = 0;
+        d.triggerDue = false;
+        d.eventData = false;
     }
 
     // What a road that lets the captures go (Recall Setup, File Options) knew before it: auto-save on or off.
@@ -2077,6 +2168,12 @@ protected:
             box.yes = yes;
             answer = yes ? IDYES : IDNO;
             const bool saveQuestion = r.text.rfind("Save changes to", 0) == 0;
+            if (buttons == MB_YESNOCANCEL && saveQuestion && step_ != nullptr && step_->op == Op::Close &&
+                step_->arg == 1 && question_ == 1) {
+                // Cancel: the document stays as it was.
+                boxes_.push_back(box);
+                return IDCANCEL;
+            }
             if (saveQuestion && step_ != nullptr)
                 checkOffer(askedSim(), r.text, yes);
             // Declining a save, or agreeing to clear, is the user's choice to drop the asking document's data.
@@ -2102,7 +2199,7 @@ protected:
                      "\"" + r.text + "\""});
         }
         boxes_.push_back(box);
-        runNestedSteps();
+        runNestedSteps(buttons != MB_YESNO && buttons != MB_YESNOCANCEL);
         return answer;
     }
 
@@ -2111,27 +2208,97 @@ protected:
     DocSim& askedSim() { return askingDoc_ >= 0 ? *sims_[static_cast<size_t>(askingDoc_)] : sim(*step_); }
 
     // Steps of the sequence that happen while a message or a Save As dialog is open: the program's event loop
-    // runs under it.
-    void runNestedSteps()
+    // runs under it. Steps meant for a failed save's warning wait for a box that only tells.
+    void runNestedSteps(bool telling)
     {
         if (!inBox_ && steps_ != nullptr) {
             inBox_ = true;
             const Step* outer = step_;
             const int outerAsking = std::exchange(askingDoc_, -1);
-            while (next_ < steps_->size() && (*steps_)[next_].nested) {
+            while (next_ < steps_->size() && (*steps_)[next_].nested &&
+                   (telling || !(*steps_)[next_].underBox)) {
                 const Step& nested = (*steps_)[next_++];
                 step_ = &nested;
                 question_ = 0;
                 ++nestedRun_;
+                const size_t boxesBefore = boxes_.size();
+                const bool scanningBefore = sim(nested).p_doc->isScanning();
+                const uint32_t captureBefore = nextCapture_;
                 execute(nested);
                 pumpEvents();
                 if (nested.op == Op::Capture)
                     noteReplacedBeforeTheAnswer();
+                if (nested.underBox && boxes_.size() == boxesBefore)
+                    checkSavedUnderBox(nested, scanningBefore, captureBefore);
             }
             step_ = outer;
             askingDoc_ = outerAsking;
             inBox_ = false;
         }
+    }
+
+    // A failed save's warning waits for the user, and the capture does not wait with it: with auto-save on
+    // and nothing that makes a save fail, a sweep or record completed under the warning is written by its
+    // auto-save, and a capture that ended by itself there has its stop's save write what it held.
+    void checkSavedUnderBox(const Step& step, bool scanningBefore, uint32_t captureBefore)
+    {
+        DocSim& d = sim(step);
+        const RunKey key{docIndex(d), d.run};
+        const auto autoSave = runAutoSave_.find(key);
+        if (saveCanFail() || autoSave == runAutoSave_.end() || !autoSave->second)
+            return;
+        SaveFileOpts opts;
+        opts.load();
+        if (!opts.isAutoSaveEnabled())
+            return;
+        std::lock_guard<std::recursive_mutex> hold(feedMutex_);
+        if (step.op == Op::EndsItself && scanningBefore && !d.p_doc->isScanning() && tracking(d.p_doc)) {
+            uint64_t left = 0;
+            for (const uint32_t id : pooledIds(d.p_doc))
+                left += model_.declined.count(id) ? 0 : 1;
+            uint64_t handed = 0;
+            for (const auto& [id, tag] : model_.datasets)
+                handed += tag.doc == key.first && tag.run == key.second ? 1 : 0;
+            if (left > 0)
+                stepViolations_.push_back(
+                    {"the stop's save did not run while a failed save's warning was open",
+                     std::to_string(left) + " datasets of " + static_cast<char>('A' + key.first) +
+                         " still pooled after its capture ended by itself (" + std::to_string(handed) +
+                         " handed over in its run " + std::to_string(key.second) + ", auto-save on)"});
+        } else if (step.op == Op::Capture && nextCapture_ > captureBefore) {
+            const uint32_t id = nextCapture_ - 1;
+            if (!model_.storedCaptures.count(id))
+                return;
+            std::vector<Violation> ignored;  // the files are checked after the step
+            std::vector<std::string> files;
+            seqtest::listFiles(sandbox_, files);
+            seqtest::FileCheck check(model_.datasets, model_.captures);
+            for (const std::string& path : files) {
+                if (allowedFile(path) && path.size() >= 4 && path.compare(path.size() - 4, 4, ".csv") == 0)
+                    check.checkFile(path, parsed(path), ignored, saveAsTargets_.count(path) != 0);
+            }
+            if (!check.savedCaptures.count(id))
+                stepViolations_.push_back(
+                    {"auto-save did not run while a failed save's warning was open",
+                     std::string(model_.captures.at(id).td ? "record " : "sweep ") + std::to_string(id) +
+                         " of " + static_cast<char>('A' + key.first) + " (run " + std::to_string(key.second) +
+                         ", auto-save on) completed and is in no file"});
+        }
+    }
+
+    // Whether a save into the data folder may fail or lose data now: the folder or a mode folder refused,
+    // files held, files cut off under the next names, a failing close, data arriving during the write.
+    bool saveCanFail() const
+    {
+        if (!seqtest::isFolder(data_) || !inUse_.empty() || closerSet_ || cutOff_ || writeFeed_ > 0)
+            return true;
+        for (const char* mode : {"TRK", "SP", "TD"}) {
+            struct stat st {};
+            const std::string path = data_ + "/" + mode;
+            if (::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+                return true;
+        }
+        return false;
     }
 
     // "Save changes to ...?" offers the data of one mode, the one on screen first: data that no save wrote
@@ -2227,7 +2394,7 @@ protected:
         // sequence meant to happen under a message happen under the dialog.
         if (step_ != nullptr) {
             dataWhileDialogOpen(dialogFeedOf(*step_));
-            runNestedSteps();
+            runNestedSteps(false);
         }
         return answer;
     }
@@ -2338,6 +2505,8 @@ protected:
             return "datasets Recall Setup dropped without a word" + autoSave;
         if (step_->op == Op::FileOptions)
             return "datasets File Options dropped without a word" + autoSave;
+        if (step_->op == Op::Close)
+            return "datasets File > Close dropped without a word" + autoSave;
         return "datasets dropped without a word" + autoSave;
     }
 
@@ -2611,6 +2780,8 @@ protected:
     std::map<RunKey, uint64_t> clearedAccounted_;  // datasets matched to the run's count of those cleared
     std::set<RunKey> autoSaveFailedRuns_;  // runs whose auto-save failure was told
     bool troubleSeen_ = false;  // the sequence has made the data folder or its files fail a save
+    bool closerSet_ = false;  // saved files are closed by the test's closer (failing, or feeding data)
+    bool cutOff_ = false;  // files cut off by a crash lie under names the saves take
     std::set<RunKey> troubledRuns_;  // runs that met such a failure
     bool dialogShown_ = false;
     std::map<RunKey, ToldCounts> told_;

@@ -1,8 +1,6 @@
 // The main frame's connection: Connection > New, Open and Close, the lost link, timer 1 and the
 // reconnection, and the commands that act on the receiver as a whole.
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "common/net/SocketIOExc.h"
 #include "common/net/UnknownHostExc.h"
@@ -342,24 +340,10 @@ void CMainFrame::onRecallSetup()
     // leaves the stored options, the data and the acquisitions as they were.
     // The setup is checked against the connected receiver's limits, as the pages check it.
     const ReceiverLimits* p_limits = getReceiverLimits();
-    const SetupResult result = setup.recallSetup(
-        [] {
-            // Every window is asked before any settles its data: a Cancel in the last leaves the first as
-            // it was.
-            std::vector<std::pair<CQTXGUIDoc*, CQTXGUIDoc::Answer>> answers;
-            for (CQTXGUIDoc* p_doc : openDocuments()) {
-                answers.emplace_back(p_doc, p_doc->askBefore(CQTXGUIDoc::Road::recall));
-                if (answers.back().second == CQTXGUIDoc::Answer::cancel)
-                    return false;
-            }
-            for (const auto& [p_doc, answer] : answers) {
-                if (!p_doc->settleFor(CQTXGUIDoc::Road::recall, answer))
-                    return false;
-            }
-            return true;
-        },
-        setupLimits(p_limits->minFreq, p_limits->maxFreq, p_limits->maxFreqComponents,
-                    p_limits->minDisplayDataRate));
+    const SetupResult result =
+        setup.recallSetup([] { return CQTXGUIDoc::passGate(openDocuments(), CQTXGUIDoc::Road::recall); },
+                          setupLimits(p_limits->minFreq, p_limits->maxFreq, p_limits->maxFreqComponents,
+                                      p_limits->minDisplayDataRate));
     if (result == e_setupFailed) {
         ::MessageBox(nullptr, setup.getLastError(), AfxGetAppName(), MB_OK | MB_ICONWARNING);
         return;

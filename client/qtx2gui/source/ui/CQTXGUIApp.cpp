@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <csignal>
-#include <utility>
 #include <vector>
 
 #include "common/net/Socket.h"
@@ -95,23 +94,14 @@ int CQTXGUIApp::ExitInstance()
 
 BOOL CQTXGUIApp::SaveAllModified()
 {
-    std::vector<std::pair<CQTXGUIDoc*, CQTXGUIDoc::Answer>> answers;
+    std::vector<CQTXGUIDoc*> captures;
     for (CDocument* p_doc : GetDocuments()) {
-        auto* p_capture = dynamic_cast<CQTXGUIDoc*>(p_doc);
-        if (p_capture == nullptr) {
-            if (!p_doc->SaveModified())
-                return FALSE;
-            continue;
-        }
-        answers.emplace_back(p_capture, p_capture->askBefore(CQTXGUIDoc::Road::close));
-        if (answers.back().second == CQTXGUIDoc::Answer::cancel)
+        if (auto* p_capture = dynamic_cast<CQTXGUIDoc*>(p_doc))
+            captures.push_back(p_capture);
+        else if (!p_doc->SaveModified())
             return FALSE;
     }
-    for (const auto& [p_capture, answer] : answers) {
-        if (!p_capture->settleFor(CQTXGUIDoc::Road::close, answer))
-            return FALSE;
-    }
-    return TRUE;
+    return CQTXGUIDoc::passGate(captures, CQTXGUIDoc::Road::close) ? TRUE : FALSE;
 }
 
 void CQTXGUIApp::OnAppAbout()

@@ -328,7 +328,7 @@ void CQTXGUIDoc::DeleteContents()
 BOOL CQTXGUIDoc::SaveModified()
 {
     // The close stops the scan it started (not a trigger capture's) and saves what the stop saves.
-    return settleFor(Road::close, askBefore(Road::close)) ? TRUE : FALSE;
+    return passGate({this}, Road::close) ? TRUE : FALSE;
 }
 
 bool CQTXGUIDoc::closeStopSaves() const
@@ -1281,19 +1281,27 @@ bool CQTXGUIDoc::offerUnsavedData(unsigned which, Stop stop)
     return settleUnsaved(which, stop, askUnsaved(which, stop));
 }
 
-CQTXGUIDoc::Answer CQTXGUIDoc::askBefore(Road road)
+bool CQTXGUIDoc::passGate(const std::vector<CQTXGUIDoc*>& docs, Road road)
 {
-    return askUnsaved(ALL_DATA, road == Road::close && !closeStopSaves() ? Stop::none : Stop::now);
-}
-
-bool CQTXGUIDoc::settleFor(Road road, Answer answer)
-{
-    return settleUnsaved(ALL_DATA, road == Road::close && !closeStopSaves() ? Stop::none : Stop::now, answer);
+    const auto stopOf = [road](CQTXGUIDoc* p_doc) {
+        return road == Road::close && !p_doc->closeStopSaves() ? Stop::none : Stop::now;
+    };
+    std::vector<Answer> answers;
+    for (CQTXGUIDoc* p_doc : docs) {
+        answers.push_back(p_doc->askUnsaved(ALL_DATA, stopOf(p_doc)));
+        if (answers.back() == Answer::cancel)
+            return false;
+    }
+    for (size_t i = 0; i < docs.size(); ++i) {
+        if (!docs[i]->settleUnsaved(ALL_DATA, stopOf(docs[i]), answers[i]))
+            return false;
+    }
+    return true;
 }
 
 bool CQTXGUIDoc::confirmRecallSetup()
 {
-    return settleFor(Road::recall, askBefore(Road::recall));
+    return passGate({this}, Road::recall);
 }
 
 void CQTXGUIDoc::onSweepComplete()

@@ -110,14 +110,11 @@ public:
     void onTrkData(int kind);
     void onDataRefresh();
     void onScannerNotice();
-    // The roads over every window (Recall Setup, the main window's close) pass the gate in two halves:
-    // every window is asked first (askBefore), so that a Cancel in any of them leaves all as they were; then
-    // each settles its data (settleFor). The answer of the question, when one was asked.
-    enum class Answer { none, yes, no, cancel };
+    // The roads over every window (Recall Setup, the main window's close) pass the gate in two halves: every
+    // window is asked first, so that a Cancel in any of them leaves all as they were; then each settles its
+    // data. False when the road is not to go on (Cancel, or a Yes whose save wrote nothing).
     enum class Road { close, recall };
-    Answer askBefore(Road road);
-    // False when the road is not to go on (Cancel, or a Yes whose save wrote nothing).
-    bool settleFor(Road road, Answer answer);
+    static bool passGate(const std::vector<CQTXGUIDoc*>& docs, Road road);
     // Before a recalled setup replaces every mode's configuration: both halves of the gate for this window;
     // false (Cancel) when the recall is not to happen.
     bool confirmRecallSetup();
@@ -277,6 +274,7 @@ private:
     // next file.
     void closeRunFile();
     // The gate's halves (offerUnsavedData is both): the question, and what comes after it.
+    enum class Answer { none, yes, no, cancel };
     Answer askUnsaved(unsigned which, Stop stop);
     // The road's stop will save: a capture runs, or a stopped one still owes its save.
     bool stopSaves(Stop stop) const;

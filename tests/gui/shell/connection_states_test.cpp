@@ -24,6 +24,19 @@ namespace {
 
 class ConnectionStatesTest : public ShellTest {
 protected:
+    // A continuous free run with auto-save on, connected without reconnection, once it has datasets.
+    void startAutoSavingFreeRun(CQTXGUIDoc*& p_doc)
+    {
+        ASSERT_TRUE(saveContinuousFreeRun());
+        setFileOptions(captures_.path(), true);
+        frame()->OnConnectionOpen();
+        pumpEvents();
+        opts()->setReconnect(0);
+        p_doc = document();
+        command(ID_MODE_START);
+        ASSERT_TRUE(
+            waitFor([&] { return p_doc->isScanning() && p_doc->getStdContents()->getNumSamples() >= 5; }));
+    }
     void SetUp() override
     {
         ShellTest::SetUp();
@@ -169,15 +182,8 @@ TEST_F(ConnectionStatesTest, LostLinkWithoutReconnectionWarnsAndStops)
 // connection was lost.
 TEST_F(ConnectionStatesTest, ALostLinkStopsTheCaptureInItsDocument)
 {
-    ASSERT_TRUE(saveContinuousFreeRun());
-    setFileOptions(captures_.path(), true);
-    frame()->OnConnectionOpen();
-    pumpEvents();
-    opts()->setReconnect(0);
-    CQTXGUIDoc* p_doc = document();
-    command(ID_MODE_START);
-    ASSERT_TRUE(
-        waitFor([&] { return p_doc->isScanning() && p_doc->getStdContents()->getNumSamples() >= 5; }));
+    CQTXGUIDoc* p_doc = nullptr;
+    ASSERT_NO_FATAL_FAILURE(startAutoSavingFreeRun(p_doc));
     const std::string title = p_doc->GetTitle();
 
     host_->dropNow();
@@ -198,15 +204,8 @@ TEST_F(ConnectionStatesTest, ALostLinkStopsTheCaptureInItsDocument)
 // in the stop's file, and none stays pooled for the next Start to drop.
 TEST_F(ConnectionStatesTest, ALostLinksStopSaveCoversTheAnalyzersLastHandOver)
 {
-    ASSERT_TRUE(saveContinuousFreeRun());
-    setFileOptions(captures_.path(), true);
-    frame()->OnConnectionOpen();
-    pumpEvents();
-    opts()->setReconnect(0);
-    CQTXGUIDoc* p_doc = document();
-    command(ID_MODE_START);
-    ASSERT_TRUE(
-        waitFor([&] { return p_doc->isScanning() && p_doc->getStdContents()->getNumSamples() >= 5; }));
+    CQTXGUIDoc* p_doc = nullptr;
+    ASSERT_NO_FATAL_FAILURE(startAutoSavingFreeRun(p_doc));
     const std::string title = p_doc->GetTitle();
 
     // The link's own event, handled before anything the workers posted as they ended.

@@ -892,11 +892,12 @@ void CQTXGUIDoc::addTrkDataset(StdDataset& dataset, int sampleCount, int minDisp
             if (!held) {
                 // A warning still waiting to be read takes the new count instead of another box.
                 ++heldDropped_;
-                QTXMngr::getInstance()->postWarningText(
+                QTXMngr::getInstance()->postNotice(
                     QTXMngr::WARNING_EVENT_DATASETS_LOST,
                     "The next trigger event's datasets could not all be kept while the last event was being "
                     "saved: " +
-                        std::to_string(heldDropped_) + " datasets lost since the start.");
+                        std::to_string(heldDropped_) + " datasets lost since the start.",
+                    docId_);
             }
             return;
         }

@@ -156,6 +156,12 @@ TEST_P(TakeoverTest, AnotherClientsStartEndsTheProgramsCapture)
     if (c.start == ID_MODE_START_TRIGGER) {
         ASSERT_TRUE(waitFor([&] { return childPane(2) == "TRIG-WAIT"; })) << childPane(2);
     }
+    // The program's start has reached the receiver (its run measures) before the other client's does: on a
+    // loaded machine the program's start could come second and take the receiver over itself.
+    ASSERT_TRUE(waitFor([&] {
+        const StandInHost::Production made = host_->production();
+        return made.tracking + made.sweep + made.td > 0;
+    })) << "the program's run does not measure";
     EXPECT_FALSE(contains(boxes_.texts(), STOPPED_TEXT));
 
     RawLink other(RawLink::connectTcp(host_->port()));

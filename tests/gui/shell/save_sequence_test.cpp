@@ -45,6 +45,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -262,7 +263,7 @@ std::string describeStep(const Step& s)
         text = who + (s.arg == 0   ? "File > Save As, a new file"
                       : s.arg == 1 ? "File > Save As, a file an earlier Save As wrote"
                       : s.arg == 2 ? "File > Save As, cancelled"
-                                   : "File > Save As, into a folder that refuses (the save fails)");
+                                   : "File > Save As, a name the system refuses (the save fails)");
         break;
     case Op::RecallSetup:
         text = who + "File > Recall Setup (" + describeOptions(s.arg) + ")";
@@ -462,7 +463,7 @@ struct StepMix {
 };
 
 // Appends length steps drawn from rng as the mix says, on one program or, with twoDocs, on two. After a save
-// that may fail with a box (a Save As into a folder that refuses, a File > Save) the next few steps often
+// that may fail with a box (a Save As of a name the system refuses, a File > Save) the next few steps often
 // happen while its warning is open: the acquisition goes on, sweeps and records complete and the capture
 // may end by itself.
 void appendSteps(std::vector<Step>& steps, std::mt19937_64& rng, bool twoDocs, int length, const StepMix& mix)
@@ -1087,8 +1088,6 @@ protected:
         elsewhere_ = sandbox_ + "/elsewhere";
         ::mkdir(data_.c_str(), 0777);
         ::mkdir(elsewhere_.c_str(), 0777);
-        refused_ = sandbox_ + "/refused";  // a file where a Save As looks for a folder
-        std::ofstream(refused_) << "";
         {
             std::lock_guard<std::recursive_mutex> hold(feedMutex_);
             model_ = Model();
@@ -1529,7 +1528,7 @@ protected:
                 p_doc->postEvent(DN_SCAN_STOPPED);
                 p_doc->postEvent(DN_STOP_SCAN);
             }
-            settle();  // the receiver stops, and its last event comes, while any box stays open
+            pumpEvents();
             break;
         case Op::Close:
             closeDocument(d);
@@ -1964,12 +1963,15 @@ protected:
         if (arg != 2) {
             const std::string kind = p_doc->isSweepMode() ? "sp" : p_doc->isTdMode() ? "td" : "trk";
             for (const std::string& target : saveAsTargets_) {
-                if (arg == 1 && target.find("/" + kind + "_") != std::string::npos)
+                if (arg == 1 && target.find("/" + kind + "_") != std::string::npos &&
+                    target.find(std::string(NAME_MAX, 'x')) == std::string::npos)
                     answer = target;
             }
+            // A name the system refuses (longer than a file name may be) in a folder that exists: the file
+            // dialog takes it, and the save itself fails (a folder that is not there the dialog refuses).
             if (!answer)
-                answer = (arg == 3 ? refused_ : elsewhere_) + "/" + kind + "_" +
-                         std::to_string(saveAsTargets_.size() + 1) + ".csv";
+                answer = elsewhere_ + "/" + kind + "_" + std::to_string(saveAsTargets_.size() + 1) +
+                         (arg == 3 ? std::string(NAME_MAX, 'x') : std::string()) + ".csv";
         }
         fileAnswers_.push_back(answer);
         // The run's own file stays locked for the run, whatever file Save As writes.
@@ -2228,8 +2230,11 @@ protected:
                 pumpEvents();
                 if (nested.op == Op::Capture)
                     noteReplacedBeforeTheAnswer();
-                if (nested.underBox && boxes_.size() == boxesBefore)
-                    checkSavedUnderBox(nested, scanningBefore, captureBefore);
+                if (nested.underBox) {
+                    settle();  // a capture that stopped stops for good while the box stays open
+                    if (boxes_.size() == boxesBefore)
+                        checkSavedUnderBox(nested, scanningBefore, captureBefore);
+                }
             }
             step_ = outer;
             askingDoc_ = outerAsking;
@@ -2434,7 +2439,7 @@ protected:
                 under(sandbox_ + "/moved_" + std::to_string(i)))
                 return true;
         }
-        return saveAsTargets_.count(path) != 0 || path == refused_;
+        return saveAsTargets_.count(path) != 0;
     }
 
     const seqtest::CaptureFile& parsed(const std::string& path)
@@ -2765,7 +2770,6 @@ protected:
     std::string sandbox_;
     std::string data_;
     std::string elsewhere_;
-    std::string refused_;
     std::vector<std::unique_ptr<DocSim>> sims_;
     Model model_;
     const std::vector<Step>* steps_ = nullptr;

@@ -634,6 +634,63 @@ TEST_F(QuestionsFirstTest, CancelInAnyWindowLeavesEveryWindowAsItWasWhenTheMainW
     pumpEvents();
 }
 
+// A trigger window's event that ends and re-arms while another window's question is still open: with
+// auto-save off the re-arm clears the ended event and tells its count, as it does at any other time, since
+// the first window's answer takes effect only once every window has answered. Whatever the answers then,
+// the re-arm's datasets are told once, and what the answer lets go afterwards is not told again.
+TEST_F(QuestionsFirstTest, AReArmWhileAnotherWindowsQuestionIsOpenTellsItsClearedDatasetsOnce)
+{
+    struct Case {
+        const char* name;
+        int second;  // the answer in the second window
+        bool goesOn;
+    };
+    const Case cases[] = {{"the road goes on", IDNO, true}, {"Cancel in the second window", IDCANCEL, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setFileOptions(captures_.path(), false);
+        CQTXGUIDoc* p_first = document();
+        p_first->setScanMode(CQTXGUIDoc::e_smodeTrigger);
+        startRun(p_first, CQTXGUIDoc::e_smodeTrigger);
+        addData(p_first, 1, 2);
+        command(ID_FILE_NEW_CTRL_N);
+        auto* p_second = dynamic_cast<CQTXGUIDoc*>(app_->GetDocuments().back());
+        ASSERT_NE(p_first, p_second);
+        p_second->setScanMode(CQTXGUIDoc::e_smodeFree);
+        addData(p_second, 1, 2);
+        NoticeRecorder notices;
+        int questions = 0;
+        boxes_.onShow = [&](const MessageBoxRequest& r) {
+            if (r.text.rfind("Save changes to ", 0) != 0 || ++questions != 2)
+                return;
+            // The first window has answered No; its event ends, re-arms, and the next event's data come.
+            p_first->onTriggerEnd();
+            p_first->onTriggerInfo();
+            addData(p_first, 1, 1);
+        };
+        boxes_.answers = {IDNO, c.second};
+        EXPECT_EQ(c.goesOn, app_->SaveAllModified() != FALSE);
+        boxes_.onShow = nullptr;
+        pumpEvents();
+        EXPECT_EQ(2, questions) << ::testing::PrintToString(boxes_.texts());
+        const std::vector<std::string> told = notices.texts(QTXMngr::NOTICE_DATA_CLEARED);
+        ASSERT_EQ(1u, told.size()) << ::testing::PrintToString(told);
+        EXPECT_NE(std::string::npos, told[0].find("2 datasets of the capture were cleared unsaved")) << told[0];
+        // The next event's dataset: let go at the answer when the road goes on, else kept.
+        EXPECT_EQ(c.goesOn ? 0 : 1, p_first->getStdContents()->getNumPooled());
+        EXPECT_EQ(c.goesOn ? 0 : 2, p_second->getStdContents()->getNumPooled());
+        if (p_first->isScanning())
+            stopRun(p_first);
+        for (CQTXGUIDoc* p_doc : {p_first, p_second}) {
+            p_doc->getStdContents()->clearPool();
+            p_doc->SetModifiedFlag(FALSE);
+        }
+        p_second->OnCloseDocument();
+        pumpEvents();
+        QTXMngr::getInstance()->withdrawNotice(QTXMngr::NOTICE_DATA_CLEARED, p_first->getDocId());
+    }
+}
+
 }  // namespace
 }  // namespace questionsfirst
 }  // namespace shelltest

@@ -1384,6 +1384,7 @@ protected:
             break;
         case Op::TriggerEnd:
             if (d.running && p_doc->getScanMode() == CQTXGUIDoc::e_smodeTrigger) {
+                const std::set<uint32_t> pooledBefore = pooledIds(p_doc);
                 {
                     // As the analyzer ends an event: under its lock, the next event's data after it.
                     std::lock_guard<std::recursive_mutex> hold(feedMutex_);
@@ -1394,6 +1395,8 @@ protected:
                 if (s.arg != 0)
                     clearForNextEvent(d);
                 pumpEvents();
+                if (s.arg != 0)
+                    noteLeftAtRearm(p_doc, pooledBefore);
                 std::lock_guard<std::recursive_mutex> hold(feedMutex_);
                 d.gated = false;
             }
@@ -1698,6 +1701,19 @@ protected:
         d.eventData = false;
     }
 
+    // What a re-arm took from the pool left by the re-arm, even while an answer about them is pending (another
+    // window's question still open, so that no answer has taken effect): the re-arm's count accounts for them.
+    void noteLeftAtRearm(CQTXGUIDoc* p_doc, const std::set<uint32_t>& pooledBefore)
+    {
+        const std::set<uint32_t> pooledAfter = pooledIds(p_doc);
+        for (const uint32_t id : pooledBefore) {
+            if (!pooledAfter.count(id)) {
+                model_.leftAtRearm.insert(id);
+                model_.declined.erase(id);
+            }
+        }
+    }
+
     void datasets(DocSim& d, int count)
     {
         CQTXGUIDoc* p_doc = d.p_doc;
@@ -1708,7 +1724,9 @@ protected:
             // before the event running was seen to end, the analyzer ends that one (whole, with a re-arm)
             // and begins this one.
             const std::string text = description(d);
-            if (d.eventData) {
+            const bool rearms = d.eventData;
+            const std::set<uint32_t> pooledBefore = rearms ? pooledIds(p_doc) : std::set<uint32_t>{};
+            if (rearms) {
                 {
                     std::lock_guard<std::recursive_mutex> hold(feedMutex_);
                     p_doc->TriggerEnd(true);
@@ -1724,6 +1742,8 @@ protected:
             d.triggerDue = false;
             d.eventData = true;
             pumpEvents();
+            if (rearms)
+                noteLeftAtRearm(p_doc, pooledBefore);
             std::lock_guard<std::recursive_mutex> hold(feedMutex_);
             d.gated = false;
         }
@@ -2598,7 +2618,7 @@ protected:
         for (const uint32_t id : missing) {
             const DatasetTag& tag = model_.datasets.at(id);
             // Declined earlier ("Save changes to ...?" No) and let go since, or let go at this step's answer.
-            if (excusedDocs_.count(tag.doc) || model_.declined.count(id)) {
+            if ((excusedDocs_.count(tag.doc) && !model_.leftAtRearm.count(id)) || model_.declined.count(id)) {
                 model_.excused.insert(id);
                 ++tallies[{tag.doc, tag.run}].letGo;
             } else {
@@ -2747,6 +2767,9 @@ protected:
         std::set<uint32_t> excused;
         std::set<uint32_t> cleared;  // counted in their run's notice of datasets cleared unsaved
         std::set<uint32_t> declined;  // offered for saving, and the user said No
+        // Gone from the pool at a re-arm: they left by the re-arm, before any answer took effect, so only
+        // the re-arm's count of cleared datasets accounts for them.
+        std::set<uint32_t> leftAtRearm;
         std::set<uint32_t> poolDropped;  // dropped by a full pool (the oldest make room)
         std::set<uint32_t> storedCaptures;  // sweeps and records the document took whole
         std::set<uint32_t> capturesLetGo;  // at the user's word, or given way to the next without auto-save

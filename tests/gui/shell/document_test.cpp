@@ -37,9 +37,11 @@ struct RecordedUI : CCmdUI {
     std::string text;
 };
 
-RecordedUI updateOf(CCmdTarget* target, UINT id)
+// `marked`: the item's mark before the update, as a menu item keeps it from the last one.
+RecordedUI updateOf(CCmdTarget* target, UINT id, bool marked = false)
 {
     RecordedUI ui;
+    ui.radio = marked;
     ui.m_nID = id;
     CmdRequest request;
     request.kind = CmdRequest::Update;
@@ -116,6 +118,11 @@ TEST_F(DocumentTest, StartItemsNameTheModeAndReadOnly)
         EXPECT_EQ(c.radio, ui.radio) << c.mode << c.readOnly;
     }
     QTXMngr::getInstance()->setReadOnlyMode(false);
+    // A trigger run's mark does not stay on Start Trigger once the window measures sweeps or time domain.
+    for (const int mode : {2, 3}) {
+        p_doc->setScanMode(mode);
+        EXPECT_FALSE(updateOf(p_doc, ID_MODE_START_TRIGGER, true).radio) << mode;
+    }
 
     // Options buttons by mode; read-only mode only in the tracking modes.
     p_doc->setScanMode(2);

@@ -222,8 +222,12 @@ void CQTXGUIDoc::registerUpdates()
         }
     });
     onUpdate(ID_MODE_START_TRIGGER, [this](CCmdUI* ui) {
-        if (isSweepMode() || isTdMode())
+        // Left as it is in sweep or time-domain mode, but for a trigger run's mark, which would stand
+        // beside the start of the mode measured.
+        if (isSweepMode() || isTdMode()) {
+            ui->SetRadio(FALSE);
             return;
+        }
         ui->SetText(std::string("&Start Trigger") +
                     (QTXMngr::getInstance()->isReadOnlyMode() ? " (RO)" : ""));
         ui->Enable(TRUE);

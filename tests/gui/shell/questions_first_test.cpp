@@ -675,7 +675,8 @@ TEST_F(QuestionsFirstTest, AReArmWhileAnotherWindowsQuestionIsOpenTellsItsCleare
         EXPECT_EQ(2, questions) << ::testing::PrintToString(boxes_.texts());
         const std::vector<std::string> told = notices.texts(QTXMngr::NOTICE_DATA_CLEARED);
         ASSERT_EQ(1u, told.size()) << ::testing::PrintToString(told);
-        EXPECT_NE(std::string::npos, told[0].find("2 datasets of the capture were cleared unsaved")) << told[0];
+        EXPECT_NE(std::string::npos, told[0].find("2 datasets of the capture were cleared unsaved"))
+            << told[0];
         // The next event's dataset: let go at the answer when the road goes on, else kept.
         EXPECT_EQ(c.goesOn ? 0 : 1, p_first->getStdContents()->getNumPooled());
         EXPECT_EQ(c.goesOn ? 0 : 2, p_second->getStdContents()->getNumPooled());

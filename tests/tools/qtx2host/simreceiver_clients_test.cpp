@@ -247,11 +247,62 @@ TEST_F(SimClientsTest, WhatAFullQueueDropsOfDatasetsKeptForAClientIsThatClientsL
     take(Mode::FreeRun, SECOND);
     clock_.advanceUs(2 * 4096 * 2000);
     rx_.pump();
-    EXPECT_EQ(10u, rx_.droppedFor(FIRST));
     EXPECT_EQ(SimReceiver::WARNING_OVERFLOW, rx_.warning(FIRST));
+    // Each client's loss as it shows to it: at its next read.
+    take(Mode::FreeRun, FIRST);
+    take(Mode::FreeRun, SECOND);
+    EXPECT_EQ(10u, rx_.droppedFor(FIRST));
     EXPECT_EQ(rx_.dropped(SimQueue::Tracking) - 10u, rx_.droppedFor(SECOND));
     EXPECT_EQ(rx_.count(SimQueue::Tracking), rx_.countFor(SimQueue::Tracking, SECOND))
         << "nothing is kept for the first client any more";
+}
+
+// A client's loss is what a full queue dropped before it read again (a gap in what it reads, or the warning
+// word it reads): the receiver measures on after a client's stop, another client's run takes over, or the
+// client leaves, and what it then drops unread was no capture's of that client.
+TEST_F(SimClientsTest, AClientIsChargedOnlyWithWhatWasDroppedBeforeItReadAgain)
+{
+    struct Case {
+        const char* name;
+        int readsAfter;  // 0: nothing, 1: a batch of datasets, 2: the warning word
+        bool leaves;
+    };
+    const Case cases[] = {{"reads on", 1, false},
+                          {"reads the warning word", 2, false},
+                          {"stopped reading", 0, false},
+                          {"left", 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimReceiver rx{clock_};
+        SimTriggerSetup trig;
+        rx.setTriggers(trig);
+        rx.start(setupOf(Mode::FreeRun), FIRST);
+        std::vector<uint8_t> bytes;
+        rx.pump();
+        rx.takeBatch(SimQueue::Tracking, 4, 1 << 22, bytes, FIRST);
+        clock_.advanceUs(20000000);  // 10,000 datasets: more than the tracking queue holds
+        rx.pump();
+        const uint64_t dropped = rx.dropped(SimQueue::Tracking);
+        ASSERT_GT(dropped, 0u);
+        if (c.leaves)
+            rx.clientLeft(FIRST);
+        if (c.readsAfter == 1) {
+            rx.takeBatch(SimQueue::Tracking, 4, 1 << 22, bytes, FIRST);
+        } else if (c.readsAfter == 2) {
+            EXPECT_EQ(SimReceiver::WARNING_OVERFLOW, rx.readWarning(FIRST));
+        }
+        EXPECT_EQ(c.readsAfter != 0 ? dropped : 0u, rx.droppedFor(FIRST));
+        // Whatever it drops later, after the last read, is not charged, nor when a new run of its own begins.
+        clock_.advanceUs(20000000);
+        rx.pump();
+        ASSERT_GT(rx.dropped(SimQueue::Tracking), dropped);
+        if (!c.leaves) {
+            rx.start(setupOf(Mode::FreeRun), FIRST);
+            rx.pump();
+            rx.takeBatch(SimQueue::Tracking, 4, 1 << 22, bytes, FIRST);
+        }
+        EXPECT_EQ(c.readsAfter != 0 ? dropped : 0u, rx.droppedFor(FIRST));
+    }
 }
 
 }  // namespace

@@ -176,6 +176,8 @@ void SimReceiver::start(const SimRunSetup& setup, uint32_t starterLink)
     }
     if (starterLink != NO_CLIENT) {
         reads_[starterLink] = reads == SimQueue::Count ? 0u : bit(reads);
+        // Drops after its last read were no capture's loss of this client's: its new run begins clean.
+        unseenFor_.erase(starterLink);
     }
 }
 
@@ -287,9 +289,16 @@ void SimReceiver::charge(SimQueue q, const Queued& e, uint64_t n)
         if (owed != owed_.end() && e.made >= owed->second) {
             continue;
         }
-        droppedFor_[link] += n;
+        unseenFor_[link] += n;
         overflowFor_.insert(link);
     }
+}
+
+void SimReceiver::clientLeft(uint32_t link)
+{
+    reads_.erase(link);
+    unseenFor_.erase(link);
+    overflowFor_.erase(link);
 }
 
 uint64_t SimReceiver::droppedFor(uint32_t link) const
@@ -445,6 +454,11 @@ void SimReceiver::delivered(uint32_t link, SimQueue q, bool marked)
         return;
     }
     reads_[link] |= bit(q);
+    // What was dropped before this read shows to the client as a gap in what it reads now.
+    if (const auto it = unseenFor_.find(link); it != unseenFor_.end()) {
+        droppedFor_[link] += it->second;
+        unseenFor_.erase(it);
+    }
     if (marked) {
         owed_.erase(link);
     }
@@ -550,6 +564,17 @@ uint32_t SimReceiver::warning(uint32_t link) const
         return warning_;
     }
     return (warning_ & ~WARNING_OVERFLOW) | (overflowFor_.count(link) != 0 ? WARNING_OVERFLOW : 0);
+}
+
+uint32_t SimReceiver::readWarning(uint32_t link)
+{
+    if (overflowFor_.count(link) != 0) {
+        if (const auto it = unseenFor_.find(link); it != unseenFor_.end()) {
+            droppedFor_[link] += it->second;
+            unseenFor_.erase(it);
+        }
+    }
+    return warning(link);
 }
 
 void SimReceiver::clearWarning(uint32_t bits, uint32_t link)

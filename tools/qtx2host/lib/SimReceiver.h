@@ -151,6 +151,8 @@ public:
     // NO_CLIENT's of every overflow.
     uint32_t status(uint32_t link = NO_CLIENT) const;
     uint32_t warning(uint32_t link = NO_CLIENT) const;
+    // The warning word as a client reads it: an overflow it tells of counts as seen by that client.
+    uint32_t readWarning(uint32_t link);
     uint32_t error() const { return error_; }
     // Clears the transient flag, the warning and the error.
     void clearStatus();
@@ -219,8 +221,13 @@ public:
     // dropped unread; trigger events begun.
     uint64_t produced(SimQueue q) const { return produced_[index(q)]; }
     uint64_t dropped(SimQueue q) const { return dropped_[index(q)]; }
-    // Datasets dropped unread that were this client's: of the queues it reads, since the receiver was built.
+    // Datasets dropped unread that were this client's: of the queues it reads, since the receiver was built,
+    // as far as it could know of them: those dropped before it last read a queue or the warning word. What a
+    // full queue drops after a client's last read (it stopped its capture, another client's run took over,
+    // it left) was never its capture's loss.
     uint64_t droppedFor(uint32_t link) const;
+    // A client left: nothing is charged to it any more.
+    void clientLeft(uint32_t link);
     // Every client's count of datasets dropped unread, by link.
     const std::map<uint32_t, uint64_t>& droppedByClient() const { return droppedFor_; }
     uint64_t triggerEventsBegun() const { return eventsBegun_; }
@@ -289,6 +296,7 @@ private:
     std::map<uint32_t, uint64_t> owed_;  // clients owed STATUS_CFG_CHANGED: from the dataset measured then
     std::map<uint32_t, unsigned> reads_;  // the queues each client asked for datasets since its last start
     std::map<uint32_t, uint64_t> droppedFor_;
+    std::map<uint32_t, uint64_t> unseenFor_;  // dropped since the client's last read
     std::set<uint32_t> overflowFor_;  // clients whose warning word tells of an overflow
     bool transientPending_ = false;  // the next dataset marks the transient
     bool transientLatched_ = false;  // the status keeps it until cleared

@@ -161,8 +161,9 @@ public:
     std::mutex eventMutex_;
 
     void emit(const std::string& line);
-    // "; the receiver dropped n of its datasets" for a client that lost any; empty otherwise.
-    std::string droppedNote(uint32_t link);
+    // A client left: nothing is charged to it from now on. Returns "; the receiver dropped n of its
+    // datasets" for a client that lost any; empty otherwise.
+    std::string leave(uint32_t link);
     void record(uint32_t link, const uint8_t* bytes, int n);
 
     void serviceLoop();
@@ -191,11 +192,12 @@ public:
     void cleanupDescriptors();
 };
 
-std::string StandInHost::Impl::droppedNote(uint32_t link)
+std::string StandInHost::Impl::leave(uint32_t link)
 {
     CriticalSectionGuard guard(state_.lock());
     SimReceiver& rx = state_.instrument().receiver();
     rx.pump();
+    rx.clientLeft(link);
     const uint64_t n = rx.droppedFor(link);
     return n == 0 ? std::string() : "; the receiver dropped " + std::to_string(n) + " of its datasets";
 }
@@ -430,7 +432,7 @@ void StandInHost::Impl::runTcpLink(HostLink* link)
         link->finished = true;
     }
     linksCv_.notify_all();
-    emit("client " + std::to_string(link->session.link()) + " left" + droppedNote(link->session.link()));
+    emit("client " + std::to_string(link->session.link()) + " left" + leave(link->session.link()));
     signalFd(reapFd_);
 }
 

@@ -36,7 +36,7 @@ uint8_t SupervisorHostClass::getAttrib(HostCall& call)
         call.reply.putU32(rx.status(call.session.link()));
         return e_mcerrSuccess;
     case e_mccsupWarning:
-        call.reply.putU32(rx.warning(call.session.link()));
+        call.reply.putU32(rx.readWarning(call.session.link()));
         return e_mcerrSuccess;
     case e_mccsupError:
         call.reply.putU32(rx.error());

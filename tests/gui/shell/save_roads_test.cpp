@@ -582,6 +582,48 @@ TEST_F(SaveRoadsTest, ASaveAsElsewhereLeavesTheFailureNoticeWhileDataWait)
     expectAccounted(p_doc, {chosen});
 }
 
+// Events that waited for files of their own while auto-save failed, written by a Save As into the file the user
+// chose (File > Save As, or Yes to the question of File Options that turns auto-save off): they are saved, and
+// no notice counts their files as ones the pool dropped.
+TEST_F(SaveRoadsTest, EventsASaveAsWroteAreNotToldAsFilesNotWritten)
+{
+    const std::string blocker = captures_.file("blocker");
+    std::ofstream(blocker) << "x";
+    for (const bool options : {false, true}) {
+        SCOPED_TRACE(options ? "File Options, auto-save off, Yes" : "File > Save As");
+        setFileOptions(blocker, true, true);
+        CQTXGUIDoc* p_doc = document();
+        startRun(p_doc, CQTXGUIDoc::e_smodeTrigger);
+        notices_.told.clear();
+        boxes_.requests.clear();
+        for (int event = 1; event <= 4; ++event)
+            rearmingEvent(p_doc, event, 2);
+        handOver(p_doc, 5, 2);
+        pumpEvents();
+        const std::string chosen = captures_.file(options ? "options.csv" : "saved-as.csv");
+        files_.answers = {chosen};
+        if (options) {
+            boxes_.answers = {IDYES};
+            inNextModal([](CDialog& d) {
+                check(d, CSaveFileDlg::IDC_ENABLE_AUTO_SAVE, false);
+                click(d, CSaveFileDlg::IDC_OK);
+            });
+            command(ID_FILE_OPTIONS);
+        } else {
+            command(ID_FILE_SAVE_AS);
+            stopRun(p_doc);
+        }
+        pumpEvents();
+        p_doc->onTriggerInfo();  // whatever comes next tells what the run lost
+        pumpEvents();
+        EXPECT_EQ((std::vector<int>{1, 1, 2, 2, 3, 3, 4, 4, 5, 5}), readTrk(chosen).rows());
+        EXPECT_EQ(0, p_doc->getStdContents()->getNumPooled());
+        EXPECT_EQ(std::vector<std::string>{}, notices_.texts(QTXMngr::NOTICE_DATASETS_DROPPED));
+        if (p_doc->isScanning())
+            stopRun(p_doc);
+    }
+}
+
 // No to "Save changes to ...?" lets the capture's data go: later applies do not ask about them again,
 // and a later Yes saves only what came after.
 TEST_F(SaveRoadsTest, ADeclinedCaptureIsNotOfferedAgainNorSavedLater)

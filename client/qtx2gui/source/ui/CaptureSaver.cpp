@@ -216,6 +216,11 @@ CaptureSaver::Report CaptureSaver::save(const Request& request)
             out.counter = used;
         }
     }
+    // The parts that waited for a file of their own went into the chosen file: written, before the report
+    // accounts the pool, which no longer holds them.
+    while (saveAs && ok && wrote && save.count > 0 && !closedParts_.empty() &&
+           closedParts_.front().lastSeq <= save.last())
+        closedParts_.pop_front();
     report(request, save, ok, out);
     out.wrote = ok && wrote;
     if (!saveAs || !ok)
@@ -226,9 +231,6 @@ CaptureSaver::Report CaptureSaver::save(const Request& request)
         out.nothingWritten =
             "Nothing was saved: the datasets to save were dropped before the save could write them; " +
             poolLimitText();
-    // The parts that waited for a file of their own went into the chosen file.
-    while (wrote && save.count > 0 && !closedParts_.empty() && closedParts_.front().lastSeq <= save.last())
-        closedParts_.pop_front();
     return out;
 }
 

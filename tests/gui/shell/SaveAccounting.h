@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -33,6 +34,18 @@ inline int closeAndRun(int fd)
     return closed;
 }
 
+// The close of a save's file fails with EIO while g_closeFails is set (a share that reports a lost write-back):
+// CQTXGUIDoc::setFileCloser(closeThatFails).
+inline bool g_closeFails = false;
+inline int closeThatFails(int fd)
+{
+    ::close(fd);
+    if (!g_closeFails)
+        return 0;
+    errno = EIO;
+    return -1;
+}
+
 class SaveAccountingTest : public CaptureRunTest {
 protected:
     void SetUp() override
@@ -44,9 +57,18 @@ protected:
     {
         CQTXGUIDoc::setFileCloser(nullptr);
         g_atClose = nullptr;
+        g_closeFails = false;
         getNotifier().setFrame(frame());
         QTXMngr::getInstance()->setPendingCommand(0);
         CaptureRunTest::TearDown();
+    }
+
+    // A capture folder that is a file: no folder can be made below it, so every save into it fails.
+    std::string refusingFolder()
+    {
+        const std::string path = captures_.file("blocker");
+        std::ofstream(path) << "x";
+        return path;
     }
 
     std::string trk() const { return captures_.path() + "/TRK"; }
@@ -82,8 +104,7 @@ protected:
     // be made below it); then the capture folder is the real one again.
     void thirtyEventsWaitAfterFailedAutoSaves(CQTXGUIDoc* p_doc)
     {
-        const std::string blocker = captures_.file("blocker");
-        std::ofstream(blocker) << "x";
+        const std::string blocker = refusingFolder();
         setFileOptions(blocker, true, true);
         usePool(p_doc, 100);
         startRun(p_doc, CQTXGUIDoc::e_smodeTrigger);

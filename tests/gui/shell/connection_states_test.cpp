@@ -24,6 +24,16 @@ namespace {
 
 class ConnectionStatesTest : public ShellTest {
 protected:
+    // How often the loss of the link was told, in boxes and notices.
+    long timesLossTold()
+    {
+        const std::string lost = "Your connection to the QTX2 has been lost!";
+        std::vector<std::string> told = boxes_.texts();
+        for (const std::string& text : notices_.texts())
+            told.push_back(text);
+        return std::count(told.begin(), told.end(), lost);
+    }
+
     // A continuous free run with auto-save on, connected without reconnection, once it has datasets.
     void startAutoSavingFreeRun(CQTXGUIDoc*& p_doc)
     {
@@ -191,12 +201,7 @@ TEST_F(ConnectionStatesTest, ALostLinkStopsTheCaptureInItsDocument)
     EXPECT_EQ("IDLE", childPane(1));
     expectStopsSaveWritten(p_doc, captures_.path(), title);
     pumpUntil([] { return false; }, 300);
-    std::vector<std::string> told = boxes_.texts();
-    for (const std::string& text : notices_.texts())
-        told.push_back(text);
-    EXPECT_EQ(1,
-              std::count(told.begin(), told.end(), std::string("Your connection to the QTX2 has been lost!")))
-        << ::testing::PrintToString(told);
+    EXPECT_EQ(1, timesLossTold()) << ::testing::PrintToString(boxes_.texts());
 }
 
 // The link goes during a free run: the stop's save waits for the analyzer's scan-stopped event, which comes
@@ -228,18 +233,11 @@ TEST_F(ConnectionStatesTest, ALossAfterAReconnectionIsToldAgain)
     frame()->OnConnectionOpen();
     pumpEvents();
     opts()->setReconnect(0);
-    const std::string lost = "Your connection to the QTX2 has been lost!";
-    auto timesTold = [&] {
-        std::vector<std::string> told = boxes_.texts();
-        for (const std::string& text : notices_.texts())
-            told.push_back(text);
-        return std::count(told.begin(), told.end(), lost);
-    };
     for (int loss = 1; loss <= 2; ++loss) {
         SCOPED_TRACE(loss);
         ASSERT_TRUE(QTXMngr::getInstance()->isConnected());
         host_->dropNow();
-        EXPECT_TRUE(waitFor([&] { return timesTold() == loss && !frame()->isConnectedFlag(); }))
+        EXPECT_TRUE(waitFor([&] { return timesLossTold() == loss && !frame()->isConnectedFlag(); }))
             << ::testing::PrintToString(boxes_.texts());
         frame()->OnConnectionOpen();
         pumpEvents();
@@ -257,13 +255,6 @@ TEST_F(ConnectionStatesTest, ALostLinkIsToldOnceWhicheverFindsItFirst)
     CQTXGUIDoc* p_doc = document();
     command(ID_MODE_START);
     ASSERT_TRUE(waitFor([&] { return p_doc->isScanning(); }));
-    const std::string lost = "Your connection to the QTX2 has been lost!";
-    auto timesTold = [&] {
-        std::vector<std::string> told = boxes_.texts();
-        for (const std::string& text : notices_.texts())
-            told.push_back(text);
-        return std::count(told.begin(), told.end(), lost);
-    };
     // The scanner's word first, then the link's event; then the scanner's word once more, as late as it comes.
     getNotifier().postWarning(IDS_CONNECTION_LOST);
     pumpEvents();
@@ -272,7 +263,7 @@ TEST_F(ConnectionStatesTest, ALostLinkIsToldOnceWhicheverFindsItFirst)
     pumpUntil([] { return false; }, 300);
     getNotifier().postWarning(IDS_CONNECTION_LOST);
     pumpEvents();
-    EXPECT_EQ(1, timesTold()) << ::testing::PrintToString(boxes_.texts());
+    EXPECT_EQ(1, timesLossTold()) << ::testing::PrintToString(boxes_.texts());
 }
 
 // The link breaks in the middle of a reply during a free run, with reconnection on: the warning that the

@@ -278,8 +278,7 @@ TEST_F(SaveLossesTest, AlreadySavedNamesTheLastFileAndLooksOnlyAtIt)
 // notices of failures and losses.
 TEST_F(SaveLossesTest, NoticesGoWhenWhatTheySayHoldsNoMore)
 {
-    const std::string blocker = captures_.file("blocker");
-    std::ofstream(blocker) << "x";
+    const std::string blocker = refusingFolder();
     setFileOptions(blocker, true, false);
     CQTXGUIDoc* p_doc = document();
     usePool(p_doc, 10);

@@ -83,25 +83,8 @@ private:
     rlimit saved_{};
 };
 
-// The close of a save's file fails with EIO while failing is set (a share that reports a lost write-back).
-bool g_closeFails = false;
-int failingClose(int fd)
-{
-    ::close(fd);
-    if (!g_closeFails)
-        return 0;
-    errno = EIO;
-    return -1;
-}
-
 class SaveRoadsTest : public SaveAccountingTest {
 protected:
-    void TearDown() override
-    {
-        g_closeFails = false;
-        SaveAccountingTest::TearDown();
-    }
-
     std::string trkFile(const std::string& name) const { return trk() + "/" + name; }
 };
 
@@ -250,7 +233,7 @@ TEST_F(SaveRoadsTest, AWriteOrCloseThatFailsLeavesTheFileAsItWasAndTheDataPooled
         {"a new file whose close fails", false, true},
         {"an append whose close fails", true, true},
     };
-    CQTXGUIDoc::setFileCloser(&failingClose);
+    CQTXGUIDoc::setFileCloser(&closeThatFails);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir root;
@@ -369,8 +352,7 @@ TEST_F(SaveRoadsTest, ASaveWithNothingNewSaysWhereTheDataAreAndSaveAsCopiesTheSc
 // its own file when the events go to separate files.
 TEST_F(SaveRoadsTest, ARearmingCaptureKeepsEveryEventThatAFailedAutoSaveCouldNotWrite)
 {
-    const std::string blocker = captures_.file("blocker");
-    std::ofstream(blocker) << "x";  // a capture folder that is a file: no folder can be made below it
+    const std::string blocker = refusingFolder();
     for (const bool separate : {false, true}) {
         SCOPED_TRACE(separate ? "separate files" : "one file");
         TempDir root;
@@ -411,8 +393,7 @@ TEST_F(SaveRoadsTest, ARearmingCaptureKeepsEveryEventThatAFailedAutoSaveCouldNot
 // and every such loss is told with the run's count so far.
 TEST_F(SaveRoadsTest, DatasetsAFullPoolDropsAreReportedEachTime)
 {
-    const std::string blocker = captures_.file("blocker");
-    std::ofstream(blocker) << "x";
+    const std::string blocker = refusingFolder();
     setFileOptions(blocker, true, false);
     CQTXGUIDoc* p_doc = document();
     startRun(p_doc, CQTXGUIDoc::e_smodeTrigger);
@@ -442,8 +423,7 @@ TEST_F(SaveRoadsTest, DatasetsAFullPoolDropsAreReportedEachTime)
 // saves (and says its own failure).
 TEST_F(SaveRoadsTest, EventsEndingWhileASaveWarnsEachGetTheirOwnFile)
 {
-    const std::string blocker = captures_.file("blocker");
-    std::ofstream(blocker) << "x";
+    const std::string blocker = refusingFolder();
     setFileOptions(blocker, true, true);
     CQTXGUIDoc* p_doc = document();
     startRun(p_doc, CQTXGUIDoc::e_smodeTrigger);
@@ -497,7 +477,7 @@ TEST_F(SaveRoadsTest, SavesGoOnWhileAFailedSavesBoxIsOpen)
         handOver(p_doc, 3, 5);
         stopRun(p_doc);
     };
-    CQTXGUIDoc::setFileCloser(&failingClose);
+    CQTXGUIDoc::setFileCloser(&closeThatFails);
     g_closeFails = true;
     command(ID_FILE_SAVE_AS);
     g_closeFails = false;
@@ -518,8 +498,7 @@ TEST_F(SaveRoadsTest, AWindowsSaveWithdrawsOnlyItsOwnFailureNotice)
     command(ID_FILE_NEW_CTRL_N);
     auto* p_second = dynamic_cast<CQTXGUIDoc*>(app_->GetDocuments().back());
     ASSERT_NE(p_first, p_second);
-    const std::string blocker = captures_.file("blocker");
-    std::ofstream(blocker) << "x";
+    const std::string blocker = refusingFolder();
     setFileOptions(blocker, true);
     for (CQTXGUIDoc* p_doc : {p_first, p_second}) {
         addData(p_doc, 1, 3);
@@ -547,8 +526,7 @@ TEST_F(SaveRoadsTest, AWindowsSaveWithdrawsOnlyItsOwnFailureNotice)
 // came while it wrote) still wait; the auto-save that writes them again withdraws it.
 TEST_F(SaveRoadsTest, ASaveAsElsewhereLeavesTheFailureNoticeWhileDataWait)
 {
-    const std::string blocker = captures_.file("blocker");
-    std::ofstream(blocker) << "x";
+    const std::string blocker = refusingFolder();
     setFileOptions(blocker, true);
     CQTXGUIDoc* p_doc = document();
     startRun(p_doc, CQTXGUIDoc::e_smodeFree);
@@ -587,8 +565,7 @@ TEST_F(SaveRoadsTest, ASaveAsElsewhereLeavesTheFailureNoticeWhileDataWait)
 // no notice counts their files as ones the pool dropped.
 TEST_F(SaveRoadsTest, EventsASaveAsWroteAreNotToldAsFilesNotWritten)
 {
-    const std::string blocker = captures_.file("blocker");
-    std::ofstream(blocker) << "x";
+    const std::string blocker = refusingFolder();
     for (const bool options : {false, true}) {
         SCOPED_TRACE(options ? "File Options, auto-save off, Yes" : "File > Save As");
         setFileOptions(blocker, true, true);
@@ -775,8 +752,7 @@ TEST_F(SaveRoadsTest, ASaveTakesTheNextFreeNameHoweverManyFilesHoldTheTitle)
 // that lost all of theirs, and the loss messages count those files.
 TEST_F(SaveRoadsTest, AnEventWhoseDatasetsThePoolDroppedWritesNoFile)
 {
-    const std::string blocker = captures_.file("blocker");
-    std::ofstream(blocker) << "x";
+    const std::string blocker = refusingFolder();
     setFileOptions(blocker, true, true);
     CQTXGUIDoc* p_doc = document();
     startRun(p_doc, CQTXGUIDoc::e_smodeTrigger);

@@ -2294,14 +2294,8 @@ protected:
             const uint32_t id = nextCapture_ - 1;
             if (!model_.storedCaptures.count(id))
                 return;
-            std::vector<Violation> ignored;  // the files are checked after the step
-            std::vector<std::string> files;
-            seqtest::listFiles(sandbox_, files);
             seqtest::FileCheck check(model_.datasets, model_.captures);
-            for (const std::string& path : files) {
-                if (allowedFile(path) && path.size() >= 4 && path.compare(path.size() - 4, 4, ".csv") == 0)
-                    check.checkFile(path, parsed(path), ignored, saveAsTargets_.count(path) != 0);
-            }
+            checkSandboxFiles(check, nullptr);  // the files are checked after the step
             if (!check.savedCaptures.count(id))
                 stepViolations_.push_back(
                     {"auto-save did not run while a failed save's warning was open",
@@ -2503,15 +2497,29 @@ protected:
     void noteReplacedBeforeTheAnswer()
     {
         std::lock_guard<std::recursive_mutex> hold(feedMutex_);
-        std::vector<Violation> ignored;  // the files are checked after the step
+        seqtest::FileCheck check(model_.datasets, model_.captures);
+        checkSandboxFiles(check, nullptr);  // the files are checked after the step
+        classifyGoneCaptures(check, {});
+    }
+
+    // Reads every capture file of the sandbox into `check`. p_found takes what they break, a file outside the
+    // data folder included; null: nothing is reported.
+    void checkSandboxFiles(seqtest::FileCheck& check, std::vector<Violation>* p_found)
+    {
+        std::vector<Violation> ignored;
         std::vector<std::string> files;
         seqtest::listFiles(sandbox_, files);
-        seqtest::FileCheck check(model_.datasets, model_.captures);
         for (const std::string& path : files) {
-            if (allowedFile(path) && path.size() >= 4 && path.compare(path.size() - 4, 4, ".csv") == 0)
-                check.checkFile(path, parsed(path), ignored, saveAsTargets_.count(path) != 0);
+            if (!allowedFile(path)) {
+                if (p_found != nullptr)
+                    p_found->push_back({"a file outside the data folder", path});
+                continue;
+            }
+            if (path.size() < 4 || path.compare(path.size() - 4, 4, ".csv") != 0)
+                continue;
+            check.checkFile(path, parsed(path), p_found != nullptr ? *p_found : ignored,
+                            saveAsTargets_.count(path) != 0);
         }
-        classifyGoneCaptures(check, {});
     }
 
     // The kind of an untold loss: the road of the step that lost it, and auto-save as it is.
@@ -2540,19 +2548,9 @@ protected:
         // The data thread waits: the files, the pools and the model are read as of one moment.
         std::lock_guard<std::recursive_mutex> hold(feedMutex_);
         std::vector<Violation> found = std::exchange(stepViolations_, {});
-        std::vector<std::string> files;
-        seqtest::listFiles(sandbox_, files);
         seqtest::FileCheck check(model_.datasets, model_.captures);
         runsByFile_.clear();
-        for (const std::string& path : files) {
-            if (!allowedFile(path)) {
-                found.push_back({"a file outside the data folder", path});
-                continue;
-            }
-            if (path.size() < 4 || path.compare(path.size() - 4, 4, ".csv") != 0)
-                continue;
-            check.checkFile(path, parsed(path), found, saveAsTargets_.count(path) != 0);
-        }
+        checkSandboxFiles(check, &found);
         runsByFile_ = check.runsByFile;
         savedCaptures_.clear();
         for (const auto& [id, where] : check.savedCaptures)

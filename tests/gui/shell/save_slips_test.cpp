@@ -59,13 +59,6 @@ int linesStarting(const std::string& path, const std::string& prefix)
 
 using SaveSlipsTest = SaveAccountingTest;
 
-int failingClose(int fd)
-{
-    ::close(fd);
-    errno = EIO;
-    return -1;
-}
-
 // A Save As into a file that holds other data, which fails (its close fails) or writes nothing (the full pool
 // dropped all it was to write), leaves that file as it was: only a file the save made is removed.
 TEST_F(SaveSlipsTest, ASaveAsThatWritesNothingLeavesAnExistingFileAsItWas)
@@ -86,8 +79,10 @@ TEST_F(SaveSlipsTest, ASaveAsThatWritesNothingLeavesAnExistingFileAsItWas)
         if (dropsAll)
             p_during =
                 std::make_unique<OnShow>(frame()->getSavingWnd()->widget(), [&] { handOver(p_doc, 2, 100); });
-        else
-            CQTXGUIDoc::setFileCloser(&failingClose);
+        else {
+            g_closeFails = true;
+            CQTXGUIDoc::setFileCloser(&closeThatFails);
+        }
         command(ID_FILE_SAVE_AS);
         CQTXGUIDoc::setFileCloser(nullptr);
         p_during.reset();
@@ -105,8 +100,7 @@ TEST_F(SaveSlipsTest, ASaveAsThatWritesNothingLeavesAnExistingFileAsItWas)
 // auto-save leaves them at stake until a save succeeds again.
 TEST_F(SaveSlipsTest, TheStopSavesNothingWhileAutoSaveFails)
 {
-    const std::string blocker = captures_.file("blocker");
-    std::ofstream(blocker) << "x";
+    const std::string blocker = refusingFolder();
     setFileOptions(blocker, true);
     CQTXGUIDoc* p_doc = document();
     CaptureSaver saver(*p_doc);
@@ -127,8 +121,7 @@ TEST_F(SaveSlipsTest, TheStopSavesNothingWhileAutoSaveFails)
 // go, the new run withdraws it, and its own first failure is told again. Datasets cleared unsaved are told with the run's running count.
 TEST_F(SaveSlipsTest, ANewRunKeepsTheFailureNoticeWhileItsDataWait)
 {
-    const std::string blocker = captures_.file("blocker");
-    std::ofstream(blocker) << "x";
+    const std::string blocker = refusingFolder();
     setFileOptions(blocker, true);
     CQTXGUIDoc* p_doc = document();
     CaptureSaver saver(*p_doc);
@@ -374,8 +367,7 @@ TEST_F(SweepSlipsTest, TheReplacedNoticeIsRaisedOnlyWhenItsCountGrows)
 TEST_F(SweepSlipsTest, ASweepSavedAsIsNotCountedReplaced)
 {
     CQTXGUIDoc* p_doc = startSweeps();
-    const std::string blocker = captures_.file("blocker");
-    std::ofstream(blocker) << "x";
+    const std::string blocker = refusingFolder();
     setFileOptions(blocker, true);
     storeSweep(p_doc, 1);
     p_doc->onSweepComplete();
@@ -412,7 +404,8 @@ TEST_F(SweepSlipsTest, SweepsCompletedWhileAFailedSavesBoxIsOpenAreSaved)
             p_doc->onSweepComplete();
         }
     };
-    CQTXGUIDoc::setFileCloser(&failingClose);
+    g_closeFails = true;
+    CQTXGUIDoc::setFileCloser(&closeThatFails);
     command(ID_FILE_SAVE_AS);
     CQTXGUIDoc::setFileCloser(nullptr);
     boxes_.onShow = nullptr;

@@ -231,7 +231,10 @@ void PollScanner::run()
 void PollScanner::scanComplete()
 {
     if (abort_.load() != 0) {
-        p_analyzer_->stopAndWait(2000, true);
+        // A tracking capture's datasets read from the receiver are the capture's: the analyzer hands them over
+        // before the document hears that the scan stopped, so that the stop's save writes them.
+        const int mode = getScanMode();
+        p_analyzer_->stopAndWait(2000, mode != e_smodeFree && mode != e_smodeTrigger);
         traceFormat("PollScanner::scanComplete() - abort\n");
     } else {
         p_analyzer_->stopAndWait(Waitable::INFINITE_WAIT, false);
@@ -519,7 +522,9 @@ bool PollScanner::scanFreeRun()
                 getNotifier().postMessage(UWM_HIDE_WAITING_SIGNALS, 0, 0);
                 waitingShown = false;
                 bool transientSeen = false;
-                while (abort_.load() == 0 && isRunning() && pool_.get(p_stdData_)) {
+                // A batch the receiver handed over is the capture's, whole: a stop that came while it was on its
+                // way ends the capture after it.
+                while (isRunning() && pool_.get(p_stdData_)) {
                     const bool transient = stampTrackingDataset(previous);
                     if (endedByChange_) {
                         break;
@@ -531,7 +536,7 @@ bool PollScanner::scanFreeRun()
                         ++datasetIndex_;
                     }
                 }
-                if (transientSeen) {
+                if (transientSeen && abort_.load() == 0) {
                     transientDetected();
                 }
                 p_analyzer_->signalData();
@@ -625,7 +630,8 @@ bool PollScanner::scanTriggered()
                 trigTimer.start();
             }
             bool transientSeen = false;
-            while (abort_.load() == 0 && isRunning() && pool_.get(p_stdData_)) {
+            // A batch the receiver handed over is the capture's, whole (see scanFreeRun).
+            while (isRunning() && pool_.get(p_stdData_)) {
                 const bool transient = stampTrackingDataset(previous);
                 if (endedByChange_) {
                     break;
@@ -654,7 +660,7 @@ bool PollScanner::scanTriggered()
                     ++datasetIndex_;
                 }
             }
-            if (transientSeen) {
+            if (transientSeen && abort_.load() == 0) {
                 transientDetected();
             }
             if (!stepChanged) {

@@ -1,8 +1,11 @@
 // A re-arming triggered capture stopped by the user: the events the workers posted for the trigger event
 // that just ended reach the document after the stop, and the document stays stopped.
 #include "ShellFixture.h"
+#include "TrkCsvReader.h"
+#include "support/FileTree.h"
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "qtx2gui/source/datasets/StdDocContents.h"
@@ -203,6 +206,64 @@ TEST_F(TriggerStopE2eTest, AStartAfterAStalledHostRunsOrSaysWhyItCannot)
     EXPECT_EQ(1u, p_doc->getStdContents()->getNumSamples()) << "cleared by another run's information";
     command(ID_MODE_STOP);
     EXPECT_TRUE(waitFor([&] { return !p_doc->isScanning() && !p_mngr->isScanning(); }));
+}
+
+// The user's Mode > Stop comes while the program waits for the answer to a batch request the receiver has
+// served, in a free run and in a trigger event: those datasets are the capture's, and the stop's save writes
+// them with the rest. Every dataset the receiver measured for the capture (the program has read them all) is in
+// the files, none pooled.
+TEST_F(TriggerStopE2eTest, ACaptureStoppedWhileABatchIsOnItsWayWritesThatBatchToo)
+{
+    FreeRunOpts free;
+    free.load();
+    free.setContinuousScan(true);
+    ASSERT_TRUE(free.save());
+    TriggerOpts trig;
+    ASSERT_TRUE(testplans::saveVoltageTrigger(true, trig));
+    host_->useManualClock();
+    CQTXGUIDoc* p_doc = nullptr;
+    ASSERT_NO_FATAL_FAILURE(startConnected(p_doc));
+    QTXMngr* p_mngr = QTXMngr::getInstance();
+    const auto rate = static_cast<uint32_t>(free.getDisplayDataRate());
+    for (const bool trigger : {false, true}) {
+        SCOPED_TRACE(trigger ? "trigger" : "free run");
+        TempDir folder;
+        setFileOptions(folder.path(), true);
+        const auto measured = [&] {
+            return trigger ? host_->production().triggered : host_->production().tracking;
+        };
+        host_->setOutputLevel(trigger ? 10.0 : 1.0);
+        boxes_.answers = {IDYES};
+        command(trigger ? ID_MODE_START_TRIGGER : ID_MODE_START);
+        ASSERT_TRUE(waitFor([&] {
+            host_->advanceClock(rate);
+            return p_doc->getStdContents()->getNumSamples() >= 10;
+        }));
+        // Everything queued read: the document's count stands still while the receiver measures nothing.
+        uint64_t held = 0;
+        do {
+            held = p_doc->getStdContents()->getNumSamples();
+            pumpUntil([] { return false; }, 200);
+        } while (held != p_doc->getStdContents()->getNumSamples());
+        // Five more measured, and the program's next request, which takes them, answered late.
+        const uint64_t measuredBefore = measured();
+        host_->advanceClock(5 * rate);
+        host_->lateNext(1000);
+        ASSERT_TRUE(waitBusy([&] { return host_->pendingCues() == 0; }));  // the late request is on its way
+        const uint64_t late = measured() - measuredBefore;
+        ASSERT_GT(late, 0u);
+        command(ID_MODE_STOP);
+        ASSERT_TRUE(waitFor([&] { return !p_doc->isScanning() && !p_mngr->isScanning(); }));
+        pumpUntil([] { return false; }, 300);
+        EXPECT_EQ(held + late, p_doc->getStdContents()->getNumSamples()) << "the late batch is the capture's";
+        int rows = 0;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path()))
+            rows +=
+                entry.is_regular_file() ? static_cast<int>(readTrk(entry.path().string()).rows().size()) : 0;
+        EXPECT_EQ(static_cast<int>(held + late), rows);
+        EXPECT_EQ(0, p_doc->getStdContents()->getNumPooled());
+    }
+    host_->setOutputLevel(1.0);
 }
 
 }  // namespace

@@ -774,6 +774,7 @@ void CQTXGUIDoc::StartScan(UINT commandId)
         getNotifier().postStatusText(IDS_SCANNING);
         s_lastScanDocId = docId_;
         setRunTitle();
+        takingStopped_.store(false);
         scanning_.store(true);
         stopSaveDue_ = true;
         stopped_ = false;
@@ -822,6 +823,7 @@ bool CQTXGUIDoc::scannerLeftItsScan()
 void CQTXGUIDoc::OnScanStop()
 {
     traceText("OnScanStop()\n");
+    takingStopped_.store(scanning_.load() && (scanMode_ == e_smodeFree || scanMode_ == e_smodeTrigger));
     scanning_.store(false);
     stopped_ = true;
     // Before the stop's wait: what the workers post from now on, also after a wait that runs out while the
@@ -866,7 +868,8 @@ void CQTXGUIDoc::postEventValue(uint16_t eventCode, int value)
 void CQTXGUIDoc::addTrkDataset(StdDataset& dataset, int sampleCount, int minDisplayPeriodMs)
 {
     (void)sampleCount;
-    if (isSweepMode() || isTdMode() || !scanning_.load() || !QTXMngr::getInstance()->isConnected())
+    if (isSweepMode() || isTdMode() || (!scanning_.load() && !takingStopped_.load()) ||
+        !QTXMngr::getInstance()->isConnected())
         return;
     // A read-only capture takes the receiver's configuration unchecked: a dataset that a save could not
     // write is not shown either, and the user is told once per capture.
@@ -1186,6 +1189,7 @@ void CQTXGUIDoc::onScanStopped()
 {
     if (!stopped_)
         return;
+    takingStopped_.store(false);
     stopped_ = false;
     stopSaveDue_ = false;
     releaseHeldForStop();

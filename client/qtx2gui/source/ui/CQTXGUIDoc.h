@@ -311,6 +311,9 @@ private:
     bool stopped_ = false;
     // A scan ran since the last scan-stopped save: a stop still owes it.
     bool stopSaveDue_ = false;
+    // A tracking capture stopped and its scan-stopped save has not run: the datasets the receiver had handed over by
+    // the stop still come in, and that save writes them.
+    std::atomic<bool> takingStopped_{false};
     unsigned scanStarts_ = 0;  // scans started on this document: tells a handler that a view restarted one
     // The acquisition the workers' trigger information belongs to: a number of its own (1 to 65535) for each
     // scan started, 0 from the stop on, whether or not the scanner has stopped by then. Information posted

@@ -2670,6 +2670,11 @@ protected:
                        std::to_string(tally.dropped) + " dropped by the full pool, " + std::to_string(told) +
                        " told lost";
             };
+            // A file not written held datasets that the full pool dropped and no file holds.
+            const uint64_t toldFiles = told_.count(key) ? told_.at(key).files : 0;
+            if (toldFiles > tally.dropped)
+                found.push_back({"files not written told that did not happen",
+                                 detail() + ", " + std::to_string(toldFiles) + " files told not written"});
             if (told > tally.dropped) {
                 found.push_back({"a loss told that did not happen", detail()});
             } else if (over && told < tally.dropped) {

@@ -273,6 +273,71 @@ TEST_F(SimReceiverTest, AnArcRecordShowsTheConfiguredCapture)
     EXPECT_EQ(8, lowInArc);
 }
 
+// Transient records on their own, one every 10 ms while a run goes on, and a client that reads them after a
+// pause. Of a pause longer than the queue's worth of periods the client finds the queue's worth (the newest),
+// numbered on from the last it read: no record is numbered and then dropped unread. Records are dropped only
+// when a client falls behind its queue: those it left unread, as many as the new ones need room for.
+TEST_F(SimReceiverTest, TransientRecordsAreDroppedOnlyWhenAClientFallsBehindItsQueue)
+{
+    constexpr int PERIOD_MS = 10;
+    const int cap = SimReceiver::capacity(SimQueue::Arc);
+    struct Case {
+        int64_t pauseUs;
+        int leftUnread;  // records the client leaves in the queue before the pause
+        int found;  // records waiting after it
+        uint64_t dropped;
+    };
+    const Case cases[] = {
+        {PERIOD_MS * 1000, 0, 1, 0},
+        {(cap - 1) * PERIOD_MS * 1000, 0, cap - 1, 0},
+        {cap * PERIOD_MS * 1000, 0, cap, 0},
+        {cap * PERIOD_MS * 1000 + 5000, 0, cap, 0},
+        {(cap + 1) * PERIOD_MS * 1000, 0, cap, 0},
+        {40 * cap * PERIOD_MS * 1000, 0, cap, 0},
+        {(cap - 5) * PERIOD_MS * 1000, 5, cap, 0},
+        {(cap - 3) * PERIOD_MS * 1000, 5, cap, 2},
+        {3 * cap * PERIOD_MS * 1000, 5, cap, 5},
+    };
+    startTracking(oneFundamental(13560000, 0x01, 0, 1, 10));
+    rx_.produceArcs(PERIOD_MS, {"pulse"}, [] { return ArcCfgAttr{}; });
+    ArcFile rec(2048);
+    uint16_t lastRead = 0;
+    const auto readOne = [&]() {
+        std::vector<uint8_t> bytes;
+        if (!rx_.takeNext(SimQueue::Arc, bytes))
+            return false;
+        EXPECT_GT(rec.deserialize(bytes.data(), static_cast<int>(bytes.size())), 0);
+        lastRead = rec.getHeader().arcId;
+        return true;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "pause " << c.pauseUs << " us, " << c.leftUnread << " left");
+        // The client catches up, then lets a few wait.
+        clock_.advanceUs(c.leftUnread * PERIOD_MS * 1000);
+        rx_.pump();
+        while (rx_.count(SimQueue::Arc) > c.leftUnread)
+            ASSERT_TRUE(readOne());
+        ASSERT_EQ(c.leftUnread, rx_.count(SimQueue::Arc));
+        const uint16_t firstUnread = static_cast<uint16_t>(lastRead + 1);
+        const uint64_t droppedBefore = rx_.dropped(SimQueue::Arc);
+
+        clock_.advanceUs(c.pauseUs);
+        rx_.pump();
+        EXPECT_EQ(c.found, rx_.count(SimQueue::Arc));
+        EXPECT_EQ(c.dropped, rx_.dropped(SimQueue::Arc) - droppedBefore);
+        // What waits is numbered on without a gap, from the oldest kept.
+        std::vector<uint16_t> expected;
+        std::vector<uint16_t> ids;
+        for (int i = 0; i < c.found; ++i) {
+            expected.push_back(static_cast<uint16_t>(firstUnread + c.dropped + static_cast<unsigned>(i)));
+            ASSERT_TRUE(readOne());
+            ids.push_back(lastRead);
+        }
+        EXPECT_EQ(expected, ids);
+        EXPECT_EQ(0, rx_.count(SimQueue::Arc));
+    }
+}
+
 TEST(HostClockTest, DatesAreValidatedAndRunOnWithTheClock)
 {
     struct Case {

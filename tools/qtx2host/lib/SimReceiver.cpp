@@ -233,8 +233,9 @@ void SimReceiver::pumpArcs(int64_t now)
     if (arcPeriodUs_ <= 0 || !arcCfg_) {
         return;
     }
-    // A client that stayed away long finds the queue's worth of records, not one for every period missed.
-    const int64_t backlog = arcPeriodUs_ * capacity(SimQueue::Arc);
+    // A client that stayed away long finds the queue's worth of records, not one for every period missed: the
+    // last `capacity` of those due (now among them) are made, so that none of them pushes another out.
+    const int64_t backlog = arcPeriodUs_ * (capacity(SimQueue::Arc) - 1);
     if (now - nextArcUs_ > backlog) {
         nextArcUs_ = now - backlog;
     }

@@ -28,18 +28,6 @@ FreeRunOpts saveFreeRun(int rateMs, int numSamples, bool continuous)
     return opts;
 }
 
-// Drops the polls ({execute, 54, ..., get datasets}) from a command list.
-std::vector<Cmd> withoutPolls(const std::vector<Cmd>& cmds)
-{
-    std::vector<Cmd> out;
-    for (const Cmd& c : cmds) {
-        if (!(c[0] == e_mcsvcExecute && c[1] == e_qtxclsStdDAQ)) {
-            out.push_back(c);
-        }
-    }
-    return out;
-}
-
 // Whether a command list holds the receiver's start.
 bool holdsStart(const std::vector<Cmd>& cmds)
 {
@@ -197,7 +185,11 @@ TEST_F(AcqTest, FreeRunOfOneFundamentalHandsOverEveryDatasetInOrderThenStops)
     ASSERT_TRUE(runUntil([&] { return doc_.countLine("event 122") > 0; }));
     EXPECT_TRUE(scanner()->stopScan(5000));
 
-    // The set-up in order, then the polls of the tracking DAQ class.
+    // The set-up in order and the receiver's status read at the start, then only the polls of the tracking DAQ
+    // class and, when the run takes more than a second (a loaded machine) and a poll brings nothing, the status
+    // read once a second.
+    const Cmd readStatus{e_mcsvcGetAttrib, e_mcclsSupervisor, 0, e_mccsupStatus};
+    const Cmd poll{e_mcsvcExecute, e_qtxclsStdDAQ, 1, e_mcidaqFnGetDatasets};
     const std::vector<Cmd> expected{
         {e_mcsvcSetObjCopy, e_qtxclsStdCfg, 1, 0},
         {e_mcsvcExecute, e_qtxclsStdCfg, 1, e_mcicgfFnSaveAsDefaults},
@@ -210,11 +202,15 @@ TEST_F(AcqTest, FreeRunOfOneFundamentalHandsOverEveryDatasetInOrderThenStops)
         {e_mcsvcSetAttrib, e_qtxclsThresholdTrigger, 0, 1},
         {e_mcsvcSetAttrib, e_mcclsSupervisor, 0, e_mccsupRunMode},
         {e_mcsvcExecute, e_mcclsSupervisor, 0, e_mccsupFnStart},
+        readStatus,
     };
     const std::vector<Cmd> got = commands();
-    ASSERT_GE(got.size(), expected.size());
-    EXPECT_EQ(expected, withoutPolls(got));
-    EXPECT_EQ((Cmd{e_mcsvcExecute, e_qtxclsStdDAQ, 1, e_mcidaqFnGetDatasets}), got[expected.size()]);
+    ASSERT_GT(got.size(), expected.size());
+    EXPECT_EQ(expected, std::vector<Cmd>(got.begin(), got.begin() + static_cast<long>(expected.size())));
+    EXPECT_EQ(poll, got[expected.size()]);
+    for (size_t i = expected.size() + 1; i < got.size(); ++i)
+        EXPECT_TRUE(got[i] == poll || got[i] == readStatus)
+            << "command " << i << " " << testing::PrintToString(got[i]);
 
     // Exactly 1000 datasets, consecutive, each with the configured records.
     const std::vector<TrkRow> rows = doc_.rows();

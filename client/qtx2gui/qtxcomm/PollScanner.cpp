@@ -36,7 +36,8 @@ constexpr int BATCH_REPLY_OVERHEAD = 11;
 constexpr int STD_PACKET_HEADER = 58;
 constexpr int STD_PACKET_RECORD = 26;
 constexpr int MAX_PER_REQUEST = 255;
-constexpr int STATUS_TEST_FROM = 4;  // datasets counted before the status is tested
+// Datasets counted before the status is tested.
+constexpr int STATUS_TEST_FROM = PollScanner::STATUS_GRACE_DATASETS;
 constexpr int STATUS_COUNT_LIMIT = 10;
 
 // A batch of at least nine-tenths of what was asked for means more waits at the receiver: every polling
@@ -274,14 +275,31 @@ bool PollScanner::readOverflow()
     }
 }
 
-void PollScanner::checkTakenOver(HRTimer& timer, bool now)
+void PollScanner::checkTakenOver(HRTimer& timer, int datasets, bool now)
 {
     if ((!now && timer.elapsedMs() < TAKEOVER_CHECK_MS) || abort_.load() != 0) {
         return;
     }
     timer.start();
+    uint32_t status = 0;
     try {
-        checkConfigChanged(p_supervisor_->getStatus() & STATUS_CFG_CHANGED);
+        status = p_supervisor_->getStatus();
+    } catch (const Exc& e) {
+        traceFormat("%s --> Status not read: %s\n", getName(), e.getMessage());
+        return;
+    }
+    if ((status & STATUS_CFG_CHANGED) == 0) {
+        oldMark_ = false;
+    } else if (!markMayBeOld(datasets)) {
+        checkConfigChanged(STATUS_CFG_CHANGED);
+    }
+}
+
+void PollScanner::noteMarkAtStart()
+{
+    oldMark_ = true;
+    try {
+        oldMark_ = (p_supervisor_->getStatus() & STATUS_CFG_CHANGED) != 0;
     } catch (const Exc& e) {
         traceFormat("%s --> Status not read: %s\n", getName(), e.getMessage());
     }
@@ -497,6 +515,7 @@ bool PollScanner::scanFreeRun()
         const int perRequest = datasetsPerRequest(p_daqStdTrk_->getRxBufSize(), n);
         p_supervisor_->start(RUN_TRACKING);
         setRunMode(RUN_TRACKING);
+        noteMarkAtStart();
         accumulated_ = 0;
         datasetIndex_ = 0;
         HRTimer noData;
@@ -545,7 +564,7 @@ bool PollScanner::scanFreeRun()
                     getNotifier().postMessage(UWM_SHOW_WAITING_SIGNALS, 0, 0);
                     waitingShown = true;
                 }
-                checkTakenOver(takeoverTimer);
+                checkTakenOver(takeoverTimer, datasetIndex_);
             } else {
                 failIfLinkLost();
                 accumulate(nullptr);
@@ -584,6 +603,7 @@ bool PollScanner::scanTriggered()
         p_supervisor_->start(RUN_TRACKING);
     }
     setRunMode(RUN_TRACKING);
+    noteMarkAtStart();
     // An overflow before this capture is not this capture's.
     readOverflow();
     HRTimer overflowTimer;
@@ -671,7 +691,7 @@ bool PollScanner::scanTriggered()
         } else if (r != e_mcerrSuccess) {
             failIfLinkLost();
         } else {
-            checkTakenOver(takeoverTimer);
+            checkTakenOver(takeoverTimer, datasetIndex_);
             if (abort_.load() == 0 && ++idlePolls >= 10) {
                 const uint8_t s = p_thresh->getState();
                 traceFormat("%u: Get state; old=%d, new=%d\n", static_cast<unsigned>(scanTimer.elapsedMs()),
@@ -770,6 +790,8 @@ bool PollScanner::scanSegments(bool sweep)
         p_daqCls = p_daqTd_;
         cont = cfg.isCont();
     }
+    noteMarkAtStart();
+    int seen = 0;  // the scan's datasets so far, counted up to the grace
     int accumulated = 0;
     MCT_Timestamp lastStamp{};
     setReportPeriod(SEGMENT_POLL_MS);
@@ -787,11 +809,18 @@ bool PollScanner::scanSegments(bool sweep)
         int taken = 0;
         while (abort_.load() == 0 && isRunning() && pool_.get(p_data)) {
             ++taken;
-            if ((p_data->getStatus() & STATUS_CFG_CHANGED) != 0) {
+            uint32_t status = p_data->getStatus();
+            if ((status & STATUS_CFG_CHANGED) == 0) {
+                oldMark_ = false;
+            } else if (!markMayBeOld(seen)) {
                 // Measured after another client's change: the capture ends before it.
                 checkConfigChanged(STATUS_CFG_CHANGED);
                 break;
+            } else {
+                // The mark of a change before this scan's start: no news, and no alert.
+                status &= ~STATUS_CFG_CHANGED;
             }
+            seen = std::min(seen + 1, STATUS_GRACE_DATASETS);
             const MCT_Timestamp t = getTimestampNow();
             p_data->setTimestamp(t);
             if constexpr (std::is_same_v<Ds, SweepDataset>) {
@@ -800,7 +829,6 @@ bool PollScanner::scanSegments(bool sweep)
                 complete = p_analyzer_->addTdDataset(*p_data);
             }
             ++received;
-            const uint32_t status = p_data->getStatus();
             if (sweep && (status & STATUS_TRANSIENT_WAITING) != 0) {
                 transientSeen = true;
             }
@@ -818,7 +846,7 @@ bool PollScanner::scanSegments(bool sweep)
             }
         }
         if (taken == 0) {
-            checkTakenOver(takeoverTimer);
+            checkTakenOver(takeoverTimer, seen);
         }
         Thread::yield();
         if (abort_.load() == 0 && !isFullBatch(taken, wanted)) {
@@ -827,7 +855,7 @@ bool PollScanner::scanSegments(bool sweep)
         reportStatus(accumulated, lastStamp, abort_.load() != 0);
         if (cont && complete && abort_.load() == 0 && isRunning()) {
             // The next capture's start would take the receiver back from a client that took it over.
-            checkTakenOver(takeoverTimer, true);
+            checkTakenOver(takeoverTimer, seen, true);
         }
         if (cont && complete && abort_.load() == 0 && isRunning()) {
             received = 0;

@@ -50,6 +50,8 @@ public:
     // took the receiver over (a start, a stop, a configuration of the running mode) ends this capture even
     // when no dataset comes to carry the news.
     static constexpr int TAKEOVER_CHECK_MS = 1000;
+    // The datasets of a scan in which a change mark may still be an old one (see noteMarkAtStart).
+    static constexpr int STATUS_GRACE_DATASETS = 4;
     // The receiver numbers its tracking datasets in receiver words 1 (low half) and 2 (high half), from 1; 0
     // is a dataset without a number. Word 0 is the trigger event's id.
     static constexpr int WORD_TRIGGER_ID = 0;
@@ -138,9 +140,18 @@ private:
     // An overflow the warning word tells of is this capture's.
     void checkOverflow();
     // Reads the receiver's status when `timer` shows TAKEOVER_CHECK_MS since the last read, or `now` (then
-    // restarts it): a change by another client (0x10) ends the capture as checkConfigChanged does. A failed
-    // read tells nothing.
-    void checkTakenOver(HRTimer& timer, bool now = false);
+    // restarts it): a change by another client (0x10) ends the capture as checkConfigChanged does, unless it
+    // may be the old mark (markMayBeOld with the scan's `datasets` so far). A failed read tells nothing.
+    void checkTakenOver(HRTimer& timer, int datasets, bool now = false);
+    // Reads the receiver's status just after the scan's start. A receiver may keep the change mark of a
+    // takeover from before this client's start for a while (its status and the first datasets of the new run
+    // carry it): a mark seen then is an old one, and neither a status read nor a sweep or time-domain dataset
+    // ends the scan for a mark until the status has been seen without it or the scan's data have gone past
+    // the grace (the tracking datasets' own words keep their grace, see accumulate). A failed read counts as
+    // a mark seen.
+    void noteMarkAtStart();
+    // Whether a change mark seen now, after `datasets` of the scan's datasets, may still be the old one.
+    bool markMayBeOld(int datasets) const { return oldMark_ && datasets < STATUS_GRACE_DATASETS; }
     // A capture begins: none of its datasets were dropped yet.
     void forgetDrops();
     // Hands the drop count as it stands to the connection manager, where the status bar shows it.
@@ -202,4 +213,7 @@ private:
     // The scan under way was ended by another client's change (scanner thread): the dataset that carried it,
     // and any after it, were measured under another configuration and are none of this capture's.
     bool endedByChange_ = false;
+    // The receiver's status held the change mark when the scan under way started, and has not been seen
+    // without it since (scanner thread).
+    bool oldMark_ = false;
 };

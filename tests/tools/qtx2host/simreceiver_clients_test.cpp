@@ -186,9 +186,11 @@ TEST_P(SimTakeoverTest, TheFirstClientReadsWhatItMeasuredThenLearnsTheChangeAlon
             EXPECT_EQ(SimReceiver::STATUS_CFG_CHANGED, s & SimReceiver::STATUS_CFG_CHANGED);
     }
 
-    // Its own next start clears it.
+    // Its own next start: a change it was told of is gone; one still owed stays a while as an old mark.
+    const bool owed = rx_.owesConfigChanged(FIRST);
     start(c.mine, FIRST);
-    EXPECT_EQ(0u, rx_.status(FIRST) & SimReceiver::STATUS_CFG_CHANGED);
+    EXPECT_EQ(owed ? SimReceiver::STATUS_CFG_CHANGED : 0u,
+              rx_.status(FIRST) & SimReceiver::STATUS_CFG_CHANGED);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryMode, SimTakeoverTest,
@@ -204,6 +206,57 @@ INSTANTIATE_TEST_SUITE_P(EveryMode, SimTakeoverTest,
                              return std::string(name(info.param.mine)) + "_" +
                                     (info.param.stopOnly ? std::string("Stopped")
                                                          : std::string("Then") + name(info.param.theirs));
+                         });
+
+// The first client's acquisition ends by another client's start before it took a dataset that tells it, and it
+// starts again (a Start after the takeover): the receiver keeps the old mark a while, as a receiver may. Its
+// status words carry it from the start until the third dataset of its new run is measured, and so do those
+// three datasets; the datasets after them do not. A change that comes later is told as ever.
+class SimOldMarkTest : public SimClientsTest, public ::testing::WithParamInterface<Mode> {};
+
+TEST_P(SimOldMarkTest, AClientsOwnStartKeepsAnOldMarkForItsFirstThreeDatasets)
+{
+    const Mode m = GetParam();
+    constexpr uint32_t CHANGED = SimReceiver::STATUS_CFG_CHANGED;
+    start(m, FIRST);
+    clock_.advanceUs(200000);
+    rx_.pump();
+    start(Mode::FreeRun, SECOND);
+    clock_.advanceUs(100000);
+    rx_.pump();
+    ASSERT_TRUE(rx_.owesConfigChanged(FIRST));
+
+    start(m, FIRST);
+    EXPECT_EQ(CHANGED, rx_.status(FIRST) & CHANGED) << "the old mark is kept at the start";
+    EXPECT_EQ(SimReceiver::DAQ_CFG_CHANGED, rx_.daqStatus(FIRST) & SimReceiver::DAQ_CFG_CHANGED);
+    EXPECT_EQ(0u, rx_.status(SECOND) & CHANGED);
+    clock_.advanceUs(2000000);
+    rx_.pump();
+    EXPECT_EQ(0u, rx_.status(FIRST) & CHANGED) << "cleared once three datasets were measured";
+    EXPECT_EQ(0u, rx_.daqStatus(FIRST) & SimReceiver::DAQ_CFG_CHANGED);
+    std::vector<uint32_t> marks;
+    while (marks.size() < 8) {
+        const std::vector<uint32_t> batch = take(m, FIRST);
+        ASSERT_FALSE(batch.empty()) << marks.size();
+        for (const uint32_t s : batch)
+            marks.push_back(s & CHANGED);
+    }
+    marks.resize(8);
+    EXPECT_EQ((std::vector<uint32_t>{CHANGED, CHANGED, CHANGED, 0, 0, 0, 0, 0}), marks);
+
+    // Another change by the other client, now: told as ever, by the datasets measured after it or, once the
+    // client has taken what was measured before, by its status.
+    rx_.configChangedByOther(SECOND);
+    clock_.advanceUs(200000);
+    bool told = false;
+    for (std::vector<uint32_t> batch = take(m, FIRST); !batch.empty() && !told; batch = take(m, FIRST))
+        told = (batch.back() & CHANGED) != 0;
+    EXPECT_TRUE(told || (rx_.status(FIRST) & CHANGED) != 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryMode, SimOldMarkTest, ::testing::Values(Mode::FreeRun, Mode::Sweep, Mode::Td),
+                         [](const ::testing::TestParamInfo<Mode>& info) {
+                             return std::string(name(info.param));
                          });
 
 // A trigger capture reads the triggered queue: the tracking queue that fills beside it (read by nobody) drops

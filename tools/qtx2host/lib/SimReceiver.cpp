@@ -131,8 +131,11 @@ void SimReceiver::start(const SimRunSetup& setup, uint32_t starterLink)
     setup_ = setup;
     starter_ = starterLink;
     runStartUs_ = now;
-    // The starter runs its own configuration; a change owed to any other client stays owed.
-    owed_.erase(starterLink);
+    // The starter runs its own configuration from now on. A change still owed to it stays in its status as an
+    // old mark, carried by the first datasets measured for its runs; one owed to any other client stays owed.
+    if (owed_.erase(starterLink) != 0) {
+        oldMark_[starterLink] = OLD_MARK_DATASETS;
+    }
     transientPending_ = false;
     segmentsDone_ = 0;
     // What the run before left unread stays for its starter when that is another client that reads it.
@@ -269,7 +272,8 @@ void SimReceiver::push(SimQueue q, std::vector<uint8_t>&& bytes)
         ++dropped_[index(q)];
     }
     // Arc records are the receiver's, whichever run they came in: every client may read them.
-    queue.push_back(Queued{std::move(bytes), made_++, q == SimQueue::Arc ? ANY_RUN : run_, starter_});
+    const bool arc = q == SimQueue::Arc;
+    queue.push_back(Queued{std::move(bytes), made_++, arc ? ANY_RUN : run_, starter_, oldMarkNow_ && !arc});
     ++produced_[index(q)];
 }
 
@@ -300,6 +304,8 @@ void SimReceiver::clientLeft(uint32_t link)
     reads_.erase(link);
     unseenFor_.erase(link);
     overflowFor_.erase(link);
+    owed_.erase(link);
+    oldMark_.erase(link);
 }
 
 uint64_t SimReceiver::droppedFor(uint32_t link) const
@@ -321,6 +327,7 @@ void SimReceiver::pumpTracking(int64_t now)
         nextDueUs_ += (due - cap) * periodUs_;
         seq_ += static_cast<uint32_t>(due - cap);
         runDatasets_ += static_cast<int>(due - cap);
+        measureOldMark(due - cap);
         charge(SimQueue::Tracking, Queued{{}, made_, run_, starter_}, static_cast<uint64_t>(due - cap));
         if (inTrigger_) {
             // A trigger event going on would have taken them into the triggered queue too.
@@ -341,6 +348,7 @@ void SimReceiver::pumpTracking(int64_t now)
 
 void SimReceiver::makeTracking(int64_t t)
 {
+    oldMarkNow_ = measureOldMark(1);
     SimStamp stamp = stampAt(t, static_cast<uint32_t>(periodUs_ / US_PER_MS));
     ++runDatasets_;
     for (auto it = marks_.begin(); it != marks_.end();) {
@@ -379,6 +387,7 @@ void SimReceiver::pumpSegments(int64_t now, SimQueue q, int total, int64_t stepU
             nextDueUs_ = now + stepUs;
             return;
         }
+        oldMarkNow_ = measureOldMark(1);
         SimStamp stamp = stampAt(nextDueUs_, static_cast<uint32_t>(stepUs / US_PER_MS));
         stamp.status |= segmentStatus_;
         int n = 0;
@@ -440,12 +449,28 @@ int SimReceiver::backSize(SimQueue q, uint32_t link) const
 
 bool SimReceiver::mark(uint32_t link, Queued& e) const
 {
-    const auto it = owed_.find(link);
-    if (it == owed_.end() || e.made < it->second || e.bytes.size() < 4) {
+    if (e.bytes.size() < 4) {
         return false;
     }
-    // The status word opens every dataset's packet form, big-endian.
-    e.bytes[3] = static_cast<uint8_t>(e.bytes[3] | STATUS_CFG_CHANGED);
+    const auto it = owed_.find(link);
+    const bool owed = it != owed_.end() && e.made >= it->second;
+    if (owed || (e.oldMark && e.owner == link)) {
+        // The status word opens every dataset's packet form, big-endian.
+        e.bytes[3] = static_cast<uint8_t>(e.bytes[3] | STATUS_CFG_CHANGED);
+    }
+    return owed;
+}
+
+bool SimReceiver::measureOldMark(int64_t n)
+{
+    const auto it = oldMark_.find(starter_);
+    if (it == oldMark_.end() || n <= 0) {
+        return false;
+    }
+    it->second -= static_cast<int>(std::min<int64_t>(n, it->second));
+    if (it->second == 0) {
+        oldMark_.erase(it);
+    }
     return true;
 }
 
@@ -537,7 +562,7 @@ uint32_t SimReceiver::status(uint32_t link) const
 {
     return (queues_[index(SimQueue::Arc)].empty() ? 0 : STATUS_ARC_WAITING) |
            (transientLatched_ ? STATUS_TRANSIENT : 0) |
-           (owesConfigChanged(link) && !holdsEarlier(link) ? STATUS_CFG_CHANGED : 0);
+           ((owesConfigChanged(link) && !holdsEarlier(link)) || keepsOldMark(link) ? STATUS_CFG_CHANGED : 0);
 }
 
 bool SimReceiver::holdsEarlier(uint32_t link) const
@@ -601,7 +626,7 @@ void SimReceiver::clearStatus()
 uint32_t SimReceiver::daqStatus(uint32_t link) const
 {
     return (running_ ? DAQ_RUNNING : 0) |
-           (owesConfigChanged(link) && !holdsEarlier(link) ? DAQ_CFG_CHANGED : 0);
+           ((owesConfigChanged(link) && !holdsEarlier(link)) || keepsOldMark(link) ? DAQ_CFG_CHANGED : 0);
 }
 
 void SimReceiver::configChangedByOther(uint32_t changer)

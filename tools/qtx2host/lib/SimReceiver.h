@@ -15,10 +15,13 @@
 // Towards several clients. A client's acquisition ends when another client starts a run, stops the
 // receiver or changes the configuration of the running mode; the change is then owed to it, told on its
 // own: the datasets measured after the change that it takes carry 0x10 (those of one batch, after which it
-// was told), and its status words carry it once it has taken every dataset measured before (its own start
-// of a run clears it). What a run had measured and its starter had not read when another client starts a
-// run stays for that starter alone. Each client's losses are its own: a dataset a full queue drops is
-// counted for the clients that read that queue, and only their warning words tell of it.
+// was told), and its status words carry it once it has taken every dataset measured before. A client that
+// starts a run of its own while the change is still owed to it finds the old mark for a while, as a
+// receiver may keep it: its status word and the first OLD_MARK_DATASETS datasets measured for its runs carry
+// 0x10, and after those the receiver has cleared it. What a run had measured and its starter had not read
+// when another client starts a run stays for that starter alone. Each client's losses are its own: a dataset
+// a full queue drops is counted for the clients that read that queue, and only their warning words tell of
+// it.
 //
 // Not locked: the host's lock guards it with the rest of the instrument.
 #pragma once
@@ -96,6 +99,8 @@ public:
     static constexpr int64_t STEP_US = 10000000;  // the process step advances every 10 s
     static constexpr int64_t TD_TRANSFER_US = 1000;  // per capture segment
     static constexpr int64_t MIN_PERIOD_US = 100;  // the shortest tracking period a run may be given
+    // The datasets measured for a client's runs after its start that still carry a change owed to it before.
+    static constexpr int OLD_MARK_DATASETS = 3;
 
     explicit SimReceiver(HostClock& clock);
     SimReceiver(const SimReceiver&) = delete;
@@ -105,8 +110,8 @@ public:
     void setSeed(uint32_t seed);
 
     // Starts a run of setup.runMode (2, 5 or 6): the queue of that mode is emptied (a tracking
-    // run empties the triggered queue too) but for what another client's run left it to read, the
-    // configuration-changed flag of the starter is cleared, and the first dataset falls due one period
+    // run empties the triggered queue too) but for what another client's run left it to read, a change
+    // still owed to the starter becomes its old mark (see above), and the first dataset falls due one period
     // from now. A run going on ends, and its other clients are owed the change. starterLink: the link
     // that started it; it reads the queue of the mode (a tracking run with the trigger armed: the
     // triggered queue).
@@ -168,6 +173,8 @@ public:
     void configChangedByOther(uint32_t changer = NO_CLIENT);
     // Whether the change is owed to this client.
     bool owesConfigChanged(uint32_t link) const { return owed_.count(link) != 0; }
+    // Whether this client's status still carries the old mark of a change owed to it when it started.
+    bool keepsOldMark(uint32_t link) const { return oldMark_.count(link) != 0; }
 
     // A transient now: an arc record as this configuration captures it is queued (the oldest is
     // dropped when the queue is full), the next dataset carries STATUS_TRANSIENT and the status
@@ -244,12 +251,13 @@ private:
     void pumpArcs(int64_t now);
 
     // A dataset in a queue: its packet form, its place in the order of measurement, the run that measured it
-    // and that run's starter.
+    // and that run's starter, and whether it carries the starter's old mark.
     struct Queued {
         std::vector<uint8_t> bytes;
         uint64_t made = 0;
         uint32_t run = 0;
         uint32_t owner = NO_CLIENT;
+        bool oldMark = false;
     };
     static constexpr unsigned bit(SimQueue q) { return 1u << static_cast<unsigned>(q); }
     bool reads(uint32_t link, SimQueue q) const;
@@ -265,8 +273,12 @@ private:
     // unless they were measured after a change that ended that client's acquisition.
     void charge(SimQueue q, const Queued& e, uint64_t n);
     // A client took this dataset: when a change is owed to it and the dataset was measured after the change,
-    // its status word carries 0x10. True when it did.
+    // its status word carries 0x10 (true), as it does when it was measured while its starter kept an old
+    // mark and that starter takes it (false: that tells nothing new).
     bool mark(uint32_t link, Queued& e) const;
+    // The run measures n datasets: the old mark its starter keeps is carried by those among the first
+    // OLD_MARK_DATASETS; true when the first of them carries it.
+    bool measureOldMark(int64_t n);
     // A client took datasets, some of them marked: the change owed to it is told.
     void delivered(uint32_t link, SimQueue q, bool marked);
     // Whether this client has datasets to take that were measured before the change owed to it.
@@ -294,6 +306,8 @@ private:
     uint64_t eventsBegun_ = 0;
 
     std::map<uint32_t, uint64_t> owed_;  // clients owed STATUS_CFG_CHANGED: from the dataset measured then
+    std::map<uint32_t, int> oldMark_;  // clients keeping an old mark: the datasets still to carry it
+    bool oldMarkNow_ = false;  // the dataset being measured carries its starter's old mark
     std::map<uint32_t, unsigned> reads_;  // the queues each client asked for datasets since its last start
     std::map<uint32_t, uint64_t> droppedFor_;
     std::map<uint32_t, uint64_t> unseenFor_;  // dropped since the client's last read

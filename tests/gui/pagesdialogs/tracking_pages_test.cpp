@@ -131,10 +131,14 @@ TEST_F(FreeRunPageTest, ReadOnlyShowsTheReceiverRateAndDefaultsKeepContinuousSca
 
 class TriggerPageTest : public PagesTest {
 protected:
-    ~TriggerPageTest() override
+    // The trigger page lists the fundamentals the frequency page last showed (any sheet of an earlier test
+    // may have shown some): each test begins without any and leaves none behind.
+    TriggerPageTest() { forgetFundamentals(); }
+    ~TriggerPageTest() override { forgetFundamentals(); }
+    static void forgetFundamentals()
     {
         CStdFreqPage::setNumFundamentals(0);
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < StdCfgAttr::MAX_FUNDAMENTALS; ++i)
             CStdCfgPage::setFundamentalFreq(i, 0);
     }
     static std::vector<std::string> entries(CWnd* page, int id)

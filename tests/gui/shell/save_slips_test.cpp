@@ -419,9 +419,14 @@ TEST_F(SweepSlipsTest, SweepsCompletedWhileAFailedSavesBoxIsOpenAreSaved)
 }
 
 // A sweep stored while the save of the one before writes it (after the save took that sweep and its number,
-// before it noted it saved) is not taken for saved: the next save writes it, and each is written once.
+// before it noted it saved) is not taken for saved: the next save writes it, and each is written once. A save
+// that comes as soon as the storing of a sweep has let the contents go finds that sweep under its own number:
+// it writes it once, and tells of the one before it, which no save wrote.
 TEST_F(SweepSlipsTest, ASweepStoredWhileTheLastOneIsWrittenIsWrittenByTheNextSave)
 {
+    struct NoSeamAfter {
+        ~NoSeamAfter() { CQTXGUIDoc::sweepStoredSeam().store(nullptr); }
+    } noSeamAfter;
     CQTXGUIDoc* p_doc = startSweeps();
     storeSweep(p_doc, 1);
     bool once = true;
@@ -436,8 +441,21 @@ TEST_F(SweepSlipsTest, ASweepStoredWhileTheLastOneIsWrittenIsWrittenByTheNextSav
     pumpEvents();
     EXPECT_TRUE(notices_.texts(QTXMngr::NOTICE_CAPTURES_REPLACED).empty())
         << ::testing::PrintToString(notices_.texts());
+
+    storeSweep(p_doc, 3);
+    CQTXGUIDoc::sweepStoredSeam().store([](CQTXGUIDoc* p_stored) {
+        CQTXGUIDoc::sweepStoredSeam().store(nullptr);
+        p_stored->onSweepComplete();
+    });
+    storeSweep(p_doc, 4);
+    p_doc->onSweepComplete();
+    pumpEvents();
+    EXPECT_EQ(
+        std::vector<std::string>{"1 sweep of the capture was replaced by a later one before a save could "
+                                 "write it."},
+        notices_.texts(QTXMngr::NOTICE_CAPTURES_REPLACED));
     stopRun(p_doc);
-    EXPECT_EQ((std::map<int, int>{{1, 1}, {2, 1}}), savedSweeps());
+    EXPECT_EQ((std::map<int, int>{{1, 1}, {2, 1}, {4, 1}}), savedSweeps());
 }
 
 // Sweeps handed over on the scanner's thread while the window saves each completed one, both on one core

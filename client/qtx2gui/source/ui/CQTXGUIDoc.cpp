@@ -973,6 +973,15 @@ void CQTXGUIDoc::storeSweep(QTXDataPool& pool)
         return;
     const PooledBlocks<SweepDataset> blocks(pool);
     {
+        // Declared before the guard, so that it runs the seam once the guard has let the contents go.
+        struct LetGo {
+            CQTXGUIDoc* p_doc;
+            ~LetGo()
+            {
+                if (const StoredSeam seam = sweepStoredSeam().load())
+                    seam(p_doc);
+            }
+        } letGo{this};
         // The sweep and its serial change together: a save copies both under the same lock.
         std::lock_guard<CriticalSection> guard(getSweepContents()->getLock());
         getSweepContents()->replaceSweep(blocks.pointers.data(), static_cast<int>(blocks.pointers.size()),

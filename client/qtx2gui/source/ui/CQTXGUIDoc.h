@@ -143,6 +143,14 @@ public:
     // The close(2) of a save's file (null: close); tests make it fail.
     using FileCloser = int (*)(int fd);
     static void setFileCloser(FileCloser closer);
+    // Runs (null: nothing) in storeSweep once the new sweep is in the contents and their lock is let go, on
+    // the storing thread; tests drive a save there.
+    using StoredSeam = void (*)(CQTXGUIDoc* p_doc);
+    static std::atomic<StoredSeam>& sweepStoredSeam()
+    {
+        static std::atomic<StoredSeam> seam{nullptr};
+        return seam;
+    }
     // The MB a save needs: (n x 165 + 281) / 1048576 + 1 for n pooled tracking datasets.
     static uint64_t requiredMB(uint64_t pooledDatasets);
     void setRunTitle();

@@ -467,6 +467,8 @@ TEST_F(SetupDocTest, ASetupThePagesRefuseIsRefusedWithThePagesWarning)
         std::function<void()> verify = {};  // of a taken setup, as stored
     };
     const char* const POINTS_TEXT = "The number of points range must be (2- 20000)\n";
+    // The Smith chart takes 1 point (its single-point display): its refusal names that range.
+    const char* const SMITH_POINTS_TEXT = "The number of points range must be (1- 20000)\n";
     const std::string arcAdcText = "The minimum ADC level defines the noise threshold for transient "
                                    "detection.\r\nIt must be between 2% and 12% for transient detection to "
                                    "work properly.";
@@ -607,10 +609,11 @@ TEST_F(SetupDocTest, ASetupThePagesRefuseIsRefusedWithThePagesWarning)
         {"a time plot of 20001 points", storeInt(TIME_GRAPH_OPTS_SECTION, "NumPts", 20001), receiver,
          POINTS_TEXT},
         {"a Smith chart of 2147483647 points", storeInt(SMITH_CHART_OPTS_SECTION, "NumPts", INT_MAX),
-         receiver, POINTS_TEXT},
-        {"a Smith chart of 0 points", storeInt(SMITH_CHART_OPTS_SECTION, "NumPts", 0), receiver, POINTS_TEXT},
+         receiver, SMITH_POINTS_TEXT},
+        {"a Smith chart of 0 points", storeInt(SMITH_CHART_OPTS_SECTION, "NumPts", 0), receiver,
+         SMITH_POINTS_TEXT},
         {"a Smith chart of 20001 points", storeInt(SMITH_CHART_OPTS_SECTION, "NumPts", 20001), receiver,
-         POINTS_TEXT},
+         SMITH_POINTS_TEXT},
         {"100000 peaks", storeInt("PeakLocatorOpts", "NumPeaks", 100000), receiver,
          "The number of peaks must be between 0 and 99999."},
         {"-1 peaks", storeInt("PeakLocatorOpts", "NumPeaks", -1), receiver,

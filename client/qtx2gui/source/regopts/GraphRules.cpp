@@ -4,13 +4,26 @@
 
 #include "qtx2gui/source/regopts/SweepRules.h"
 
-namespace {
-
-// Both point pages name 2 as the lower end, the Smith chart's single point included.
-std::string graphPointsWarning(const ValueRange&, int64_t)
+std::string graphPointsPageWarning()
 {
     char text[96];
     std::snprintf(text, sizeof text, "The number of points range must be (2- %d)\n", GRAPH_MAX_POINTS);
+    return text;
+}
+
+namespace {
+
+std::string graphPointsWarning(const ValueRange&, int64_t)
+{
+    return graphPointsPageWarning();
+}
+
+// The range a stored count is taken in, as the pages word their range.
+std::string storedPointsWarning(const ValueRange& range, int64_t)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "The number of points range must be (%lld- %lld)\n",
+                  static_cast<long long>(range.min), static_cast<long long>(range.max));
     return text;
 }
 
@@ -30,7 +43,7 @@ std::string sweepsToAverageWarning(const ValueRange& range, int64_t value)
 
 const ValueRange TIME_PLOT_POINTS{"Time Plot", "number of points", 2, GRAPH_MAX_POINTS, graphPointsWarning};
 const ValueRange SMITH_CHART_POINTS{"Smith Chart", "number of points", 1, GRAPH_MAX_POINTS,
-                                    graphPointsWarning};
+                                    storedPointsWarning};
 const ValueRange PEAK_COUNT{"Peak Locator", "number of peaks", 0, 99999, displayValueWarning};
 const ValueRange SMOOTHING_WINDOW{"Smoothing", "smoothing window size", 1, 8, displayValueWarning};
 const ValueRange SMOOTHING_PASSES{"Smoothing", "number of smoothing passes", 1, 5, displayValueWarning};

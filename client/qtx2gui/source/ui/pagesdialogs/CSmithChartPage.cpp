@@ -165,7 +165,7 @@ BOOL CSmithChartPage::apply()
     const bool single = IsDlgButtonChecked(IDC_SINGLE) == BST_CHECKED;
     // A history needs two points; one point is the single-point display, chosen by its button.
     if (!SMITH_CHART_POINTS.holds(points) || (!single && points < 2)) {
-        showWarning(SMITH_CHART_POINTS.warning(SMITH_CHART_POINTS, points));
+        showWarning(graphPointsPageWarning());
         return FALSE;
     }
     FreeRunOpts freeRun;

@@ -362,7 +362,7 @@ TEST_F(DaqTest, AConfigurationChangeByAnotherClientMarksTheDatasets)
     host_->advanceClock(100);
     EXPECT_EQ(0u, decodeTracking(getDatasets(e_qtxclsStdDAQ, 1, 255)).at(0)->getStatus());
     EXPECT_EQ(0x1u, u32(getAttr(e_mcclsDAQ, 0, e_mccdaqStatus)));
-    // A sweep configuration does not concern a tracking run; a new start clears the mark.
+    // A sweep configuration does not concern a tracking run; after a new start the mark, told, stays gone.
     startRun(5);
     EXPECT_EQ(e_mcpktACK, send(*other, otherInst, e_mcsvcSetAttrib, e_qtxclsSweepCfg, 1,
                                e_qtxSweepCfgStartFreq, be32(2000000))

@@ -1227,7 +1227,7 @@ protected:
         }
         for (const ToldCount& c : counts) {
             if (c.what == Told::other)
-                noteOtherCount(owner >= 0 ? owner : guessedDoc(), c);
+                noteOtherCount(owner, c);
         }
         if ((datasets || files) && owner >= 0) {
             ToldCounts& run = told_[{owner, sims_[static_cast<size_t>(owner)]->run}];
@@ -1264,13 +1264,17 @@ protected:
 
     // A running count of the document's datasets that left it unsaved, of no kind the rule reads otherwise: what
     // it grew by since the last notice of the same pattern (a count that starts again, or one told in another
-    // run of the document, is new) excuses as many of the document's missing datasets.
+    // run of the document, is new) excuses as many of the document's missing datasets; a count that names no
+    // window (a box) as many of any window's (doc -1).
     void noteOtherCount(int doc, const ToldCount& c)
     {
-        if (doc < 0 || doc >= static_cast<int>(sims_.size()))
+        if (doc >= static_cast<int>(sims_.size()))
             return;
         OtherTold& last = otherTold_[{doc, c.pattern}];
-        const int run = sims_[static_cast<size_t>(doc)]->run;
+        // A box names no window: a run started in any window makes its next count a new one.
+        int run = doc >= 0 ? sims_[static_cast<size_t>(doc)]->run : 0;
+        for (const auto& p_sim : sims_)
+            run += doc < 0 ? p_sim->run : 0;
         const uint64_t grown = last.run != run || c.count < last.count ? c.count : c.count - last.count;
         last = OtherTold{run, c.count};
         otherBudget_[doc] += grown;
@@ -2600,6 +2604,8 @@ protected:
                 saidYes_.insert(docIndex(*p_asked));
         } else {
             failureTold_ = true;  // a box that only tells (a failed save says so in one)
+            // A count it tells is told as a notice's is (a capture that no longer runs tells in a box).
+            noteCount(QTXMngr::NOTICE_OTHER, r.text, -1);
         }
         if (step_ != nullptr)
             checkAlreadySaved(askedSim(), r.text);
@@ -2614,7 +2620,11 @@ protected:
         runNestedSteps(buttons != MB_YESNO && buttons != MB_YESNOCANCEL);
         // The answer: what the document holds now is let go; what reaches it later must still be written or told.
         if (letGo) {
+            // The data thread waits for this window until the step is over: the program acts on the answer at
+            // once, and a dataset that came in the instant between would go with those let go. What the road's
+            // own feeds bring after the answer is still to be written or told.
             std::lock_guard<std::recursive_mutex> hold(feedMutex_);
+            p_asked->feed = false;
             excusedBelow_[docIndex(*p_asked)] = nextDataset_;
             if (declined) {
                 const std::set<uint32_t> offered = pooledIds(p_asked->p_doc);
@@ -3055,9 +3065,11 @@ protected:
         for (const uint32_t id : missing) {
             const DatasetTag& tag = model_.datasets.at(id);
             // Declined earlier ("Save changes to ...?" No) and let go since, or let go at this step's answer.
+            // One the door refused was never the document's to let go.
             const auto answered = excusedBelow_.find(tag.doc);
-            if ((answered != excusedBelow_.end() && id < answered->second && !model_.leftAtRearm.count(id)) ||
-                model_.declined.count(id)) {
+            if (!model_.refused.count(id) && ((answered != excusedBelow_.end() && id < answered->second &&
+                                               !model_.leftAtRearm.count(id)) ||
+                                              model_.declined.count(id))) {
                 model_.excused.insert(id);
                 ++tallies[{tag.doc, tag.run}].letGo;
             } else {
@@ -3081,20 +3093,25 @@ protected:
         }
         // Any other count of the document's datasets told (the hand-over of a trigger event that could not
         // keep them, those that arrived after the capture stopped, ...) accounts for as many of its missing ones.
-        for (auto& [key, ids] : untold) {
-            const uint64_t budget = otherBudget_[key.first];
-            uint64_t& accounted = otherAccounted_[key.first];
-            const uint64_t take = std::min<uint64_t>(budget - std::min(budget, accounted), ids.size());
-            for (uint64_t i = 0; i < take; ++i)
-                model_.toldOther.insert(ids[i]);
-            ids.erase(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(take));
-            accounted += take;
-            tallies[key].cleared += take;
+        for (const int owner : {0, -1}) {
+            for (auto& [key, ids] : untold) {
+                const int doc = owner < 0 ? -1 : key.first;
+                const uint64_t budget = otherBudget_[doc];
+                uint64_t& accounted = otherAccounted_[doc];
+                const uint64_t take = std::min<uint64_t>(budget - std::min(budget, accounted), ids.size());
+                for (uint64_t i = 0; i < take; ++i)
+                    model_.toldOther.insert(ids[i]);
+                ids.erase(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(take));
+                accounted += take;
+                tallies[key].cleared += take;
+            }
         }
         for (const auto& [doc, budget] : otherBudget_) {
             if (finalCheck_ && budget > otherAccounted_[doc])
                 found.push_back({"a count of datasets told that did not happen",
-                                 std::to_string(budget) + " datasets of " + static_cast<char>('A' + doc) +
+                                 std::to_string(budget) + " datasets " +
+                                     (doc < 0 ? std::string("of no window named")
+                                              : std::string("of ") + static_cast<char>('A' + doc)) +
                                      " told gone, " + std::to_string(otherAccounted_[doc]) +
                                      " missing from the files and the pool"});
         }

@@ -545,9 +545,12 @@ void appendSteps(std::vector<Step>& steps, std::mt19937_64& rng, bool twoDocs, i
             underBox = 1 + pickBelow(rng, 3);
         if (s.op == Op::LateStop && p.running)
             lateStopDoc = s.doc;
-        // A running trigger window is often closed with data just arrived that no save wrote yet.
-        if (s.op == Op::Close && !s.nested && p.running && p.mode == Op::StartTrigger &&
-            pickBelow(rng, 2) == 0) {
+        // A running trigger window is often closed, and the tracking sheet often applied, with data just
+        // arrived that no save wrote yet; the sheet's question is answered Yes more often than not.
+        if (s.op == Op::SheetApply && pickBelow(rng, 3) != 0)
+            s.answers |= 1;
+        if (((s.op == Op::Close && p.mode == Op::StartTrigger) || s.op == Op::SheetApply) && !s.nested &&
+            p.running && pickBelow(rng, 3) != 0) {
             Step data;
             data.op = Op::Datasets;
             data.doc = s.doc;
@@ -594,14 +597,14 @@ std::vector<Step> generateSteps(uint64_t seed)
             add(Op::Refresh, 5);
             add(Op::DisplayBlock, 2);
             add(Op::Stop, 4);
-            add(Op::SheetApply, 3);
+            add(Op::SheetApply, 4);
             add(Op::LateStop, 4);
             add(Op::LinkLost, 2);
             if (p.mode == Op::StartTrigger) {
                 add(Op::TriggerBegin, 5);
                 add(Op::TriggerEnd, 6);
                 add(Op::TriggerNext, 2);
-                add(Op::Close, 3);  // a trigger window's close, its capture running
+                add(Op::Close, 4);  // a trigger window's close, its capture running
             }
         } else {
             add(Op::Capture, 14);
@@ -681,7 +684,7 @@ std::vector<Step> generateConcurrentSteps(uint64_t seed)
             add(Op::Stop, 3);
             add(Op::Columns, 4);
             add(Op::Burst, 2);
-            add(Op::SheetApply, 3);
+            add(Op::SheetApply, 4);
             add(Op::LateStop, 3);
             add(Op::LinkLost, 2);
             if (p.mode == Op::StartTrigger) {
@@ -2000,9 +2003,9 @@ protected:
     // A failure the step told (a box, the auto-save failure notice) leaves them waiting.
     void checkRoadLetGo(DocSim& d, const RoadBefore& before, const char* road)
     {
-        // A capture the road did not stop (File Options stops it through the scanner, which this test does
-        // not run) keeps its data under way.
-        if (failureTold_ || d.p_doc->isScanning())
+        // A capture the road did not stop keeps its data under way, and one whose stop's save is still to come
+        // (the analyzer's last event has not come) has not let them go yet.
+        if (failureTold_ || d.p_doc->isScanning() || d.p_doc->isStopped())
             return;
         std::lock_guard<std::recursive_mutex> hold(feedMutex_);
         uint64_t left = 0;
@@ -2635,16 +2638,17 @@ protected:
     }
 
     // No question is asked about data the road's own save writes: a window whose tracking capture runs, with
-    // auto-save on throughout its run, no failure of it told and nothing that makes a save fail now, has the
-    // road's stop write its data (a window's close stops its capture, a trigger capture's too); only a sweep or
-    // record on screen or in another mode that no save wrote is for the question.
+    // auto-save on throughout its run and no failure of it told, has the road's stop write its data (a window's
+    // close stops its capture, a trigger capture's too; a save that is to fail has not failed yet, and the
+    // question is asked before it); only a sweep or record on screen or in another mode that no save wrote is
+    // for the question.
     void checkAskedAboutOwnSave(DocSim& d, const std::string& text)
     {
         if (step_ == nullptr || (step_->op != Op::Close && step_->op != Op::RecallSetup &&
                                  step_->op != Op::FileOptions && step_->op != Op::SheetApply))
             return;
         CQTXGUIDoc* p_doc = d.p_doc;
-        if (!d.running || !p_doc->isScanning() || !tracking(p_doc) || saveCanFail())
+        if (!d.running || !p_doc->isScanning() || !tracking(p_doc))
             return;
         const RunKey key{docIndex(d), d.run};
         const auto autoSave = runAutoSave_.find(key);
@@ -2669,7 +2673,7 @@ protected:
              "\"" + text + "\" asked of " + static_cast<char>('A' + key.first) + " (run " +
                  std::to_string(key.second) + ", " +
                  (p_doc->getScanMode() == CQTXGUIDoc::e_smodeTrigger ? "trigger" : "free run") +
-                 " capture running, auto-save on and able to write, " +
+                 " capture running, auto-save on and no failure of it told, " +
                  std::to_string(pooledIds(p_doc).size()) + " datasets pooled)"});
     }
 

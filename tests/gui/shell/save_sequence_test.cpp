@@ -3080,13 +3080,16 @@ protected:
                 untold[{tag.doc, tag.run}].push_back(id);
             }
         }
+        std::vector<uint32_t> toldNow;  // matched to a told count in this check
         for (const auto& [key, counts] : told_) {
             const uint64_t accounted = clearedAccounted_[key];
             std::vector<uint32_t>& ids = untold[key];
             const uint64_t take =
                 std::min<uint64_t>(counts.cleared - std::min(counts.cleared, accounted), ids.size());
-            for (uint64_t i = 0; i < take; ++i)
+            for (uint64_t i = 0; i < take; ++i) {
                 model_.cleared.insert(ids[i]);
+                toldNow.push_back(ids[i]);
+            }
             ids.erase(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(take));
             clearedAccounted_[key] = accounted + take;
             tallies[key].cleared += take;
@@ -3103,12 +3106,29 @@ protected:
                 const uint64_t budget = otherBudget_[doc];
                 uint64_t& accounted = otherAccounted_[doc];
                 const uint64_t take = std::min<uint64_t>(budget - std::min(budget, accounted), ids.size());
-                for (uint64_t i = 0; i < take; ++i)
+                for (uint64_t i = 0; i < take; ++i) {
                     model_.toldOther.insert(ids[i]);
+                    toldNow.push_back(ids[i]);
+                }
                 ids.erase(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(take));
                 accounted += take;
                 tallies[key].cleared += take;
             }
+        }
+        // Yes to a road's question writes all that the road lets go into the chosen file: none of the window's
+        // data goes in a told count then (one the door refused was never the window's).
+        if (step_ != nullptr && (step_->op == Op::Close || step_->op == Op::RecallSetup ||
+                                 step_->op == Op::FileOptions || step_->op == Op::SheetApply)) {
+            std::map<int, uint64_t> toldAfterYes;
+            for (const uint32_t id : toldNow) {
+                const int doc = model_.datasets.at(id).doc;
+                if (saidYes_.count(doc) && !model_.refused.count(id))
+                    ++toldAfterYes[doc];
+            }
+            for (const auto& [doc, n] : toldAfterYes)
+                found.push_back({"Yes to the question saved only part of what the road let go",
+                                 std::to_string(n) + " datasets of " + static_cast<char>('A' + doc) +
+                                     " told gone unsaved after Yes to its question"});
         }
         for (const auto& [doc, budget] : otherBudget_) {
             if (finalCheck_ && budget > otherAccounted_[doc])

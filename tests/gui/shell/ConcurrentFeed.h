@@ -17,12 +17,22 @@ namespace shelltest {
 
 // A pool that keeps the newest `capacity` datasets: each one past it drops the oldest, as the full pool of a
 // long capture does. onDrop receives the id (the timestamp's date field) of each dataset dropped so; it runs
-// on the thread that adds.
+// on the thread that adds. onLook runs each time the program asks whether the contents are empty, before the
+// answer: a road that goes on after a capture's stop looks at the capture before it clears or replaces it, so
+// that what arrives by then is there to see.
 class SmallPoolContents : public StdDocContents {
 public:
-    SmallPoolContents(int capacity, std::function<void(uint32_t)> onDrop)
-        : capacity_(capacity), onDrop_(std::move(onDrop)), work_(POOL_RECORDS)
+    SmallPoolContents(int capacity, std::function<void(uint32_t)> onDrop,
+                      std::function<void()> onLook = nullptr)
+        : capacity_(capacity), onDrop_(std::move(onDrop)), onLook_(std::move(onLook)), work_(POOL_RECORDS)
     {}
+
+    bool isEmpty() override
+    {
+        if (onLook_)
+            onLook_();
+        return StdDocContents::isEmpty();
+    }
 
     void addDataset(const StdDataset& src) override
     {
@@ -43,6 +53,7 @@ public:
 private:
     int capacity_;
     std::function<void(uint32_t)> onDrop_;
+    std::function<void()> onLook_;
     StdDataset work_;
 };
 

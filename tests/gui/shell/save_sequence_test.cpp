@@ -1,16 +1,21 @@
 // The save roads of the capture document under random sequences of the user's and the acquisition's events,
 // checked after every step (starts, re-arms, Recall Setup and File Options included) against a small model of
 // what was acquired:
-// - every dataset that reached a document is in exactly one saved block or still waits in the document, unless
-//   it was let go at the user's answer to its document's question ("Save changes to ...?" No, or Yes to a start
-//   that "will clear all data") or counted: a dataset the full pool dropped is excused only by the run's count
-//   in the notice of dropped datasets, which at the end of the run is exactly the number dropped, and one a
-//   re-arm or restart cleared with auto-save off only by the run's count of datasets cleared unsaved (per run,
-//   handed over = written + let go + told lost + still pooled);
-// - a road that lets a capture go (Recall Setup, File Options, File > Close) leaves none of its data unsaved
-//   unasked: Yes to its question saves all of them, those that came while the Save As dialog was open too (the
-//   file dialog answers only after data arrived and the steps meant to happen under a message happened); a
-//   closed document is followed by a new one (File > New) for the next steps;
+// - every dataset handed to a document's door (CQTXGUIDoc::addTrkDataset, as the analyzer hands it over, with
+//   the link's real state) is in exactly one saved block or still waits in the document, unless it was held at
+//   the user's answer to its document's question ("Save changes to ...?" No, or Yes to a start that "will
+//   clear all data": what came after the answer is still to be written or told) or counted: a dataset the full
+//   pool dropped is excused only by the run's count in the notice of dropped datasets, which at the end of the
+//   run is exactly the number dropped, one a re-arm or restart cleared with auto-save off only by the run's
+//   count of datasets cleared unsaved, and any other by a count of the document's datasets that a notice told
+//   (per run, handed over = written + let go + told lost + still pooled); a dataset the door refused (a link
+//   lost while the workers end, a stop's last batch that comes after the stop's save) is no exception;
+// - a road that lets a capture go (Recall Setup, File Options, the tracking sheet's apply, File > Close) leaves
+//   none of its data unsaved unasked: Yes to its question saves all of them, those that came while the Save As
+//   dialog was open and while that save wrote too (the file dialog answers only after data arrived and the
+//   steps meant to happen under a message happened), and no question is asked about data the road's own stop
+//   saves (a window's close stops its capture, a trigger capture's too); a closed document is followed by a
+//   new one (File > New) for the next steps;
 // - a capture does not wait on a failed save's warning: with auto-save on and a data folder that takes files,
 //   a sweep or record completed while the warning is open is written by its auto-save, and a capture that
 //   ends by itself there has its stop's save write what it held;
@@ -23,9 +28,13 @@
 // - nothing is written outside the data folder but the files the user chose;
 // - a sweep or time-domain record is shown and saved only whole, and Save As writes the one on screen;
 // - a message never says what is not true, and neither File > Save nor Save As does nothing without a word.
-// The receiver is played by the test: the document is started as the program starts it (the connection it
-// asks for is not made) and the analyzer's events are posted as the analyzer posts them; sweeps and records
-// go through a real analyzer. Two programs are two documents of one title, each stopped on its own.
+// The link to the stand-in receiver is up (the receiver acquires nothing of its own: its clock stands still) and
+// the test plays the acquisition: the document is started and stopped as the program does it, through the
+// connection's scanner, the tracking datasets are handed to the document's door as the analyzer hands them over
+// and its events posted as it posts them; sweeps and records go through a real analyzer. The link goes in a
+// step as it goes for a user (the main frame's comm event, the workers' last batch meeting a closed link) and
+// the user connects again; a stop's last batch may come after its wait ran out, once a road ran the stop's
+// save. Two programs are two documents of one title, each stopped on its own.
 // - a message that says the data are already saved names a file of the run on screen, and a sweep or record
 //   the user declined to save is not offered again;
 // - no file holds a header without rows under it.
@@ -150,6 +159,15 @@ enum class Op : uint8_t {
     Burst,  // arg: datasets arriving at once, more than the pool of the concurrent suite holds
     EndsItself,  // the capture ends by itself (its sample count reached, a single sweep done): the analyzer's stop
     Close,  // File > Close; arg: 0 the step's answers to "Save changes to ...?", 1 Cancel; a new document follows
+    // Mode > Options, the tracking sheet: a page changed, OK; its question asked while data arrive (while its
+    // Save As dialog is open and while that save writes), then the apply stops the capture
+    SheetApply,
+    // Mode > Stop while the receiver's last batch is on its way: the stop's wait runs out, and the batch (arg:
+    // its datasets) reaches the document after the stop's save has run, then the analyzer's scan-stopped event
+    LateStop,
+    // The link to the receiver goes (the main frame's comm event) while the workers still hand over their last
+    // batch (arg: its datasets); the user connects again for the next steps
+    LinkLost,
 };
 
 enum CaptureFault : uint8_t {
@@ -325,9 +343,22 @@ std::string describeStep(const Step& s)
     case Op::Close:
         text = who + (s.arg == 1 ? "File > Close, Cancel" : "File > Close") + ", then File > New";
         break;
+    case Op::SheetApply:
+        text = who + "Mode > Options, the tracking sheet's Trigger page changed, OK (" +
+               std::to_string(dialogFeedOf(s)) + " dataset(s) also arrive while its Save As writes)";
+        break;
+    case Op::LateStop:
+        text = who + "Mode > Stop; the stop's wait runs out, and the receiver's last batch (" +
+               std::to_string(s.arg) + " dataset(s)) arrives after the stop's save";
+        break;
+    case Op::LinkLost:
+        text = "the link to the receiver is lost while the workers hand over their last batch (" +
+               std::to_string(s.arg) + " dataset(s)); then Connection > Open";
+        break;
     }
     if (s.op == Op::StartFree || s.op == Op::StartTrigger || s.op == Op::StartSweep || s.op == Op::StartTd ||
-        s.op == Op::RecallSetup || s.op == Op::FileOptions || s.op == Op::SaveAs || s.op == Op::Close) {
+        s.op == Op::RecallSetup || s.op == Op::FileOptions || s.op == Op::SaveAs || s.op == Op::Close ||
+        s.op == Op::SheetApply) {
         text += " [answers:";
         for (int k = 0; k < 3; ++k)
             text += (s.answers >> k) & 1 ? " yes" : " no";
@@ -444,10 +475,17 @@ void advance(Predicted& p, const Step& s)
         p.mode = s.op;
     } else if (s.op == Op::Stop || s.op == Op::RecallSetup || s.op == Op::FileOptions ||
                s.op == Op::EndsItself || (s.op == Op::Close && s.arg == 0) ||
-               (s.op == Op::TriggerEnd && s.arg == 0)) {
+               (s.op == Op::TriggerEnd && s.arg == 0) || s.op == Op::LateStop || s.op == Op::LinkLost ||
+               (s.op == Op::SheetApply && p.mode != Op::StartSweep && p.mode != Op::StartTd)) {
         p.running = false;
     }
 }
+
+// The roads that run a stopped capture's save at once (a start, a change of mode, the close, Recall Setup,
+// File Options, the tracking sheet's apply), one of which often follows a stop whose last batch comes late.
+const std::vector<Op> ROADS_AFTER_A_LATE_STOP = {Op::StartFree,   Op::StartTrigger, Op::StartSweep,
+                                                 Op::RecallSetup, Op::FileOptions,  Op::Close,
+                                                 Op::SheetApply};
 
 using Weights = std::vector<std::pair<Op, int>>;
 
@@ -470,13 +508,23 @@ void appendSteps(std::vector<Step>& steps, std::mt19937_64& rng, bool twoDocs, i
 {
     Predicted state[2];
     int underBox = 0;
+    int lateStopDoc = -1;  // the program whose stop's last batch comes late
     for (int i = 0; i < length; ++i) {
         Step s;
         s.doc = static_cast<uint8_t>(twoDocs ? pickBelow(rng, 2) : 0);
+        if (lateStopDoc >= 0)
+            s.doc = static_cast<uint8_t>(lateStopDoc);
         Predicted& p = state[s.doc];
         Weights weights;
         mix.weigh(weights, p);
         s.op = pickWeighted(rng, weights, Op::Setup);
+        if (lateStopDoc >= 0 && pickBelow(rng, 4) != 0) {
+            s.op = ROADS_AFTER_A_LATE_STOP[static_cast<size_t>(
+                pickBelow(rng, static_cast<int>(ROADS_AFTER_A_LATE_STOP.size())))];
+            if (twoDocs && s.op == Op::StartSweep)
+                s.op = Op::StartFree;
+        }
+        lateStopDoc = -1;
         if (underBox > 0 && p.running && (p.mode == Op::StartFree || p.mode == Op::StartTrigger) &&
             pickBelow(rng, 3) == 0)
             s.op = Op::EndsItself;
@@ -495,6 +543,24 @@ void appendSteps(std::vector<Step>& steps, std::mt19937_64& rng, bool twoDocs, i
         if ((s.op == Op::SaveAs && s.arg == 3 && pickBelow(rng, 4) != 0) ||
             (s.op == Op::Save && pickBelow(rng, 4) == 0))
             underBox = 1 + pickBelow(rng, 3);
+        if (s.op == Op::LateStop && p.running)
+            lateStopDoc = s.doc;
+        // A running trigger window is often closed, and the tracking sheet often applied, with data just
+        // arrived that no save wrote yet; the sheet's question is answered Yes more often than not.
+        if (s.op == Op::SheetApply && pickBelow(rng, 3) != 0)
+            s.answers |= 1;
+        if (((s.op == Op::Close && p.mode == Op::StartTrigger) || s.op == Op::SheetApply) && !s.nested &&
+            p.running && pickBelow(rng, 3) != 0) {
+            Step data;
+            data.op = Op::Datasets;
+            data.doc = s.doc;
+            data.arg = static_cast<uint8_t>(1 + pickBelow(rng, 4));
+            steps.push_back(data);
+        }
+        if (s.op == Op::LinkLost) {
+            for (Predicted& other : state)
+                other.running = false;
+        }
         advance(p, s);
         steps.push_back(s);
     }
@@ -531,10 +597,14 @@ std::vector<Step> generateSteps(uint64_t seed)
             add(Op::Refresh, 5);
             add(Op::DisplayBlock, 2);
             add(Op::Stop, 4);
+            add(Op::SheetApply, 4);
+            add(Op::LateStop, 4);
+            add(Op::LinkLost, 2);
             if (p.mode == Op::StartTrigger) {
                 add(Op::TriggerBegin, 5);
                 add(Op::TriggerEnd, 6);
                 add(Op::TriggerNext, 2);
+                add(Op::Close, 4);  // a trigger window's close, its capture running
             }
         } else {
             add(Op::Capture, 14);
@@ -560,6 +630,8 @@ std::vector<Step> generateSteps(uint64_t seed)
     mix.otherArg = [&](Step& s) {
         if (s.op == Op::RecallSetup || s.op == Op::FileOptions)
             s.arg = static_cast<uint8_t>(pick(32));
+        else if (s.op == Op::LateStop || s.op == Op::LinkLost)
+            s.arg = static_cast<uint8_t>(1 + pick(6));
         else if (s.op == Op::SizeLimit)
             s.arg = static_cast<uint8_t>(pick(64));
         else if (s.op == Op::Close)
@@ -612,9 +684,13 @@ std::vector<Step> generateConcurrentSteps(uint64_t seed)
             add(Op::Stop, 3);
             add(Op::Columns, 4);
             add(Op::Burst, 2);
+            add(Op::SheetApply, 4);
+            add(Op::LateStop, 3);
+            add(Op::LinkLost, 2);
             if (p.mode == Op::StartTrigger) {
                 add(Op::TriggerBegin, 3);
                 add(Op::TriggerEnd, 9);
+                add(Op::Close, 2);  // a trigger window's close, its capture running
             }
         } else {
             add(Op::Capture, 10);
@@ -654,6 +730,8 @@ std::vector<Step> generateConcurrentSteps(uint64_t seed)
             s.arg = static_cast<uint8_t>(CONCURRENT_POOL + 1 + pick(100));
         } else if (s.op == Op::Close) {
             s.arg = static_cast<uint8_t>(pick(4) == 0 ? 1 : 0);
+        } else if (s.op == Op::LateStop || s.op == Op::LinkLost) {
+            s.arg = static_cast<uint8_t>(1 + pick(6));
         }
     };
     mix.nestable = {Op::Datasets, Op::Refresh, Op::DisplayBlock, Op::TriggerBegin, Op::TriggerEnd,
@@ -682,27 +760,78 @@ int feedingClose(int fd)
     return ::close(fd);
 }
 
-// The count at the start of a notice's text when it begins with the pattern's words, else none.
-std::optional<uint64_t> noticeCount(const std::string& text, const std::regex& pattern)
+// What a notice counts, each the run's count so far: tracking datasets of the capture cleared unsaved (auto-save
+// off: a re-arm, a restart), dropped by the full pool before a save could write them, files not written, sweeps
+// or records replaced, and any other count of the capture's datasets that left it unsaved (those a trigger
+// event's hand-over could not keep, those that arrived after the capture stopped, ...). The one place where
+// told counts are read: a new notice of datasets is one more line here.
+enum class Told { cleared, dropped, files, replaced, other };
+
+struct ToldPattern {
+    Told what;
+    std::regex text;
+};
+
+const std::vector<ToldPattern>& toldPatterns()
 {
-    std::smatch m;
-    if (!std::regex_search(text, m, pattern))
-        return std::nullopt;
-    return std::strtoull(m[1].str().c_str(), nullptr, 10);
+    static const std::vector<ToldPattern> PATTERNS = {
+        {Told::cleared, std::regex("^([0-9]+) datasets of the capture were cleared unsaved")},
+        {Told::dropped,
+         std::regex("^([0-9]+) datasets of the capture were dropped before a save could write them")},
+        {Told::files, std::regex("([0-9]+) files? of the capture (was|were) not written")},
+        {Told::replaced, std::regex("^([0-9]+) (sweeps?|records?) of the capture (was|were) replaced")},
+        {Told::other, std::regex("([0-9]+) datasets lost since the start")},
+        {Told::other,
+         std::regex("([0-9]+) datasets?\\b[^.]*\\b(arrived|came|handed over)\\b[^.]*\\bafter\\b[^.]*"
+                    "\\b(stopped|stop|ended|lost)")},
+        {Told::other, std::regex("^([0-9]+) datasets? of the capture")},
+    };
+    return PATTERNS;
 }
 
-// The notices that count a run's losses, each with the run's count so far.
-const std::regex
-    DROPPED_DATASETS("^([0-9]+) datasets of the capture were dropped before a save could write them");
-const std::regex DROPPED_FILES("([0-9]+) files? of the capture (was|were) not written");
-const std::regex REPLACED_CAPTURES("^([0-9]+) (sweeps?|records?) of the capture (was|were) replaced");
-const std::regex CLEARED_DATASETS("^([0-9]+) datasets of the capture were cleared unsaved");
+// A count a notice tells: what it counts, the pattern that read it (a running count is one pattern's), the
+// count.
+struct ToldCount {
+    Told what;
+    size_t pattern;
+    uint64_t count;
+};
+
+// The counts in a notice's text; of the kinds that count datasets (cleared, dropped, other) only the first that
+// matches, as a notice counts its datasets one way.
+std::vector<ToldCount> toldCounts(const std::string& text)
+{
+    std::vector<ToldCount> counts;
+    bool datasets = false;
+    const std::vector<ToldPattern>& patterns = toldPatterns();
+    for (size_t i = 0; i < patterns.size(); ++i) {
+        const bool ofDatasets = patterns[i].what == Told::cleared || patterns[i].what == Told::dropped ||
+                                patterns[i].what == Told::other;
+        if (ofDatasets && datasets)
+            continue;
+        std::smatch m;
+        if (!std::regex_search(text, m, patterns[i].text))
+            continue;
+        counts.push_back({patterns[i].what, i, std::strtoull(m[1].str().c_str(), nullptr, 10)});
+        datasets = datasets || ofDatasets;
+    }
+    return counts;
+}
+
+std::optional<uint64_t> countOf(const std::vector<ToldCount>& counts, Told what)
+{
+    for (const ToldCount& c : counts) {
+        if (c.what == what)
+            return c.count;
+    }
+    return std::nullopt;
+}
 
 // ---------------------------------------------------------------------------------------------------
-// The program's posts: recorded, and passed on to the main frame, except the connection a start asks for
-// (the test plays the receiver) and, for two programs, a capture's own end (each program stops its own).
-// Trigger information is handed to the test's delivery (delivery) in its place in the queue: the run it
-// names is the one the test started, which the document knows only from a start on a connection.
+// The program's posts: recorded, and passed on to the main frame, except, for two programs, a capture's own
+// end (each program stops its own) and the sheets a refused configuration would open unattended. The
+// analyzer's scan-stopped event reaches the test first (scanStopped; true holds it back: the analyzer is still
+// handing over a batch that comes late).
 
 class PostRecorder : public NotifyTarget {
 public:
@@ -716,6 +845,11 @@ public:
                 ++startsAsked;
                 return;
             }
+            if (message == WM_COMMAND && (wParam == ID_MODE_TRK_OPTIONS || wParam == ID_MODE_SP_OPTIONS ||
+                                          wParam == ID_MODE_TD_OPTIONS)) {
+                ++sheetsAsked;
+                return;
+            }
             if (message == WM_COMMAND && HIWORD(wParam) == DN_STOP_SCAN && ownStops) {
                 stopsAsked.push_back(LOWORD(wParam));
                 return;
@@ -723,17 +857,17 @@ public:
             if (message == UWM_SET_STATUS_TEXT)
                 statusTexts.push_back(static_cast<UINT>(lParam));
         }
-        if (message == WM_COMMAND && HIWORD(wParam) == DN_TRIGGER_INFO && delivery) {
-            delivery(LOWORD(wParam));
+        if (message == WM_COMMAND && HIWORD(wParam) == DN_SCAN_STOPPED && scanStopped &&
+            scanStopped(LOWORD(wParam)))
             return;
-        }
         if (p_next_ != nullptr)
             p_next_->postMessage(message, wParam, lParam);
     }
 
     int startsAsked = 0;
+    int sheetsAsked = 0;
     bool ownStops = false;
-    std::function<void(WORD)> delivery;
+    std::function<bool(WORD)> scanStopped;
     std::vector<WORD> stopsAsked;
     std::vector<UINT> statusTexts;
 
@@ -767,6 +901,21 @@ struct DocSim {
     // as the analyzer keeps the next event's data aside until then.
     bool feed = false;
     bool gated = false;
+    // Under the feed lock: the analyzer forgot the document (its stop's wait ended and it posted the
+    // scan-stopped event): the data thread hands it nothing more.
+    bool analyzerDone = false;
+    int displayPeriodMs = 0;  // the minimum display period the analyzer hands datasets over with
+    // A stop's last batch on its way (its datasets, of the stopped run's event): it reaches the door once a
+    // later step's road ran the stop's save (armed once the stop's step is over), and the analyzer's
+    // scan-stopped events wait behind it (heldStops of them).
+    int lateBatch = 0;
+    DatasetTag lateTag;
+    bool lateArmed = false;
+    bool holdStopped = false;
+    int heldStops = 0;
+    // The workers' last batch as the link goes (its datasets, of the run's event).
+    int linkBatch = 0;
+    DatasetTag linkTag;
 };
 
 struct ShownBox {
@@ -792,8 +941,13 @@ protected:
         frame()->widget()->hide();
         QTXMngr::getInstance()->getReceiverLimits()->tdMode = 1;
         p_recorder_ = std::make_unique<PostRecorder>(getNotifier().getTarget());
-        p_recorder_->delivery = [this](WORD docId) { queueTriggerInfo(docId); };
+        p_recorder_->scanStopped = [this](WORD docId) { return onAnalyzerStopped(docId); };
+        uiThread_ = std::this_thread::get_id();
         getNotifier().setTarget(p_recorder_.get());
+        // The link is up, as the user connects: the document's door takes datasets only then. The receiver
+        // itself acquires nothing (its clock stands still): the test hands the analyzer's datasets over.
+        host_->useManualClock();
+        ASSERT_NO_FATAL_FAILURE(openLink());
         previousBoxHook_ = setMessageBoxHook([this](const MessageBoxRequest& r) { return onBox(r); });
         // A running capture's notices say what they say without a box: a message all the same.
         // Only a count excuses a loss: the notices of dropped datasets and replaced sweeps or records give the
@@ -855,6 +1009,9 @@ protected:
             const size_t number = next_;  // steps run under its messages follow it
             beginStep(step);
             execute(step);
+            // A stop's late batch comes once a later step's road is over, if nothing it did let it in before.
+            deliverLateBatches(true);
+            armLateBatches();
             settle();
             updateFeeds();
             finding = checkRule();
@@ -867,7 +1024,7 @@ protected:
             step_ = nullptr;
             boxes_.clear();
             statusBefore_ = p_recorder_->statusTexts.size();
-            excusedDocs_.clear();
+            excusedBelow_.clear();
             saidYes_.clear();
             failureTold_ = false;
             stopCaptures();
@@ -889,6 +1046,8 @@ protected:
 
     void stopCaptures()
     {
+        armLateBatches();
+        deliverLateBatches(true);
         {
             std::lock_guard<std::recursive_mutex> hold(feedMutex_);
             for (auto& p_sim : sims_)
@@ -911,13 +1070,13 @@ protected:
     }
 
     // The data thread's share: a few datasets to each document it feeds, tagged as the UI thread's are, and now
-    // and then the display refresh the analyzer posts.
+    // and then the display refresh the analyzer posts. Nothing once the analyzer has forgotten the document.
     void feedOnce(std::mt19937_64& rng)
     {
         std::lock_guard<std::recursive_mutex> hold(feedMutex_);
         for (auto& p_sim : sims_) {
             DocSim& d = *p_sim;
-            if (!d.feed || d.gated || !d.p_doc->isScanning())
+            if (!d.feed || d.gated || d.analyzerDone || !d.p_doc->isScanning())
                 continue;
             const int n = 1 + static_cast<int>(rng() % 4);
             for (int i = 0; i < n; ++i)
@@ -930,24 +1089,37 @@ protected:
         }
     }
 
-    // One dataset of a document's running capture, as the analyzer hands it over, and its tag in the model.
-    // Under the feed lock.
+    // One dataset of a document's running capture, as the analyzer hands it over. Under the feed lock.
     void addTagged(DocSim& d)
     {
-        StdDocContents* p_contents = d.p_doc->getStdContents();
-        const uint32_t id = nextDataset_++;
-        std::unique_ptr<StdDataset> p_ds = harmonicsDataset(10.0f + static_cast<float>(id % 100), 0.5f);
-        p_ds->setTimestamp(MCT_Timestamp{id, 120000, 0});
         DatasetTag tag;
         tag.doc = docIndex(d);
         tag.run = d.run;
         tag.event = d.event;
         tag.separateFiles = d.separateFiles;
+        handToDoor(d, tag);
+    }
+
+    // A dataset handed to the document's door as the analyzer hands it over (addTrkDataset with the minimum
+    // display period), with its tag in the model: every dataset the door received is in a file exactly once, in
+    // a told count, or still pooled. One the door did not take (its contents did not grow, and no trigger
+    // event's end keeps the next event's data aside) is noted with what the door met, for the finding. Under the
+    // feed lock.
+    void handToDoor(DocSim& d, const DatasetTag& tag)
+    {
+        const uint32_t id = nextDataset_++;
+        std::unique_ptr<StdDataset> p_ds = harmonicsDataset(10.0f + static_cast<float>(id % 100), 0.5f);
+        p_ds->setTimestamp(MCT_Timestamp{id, 120000, 0});
         model_.datasets[id] = tag;
+        StdDocContents* p_contents = d.p_doc->getStdContents();
         const uint32_t before = p_contents->getNumSamples();
-        p_contents->addDataset(*p_ds);
-        if (p_contents->getNumSamples() == before)
-            model_.datasets.erase(id);
+        const bool connected = QTXMngr::getInstance()->isConnected();
+        const bool scanning = d.p_doc->isScanning();
+        d.p_doc->addTrkDataset(*p_ds, 0, d.displayPeriodMs);
+        if (p_contents->getNumSamples() == before && !d.gated)
+            model_.refused[id] = !connected ? "with the link lost"
+                                 : scanning ? "while its capture ran"
+                                            : "after its capture stopped";
     }
 
     // Data may have arrived since the program looked (a message is true of the moment it was decided).
@@ -968,7 +1140,11 @@ protected:
     void feedAtClose() { feedRunning(closeFeed_); }
     // Datasets that arrive while a save writes, after it fixed its range: as many as the pool holds or more
     // drop all of that range before the export reads it.
-    void feedWhileWriting() { feedRunning(writeFeed_); }
+    void feedWhileWriting()
+    {
+        deliverLateBatches(false);
+        feedRunning(writeFeed_ + roadFeed_);
+    }
     void feedRunning(int count)
     {
         std::lock_guard<std::recursive_mutex> hold(feedMutex_);
@@ -991,6 +1167,11 @@ protected:
         uint64_t files = 0;
         uint64_t replaced = 0;
         uint64_t cleared = 0;  // tracking datasets cleared unsaved (auto-save off: a re-arm, a restart)
+    };
+    // The last count a pattern of other counts told for a document, and in which of its runs.
+    struct OtherTold {
+        int run = -1;
+        uint64_t count = 0;
     };
 
     // The datasets of the run that a full pool dropped (some may be in a file already).
@@ -1026,32 +1207,36 @@ protected:
 
     // A notice's count belongs to the run of the document it speaks of (owner; -1 when the notice does not
     // say, and a count of dropped datasets then goes to the run that dropped as many or more and was told
-    // less, the closest).
+    // less, the closest). Any other count of the document's datasets excuses as many of its datasets missing
+    // from the files and the pool (noteOtherCount).
     void noteCount(int kind, const std::string& text, int owner)
     {
         std::lock_guard<std::recursive_mutex> hold(feedMutex_);
         if (kind == QTXMngr::NOTICE_AUTO_SAVE_FAILED || kind == QTXMngr::NOTICE_DATASETS_DROPPED)
             failureTold_ = true;
-        if (const std::optional<uint64_t> cleared = noticeCount(text, CLEARED_DATASETS);
-            cleared && kind == QTXMngr::NOTICE_DATA_CLEARED) {
-            const int doc = owner >= 0 ? owner : guessedDoc();
-            told_[{doc, sims_[static_cast<size_t>(doc)]->run}].cleared = *cleared;
-            return;
-        }
         if (kind == QTXMngr::NOTICE_AUTO_SAVE_FAILED) {
             const int doc = owner >= 0 ? owner : guessedDoc();
             autoSaveFailedRuns_.insert({doc, sims_[static_cast<size_t>(doc)]->run});
             return;
         }
-        if (kind == QTXMngr::NOTICE_DATASETS_DROPPED && owner >= 0) {
-            ToldCounts& counts = told_[{owner, sims_[static_cast<size_t>(owner)]->run}];
-            counts.datasets = noticeCount(text, DROPPED_DATASETS).value_or(counts.datasets);
-            counts.files = noticeCount(text, DROPPED_FILES).value_or(counts.files);
-            return;
+        const std::vector<ToldCount> counts = toldCounts(text);
+        const std::optional<uint64_t> cleared = countOf(counts, Told::cleared);
+        const std::optional<uint64_t> datasets = countOf(counts, Told::dropped);
+        const std::optional<uint64_t> files = countOf(counts, Told::files);
+        const std::optional<uint64_t> replaced = countOf(counts, Told::replaced);
+        if (cleared) {
+            const int doc = owner >= 0 ? owner : guessedDoc();
+            told_[{doc, sims_[static_cast<size_t>(doc)]->run}].cleared = *cleared;
         }
-        if (kind == QTXMngr::NOTICE_DATASETS_DROPPED) {
-            const std::optional<uint64_t> datasets = noticeCount(text, DROPPED_DATASETS);
-            const std::optional<uint64_t> files = noticeCount(text, DROPPED_FILES);
+        for (const ToldCount& c : counts) {
+            if (c.what == Told::other)
+                noteOtherCount(owner, c);
+        }
+        if ((datasets || files) && owner >= 0) {
+            ToldCounts& run = told_[{owner, sims_[static_cast<size_t>(owner)]->run}];
+            run.datasets = datasets.value_or(run.datasets);
+            run.files = files.value_or(run.files);
+        } else if (datasets || files) {
             int best = -1;
             uint64_t slack = UINT64_MAX;
             for (size_t i = 0; i < sims_.size(); ++i) {
@@ -1066,18 +1251,36 @@ protected:
             if (best < 0 && step_ != nullptr)
                 best = std::min<int>(step_->doc, static_cast<int>(sims_.size()) - 1);
             best = std::max(best, 0);
-            ToldCounts& counts = told_[{best, sims_[static_cast<size_t>(best)]->run}];
-            counts.datasets = datasets.value_or(counts.datasets);
-            counts.files = files.value_or(counts.files);
-        } else if (kind == QTXMngr::NOTICE_CAPTURES_REPLACED) {
-            const std::optional<uint64_t> replaced = noticeCount(text, REPLACED_CAPTURES);
-            for (size_t i = 0; i < sims_.size() && replaced; ++i) {
+            ToldCounts& run = told_[{best, sims_[static_cast<size_t>(best)]->run}];
+            run.datasets = datasets.value_or(run.datasets);
+            run.files = files.value_or(run.files);
+        }
+        if (replaced) {
+            for (size_t i = 0; i < sims_.size(); ++i) {
                 if (!tracking(sims_[i]->p_doc)) {
                     told_[{static_cast<int>(i), sims_[i]->run}].replaced = *replaced;
                     break;
                 }
             }
         }
+    }
+
+    // A running count of the document's datasets that left it unsaved, of no kind the rule reads otherwise: what
+    // it grew by since the last notice of the same pattern (a count that starts again, or one told in another
+    // run of the document, is new) excuses as many of the document's missing datasets; a count that names no
+    // window (a box) as many of any window's (doc -1).
+    void noteOtherCount(int doc, const ToldCount& c)
+    {
+        if (doc >= static_cast<int>(sims_.size()))
+            return;
+        OtherTold& last = otherTold_[{doc, c.pattern}];
+        // A box names no window: a run started in any window makes its next count a new one.
+        int run = doc >= 0 ? sims_[static_cast<size_t>(doc)]->run : 0;
+        for (const auto& p_sim : sims_)
+            run += doc < 0 ? p_sim->run : 0;
+        const uint64_t grown = last.run != run || c.count < last.count ? c.count : c.count - last.count;
+        last = OtherTold{run, c.count};
+        otherBudget_[doc] += grown;
     }
 
     void startSequence(const std::vector<Step>& steps, bool fresh)
@@ -1097,6 +1300,9 @@ protected:
         writeFeed_ = 0;
         told_.clear();
         clearedAccounted_.clear();
+        otherTold_.clear();
+        otherBudget_.clear();
+        otherAccounted_.clear();
         autoSaveFailedRuns_.clear();
         troubleSeen_ = false;
         troubledRuns_.clear();
@@ -1129,13 +1335,23 @@ protected:
                 p_sim->p_doc = dynamic_cast<CQTXGUIDoc*>(app_->GetDocuments().back());
                 p_sim->p_analyzer = std::make_unique<AnalyzerThread>(1);
                 p_sim->title = p_sim->p_doc->GetTitle();
-                if (concurrent_)
-                    useSmallPool(p_sim->p_doc);
+                useSmallPool(p_sim->p_doc);
                 std::lock_guard<std::recursive_mutex> hold(feedMutex_);
                 sims_.push_back(std::move(p_sim));
             }
         }
+        if (!QTXMngr::getInstance()->isConnected())
+            openLink();
         for (auto& p_sim : sims_) {
+            {
+                std::lock_guard<std::recursive_mutex> hold(feedMutex_);
+                p_sim->lateBatch = 0;
+                p_sim->lateArmed = false;
+                p_sim->holdStopped = false;
+                p_sim->heldStops = 0;
+                p_sim->linkBatch = 0;
+                p_sim->analyzerDone = false;
+            }
             CQTXGUIDoc* p_doc = p_sim->p_doc;
             clearContents(p_doc);
             p_doc->OnNewDocument();  // the configurations of the options just written
@@ -1159,15 +1375,27 @@ protected:
         steps_ = &steps;
     }
 
-    // A pool that overflows within a sequence; what it drops is known to the model.
+    // The document's tracking contents: what a pool that overflows drops is known to the model.
     void useSmallPool(CQTXGUIDoc* p_doc)
     {
         StdCfgObj cfg;
         p_doc->getStdContents()->getStdCfg(cfg);
-        auto p_contents = std::make_unique<SmallPoolContents>(CONCURRENT_POOL, [this](uint32_t id) {
-            std::lock_guard<std::recursive_mutex> hold(feedMutex_);
-            model_.poolDropped.insert(id);
-        });
+        // The plain suite's pool keeps every dataset; the concurrent suite's overflows within a sequence. A
+        // stopped capture's late batch comes by the time a road looks at the capture after the stop's save.
+        auto p_contents = std::make_unique<SmallPoolContents>(
+            concurrent_ ? CONCURRENT_POOL : INT_MAX,
+            [this](uint32_t id) {
+                std::lock_guard<std::recursive_mutex> hold(feedMutex_);
+                model_.poolDropped.insert(id);
+            },
+            [this, p_doc] {
+                if (std::this_thread::get_id() != uiThread_ || step_ == nullptr)
+                    return;
+                for (auto& p_sim : sims_) {
+                    if (p_sim->p_doc == p_doc && !p_doc->isScanning() && !p_doc->isStopped())
+                        deliverLateBatch(*p_sim);
+                }
+            });
         p_contents->setStdCfg(cfg);
         p_doc->setStdContents(std::move(p_contents));
     }
@@ -1219,10 +1447,14 @@ protected:
 
     void closeDocuments()
     {
-        std::lock_guard<std::recursive_mutex> hold(feedMutex_);
-        for (auto& p_sim : sims_)
-            p_sim->p_analyzer.reset();
-        sims_.clear();
+        {
+            // The close stops a running capture, and the scanner's stop waits for the analyzer's last event,
+            // which takes the feed lock: not held across it.
+            std::lock_guard<std::recursive_mutex> hold(feedMutex_);
+            for (auto& p_sim : sims_)
+                p_sim->p_analyzer.reset();
+            sims_.clear();
+        }
         const std::vector<CDocument*> docs = app_->GetDocuments();
         for (CDocument* p_doc : docs) {
             p_doc->SetModifiedFlag(FALSE);
@@ -1291,7 +1523,7 @@ protected:
         step_ = &step;
         boxes_.clear();
         statusBefore_ = p_recorder_->statusTexts.size();
-        excusedDocs_.clear();
+        excusedBelow_.clear();
         saidYes_.clear();
         failureTold_ = false;
         dialogShown_ = false;
@@ -1323,10 +1555,12 @@ protected:
         DocSim& d = sim(s);
         CQTXGUIDoc* p_doc = d.p_doc;
         // The acquisition stops before what stops or restarts it goes on (the scanner's stop waits for it).
+        // The tracking sheet's apply stops it itself: the data thread hands datasets over until the analyzer has
+        // ended.
         if (isStart(s.op) || s.op == Op::Stop || s.op == Op::RecallSetup || s.op == Op::FileOptions ||
-            s.op == Op::SizeLimit || s.op == Op::EndsItself || s.op == Op::Close)
+            s.op == Op::SizeLimit || s.op == Op::EndsItself || s.op == Op::Close || s.op == Op::LateStop)
             pauseFeed(d);
-        if (s.op == Op::RecallSetup) {
+        if (s.op == Op::RecallSetup || s.op == Op::LinkLost) {
             for (auto& p_sim : sims_)
                 pauseFeed(*p_sim);
         }
@@ -1350,14 +1584,14 @@ protected:
             const bool trk = s.op == Op::StartFree || s.op == Op::StartTrigger;
             if (trk && p_doc->isScanning())
                 break;
-            const int asked = p_recorder_->startsAsked;
+            const unsigned liveBefore = p_doc->getLiveRun();
             static const std::map<Op, UINT> IDS = {{Op::StartFree, ID_SCAN_FREE_RUN},
                                                    {Op::StartTrigger, ID_SCAN_TRIGGER},
                                                    {Op::StartSweep, ID_SCAN_SWEEP},
                                                    {Op::StartTd, ID_SCAN_TD}};
             dispatch(p_doc, IDS.at(s.op));
             QTXMngr::getInstance()->setPendingCommand(0);
-            if (p_recorder_->startsAsked == asked)
+            if (!p_doc->isScanning() || p_doc->getLiveRun() == 0 || p_doc->getLiveRun() == liveBefore)
                 break;
             // What the new run clears of the last one is accounted for as any loss: by a question the user
             // answered to let it go, or by the run's count of datasets cleared unsaved.
@@ -1536,7 +1770,182 @@ protected:
         case Op::Close:
             closeDocument(d);
             break;
+        case Op::SheetApply:
+            sheetApply(d, s);
+            break;
+        case Op::LateStop:
+            lateStop(d, s.arg);
+            break;
+        case Op::LinkLost:
+            linkLost(s.arg);
+            break;
         }
+    }
+
+    // --- the link, the analyzer's end, the late batch ---
+
+    ConnectionOpts* connectionOpts() { return frame()->getConnectionDlg()->getOpts(); }
+
+    // Connection > Open, as the user makes it, without reconnecting by itself (the steps say when the link goes
+    // and comes back). The receiver offers the time domain.
+    void openLink()
+    {
+        frame()->OnConnectionOpen();
+        pumpEvents();
+        ASSERT_TRUE(QTXMngr::getInstance()->isConnected()) << "no link to the stand-in receiver";
+        connectionOpts()->setReconnect(0);
+        QTXMngr::getInstance()->getReceiverLimits()->tdMode = 1;
+        QTXMngr::getInstance()->setPendingCommand(0);
+    }
+
+    // The analyzer's scan-stopped event for a document (or the one the frame posts for it): once its capture is
+    // stopped, the analyzer has forgotten the document and the data thread hands it nothing more. While a stop's
+    // last batch is still on its way the event waits behind it (true: held back). Any thread.
+    bool onAnalyzerStopped(WORD docId)
+    {
+        DocSim* p_sim = nullptr;
+        std::lock_guard<std::recursive_mutex> hold(feedMutex_);
+        for (auto& p_each : sims_) {
+            if (p_each->p_doc->getDocId() == docId)
+                p_sim = p_each.get();
+        }
+        if (p_sim == nullptr)
+            return false;
+        if (p_sim->linkBatch > 0) {
+            // The link went first: the workers' last hand-over comes as they end, before their event.
+            for (int i = 0; i < p_sim->linkBatch; ++i)
+                handToDoor(*p_sim, p_sim->linkTag);
+            p_sim->linkBatch = 0;
+        }
+        if (p_sim->holdStopped) {
+            ++p_sim->heldStops;
+            return true;
+        }
+        if (!p_sim->p_doc->isScanning())
+            p_sim->analyzerDone = true;
+        return false;
+    }
+
+    // Mode > Stop while the receiver's last batch is on its way: the stop's wait runs out (the analyzer's
+    // scan-stopped event waits behind the batch), and the batch comes after a later road ran the stop's save.
+    void lateStop(DocSim& d, int batch)
+    {
+        if (d.running && tracking(d.p_doc) && d.p_doc->isScanning()) {
+            std::lock_guard<std::recursive_mutex> hold(feedMutex_);
+            d.lateBatch = batch;
+            d.lateTag = DatasetTag{docIndex(d), d.run, d.event, d.separateFiles};
+            d.lateArmed = false;
+            d.holdStopped = true;
+        }
+        if (sims_.size() == 1)
+            command(ID_MODE_STOP);
+        else
+            d.p_doc->OnScanStop();
+    }
+
+    // The stop's step is over: its late batch comes with what follows.
+    void armLateBatches()
+    {
+        std::lock_guard<std::recursive_mutex> hold(feedMutex_);
+        for (auto& p_sim : sims_)
+            p_sim->lateArmed = p_sim->lateBatch > 0;
+    }
+
+    // The late batches that may come now: any armed one (all: once a road's step is over), or only those whose
+    // document has run its stop's save (a road under way).
+    void deliverLateBatches(bool all)
+    {
+        for (auto& p_sim : sims_) {
+            if (all || (!p_sim->p_doc->isScanning() && !p_sim->p_doc->isStopped()))
+                deliverLateBatch(*p_sim);
+        }
+    }
+
+    // The late batch reaches the document's door, then the analyzer's scan-stopped event that waited behind it.
+    void deliverLateBatch(DocSim& d)
+    {
+        bool repost = false;
+        {
+            std::lock_guard<std::recursive_mutex> hold(feedMutex_);
+            if (!d.lateArmed || d.lateBatch == 0)
+                return;
+            for (int i = 0; i < d.lateBatch; ++i)
+                handToDoor(d, d.lateTag);
+            d.lateBatch = 0;
+            d.lateArmed = false;
+            d.holdStopped = false;
+            repost = d.heldStops > 0;
+            d.heldStops = 0;
+        }
+        if (repost)
+            d.p_doc->postScanStopped();
+    }
+
+    // The link goes while the workers still hand over their last batch: the main frame's comm event closes the
+    // link before the workers end, so each running tracking capture's batch meets a closed link. Then the user
+    // connects again.
+    void linkLost(int batch)
+    {
+        for (auto& p_sim : sims_) {
+            std::lock_guard<std::recursive_mutex> hold(feedMutex_);
+            p_sim->lateArmed = p_sim->lateBatch > 0;
+        }
+        deliverLateBatches(true);
+        {
+            std::lock_guard<std::recursive_mutex> hold(feedMutex_);
+            for (auto& p_sim : sims_) {
+                DocSim& d = *p_sim;
+                if (d.running && tracking(d.p_doc) && d.p_doc->isScanning()) {
+                    d.linkBatch = batch;
+                    d.linkTag = DatasetTag{docIndex(d), d.run, d.event, d.separateFiles};
+                }
+            }
+        }
+        frame()->onCommEvent();
+        {
+            // A capture whose analyzer posted nothing as the link went: its batch comes now, the link closed.
+            std::lock_guard<std::recursive_mutex> hold(feedMutex_);
+            for (auto& p_sim : sims_) {
+                DocSim& d = *p_sim;
+                for (int i = 0; i < d.linkBatch; ++i)
+                    handToDoor(d, d.linkTag);
+                d.linkBatch = 0;
+            }
+        }
+        settle();
+        openLink();
+        settle();
+    }
+
+    // Mode > Options on a tracking capture: the tracking sheet opens, its Trigger page's threshold is changed and
+    // OK pressed. Its apply check asks about the tracking data no save wrote before the sheet stores anything;
+    // data go on arriving (while its Save As dialog is open, while that save writes), and the apply then stops
+    // the capture: Yes saves all that the apply lets go, No only what was held at the answer.
+    void sheetApply(DocSim& d, const Step& s)
+    {
+        CQTXGUIDoc* p_doc = d.p_doc;
+        if (!tracking(p_doc))
+            return;
+        const RoadBefore before = roadBefore();
+        CScanPropertySheet* p_sheet = p_doc->getScanSheet();
+        const std::string volts = std::to_string(100 + (++sheetChanges_ % 50));
+        bool pressed = false;
+        QTimer::singleShot(0, [&] {
+            pumpEvents();
+            setVoltageThreshold(p_sheet, volts);
+            p_sheet->PressButton(PSBTN_OK);
+            if (p_sheet->GetSafeHwnd() != nullptr && p_sheet->widget()->isVisible())
+                p_sheet->PressButton(PSBTN_CANCEL);
+            pressed = true;
+        });
+        roadFeed_ = dialogFeedOf(s);
+        dispatch(p_doc, ID_MODE_TRK_OPTIONS);
+        roadFeed_ = 0;
+        pumpEvents();
+        if (!pressed)
+            return;
+        settle();
+        checkRoadLetGo(d, before, "the tracking sheet's apply");
     }
 
     // File > Close on the document; once it is gone, File > New opens the one the next steps use (its data
@@ -1551,17 +1960,22 @@ protected:
             return;
         }
         {
+            // What was still on its way for the closed document reaches no door: the analyzer forgot it.
             std::lock_guard<std::recursive_mutex> hold(feedMutex_);
             d.running = false;
             d.feed = false;
             d.gated = false;
+            d.lateBatch = 0;
+            d.lateArmed = false;
+            d.holdStopped = false;
+            d.heldStops = 0;
+            d.analyzerDone = false;
         }
         pumpEvents();
         flushDeferredDeletes();
         command(ID_FILE_NEW);
         auto* p_new = dynamic_cast<CQTXGUIDoc*>(app_->GetDocuments().back());
-        if (concurrent_)
-            useSmallPool(p_new);
+        useSmallPool(p_new);
         std::lock_guard<std::recursive_mutex> hold(feedMutex_);
         d.p_analyzer = std::make_unique<AnalyzerThread>(1);
         d.p_doc = p_new;
@@ -1589,9 +2003,9 @@ protected:
     // A failure the step told (a box, the auto-save failure notice) leaves them waiting.
     void checkRoadLetGo(DocSim& d, const RoadBefore& before, const char* road)
     {
-        // A capture the road did not stop (File Options stops it through the scanner, which this test does
-        // not run) keeps its data under way.
-        if (failureTold_ || d.p_doc->isScanning())
+        // A capture the road did not stop keeps its data under way, and one whose stop's save is still to come
+        // (the analyzer's last event has not come) has not let them go yet.
+        if (failureTold_ || d.p_doc->isScanning() || d.p_doc->isStopped())
             return;
         std::lock_guard<std::recursive_mutex> hold(feedMutex_);
         uint64_t left = 0;
@@ -1632,33 +2046,6 @@ protected:
         }
     }
 
-    // Trigger information of the run the test started reaches the document as the main frame routes it, in
-    // its place among the other posts; information of a run that has been stopped since is not acted on.
-    void queueTriggerInfo(WORD docId)
-    {
-        DocSim* p_sim = nullptr;
-        for (auto& p_each : sims_) {
-            if (p_each->p_doc->getDocId() == docId)
-                p_sim = p_each.get();
-        }
-        if (p_sim == nullptr)
-            return;
-        const int run = p_sim->run;
-        const unsigned sequence = sequenceNumber_;
-        QMetaObject::invokeMethod(
-            qApp,
-            [this, docId, run, sequence] {
-                if (sequence != sequenceNumber_)
-                    return;
-                for (auto& p_each : sims_) {
-                    if (p_each->p_doc->getDocId() == docId && p_each->run == run &&
-                        p_each->p_doc->isScanning())
-                        p_each->p_doc->onTriggerInfo();
-                }
-            },
-            Qt::QueuedConnection);
-    }
-
     void beginRun(DocSim& d)
     {
         CQTXGUIDoc* p_doc = d.p_doc;
@@ -1674,8 +2061,14 @@ protected:
             opts.isTriggersToSeparateFiles() && p_doc->getScanMode() == CQTXGUIDoc::e_smodeTrigger;
         d.triggerDue = false;
         d.eventData = false;
-        // The receiver runs: the document acquires, as when the analyzer's first data arrive.
-        p_doc->onTriggerInfo();
+        {
+            // A new run of the analyzer for the document, with the display period of its configuration.
+            std::lock_guard<std::recursive_mutex> hold(feedMutex_);
+            d.analyzerDone = false;
+            StdCfgObj cfg;
+            p_doc->getStdContents()->getStdCfg(cfg);
+            d.displayPeriodMs = static_cast<int>(cfg.getDataUpdateRate());
+        }
         if (p_doc->isSweepMode())
             d.p_analyzer->setupSweep(*p_doc->getSweepContents()->getSweepCfgObj(), p_doc);
         else if (p_doc->isTdMode())
@@ -2181,6 +2574,11 @@ protected:
         box.type = r.type;
         const UINT buttons = r.type & 0xF;
         int answer = IDOK;
+        // A stopped capture's late batch reaches its document while the road that ran the stop's save asks.
+        deliverLateBatches(false);
+        DocSim* p_asked = step_ != nullptr ? &askedSim() : nullptr;
+        bool letGo = false;
+        bool declined = false;
         if (buttons == MB_YESNO || buttons == MB_YESNOCANCEL) {
             // The step's answers, Yes past them, and No to a question asked over and over (or outside the
             // steps, when a sequence is wound up).
@@ -2190,26 +2588,27 @@ protected:
             box.yes = yes;
             answer = yes ? IDYES : IDNO;
             const bool saveQuestion = r.text.rfind("Save changes to", 0) == 0;
+            if (saveQuestion && p_asked != nullptr)
+                checkAskedAboutOwnSave(*p_asked, r.text);
             if (buttons == MB_YESNOCANCEL && saveQuestion && step_ != nullptr && step_->op == Op::Close &&
                 step_->arg == 1 && question_ == 1) {
                 // Cancel: the document stays as it was.
                 boxes_.push_back(box);
                 return IDCANCEL;
             }
-            if (saveQuestion && step_ != nullptr)
-                checkOffer(askedSim(), r.text, yes);
-            // Declining a save, or agreeing to clear, is the user's choice to drop the asking document's data.
-            if (step_ != nullptr &&
-                ((!yes && saveQuestion) || (yes && r.text.find("will clear all data") != std::string::npos)))
-                excusedDocs_.insert(docIndex(askedSim()));
-            if (yes && saveQuestion && step_ != nullptr)
-                saidYes_.insert(docIndex(askedSim()));
-            if (!yes && saveQuestion && step_ != nullptr) {
-                const std::set<uint32_t> offered = pooledIds(askedSim().p_doc);
-                model_.declined.insert(offered.begin(), offered.end());
-            }
+            if (saveQuestion && p_asked != nullptr)
+                checkOffer(*p_asked, r.text, yes);
+            // Declining a save, or agreeing to clear, is the user's choice to drop the asking document's data:
+            // those it holds when the answer is given (below, once the steps under the question have run).
+            letGo = p_asked != nullptr && ((!yes && saveQuestion) ||
+                                           (yes && r.text.find("will clear all data") != std::string::npos));
+            declined = p_asked != nullptr && !yes && saveQuestion;
+            if (yes && saveQuestion && p_asked != nullptr)
+                saidYes_.insert(docIndex(*p_asked));
         } else {
             failureTold_ = true;  // a box that only tells (a failed save says so in one)
+            // A count it tells is told as a notice's is (a capture that no longer runs tells in a box).
+            noteCount(QTXMngr::NOTICE_OTHER, r.text, -1);
         }
         if (step_ != nullptr)
             checkAlreadySaved(askedSim(), r.text);
@@ -2222,7 +2621,60 @@ protected:
         }
         boxes_.push_back(box);
         runNestedSteps(buttons != MB_YESNO && buttons != MB_YESNOCANCEL);
+        // The answer: what the document holds now is let go; what reaches it later must still be written or told.
+        if (letGo) {
+            // The data thread waits for this window until the step is over: the program acts on the answer at
+            // once, and a dataset that came in the instant between would go with those let go. What the road's
+            // own feeds bring after the answer is still to be written or told.
+            std::lock_guard<std::recursive_mutex> hold(feedMutex_);
+            p_asked->feed = false;
+            excusedBelow_[docIndex(*p_asked)] = nextDataset_;
+            if (declined) {
+                const std::set<uint32_t> offered = pooledIds(p_asked->p_doc);
+                model_.declined.insert(offered.begin(), offered.end());
+            }
+        }
         return answer;
+    }
+
+    // No question is asked about data the road's own save writes: a window whose tracking capture runs, with
+    // auto-save on throughout its run and no failure of it told, has the road's stop write its data (a window's
+    // close stops its capture, a trigger capture's too; a save that is to fail has not failed yet, and the
+    // question is asked before it); only a sweep or record on screen or in another mode that no save wrote is
+    // for the question.
+    void checkAskedAboutOwnSave(DocSim& d, const std::string& text)
+    {
+        if (step_ == nullptr || (step_->op != Op::Close && step_->op != Op::RecallSetup &&
+                                 step_->op != Op::FileOptions && step_->op != Op::SheetApply))
+            return;
+        CQTXGUIDoc* p_doc = d.p_doc;
+        if (!d.running || !p_doc->isScanning() || !tracking(p_doc))
+            return;
+        const RunKey key{docIndex(d), d.run};
+        const auto autoSave = runAutoSave_.find(key);
+        SaveFileOpts opts;
+        opts.load();
+        if (autoSave == runAutoSave_.end() || !autoSave->second || !opts.isAutoSaveEnabled())
+            return;
+        // A failure told in any of the window's runs may still stand (its data not all saved since).
+        for (const RunKey& failed : autoSaveFailedRuns_) {
+            if (failed.first == key.first)
+                return;
+        }
+        for (const bool sweep : {true, false}) {
+            const uint32_t shown = shownCapture(p_doc, sweep);
+            if (shown == UINT32_MAX ||
+                (shown != 0 && !savedCaptures_.count(shown) && !declinedCaptures_.count(shown)))
+                return;
+        }
+        std::lock_guard<std::recursive_mutex> hold(feedMutex_);
+        stepViolations_.push_back(
+            {"a question about data the road's own save writes",
+             "\"" + text + "\" asked of " + static_cast<char>('A' + key.first) + " (run " +
+                 std::to_string(key.second) + ", " +
+                 (p_doc->getScanMode() == CQTXGUIDoc::e_smodeTrigger ? "trigger" : "free run") +
+                 " capture running, auto-save on and no failure of it told, " +
+                 std::to_string(pooledIds(p_doc).size()) + " datasets pooled)"});
     }
 
     // The document whose question is open: the one a road asks in turn (Recall Setup asks each), else the
@@ -2400,6 +2852,7 @@ protected:
     std::optional<std::string> onFileDialog(const FileDialogRequest&)
     {
         dialogShown_ = true;
+        deliverLateBatches(false);
         std::optional<std::string> answer;
         if (!fileAnswers_.empty()) {
             answer = fileAnswers_.front();
@@ -2604,7 +3057,7 @@ protected:
                 ++tally.dropped;  // excused only by the run's count
             else if (model_.excused.count(id))
                 ++tally.letGo;
-            else if (model_.cleared.count(id))
+            else if (model_.cleared.count(id) || model_.toldOther.count(id))
                 ++tally.cleared;
             else
                 missing.push_back(id);
@@ -2616,20 +3069,27 @@ protected:
         for (const uint32_t id : missing) {
             const DatasetTag& tag = model_.datasets.at(id);
             // Declined earlier ("Save changes to ...?" No) and let go since, or let go at this step's answer.
-            if ((excusedDocs_.count(tag.doc) && !model_.leftAtRearm.count(id)) || model_.declined.count(id)) {
+            // One the door refused was never the document's to let go.
+            const auto answered = excusedBelow_.find(tag.doc);
+            if (!model_.refused.count(id) && ((answered != excusedBelow_.end() && id < answered->second &&
+                                               !model_.leftAtRearm.count(id)) ||
+                                              model_.declined.count(id))) {
                 model_.excused.insert(id);
                 ++tallies[{tag.doc, tag.run}].letGo;
             } else {
                 untold[{tag.doc, tag.run}].push_back(id);
             }
         }
+        std::vector<uint32_t> toldNow;  // matched to a told count in this check
         for (const auto& [key, counts] : told_) {
             const uint64_t accounted = clearedAccounted_[key];
             std::vector<uint32_t>& ids = untold[key];
             const uint64_t take =
                 std::min<uint64_t>(counts.cleared - std::min(counts.cleared, accounted), ids.size());
-            for (uint64_t i = 0; i < take; ++i)
+            for (uint64_t i = 0; i < take; ++i) {
                 model_.cleared.insert(ids[i]);
+                toldNow.push_back(ids[i]);
+            }
             ids.erase(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(take));
             clearedAccounted_[key] = accounted + take;
             tallies[key].cleared += take;
@@ -2638,17 +3098,74 @@ protected:
                     {"a count of cleared datasets told that did not happen",
                      tallyText(key, tallies[key]) + ", " + std::to_string(counts.cleared) + " told cleared"});
         }
+        // Any other count of the document's datasets told (the hand-over of a trigger event that could not
+        // keep them, those that arrived after the capture stopped, ...) accounts for as many of its missing ones.
+        for (const int owner : {0, -1}) {
+            for (auto& [key, ids] : untold) {
+                const int doc = owner < 0 ? -1 : key.first;
+                const uint64_t budget = otherBudget_[doc];
+                uint64_t& accounted = otherAccounted_[doc];
+                const uint64_t take = std::min<uint64_t>(budget - std::min(budget, accounted), ids.size());
+                for (uint64_t i = 0; i < take; ++i) {
+                    model_.toldOther.insert(ids[i]);
+                    toldNow.push_back(ids[i]);
+                }
+                ids.erase(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(take));
+                accounted += take;
+                tallies[key].cleared += take;
+            }
+        }
+        // Yes to a road's question writes all that the road lets go into the chosen file: none of the window's
+        // data goes in a told count then (one the door refused was never the window's).
+        if (step_ != nullptr && (step_->op == Op::Close || step_->op == Op::RecallSetup ||
+                                 step_->op == Op::FileOptions || step_->op == Op::SheetApply)) {
+            std::map<int, uint64_t> toldAfterYes;
+            for (const uint32_t id : toldNow) {
+                const int doc = model_.datasets.at(id).doc;
+                if (saidYes_.count(doc) && !model_.refused.count(id))
+                    ++toldAfterYes[doc];
+            }
+            for (const auto& [doc, n] : toldAfterYes)
+                found.push_back({"Yes to the question saved only part of what the road let go",
+                                 std::to_string(n) + " datasets of " + static_cast<char>('A' + doc) +
+                                     " told gone unsaved after Yes to its question"});
+        }
+        for (const auto& [doc, budget] : otherBudget_) {
+            if (finalCheck_ && budget > otherAccounted_[doc])
+                found.push_back({"a count of datasets told that did not happen",
+                                 std::to_string(budget) + " datasets " +
+                                     (doc < 0 ? std::string("of no window named")
+                                              : std::string("of ") + static_cast<char>('A' + doc)) +
+                                     " told gone, " + std::to_string(otherAccounted_[doc]) +
+                                     " missing from the files and the pool"});
+        }
         for (const auto& [key, ids] : untold) {
             if (ids.empty())
                 continue;
             std::string list;
-            for (size_t i = 0; i < ids.size() && i < 8; ++i)
-                list += (i ? ", " : "") + std::to_string(ids[i]);
-            found.push_back(
-                {lossKind(), std::to_string(ids.size()) +
-                                 " dataset(s) neither saved, held, let go at the user's answer nor "
-                                 "told (" +
-                                 list + "); " + tallyText(key, tallies[key])});
+            std::string refused;
+            size_t refusedCount = 0;
+            for (size_t i = 0; i < ids.size(); ++i) {
+                if (i < 8)
+                    list += (i ? ", " : "") + std::to_string(ids[i]);
+                if (const auto it = model_.refused.find(ids[i]); it != model_.refused.end()) {
+                    ++refusedCount;
+                    if (refused.empty())
+                        refused = it->second;
+                }
+            }
+            // A dataset the document's door did not take is lost there, whatever road the step took.
+            const std::string kind = refused.empty()
+                                         ? lossKind()
+                                         : "datasets refused at the document's door " + refused + ", untold";
+            found.push_back({kind, std::to_string(ids.size()) +
+                                       " dataset(s) neither saved, held, let go at the user's answer nor "
+                                       "told (" +
+                                       list +
+                                       (refusedCount > 0 ? "; " + std::to_string(refusedCount) +
+                                                               " of them refused at the door"
+                                                         : std::string()) +
+                                       "); " + tallyText(key, tallies[key])});
         }
         // The count told never exceeds what the pool dropped; once the run is over (a later run started, or
         // the sequence stopped) it is exactly that.
@@ -2693,7 +3210,10 @@ protected:
             const CaptureTag& tag = model_.captures.at(id);
             captureRuns.insert({tag.doc, tag.run});
         }
-        classifyGoneCaptures(check, excusedDocs_);
+        std::set<int> excusedDocs;
+        for (const auto& [doc, below] : excusedBelow_)
+            excusedDocs.insert(doc);
+        classifyGoneCaptures(check, excusedDocs);
         for (const uint32_t id : model_.capturesReplaced) {
             const CaptureTag& tag = model_.captures.at(id);
             if (!check.savedCaptures.count(id))
@@ -2769,11 +3289,15 @@ protected:
         std::map<uint32_t, CaptureTag> captures;
         std::set<uint32_t> excused;
         std::set<uint32_t> cleared;  // counted in their run's notice of datasets cleared unsaved
+        std::set<uint32_t> toldOther;  // counted in another notice of the document's datasets
         std::set<uint32_t> declined;  // offered for saving, and the user said No
         // Gone from the pool at a re-arm: they left by the re-arm, before any answer took effect, so only
         // the re-arm's count of cleared datasets accounts for them.
         std::set<uint32_t> leftAtRearm;
         std::set<uint32_t> poolDropped;  // dropped by a full pool (the oldest make room)
+        // Handed to the document's door and not taken, with what the door met (the link lost, the capture
+        // stopped, ...): a finding unless a count told their loss.
+        std::map<uint32_t, std::string> refused;
         std::set<uint32_t> storedCaptures;  // sweeps and records the document took whole
         std::set<uint32_t> capturesLetGo;  // at the user's word, or given way to the next without auto-save
         std::set<uint32_t> capturesReplaced;  // gone from the document unsaved, not at the user's word
@@ -2803,11 +3327,16 @@ protected:
     const Step* step_ = nullptr;
     bool inBox_ = false;
     int question_ = 0;
-    std::set<int> excusedDocs_;  // documents whose question the step's user answered to let data go
     std::set<int> saidYes_;  // documents whose "Save changes to ...?" the step's user answered Yes
     bool failureTold_ = false;  // the step showed a box that only tells, or the auto-save failure notice
     int askingDoc_ = -1;  // the document a road asks in turn
     std::map<RunKey, uint64_t> clearedAccounted_;  // datasets matched to the run's count of those cleared
+    std::map<std::pair<int, size_t>, OtherTold> otherTold_;  // by document and pattern
+    std::map<int, uint64_t> otherBudget_;  // by document: datasets other counts told left it unsaved
+    std::map<int, uint64_t> otherAccounted_;  // of those, matched to missing datasets
+    // Documents whose question the step's user answered to let data go, each with the first dataset id handed
+    // over after the answer: only those before it were held at the answer and are let go by it.
+    std::map<int, uint32_t> excusedBelow_;
     std::set<RunKey> autoSaveFailedRuns_;  // runs whose auto-save failure was told
     bool troubleSeen_ = false;  // the sequence has made the data folder or its files fail a save
     bool closerSet_ = false;  // saved files are closed by the test's closer (failing, or feeding data)
@@ -2819,6 +3348,9 @@ protected:
     bool finalCheck_ = false;  // the captures have stopped: every run is over
     int closeFeed_ = 0;  // datasets that arrive while each saved file is closed
     int writeFeed_ = 0;  // datasets that arrive while each save writes
+    std::thread::id uiThread_;
+    int roadFeed_ = 0;  // more of them, during the step's road (its Save As, before its stop)
+    int sheetChanges_ = 0;  // the tracking sheet's changes so far: each apply changes a value
     std::unique_ptr<OnShow> p_duringWrite_;
     size_t statusBefore_ = 0;
     std::vector<ShownBox> boxes_;

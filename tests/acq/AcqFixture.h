@@ -282,6 +282,38 @@ private:
     int sinceLog_ = 0;
 };
 
+// A document whose hand-off stops at its first dataset until the test lets it go on.
+class WaitingDocument : public TestDocument {
+public:
+    void addTrkDataset(StdDataset& ds, int count, int period) override
+    {
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            entered_ = true;
+            changed_.notify_all();
+            changed_.wait(lock, [&] { return released_; });
+        }
+        TestDocument::addTrkDataset(ds, count, period);
+    }
+    bool waitEntered()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(20), [&] { return entered_; });
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool entered_ = false;
+    bool released_ = false;
+};
+
 // 13.56 MHz with harmonics 1 to 5, fixed, a dataset every `rateMs`.
 inline StdCfgObj freeRunConfig(int rateMs = 10)
 {

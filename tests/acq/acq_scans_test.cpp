@@ -297,5 +297,34 @@ TEST_F(AcqTest, DatasetsTheReceiverDroppedAreCountedAndToldOnceInTheStatusBar)
     EXPECT_FALSE(mngr()->takeStatusText(text));
 }
 
+// The connection closes during a free run while the document takes its time with the analyzer's hand-off (as a
+// window busy drawing does): the close lets the scan end with that hand-off, so that every dataset the program
+// read from the receiver reaches the document before the threads stop.
+TEST_F(AcqTest, AClosingConnectionLetsTheLastHandOffEndFirst)
+{
+    connect();
+    ASSERT_TRUE(mngr()->isConnected());
+    WaitingDocument doc;
+    const StdCfgObj cfg = freeRunConfig(10);
+    const FreeRunOpts opts = saveFreeRun(20, 1000, true);
+    scanner()->configStdTracking(opts, cfg, &doc);
+    doc.startTracking(cfg, true, 0);
+    ASSERT_TRUE(scanner()->startScan(e_smodeFree));
+    ASSERT_TRUE(runUntil([&] { return host_->production().tracking >= 20; }));
+    ASSERT_TRUE(doc.waitEntered());
+    // Everything measured read: the scanner asks again and again without anything new.
+    const uint64_t packets = host_->packetCount();
+    ASSERT_TRUE(host_->waitForPacketCount(packets + 3, 10000));
+    const uint64_t read = host_->production().tracking - host_->production().droppedTracking;
+
+    std::thread closer([&] { mngr()->disconnect(); });
+    ASSERT_TRUE(waitFor([&] { return !mngr()->isConnected(); }));
+    // Time for a close that does not wait for the scan to stop the analyzer under the hand-off.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    doc.release();
+    closer.join();
+    EXPECT_EQ(read, doc.rowCount());
+}
+
 }  // namespace
 }  // namespace acqtest

@@ -452,38 +452,6 @@ TEST_F(AnalyzerUnit, AStoredDescriptionKeeps255CharactersAndItsTerminator)
     ASSERT_TRUE(waitFor([&] { return doc_.countLine("TriggerBegin " + std::string(255, 'x')) == 1; }));
 }
 
-// A document whose hand-off stops at its first dataset until the test lets it go on.
-class WaitingDocument : public TestDocument {
-public:
-    void addTrkDataset(StdDataset& ds, int count, int period) override
-    {
-        {
-            std::unique_lock<std::mutex> lock(mutex_);
-            entered_ = true;
-            changed_.notify_all();
-            changed_.wait(lock, [&] { return released_; });
-        }
-        TestDocument::addTrkDataset(ds, count, period);
-    }
-    bool waitEntered()
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(20), [&] { return entered_; });
-    }
-    void release()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        released_ = true;
-        changed_.notify_all();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool entered_ = false;
-    bool released_ = false;
-};
-
 struct HandOffCase {
     const char* name;
     bool triggered;

@@ -90,6 +90,12 @@ bool PollScanner::init()
 
 void PollScanner::shutdown()
 {
+    // The link is closed by now: a scan still under way fails at its next request and ends with the analyzer's
+    // last hand-off (scanComplete), so that every dataset the receiver handed over reaches the document before
+    // the threads stop.
+    if (busy_.load() != 0) {
+        idleEvent_.wait(SHUTDOWN_SCAN_WAIT_MS);
+    }
     requestStop();
     startEvent_.set();
     requestStop();
@@ -210,7 +216,10 @@ void PollScanner::run()
                 postScanEnded();
             if (fatal) {
                 setRunning(false);
-                getNotifier().postWarning(IDS_CONNECTION_LOST);
+                // A connection the user closed is no loss to tell.
+                if (!isUserClose()) {
+                    getNotifier().postWarning(IDS_CONNECTION_LOST);
+                }
             } else if (errorCode == e_mcerrSuccess) {
                 getNotifier().postWarning(IDS_CONNECTION_LOST);
             } else if (firstRefusal) {

@@ -38,6 +38,8 @@ public:
     static constexpr int MAX_POLL_MS = 1000;
     static constexpr int SEGMENT_POLL_MS = 50;
     static constexpr int NO_DATA_MS = 3000;
+    // How long the shutdown waits for a scan under way to end once the link is closed.
+    static constexpr int SHUTDOWN_SCAN_WAIT_MS = 2000;
     static constexpr uint32_t STATUS_CFG_CHANGED = 0x10;
     static constexpr uint32_t STATUS_TRANSIENT_WAITING = 0x200000;
     // The supervisor's warning word: the receiver dropped datasets (its queue overflowed). It stays set until

@@ -103,6 +103,10 @@ public:
     virtual bool isScanning() = 0;
     // A scan is still under way although it was asked to end (a stop whose wait ran out).
     virtual bool isStopping() { return false; }
+    // The user closes the connection (Connection > New, Open or Close): a scan that fails from now on, as
+    // the link closes under it, ends for that close, not for a lost connection.
+    void noteUserClose() { userClose_.store(true); }
+    bool isUserClose() const { return userClose_.load(); }
 
     // Sends the arc configuration and makes it the receiver's default; failures are swallowed.
     virtual void saveArcCfg();
@@ -166,6 +170,7 @@ protected:
     std::atomic<bool> readOnlyScan_{false};
     std::atomic<bool> stdCfgRefreshed_{false};
     std::atomic<unsigned> nextRun_{0};  // the number startRun gave the next scan
+    std::atomic<bool> userClose_{false};
     MCT_Connection connParams_{};
     TriggerAttr trigAttr_;
     char description_[DESCRIPTION_SIZE] = {};

@@ -8,8 +8,15 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "common/sys/CriticalSection.h"
 #include "qtx2gui/platform/window/MessageBox.h"
+#include "qtx2gui/qtxcomm/Scanner.h"
 #include "qtx2gui/source/datasets/StdDocContents.h"
+#include "qtx2gui/source/regopts/FreeRunOpts.h"
 
 #include "qtx2gui/source/ui/Notifier.h"
 #include "qtx2gui/source/ui/ShellIds.h"
@@ -47,6 +54,44 @@ protected:
         ASSERT_TRUE(
             waitFor([&] { return p_doc->isScanning() && p_doc->getStdContents()->getNumSamples() >= 5; }));
     }
+    // A continuous free run with auto-save on, connected without reconnection, the host's clock in the test's
+    // hands: once it has datasets and has read every one the host measured.
+    void startCountedFreeRun(CQTXGUIDoc*& p_doc)
+    {
+        ASSERT_TRUE(saveContinuousFreeRun());
+        setFileOptions(captures_.path(), true);
+        FreeRunOpts free;
+        free.load();
+        rate_ = static_cast<uint32_t>(free.getDisplayDataRate());
+        host_->useManualClock();
+        frame()->OnConnectionOpen();
+        pumpEvents();
+        opts()->setReconnect(0);
+        p_doc = document();
+        command(ID_MODE_START);
+        ASSERT_TRUE(waitFor([&] {
+            host_->advanceClock(rate_);
+            return p_doc->isScanning() && p_doc->getStdContents()->getNumSamples() >= 10;
+        }));
+        uint32_t held = 0;
+        do {
+            held = p_doc->getStdContents()->getNumSamples();
+            pumpUntil([] { return false; }, 200);
+        } while (held != p_doc->getStdContents()->getNumSamples());
+        ASSERT_EQ(sent(), p_doc->getStdContents()->getNumSamples());
+    }
+    // Datasets the host measured and did not drop.
+    uint64_t sent() const { return host_->production().tracking - host_->production().droppedTracking; }
+    // Waits without running the event loop, as while the window is busy: what the workers post stays queued.
+    static bool waitBusy(const std::function<bool()>& done, int limitMs = 20000)
+    {
+        for (int waited = 0; waited < limitMs; waited += 2) {
+            if (done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return done();
+    }
     void SetUp() override
     {
         ShellTest::SetUp();
@@ -66,6 +111,7 @@ protected:
         opts()->setReconnect(reconnect ? 1 : 0);
     }
     int ticksConnected_ = 0;
+    uint32_t rate_ = 0;  // the free run's display data rate, ms
     std::string secondLine()
     {
         return frame()->getStatusBox()->GetDlgItemText(CStaticMsgBoxDlg::IDC_SECOND_LINE);
@@ -204,26 +250,52 @@ TEST_F(ConnectionStatesTest, ALostLinkStopsTheCaptureInItsDocument)
     EXPECT_EQ(1, timesLossTold()) << ::testing::PrintToString(boxes_.texts());
 }
 
-// The link goes during a free run: the stop's save waits for the analyzer's scan-stopped event, which comes
-// after its last hand-off, as after a Stop. Datasets handed over after the disconnect and before that event are
-// in the stop's file, and none stays pooled for the next Start to drop.
+// The link goes during a free run while the window is busy with the capture's contents: the analyzer's hand-off
+// of the last batch waits at the document's door until the link is really closed (the manager says so). The
+// datasets are the capture's all the same: the lost link's stop's save writes every dataset the host measured,
+// once, and none stays pooled for the next Start to drop.
 TEST_F(ConnectionStatesTest, ALostLinksStopSaveCoversTheAnalyzersLastHandOver)
 {
     CQTXGUIDoc* p_doc = nullptr;
-    ASSERT_NO_FATAL_FAILURE(startAutoSavingFreeRun(p_doc));
-    const std::string title = p_doc->GetTitle();
+    ASSERT_NO_FATAL_FAILURE(startCountedFreeRun(p_doc));
+    {
+        std::lock_guard<CriticalSection> busy(p_doc->getStdContents()->getLock());
+        // Five more measured and read: the analyzer's hand-off of them waits at the door.
+        const uint64_t packets = host_->packetCount();
+        host_->advanceClock(5 * rate_);
+        ASSERT_TRUE(host_->waitForPacketCount(packets + 3, 10000));
+        ASSERT_LT(p_doc->getStdContents()->getNumSamples(), sent());
+        host_->dropNow();
+        ASSERT_TRUE(waitBusy([] { return !QTXMngr::getInstance()->isConnected(); }));
+    }
+    EXPECT_TRUE(waitFor([&] { return !p_doc->isScanning() && !frame()->isConnectedFlag(); }));
+    pumpUntil([] { return false; }, 300);
+    EXPECT_EQ(sent(), p_doc->getStdContents()->getNumSamples())
+        << "a dataset the receiver handed over was dropped";
+    EXPECT_EQ(static_cast<int>(sent()), rowsSavedFor(captures_.path(), p_doc->GetTitle()));
+    EXPECT_EQ(0, p_doc->getStdContents()->getNumPooled()) << "the stop's save did not run";
+    EXPECT_EQ(1, timesLossTold());
+}
 
-    // The link's own event, handled before anything the workers posted as they ended.
-    frame()->onCommEvent();
-    ASSERT_FALSE(p_doc->isScanning());
-    ASSERT_FALSE(QTXMngr::getInstance()->isConnected());
-    StdDataset last(255);
-    ASSERT_EQ(1, p_doc->getStdContents()->getLastDataset(last));
-    const uint32_t before = p_doc->getStdContents()->getNumSamples();
-    for (int i = 0; i < 3; ++i)
-        p_doc->getStdContents()->addDataset(last);
-    ASSERT_EQ(before + 3, p_doc->getStdContents()->getNumSamples());
-    expectStopsSaveWritten(p_doc, captures_.path(), title);
+// The link goes during a free run whose workers have nothing more to post (the analyzer no longer hands over to
+// the document, as for a window on its way out, so its scan ends without a scan-stopped event): the lost link's
+// stop's save runs all the same, once.
+TEST_F(ConnectionStatesTest, ALostLinksStopSaveRunsOnceWhenTheWorkersPostNothingMore)
+{
+    CQTXGUIDoc* p_doc = nullptr;
+    ASSERT_NO_FATAL_FAILURE(startCountedFreeRun(p_doc));
+    QTXMngr::getInstance()->getScanner()->detachDocument(p_doc);
+    host_->dropNow();
+    ASSERT_TRUE(waitBusy([] { return !QTXMngr::getInstance()->isScanning(); }));
+    EXPECT_TRUE(waitFor([&] { return !p_doc->isScanning() && !frame()->isConnectedFlag(); }));
+    pumpUntil([] { return false; }, 300);
+    const int rows = rowsSavedFor(captures_.path(), p_doc->GetTitle());
+    EXPECT_EQ(static_cast<int>(sent()), rows);
+    EXPECT_EQ(0, p_doc->getStdContents()->getNumPooled()) << "the stop's save did not run";
+    // A scan-stopped event that comes after all the same finds the save made.
+    p_doc->postScanStopped();
+    pumpUntil([] { return false; }, 300);
+    EXPECT_EQ(rows, rowsSavedFor(captures_.path(), p_doc->GetTitle()));
 }
 
 // Each loss of the link is news once a new connection has been made: lost, connected again, lost again, and

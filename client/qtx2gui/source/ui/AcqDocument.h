@@ -14,10 +14,18 @@ class AcqDocument {
 public:
     virtual ~AcqDocument() = default;
 
-    // Appends a tracking dataset (dropped outside the tracking modes, when not scanning or not
-    // connected) and refreshes the views at most every max(minDisplayPeriodMs, 100) ms. The sample
-    // count is not read.
+    // Appends a tracking dataset of the acquisition running, or of the one stopped last until its stop's save
+    // has run, and refreshes the views at most every max(minDisplayPeriodMs, 100) ms. The sample count is not
+    // read.
     virtual void addTrkDataset(StdDataset& dataset, int sampleCount, int minDisplayPeriodMs) = 0;
+    // The analyzer's hand-off of a tracking dataset read by the scan of acquisition `run` (the number the scan
+    // was started with, 0: none): as addTrkDataset, for the acquisition of that number.
+    virtual void handOverTrkDataset(unsigned run, StdDataset& dataset, int sampleCount,
+                                    int minDisplayPeriodMs)
+    {
+        (void)run;
+        addTrkDataset(dataset, sampleCount, minDisplayPeriodMs);
+    }
     // Percent of the current sweep or record received; posts the progress event.
     virtual void setSweepProgress(int percent) = 0;
     virtual void setTdProgress(int percent) = 0;

@@ -69,7 +69,8 @@ public:
     void setupSweep(SweepCfgObj& cfg, AcqDocument* p_doc);
     void setupTd(TdCfgObj& cfg, AcqDocument* p_doc);
 
-    // The document's number of the acquisition the scan now starting runs; its trigger information names it.
+    // The document's number of the acquisition the scan now starting runs; its trigger information and its
+    // datasets' hand-off name it.
     void setRun(unsigned run);
     void setDoc(AcqDocument* p_doc);
     AcqDocument* getDoc();

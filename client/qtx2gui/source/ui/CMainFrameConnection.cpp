@@ -13,6 +13,7 @@
 #include "qtx2gui/platform/window/StringTable.h"
 #include "qtx2gui/qtxcomm/QTXMngr.h"
 #include "qtx2gui/qtxcomm/ReceiverLimits.h"
+#include "qtx2gui/qtxcomm/Scanner.h"
 #include "qtx2gui/source/regopts/CQTXGUISetupDoc.h"
 #include "qtx2gui/source/regopts/ConnectionOpts.h"
 #include "qtx2gui/source/regopts/RemoteDbgOpts.h"
@@ -50,6 +51,22 @@ std::vector<CQTXGUIDoc*> openDocuments()
             docs.push_back(p_capture);
     }
     return docs;
+}
+
+// Before the user's close of the connection (Connection > New, Open, Close): every capture stops in its
+// document. With a link open, each stop's save runs now, once the scanner has left the stopped scan (each save
+// waits for it, bounded), so that the datasets the receiver handed over are in the save before the link
+// closes; a scan still waiting for the host then ends for the user's close, not as a lost connection.
+void stopCapturesForClose(CMainFrame& frame)
+{
+    frame.stopAcquisitions();
+    QTXMngr* p_mngr = QTXMngr::getInstance();
+    if (!p_mngr->isConnected())
+        return;
+    for (CQTXGUIDoc* p_doc : openDocuments())
+        p_doc->saveStoppedScan();
+    if (Scanner* p_scanner = p_mngr->getScanner())
+        p_scanner->noteUserClose();
 }
 
 // The error text of a failed connection: the base text and the cause.
@@ -143,7 +160,7 @@ void CMainFrame::OnConnectionOpen()
 {
     // An open made after Connection > Close is the user's choice again: a later lost link is handled.
     userClosed_ = false;
-    stopAcquisitions();
+    stopCapturesForClose(*this);
     p_statusBox_->setButtonsEnabled(FALSE);
     QTXMngr* p_mngr = QTXMngr::getInstance();
     ConnectionOpts* p_opts = p_connDlg_->getOpts();
@@ -219,6 +236,7 @@ void CMainFrame::OnConnectionNew()
             keepConnection();
             return;
         }
+        stopCapturesForClose(*this);
         disconnectStep();
     }
     OnConnectionOpen();
@@ -230,7 +248,7 @@ void CMainFrame::OnConnectionNew()
 void CMainFrame::OnConnectionClose()
 {
     userClosed_ = true;
-    stopAcquisitions();
+    stopCapturesForClose(*this);
     disconnectStep();
     // Disconnected: no reconnection box stays up (closed without its closing message).
     p_statusBox_->setButtonsEnabled(TRUE);
@@ -241,20 +259,15 @@ void CMainFrame::onCommEvent()
 {
     if (userClosed_)
         return;
-    // The captures ended with the link: each stops in its document as Stop stops it, and its stop's save runs
-    // on the scan-stopped event that the analyzer posts after its last hand-off, as after a Stop. The
-    // disconnect ends the workers, so every event they post is queued before the one each running capture
-    // posts itself here: that one finds the save done, or runs it when the analyzer had nothing to post.
-    std::vector<CQTXGUIDoc*> running;
-    for (CQTXGUIDoc* p_doc : openDocuments()) {
-        if (p_doc->isScanning())
-            running.push_back(p_doc);
-    }
+    // The captures ended with the link. The disconnect ends the workers: the scan under way fails at its next
+    // request, and the analyzer hands over what it still holds, which each document takes as its capture's
+    // whatever the link's state. Then each capture stops in its document as Stop stops it, and its stop's save
+    // runs now, once, with every dataset in, whether or not the workers posted their scan-stopped event.
     QTXMngr::getInstance()->disconnect();
     stopStep();
     stopAcquisitions();
-    for (CQTXGUIDoc* p_doc : running)
-        p_doc->postEvent(DN_SCAN_STOPPED);
+    for (CQTXGUIDoc* p_doc : openDocuments())
+        p_doc->saveStoppedScan();
     setStatusBoxTexts(false);
     reconnect_ = p_connDlg_->getOpts()->getReconnect() != 0;
     if (!reconnect_) {

@@ -318,6 +318,8 @@ void CQTXGUIDoc::OnCloseDocument()
     letPooledGo();
     liveRun_.store(0);
     p_saver_->runEnded();
+    // Detached: nothing comes after this.
+    tellLateDatasets();
     CDocument::OnCloseDocument();
 }
 
@@ -811,7 +813,8 @@ bool CQTXGUIDoc::scannerLeftItsScan()
     Scanner* p_scanner = p_mngr->getScanner();
     if (p_scanner == nullptr || !p_scanner->isScanning())
         return true;
-    {
+    // A stop's save on this road waited for it already: the start's wait was that one.
+    if (!s_scannerWaitRanOut) {
         CWaitCursor wait;
         if (p_scanner->stopScan(START_WAIT_MS))
             return true;
@@ -823,7 +826,13 @@ bool CQTXGUIDoc::scannerLeftItsScan()
 void CQTXGUIDoc::OnScanStop()
 {
     traceText("OnScanStop()\n");
-    takingStopped_.store(scanning_.load() && (scanMode_ == e_smodeFree || scanMode_ == e_smodeTrigger));
+    // A tracking capture's datasets that its scan read by the stop still come in until the stop's save, which
+    // writes them; a second stop before that save changes nothing of it. Marked before the capture stops
+    // being the one running, so that the door takes every dataset as one or the other.
+    if (scanning_.load()) {
+        stoppedRun_.store(liveRun_.load());
+        takingStopped_.store(scanMode_ == e_smodeFree || scanMode_ == e_smodeTrigger);
+    }
     scanning_.store(false);
     stopped_ = true;
     // Before the stop's wait: what the workers post from now on, also after a wait that runs out while the
@@ -865,12 +874,32 @@ void CQTXGUIDoc::postEventValue(uint16_t eventCode, int value)
     getNotifier().postMessage(WM_COMMAND, MAKEWPARAM(docId_, eventCode), static_cast<LPARAM>(value & 0xFFFF));
 }
 
+bool CQTXGUIDoc::takesDatasetOf(unsigned run) const
+{
+    if (isSweepMode() || isTdMode())
+        return false;
+    // The capture running: also before its start has marked it scanning, once its scan hands over.
+    if (run != 0 ? run == liveRun_.load() : scanning_.load())
+        return true;
+    return takingStopped_.load() && (run == 0 || run == stoppedRun_.load());
+}
+
 void CQTXGUIDoc::addTrkDataset(StdDataset& dataset, int sampleCount, int minDisplayPeriodMs)
 {
+    handOverTrkDataset(0, dataset, sampleCount, minDisplayPeriodMs);
+}
+
+void CQTXGUIDoc::handOverTrkDataset(unsigned run, StdDataset& dataset, int sampleCount,
+                                    int minDisplayPeriodMs)
+{
     (void)sampleCount;
-    if (isSweepMode() || isTdMode() || (!scanning_.load() && !takingStopped_.load()) ||
-        !QTXMngr::getInstance()->isConnected())
+    // A dataset the receiver handed over is its capture's whatever the link's state: a lost link ends the
+    // capture with the datasets read before it. One that comes after its capture's save (or once another mode
+    // is on) is not taken: it is counted, and told once its scan has ended.
+    if (!takesDatasetOf(run)) {
+        lateDatasets_.fetch_add(1);
         return;
+    }
     // A read-only capture takes the receiver's configuration unchecked: a dataset that a save could not
     // write is not shown either, and the user is told once per capture.
     if (dataset.getCount() > StdDocContents::POOL_RECORDS) {
@@ -1196,6 +1225,9 @@ void CQTXGUIDoc::onTriggerInfoPosted(unsigned run)
 
 void CQTXGUIDoc::onScanStopped()
 {
+    // The scan-stopped event comes after the analyzer's last hand-off: every dataset that came after the
+    // capture's save is counted by now.
+    tellLateDatasets();
     if (!stopped_)
         return;
     takingStopped_.store(false);
@@ -1218,8 +1250,41 @@ void CQTXGUIDoc::onScanStopped()
 
 void CQTXGUIDoc::saveStoppedScan()
 {
-    if (stopped_ && stopSaveDue_)
-        onScanStopped();
+    s_scannerWaitRanOut = false;
+    if (!stopped_ || !stopSaveDue_)
+        return;
+    awaitStoppedScan();
+    onScanStopped();
+}
+
+void CQTXGUIDoc::awaitStoppedScan()
+{
+    if (!takingStopped_.load())
+        return;
+    Scanner* p_scanner = QTXMngr::getInstance()->getScanner();
+    if (p_scanner == nullptr || !p_scanner->isStopping())
+        return;
+    // The scanner waits for the receiver's answer to the capture's last batch request; it leaves the scan
+    // once it has handed that batch over (the analyzer's last hand-off comes before). A running scan (not
+    // stopping) is another capture's and is left alone.
+    CWaitCursor wait;
+    s_scannerWaitRanOut = !p_scanner->stopScan(START_WAIT_MS);
+}
+
+void CQTXGUIDoc::tellLateDatasets()
+{
+    const uint64_t late = lateDatasets_.exchange(0);
+    if (late == 0)
+        return;
+    const std::string count = std::to_string(late);
+    QTXMngr::getInstance()->postNotice(
+        QTXMngr::NOTICE_OTHER,
+        late == 1
+            ? "1 dataset arrived after the capture had stopped and its data had been saved (the QTX2 "
+              "answered its last request late): it was not saved."
+            : count + " datasets arrived after the capture had stopped and its data had been saved (the "
+                      "QTX2 answered its last request late): they were not saved.",
+        docId_);
 }
 
 std::vector<int> CQTXGUIDoc::unsavedIn(unsigned which, bool stopComing)

@@ -67,7 +67,13 @@ public:
     BOOL SaveModified() override;
 
     // --- worker operations (analyzer and scanner threads) ---
+    // The door of the tracking datasets: those of the capture running, and those of the capture stopped last
+    // until its stop's save has run, whatever the link's state, are taken; any other (one of a stopped capture
+    // that came after its save, the receiver having answered late) is counted and told once its scan has
+    // ended. addTrkDataset is the hand-off of the capture running or stopped last.
     void addTrkDataset(StdDataset& dataset, int sampleCount, int minDisplayPeriodMs) override;
+    void handOverTrkDataset(unsigned run, StdDataset& dataset, int sampleCount,
+                            int minDisplayPeriodMs) override;
     void setSweepProgress(int percent) override;
     void setTdProgress(int percent) override;
     void postSweepStarted() override;
@@ -86,6 +92,11 @@ public:
 
     // --- acquisition control ---
     void OnScanStop();
+    // A stop whose scan-stopped save has not run yet (its event has not come): the save runs now, on a road
+    // that goes on at once. A scanner still in the stopped scan (the receiver has not answered its last
+    // request, and the stop's wait ran out) is waited for first, bounded as a start waits, so that the datasets
+    // it still hands over are in the save.
+    void saveStoppedScan();
     void restartScan();
     void StartScan(UINT commandId);
     void startFreeRun();
@@ -243,9 +254,13 @@ private:
     // the mode on screen with auto-save off, datasets that came after the closing question): auto-save
     // writes what it can, and the rest is told with its count.
     void letPooledGo();
-    // On a road that stopped the scan and drops its data next: the scan-stopped save runs now (its event
-    // would come after the drop).
-    void saveStoppedScan();
+    // Whether the door takes a tracking dataset of acquisition `run` (0: the capture running or stopped last).
+    bool takesDatasetOf(unsigned run) const;
+    // Before a stop's save that runs at once: the scanner still in this capture's stopped scan is waited for,
+    // at most START_WAIT_MS.
+    void awaitStoppedScan();
+    // The datasets the door counted as come after their capture's save, told with their count (UI thread).
+    void tellLateDatasets();
     // The contents of each mode, as bits of a set.
     static constexpr unsigned TRACKING_DATA = 1u << e_docStd;
     static constexpr unsigned SWEEP_DATA = 1u << e_docSweep;
@@ -312,6 +327,10 @@ private:
     static inline WORD s_lastScanDocId = 0;
     static inline WORD s_docCounter = 0;
     static inline Clock s_clock = nullptr;
+    // The last wait of a stop's save for the scanner to leave the stopped scan ran out (reset as each stop's
+    // save begins, which every start does first): the start that follows says why it cannot start without
+    // waiting again.
+    static inline bool s_scannerWaitRanOut = false;
 
     WORD docId_ = 0;
     int scanMode_ = 0;
@@ -322,6 +341,10 @@ private:
     // A tracking capture stopped and its scan-stopped save has not run: the datasets the receiver had handed over by
     // the stop still come in, and that save writes them.
     std::atomic<bool> takingStopped_{false};
+    // The number of the capture stopped last (its scan may still hand over what it read), 0 before any stop.
+    std::atomic<unsigned> stoppedRun_{0};
+    // Tracking datasets that came after their capture's save (or in another mode), not yet told.
+    std::atomic<uint64_t> lateDatasets_{0};
     unsigned scanStarts_ = 0;  // scans started on this document: tells a handler that a view restarted one
     // The acquisition the workers' trigger information belongs to: a number of its own (1 to 65535) for each
     // scan started, 0 from the stop on, whether or not the scanner has stopped by then. Information posted

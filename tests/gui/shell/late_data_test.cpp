@@ -1,0 +1,304 @@
+// A free run stopped while the host is slow to answer its last batch request: the stop's wait runs out, the
+// scanner still waits for the answer, and the user goes on at once. The batch is the stopped capture's: written
+// by its save, or told with its count when it comes after that save, never dropped untold and never given to the
+// next run. Every step is held to the count: rows in the capture's files + datasets told late = datasets the
+// host measured, all of which the program read.
+#include "ShellFixture.h"
+#include "TrkCsvReader.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "marncomm/source/MCTypes.h"
+#include "qtx/client/QTXCTypes.h"
+#include "qtx2gui/source/datasets/StdDocContents.h"
+#include "qtx2gui/source/regopts/FreeRunOpts.h"
+#include "qtx2gui/source/ui/ShellIds.h"
+#include "qtx2gui/source/ui/pagesdialogs/CConnectionDlg.h"
+
+using namespace shell_ids;
+
+namespace shelltest {
+namespace {
+
+// The host's answer to the last batch request comes this late: past the stop's 2 s wait, within a road's wait.
+constexpr int LATE_MS = 3500;
+// What follows the count in the notice of datasets that came after their capture's save.
+const char* const LATE_NOTICE = " arrived after the capture had stopped and its data had been saved";
+
+class LateDataTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        FreeRunOpts free;
+        free.load();
+        free.setContinuousScan(true);
+        ASSERT_TRUE(free.save());
+        rate_ = static_cast<uint32_t>(free.getDisplayDataRate());
+        setFileOptions(captures_.path(), true);
+        host_->useManualClock();
+        ASSERT_NO_FATAL_FAILURE(startConnected(p_doc_));
+    }
+
+    // Waits without running the event loop, as while the window is busy: what the workers post stays queued.
+    static bool waitBusy(const std::function<bool()>& done, int limitMs = 20000)
+    {
+        for (int waited = 0; waited < limitMs; waited += 2) {
+            if (done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return done();
+    }
+
+    // Datasets the host measured and did not drop.
+    uint64_t sent() const { return host_->production().tracking - host_->production().droppedTracking; }
+    // Those of the capture running or stopped last: all that the host measured since its first datasets came
+    // in (what the receiver measured between two captures, before the start reached it, is no capture's).
+    uint64_t sentInCapture() const { return sent() - base_; }
+
+    // Everything measured so far read: the document's count stands still while the receiver measures nothing.
+    void settle()
+    {
+        uint64_t held = 0;
+        do {
+            held = p_doc_->getStdContents()->getNumSamples();
+            pumpUntil([] { return false; }, 200);
+        } while (held != p_doc_->getStdContents()->getNumSamples());
+    }
+
+    // A free run started (by `start`, 0: already), once `least` of its datasets are in and everything
+    // measured is read.
+    void startWithData(UINT start, uint32_t least)
+    {
+        if (start != 0)
+            command(start);
+        ASSERT_TRUE(p_doc_->isScanning());
+        ASSERT_TRUE(waitFor([&] {
+            host_->advanceClock(rate_);
+            return p_doc_->getStdContents()->getNumSamples() >= least;
+        }));
+        settle();
+        base_ = sent() - p_doc_->getStdContents()->getNumSamples();
+    }
+
+    // Five more datasets measured, and the program's next request answered lateMs late: returns once that
+    // request is on its way.
+    void cueLateRequest(int lateMs)
+    {
+        host_->advanceClock(5 * rate_);
+        host_->lateNext(lateMs);
+        ASSERT_TRUE(waitBusy([&] { return host_->pendingCues() == 0; }));
+    }
+
+    // Whether the request on its way (the last command the host received) asks for datasets that are not in
+    // yet: its answer is a batch of the capture. The late answer may go to another request instead (the
+    // receiver's status, read now and then), or the five may have been read before it.
+    bool lateRequestCarriesABatch()
+    {
+        const std::vector<HostPacketRecord> received = host_->received();
+        for (auto it = received.rbegin(); it != received.rend(); ++it) {
+            if (it->bytes.size() > 5 && it->bytes[2] == e_mcpktCommand)
+                return it->bytes[5] == e_qtxclsStdDAQ &&
+                       p_doc_->getStdContents()->getNumSamples() < sentInCapture();
+        }
+        return false;
+    }
+
+    // The capture's last batch on its way, answered lateMs late.
+    void lateBatchOnItsWay(int lateMs)
+    {
+        for (int attempt = 0;; ++attempt) {
+            ASSERT_LT(attempt, 5);
+            ASSERT_NO_FATAL_FAILURE(cueLateRequest(lateMs));
+            const uint64_t packets = host_->packetCount();
+            // An earlier request's batch handed over meanwhile, if there was one.
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (lateRequestCarriesABatch())
+                return;
+            // Once the scanner has its answer, again.
+            ASSERT_TRUE(waitBusy([&] { return host_->packetCount() > packets; }));
+            settle();
+        }
+    }
+
+    // A free run with some datasets in; then its last batch late, and Mode > Stop while that batch is on its
+    // way, so that the stop's wait runs out. rowsAtStart_ holds the rows written before the capture.
+    void stopWhileTheLastBatchIsLate(int lateMs)
+    {
+        for (int attempt = 0;; ++attempt) {
+            ASSERT_LT(attempt, 5);
+            ASSERT_NO_FATAL_FAILURE(startWithData(ID_MODE_START, 10));
+            rowsAtStart_ = allRows();
+            ASSERT_NO_FATAL_FAILURE(cueLateRequest(lateMs));
+            stoppedRun_ = p_doc_->getLiveRun();
+            command(ID_MODE_STOP);
+            ASSERT_FALSE(p_doc_->isScanning());
+            // The scanner still waits for the batch (the stop's wait ran out), which the capture does not hold.
+            if (QTXMngr::getInstance()->isScanning() && lateRequestCarriesABatch())
+                return;
+            // Not so (the late answer went elsewhere, or a busy machine held the stop up until it came): the
+            // capture ends as a stop ends it, and again.
+            ASSERT_TRUE(waitFor([] { return !QTXMngr::getInstance()->isScanning(); }));
+            pumpUntil([] { return false; }, 300);
+        }
+    }
+
+    // A new run in the document: it holds its own datasets only, and its stop's save writes them.
+    void expectANewRunOfItsOwn()
+    {
+        EXPECT_EQ(0u, p_doc_->getStdContents()->getNumSamples())
+            << "the new run holds the stopped run's data";
+        const int rowsBefore = allRows();
+        ASSERT_NO_FATAL_FAILURE(startWithData(0, 3));
+        command(ID_MODE_STOP);
+        ASSERT_TRUE(waitFor([&] { return !QTXMngr::getInstance()->isScanning(); }));
+        pumpUntil([] { return false; }, 300);
+        EXPECT_EQ(static_cast<int>(sentInCapture()), allRows() - rowsBefore);
+    }
+
+    // The rows of every capture file written in the test.
+    int allRows() const
+    {
+        int rows = 0;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(captures_.path()))
+            rows +=
+                entry.is_regular_file() ? static_cast<int>(readTrk(entry.path().string()).rows().size()) : 0;
+        return rows;
+    }
+
+    // What the notices told of datasets that came after their capture's save, summed.
+    uint64_t toldLate() const
+    {
+        uint64_t told = 0;
+        std::vector<std::string> texts = boxes_.texts();
+        for (const std::string& text : notices_.texts())
+            texts.push_back(text);
+        for (const std::string& text : texts) {
+            if (text.find(LATE_NOTICE) != std::string::npos)
+                told += std::strtoull(text.c_str(), nullptr, 10);
+        }
+        return told;
+    }
+
+    uint32_t rate_ = 0;
+    uint64_t base_ = 0;
+    int rowsAtStart_ = 0;
+    unsigned stoppedRun_ = 0;  // the number of the capture stopped last
+    CQTXGUIDoc* p_doc_ = nullptr;
+};
+
+// The roads that go on at once after the stop (a start, a change of mode, a close) each run the stop's save
+// first: it waits for the scanner to leave the stopped scan, so that the late batch is in the save. Every
+// dataset the host measured is in the stopped capture's files once, none is told lost, and a new run's
+// contents hold none of them.
+TEST_F(LateDataTest, ARoadThatGoesOnAtOnceWaitsForTheLateBatchBeforeTheStopsSave)
+{
+    const struct {
+        const char* name;
+        UINT command;
+    } roads[] = {{"start", ID_MODE_START}, {"change of mode", ID_SWITCH_SP}, {"close", ID_FILE_CLOSE}};
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.name);
+        if (p_doc_->getScanMode() != CQTXGUIDoc::e_smodeFree)
+            command(ID_SWITCH_TRK);
+        ASSERT_NO_FATAL_FAILURE(stopWhileTheLastBatchIsLate(LATE_MS));
+        const uint64_t captured = sentInCapture();
+
+        command(road.command);
+        pumpUntil([] { return false; }, 300);
+        EXPECT_EQ(static_cast<int>(captured), allRows() - rowsAtStart_)
+            << "the stopped capture's rows, each once";
+        EXPECT_EQ(0u, toldLate());
+        if (road.command == ID_MODE_START) {
+            ASSERT_NO_FATAL_FAILURE(expectANewRunOfItsOwn());
+        }
+    }
+}
+
+// The host answers only after the stop's wait and the start's: the start runs the stop's save with what came
+// before and says why it cannot start; the late batch, which comes after that save, is told with its count
+// (nothing of it is written, refused untold or given to a later run), and the next start runs afresh: a dataset
+// handed over with the stopped capture's number while it runs is not its own, and is told too.
+TEST_F(LateDataTest, ABatchLaterThanEveryWaitIsToldWithItsCount)
+{
+    const std::string refusal =
+        std::string("Unable to start the data acquisition!\n") + CQTXGUIDoc::SCANNER_BUSY_TEXT;
+    ASSERT_NO_FATAL_FAILURE(stopWhileTheLastBatchIsLate(2000 + CQTXGUIDoc::START_WAIT_MS + 1500));
+    const uint64_t captured = sentInCapture();
+    const int before = static_cast<int>(p_doc_->getStdContents()->getNumSamples());
+
+    command(ID_MODE_START);
+    ASSERT_TRUE(waitFor([&] { return contains(boxes_.texts(), refusal); }))
+        << ::testing::PrintToString(boxes_.texts());
+    EXPECT_FALSE(p_doc_->isScanning());
+    EXPECT_EQ(before, allRows() - rowsAtStart_) << "the stop's save wrote what came before";
+    ASSERT_TRUE(waitFor([&] { return !QTXMngr::getInstance()->isScanning() && toldLate() > 0; }))
+        << ::testing::PrintToString(boxes_.texts());
+    pumpUntil([] { return false; }, 300);
+    EXPECT_EQ(captured - static_cast<uint64_t>(before), toldLate());
+    EXPECT_EQ(static_cast<int>(captured), allRows() - rowsAtStart_ + static_cast<int>(toldLate()));
+
+    command(ID_MODE_START);
+    ASSERT_TRUE(p_doc_->isScanning());
+    // One more from the stopped capture's scan, handed over with that capture's number once the next one runs:
+    // none of the new run's.
+    ASSERT_NE(0u, stoppedRun_);
+    p_doc_->handOverTrkDataset(stoppedRun_, *harmonicsDataset(40.0f, 0.5f), 0, 0);
+    ASSERT_NO_FATAL_FAILURE(expectANewRunOfItsOwn());
+    EXPECT_EQ(captured - static_cast<uint64_t>(before) + 1, toldLate()) << "each told once";
+}
+
+// The user closes the connection during a free run (Connection > New, which connects again, or Close), its last
+// batch on time or late: every capture stops first, with its stop's save, which has every dataset the host
+// measured; then the old link closes. The user is told of no lost connection, and a new run starts afresh. A
+// host that answers only after every wait has its last batch closed away with the link: that batch never reaches
+// the program, and the close is still no lost connection.
+TEST_F(LateDataTest, AConnectionTheUserClosesSavesItsCaptureFirstAndTellsNoLoss)
+{
+    const std::string lost = "Your connection to the QTX2 has been lost!";
+    CConnectionDlg* p_dlg = frame()->getConnectionDlg();
+    const int pastEveryWait = 2000 + CQTXGUIDoc::START_WAIT_MS + 2000;
+    const struct {
+        const char* name;
+        UINT command;
+        int lateMs;  // 0: on time
+    } cases[] = {{"new", ID_CONNECTION_NEW, 0},
+                 {"new, late batch", ID_CONNECTION_NEW, LATE_MS},
+                 {"close, late batch", ID_CONNECTION_CLOSE, LATE_MS},
+                 {"new, batch later than every wait", ID_CONNECTION_NEW, pastEveryWait}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int rowsBefore = allRows();
+        ASSERT_NO_FATAL_FAILURE(startWithData(ID_MODE_START, 10));
+        if (c.lateMs > 0) {
+            ASSERT_NO_FATAL_FAILURE(lateBatchOnItsWay(c.lateMs));
+        }
+        const uint32_t held = p_doc_->getStdContents()->getNumSamples();  // the late batch not in
+        if (c.command == ID_CONNECTION_NEW) {
+            boxes_.answers = {IDYES};  // "This action will close your current connection ..."
+            QTimer::singleShot(0, [p_dlg] { p_dlg->SendMessage(WM_COMMAND, IDOK, 0); });
+        }
+        command(c.command);
+        pumpUntil([] { return false; }, 500);
+        EXPECT_FALSE(p_doc_->isScanning());
+        const uint64_t reached = c.lateMs == pastEveryWait ? held : sentInCapture();
+        EXPECT_EQ(static_cast<int>(reached), allRows() - rowsBefore) << "the capture's rows, each once";
+        EXPECT_EQ(0, p_doc_->getStdContents()->getNumPooled());
+        EXPECT_FALSE(contains(boxes_.texts(), lost)) << ::testing::PrintToString(boxes_.texts());
+        EXPECT_FALSE(contains(notices_.texts(), lost)) << ::testing::PrintToString(notices_.texts());
+        EXPECT_EQ(0u, toldLate());
+        if (c.command == ID_CONNECTION_CLOSE)
+            command(ID_CONNECTION_OPEN);
+        ASSERT_TRUE(waitFor(&guitest::linkUp));
+        command(ID_MODE_START);
+        ASSERT_NO_FATAL_FAILURE(expectANewRunOfItsOwn());
+        EXPECT_TRUE(notices_.texts(QTXMngr::NOTICE_DATA_CLEARED).empty());
+    }
+}
+
+}  // namespace
+}  // namespace shelltest

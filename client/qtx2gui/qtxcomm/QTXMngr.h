@@ -163,6 +163,8 @@ public:
     static constexpr int NOTICE_COMM_ERROR = 7;  // the receiver refused a scan's request
     // Tracking datasets that left a capture unsaved and unasked, as auto-save is off.
     static constexpr int NOTICE_DATA_CLEARED = 8;
+    // Tracking datasets of a stopped capture that the receiver handed over after its stop's save had run.
+    static constexpr int NOTICE_LATE_DATASETS = 9;
     // A notice's owner is the capture document whose notice it is (its id), 0 for the program's: each
     // owner's notices of a kind have a window of their own, and only the owner's withdrawal touches them.
     void postNotice(int kind, const std::string& text, unsigned owner = 0);

@@ -170,18 +170,21 @@ protected:
         return rows;
     }
 
-    // What the notices told of datasets that came after their capture's save, summed.
+    // What the notices told of datasets that came after their capture's save. Each notice carries its run's
+    // count as it stands, and a new run counts from 0 again: the runs' last counts, summed.
     uint64_t toldLate() const
     {
         uint64_t told = 0;
-        std::vector<std::string> texts = boxes_.texts();
-        for (const std::string& text : notices_.texts())
-            texts.push_back(text);
-        for (const std::string& text : texts) {
-            if (text.find(LATE_NOTICE) != std::string::npos)
-                told += std::strtoull(text.c_str(), nullptr, 10);
+        uint64_t run = 0;
+        for (const std::string& text : notices_.texts(QTXMngr::NOTICE_LATE_DATASETS)) {
+            if (text.find(LATE_NOTICE) == std::string::npos)
+                continue;
+            const uint64_t count = std::strtoull(text.c_str(), nullptr, 10);
+            if (count <= run)
+                told += run;
+            run = count;
         }
-        return told;
+        return told + run;
     }
 
     uint32_t rate_ = 0;

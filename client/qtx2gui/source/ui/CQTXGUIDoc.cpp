@@ -544,6 +544,7 @@ void CQTXGUIDoc::clearAllContents()
         p_contents->clearPool();
     }
     p_saver_->newRun();
+    lateTold_ = 0;
 }
 
 void CQTXGUIDoc::setUpScanDefaults()
@@ -1276,10 +1277,11 @@ void CQTXGUIDoc::tellLateDatasets()
     const uint64_t late = lateDatasets_.exchange(0);
     if (late == 0)
         return;
-    const std::string count = std::to_string(late);
+    lateTold_ += late;
+    const std::string count = std::to_string(lateTold_);
     QTXMngr::getInstance()->postNotice(
-        QTXMngr::NOTICE_OTHER,
-        late == 1
+        QTXMngr::NOTICE_LATE_DATASETS,
+        lateTold_ == 1
             ? "1 dataset arrived after the capture had stopped and its data had been saved (the QTX2 "
               "answered its last request late): it was not saved."
             : count + " datasets arrived after the capture had stopped and its data had been saved (the "

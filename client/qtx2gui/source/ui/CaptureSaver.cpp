@@ -848,8 +848,9 @@ void CaptureSaver::newRun()
     // The last run's notices say nothing of this one. A loss of the last run told by its last save (an
     // aborted run's stop, the restart's clear) and not shown yet is still shown: it is news.
     QTXMngr* p_mngr = QTXMngr::getInstance();
-    for (const int kind : {QTXMngr::NOTICE_CAPTURES_REPLACED, QTXMngr::NOTICE_DATASETS_DROPPED,
-                           QTXMngr::NOTICE_DATA_CLEARED, QTXMngr::WARNING_EVENT_DATASETS_LOST})
+    for (const int kind :
+         {QTXMngr::NOTICE_CAPTURES_REPLACED, QTXMngr::NOTICE_DATASETS_DROPPED, QTXMngr::NOTICE_DATA_CLEARED,
+          QTXMngr::WARNING_EVENT_DATASETS_LOST, QTXMngr::NOTICE_LATE_DATASETS})
         p_mngr->withdrawShownNotice(kind, doc_.getDocId());
     // The failure notice speaks of data no save wrote: it stays while any of them are left. Once it goes,
     // the new run's first failure warns again.

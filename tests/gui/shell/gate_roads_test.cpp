@@ -122,6 +122,7 @@ protected:
     // capture's (whose receiver measures datasets it keeps only around an event) waits until it stands still.
     void measure(CQTXGUIDoc* p_doc, int n, bool busy = false)
     {
+        ASSERT_TRUE(p_doc->isScanning()) << "the capture is not running";
         const uint64_t target = poolEnd(p_doc) + static_cast<uint64_t>(n);
         const auto taken = [&] {
             if (poolEnd(p_doc) < target)
@@ -178,26 +179,37 @@ protected:
 
 // Mode > Options while a free run runs with auto-save off: Yes to "Save changes to ...?" writes, into the file
 // chosen, what came while the Save As dialog was open and what came after, until the apply stopped the capture;
-// nothing is left in a pool the window no longer shows. Pages that refuse after the question apply nothing: the
-// capture runs on and nothing of it is lost.
-TEST_F(GateRoadsTest, YesToTheTrackingSheetsQuestionWritesEverythingUntilTheApplysStop)
+// No lets go what was there at the answer, and what came after it is told as cleared when the apply clears the
+// display. Nothing is left in a pool the window no longer shows. Pages that refuse after the question apply
+// nothing: the capture runs on and nothing of it is lost.
+TEST_F(GateRoadsTest, TheTrackingSheetsQuestionAccountsForEveryDatasetUntilTheApplysStop)
 {
     struct Case {
         const char* name;
+        int answer;
         bool pagesRefuse;  // the Trigger page refuses its apply after the question
     };
-    const Case cases[] = {{"the sheet applies", false}, {"the pages refuse, then Cancel", true}};
+    const Case cases[] = {
+        {"Yes, the sheet applies", IDYES, false},
+        {"No, the sheet applies", IDNO, false},
+        {"Yes, the pages refuse, then Cancel", IDYES, true},
+    };
     CQTXGUIDoc* p_doc = nullptr;
     ASSERT_NO_FATAL_FAILURE(startConnected(p_doc));
     setFileOptions(captures_.path(), false);
+    int round = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(startFreeRun(3));
-        const std::string copy = copies_.file(std::string(c.pagesRefuse ? "refused" : "applied") + ".csv");
+        const std::string copy = copies_.file(std::to_string(++round) + ".csv");
+        uint64_t atAnswer = 0;
         boxes_.requests.clear();
         boxes_.onShow = [&](const MessageBoxRequest& r) {
-            if (r.text.rfind(SAVE_QUESTION, 0) == 0)
-                boxes_.answers.push_front(IDYES);
+            if (r.text.rfind(SAVE_QUESTION, 0) != 0)
+                return;
+            // Nothing comes while the question is open: the receiver's clock stands.
+            atAnswer = taken(p_doc);
+            boxes_.answers.push_front(c.answer);
         };
         setFileDialogHook([&](const FileDialogRequest&) -> std::optional<std::string> {
             measure(p_doc, 4);  // while the dialog is open
@@ -223,7 +235,7 @@ TEST_F(GateRoadsTest, YesToTheTrackingSheetsQuestionWritesEverythingUntilTheAppl
                 setVoltageThreshold(sheet, "100");
             }
             sheet->PressButton(PSBTN_OK);
-            // Between the save and the apply's stop, the window busy: more datasets come.
+            // Between the answer (and its save) and the apply's stop, the window busy: more datasets come.
             measure(p_doc, 3, true);
             if (sheet->GetSafeHwnd() != nullptr && sheet->widget()->isVisible())
                 sheet->PressButton(PSBTN_CANCEL);
@@ -240,12 +252,8 @@ TEST_F(GateRoadsTest, YesToTheTrackingSheetsQuestionWritesEverythingUntilTheAppl
         const TrkFile file = readTrk(copy);
         const size_t rows = file.rows().size();
         const int pooled = p_doc->getStdContents()->getNumPooled();
-        if (!c.pagesRefuse) {
-            EXPECT_FALSE(p_doc->isScanning());
-            EXPECT_EQ(measuredForCapture(), rows) << "datasets of the capture are missing from " << copy;
-            EXPECT_EQ(0, pooled) << "datasets left in a pool the window does not show";
-            EXPECT_EQ(1u, file.blocks.size()) << "the rows after the apply's stop go on in the same block";
-        } else {
+        const std::vector<std::string> cleared = notices.texts(QTXMngr::NOTICE_DATA_CLEARED);
+        if (c.pagesRefuse) {
             EXPECT_EQ(1, countStarting(boxes_.texts(), "Require minimum 2 sec"))
                 << ::testing::PrintToString(boxes_.texts());
             EXPECT_TRUE(p_doc->isScanning()) << "nothing was applied: the capture runs on";
@@ -256,9 +264,24 @@ TEST_F(GateRoadsTest, YesToTheTrackingSheetsQuestionWritesEverythingUntilTheAppl
             EXPECT_EQ(rows, readTrk(copy).rows().size());
             EXPECT_EQ(measuredForCapture(),
                       rows + static_cast<size_t>(p_doc->getStdContents()->getNumPooled()));
+            EXPECT_TRUE(cleared.empty()) << ::testing::PrintToString(cleared);
+        } else if (c.answer == IDYES) {
+            EXPECT_FALSE(p_doc->isScanning());
+            EXPECT_EQ(measuredForCapture(), rows) << "datasets of the capture are missing from " << copy;
+            EXPECT_EQ(0, pooled) << "datasets left in a pool the window does not show";
+            EXPECT_EQ(1u, file.blocks.size()) << "the rows after the apply's stop go on in the same block";
+            EXPECT_TRUE(cleared.empty()) << ::testing::PrintToString(cleared);
+        } else {
+            EXPECT_FALSE(p_doc->isScanning());
+            EXPECT_EQ(0u, rows);
+            EXPECT_EQ(0, pooled) << "datasets left in a pool the window does not show";
+            // Let go at the answer, and told: every dataset of the capture is one or the other.
+            const uint64_t told = measuredForCapture() - atAnswer;
+            ASSERT_FALSE(cleared.empty()) << "the datasets that came after the answer were not told";
+            EXPECT_EQ(std::to_string(told) +
+                          " datasets of the capture were cleared unsaved: auto-save is off.",
+                      cleared.back());
         }
-        EXPECT_TRUE(notices.texts(QTXMngr::NOTICE_DATA_CLEARED).empty())
-            << ::testing::PrintToString(notices.texts());
         p_doc->getStdContents()->clearPool();
         p_doc->SetModifiedFlag(FALSE);
     }

@@ -313,7 +313,7 @@ TEST_F(DocumentTest, SaveAsChecksTheChosenFilesFolder)
     });
     p_doc->getStdContents()->addDataset(ds);
     files_.answers = {elsewhere.file("chosen.csv")};
-    boxes_.answers = {IDYES, IDOK};  // replace it; the space warning
+    boxes_.answers = {IDYES, IDOK};  // add the data at its end; the space warning
     command(ID_FILE_SAVE_AS);
     EXPECT_EQ(kept, readText(elsewhere.file("chosen.csv")));
 }
@@ -337,30 +337,27 @@ TEST_F(DocumentTest, SweepSavesAreGatedOnTheSweepContents)
     EXPECT_NE(0, ::stat((captures_.path() + "/TRK").c_str(), &st));
 }
 
-// Closing a capture document: the receiver goes on acquiring for a trigger-mode document whose trigger
-// capture runs, and stops for a free-run document that started the last scan.
-TEST_F(DocumentTest, ClosingStopsAFreeRunButLeavesATriggerCaptureRunning)
+// Closing a capture document stops the receiver's acquisition, a trigger capture's as a free run's: no
+// acquisition is left running for a window that is gone.
+TEST_F(DocumentTest, ClosingADocumentStopsItsCaptureWhateverItsMode)
 {
     frame()->OnConnectionOpen();
     pumpEvents();
     ASSERT_TRUE(QTXMngr::getInstance()->isConnected());
-    const struct {
-        UINT start;
-        bool runsOn;
-    } cases[] = {{ID_SCAN_TRIGGER, true}, {ID_SCAN_FREE_RUN, false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.start == ID_SCAN_TRIGGER ? "trigger" : "free run");
+    for (const UINT start : {ID_SCAN_TRIGGER, ID_SCAN_FREE_RUN}) {
+        SCOPED_TRACE(start == ID_SCAN_TRIGGER ? "trigger" : "free run");
         if (document() == nullptr)
             command(ID_FILE_NEW_CTRL_N);
         ASSERT_NE(nullptr, document());
-        command(c.start);
+        command(start);
         ASSERT_TRUE(waitFor([&] { return document()->isScanning(); }));
         ASSERT_TRUE(QTXMngr::getInstance()->isScanning());
         document()->SetModifiedFlag(FALSE);
+        boxes_.answers = {IDNO};  // whatever the capture gathered
         command(ID_FILE_CLOSE);
         ASSERT_EQ(nullptr, document());
         pumpEvents();
-        EXPECT_EQ(c.runsOn, QTXMngr::getInstance()->isScanning());
+        EXPECT_FALSE(QTXMngr::getInstance()->isScanning());
         QTXMngr::getInstance()->stopScan();
     }
 }

@@ -138,7 +138,8 @@ void storeFundamental(uint32_t hz, uint16_t harmSel)
 }
 
 // Closing a document whose capture runs, auto-save off: one question, whatever comes in while it is open;
-// Yes stops the capture at once and writes every dataset the document got, one block in the file chosen.
+// Yes chooses the file while the capture still runs (a Cancel there would leave it running), then stops it
+// and writes every dataset the document got, one block in the file chosen.
 TEST_F(QuestionsFirstTest, ClosingWhileACaptureRunsAsksOnceAndYesSavesEveryDatasetOfTheRun)
 {
     ASSERT_NO_FATAL_FAILURE(runFreeRun());
@@ -148,8 +149,9 @@ TEST_F(QuestionsFirstTest, ClosingWhileACaptureRunsAsksOnceAndYesSavesEveryDatas
     int handedOver = -1;
     const FileDialogHook previous =
         setFileDialogHook([&](const FileDialogRequest&) -> std::optional<std::string> {
-            // The capture is stopped by now: what it handed over is all there is to save.
-            EXPECT_FALSE(document()->isScanning());
+            // Nothing is stopped before the file is chosen: what the capture handed over so far is saved, and
+            // what it hands over until it stops.
+            EXPECT_TRUE(document()->isScanning());
             uint64_t front = 0;
             document()->getStdContents()->getPoolRange(front, handedOver);
             handedOver += static_cast<int>(front);
@@ -165,11 +167,11 @@ TEST_F(QuestionsFirstTest, ClosingWhileACaptureRunsAsksOnceAndYesSavesEveryDatas
     EXPECT_EQ(1u, file.blocks.size());
     EXPECT_EQ(0, file.strayRows + file.strayHeaders);
     EXPECT_GE(static_cast<int>(file.rows().size()), atQuestion_) << "a dataset held at the answer is missing";
-    EXPECT_EQ(handedOver, static_cast<int>(file.rows().size())) << "datasets of the run are missing";
+    EXPECT_GE(static_cast<int>(file.rows().size()), handedOver) << "datasets of the run are missing";
 }
 
-// A trigger capture acquires on when its window closes: Yes writes what came while the file dialog was open
-// too, and whatever comes after the save, until the window lets go of the capture, is told.
+// A trigger capture stops with its window: the file is chosen first, and Yes writes what came while the file
+// dialog was open too; nothing is left to be told.
 TEST_F(QuestionsFirstTest, ClosingATriggerWindowWritesWhatCameWhileTheFileDialogWasOpen)
 {
     setFileOptions(captures_.path(), false);

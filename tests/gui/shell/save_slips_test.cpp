@@ -74,7 +74,7 @@ TEST_F(SaveSlipsTest, ASaveAsThatWritesNothingLeavesAnExistingFileAsItWas)
         const std::string chosen = captures_.file(dropsAll ? "dropped.csv" : "failed.csv");
         std::ofstream(chosen) << "other data\r\n";
         files_.answers = {chosen};
-        boxes_.answers = {IDYES};  // replace it (the save appends)
+        boxes_.answers = {IDYES};  // the data are added at its end
         std::unique_ptr<OnShow> p_during;
         if (dropsAll)
             p_during =

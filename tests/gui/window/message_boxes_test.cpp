@@ -144,6 +144,22 @@ TEST_F(FileDialogTest, OverwritePromptNeedsYesElseTheDialogAsksAgain)
     EXPECT_EQ(path("old.csv"), dlg.GetPathName());
 }
 
+// A caller whose save keeps what the file holds says so in the question instead.
+TEST_F(FileDialogTest, TheQuestionAboutAnExistingFileIsTheCallers)
+{
+    std::ofstream(path("old.csv")) << "x";
+    MessageBoxRecorder boxes;
+    boxes.answers = {IDYES};
+    CFileDialog dlg(FALSE, "csv", "", OFN_OVERWRITEPROMPT, "CSV (*.csv)|*.csv||");
+    dlg.setExistingFileQuestion("The data will be added at its end. Do you want to continue?");
+    answers = {path("old.csv")};
+    ASSERT_EQ(IDOK, dlg.DoModal());
+    EXPECT_EQ(
+        std::vector<std::string>{"old.csv already exists.\nThe data will be added at its end. Do you want to "
+                                 "continue?"},
+        boxes.texts());
+}
+
 TEST_F(FileDialogTest, OpenRefusesAMissingFileAndCancelEndsIt)
 {
     MessageBoxRecorder boxes;

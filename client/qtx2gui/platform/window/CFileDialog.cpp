@@ -139,7 +139,7 @@ INT_PTR CFileDialog::DoModal()
             continue;
         }
         if (!request_.open && (flags_ & OFN_OVERWRITEPROMPT) != 0 && exists) {
-            if (MessageBox(owner, p.filename().string() + " already exists.\nDo you want to replace it?",
+            if (MessageBox(owner, p.filename().string() + " already exists.\n" + existingQuestion_,
                            "Confirm Save As", MB_YESNO | MB_ICONWARNING) != IDYES)
                 continue;
         }

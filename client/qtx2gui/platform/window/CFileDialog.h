@@ -40,8 +40,8 @@ FileDialogHook getFileDialogHook();
 // The Open / Save As dialog. After the user chose a path: the default extension is added to a
 // name without one; with OFN_FILEMUSTEXIST (Open) a missing file, and with OFN_PATHMUSTEXIST
 // a missing folder, is refused with a message and the dialog is asked again; with
-// OFN_OVERWRITEPROMPT (Save) an existing file needs a Yes to "... already exists. Do you want
-// to replace it?", else the dialog is asked again.
+// OFN_OVERWRITEPROMPT (Save) an existing file needs a Yes to "<name> already exists." followed by the
+// caller's question (by default "Do you want to replace it?"), else the dialog is asked again.
 class CFileDialog {
 public:
     CFileDialog(BOOL openFileDialog, const std::string& defaultExt = std::string(),
@@ -58,6 +58,9 @@ public:
 
     void setTitle(const std::string& title) { request_.title = title; }
     void setInitialDir(const std::string& dir) { request_.initialDir = dir; }
+    // What the question about an existing file asks after "<name> already exists.": what choosing it
+    // will do to it.
+    void setExistingFileQuestion(const std::string& question) { existingQuestion_ = question; }
     DWORD flags() const { return flags_; }
 
     static std::vector<std::pair<std::string, std::string>> parseFilter(const std::string& filter);
@@ -66,4 +69,5 @@ private:
     FileDialogRequest request_;
     DWORD flags_;
     std::string path_;
+    std::string existingQuestion_ = "Do you want to replace it?";
 };

@@ -138,6 +138,14 @@ void CMainFrame::stopAcquisitions()
 {
     for (CQTXGUIDoc* p_doc : openDocuments())
         p_doc->OnScanStop();
+    // A scan that no window holds (the receiver acquiring for a window gone) is stopped too, and the pane
+    // says what runs now.
+    QTXMngr* p_mngr = QTXMngr::getInstance();
+    if (p_mngr->isScanning()) {
+        p_mngr->stopScan();
+        if (p_mngr->isConnected())
+            setMessagePane(IDS_CONNECTED);
+    }
     setSysPageEditable(TRUE);
     // Nothing waits for a trigger event or for signals once every acquisition is stopped, even when a
     // silent host keeps the workers from saying so.

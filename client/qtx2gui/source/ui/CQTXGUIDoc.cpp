@@ -1,6 +1,7 @@
 #include "qtx2gui/source/ui/CQTXGUIDoc.h"
 #include "qtx2gui/source/ui/CaptureSaver.h"
 
+#include <algorithm>
 #include <cassert>
 #include <chrono>
 #include <cstdio>
@@ -298,23 +299,17 @@ BOOL CQTXGUIDoc::OnOpenDocument(const std::string& path)
 
 void CQTXGUIDoc::OnCloseDocument()
 {
-    QTXMngr* p_mngr = QTXMngr::getInstance();
-    if (Scanner* p_scanner = p_mngr->getScanner())
+    dropGateFiles();
+    // The window's capture stops with it, whatever its mode: an acquisition left running without a window
+    // would poll data that nobody takes, and nobody could stop it. The stop comes while the window still
+    // takes what the receiver had handed over.
+    if (scanning_.load())
+        OnScanStop();
+    if (Scanner* p_scanner = QTXMngr::getInstance()->getScanner())
         p_scanner->detachDocument(this);
-    // A trigger-mode document leaves the receiver acquiring.
-    if (scanMode_ != e_smodeTrigger && s_lastScanDocId == docId_ && scanning_.load()) {
-        scanning_.store(false);
-        stopped_ = true;
-        liveRun_.store(0);
-        if (Scanner* p_scanner = p_mngr->getScanner())
-            p_scanner->stopScan(SCAN_STOP_WAIT_MS);
-        getNotifier().postStatusText(IDS_CONNECTED);
-        // What came in since the closing question is saved as a stop saves it.
-        saveStoppedScan();
-    }
-    // A stop whose event has not come yet: its save runs before the document goes.
+    // The stop's save runs before the document goes.
     saveStoppedScan();
-    // Datasets that came after the closing question (a trigger capture acquires on without its window).
+    // Datasets that came after the closing question.
     letPooledGo();
     liveRun_.store(0);
     p_saver_->runEnded();
@@ -333,15 +328,8 @@ void CQTXGUIDoc::DeleteContents()
 
 BOOL CQTXGUIDoc::SaveModified()
 {
-    // The close stops the scan it started (not a trigger capture's) and saves what the stop saves.
+    // The close stops the window's capture and saves what the stop saves.
     return passGate({this}, Road::close) ? TRUE : FALSE;
-}
-
-bool CQTXGUIDoc::closeStopSaves() const
-{
-    if (stopped_ && stopSaveDue_)
-        return true;
-    return scanning_.load() && scanMode_ != e_smodeTrigger && s_lastScanDocId == docId_;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -538,6 +526,7 @@ void CQTXGUIDoc::letPooledGo()
 
 void CQTXGUIDoc::clearAllContents()
 {
+    dropGateFiles();
     letPooledGo();
     for (auto& p_contents : p_contents_) {
         p_contents->clear();
@@ -1324,64 +1313,138 @@ CQTXGUIDoc::Answer CQTXGUIDoc::askUnsaved(unsigned which, Stop stop)
     return unsavedIn(which, stopSaves(stop)).empty() ? Answer::none : askSaveChanges();
 }
 
-bool CQTXGUIDoc::settleUnsaved(unsigned which, Stop stop, Answer answer)
+int CQTXGUIDoc::modeOfContents(int index) const
+{
+    if (index == contentsIndex(scanMode_))
+        return scanMode_;
+    return index == e_docSweep ? e_smodeSweep : index == e_docTd ? e_smodeTd : e_smodeFree;
+}
+
+bool CQTXGUIDoc::chooseFiles(unsigned which, Stop stop, Answer answer, ChosenFiles& files)
 {
     if (answer == Answer::cancel)
         return false;
+    if (answer != Answer::yes)
+        return true;
+    // Before anything stops: Cancel in a dialog leaves the capture running and its data as they were.
+    for (const int index : unsavedIn(which, stopSaves(stop))) {
+        std::string name;
+        if (!chooseSaveFile(name, true, modeOfContents(index)))
+            return false;
+        files[index] = name;
+    }
+    return true;
+}
+
+bool CQTXGUIDoc::settleUnsaved(unsigned which, Stop stop, Answer answer, const ChosenFiles& files)
+{
+    if (answer == Answer::cancel)
+        return false;
+    const bool stopLater = stop == Stop::later && stopSaves(stop);
     if (stop == Stop::now) {
         if (scanning_.load())
             OnScanStop();
         saveStoppedScan();
     }
-    const std::vector<int> unsaved = unsavedIn(which, stop == Stop::later && stopSaves(stop));
-    if (unsaved.empty())
+    std::vector<int> unsaved = unsavedIn(which, stopLater);
+    if (unsaved.empty() && files.empty())
         return true;
     if (answer == Answer::none)
         answer = askSaveChanges();
     if (answer == Answer::cancel)
         return false;
-    const int shown = contentsIndex(scanMode_);
+    // A file chosen for data that a save wrote meanwhile (the stop's, which had failed before, or an
+    // auto-save while the dialog was open) is still told why it holds nothing.
+    for (const auto& [index, name] : files) {
+        if (std::find(unsaved.begin(), unsaved.end(), index) == unsaved.end())
+            unsaved.push_back(index);
+    }
     for (const int index : unsaved) {
         if (answer == Answer::no) {
             p_saver_->dropUnsaved(index);
             continue;
         }
-        // Written meanwhile (an auto-save while the question was open): nothing of it is left to save.
-        if (!p_saver_->hasDataToSave(index))
-            continue;
-        const int mode = index == shown        ? scanMode_
-                         : index == e_docSweep ? e_smodeSweep
-                         : index == e_docTd    ? e_smodeTd
-                                               : e_smodeFree;
-        // Everything pooled once the file is chosen: what came while the dialog was open too. The file
-        // dialog cancelled, or the save failed and said why: the data stay.
-        if (!doSave(true, mode))
+        const int mode = modeOfContents(index);
+        const auto chosen = files.find(index);
+        std::string name = chosen != files.end() ? chosen->second : std::string();
+        if (name.empty()) {
+            // Written meanwhile (an auto-save while the question was open): nothing of it is left to save.
+            if (!p_saver_->hasDataToSave(index))
+                continue;
+            // Data that the stop's save was to write and did not: their file is chosen now, after the stop.
+            if (!chooseSaveFile(name, true, mode))
+                return false;
+        }
+        // Everything pooled once the stop has saved: what came while the dialog was open too. A failed save
+        // said why; the data stay.
+        if (!saveToChosen(name, true, mode, UINT64_MAX, false))
             return false;
+        // The road stops the capture later (a sheet's apply): what comes until then goes into the same file.
+        if (stop == Stop::later)
+            gateFiles_[index] = name;
     }
     return true;
 }
 
 bool CQTXGUIDoc::offerUnsavedData(unsigned which, Stop stop)
 {
-    return settleUnsaved(which, stop, askUnsaved(which, stop));
+    dropGateFiles();
+    const Answer answer = askUnsaved(which, stop);
+    ChosenFiles files;
+    if (!chooseFiles(which, stop, answer, files))
+        return false;
+    return settleUnsaved(which, stop, answer, files);
 }
 
-bool CQTXGUIDoc::passGate(const std::vector<CQTXGUIDoc*>& docs, Road road)
+bool CQTXGUIDoc::passGate(const std::vector<CQTXGUIDoc*>& docs, Road)
 {
-    const auto stopOf = [road](CQTXGUIDoc* p_doc) {
-        return road == Road::close && !p_doc->closeStopSaves() ? Stop::none : Stop::now;
-    };
+    // Either road stops every window's capture at the gate: the close ends it, and a recalled setup replaces
+    // its options.
+    const Stop stop = Stop::now;
     std::vector<Answer> answers;
     for (CQTXGUIDoc* p_doc : docs) {
-        answers.push_back(p_doc->askUnsaved(ALL_DATA, stopOf(p_doc)));
+        p_doc->dropGateFiles();
+        answers.push_back(p_doc->askUnsaved(ALL_DATA, stop));
         if (answers.back() == Answer::cancel)
             return false;
     }
+    std::vector<ChosenFiles> files(docs.size());
     for (size_t i = 0; i < docs.size(); ++i) {
-        if (!docs[i]->settleUnsaved(ALL_DATA, stopOf(docs[i]), answers[i]))
+        if (!docs[i]->chooseFiles(ALL_DATA, stop, answers[i], files[i]))
+            return false;
+    }
+    for (size_t i = 0; i < docs.size(); ++i) {
+        if (!docs[i]->settleUnsaved(ALL_DATA, stop, answers[i], files[i]))
             return false;
     }
     return true;
+}
+
+void CQTXGUIDoc::saveToGateFile(int index)
+{
+    const std::string name = gateFiles_[index];
+    gateFiles_[index].clear();
+    if (!name.empty()) {
+        if (p_saver_->hasDataToSave(index))
+            saveToChosen(name, true, modeOfContents(index), UINT64_MAX, index == e_docStd);
+        return;
+    }
+    if (index != e_docStd || !p_saver_->hasDataToSave(e_docStd))
+        return;
+    SaveFileOpts opts;
+    opts.load();
+    // With auto-save on, what a failed save left waits for the next save, as its notice says.
+    if (opts.isAutoSaveEnabled())
+        return;
+    letPooledGo();
+    getStdContents()->clearPool();
+    p_saver_->poolCleared();
+}
+
+void CQTXGUIDoc::dropGateFiles()
+{
+    for (std::string& name : gateFiles_)
+        name.clear();
 }
 
 bool CQTXGUIDoc::confirmRecallSetup()
@@ -1518,6 +1581,7 @@ bool CQTXGUIDoc::stopForReconfigure()
 
 void CQTXGUIDoc::runTrkSheet()
 {
+    dropGateFiles();
     StdCfgObj cfg;
     getStdContents()->getStdCfg(cfg);
     p_scanSheet_->setStdCfg(cfg);
@@ -1527,6 +1591,8 @@ void CQTXGUIDoc::runTrkSheet()
             p_page->setEditable(!readOnly);
     }
     p_scanSheet_->SetActivePage(0);
+    // A file chosen at the question of an apply whose pages then refused is forgotten at the next question or
+    // showing: no apply but the ones this showing posted can come before.
     if (p_scanSheet_->DoModal() == IDOK)
         applyTrkConfig();
 }
@@ -1535,6 +1601,7 @@ void CQTXGUIDoc::applyTrkConfig()
 {
     // The tracking sheet and the file options asked about the data before they stored anything.
     const bool stopped = stopForReconfigure();
+    saveToGateFile(e_docStd);
     StdCfgObj cfg;
     if (stopped && !QTXMngr::getInstance()->isReadOnlyMode()) {
         if (!getStdContents()->isEmpty())
@@ -1562,6 +1629,7 @@ void CQTXGUIDoc::tellSweepRefusal()
 
 void CQTXGUIDoc::runSweepSheet()
 {
+    dropGateFiles();
     tellSweepRefusal();
     if (auto* p_page = static_cast<CSweepScanPage*>(p_sweepSheet_->getPage(CSweepPropertySheet::e_pageSweep)))
         getSweepContents()->copySweepCfg(p_page->getSweepCfgOpts()->getSweepCfg());
@@ -1573,6 +1641,9 @@ void CQTXGUIDoc::runSweepSheet()
     // Every apply, OK's included, posts ID_SP_SHEET_APPLIED, whose handler does the work; the sheet then
     // closes as Cancel closes it.
     p_sweepSheet_->DoModal();
+    // No acquisition page applied (they refused after the question): no apply comes to stop the capture.
+    if (!p_sweepSheet_->isAcqPageModified())
+        gateFiles_[e_docSweep].clear();
 }
 
 void CQTXGUIDoc::onSweepSheetApplied()
@@ -1587,6 +1658,7 @@ void CQTXGUIDoc::applySweepConfig()
 {
     // The sweep sheet asked about the data before it stored anything.
     stopForReconfigure();
+    saveToGateFile(e_docSweep);
     if (!getSweepContents()->isEmpty())
         SetModifiedFlag(TRUE);
     getSweepContents()->clear();

@@ -62,8 +62,10 @@ public:
     BOOL OnOpenDocument(const std::string& path) override;
     void OnCloseDocument() override;
     void DeleteContents() override;
-    // Closing asks about every mode's data that no save wrote and the user has not let go: Yes saves
-    // them, No lets them go, Cancel (or a save that wrote nothing) keeps the document open.
+    // Closing stops the window's capture, whatever its mode, with its stop's save, and asks about every mode's
+    // data that save leaves unwritten and the user has not let go: Yes saves them, No lets them go, Cancel
+    // (in the question or in the file dialog, or a save that wrote nothing) keeps the document open and its
+    // capture running.
     BOOL SaveModified() override;
 
     // --- worker operations (analyzer and scanner threads) ---
@@ -121,9 +123,10 @@ public:
     void onTrkData(int kind);
     void onDataRefresh();
     void onScannerNotice();
-    // The roads over every window (Recall Setup, the main window's close) pass the gate in two halves: every
-    // window is asked first, so that a Cancel in any of them leaves all as they were; then each settles its
-    // data. False when the road is not to go on (Cancel, or a Yes whose save wrote nothing).
+    // The roads over every window (Recall Setup, the main window's close) pass the gate in three steps: every
+    // window is asked first, then every Yes chooses its files, so that a Cancel in any question or file dialog
+    // leaves all as they were; then each window stops its capture and settles its data. False when the road is
+    // not to go on (Cancel, or a Yes whose save wrote nothing).
     enum class Road { close, recall };
     static bool passGate(const std::vector<CQTXGUIDoc*>& docs, Road road);
     // Before a recalled setup replaces every mode's configuration: both halves of the gate for this window;
@@ -250,6 +253,8 @@ private:
     bool confirmStart(int mode, bool clearStopped);
     // Every mode's data go for a new run, the tracking datasets still pooled as letPooledGo lets them go.
     void clearAllContents();
+    // The mode whose export writes the contents at `index`: the mode on screen for its own contents.
+    int modeOfContents(int index) const;
     // Tracking datasets that leave the document without a question (no question covers them: a restart of
     // the mode on screen with auto-save off, datasets that came after the closing question): auto-save
     // writes what it can, and the rest is told with its count.
@@ -270,44 +275,63 @@ private:
     {
         return mode == e_smodeSweep ? e_docSweep : mode == e_smodeTd ? e_docTd : e_docStd;
     }
-    // How a road that passes the gate stops the running capture: not at all (a trigger window's close), by
-    // itself after the gate (the sheets' apply), or at the gate, at once after its question (the close,
-    // Recall Setup, File Options: the last two may store options that the stop's save would read).
+    // How a road that passes the gate stops the running capture: not at all (nothing runs, nothing owes a
+    // save), by itself after the gate (the sheets' apply), or at the gate, once the questions are answered and
+    // the files chosen (the close, Recall Setup, File Options: the last two may store options that the stop's
+    // save would read).
     enum class Stop { none, later, now };
     // The one gate where data that no save wrote leave the document, for every road but a start (whose
     // questions are confirmClear's): data in `which` that no save wrote and the user has not let go are
     // offered for saving ("Save changes to ...?", asked once) before the road does anything. What the coming
     // stop's auto-save writes is not asked about; a stop made at the gate runs its save under the options
     // the data were judged with, and nothing arrives after the answer unasked; what that save did not write
-    // after all is asked about then. Yes saves all that the road then lets go (as Save As); No lets it go for
-    // good; Cancel, or a Yes that wrote nothing, keeps it and returns false: the road does not go on.
+    // after all is asked about then. Yes saves all that the road then lets go (as Save As, each mode's file
+    // chosen before anything stops): a stop at the gate writes what its own save leaves into the chosen file;
+    // a road that stops later writes what is there now, and its stop writes what came since into the same
+    // file (saveToGateFile). No lets it go for good; Cancel, in the question or in a file dialog, or a Yes
+    // that wrote nothing, keeps it and returns false: the road does not go on and the capture runs on.
     bool offerUnsavedData(unsigned which, Stop stop);
     // Save As of the mode's data, with the file dialog; tracking datasets up to lastSeq.
     bool doSave(bool replace, int mode, uint64_t lastSeq = UINT64_MAX);
+    // The Save As dialog for the mode's data, the document's file (or its title) proposed; false on Cancel.
+    bool chooseSaveFile(std::string& name, bool replace, int mode);
+    // The mode's data (tracking datasets up to lastSeq) written into the file chosen in Save As; `continues`:
+    // the rows go on from the block this document's last Save As left at the file's end. False when the save
+    // failed (it said why); with nothing left to write it says why and counts as done.
+    bool saveToChosen(const std::string& name, bool replace, int mode, uint64_t lastSeq, bool continues);
     // The save dialog titled by titleId, `name` proposed and then chosen; false on Cancel.
     bool promptFileName(std::string& name, UINT titleId, DWORD flags, int mode);
     // Appends the mode's data (tracking datasets up to lastSeq) to the file as a block of its own with its
-    // header, then says what failed; false when nothing was written (`nothingWritten` says why when nothing
-    // failed).
-    bool saveCapture(const std::string& path, int mode, uint64_t lastSeq, std::string& nothingWritten);
+    // header (none when `continues` finds the file ending with this document's last Save As block), then
+    // says what failed; false when nothing was written (`nothingWritten` says why when nothing failed).
+    bool saveCapture(const std::string& path, int mode, uint64_t lastSeq, std::string& nothingWritten,
+                     bool continues = false);
     // The document's files (auto-save, or File > Save): the file counter and the new-file mark follow what
     // the save wrote. False when nothing was written; a user's save's failure is left in `failure`.
     bool saveToFolder(bool autoSave, std::string& failure);
     // The current file ends: its waiting data are kept as a part of their own, and the next save starts the
     // next file.
     void closeRunFile();
-    // The gate's halves (offerUnsavedData is both): the question, and what comes after it.
+    // The gate's steps (offerUnsavedData is all three): the question, the files a Yes chooses (by contents
+    // index), and what comes after them: the stop, its save, the writes into the chosen files.
     enum class Answer { none, yes, no, cancel };
+    using ChosenFiles = std::map<int, std::string>;
     Answer askUnsaved(unsigned which, Stop stop);
+    bool chooseFiles(unsigned which, Stop stop, Answer answer, ChosenFiles& files);
+    bool settleUnsaved(unsigned which, Stop stop, Answer answer, const ChosenFiles& files);
     // The road's stop will save: a capture runs, or a stopped one still owes its save.
     bool stopSaves(Stop stop) const;
-    bool settleUnsaved(unsigned which, Stop stop, Answer answer);
     // The data in `which` that no save wrote, the user has not let go and a coming stop's save does not
     // write, the mode on screen first.
     std::vector<int> unsavedIn(unsigned which, bool stopComing);
     Answer askSaveChanges();
-    // The close stops the scan it started (not a trigger capture's), or owes a stopped scan its save.
-    bool closeStopSaves() const;
+    // A sheet's apply has stopped the capture: what that stop's save left of the contents at `index` goes into
+    // the file chosen at the sheet's question, which is then forgotten. Tracking datasets that came after a
+    // question that chose no file (No), with auto-save off, are told as cleared: the apply clears the display
+    // that showed them.
+    void saveToGateFile(int index);
+    // Forgets the files chosen at a sheet's question (a new question, a new showing, a start, the close).
+    void dropGateFiles();
     void setUpScanDefaults();
     // The common start of a free run or triggered run: file options read, defaults set, a running
     // acquisition aborted and earlier data cleared only when the user agrees; false when not.
@@ -398,4 +422,6 @@ private:
     std::string sweepRefusal_;
     // A restart of the capture with new options is under way (restartScan).
     bool restarting_ = false;
+    // Per contents index, the file chosen at a sheet's question (empty: none), until its apply's stop.
+    std::string gateFiles_[3];
 };

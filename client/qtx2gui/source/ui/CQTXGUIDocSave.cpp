@@ -32,6 +32,8 @@ using namespace shell_ids;
 namespace {
 
 constexpr int NAME_BUFFER = 260;
+// The file dialog's question about a file chosen that exists, after "<name> already exists.".
+constexpr const char* EXISTING_FILE_QUESTION = "The data will be added at its end. Do you want to continue?";
 // What a trigger title adds after the description: "_" and the stamp, then the file's "_<counter>.csv".
 constexpr size_t TITLE_SUFFIX_BYTES = 48;
 
@@ -146,7 +148,8 @@ bool CQTXGUIDoc::onFileSaveAs(uint64_t lastSeq)
     return doSave(true, scanMode_, lastSeq);
 }
 
-bool CQTXGUIDoc::saveCapture(const std::string& path, int mode, uint64_t lastSeq, std::string& nothingWritten)
+bool CQTXGUIDoc::saveCapture(const std::string& path, int mode, uint64_t lastSeq, std::string& nothingWritten,
+                             bool continues)
 {
     CaptureSaver::Request request;
     request.road = CaptureSaver::Road::e_saveAs;
@@ -154,6 +157,7 @@ bool CQTXGUIDoc::saveCapture(const std::string& path, int mode, uint64_t lastSeq
     request.path = path;
     request.lastSeq = lastSeq;
     request.start = saveStart_;
+    request.continues = continues;
     const CaptureSaver::Report report = p_saver_->save(request);
     saveStart_ = report.start;
     nothingWritten = report.nothingWritten;
@@ -177,17 +181,17 @@ bool CQTXGUIDoc::promptFileName(std::string& name, UINT titleId, DWORD flags, in
     CFileDialog dlg(FALSE, "csv", proposed, flags, filter);
     dlg.setTitle(LoadStringOr(titleId, "Save As"));
     dlg.setInitialDir(initialDir);
+    // Every save appends: a file chosen that exists keeps what it holds.
+    dlg.setExistingFileQuestion(EXISTING_FILE_QUESTION);
     if (dlg.DoModal() != IDOK)
         return false;
     name = dlg.GetPathName();
     return true;
 }
 
-bool CQTXGUIDoc::doSave(bool replace, int mode, uint64_t lastSeq)
+bool CQTXGUIDoc::chooseSaveFile(std::string& name, bool replace, int mode)
 {
-    // The dialog stops nothing: auto-saves go on while it is open, and the data are fixed once the file is
-    // chosen.
-    std::string name = GetPathName();
+    name = GetPathName();
     if (replace && name.empty()) {
         name = GetTitle();
         const size_t cut = name.find_first_of(" #%;/\\");
@@ -200,11 +204,15 @@ bool CQTXGUIDoc::doSave(bool replace, int mode, uint64_t lastSeq)
         else
             name += ".csv";
     }
-    if (!promptFileName(name, replace ? AFX_IDS_SAVEFILE : AFX_IDS_SAVEFILECOPY,
-                        OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST, mode))
-        return false;
+    return promptFileName(name, replace ? AFX_IDS_SAVEFILE : AFX_IDS_SAVEFILECOPY,
+                          OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST, mode);
+}
+
+bool CQTXGUIDoc::saveToChosen(const std::string& name, bool replace, int mode, uint64_t lastSeq,
+                              bool continues)
+{
     std::string nothingWritten;
-    if (!saveCapture(name, mode, lastSeq, nothingWritten)) {
+    if (!saveCapture(name, mode, lastSeq, nothingWritten, continues)) {
         if (nothingWritten.empty())
             return false;
         // An auto-save wrote the data while the dialog was open (it says where they are), or the full pool
@@ -219,6 +227,16 @@ bool CQTXGUIDoc::doSave(bool replace, int mode, uint64_t lastSeq)
         SetPathName(stem, FALSE);
     }
     return true;
+}
+
+bool CQTXGUIDoc::doSave(bool replace, int mode, uint64_t lastSeq)
+{
+    // The dialog stops nothing: auto-saves go on while it is open, and the data are fixed once the file is
+    // chosen.
+    std::string name;
+    if (!chooseSaveFile(name, replace, mode))
+        return false;
+    return saveToChosen(name, replace, mode, lastSeq, false);
 }
 
 void CQTXGUIDoc::setRunTitle()

@@ -301,6 +301,7 @@ std::deque<CaptureSaver::PlannedFile> CaptureSaver::plan(const Request& request,
         takeData(save, request.lastSeq, true);
         PlannedFile file;
         file.path = request.path;
+        file.continues = request.continues && save.tracking();
         file.first = save.first;
         file.count = save.count;
         files.push_back(file);
@@ -384,6 +385,15 @@ bool CaptureSaver::checkFolders(SaveSnapshot& save, const PlannedFile& file)
     return false;
 }
 
+bool CaptureSaver::endsLastSaveAs(int fd, const std::string& path, const std::string& columns) const
+{
+    struct stat st {};
+    return path == lastSaveAs_.file.path && columns == lastSaveAs_.columns && ::fstat(fd, &st) == 0 &&
+           static_cast<uint64_t>(st.st_dev) == lastSaveAs_.file.device &&
+           static_cast<uint64_t>(st.st_ino) == lastSaveAs_.file.inode &&
+           static_cast<uint64_t>(st.st_size) == lastSaveAs_.length;
+}
+
 int CaptureSaver::openFile(SaveSnapshot& save, const PlannedFile& file, std::string& path, int& used,
                            bool& created)
 {
@@ -437,9 +447,16 @@ bool CaptureSaver::saveFile(SaveSnapshot& save, const PlannedFile& file, int& us
         if (fd < 0)
             return false;
     }
+    if (file.continues && !created)
+        header = !endsLastSaveAs(fd, path, columns);
     const bool written = writeCapture(fd, path, header, created, save);
     if (written)
         commit(save, path, created, runFile);
+    if (written && !runFile && save.tracking() && save.holdsData()) {
+        struct stat st {};
+        if (::fstat(fd, &st) == 0)
+            lastSaveAs_ = BlockEnd{SavedFile::of(path), static_cast<uint64_t>(st.st_size), columns};
+    }
     if (held) {
         if (written && save.holdsData())
             heldFiles_[path].columns = columns;

@@ -54,6 +54,9 @@ public:
         TimeVal start{};  // the rows' elapsed-time origin
         std::string path;
         uint64_t lastSeq = UINT64_MAX;
+        // Save As of tracking data: the rows go on, without a header, from the block the document's last Save
+        // As left at the end of the same file, while the file still ends there under the same columns.
+        bool continues = false;
     };
     // What the save did: whether a file holds its data, whether the document's current file was written
     // (its next save appends there), the counter the document's next file takes, the rows' origin, and what
@@ -119,6 +122,7 @@ private:
         std::string folder;  // the data folder of a run file
         std::string path;  // Save As
         bool part = false;  // a waiting part (else the rest, which goes to the current file)
+        bool continues = false;  // Save As: Request::continues
         uint64_t partLast = 0;
         uint64_t first = 0;
         uint64_t count = 0;
@@ -136,6 +140,12 @@ private:
         int fd = -1;
         std::string columns;  // of the block the file's last header started
     };
+    // Where the last Save As of tracking data ended its block: the file, its length then, the columns.
+    struct BlockEnd {
+        SavedFile file;
+        uint64_t length = 0;
+        std::string columns;
+    };
 
     bool nothingUnsaved();
     // plan
@@ -145,6 +155,8 @@ private:
     // `used` is the counter the run file took
     bool saveFile(SaveSnapshot& save, const PlannedFile& file, int& used);
     bool checkFolders(SaveSnapshot& save, const PlannedFile& file);
+    // The open file `fd` still ends with the last Save As block, of these columns.
+    bool endsLastSaveAs(int fd, const std::string& path, const std::string& columns) const;
     int openFile(SaveSnapshot& save, const PlannedFile& file, std::string& path, int& used, bool& created);
     bool writeCapture(int fd, const std::string& path, bool header, bool created, SaveSnapshot& save);
     void commit(SaveSnapshot& save, const std::string& path, bool created, bool runFile);
@@ -194,6 +206,7 @@ private:
     // The files the saves wrote since the run started: how many, and the last.
     uint64_t savedFiles_ = 0;
     SavedFile lastSaved_;
+    BlockEnd lastSaveAs_;
     // Per folder a run writes in, read once per run: the names of the form "<title>_<counter>.csv" it held then
     // (as hashes). A name taken since is found at the exclusive create.
     std::map<std::string, std::unordered_set<uint64_t>> folderNames_;

@@ -139,9 +139,10 @@ void CMainFrame::stopAcquisitions()
     for (CQTXGUIDoc* p_doc : openDocuments())
         p_doc->OnScanStop();
     // A scan that no window holds (the receiver acquiring for a window gone) is stopped too, and the pane
-    // says what runs now.
+    // says what runs now; not one already asked to end, which a late answer still keeps busy.
     QTXMngr* p_mngr = QTXMngr::getInstance();
-    if (p_mngr->isScanning()) {
+    Scanner* p_scanner = p_mngr->getScanner();
+    if (p_mngr->isScanning() && !(p_scanner != nullptr && p_scanner->isStopping())) {
         p_mngr->stopScan();
         if (p_mngr->isConnected())
             setMessagePane(IDS_CONNECTED);

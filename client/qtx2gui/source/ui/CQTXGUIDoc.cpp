@@ -305,10 +305,11 @@ void CQTXGUIDoc::OnCloseDocument()
     // takes what the receiver had handed over.
     if (scanning_.load())
         OnScanStop();
+    // The stop's save runs before the document goes, once the scanner has left the scan (bounded): the
+    // analyzer's last hand-off still reaches this window.
+    saveStoppedScan();
     if (Scanner* p_scanner = QTXMngr::getInstance()->getScanner())
         p_scanner->detachDocument(this);
-    // The stop's save runs before the document goes.
-    saveStoppedScan();
     // Datasets that came after the closing question.
     letPooledGo();
     liveRun_.store(0);

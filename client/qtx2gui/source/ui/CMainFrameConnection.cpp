@@ -13,6 +13,7 @@
 #include "qtx2gui/platform/window/StringTable.h"
 #include "qtx2gui/qtxcomm/QTXMngr.h"
 #include "qtx2gui/qtxcomm/ReceiverLimits.h"
+#include "qtx2gui/qtxcomm/Scanner.h"
 #include "qtx2gui/source/regopts/CQTXGUISetupDoc.h"
 #include "qtx2gui/source/regopts/ConnectionOpts.h"
 #include "qtx2gui/source/regopts/RemoteDbgOpts.h"
@@ -122,9 +123,10 @@ void CMainFrame::stopAcquisitions()
     for (CQTXGUIDoc* p_doc : openDocuments())
         p_doc->OnScanStop();
     // A scan that no window holds (the receiver acquiring for a window gone) is stopped too, and the pane
-    // says what runs now.
+    // says what runs now. One already asked to end (a stop whose wait ran out) is left to end.
     QTXMngr* p_mngr = QTXMngr::getInstance();
-    if (p_mngr->isScanning()) {
+    Scanner* p_scanner = p_mngr->getScanner();
+    if (p_mngr->isScanning() && !(p_scanner != nullptr && p_scanner->isStopping())) {
         p_mngr->stopScan();
         if (p_mngr->isConnected())
             setMessagePane(IDS_CONNECTED);

@@ -301,14 +301,13 @@ void CQTXGUIDoc::OnCloseDocument()
 {
     dropGateFiles();
     // The window's capture stops with it, whatever its mode: an acquisition left running without a window
-    // would poll data that nobody takes, and nobody could stop it. The stop comes while the window still
-    // takes what the receiver had handed over.
+    // would poll data that nobody takes, and nobody could stop it. The stop and its save come while the
+    // window still takes what the receiver had handed over.
     if (scanning_.load())
         OnScanStop();
+    saveStoppedScan();
     if (Scanner* p_scanner = QTXMngr::getInstance()->getScanner())
         p_scanner->detachDocument(this);
-    // The stop's save runs before the document goes.
-    saveStoppedScan();
     // Datasets that came after the closing question.
     letPooledGo();
     liveRun_.store(0);

@@ -301,8 +301,8 @@ void CQTXGUIDoc::OnCloseDocument()
 {
     dropGateFiles();
     // The window's capture stops with it, whatever its mode: an acquisition left running without a window
-    // would poll data that nobody takes, and nobody could stop it. The stop comes while the window still
-    // takes what the receiver had handed over.
+    // would poll data that nobody takes, and nobody could stop it. The stop and its save come while the
+    // window still takes what the receiver had handed over.
     if (scanning_.load())
         OnScanStop();
     // The stop's save runs before the document goes, once the scanner has left the scan (bounded): the

@@ -125,11 +125,11 @@ public:
     void onScannerNotice();
     // The roads over every window (Recall Setup, the main window's close) pass the gate in three steps: every
     // window is asked first, then every Yes chooses its files, so that a Cancel in any question or file dialog
-    // leaves all as they were; then each window stops its capture and settles its data. False when the road is
-    // not to go on (Cancel, or a Yes whose save wrote nothing).
+    // leaves all as they were; then each window stops its capture (either road stops it) and settles its data.
+    // False when the road is not to go on (Cancel, or a Yes whose save wrote nothing).
     enum class Road { close, recall };
     static bool passGate(const std::vector<CQTXGUIDoc*>& docs, Road road);
-    // Before a recalled setup replaces every mode's configuration: both halves of the gate for this window;
+    // Before a recalled setup replaces every mode's configuration: every step of the gate for this window;
     // false (Cancel) when the recall is not to happen.
     bool confirmRecallSetup();
     // After the setup was imported: stops the acquisition and reloads every mode's configuration.

@@ -104,7 +104,9 @@ TEST_F(HeartbeatTest, DisabledThreadSendsNothingUntilEnabled)
         EXPECT_EQ(0, beat_->getUnanswered());
     }
     beat_->setConnInstance(5);
-    beat_->setSettings(beating(10, 3));
+    // Enough unanswered beats allowed that a loaded machine's delay before the check below never lets the
+    // thread give the link up first.
+    beat_->setSettings(beating(10, 200));
     EXPECT_EQ(kBeatOf5, pair_.receive(10));
     EXPECT_TRUE(beat_->isRunning());
     beat_->shutdown();

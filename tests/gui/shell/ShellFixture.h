@@ -395,6 +395,17 @@ protected:
         return childFrame()->getStatusBar().GetPaneText(index);
     }
 
+    // Waits without running the event loop, as while the window is busy: the workers go on meanwhile, and
+    // what they post stays queued.
+    static bool waitBusy(const std::function<bool()>& done, int limitMs = 20000)
+    {
+        for (int waited = 0; waited < limitMs; waited += 2) {
+            if (done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return done();
+    }
     bool waitFor(const std::function<bool()>& done, int limitMs = 20000)
     {
         return pumpUntil(

@@ -82,16 +82,6 @@ protected:
     }
     // Datasets the host measured and did not drop.
     uint64_t sent() const { return host_->production().tracking - host_->production().droppedTracking; }
-    // Waits without running the event loop, as while the window is busy: what the workers post stays queued.
-    static bool waitBusy(const std::function<bool()>& done, int limitMs = 20000)
-    {
-        for (int waited = 0; waited < limitMs; waited += 2) {
-            if (done())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return done();
-    }
     void SetUp() override
     {
         ShellTest::SetUp();

@@ -99,17 +99,6 @@ protected:
         ShellTest::TearDown();
     }
 
-    // Waits without running the event loop, as while the window is busy: the workers go on meanwhile.
-    static bool waitBusy(const std::function<bool()>& done, int limitMs = 20000)
-    {
-        for (int waited = 0; waited < limitMs; waited += 2) {
-            if (done())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return done();
-    }
-
     // The datasets the receiver measured: tracking ones, or those of trigger events.
     uint64_t measured() const
     {

@@ -19,20 +19,7 @@ using namespace shell_ids;
 namespace shelltest {
 namespace {
 
-class TriggerStopE2eTest : public ShellTest {
-protected:
-    // Waits without running the event loop, as while the window is busy drawing: what the workers post
-    // meanwhile stays queued.
-    static bool waitBusy(const std::function<bool()>& done, int limitMs = 20000)
-    {
-        for (int waited = 0; waited < limitMs; waited += 2) {
-            if (done())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return done();
-    }
-};
+class TriggerStopE2eTest : public ShellTest {};
 
 // The trigger event ends while the window is busy, and the user's Mode > Stop comes before the end's events
 // (saved data, re-armed, waiting for the next event) are handled: once they are, the document is idle, the

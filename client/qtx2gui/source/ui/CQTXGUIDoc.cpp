@@ -1237,7 +1237,9 @@ void CQTXGUIDoc::onScanStopped()
     releaseHeldForStop();
     UpdateAllViews(nullptr, HINT_TRK_DATA);
     onTrkData(3);
-    p_saver_->saveCompletedCapture(true);
+    SaveFileOpts opts;
+    opts.load();
+    p_saver_->countReplaced(opts.isAutoSaveEnabled());
     // The run is over: its files are let go, and a later save starts a file of its own.
     p_saver_->runEnded();
     fileCounter_ = 0;
@@ -1389,6 +1391,19 @@ bool CQTXGUIDoc::confirmRecallSetup()
     return passGate({this}, Road::recall);
 }
 
+void CQTXGUIDoc::saveCompletedCapture()
+{
+    if (contentsIndex(scanMode_) == e_docStd)
+        return;
+    // With auto-save the completed sweep or record is saved now; then those a later one replaced before a
+    // save wrote them are counted.
+    SaveFileOpts opts;
+    opts.load();
+    if (opts.isAutoSaveEnabled())
+        AutoSave();
+    p_saver_->countReplaced(opts.isAutoSaveEnabled());
+}
+
 void CQTXGUIDoc::onSweepComplete()
 {
     SetModifiedFlag(TRUE);
@@ -1398,7 +1413,7 @@ void CQTXGUIDoc::onSweepComplete()
     if (!getSweepContents()->getSweepCfgObj()->isCont())
         OnScanStop();
     else
-        p_saver_->saveCompletedCapture(false);
+        saveCompletedCapture();
 }
 
 void CQTXGUIDoc::onTdComplete()
@@ -1413,7 +1428,7 @@ void CQTXGUIDoc::onTdComplete()
     if (!getTdContents()->getTdCfgOpts()->getTdCfgObj().isCont())
         OnScanStop();
     else
-        p_saver_->saveCompletedCapture(false);
+        saveCompletedCapture();
 }
 
 void CQTXGUIDoc::onSweepData()

@@ -148,9 +148,6 @@ public:
     static int checkFirstLine(const std::string& path, std::string* p_why = nullptr);
     // Why a File > Save or Save As writes nothing: the data let go, already saved (and where), or none.
     std::string nothingSavedText();
-    // Writes a save's data through the mode's export, from and back to the save's start time; false with
-    // the cause in `failure`.
-    bool serializeCapture(CArchive& archive, bool header, SaveSnapshot& save, std::string& failure);
     // The close(2) of a save's file (null: close); tests make it fail.
     using FileCloser = int (*)(int fd);
     static void setFileCloser(FileCloser closer);
@@ -296,6 +293,8 @@ private:
     // The current file ends: its waiting data are kept as a part of their own, and the next save starts the
     // next file.
     void closeRunFile();
+    // A sweep or record of a capture that runs on has completed: saved with auto-save, the replaced counted.
+    void saveCompletedCapture();
     // The gate's halves (offerUnsavedData is both): the question, and what comes after it.
     enum class Answer { none, yes, no, cancel };
     Answer askUnsaved(unsigned which, Stop stop);

@@ -52,41 +52,6 @@ std::string CQTXGUIDoc::nothingSavedText()
     return p_saver_->nothingSavedText(contentsIndex(scanMode_));
 }
 
-bool CQTXGUIDoc::serializeCapture(CArchive& archive, bool header, SaveSnapshot& save, std::string& failure)
-{
-    std::unique_ptr<QTXContentFormat> p_format;
-    StdTrueCSVContentFormat* p_tracking = nullptr;
-    try {
-        if (!save.tracking()) {
-            if (save.mode == e_smodeSweep)
-                p_format = std::make_unique<SweepTrueCSVContentFormat>(save.p_capture.get(), &archive);
-            else
-                p_format = std::make_unique<TdTrueCSVContentFormat>(save.p_capture.get(), &archive);
-        } else {
-            auto p_std = std::make_unique<StdTrueCSVContentFormat>(
-                getStdContents(), &archive, save.columns.data(), static_cast<int>(save.columns.size()));
-            // Exactly the save's datasets, which stay pooled until the file is known to hold them (its close
-            // succeeded).
-            p_std->limitPooled(save.first, save.count, true);
-            p_tracking = p_std.get();
-            p_format = std::move(p_std);
-        }
-        p_format->setStartTime(save.start.tv_sec, save.start.tv_usec);
-        p_format->store(header);
-        save.start = p_format->getStartTime();
-        if (p_tracking != nullptr)
-            save.rows = p_tracking->getRowsWritten();
-        return true;
-    } catch (const std::exception& exc) {
-        failure = exc.what();
-    } catch (...) {
-        failure = "the export stopped with an exception that carries no text";
-    }
-    if (failure.empty())
-        failure = "the export stopped without saying why";
-    return false;
-}
-
 bool CQTXGUIDoc::saveToFolder(bool autoSave, std::string& failure)
 {
     CaptureSaver::Request request;

@@ -20,6 +20,7 @@
 
 #include "qtx2gui/source/ui/SaveSnapshot.h"
 
+class CArchive;
 class CQTXGUIDoc;
 
 class CaptureSaver {
@@ -86,10 +87,10 @@ public:
     // The current file ends (a display block boundary, an ended trigger event with separate files): tracking
     // data that wait for it are kept as a part of their own, bound for `file`.
     void closeRunFile(const RunFile& file);
-    // A sweep or record of a capture that runs on has completed (or the capture stopped and the stop's save
-    // has run): with auto-save it is saved now; those a later one replaced before a save wrote them are
-    // counted per run and told.
-    void saveCompletedCapture(bool stopping);
+    // A sweep or record of a capture that runs on has completed and its auto-save has run (or the capture
+    // stopped and the stop's save has run): those a later one replaced before a save wrote them are counted
+    // per run and told (without auto-save each gives way to the next uncounted).
+    void countReplaced(bool autoSave);
     // Data of the contents at `index` not yet saved leave the document at the user's word.
     void dropUnsaved(int index);
     // Tracking datasets of the run that left the document with no save and no question (auto-save off: a
@@ -146,6 +147,8 @@ private:
     bool saveFile(SaveSnapshot& save, const PlannedFile& file, int& used);
     bool checkFolders(SaveSnapshot& save, const PlannedFile& file);
     int openFile(SaveSnapshot& save, const PlannedFile& file, std::string& path, int& used, bool& created);
+    // The CSV export of the save's data into `archive` (with its header); false with the export's failure.
+    bool writeExport(CArchive& archive, bool header, SaveSnapshot& save, std::string& failure);
     bool writeCapture(int fd, const std::string& path, bool header, bool created, SaveSnapshot& save);
     void commit(SaveSnapshot& save, const std::string& path, bool created, bool runFile);
     void report(const Request& request, SaveSnapshot& save, bool ok, Report& out);

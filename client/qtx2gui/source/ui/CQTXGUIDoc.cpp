@@ -1106,7 +1106,7 @@ void CQTXGUIDoc::releaseHeldEvent()
     heldEvents_.pop_front();
 }
 
-void CQTXGUIDoc::releaseHeldForStop()
+void CQTXGUIDoc::releaseHeldForStop(const SaveFileOpts& opts)
 {
     // The stop came before the trigger information that would have handed these datasets over (or the
     // capture did not re-arm): they join the contents for the stop's save, each event's after the boundary
@@ -1121,7 +1121,7 @@ void CQTXGUIDoc::releaseHeldForStop()
             heldEvents_.front().endSaved = true;
         }
         if (!endSaved && separateFiles_)
-            closeRunFile();
+            closeRunFile(opts);
         releaseHeldEvent();
     }
 }
@@ -1234,11 +1234,12 @@ void CQTXGUIDoc::onScanStopped()
     takingStopped_.store(false);
     stopped_ = false;
     stopSaveDue_ = false;
-    releaseHeldForStop();
-    UpdateAllViews(nullptr, HINT_TRK_DATA);
-    onTrkData(3);
+    // One read of the file options for the whole stop.
     SaveFileOpts opts;
     opts.load();
+    releaseHeldForStop(opts);
+    UpdateAllViews(nullptr, HINT_TRK_DATA);
+    onTrkData(3, opts);
     p_saver_->countReplaced(opts.isAutoSaveEnabled());
     // The run is over: its files are let go, and a later save starts a file of its own.
     p_saver_->runEnded();
@@ -1400,7 +1401,7 @@ void CQTXGUIDoc::saveCompletedCapture()
     SaveFileOpts opts;
     opts.load();
     if (opts.isAutoSaveEnabled())
-        AutoSave();
+        AutoSave(&opts);
     p_saver_->countReplaced(opts.isAutoSaveEnabled());
 }
 
@@ -1451,12 +1452,19 @@ void CQTXGUIDoc::onDataRefresh()
 
 void CQTXGUIDoc::onTrkData(int kind)
 {
+    SaveFileOpts opts;
+    opts.load();
+    onTrkData(kind, opts);
+}
+
+void CQTXGUIDoc::onTrkData(int kind, const SaveFileOpts& opts)
+{
     UpdateAllViews(nullptr, HINT_TRK_DATA);
     // A completed display block, or an ended trigger event with separate files, closes its file: what it
     // holds is written there (now, or by the next save that can), and the next save starts the next file.
     if (kind == 2 || (kind == 4 && separateFiles_))
-        closeRunFile();
-    AutoSave();
+        closeRunFile(opts);
+    AutoSave(&opts);
 }
 
 void CQTXGUIDoc::onScannerNotice()

@@ -119,6 +119,8 @@ public:
     void onSweepData();
     void onTdData();
     void onTrkData(int kind);
+    // The same with the road's file options, read once for all it does.
+    void onTrkData(int kind, const SaveFileOpts& opts);
     void onDataRefresh();
     void onScannerNotice();
     // The roads over every window (Recall Setup, the main window's close) pass the gate in two halves: every
@@ -142,7 +144,7 @@ public:
     // The auto-save of the document's files (the file counter and the new-file mark say which file and
     // whether it starts now): the parts that closed before a save wrote them each to a file of their own,
     // then the rest. True when a file was written.
-    bool AutoSave();
+    bool AutoSave(const SaveFileOpts* p_opts = nullptr);
     // The open format of a file by its first line: 1 document contents, 2 sweep, 3 time domain, 4 refused
     // (p_why, when given, then says why: the system's error text, an empty file, no known first line).
     static int checkFirstLine(const std::string& path, std::string* p_why = nullptr);
@@ -289,10 +291,10 @@ private:
     bool saveCapture(const std::string& path, int mode, uint64_t lastSeq, std::string& nothingWritten);
     // The document's files (auto-save, or File > Save): the file counter and the new-file mark follow what
     // the save wrote. False when nothing was written; a user's save's failure is left in `failure`.
-    bool saveToFolder(bool autoSave, std::string& failure);
+    bool saveToFolder(bool autoSave, std::string& failure, const SaveFileOpts* p_opts = nullptr);
     // The current file ends: its waiting data are kept as a part of their own, and the next save starts the
     // next file.
-    void closeRunFile();
+    void closeRunFile(const SaveFileOpts& opts);
     // A sweep or record of a capture that runs on has completed: saved with auto-save, the replaced counted.
     void saveCompletedCapture();
     // The gate's halves (offerUnsavedData is both): the question, and what comes after it.
@@ -319,7 +321,7 @@ private:
     // Forgets what is held (a new scan).
     void dropHeldEvent();
     // UI thread, on the stop's save: everything held into the contents, in order.
-    void releaseHeldForStop();
+    void releaseHeldForStop(const SaveFileOpts& opts);
 
     static inline int s_lastScanMode = 0;
     static inline int s_lastTrkScanMode = 0;

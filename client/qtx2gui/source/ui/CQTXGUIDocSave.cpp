@@ -52,7 +52,7 @@ std::string CQTXGUIDoc::nothingSavedText()
     return p_saver_->nothingSavedText(contentsIndex(scanMode_));
 }
 
-bool CQTXGUIDoc::saveToFolder(bool autoSave, std::string& failure)
+bool CQTXGUIDoc::saveToFolder(bool autoSave, std::string& failure, const SaveFileOpts* p_opts)
 {
     CaptureSaver::Request request;
     request.road = autoSave ? CaptureSaver::Road::e_auto : CaptureSaver::Road::e_file;
@@ -60,6 +60,7 @@ bool CQTXGUIDoc::saveToFolder(bool autoSave, std::string& failure)
     const std::string title = GetTitle();
     request.file = RunFile{title, folderPrefix_, folderSuffix_, fileCounter_, newFile_};
     request.start = saveStart_;
+    request.p_opts = p_opts;
     const CaptureSaver::Report report = p_saver_->save(request);
     fileCounter_ = report.counter;
     saveStart_ = report.start;
@@ -72,9 +73,9 @@ bool CQTXGUIDoc::saveToFolder(bool autoSave, std::string& failure)
     return report.wrote;
 }
 
-void CQTXGUIDoc::closeRunFile()
+void CQTXGUIDoc::closeRunFile(const SaveFileOpts& opts)
 {
-    p_saver_->closeRunFile(RunFile{GetTitle(), folderPrefix_, folderSuffix_, fileCounter_, newFile_});
+    p_saver_->closeRunFile(RunFile{GetTitle(), folderPrefix_, folderSuffix_, fileCounter_, newFile_}, opts);
     ++fileCounter_;
     newFile_ = true;
 }
@@ -97,11 +98,11 @@ void CQTXGUIDoc::OnFileSave()
         AfxMessageBox(failure, MB_OK | MB_ICONWARNING);
 }
 
-bool CQTXGUIDoc::AutoSave()
+bool CQTXGUIDoc::AutoSave(const SaveFileOpts* p_opts)
 {
     traceText("AutoSave()\n");
     std::string failure;
-    return saveToFolder(true, failure);
+    return saveToFolder(true, failure, p_opts);
 }
 
 bool CQTXGUIDoc::onFileSaveAs(uint64_t lastSeq)

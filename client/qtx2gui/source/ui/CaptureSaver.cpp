@@ -170,7 +170,7 @@ CaptureSaver::Report CaptureSaver::save(const Request& request)
     out.start = request.start;
     const bool saveAs = request.road == Road::e_saveAs;
     const int index = SaveSnapshot::indexOf(request.mode);
-    SaveSnapshot save(request.mode);
+    SaveSnapshot save(request.mode, request.p_opts);
     save.autoSave = request.road == Road::e_auto;
     const std::string folder =
         save.opts.makeDataFolder(request.file.prefix.c_str(), request.file.suffix.c_str());
@@ -716,13 +716,11 @@ void CaptureSaver::releaseAllFiles()
     heldFiles_.clear();
 }
 
-void CaptureSaver::closeRunFile(const RunFile& file)
+void CaptureSaver::closeRunFile(const RunFile& file, const SaveFileOpts& opts)
 {
     uint64_t front = 0;
     int pooled = 0;
     doc_.getStdContents()->getPoolRange(front, pooled);
-    SaveFileOpts opts;
-    opts.load();
     const uint64_t lastSeq = front + static_cast<uint64_t>(pooled) - 1;
     // The waiting parts stay within what the pool holds: each keeps at least one dataset.
     accountPool();

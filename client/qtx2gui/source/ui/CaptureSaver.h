@@ -55,6 +55,8 @@ public:
         TimeVal start{};  // the rows' elapsed-time origin
         std::string path;
         uint64_t lastSeq = UINT64_MAX;
+        // The file options the road read for all it does (null: the save reads them).
+        const SaveFileOpts* p_opts = nullptr;
     };
     // What the save did: whether a file holds its data, whether the document's current file was written
     // (its next save appends there), the counter the document's next file takes, the rows' origin, and what
@@ -85,8 +87,9 @@ public:
     // Worker side, under the contents' lock: a complete sweep or record replaced the one held.
     void captureStored(int index) { heldSerial_[index].fetch_add(1); }
     // The current file ends (a display block boundary, an ended trigger event with separate files): tracking
-    // data that wait for it are kept as a part of their own, bound for `file`.
-    void closeRunFile(const RunFile& file);
+    // data that wait for it are kept as a part of their own, bound for `file`, with auto-save on under the
+    // road's file options.
+    void closeRunFile(const RunFile& file, const SaveFileOpts& opts);
     // A sweep or record of a capture that runs on has completed and its auto-save has run (or the capture
     // stopped and the stop's save has run): those a later one replaced before a save wrote them are counted
     // per run and told (without auto-save each gives way to the next uncounted).

@@ -550,7 +550,6 @@ void CQTXGUIDoc::clearAllContents()
 void CQTXGUIDoc::setUpScanDefaults()
 {
     saveStart_ = TimeVal{};
-    newFile_ = true;
     p_saver_->runEnded(true);
 }
 
@@ -626,7 +625,7 @@ void CQTXGUIDoc::startFreeRun()
                                    p_page->getOptsPtr()->getScanSampleCount());
     setScanMode(e_smodeFree);
     StartScan(ID_SCAN_FREE_RUN);
-    fileCounter_ = 0;
+    p_saver_->restartCounter();
 }
 
 bool CQTXGUIDoc::prepareTrackingStart(int mode)
@@ -1243,8 +1242,7 @@ void CQTXGUIDoc::onScanStopped()
     p_saver_->countReplaced(opts.isAutoSaveEnabled());
     // The run is over: its files are let go, and a later save starts a file of its own.
     p_saver_->runEnded();
-    fileCounter_ = 0;
-    newFile_ = true;
+    p_saver_->resetFiles();
     if (scanMode_ == e_smodeTrigger) {
         auto* p_page = static_cast<CTriggerPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_pageTrigger));
         if (p_page != nullptr && !p_page->getTriggerOpts()->isContinuousScan())

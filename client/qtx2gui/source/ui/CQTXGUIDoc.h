@@ -205,7 +205,7 @@ public:
     int getTdProgress() const;
     int getSweepCount() const { return sweepCount_.load(); }
     int getTriggerState() const { return triggerState_.load(); }
-    int getFileCounter() const { return fileCounter_; }
+    int getFileCounter() const;
     FreeRunOpts getFreeRunOpts() const;
     int getAvgWindow();
     CQTXGUIView* getActiveView() const;
@@ -386,8 +386,6 @@ private:
     std::unique_ptr<StdDataset> p_workStd_;
     std::unique_ptr<SweepDataset> p_workSweep_;
     std::unique_ptr<TdDataset> p_workTd_;
-    int fileCounter_ = 0;
-    bool newFile_ = true;
     bool separateFiles_ = true;
     // The elapsed-time origin of the capture's rows: handed to each save's export and taken back from it.
     TimeVal saveStart_{};

@@ -47,6 +47,11 @@ void CQTXGUIDoc::setFileCloser(FileCloser closer)
     CaptureSaver::setFileCloser(closer);
 }
 
+int CQTXGUIDoc::getFileCounter() const
+{
+    return p_saver_->fileCounter();
+}
+
 std::string CQTXGUIDoc::nothingSavedText()
 {
     return p_saver_->nothingSavedText(contentsIndex(scanMode_));
@@ -58,14 +63,13 @@ bool CQTXGUIDoc::saveToFolder(bool autoSave, std::string& failure, const SaveFil
     request.road = autoSave ? CaptureSaver::Road::e_auto : CaptureSaver::Road::e_file;
     request.mode = scanMode_;
     const std::string title = GetTitle();
-    request.file = RunFile{title, folderPrefix_, folderSuffix_, fileCounter_, newFile_};
+    request.file = p_saver_->runFile(title, folderPrefix_, folderSuffix_);
     request.start = saveStart_;
     request.p_opts = p_opts;
     const CaptureSaver::Report report = p_saver_->save(request);
-    fileCounter_ = report.counter;
+    p_saver_->currentFileSaved(report);
     saveStart_ = report.start;
     if (report.currentWritten) {
-        newFile_ = false;
         if (separateFiles_)
             SetTitle(title);
     }
@@ -75,9 +79,8 @@ bool CQTXGUIDoc::saveToFolder(bool autoSave, std::string& failure, const SaveFil
 
 void CQTXGUIDoc::closeRunFile(const SaveFileOpts& opts)
 {
-    p_saver_->closeRunFile(RunFile{GetTitle(), folderPrefix_, folderSuffix_, fileCounter_, newFile_}, opts);
-    ++fileCounter_;
-    newFile_ = true;
+    p_saver_->closeRunFile(p_saver_->runFile(GetTitle(), folderPrefix_, folderSuffix_), opts);
+    p_saver_->startNextFile();
 }
 
 void CQTXGUIDoc::OnFileSave()
@@ -90,8 +93,7 @@ void CQTXGUIDoc::OnFileSave()
     std::string failure;
     if (saveToFolder(false, failure)) {
         // The next save starts the next file.
-        ++fileCounter_;
-        newFile_ = true;
+        p_saver_->startNextFile();
     }
     // Said once the save has ended: what other saves and questions do meanwhile finds no save under way.
     if (!failure.empty())

@@ -897,6 +897,7 @@ void CaptureSaver::runEnded(bool fresh)
     releaseAllFiles();
     folderNames_.clear();
     if (fresh) {
+        newFile_ = true;
         savedFiles_ = 0;
         lastSaved_ = SavedFile{};
     }

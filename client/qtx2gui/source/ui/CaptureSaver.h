@@ -71,6 +71,34 @@ public:
     };
     Report save(const Request& request);
 
+    // --- the document's current file: its counter and whether the next save starts it ---
+    RunFile runFile(const std::string& title, const std::string& prefix, const std::string& suffix) const
+    {
+        return RunFile{title, prefix, suffix, fileCounter_, newFile_};
+    }
+    int fileCounter() const { return fileCounter_; }
+    // A save of the document's files (auto-save, File > Save) reported: the counter its next file takes, and
+    // whether the current file was written (the next save appends there).
+    void currentFileSaved(const Report& report)
+    {
+        fileCounter_ = report.counter;
+        if (report.currentWritten)
+            newFile_ = false;
+    }
+    // The next save starts the next file.
+    void startNextFile()
+    {
+        ++fileCounter_;
+        newFile_ = true;
+    }
+    // The run's files start again from the first counter.
+    void resetFiles()
+    {
+        fileCounter_ = 0;
+        newFile_ = true;
+    }
+    void restartCounter() { fileCounter_ = 0; }
+
     // --- the one answer to "is there something to save" ---
     // The contents at `index` hold what a save would write: tracking datasets waiting in the pool; a sweep or
     // record that no save wrote and the user has not let go, or with `shown` (Save As) the one on screen,
@@ -105,8 +133,8 @@ public:
     // A start clears every mode's data: the counts start again and the last run's notices go; the failure
     // notice only once no data it speaks of are left unsaved.
     void newRun();
-    // A run starts (fresh) or ends: its files are let go, the folders are read again for names, and a later
-    // save starts a file of its own.
+    // A run starts (fresh: its next save starts a new file) or ends: its files are let go, the folders are
+    // read again for names, and a later save starts a file of its own.
     void runEnded(bool fresh = false);
     // The tracking pool was emptied on purpose (not a loss): nothing waits for a file of its own.
     void poolCleared();
@@ -170,6 +198,8 @@ private:
     static inline std::atomic<uint64_t> s_folderReads{0};
 
     CQTXGUIDoc& doc_;
+    int fileCounter_ = 0;
+    bool newFile_ = true;
     // Auto-save failed into this folder and no save has succeeded since: its window's failure notice is up,
     // and auto-save stays quiet while it fails into the same folder.
     std::string failingFolder_;

@@ -540,7 +540,6 @@ void CQTXGUIDoc::clearAllContents()
 void CQTXGUIDoc::setUpScanDefaults()
 {
     saveStart_ = TimeVal{};
-    newFile_ = true;
     p_saver_->runEnded(true);
 }
 
@@ -616,7 +615,7 @@ void CQTXGUIDoc::startFreeRun()
                                    p_page->getOptsPtr()->getScanSampleCount());
     setScanMode(e_smodeFree);
     StartScan(ID_SCAN_FREE_RUN);
-    fileCounter_ = 0;
+    p_saver_->restartCounter();
 }
 
 bool CQTXGUIDoc::prepareTrackingStart(int mode)
@@ -1096,7 +1095,7 @@ void CQTXGUIDoc::releaseHeldEvent()
     heldEvents_.pop_front();
 }
 
-void CQTXGUIDoc::releaseHeldForStop()
+void CQTXGUIDoc::releaseHeldForStop(const SaveFileOpts& opts)
 {
     // The stop came before the trigger information that would have handed these datasets over (or the
     // capture did not re-arm): they join the contents for the stop's save, each event's after the boundary
@@ -1111,7 +1110,7 @@ void CQTXGUIDoc::releaseHeldForStop()
             heldEvents_.front().endSaved = true;
         }
         if (!endSaved && separateFiles_)
-            closeRunFile();
+            closeRunFile(opts);
         releaseHeldEvent();
     }
 }
@@ -1224,14 +1223,16 @@ void CQTXGUIDoc::onScanStopped()
     takingStopped_.store(false);
     stopped_ = false;
     stopSaveDue_ = false;
-    releaseHeldForStop();
+    // One read of the file options for the whole stop.
+    SaveFileOpts opts;
+    opts.load();
+    releaseHeldForStop(opts);
     UpdateAllViews(nullptr, HINT_TRK_DATA);
-    onTrkData(3);
-    p_saver_->saveCompletedCapture(true);
+    onTrkData(3, opts);
+    p_saver_->countReplaced(opts.isAutoSaveEnabled());
     // The run is over: its files are let go, and a later save starts a file of its own.
     p_saver_->runEnded();
-    fileCounter_ = 0;
-    newFile_ = true;
+    p_saver_->resetFiles();
     if (scanMode_ == e_smodeTrigger) {
         auto* p_page = static_cast<CTriggerPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_pageTrigger));
         if (p_page != nullptr && !p_page->getTriggerOpts()->isContinuousScan())
@@ -1453,6 +1454,19 @@ bool CQTXGUIDoc::confirmRecallSetup()
     return passGate({this}, Road::recall);
 }
 
+void CQTXGUIDoc::saveCompletedCapture()
+{
+    if (contentsIndex(scanMode_) == e_docStd)
+        return;
+    // With auto-save the completed sweep or record is saved now; then those a later one replaced before a
+    // save wrote them are counted.
+    SaveFileOpts opts;
+    opts.load();
+    if (opts.isAutoSaveEnabled())
+        AutoSave(&opts);
+    p_saver_->countReplaced(opts.isAutoSaveEnabled());
+}
+
 void CQTXGUIDoc::onSweepComplete()
 {
     SetModifiedFlag(TRUE);
@@ -1462,7 +1476,7 @@ void CQTXGUIDoc::onSweepComplete()
     if (!getSweepContents()->getSweepCfgObj()->isCont())
         OnScanStop();
     else
-        p_saver_->saveCompletedCapture(false);
+        saveCompletedCapture();
 }
 
 void CQTXGUIDoc::onTdComplete()
@@ -1477,7 +1491,7 @@ void CQTXGUIDoc::onTdComplete()
     if (!getTdContents()->getTdCfgOpts()->getTdCfgObj().isCont())
         OnScanStop();
     else
-        p_saver_->saveCompletedCapture(false);
+        saveCompletedCapture();
 }
 
 void CQTXGUIDoc::onSweepData()
@@ -1500,12 +1514,19 @@ void CQTXGUIDoc::onDataRefresh()
 
 void CQTXGUIDoc::onTrkData(int kind)
 {
+    SaveFileOpts opts;
+    opts.load();
+    onTrkData(kind, opts);
+}
+
+void CQTXGUIDoc::onTrkData(int kind, const SaveFileOpts& opts)
+{
     UpdateAllViews(nullptr, HINT_TRK_DATA);
     // A completed display block, or an ended trigger event with separate files, closes its file: what it
     // holds is written there (now, or by the next save that can), and the next save starts the next file.
     if (kind == 2 || (kind == 4 && separateFiles_))
-        closeRunFile();
-    AutoSave();
+        closeRunFile(opts);
+    AutoSave(&opts);
 }
 
 void CQTXGUIDoc::onScannerNotice()

@@ -121,6 +121,8 @@ public:
     void onSweepData();
     void onTdData();
     void onTrkData(int kind);
+    // The same with the road's file options, read once for all it does.
+    void onTrkData(int kind, const SaveFileOpts& opts);
     void onDataRefresh();
     void onScannerNotice();
     // The roads over every window (Recall Setup, the main window's close) pass the gate in three steps: every
@@ -145,15 +147,12 @@ public:
     // The auto-save of the document's files (the file counter and the new-file mark say which file and
     // whether it starts now): the parts that closed before a save wrote them each to a file of their own,
     // then the rest. True when a file was written.
-    bool AutoSave();
+    bool AutoSave(const SaveFileOpts* p_opts = nullptr);
     // The open format of a file by its first line: 1 document contents, 2 sweep, 3 time domain, 4 refused
     // (p_why, when given, then says why: the system's error text, an empty file, no known first line).
     static int checkFirstLine(const std::string& path, std::string* p_why = nullptr);
     // Why a File > Save or Save As writes nothing: the data let go, already saved (and where), or none.
     std::string nothingSavedText();
-    // Writes a save's data through the mode's export, from and back to the save's start time; false with
-    // the cause in `failure`.
-    bool serializeCapture(CArchive& archive, bool header, SaveSnapshot& save, std::string& failure);
     // The close(2) of a save's file (null: close); tests make it fail.
     using FileCloser = int (*)(int fd);
     static void setFileCloser(FileCloser closer);
@@ -209,7 +208,7 @@ public:
     int getTdProgress() const;
     int getSweepCount() const { return sweepCount_.load(); }
     int getTriggerState() const { return triggerState_.load(); }
-    int getFileCounter() const { return fileCounter_; }
+    int getFileCounter() const;
     FreeRunOpts getFreeRunOpts() const;
     int getAvgWindow();
     CQTXGUIView* getActiveView() const;
@@ -308,10 +307,12 @@ private:
                      bool continues = false);
     // The document's files (auto-save, or File > Save): the file counter and the new-file mark follow what
     // the save wrote. False when nothing was written; a user's save's failure is left in `failure`.
-    bool saveToFolder(bool autoSave, std::string& failure);
+    bool saveToFolder(bool autoSave, std::string& failure, const SaveFileOpts* p_opts = nullptr);
     // The current file ends: its waiting data are kept as a part of their own, and the next save starts the
     // next file.
-    void closeRunFile();
+    void closeRunFile(const SaveFileOpts& opts);
+    // A sweep or record of a capture that runs on has completed: saved with auto-save, the replaced counted.
+    void saveCompletedCapture();
     // The gate's steps (offerUnsavedData is all three): the question, the files a Yes chooses (by contents
     // index), and what comes after them: the stop, its save, the writes into the chosen files.
     enum class Answer { none, yes, no, cancel };
@@ -344,7 +345,7 @@ private:
     // Forgets what is held (a new scan).
     void dropHeldEvent();
     // UI thread, on the stop's save: everything held into the contents, in order.
-    void releaseHeldForStop();
+    void releaseHeldForStop(const SaveFileOpts& opts);
 
     static inline int s_lastScanMode = 0;
     static inline int s_lastTrkScanMode = 0;
@@ -409,8 +410,6 @@ private:
     std::unique_ptr<StdDataset> p_workStd_;
     std::unique_ptr<SweepDataset> p_workSweep_;
     std::unique_ptr<TdDataset> p_workTd_;
-    int fileCounter_ = 0;
-    bool newFile_ = true;
     bool separateFiles_ = true;
     // The elapsed-time origin of the capture's rows: handed to each save's export and taken back from it.
     TimeVal saveStart_{};

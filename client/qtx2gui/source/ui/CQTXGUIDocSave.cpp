@@ -49,59 +49,29 @@ void CQTXGUIDoc::setFileCloser(FileCloser closer)
     CaptureSaver::setFileCloser(closer);
 }
 
+int CQTXGUIDoc::getFileCounter() const
+{
+    return p_saver_->fileCounter();
+}
+
 std::string CQTXGUIDoc::nothingSavedText()
 {
     return p_saver_->nothingSavedText(contentsIndex(scanMode_));
 }
 
-bool CQTXGUIDoc::serializeCapture(CArchive& archive, bool header, SaveSnapshot& save, std::string& failure)
-{
-    std::unique_ptr<QTXContentFormat> p_format;
-    StdTrueCSVContentFormat* p_tracking = nullptr;
-    try {
-        if (!save.tracking()) {
-            if (save.mode == e_smodeSweep)
-                p_format = std::make_unique<SweepTrueCSVContentFormat>(save.p_capture.get(), &archive);
-            else
-                p_format = std::make_unique<TdTrueCSVContentFormat>(save.p_capture.get(), &archive);
-        } else {
-            auto p_std = std::make_unique<StdTrueCSVContentFormat>(
-                getStdContents(), &archive, save.columns.data(), static_cast<int>(save.columns.size()));
-            // Exactly the save's datasets, which stay pooled until the file is known to hold them (its close
-            // succeeded).
-            p_std->limitPooled(save.first, save.count, true);
-            p_tracking = p_std.get();
-            p_format = std::move(p_std);
-        }
-        p_format->setStartTime(save.start.tv_sec, save.start.tv_usec);
-        p_format->store(header);
-        save.start = p_format->getStartTime();
-        if (p_tracking != nullptr)
-            save.rows = p_tracking->getRowsWritten();
-        return true;
-    } catch (const std::exception& exc) {
-        failure = exc.what();
-    } catch (...) {
-        failure = "the export stopped with an exception that carries no text";
-    }
-    if (failure.empty())
-        failure = "the export stopped without saying why";
-    return false;
-}
-
-bool CQTXGUIDoc::saveToFolder(bool autoSave, std::string& failure)
+bool CQTXGUIDoc::saveToFolder(bool autoSave, std::string& failure, const SaveFileOpts* p_opts)
 {
     CaptureSaver::Request request;
     request.road = autoSave ? CaptureSaver::Road::e_auto : CaptureSaver::Road::e_file;
     request.mode = scanMode_;
     const std::string title = GetTitle();
-    request.file = RunFile{title, folderPrefix_, folderSuffix_, fileCounter_, newFile_};
+    request.file = p_saver_->runFile(title, folderPrefix_, folderSuffix_);
     request.start = saveStart_;
+    request.p_opts = p_opts;
     const CaptureSaver::Report report = p_saver_->save(request);
-    fileCounter_ = report.counter;
+    p_saver_->currentFileSaved(report);
     saveStart_ = report.start;
     if (report.currentWritten) {
-        newFile_ = false;
         if (separateFiles_)
             SetTitle(title);
     }
@@ -109,11 +79,10 @@ bool CQTXGUIDoc::saveToFolder(bool autoSave, std::string& failure)
     return report.wrote;
 }
 
-void CQTXGUIDoc::closeRunFile()
+void CQTXGUIDoc::closeRunFile(const SaveFileOpts& opts)
 {
-    p_saver_->closeRunFile(RunFile{GetTitle(), folderPrefix_, folderSuffix_, fileCounter_, newFile_});
-    ++fileCounter_;
-    newFile_ = true;
+    p_saver_->closeRunFile(p_saver_->runFile(GetTitle(), folderPrefix_, folderSuffix_), opts);
+    p_saver_->startNextFile();
 }
 
 void CQTXGUIDoc::OnFileSave()
@@ -126,19 +95,18 @@ void CQTXGUIDoc::OnFileSave()
     std::string failure;
     if (saveToFolder(false, failure)) {
         // The next save starts the next file.
-        ++fileCounter_;
-        newFile_ = true;
+        p_saver_->startNextFile();
     }
     // Said once the save has ended: what other saves and questions do meanwhile finds no save under way.
     if (!failure.empty())
         AfxMessageBox(failure, MB_OK | MB_ICONWARNING);
 }
 
-bool CQTXGUIDoc::AutoSave()
+bool CQTXGUIDoc::AutoSave(const SaveFileOpts* p_opts)
 {
     traceText("AutoSave()\n");
     std::string failure;
-    return saveToFolder(true, failure);
+    return saveToFolder(true, failure, p_opts);
 }
 
 bool CQTXGUIDoc::onFileSaveAs(uint64_t lastSeq)

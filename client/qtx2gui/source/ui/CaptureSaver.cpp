@@ -22,6 +22,9 @@
 #include "qtx2gui/source/datasets/StdDocContents.h"
 #include "qtx2gui/source/datasets/SweepDocContents.h"
 #include "qtx2gui/source/datasets/TdDocContents.h"
+#include "qtx2gui/source/docfmt/StdTrueCSVContentFormat.h"
+#include "qtx2gui/source/docfmt/SweepTrueCSVContentFormat.h"
+#include "qtx2gui/source/docfmt/TdTrueCSVContentFormat.h"
 #include "qtx2gui/source/regopts/SaveFileOpts.h"
 #include "qtx2gui/source/ui/CMainFrame.h"
 #include "qtx2gui/source/ui/CQTXGUIDoc.h"
@@ -167,7 +170,7 @@ CaptureSaver::Report CaptureSaver::save(const Request& request)
     out.start = request.start;
     const bool saveAs = request.road == Road::e_saveAs;
     const int index = SaveSnapshot::indexOf(request.mode);
-    SaveSnapshot save(request.mode);
+    SaveSnapshot save(request.mode, request.p_opts);
     save.autoSave = request.road == Road::e_auto;
     const std::string folder =
         save.opts.makeDataFolder(request.file.prefix.c_str(), request.file.suffix.c_str());
@@ -474,6 +477,41 @@ bool CaptureSaver::saveFile(SaveSnapshot& save, const PlannedFile& file, int& us
 // ---------------------------------------------------------------------------------------------------
 // Write: I/O only
 
+bool CaptureSaver::writeExport(CArchive& archive, bool header, SaveSnapshot& save, std::string& failure)
+{
+    std::unique_ptr<QTXContentFormat> p_format;
+    StdTrueCSVContentFormat* p_tracking = nullptr;
+    try {
+        if (!save.tracking()) {
+            if (save.mode == SaveSnapshot::SWEEP_MODE)
+                p_format = std::make_unique<SweepTrueCSVContentFormat>(save.p_capture.get(), &archive);
+            else
+                p_format = std::make_unique<TdTrueCSVContentFormat>(save.p_capture.get(), &archive);
+        } else {
+            auto p_std = std::make_unique<StdTrueCSVContentFormat>(
+                doc_.getStdContents(), &archive, save.columns.data(), static_cast<int>(save.columns.size()));
+            // Exactly the save's datasets, which stay pooled until the file is known to hold them (its close
+            // succeeded).
+            p_std->limitPooled(save.first, save.count, true);
+            p_tracking = p_std.get();
+            p_format = std::move(p_std);
+        }
+        p_format->setStartTime(save.start.tv_sec, save.start.tv_usec);
+        p_format->store(header);
+        save.start = p_format->getStartTime();
+        if (p_tracking != nullptr)
+            save.rows = p_tracking->getRowsWritten();
+        return true;
+    } catch (const std::exception& exc) {
+        failure = exc.what();
+    } catch (...) {
+        failure = "the export stopped with an exception that carries no text";
+    }
+    if (failure.empty())
+        failure = "the export stopped without saying why";
+    return false;
+}
+
 bool CaptureSaver::writeCapture(int fd, const std::string& path, bool header, bool created,
                                 SaveSnapshot& save)
 {
@@ -516,7 +554,7 @@ bool CaptureSaver::writeCapture(int fd, const std::string& path, bool header, bo
         CWaitCursor wait;
         try {
             CArchive archive(out, CArchive::store, CArchive::DEFAULT_BUFFER_SIZE, path.c_str());
-            formatted = doc_.serializeCapture(archive, header, save, formatFailure);
+            formatted = writeExport(archive, header, save, formatFailure);
             if (formatted)
                 archive.Close();
         } catch (const std::exception& exc) {
@@ -695,13 +733,11 @@ void CaptureSaver::releaseAllFiles()
     heldFiles_.clear();
 }
 
-void CaptureSaver::closeRunFile(const RunFile& file)
+void CaptureSaver::closeRunFile(const RunFile& file, const SaveFileOpts& opts)
 {
     uint64_t front = 0;
     int pooled = 0;
     doc_.getStdContents()->getPoolRange(front, pooled);
-    SaveFileOpts opts;
-    opts.load();
     const uint64_t lastSeq = front + static_cast<uint64_t>(pooled) - 1;
     // The waiting parts stay within what the pool holds: each keeps at least one dataset.
     accountPool();
@@ -730,22 +766,18 @@ void CaptureSaver::closeRunFile(const RunFile& file)
 // ---------------------------------------------------------------------------------------------------
 // Sweeps and records
 
-void CaptureSaver::saveCompletedCapture(bool stopping)
+void CaptureSaver::countReplaced(bool autoSave)
 {
     const int index = SaveSnapshot::indexOf(doc_.getScanMode());
     if (index == TRACKING)
         return;
-    SaveFileOpts opts;
-    opts.load();
     // Without auto-save each sweep or record gives way to the next, as the mode's contents hold one.
-    if (!opts.isAutoSaveEnabled()) {
+    if (!autoSave) {
         countedSerial_[index] = heldSerial_[index].load();
         keptSerials_[index].erase(keptSerials_[index].begin(),
                                   keptSerials_[index].upper_bound(countedSerial_[index]));
         return;
     }
-    if (!stopping)
-        doc_.AutoSave();
     // Read after the save: the one it wrote (a later one than held before it, when the scanner replaced
     // that meanwhile) is never newer than this.
     const uint64_t held = heldSerial_[index].load();
@@ -882,6 +914,7 @@ void CaptureSaver::runEnded(bool fresh)
     releaseAllFiles();
     folderNames_.clear();
     if (fresh) {
+        newFile_ = true;
         savedFiles_ = 0;
         lastSaved_ = SavedFile{};
     }

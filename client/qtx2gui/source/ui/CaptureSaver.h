@@ -20,6 +20,7 @@
 
 #include "qtx2gui/source/ui/SaveSnapshot.h"
 
+class CArchive;
 class CQTXGUIDoc;
 
 class CaptureSaver {
@@ -57,6 +58,8 @@ public:
         // Save As of tracking data: the rows go on, without a header, from the block the document's last Save
         // As left at the end of the same file, while the file still ends there under the same columns.
         bool continues = false;
+        // The file options the road read for all it does (null: the save reads them).
+        const SaveFileOpts* p_opts = nullptr;
     };
     // What the save did: whether a file holds its data, whether the document's current file was written
     // (its next save appends there), the counter the document's next file takes, the rows' origin, and what
@@ -70,6 +73,34 @@ public:
         std::string nothingWritten;
     };
     Report save(const Request& request);
+
+    // --- the document's current file: its counter and whether the next save starts it ---
+    RunFile runFile(const std::string& title, const std::string& prefix, const std::string& suffix) const
+    {
+        return RunFile{title, prefix, suffix, fileCounter_, newFile_};
+    }
+    int fileCounter() const { return fileCounter_; }
+    // A save of the document's files (auto-save, File > Save) reported: the counter its next file takes, and
+    // whether the current file was written (the next save appends there).
+    void currentFileSaved(const Report& report)
+    {
+        fileCounter_ = report.counter;
+        if (report.currentWritten)
+            newFile_ = false;
+    }
+    // The next save starts the next file.
+    void startNextFile()
+    {
+        ++fileCounter_;
+        newFile_ = true;
+    }
+    // The run's files start again from the first counter.
+    void resetFiles()
+    {
+        fileCounter_ = 0;
+        newFile_ = true;
+    }
+    void restartCounter() { fileCounter_ = 0; }
 
     // --- the one answer to "is there something to save" ---
     // The contents at `index` hold what a save would write: tracking datasets waiting in the pool; a sweep or
@@ -87,12 +118,13 @@ public:
     // Worker side, under the contents' lock: a complete sweep or record replaced the one held.
     void captureStored(int index) { heldSerial_[index].fetch_add(1); }
     // The current file ends (a display block boundary, an ended trigger event with separate files): tracking
-    // data that wait for it are kept as a part of their own, bound for `file`.
-    void closeRunFile(const RunFile& file);
-    // A sweep or record of a capture that runs on has completed (or the capture stopped and the stop's save
-    // has run): with auto-save it is saved now; those a later one replaced before a save wrote them are
-    // counted per run and told.
-    void saveCompletedCapture(bool stopping);
+    // data that wait for it are kept as a part of their own, bound for `file`, with auto-save on under the
+    // road's file options.
+    void closeRunFile(const RunFile& file, const SaveFileOpts& opts);
+    // A sweep or record of a capture that runs on has completed and its auto-save has run (or the capture
+    // stopped and the stop's save has run): those a later one replaced before a save wrote them are counted
+    // per run and told (without auto-save each gives way to the next uncounted).
+    void countReplaced(bool autoSave);
     // Data of the contents at `index` not yet saved leave the document at the user's word.
     void dropUnsaved(int index);
     // Tracking datasets of the run that left the document with no save and no question (auto-save off: a
@@ -104,8 +136,8 @@ public:
     // A start clears every mode's data: the counts start again and the last run's notices go; the failure
     // notice only once no data it speaks of are left unsaved.
     void newRun();
-    // A run starts (fresh) or ends: its files are let go, the folders are read again for names, and a later
-    // save starts a file of its own.
+    // A run starts (fresh: its next save starts a new file) or ends: its files are let go, the folders are
+    // read again for names, and a later save starts a file of its own.
     void runEnded(bool fresh = false);
     // The tracking pool was emptied on purpose (not a loss): nothing waits for a file of its own.
     void poolCleared();
@@ -158,6 +190,8 @@ private:
     // The open file `fd` still ends with the last Save As block, of these columns.
     bool endsLastSaveAs(int fd, const std::string& path, const std::string& columns) const;
     int openFile(SaveSnapshot& save, const PlannedFile& file, std::string& path, int& used, bool& created);
+    // The CSV export of the save's data into `archive` (with its header); false with the export's failure.
+    bool writeExport(CArchive& archive, bool header, SaveSnapshot& save, std::string& failure);
     bool writeCapture(int fd, const std::string& path, bool header, bool created, SaveSnapshot& save);
     void commit(SaveSnapshot& save, const std::string& path, bool created, bool runFile);
     void report(const Request& request, SaveSnapshot& save, bool ok, Report& out);
@@ -176,6 +210,8 @@ private:
     static inline std::atomic<uint64_t> s_folderReads{0};
 
     CQTXGUIDoc& doc_;
+    int fileCounter_ = 0;
+    bool newFile_ = true;
     // Auto-save failed into this folder and no save has succeeded since: its window's failure notice is up,
     // and auto-save stays quiet while it fails into the same folder.
     std::string failingFolder_;

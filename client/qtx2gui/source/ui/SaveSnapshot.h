@@ -27,10 +27,12 @@ struct RunFile {
 };
 
 struct SaveSnapshot {
-    // Loads the file options once, with the export's columns, for all the save does.
-    explicit SaveSnapshot(int scanMode) : mode(scanMode)
+    // Takes the road's file options (null: loads them once), with the export's columns, for all the save does.
+    SaveSnapshot(int scanMode, const SaveFileOpts* p_roadOpts)
+        : mode(scanMode), opts(p_roadOpts != nullptr ? *p_roadOpts : loaded)
     {
-        opts.load();
+        if (p_roadOpts == nullptr)
+            loaded.load();
         if (tracking() && opts.isCustomTrackingOutputEnabled()) {
             int chosen[SaveFileOpts::MAX_OUTPUT_OPTIONS] = {};
             const int n = opts.getCustomOutputOptions(chosen, SaveFileOpts::MAX_OUTPUT_OPTIONS);
@@ -41,7 +43,8 @@ struct SaveSnapshot {
     SaveSnapshot& operator=(const SaveSnapshot&) = delete;
 
     int mode;
-    SaveFileOpts opts;
+    SaveFileOpts loaded;  // the options the save loaded itself
+    const SaveFileOpts& opts;
     std::vector<int> columns;  // the tracking export's chosen columns; empty: its defaults
     // Tracking: the pooled datasets of sequence numbers first to first + count - 1.
     uint64_t first = 0;

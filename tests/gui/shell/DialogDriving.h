@@ -19,6 +19,8 @@
 #include "qtx2gui/platform/window/WindowRegistry.h"
 #include "qtx2gui/source/ui/pagesdialogs/CMyPropPage.h"
 #include "qtx2gui/source/ui/pagesdialogs/CScanPropertySheet.h"
+#include "qtx2gui/source/ui/pagesdialogs/CSweepPropertySheet.h"
+#include "qtx2gui/source/ui/pagesdialogs/CSweepScanPage.h"
 
 namespace shelltest {
 
@@ -84,6 +86,24 @@ inline void setVoltageThreshold(CScanPropertySheet* sheet, const std::string& vo
     pagectl::click(trigger, 1103);
     pagectl::select(trigger, 1090, 0);
     pagectl::type(trigger, 1091, volts);
+}
+
+// On the sweep sheet that opens next (Mode > Options in sweep mode): the sweep's start changed, then OK;
+// `afterOk` runs once OK has been pressed; a sheet still open then (the question cancelled, a page refused) is
+// cancelled.
+inline void changeSweepStartInNextSheet(CSweepPropertySheet* sheet, const std::function<void()>& afterOk = {})
+{
+    QTimer::singleShot(0, [sheet, afterOk] {
+        pumpEvents();
+        CMyPropPage* page = sheet->getPage(CSweepPropertySheet::e_pageSweep);
+        const std::string start = page->GetDlgItemText(CSweepScanPage::IDC_START);
+        pagectl::type(page, CSweepScanPage::IDC_START, start + "1");
+        sheet->PressButton(PSBTN_OK);
+        if (afterOk)
+            afterOk();
+        if (sheet->GetSafeHwnd() != nullptr && sheet->widget()->isVisible())
+            sheet->PressButton(PSBTN_CANCEL);
+    });
 }
 
 }  // namespace shelltest

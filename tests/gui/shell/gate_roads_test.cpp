@@ -296,22 +296,14 @@ TEST_F(GateRoadsTest, YesToTheSweepSheetsQuestionWritesTheSweepThatReplacedTheSa
             boxes_.answers.push_front(IDYES);
     };
     setFileDialogHook([&](const FileDialogRequest&) -> std::optional<std::string> { return copy; });
-    CSweepPropertySheet* sheet = p_doc->getSweepSheet();
     bool replaced = false;
-    QTimer::singleShot(0, [&] {
-        pumpEvents();
-        CMyPropPage* page = sheet->getPage(CSweepPropertySheet::e_pageSweep);
-        const std::string start = page->GetDlgItemText(CSweepScanPage::IDC_START);
-        pagectl::type(page, CSweepScanPage::IDC_START, start + "1");
-        sheet->PressButton(PSBTN_OK);
+    changeSweepStartInNextSheet(p_doc->getSweepSheet(), [&] {
         // The saved sweep is replaced by the next before the posted apply stops the capture.
         const int saved = p_doc->getSweepCount();
         replaced = waitBusy([&] {
             host_->advanceClock(50);
             return p_doc->getSweepCount() > saved;
         });
-        if (sheet->GetSafeHwnd() != nullptr && sheet->widget()->isVisible())
-            sheet->PressButton(PSBTN_CANCEL);
     });
     command(ID_MODE_OPTIONS);
     ASSERT_TRUE(waitFor([&] { return !p_doc->isScanning(); }));

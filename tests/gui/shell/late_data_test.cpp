@@ -159,21 +159,24 @@ protected:
         return rows;
     }
 
-    // What the notices told of datasets that came after their capture's save. Each notice carries its run's
-    // count as it stands, and a new run counts from 0 again: the runs' last counts, summed.
+    // The counts of the notices of datasets that came after their capture's save, in the order told.
+    std::vector<uint64_t> lateCounts() const
+    {
+        std::vector<uint64_t> counts;
+        for (const std::string& text : notices_.texts(QTXMngr::NOTICE_LATE_DATASETS)) {
+            if (text.find(LATE_NOTICE) != std::string::npos)
+                counts.push_back(std::strtoull(text.c_str(), nullptr, 10));
+        }
+        return counts;
+    }
+
+    // What the notices told of datasets that came after their capture's save: each notice tells its own.
     uint64_t toldLate() const
     {
         uint64_t told = 0;
-        uint64_t run = 0;
-        for (const std::string& text : notices_.texts(QTXMngr::NOTICE_LATE_DATASETS)) {
-            if (text.find(LATE_NOTICE) == std::string::npos)
-                continue;
-            const uint64_t count = std::strtoull(text.c_str(), nullptr, 10);
-            if (count <= run)
-                told += run;
-            run = count;
-        }
-        return told + run;
+        for (const uint64_t count : lateCounts())
+            told += count;
+        return told;
     }
 
     uint32_t rate_ = 0;
@@ -236,12 +239,24 @@ TEST_F(LateDataTest, ABatchLaterThanEveryWaitIsToldWithItsCount)
 
     command(ID_MODE_START);
     ASSERT_TRUE(p_doc_->isScanning());
+    const unsigned nextRun = p_doc_->getLiveRun();
     // One more from the stopped capture's scan, handed over with that capture's number once the next one runs:
     // none of the new run's.
     ASSERT_NE(0u, stoppedRun_);
     p_doc_->handOverTrkDataset(stoppedRun_, *harmonicsDataset(40.0f, 0.5f), 0, 0);
     ASSERT_NO_FATAL_FAILURE(expectANewRunOfItsOwn());
     EXPECT_EQ(captured - static_cast<uint64_t>(before) + 1, toldLate()) << "each told once";
+
+    // Two from the next run's scan after its stop's save, told at the close: that notice counts those two
+    // alone, not what earlier notices told.
+    p_doc_->handOverTrkDataset(nextRun, *harmonicsDataset(40.0f, 0.5f), 0, 0);
+    p_doc_->handOverTrkDataset(nextRun, *harmonicsDataset(40.0f, 0.5f), 0, 0);
+    command(ID_FILE_CLOSE);
+    p_doc_ = nullptr;
+    const uint64_t late = captured - static_cast<uint64_t>(before) + 3;
+    ASSERT_TRUE(waitFor([&] { return toldLate() >= late; })) << ::testing::PrintToString(notices_.texts());
+    EXPECT_EQ(2u, lateCounts().back()) << ::testing::PrintToString(notices_.texts());
+    EXPECT_EQ(late, toldLate());
 }
 
 // The user closes the connection during a free run (Connection > New, which connects again, or Close), its last

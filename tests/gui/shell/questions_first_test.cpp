@@ -346,18 +346,8 @@ TEST_F(QuestionsFirstTest, CancelBeforeTheSweepSheetStoresLeavesTheSweepRunning)
         EXPECT_TRUE(pumpUntil([&] { return p_doc->getSweepCount() > before; })) << "no sweep came in";
         boxes_.answers.push_front(IDCANCEL);
     };
-    CSweepPropertySheet* sheet = p_doc->getSweepSheet();
     bool done = false;
-    QTimer::singleShot(0, [&] {
-        pumpEvents();
-        CMyPropPage* page = sheet->getPage(CSweepPropertySheet::e_pageSweep);
-        const std::string start = page->GetDlgItemText(CSweepScanPage::IDC_START);
-        pagectl::type(page, CSweepScanPage::IDC_START, start + "1");
-        sheet->PressButton(PSBTN_OK);
-        if (sheet->GetSafeHwnd() != nullptr && sheet->widget()->isVisible())
-            sheet->PressButton(PSBTN_CANCEL);
-        done = true;
-    });
+    changeSweepStartInNextSheet(p_doc->getSweepSheet(), [&] { done = true; });
     command(ID_MODE_OPTIONS);
     boxes_.onShow = nullptr;
     EXPECT_TRUE(done);

@@ -770,6 +770,7 @@ enum class Told { cleared, dropped, files, replaced, other };
 struct ToldPattern {
     Told what;
     std::regex text;
+    bool running = true;  // the run's count so far; else each notice counts its own datasets
 };
 
 const std::vector<ToldPattern>& toldPatterns()
@@ -783,18 +784,20 @@ const std::vector<ToldPattern>& toldPatterns()
         {Told::other, std::regex("([0-9]+) datasets lost since the start")},
         {Told::other,
          std::regex("([0-9]+) datasets?\\b[^.]*\\b(arrived|came|handed over)\\b[^.]*\\bafter\\b[^.]*"
-                    "\\b(stopped|stop|ended|lost)")},
+                    "\\b(stopped|stop|ended|lost)"),
+         false},
         {Told::other, std::regex("^([0-9]+) datasets? of the capture")},
     };
     return PATTERNS;
 }
 
 // A count a notice tells: what it counts, the pattern that read it (a running count is one pattern's), the
-// count.
+// count, and whether it is a running count.
 struct ToldCount {
     Told what;
     size_t pattern;
     uint64_t count;
+    bool running;
 };
 
 // The counts in a notice's text; of the kinds that count datasets (cleared, dropped, other) only the first that
@@ -812,7 +815,8 @@ std::vector<ToldCount> toldCounts(const std::string& text)
         std::smatch m;
         if (!std::regex_search(text, m, patterns[i].text))
             continue;
-        counts.push_back({patterns[i].what, i, std::strtoull(m[1].str().c_str(), nullptr, 10)});
+        counts.push_back(
+            {patterns[i].what, i, std::strtoull(m[1].str().c_str(), nullptr, 10), patterns[i].running});
         datasets = datasets || ofDatasets;
     }
     return counts;
@@ -1265,10 +1269,10 @@ protected:
         }
     }
 
-    // A running count of the document's datasets that left it unsaved, of no kind the rule reads otherwise: what
-    // it grew by since the last notice of the same pattern (a count that starts again, or one told in another
-    // run of the document, is new) excuses as many of the document's missing datasets; a count that names no
-    // window (a box) as many of any window's (doc -1).
+    // A count of the document's datasets that left it unsaved, of no kind the rule reads otherwise: what a
+    // running count grew by since the last notice of the same pattern (a count that starts again, or one told in
+    // another run of the document, is new), or all of a count that is not running, excuses as many of the
+    // document's missing datasets; a count that names no window (a box) as many of any window's (doc -1).
     void noteOtherCount(int doc, const ToldCount& c)
     {
         if (doc >= static_cast<int>(sims_.size()))
@@ -1278,7 +1282,8 @@ protected:
         int run = doc >= 0 ? sims_[static_cast<size_t>(doc)]->run : 0;
         for (const auto& p_sim : sims_)
             run += doc < 0 ? p_sim->run : 0;
-        const uint64_t grown = last.run != run || c.count < last.count ? c.count : c.count - last.count;
+        const uint64_t grown =
+            !c.running || last.run != run || c.count < last.count ? c.count : c.count - last.count;
         last = OtherTold{run, c.count};
         otherBudget_[doc] += grown;
     }

@@ -363,7 +363,7 @@ void CMainFrame::onRecallSetup()
     // The setup is checked against the connected receiver's limits, as the pages check it.
     const ReceiverLimits* p_limits = getReceiverLimits();
     const SetupResult result =
-        setup.recallSetup([] { return CQTXGUIDoc::passGate(openDocuments(), CQTXGUIDoc::Road::recall); },
+        setup.recallSetup([] { return CQTXGUIDoc::passGate(openDocuments()); },
                           setupLimits(p_limits->minFreq, p_limits->maxFreq, p_limits->maxFreqComponents,
                                       p_limits->minDisplayDataRate));
     if (result == e_setupFailed) {

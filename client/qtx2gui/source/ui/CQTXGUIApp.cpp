@@ -101,7 +101,7 @@ BOOL CQTXGUIApp::SaveAllModified()
         else if (!p_doc->SaveModified())
             return FALSE;
     }
-    return CQTXGUIDoc::passGate(captures, CQTXGUIDoc::Road::close) ? TRUE : FALSE;
+    return CQTXGUIDoc::passGate(captures) ? TRUE : FALSE;
 }
 
 void CQTXGUIApp::OnAppAbout()

@@ -330,7 +330,7 @@ void CQTXGUIDoc::DeleteContents()
 BOOL CQTXGUIDoc::SaveModified()
 {
     // The close stops the window's capture and saves what the stop saves.
-    return passGate({this}, Road::close) ? TRUE : FALSE;
+    return passGate({this}) ? TRUE : FALSE;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -534,7 +534,6 @@ void CQTXGUIDoc::clearAllContents()
         p_contents->clearPool();
     }
     p_saver_->newRun();
-    lateTold_ = 0;
 }
 
 void CQTXGUIDoc::setUpScanDefaults()
@@ -1265,14 +1264,16 @@ void CQTXGUIDoc::awaitStoppedScan()
 
 void CQTXGUIDoc::tellLateDatasets()
 {
+    // Each notice tells the datasets that came since the last: those of the capture whose scan just ended.
+    // A count kept over a window's runs would fold an earlier capture's late datasets, told after the next
+    // start, into the next capture's.
     const uint64_t late = lateDatasets_.exchange(0);
     if (late == 0)
         return;
-    lateTold_ += late;
-    const std::string count = std::to_string(lateTold_);
+    const std::string count = std::to_string(late);
     QTXMngr::getInstance()->postNotice(
         QTXMngr::NOTICE_LATE_DATASETS,
-        lateTold_ == 1
+        late == 1
             ? "1 dataset arrived after the capture had stopped and its data had been saved (the QTX2 "
               "answered its last request late): it was not saved."
             : count + " datasets arrived after the capture had stopped and its data had been saved (the "
@@ -1398,7 +1399,7 @@ bool CQTXGUIDoc::offerUnsavedData(unsigned which, Stop stop)
     return settleUnsaved(which, stop, answer, files);
 }
 
-bool CQTXGUIDoc::passGate(const std::vector<CQTXGUIDoc*>& docs, Road)
+bool CQTXGUIDoc::passGate(const std::vector<CQTXGUIDoc*>& docs)
 {
     // Either road stops every window's capture at the gate: the close ends it, and a recalled setup replaces
     // its options.
@@ -1451,7 +1452,7 @@ void CQTXGUIDoc::dropGateFiles()
 
 bool CQTXGUIDoc::confirmRecallSetup()
 {
-    return passGate({this}, Road::recall);
+    return passGate({this});
 }
 
 void CQTXGUIDoc::saveCompletedCapture()

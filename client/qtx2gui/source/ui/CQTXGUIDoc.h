@@ -129,8 +129,7 @@ public:
     // window is asked first, then every Yes chooses its files, so that a Cancel in any question or file dialog
     // leaves all as they were; then each window stops its capture (either road stops it) and settles its data.
     // False when the road is not to go on (Cancel, or a Yes whose save wrote nothing).
-    enum class Road { close, recall };
-    static bool passGate(const std::vector<CQTXGUIDoc*>& docs, Road road);
+    static bool passGate(const std::vector<CQTXGUIDoc*>& docs);
     // Before a recalled setup replaces every mode's configuration: every step of the gate for this window;
     // false (Cancel) when the recall is not to happen.
     bool confirmRecallSetup();
@@ -370,8 +369,6 @@ private:
     std::atomic<unsigned> stoppedRun_{0};
     // Tracking datasets that came after their capture's save (or in another mode), not yet told.
     std::atomic<uint64_t> lateDatasets_{0};
-    // UI thread: those told since the run started (the notice carries the run's count).
-    uint64_t lateTold_ = 0;
     unsigned scanStarts_ = 0;  // scans started on this document: tells a handler that a view restarted one
     // The acquisition the workers' trigger information belongs to: a number of its own (1 to 65535) for each
     // scan started, 0 from the stop on, whether or not the scanner has stopped by then. Information posted

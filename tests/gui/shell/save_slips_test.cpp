@@ -81,10 +81,10 @@ TEST_F(SaveSlipsTest, ASaveAsThatWritesNothingLeavesAnExistingFileAsItWas)
                 std::make_unique<OnShow>(frame()->getSavingWnd()->widget(), [&] { handOver(p_doc, 2, 100); });
         else {
             g_closeFails = true;
-            CQTXGUIDoc::setFileCloser(&closeThatFails);
+            CaptureSaver::setFileCloser(&closeThatFails);
         }
         command(ID_FILE_SAVE_AS);
-        CQTXGUIDoc::setFileCloser(nullptr);
+        CaptureSaver::setFileCloser(nullptr);
         p_during.reset();
         EXPECT_EQ("other data\r\n", readText(chosen));
         ASSERT_EQ(2u, boxes_.texts().size()) << ::testing::PrintToString(boxes_.texts());
@@ -166,9 +166,9 @@ TEST_F(SaveSlipsTest, DatasetsDroppedWhileOneSaveWritesTheWaitingEventsAreCounte
     CQTXGUIDoc* p_doc = document();
     ASSERT_NO_FATAL_FAILURE(thirtyEventsWaitAfterFailedAutoSaves(p_doc));
     g_atClose = [&] { handOver(p_doc, 99, 15); };
-    CQTXGUIDoc::setFileCloser(&closeAndRun);
+    CaptureSaver::setFileCloser(&closeAndRun);
     p_doc->onTrkData(0);
-    CQTXGUIDoc::setFileCloser(nullptr);
+    CaptureSaver::setFileCloser(nullptr);
     stopRun(p_doc);
     expectAccounted(p_doc);
 }
@@ -398,16 +398,16 @@ TEST_F(SweepSlipsTest, SweepsCompletedWhileAFailedSavesBoxIsOpenAreSaved)
     boxes_.onShow = [&](const MessageBoxRequest&) {
         if (++shown != 1)
             return;
-        CQTXGUIDoc::setFileCloser(nullptr);
+        CaptureSaver::setFileCloser(nullptr);
         for (int k = 2; k <= 4; ++k) {
             storeSweep(p_doc, k);
             p_doc->onSweepComplete();
         }
     };
     g_closeFails = true;
-    CQTXGUIDoc::setFileCloser(&closeThatFails);
+    CaptureSaver::setFileCloser(&closeThatFails);
     command(ID_FILE_SAVE_AS);
-    CQTXGUIDoc::setFileCloser(nullptr);
+    CaptureSaver::setFileCloser(nullptr);
     boxes_.onShow = nullptr;
     pumpEvents();
     ASSERT_EQ(1u, boxes_.texts().size()) << ::testing::PrintToString(boxes_.texts());
@@ -434,9 +434,9 @@ TEST_F(SweepSlipsTest, ASweepStoredWhileTheLastOneIsWrittenIsWrittenByTheNextSav
         if (std::exchange(once, false))
             storeSweep(p_doc, 2);
     };
-    CQTXGUIDoc::setFileCloser(&closeAndRun);
+    CaptureSaver::setFileCloser(&closeAndRun);
     p_doc->onSweepComplete();
-    CQTXGUIDoc::setFileCloser(nullptr);
+    CaptureSaver::setFileCloser(nullptr);
     p_doc->onSweepComplete();
     pumpEvents();
     EXPECT_TRUE(notices_.texts(QTXMngr::NOTICE_CAPTURES_REPLACED).empty())

@@ -117,6 +117,35 @@ TEST_F(SaveSlipsTest, TheStopSavesNothingWhileAutoSaveFails)
     EXPECT_FALSE(saver.savedByStop(CQTXGUIDoc::e_docStd, false)) << "no stop coming";
 }
 
+// An auto-save names the document's path after its current file (without the counter) once it has made the
+// file's folders, whether the file is then written or not; a save that cannot make them leaves the path as
+// it was.
+TEST_F(SaveSlipsTest, TheDocumentsPathNamesItsFileOnceTheFoldersAreMade)
+{
+    struct Case {
+        const char* name;
+        bool folderRefused;
+        bool closeFails;
+    };
+    const Case cases[] = {
+        {"no folder can be made", true, false},
+        {"the file's close fails", false, true},
+        {"the file written", false, false},
+    };
+    CaptureSaver::setFileCloser(&closeThatFails);
+    CQTXGUIDoc* p_doc = document();
+    const std::string before = p_doc->GetPathName();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir root;
+        setFileOptions(c.folderRefused ? refusingFolder() : root.path(), true);
+        g_closeFails = c.closeFails;
+        addData(p_doc, 1, 3);
+        EXPECT_EQ(!c.folderRefused && !c.closeFails, p_doc->AutoSave());
+        EXPECT_EQ(c.folderRefused ? before : root.path() + "/TRK/" + p_doc->GetTitle(), p_doc->GetPathName());
+    }
+}
+
 // A new run keeps the auto-save failure notice up while the data it speaks of still wait; once they are let
 // go, the new run withdraws it, and its own first failure is told again. Datasets cleared unsaved are told with the run's running count.
 TEST_F(SaveSlipsTest, ANewRunKeepsTheFailureNoticeWhileItsDataWait)

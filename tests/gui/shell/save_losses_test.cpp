@@ -76,7 +76,7 @@ TEST_F(SaveLossesTest, DatasetsDroppedWhileWaitingFilesAreWrittenAreTold)
         if (feeding)
             handOver(p_doc, 99, 15);
     };
-    CQTXGUIDoc::setFileCloser(closeAndRun);
+    CaptureSaver::setFileCloser(closeAndRun);
     rearmingEvent(p_doc, 31, 10);
     feeding = false;
     expectAccounted(p_doc);
@@ -401,9 +401,9 @@ TEST_F(SaveLossesTest, ALossBeforeAClearWithinASaveIsToldOnceTheSaveIsDone)
         p_doc->onScanStopped();
         p_doc->onTriggerInfo();
     };
-    CQTXGUIDoc::setFileCloser(failingCloseAndRun);
+    CaptureSaver::setFileCloser(failingCloseAndRun);
     p_doc->OnFileSave();
-    CQTXGUIDoc::setFileCloser(nullptr);
+    CaptureSaver::setFileCloser(nullptr);
     boxes_.onShow = nullptr;
     ASSERT_EQ(1u, boxes_.texts().size()) << "the failed save's message";
     EXPECT_EQ(0, p_doc->getStdContents()->getNumPooled()) << "the re-arm let the event's datasets go";
@@ -450,9 +450,9 @@ TEST_F(SaveLossesTest, APartThePoolEmptiesWhileTheSaveRunsIsToldAsAFileNotWritte
         if (std::exchange(once, false))
             handOver(p_doc, 99, 20);  // event 21 (written) and event 22 leave the full pool
     };
-    CQTXGUIDoc::setFileCloser(&closeAndRun);
+    CaptureSaver::setFileCloser(&closeAndRun);
     p_doc->onTrkData(0);
-    CQTXGUIDoc::setFileCloser(nullptr);
+    CaptureSaver::setFileCloser(nullptr);
     pumpEvents();
     const std::vector<std::string> texts = notices_.texts(QTXMngr::NOTICE_DATASETS_DROPPED);
     ASSERT_FALSE(texts.empty());

@@ -84,6 +84,7 @@
 #include "qtx2gui/source/regopts/SweepCfgOpts.h"
 #include "qtx2gui/source/regopts/TdCfgOpts.h"
 #include "qtx2gui/source/ui/AnalyzerThread.h"
+#include "qtx2gui/source/ui/CaptureSaver.h"
 #include "qtx2gui/source/ui/Notifier.h"
 #include "support/FileTree.h"
 #include "qtx2gui/source/ui/ShellIds.h"
@@ -976,7 +977,7 @@ protected:
     void TearDown() override
     {
         p_feeder_.reset();
-        CQTXGUIDoc::setFileCloser(nullptr);
+        CaptureSaver::setFileCloser(nullptr);
         g_duringClose = nullptr;
         p_duringWrite_.reset();
         CaptureNotices::setOwnedObserver(previousNoticeObserver_);
@@ -1415,7 +1416,7 @@ protected:
             for (auto& p_sim : sims_)
                 p_sim->feed = false;
         }
-        CQTXGUIDoc::setFileCloser(nullptr);
+        CaptureSaver::setFileCloser(nullptr);
         releaseInUse();
         ::setrlimit(RLIMIT_FSIZE, &fileLimit_);
         for (auto& p_sim : sims_) {
@@ -1750,16 +1751,16 @@ protected:
             break;
         case Op::CloserFail:
             closerSet_ = true;
-            CQTXGUIDoc::setFileCloser(&failingClose);
+            CaptureSaver::setFileCloser(&failingClose);
             break;
         case Op::CloserOk:
             closerSet_ = false;
-            CQTXGUIDoc::setFileCloser(nullptr);
+            CaptureSaver::setFileCloser(nullptr);
             break;
         case Op::CloserFeed:
             closerSet_ = true;
             closeFeed_ = s.arg;
-            CQTXGUIDoc::setFileCloser(&feedingClose);
+            CaptureSaver::setFileCloser(&feedingClose);
             break;
         case Op::WriteFeed:
             writeFeed_ = s.arg;

@@ -81,10 +81,10 @@ TEST_F(SaveSlipsTest, ASaveAsThatWritesNothingLeavesAnExistingFileAsItWas)
                 std::make_unique<OnShow>(frame()->getSavingWnd()->widget(), [&] { handOver(p_doc, 2, 100); });
         else {
             g_closeFails = true;
-            CQTXGUIDoc::setFileCloser(&closeThatFails);
+            CaptureSaver::setFileCloser(&closeThatFails);
         }
         command(ID_FILE_SAVE_AS);
-        CQTXGUIDoc::setFileCloser(nullptr);
+        CaptureSaver::setFileCloser(nullptr);
         p_during.reset();
         EXPECT_EQ("other data\r\n", readText(chosen));
         ASSERT_EQ(2u, boxes_.texts().size()) << ::testing::PrintToString(boxes_.texts());
@@ -115,6 +115,35 @@ TEST_F(SaveSlipsTest, TheStopSavesNothingWhileAutoSaveFails)
     EXPECT_TRUE(saver.save(request).wrote);
     EXPECT_TRUE(saver.savedByStop(CQTXGUIDoc::e_docStd, true)) << "once it works again";
     EXPECT_FALSE(saver.savedByStop(CQTXGUIDoc::e_docStd, false)) << "no stop coming";
+}
+
+// An auto-save names the document's path after its current file (without the counter) once it has made the
+// file's folders, whether the file is then written or not; a save that cannot make them leaves the path as
+// it was.
+TEST_F(SaveSlipsTest, TheDocumentsPathNamesItsFileOnceTheFoldersAreMade)
+{
+    struct Case {
+        const char* name;
+        bool folderRefused;
+        bool closeFails;
+    };
+    const Case cases[] = {
+        {"no folder can be made", true, false},
+        {"the file's close fails", false, true},
+        {"the file written", false, false},
+    };
+    CaptureSaver::setFileCloser(&closeThatFails);
+    CQTXGUIDoc* p_doc = document();
+    const std::string before = p_doc->GetPathName();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir root;
+        setFileOptions(c.folderRefused ? refusingFolder() : root.path(), true);
+        g_closeFails = c.closeFails;
+        addData(p_doc, 1, 3);
+        EXPECT_EQ(!c.folderRefused && !c.closeFails, p_doc->AutoSave());
+        EXPECT_EQ(c.folderRefused ? before : root.path() + "/TRK/" + p_doc->GetTitle(), p_doc->GetPathName());
+    }
 }
 
 // A new run keeps the auto-save failure notice up while the data it speaks of still wait; once they are let
@@ -166,9 +195,9 @@ TEST_F(SaveSlipsTest, DatasetsDroppedWhileOneSaveWritesTheWaitingEventsAreCounte
     CQTXGUIDoc* p_doc = document();
     ASSERT_NO_FATAL_FAILURE(thirtyEventsWaitAfterFailedAutoSaves(p_doc));
     g_atClose = [&] { handOver(p_doc, 99, 15); };
-    CQTXGUIDoc::setFileCloser(&closeAndRun);
+    CaptureSaver::setFileCloser(&closeAndRun);
     p_doc->onTrkData(0);
-    CQTXGUIDoc::setFileCloser(nullptr);
+    CaptureSaver::setFileCloser(nullptr);
     stopRun(p_doc);
     expectAccounted(p_doc);
 }
@@ -398,16 +427,16 @@ TEST_F(SweepSlipsTest, SweepsCompletedWhileAFailedSavesBoxIsOpenAreSaved)
     boxes_.onShow = [&](const MessageBoxRequest&) {
         if (++shown != 1)
             return;
-        CQTXGUIDoc::setFileCloser(nullptr);
+        CaptureSaver::setFileCloser(nullptr);
         for (int k = 2; k <= 4; ++k) {
             storeSweep(p_doc, k);
             p_doc->onSweepComplete();
         }
     };
     g_closeFails = true;
-    CQTXGUIDoc::setFileCloser(&closeThatFails);
+    CaptureSaver::setFileCloser(&closeThatFails);
     command(ID_FILE_SAVE_AS);
-    CQTXGUIDoc::setFileCloser(nullptr);
+    CaptureSaver::setFileCloser(nullptr);
     boxes_.onShow = nullptr;
     pumpEvents();
     ASSERT_EQ(1u, boxes_.texts().size()) << ::testing::PrintToString(boxes_.texts());
@@ -434,9 +463,9 @@ TEST_F(SweepSlipsTest, ASweepStoredWhileTheLastOneIsWrittenIsWrittenByTheNextSav
         if (std::exchange(once, false))
             storeSweep(p_doc, 2);
     };
-    CQTXGUIDoc::setFileCloser(&closeAndRun);
+    CaptureSaver::setFileCloser(&closeAndRun);
     p_doc->onSweepComplete();
-    CQTXGUIDoc::setFileCloser(nullptr);
+    CaptureSaver::setFileCloser(nullptr);
     p_doc->onSweepComplete();
     pumpEvents();
     EXPECT_TRUE(notices_.texts(QTXMngr::NOTICE_CAPTURES_REPLACED).empty())

@@ -195,7 +195,7 @@ void CQTXGUIDoc::registerCommands()
     onCommand(ID_FILE_SAVE, [this] { OnFileSave(); });
     onCommand(ID_FILE_SAVE_AS, [this] {
         // A failed write says so itself; a save that has nothing to write says why.
-        if (!p_saver_->hasDataToSave(contentsIndex(scanMode_), true))
+        if (!p_saver_->hasDataToSave(SaveSnapshot::indexOf(scanMode_), true))
             AfxMessageBox(nothingSavedText(), MB_OK | MB_ICONINFORMATION);
         else if (!onFileSaveAs())
             traceText("Warning: File save-as failed.\n");
@@ -338,11 +338,7 @@ BOOL CQTXGUIDoc::SaveModified()
 
 DocContents* CQTXGUIDoc::getContents() const
 {
-    if (scanMode_ == e_smodeSweep)
-        return p_contents_[e_docSweep].get();
-    if (scanMode_ == e_smodeTd)
-        return p_contents_[e_docTd].get();
-    return p_contents_[e_docStd].get();
+    return getContents(SaveSnapshot::indexOf(scanMode_));
 }
 
 StdDocContents* CQTXGUIDoc::getStdContents() const
@@ -498,7 +494,7 @@ bool CQTXGUIDoc::confirmClear(int requestedMode, bool stopComing)
         // on without a word would drop what the user was told would be saved.
         SaveFileOpts opts;
         opts.load();
-        const int shown = contentsIndex(scanMode_);
+        const int shown = SaveSnapshot::indexOf(scanMode_);
         for (const int index : unsavedIn(ALL_DATA, stopComing))
             ask = ask || index != shown || opts.isAutoSaveEnabled();
     }
@@ -1283,7 +1279,7 @@ void CQTXGUIDoc::tellLateDatasets()
 
 std::vector<int> CQTXGUIDoc::unsavedIn(unsigned which, bool stopComing)
 {
-    const int shown = contentsIndex(scanMode_);
+    const int shown = SaveSnapshot::indexOf(scanMode_);
     const int order[3] = {shown, shown == e_docStd ? e_docSweep : e_docStd,
                           shown == e_docTd ? e_docSweep : e_docTd};
     std::vector<int> unsaved;
@@ -1316,13 +1312,6 @@ CQTXGUIDoc::Answer CQTXGUIDoc::askUnsaved(unsigned which, Stop stop)
     return unsavedIn(which, stopSaves(stop)).empty() ? Answer::none : askSaveChanges();
 }
 
-int CQTXGUIDoc::modeOfContents(int index) const
-{
-    if (index == contentsIndex(scanMode_))
-        return scanMode_;
-    return index == e_docSweep ? e_smodeSweep : index == e_docTd ? e_smodeTd : e_smodeFree;
-}
-
 bool CQTXGUIDoc::chooseFiles(unsigned which, Stop stop, Answer answer, ChosenFiles& files)
 {
     if (answer == Answer::cancel)
@@ -1332,7 +1321,7 @@ bool CQTXGUIDoc::chooseFiles(unsigned which, Stop stop, Answer answer, ChosenFil
     // Before anything stops: Cancel in a dialog leaves the capture running and its data as they were.
     for (const int index : unsavedIn(which, stopSaves(stop))) {
         std::string name;
-        if (!chooseSaveFile(name, true, modeOfContents(index)))
+        if (!chooseSaveFile(name, true, SaveSnapshot::modeOf(index, scanMode_)))
             return false;
         files[index] = name;
     }
@@ -1367,7 +1356,7 @@ bool CQTXGUIDoc::settleUnsaved(unsigned which, Stop stop, Answer answer, const C
             p_saver_->dropUnsaved(index);
             continue;
         }
-        const int mode = modeOfContents(index);
+        const int mode = SaveSnapshot::modeOf(index, scanMode_);
         const auto chosen = files.find(index);
         std::string name = chosen != files.end() ? chosen->second : std::string();
         if (name.empty()) {
@@ -1429,7 +1418,7 @@ void CQTXGUIDoc::saveToGateFile(int index)
     gateFiles_[index].clear();
     if (!name.empty()) {
         if (p_saver_->hasDataToSave(index))
-            saveToChosen(name, true, modeOfContents(index), UINT64_MAX, index == e_docStd);
+            saveToChosen(name, true, SaveSnapshot::modeOf(index, scanMode_), UINT64_MAX, index == e_docStd);
         return;
     }
     if (index != e_docStd || !p_saver_->hasDataToSave(e_docStd))
@@ -1457,7 +1446,7 @@ bool CQTXGUIDoc::confirmRecallSetup()
 
 void CQTXGUIDoc::saveCompletedCapture()
 {
-    if (contentsIndex(scanMode_) == e_docStd)
+    if (SaveSnapshot::indexOf(scanMode_) == e_docStd)
         return;
     // With auto-save the completed sweep or record is saved now; then those a later one replaced before a
     // save wrote them are counted.

@@ -152,9 +152,6 @@ public:
     static int checkFirstLine(const std::string& path, std::string* p_why = nullptr);
     // Why a File > Save or Save As writes nothing: the data let go, already saved (and where), or none.
     std::string nothingSavedText();
-    // The close(2) of a save's file (null: close); tests make it fail.
-    using FileCloser = int (*)(int fd);
-    static void setFileCloser(FileCloser closer);
     // Runs (null: nothing) in storeSweep once the new sweep is in the contents and their lock is let go, on
     // the storing thread; tests drive a save there.
     using StoredSeam = void (*)(CQTXGUIDoc* p_doc);
@@ -197,7 +194,9 @@ public:
     int getScanMode() const { return scanMode_; }
     bool isSweepMode() const { return scanMode_ == e_smodeSweep; }
     bool isTdMode() const { return scanMode_ == e_smodeTd; }
+    // The contents of the mode on screen, and those at `index` (SaveSnapshot::indexOf of a mode).
     DocContents* getContents() const;
+    DocContents* getContents(int index) const { return p_contents_[index].get(); }
     StdDocContents* getStdContents() const;
     SweepDocContents* getSweepContents() const;
     TdDocContents* getTdContents() const;
@@ -251,8 +250,6 @@ private:
     bool confirmStart(int mode, bool clearStopped);
     // Every mode's data go for a new run, the tracking datasets still pooled as letPooledGo lets them go.
     void clearAllContents();
-    // The mode whose export writes the contents at `index`: the mode on screen for its own contents.
-    int modeOfContents(int index) const;
     // Tracking datasets that leave the document without a question (no question covers them: a restart of
     // the mode on screen with auto-save off, datasets that came after the closing question): auto-save
     // writes what it can, and the rest is told with its count.
@@ -269,10 +266,6 @@ private:
     static constexpr unsigned SWEEP_DATA = 1u << e_docSweep;
     static constexpr unsigned TD_DATA = 1u << e_docTd;
     static constexpr unsigned ALL_DATA = TRACKING_DATA | SWEEP_DATA | TD_DATA;
-    static int contentsIndex(int mode)
-    {
-        return mode == e_smodeSweep ? e_docSweep : mode == e_smodeTd ? e_docTd : e_docStd;
-    }
     // How a road that passes the gate stops the running capture: not at all (nothing runs, nothing owes a
     // save), by itself after the gate (the sheets' apply), or at the gate, once the questions are answered and
     // the files chosen (the close, Recall Setup, File Options: the last two may store options that the stop's

@@ -44,11 +44,6 @@ uint64_t CQTXGUIDoc::requiredMB(uint64_t pooledDatasets)
     return (pooledDatasets * BYTES_PER_DATASET + HEADER_BYTES) / BYTES_PER_MB + 1;
 }
 
-void CQTXGUIDoc::setFileCloser(FileCloser closer)
-{
-    CaptureSaver::setFileCloser(closer);
-}
-
 int CQTXGUIDoc::getFileCounter() const
 {
     return p_saver_->fileCounter();
@@ -56,7 +51,7 @@ int CQTXGUIDoc::getFileCounter() const
 
 std::string CQTXGUIDoc::nothingSavedText()
 {
-    return p_saver_->nothingSavedText(contentsIndex(scanMode_));
+    return p_saver_->nothingSavedText(SaveSnapshot::indexOf(scanMode_));
 }
 
 bool CQTXGUIDoc::saveToFolder(bool autoSave, std::string& failure, const SaveFileOpts* p_opts)
@@ -69,6 +64,8 @@ bool CQTXGUIDoc::saveToFolder(bool autoSave, std::string& failure, const SaveFil
     request.start = saveStart_;
     request.p_opts = p_opts;
     const CaptureSaver::Report report = p_saver_->save(request);
+    if (!report.pathName.empty())
+        SetPathName(report.pathName, FALSE);
     p_saver_->currentFileSaved(report);
     saveStart_ = report.start;
     if (report.currentWritten) {
@@ -88,7 +85,7 @@ void CQTXGUIDoc::closeRunFile(const SaveFileOpts& opts)
 void CQTXGUIDoc::OnFileSave()
 {
     traceText("OnFileSave()\n");
-    if (!p_saver_->hasDataToSave(contentsIndex(scanMode_))) {
+    if (!p_saver_->hasDataToSave(SaveSnapshot::indexOf(scanMode_))) {
         AfxMessageBox(nothingSavedText(), MB_OK | MB_ICONINFORMATION);
         return;
     }
@@ -111,7 +108,7 @@ bool CQTXGUIDoc::AutoSave(const SaveFileOpts* p_opts)
 
 bool CQTXGUIDoc::onFileSaveAs(uint64_t lastSeq)
 {
-    if (!p_saver_->hasDataToSave(contentsIndex(scanMode_), true))
+    if (!p_saver_->hasDataToSave(SaveSnapshot::indexOf(scanMode_), true))
         return false;
     return doSave(true, scanMode_, lastSeq);
 }
@@ -142,8 +139,9 @@ bool CQTXGUIDoc::promptFileName(std::string& name, UINT titleId, DWORD flags, in
         name.resize(NAME_BUFFER - 1);
     const size_t slash = name.find_last_of('/');
     const std::string proposed = slash == std::string::npos ? name : name.substr(slash + 1);
-    std::string initialDir = opts.makeDataFolder(folderPrefix_.c_str(), folderSuffix_.c_str());
-    initialDir += SaveSnapshot::subfolderOf(mode);
+    const std::string initialDir =
+        CaptureSaver::dataFolder(opts, p_saver_->runFile(GetTitle(), folderPrefix_, folderSuffix_)) +
+        SaveSnapshot::subfolderOf(mode);
     const std::string filter = LoadStringOr(IDS_CSV_FILTER, "CSV Files (*.csv)") + "|*.csv|" +
                                LoadStringOr(AFX_IDS_ALLFILTER, "All Files (*.*)") + "|*.*||";
     CFileDialog dlg(FALSE, "csv", proposed, flags, filter);

@@ -40,6 +40,10 @@ constexpr size_t MAX_COUNTER_DIGITS = 9;
 constexpr int TRACKING = CQTXGUIDoc::e_docStd;
 constexpr int SWEEP = CQTXGUIDoc::e_docSweep;
 constexpr int TD = CQTXGUIDoc::e_docTd;
+static_assert(SaveSnapshot::indexOf(CQTXGUIDoc::e_smodeFree) == TRACKING &&
+              SaveSnapshot::indexOf(CQTXGUIDoc::e_smodeTrigger) == TRACKING &&
+              SaveSnapshot::indexOf(CQTXGUIDoc::e_smodeSweep) == SWEEP &&
+              SaveSnapshot::indexOf(CQTXGUIDoc::e_smodeTd) == TD);
 
 std::string errnoText(int error)
 {
@@ -72,15 +76,6 @@ std::string folderOf(const std::string& path)
     return path.substr(0, slash + 1);
 }
 
-DocContents* contentsOf(const CQTXGUIDoc& doc, int index)
-{
-    if (index == SWEEP)
-        return doc.getSweepContents();
-    if (index == TD)
-        return doc.getTdContents();
-    return doc.getStdContents();
-}
-
 uint64_t nameKey(const std::string& name)
 {
     return std::hash<std::string>{}(name);
@@ -95,6 +90,11 @@ CaptureSaver::~CaptureSaver()
     releaseAllFiles();
 }
 
+std::string CaptureSaver::dataFolder(const SaveFileOpts& opts, const RunFile& file)
+{
+    return opts.makeDataFolder(file.prefix.c_str(), file.suffix.c_str());
+}
+
 // ---------------------------------------------------------------------------------------------------
 // The one answer
 
@@ -104,7 +104,7 @@ bool CaptureSaver::hasDataToSave(int index, bool shown)
     // the user let it go; Save As (shown) copies the one on screen wherever the user wants it, saved or not.
     if (index == TRACKING)
         return doc_.getStdContents()->getNumPooled() >= 1;
-    if (contentsOf(doc_, index)->isEmpty())
+    if (doc_.getContents(index)->isEmpty())
         return false;
     const uint64_t held = heldSerial_[index].load();
     return shown || (held != savedSerial_[index] && held != declinedSerial_[index]);
@@ -129,7 +129,7 @@ std::string CaptureSaver::nothingSavedText(int index)
 {
     if (index != TRACKING) {
         const uint64_t held = heldSerial_[index].load();
-        const bool shown = !contentsOf(doc_, index)->isEmpty();
+        const bool shown = !doc_.getContents(index)->isEmpty();
         if (shown && savedSerial_[index] != held && declinedSerial_[index] == held)
             return index == SWEEP ? LET_GO_SWEEP_TEXT : LET_GO_RECORD_TEXT;
         if (shown && savedSerial_[index] == held && !savedPath_[index].path.empty()) {
@@ -172,8 +172,7 @@ CaptureSaver::Report CaptureSaver::save(const Request& request)
     const int index = SaveSnapshot::indexOf(request.mode);
     SaveSnapshot save(request.mode, request.p_opts);
     save.autoSave = request.road == Road::e_auto;
-    const std::string folder =
-        save.opts.makeDataFolder(request.file.prefix.c_str(), request.file.suffix.c_str());
+    const std::string folder = dataFolder(save.opts, request.file);
     if (save.autoSave) {
         if (!save.opts.isAutoSaveEnabled() || !hasDataToSave(index)) {
             tellPoolLoss();
@@ -184,7 +183,7 @@ CaptureSaver::Report CaptureSaver::save(const Request& request)
         save.quiet = folder == failingFolder_;
     }
     save.start = request.start;
-    const std::deque<PlannedFile> files = plan(request, save);
+    const std::deque<PlannedFile> files = plan(request, folder, save);
     const bool nothingLeft = !save.holdsData();
     bool ok = true;
     bool wrote = false;
@@ -224,7 +223,8 @@ CaptureSaver::Report CaptureSaver::save(const Request& request)
     while (saveAs && ok && wrote && save.count > 0 && !closedParts_.empty() &&
            closedParts_.front().lastSeq <= save.last())
         closedParts_.pop_front();
-    report(request, save, ok, out);
+    out.pathName = save.pathName;
+    report(request, folder, save, ok, out);
     out.wrote = ok && wrote;
     if (!saveAs || !ok)
         return out;
@@ -237,11 +237,12 @@ CaptureSaver::Report CaptureSaver::save(const Request& request)
     return out;
 }
 
-void CaptureSaver::report(const Request& request, SaveSnapshot& save, bool ok, Report& out)
+void CaptureSaver::report(const Request& request, const std::string& folder, SaveSnapshot& save, bool ok,
+                          Report& out)
 {
     out.start = save.start;
     if (!ok && save.failed && save.autoSave)
-        failingFolder_ = save.opts.makeDataFolder(request.file.prefix.c_str(), request.file.suffix.c_str());
+        failingFolder_ = folder;
     if (ok && request.road == Road::e_file)
         releaseAllFiles();  // the next save starts the next file
     tellPoolLoss();
@@ -276,7 +277,7 @@ void CaptureSaver::takeData(SaveSnapshot& save, uint64_t lastSeq, bool shown)
     }
     // The serial and the copy under one hold of the contents' lock, under which a new capture replaces the
     // old one together with its serial: the commit notes this serial, never the one held by then.
-    std::lock_guard<CriticalSection> guard(contentsOf(doc_, index)->getLock());
+    std::lock_guard<CriticalSection> guard(doc_.getContents(index)->getLock());
     if (!hasDataToSave(index, shown))
         return;
     save.serial = heldSerial_[index].load();
@@ -295,7 +296,8 @@ void CaptureSaver::takeData(SaveSnapshot& save, uint64_t lastSeq, bool shown)
     }
 }
 
-std::deque<CaptureSaver::PlannedFile> CaptureSaver::plan(const Request& request, SaveSnapshot& save)
+std::deque<CaptureSaver::PlannedFile> CaptureSaver::plan(const Request& request, const std::string& folder,
+                                                         SaveSnapshot& save)
 {
     std::deque<PlannedFile> files;
     if (request.road == Road::e_saveAs) {
@@ -321,7 +323,7 @@ std::deque<CaptureSaver::PlannedFile> CaptureSaver::plan(const Request& request,
         for (const FilePart& part : closedParts_) {
             PlannedFile file;
             file.file = part.file;
-            file.folder = save.opts.makeDataFolder(part.file.prefix.c_str(), part.file.suffix.c_str());
+            file.folder = dataFolder(save.opts, part.file);
             file.part = true;
             file.partLast = part.lastSeq;
             file.first = next;
@@ -336,7 +338,7 @@ std::deque<CaptureSaver::PlannedFile> CaptureSaver::plan(const Request& request,
         takeData(save, UINT64_MAX, false);
     }
     rest.file = request.file;
-    rest.folder = save.opts.makeDataFolder(request.file.prefix.c_str(), request.file.suffix.c_str());
+    rest.folder = folder;
     files.push_back(rest);
     return files;
 }
@@ -374,9 +376,8 @@ bool CaptureSaver::checkFolders(SaveSnapshot& save, const PlannedFile& file)
         if (!file.part) {
             const std::string path = runFileName(dir, file.file.title, file.file.counter);
             const std::string ext = LoadStringOr(IDS_CSV_EXT, ".csv");
-            doc_.SetPathName(
-                path.substr(0, path.size() - ext.size() - 1 - std::to_string(file.file.counter).size()),
-                FALSE);
+            save.pathName =
+                path.substr(0, path.size() - ext.size() - 1 - std::to_string(file.file.counter).size());
         }
     }
     uint64_t required = CQTXGUIDoc::requiredMB(save.count);
@@ -749,9 +750,9 @@ void CaptureSaver::closeRunFile(const RunFile& file, const SaveFileOpts& opts)
     for (const FilePart& part : closedParts_) {
         if (part.file.newFile)
             continue;
-        const std::string folder = opts.makeDataFolder(part.file.prefix.c_str(), part.file.suffix.c_str());
-        keep.push_back(runFileName(folder + SaveSnapshot::subfolderOf(CQTXGUIDoc::e_smodeFree),
-                                   part.file.title, part.file.counter));
+        keep.push_back(
+            runFileName(dataFolder(opts, part.file) + SaveSnapshot::subfolderOf(CQTXGUIDoc::e_smodeFree),
+                        part.file.title, part.file.counter));
     }
     for (auto it = heldFiles_.begin(); it != heldFiles_.end();) {
         if (std::find(keep.begin(), keep.end(), it->first) == keep.end()) {

@@ -62,13 +62,16 @@ public:
         const SaveFileOpts* p_opts = nullptr;
     };
     // What the save did: whether a file holds its data, whether the document's current file was written
-    // (its next save appends there), the counter the document's next file takes, the rows' origin, and what
-    // failed (a user's save: for its box) or why nothing was written when nothing failed.
+    // (its next save appends there), the counter the document's next file takes, the rows' origin, the
+    // document's path once the current file's folders were made (its name without the counter; empty: the
+    // path stays), and what failed (a user's save: for its box) or why nothing was written when nothing
+    // failed.
     struct Report {
         bool wrote = false;
         bool currentWritten = false;
         int counter = 0;
         TimeVal start{};
+        std::string pathName;
         std::string failure;
         std::string nothingWritten;
     };
@@ -80,6 +83,8 @@ public:
         return RunFile{title, prefix, suffix, fileCounter_, newFile_};
     }
     int fileCounter() const { return fileCounter_; }
+    // The data folder of a run file (its mode's sub-folder below it), under these file options.
+    static std::string dataFolder(const SaveFileOpts& opts, const RunFile& file);
     // A save of the document's files (auto-save, File > Save) reported: the counter its next file takes, and
     // whether the current file was written (the next save appends there).
     void currentFileSaved(const Report& report)
@@ -181,7 +186,8 @@ private:
 
     bool nothingUnsaved();
     // plan
-    std::deque<PlannedFile> plan(const Request& request, SaveSnapshot& save);
+    // `folder`: the data folder of the request's run file
+    std::deque<PlannedFile> plan(const Request& request, const std::string& folder, SaveSnapshot& save);
     void takeData(SaveSnapshot& save, uint64_t lastSeq, bool shown);
     // folder check, open (held, created exclusively, or appended), write and commit of one planned file;
     // `used` is the counter the run file took
@@ -194,7 +200,7 @@ private:
     bool writeExport(CArchive& archive, bool header, SaveSnapshot& save, std::string& failure);
     bool writeCapture(int fd, const std::string& path, bool header, bool created, SaveSnapshot& save);
     void commit(SaveSnapshot& save, const std::string& path, bool created, bool runFile);
-    void report(const Request& request, SaveSnapshot& save, bool ok, Report& out);
+    void report(const Request& request, const std::string& folder, SaveSnapshot& save, bool ok, Report& out);
     // files
     int createRunFile(const std::string& dir, const std::string& title, int& counter, std::string& path,
                       SaveSnapshot& save);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,10 +63,28 @@ struct SaveSnapshot {
     bool autoSave = false;
     bool failed = false;
     std::string failure;
+    // The document's path once the current run file's folders are made: the file's name without its counter.
+    std::string pathName;
 
     bool tracking() const { return mode != SWEEP_MODE && mode != TD_MODE; }
-    // The contents a mode's data are in: 0 tracking, 1 sweep, 2 time domain.
-    static int indexOf(int scanMode) { return scanMode == SWEEP_MODE ? 1 : scanMode == TD_MODE ? 2 : 0; }
+    // The contents a mode's data are in: 0 tracking, 1 sweep, 2 time domain. The document and its saver
+    // both go by this one mapping.
+    static constexpr int indexOf(int scanMode)
+    {
+        return scanMode == SWEEP_MODE ? 1 : scanMode == TD_MODE ? 2 : 0;
+    }
+    // The mode whose export writes the contents at `index`: the mode on screen for its own contents, else
+    // the one mode of those contents (free run for the tracking ones).
+    static constexpr int modeOf(int index, int shownMode)
+    {
+        if (indexOf(shownMode) == index)
+            return shownMode;
+        for (const int mode : {FREE_MODE, SWEEP_MODE, TD_MODE}) {
+            if (indexOf(mode) == index)
+                return mode;
+        }
+        return FREE_MODE;
+    }
     // A failure of the save, with its cause.
     void fail(const std::string& text)
     {
@@ -93,6 +112,7 @@ struct SaveSnapshot {
         return key;
     }
 
+    static constexpr int FREE_MODE = 0;
     static constexpr int SWEEP_MODE = 2;
     static constexpr int TD_MODE = 3;
 };

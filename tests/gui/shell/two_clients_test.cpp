@@ -10,6 +10,9 @@
 #include "support/TriggerPlans.h"
 
 #include "qtx2gui/source/datasets/StdDocContents.h"
+#include "qtx2gui/source/datasets/SweepDocContents.h"
+#include "qtx2gui/source/datasets/TdDocContents.h"
+#include "qtx2gui/source/regopts/TdCfgOpts.h"
 #include "qtx2gui/source/ui/ShellIds.h"
 #include "qtx2gui/source/ui/pagesdialogs/CAlertsDlg.h"
 #include "tools/qtx2host/AnotherClient.h"
@@ -150,6 +153,10 @@ TEST_P(TakeoverTest, AnotherClientsStartEndsTheProgramsCapture)
         command(c.switchTo);
     p_doc = document();
     ASSERT_NE(nullptr, p_doc);
+    // A sweep or record runs on until the other client takes the receiver: a single one could end by itself
+    // first on a loaded machine, with nothing to take over.
+    p_doc->getSweepContents()->getSweepCfgObj()->setCont(1);
+    p_doc->getTdContents()->getTdCfgOpts()->getTdCfgObj().setCont(1);
     command(c.start);
     ASSERT_TRUE(waitFor([&] { return p_doc->isScanning() && p_mngr->isScanning(); }))
         << ::testing::PrintToString(boxes_.texts());

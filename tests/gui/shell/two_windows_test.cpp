@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "qtx2gui/source/datasets/StdDocContents.h"
+#include "qtx2gui/source/regopts/SweepCfgOpts.h"
+#include "qtx2gui/source/regopts/TdCfgOpts.h"
 #include "qtx2gui/source/ui/ShellIds.h"
 
 using namespace shell_ids;
@@ -17,6 +19,19 @@ constexpr const char* ABORT_QUESTION = "Abort the currently running data acquisi
 
 class TwoWindowsTest : public ShellTest {
 protected:
+    // Sweeps and time-domain captures that repeat until Stop, as their pages save it: a single one ends at
+    // its own completion, which a loaded machine may reach before the capture is looked at.
+    static bool saveContinuousSweepAndTd()
+    {
+        SweepCfgOpts sweep;
+        sweep.load();
+        sweep.getSweepCfg().setCont(1);
+        TdCfgOpts td;
+        td.load();
+        td.getTdCfgObj().setCont(1);
+        return sweep.save() && td.save();
+    }
+
     // The SCAN or IDLE pane of the document's window.
     static std::string scanPane(CQTXGUIDoc* p_doc)
     {
@@ -51,6 +66,7 @@ protected:
 TEST_F(TwoWindowsTest, AStartInAnotherWindowAsksAndStopsTheRunningCaptureThroughItsWindow)
 {
     ASSERT_TRUE(saveContinuousFreeRun());
+    ASSERT_TRUE(saveContinuousSweepAndTd());
     CQTXGUIDoc* p_first = nullptr;
     ASSERT_NO_FATAL_FAILURE(startConnected(p_first));
     ASSERT_NE(0, QTXMngr::getInstance()->getReceiverLimits()->tdMode) << "the host offers time domain";

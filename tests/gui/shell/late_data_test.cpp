@@ -247,12 +247,12 @@ TEST_F(LateDataTest, ABatchLaterThanEveryWaitIsToldWithItsCount)
     ASSERT_NO_FATAL_FAILURE(expectANewRunOfItsOwn());
     EXPECT_EQ(captured - static_cast<uint64_t>(before) + 1, toldLate()) << "each told once";
 
-    // Two from the next run's scan after its stop's save, told at the close: that notice counts those two
-    // alone, not what earlier notices told.
+    // Two from the next run's scan after its stop's save, once the scanner has left it: no scan end is left
+    // to tell them at, and nothing else happens in the window. They are told all the same, by a notice that
+    // counts those two alone, not what earlier notices told.
+    ASSERT_FALSE(QTXMngr::getInstance()->isScanning());
     p_doc_->handOverTrkDataset(nextRun, *harmonicsDataset(40.0f, 0.5f), 0, 0);
     p_doc_->handOverTrkDataset(nextRun, *harmonicsDataset(40.0f, 0.5f), 0, 0);
-    command(ID_FILE_CLOSE);
-    p_doc_ = nullptr;
     const uint64_t late = captured - static_cast<uint64_t>(before) + 3;
     ASSERT_TRUE(waitFor([&] { return toldLate() >= late; })) << ::testing::PrintToString(notices_.texts());
     EXPECT_EQ(2u, lateCounts().back()) << ::testing::PrintToString(notices_.texts());

@@ -882,7 +882,10 @@ void CQTXGUIDoc::handOverTrkDataset(unsigned run, StdDataset& dataset, int sampl
     // capture with the datasets read before it. One that comes after its capture's save (or once another mode
     // is on) is not taken: it is counted, and told once its scan has ended.
     if (!takesDatasetOf(run)) {
-        lateDatasets_.fetch_add(1);
+        // Told soon, with those that follow it before the window gets to it: no later scan end may come for
+        // this window to tell them at.
+        if (lateDatasets_.fetch_add(1) == 0)
+            postEvent(DN_LATE_DATASETS);
         return;
     }
     // A read-only capture takes the receiver's configuration unchecked: a dataset that a save could not

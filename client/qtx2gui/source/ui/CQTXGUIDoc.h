@@ -125,6 +125,9 @@ public:
     void onTrkData(int kind, const SaveFileOpts& opts);
     void onDataRefresh();
     void onScannerNotice();
+    // The datasets the door counted as come after their capture's save, told with their count (UI thread):
+    // at the end of their scan, or when the first of them posts DN_LATE_DATASETS.
+    void tellLateDatasets();
     // The roads over every window (Recall Setup, the main window's close) pass the gate in three steps: every
     // window is asked first, then every Yes chooses its files, so that a Cancel in any question or file dialog
     // leaves all as they were; then each window stops its capture (either road stops it) and settles its data.
@@ -259,8 +262,6 @@ private:
     // Before a stop's save that runs at once: the scanner still in this capture's stopped scan is waited for,
     // at most START_WAIT_MS.
     void awaitStoppedScan();
-    // The datasets the door counted as come after their capture's save, told with their count (UI thread).
-    void tellLateDatasets();
     // The contents of each mode, as bits of a set.
     static constexpr unsigned TRACKING_DATA = 1u << e_docStd;
     static constexpr unsigned SWEEP_DATA = 1u << e_docSweep;

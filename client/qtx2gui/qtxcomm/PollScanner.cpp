@@ -49,6 +49,13 @@ bool isFullBatch(int count, int requested)
     return requested > 0 && count > 0 && count * 10 >= requested * 9;
 }
 
+void runStateSeam(PollScanner* p_scanner, PollScanner::StatePoint point)
+{
+    if (const PollScanner::StateSeam seam = PollScanner::stateSeam().load()) {
+        seam(p_scanner, point);
+    }
+}
+
 }  // namespace
 
 PollScanner::PollScanner(QTXClient* p_client, CriticalSection* p_lock)
@@ -116,17 +123,20 @@ bool PollScanner::startScan(int scanMode)
     if (!isAlive() || !isRunning()) {
         return false;
     }
-    // A scan still under way (one whose stop has not ended it yet) is never taken for the new one: the
-    // caller waits for it to end (stopScan) or says that the start could not be made.
-    if (isScanning()) {
-        return false;
+    {
+        std::lock_guard<std::mutex> guard(startLock_);
+        // A scan still under way (one whose stop has not ended it yet) is never taken for the new one: the
+        // caller waits for it to end (stopScan) or says that the start could not be made.
+        if (isScanning()) {
+            return false;
+        }
+        idleEvent_.reset();
+        abort_.exchange(0);
+        setScanMode(scanMode);
+        setRunMode(RUN_NONE);
+        busy_.exchange(1);
+        startEvent_.set();
     }
-    idleEvent_.reset();
-    abort_.exchange(0);
-    setScanMode(scanMode);
-    setRunMode(RUN_NONE);
-    busy_.exchange(1);
-    startEvent_.set();
     Thread::yield();
     return true;
 }
@@ -147,9 +157,14 @@ void PollScanner::run()
     traceFormat("%s --> Started\n", getName());
     bool firstRefusal = true;
     while (isRunning()) {
-        if (startEvent_.wait(0) != Waitable::WAIT_SIGNALLED) {
-            busy_.exchange(0);
+        {
+            std::lock_guard<std::mutex> guard(startLock_);
+            if (startEvent_.wait(0) != Waitable::WAIT_SIGNALLED) {
+                runStateSeam(this, e_stateClearing);
+                busy_.exchange(0);
+            }
         }
+        runStateSeam(this, e_stateSleeping);
         traceFormat("PollScanner::run() - sleeping...\n");
         startEvent_.wait(Waitable::INFINITE_WAIT);
         if (!isRunning()) {
@@ -251,8 +266,12 @@ void PollScanner::scanComplete()
         traceFormat("PollScanner::scanComplete() - idle\n");
     }
     reportDropped();
-    busy_.exchange(0);
-    idleEvent_.set();
+    {
+        std::lock_guard<std::mutex> guard(startLock_);
+        busy_.exchange(0);
+        runStateSeam(this, e_stateIdling);
+        idleEvent_.set();
+    }
     Thread::yield();
 }
 

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -73,6 +74,19 @@ public:
 
     PollScanner(QTXClient* p_client, CriticalSection* p_lock);
     ~PollScanner() override;
+
+    // The points of the scanner thread at which the state seam runs: in scanComplete between the end of the
+    // busy mark and the idle signal, and at the top of the run loop between the test for a pending start and
+    // the clear of the busy mark (both with the start lock held), then just before the thread sleeps until a
+    // start (without it).
+    enum StatePoint { e_stateIdling, e_stateClearing, e_stateSleeping };
+    // Runs (null: nothing) on the scanner thread at each StatePoint; tests start or watch a scan there.
+    using StateSeam = void (*)(PollScanner* p_scanner, StatePoint point);
+    static std::atomic<StateSeam>& stateSeam()
+    {
+        static std::atomic<StateSeam> seam{nullptr};
+        return seam;
+    }
 
     void run() override;
     // Starts the analyzer's thread and sets the DAQ method 0; false when anything failed.
@@ -189,6 +203,11 @@ private:
     ArcCSVFile* p_arcFile_ = nullptr;
     TdDataset* p_tdData_ = nullptr;
     CCTdDAQ* p_daqTd_ = nullptr;
+    // A start (its test of isScanning to its start signal), the end of a scan (the busy mark's end and the idle
+    // signal) and the run loop's clear of the busy mark each run whole under this lock, so that no start falls
+    // between two steps of another: an idle signal always belongs to the last start, and a start's busy mark
+    // stays until its scan ends. Never held while waiting for an event or calling out of the scanner.
+    std::mutex startLock_;
     std::atomic<int32_t> busy_{0};
     std::atomic<int32_t> abort_{0};
     QTXDataPool pool_;

@@ -135,13 +135,14 @@ protected:
     // The datasets the document took since the counts started.
     uint64_t taken(CQTXGUIDoc* p_doc) const { return poolEnd(p_doc) - docBase_; }
 
-    // A free run of the window's document, with `n` datasets taken; the counts start here. The receiver's count
-    // is taken once the run has reached it (its first dataset taken): what it measured before for the run
-    // before is not this capture's.
-    void startFreeRun(int n)
+    // A free run of the active window's document (`p_doc`, or the window's), with `n` datasets taken; the counts
+    // start here. The receiver's count is taken once the run has reached it (its first dataset taken): what it
+    // measured before for the run before is not this capture's.
+    void startFreeRun(int n, CQTXGUIDoc* p_doc = nullptr)
     {
         trigger_ = false;
-        CQTXGUIDoc* p_doc = document();
+        if (p_doc == nullptr)
+            p_doc = document();
         docBase_ = poolEnd(p_doc);
         command(ID_SCAN_FREE_RUN);
         ASSERT_TRUE(waitFor([&] {
@@ -433,6 +434,55 @@ TEST_F(GateRoadsTest, CancelInTheMainWindowsCloseDialogLeavesTheCaptureRunning)
     app_->m_pMainWnd = nullptr;
     EXPECT_FALSE(QTXMngr::getInstance()->isScanning());
     EXPECT_EQ(measuredForCapture(), readTrk(copy).rows().size());
+}
+
+// Recall Setup asks every window first, then opens every Save As dialog: a window answered No goes on capturing
+// while another window's dialog is open. What it held at the No goes at the user's word; what came after the
+// answer was not asked about, and is told as cleared (auto-save off), not dropped without a word.
+TEST_F(GateRoadsTest, DatasetsAfterAWindowsNoAtAGateOfSeveralWindowsAreTold)
+{
+    CQTXGUIDoc* p_stopped = nullptr;
+    ASSERT_NO_FATAL_FAILURE(startConnected(p_stopped));
+    setFileOptions(captures_.path(), false);
+    const std::string setup = copies_.file("setup.reg");
+    Persistent::profile().exportProfile(setup);
+    ASSERT_NO_FATAL_FAILURE(startFreeRun(3));
+    command(ID_MODE_STOP);
+    ASSERT_TRUE(waitFor([] { return !QTXMngr::getInstance()->isScanning(); }));
+    const uint64_t stoppedHeld = taken(p_stopped);
+    command(ID_FILE_NEW_CTRL_N);
+    auto* p_running = dynamic_cast<CQTXGUIDoc*>(app_->GetDocuments().back());
+    ASSERT_NE(p_stopped, p_running);
+    ASSERT_NO_FATAL_FAILURE(startFreeRun(4, p_running));
+
+    const std::string copy = copies_.file("stopped.csv");
+    boxes_.onShow = [&](const MessageBoxRequest& r) {
+        if (r.text.rfind(SAVE_QUESTION, 0) == 0)
+            boxes_.answers.push_front(r.text.find(p_stopped->GetTitle()) != std::string::npos ? IDYES : IDNO);
+    };
+    uint64_t afterNo = 0;
+    setFileDialogHook([&](const FileDialogRequest& r) -> std::optional<std::string> {
+        if (r.open)
+            return setup;  // the setup to recall
+        const uint64_t before = poolEnd(p_running);
+        measure(p_running, 2);
+        afterNo = poolEnd(p_running) - before;
+        return copy;
+    });
+    NoticeRecorder notices;
+    command(ID_FILE_RECALL_SETUP);
+    setFileDialogHook(nullptr);
+    boxes_.onShow = nullptr;
+    pumpEvents();
+    EXPECT_EQ(2, countStarting(boxes_.texts(), SAVE_QUESTION)) << ::testing::PrintToString(boxes_.texts());
+    EXPECT_EQ(stoppedHeld, readTrk(copy).rows().size());
+    EXPECT_FALSE(p_running->isScanning());
+    EXPECT_EQ(0, p_running->getStdContents()->getNumPooled());
+    ASSERT_GE(afterNo, 2u);
+    EXPECT_EQ((std::vector<std::string>{std::to_string(afterNo) +
+                                        " datasets of the capture were cleared unsaved: auto-save is off."}),
+              notices.texts(QTXMngr::NOTICE_DATA_CLEARED))
+        << ::testing::PrintToString(notices.texts());
 }
 
 // A trigger window closed while its capture waits for an event, or while it collects one, with an auto-save

@@ -1302,6 +1302,12 @@ CQTXGUIDoc::Answer CQTXGUIDoc::askSaveChanges()
     // One question, whatever comes in while it is open.
     const int answer =
         AfxMessageBox("Save changes to " + GetTitle() + "?", MB_YESNOCANCEL | MB_ICONEXCLAMATION);
+    if (answer == IDNO) {
+        uint64_t front = 0;
+        int pooled = 0;
+        getStdContents()->getPoolRange(front, pooled);
+        heldAtNo_ = front + static_cast<uint64_t>(pooled);
+    }
     return answer == IDCANCEL ? Answer::cancel : answer == IDYES ? Answer::yes : Answer::no;
 }
 
@@ -1356,6 +1362,12 @@ bool CQTXGUIDoc::settleUnsaved(unsigned which, Stop stop, Answer answer, const C
     }
     for (const int index : unsaved) {
         if (answer == Answer::no) {
+            if (index == e_docStd) {
+                // Tracking datasets that came after the No (while another window's Save As dialog was open)
+                // were not asked about: auto-save writes them, or they are told as cleared.
+                p_saver_->dropUnsaved(index, heldAtNo_);
+                letPooledGo();
+            }
             p_saver_->dropUnsaved(index);
             continue;
         }

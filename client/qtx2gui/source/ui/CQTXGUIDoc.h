@@ -363,6 +363,9 @@ private:
     std::atomic<unsigned> stoppedRun_{0};
     // Tracking datasets that came after their capture's save (or in another mode), not yet told.
     std::atomic<uint64_t> lateDatasets_{0};
+    // The end of the tracking datasets pooled when the user last answered No to "Save changes to ...?": those
+    // go at that word; any that came after it were not asked about.
+    uint64_t heldAtNo_ = UINT64_MAX;
     unsigned scanStarts_ = 0;  // scans started on this document: tells a handler that a view restarted one
     // The acquisition the workers' trigger information belongs to: a number of its own (1 to 65535) for each
     // scan started, 0 from the stop on, whether or not the scanner has stopped by then. Information posted

@@ -810,12 +810,23 @@ void CaptureSaver::countReplaced(bool autoSave)
         doc_.getDocId());
 }
 
-void CaptureSaver::dropUnsaved(int index)
+void CaptureSaver::dropUnsaved(int index, uint64_t heldEnd)
 {
     if (index == TRACKING) {
         // What the full pool dropped before is a loss; what the user lets go now is not.
         tellPoolLoss();
-        doc_.getStdContents()->clearPool();
+        StdDocContents* p_contents = doc_.getStdContents();
+        if (heldEnd == UINT64_MAX) {
+            p_contents->clearPool();
+        } else if (heldEnd > 0) {
+            p_contents->dropPooledThrough(heldEnd - 1);
+            // Waiting parts whose datasets went with them are let go too, not lost.
+            uint64_t front = 0;
+            int pooled = 0;
+            p_contents->getPoolRange(front, pooled);
+            while (!closedParts_.empty() && closedParts_.front().lastSeq < front)
+                closedParts_.pop_front();
+        }
         poolCleared();
         letGoThrough_ = accountedThrough_;
     } else {

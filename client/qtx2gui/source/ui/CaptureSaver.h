@@ -130,8 +130,9 @@ public:
     // stopped and the stop's save has run): those a later one replaced before a save wrote them are counted
     // per run and told (without auto-save each gives way to the next uncounted).
     void countReplaced(bool autoSave);
-    // Data of the contents at `index` not yet saved leave the document at the user's word.
-    void dropUnsaved(int index);
+    // Data of the contents at `index` not yet saved leave the document at the user's word; of the tracking
+    // datasets only those pooled before the sequence number `heldEnd` (those held when the user answered).
+    void dropUnsaved(int index, uint64_t heldEnd = UINT64_MAX);
     // Tracking datasets of the run that left the document with no save and no question (auto-save off: a
     // re-arm, a restart of the mode): added to the run's count, which is told.
     void tellCleared(uint64_t datasets);

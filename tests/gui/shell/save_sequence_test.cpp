@@ -229,12 +229,18 @@ int dialogFeedOf(const Step& s)
     return 1 + ((s.answers >> 3) & 7);
 }
 
-// A gate that asks several windows (the main window's close, Recall Setup of one program's windows): the
-// question the user cancels (0 or 1), or -1 for none.
-int gateCancelOf(const Step& s)
+// Where the user cancels at a gate that asks several windows (the main window's close, Recall Setup of one
+// program's windows): a question or a Save As dialog, by its order at the gate (0 or 1), or nowhere (-1).
+struct GateCancel {
+    int question = -1;
+    int dialog = -1;
+};
+
+GateCancel gateCancelOf(const Step& s)
 {
-    const int at = (s.answers >> 6) & 3;
-    return at == 1 || at == 2 ? at - 1 : -1;
+    const int where = (s.answers >> 6) & 3;
+    const int at = (s.answers >> 2) & 1;
+    return where == 2 ? GateCancel{at, -1} : where == 3 ? GateCancel{-1, at} : GateCancel{};
 }
 
 // The roads that pass a document's gate ("Save changes to ...?") and then let its capture go.
@@ -387,10 +393,15 @@ std::string describeStep(const Step& s)
         s.op == Op::SheetApply || s.op == Op::CloseMain) {
         text += " [answers:";
         for (int k = 0; k < 3; ++k)
-            text += k == gateCancelOf(s) && s.op == Op::CloseMain     ? " cancel"
-                    : k == gateCancelOf(s) && s.op == Op::RecallSetup ? " cancel (one program's windows)"
-                    : (s.answers >> k) & 1                            ? " yes"
-                                                                      : " no";
+            text += (s.answers >> k) & 1 ? " yes" : " no";
+        const GateCancel cancel = gateCancelOf(s);
+        const std::string gate = s.op == Op::RecallSetup ? " at a gate of one program's windows" : "";
+        if (s.op == Op::CloseMain || s.op == Op::RecallSetup) {
+            if (cancel.question >= 0)
+                text += "; Cancel to question " + std::to_string(cancel.question + 1) + gate;
+            if (cancel.dialog >= 0)
+                text += "; Cancel in Save As dialog " + std::to_string(cancel.dialog + 1) + gate;
+        }
         text += "; " + std::to_string(dialogFeedOf(s)) + " dataset(s) arrive while a Save As dialog is open]";
     }
     if (s.nested)
@@ -613,7 +624,8 @@ void appendSteps(std::vector<Step>& steps, std::mt19937_64& rng, bool twoDocs, i
                 }
             }
         }
-        if (s.op == Op::LinkLost || (isMainGate(s, mix) && gateCancelOf(s) < 0)) {
+        if (s.op == Op::LinkLost ||
+            (isMainGate(s, mix) && gateCancelOf(s).question != 0 && gateCancelOf(s).dialog != 0)) {
             for (Predicted& other : state)
                 other.running = false;
         }
@@ -637,8 +649,11 @@ std::vector<Step> generateSteps(uint64_t seed)
     setup.arg = static_cast<uint8_t>(pick(32));
     if (pick(3) != 0)
         setup.arg |= 1;  // auto-save on more often than not
-    const bool oneProgram = twoDocs && pick(2) == 0;
-    if (oneProgram)
+    const bool oneProgram = twoDocs && pick(3) != 0;
+    // One program's windows: auto-save off as often as on, so that the windows its gates ask hold data.
+    if (oneProgram && pick(2) == 0)
+        setup.arg = static_cast<uint8_t>((setup.arg & ~1) | ONE_PROGRAM);
+    else if (oneProgram)
         setup.arg |= ONE_PROGRAM;
     steps.push_back(setup);
     StepMix mix;
@@ -724,7 +739,7 @@ std::vector<Step> generateConcurrentSteps(uint64_t seed)
         setup.arg |= 1;  // auto-save on
     if (pick(5) < 3)
         setup.arg |= 2;  // trigger events to separate files
-    const bool oneProgram = twoDocs && pick(2) == 0;
+    const bool oneProgram = twoDocs && pick(3) != 0;
     if (oneProgram)
         setup.arg |= ONE_PROGRAM;
     steps.push_back(setup);
@@ -1886,10 +1901,55 @@ protected:
         gate_ = true;
         gateQuestions_ = 0;
         gateCancel_ = gateCancelOf(s);
+        gateDialogs_ = 0;
         gateCancelled_ = false;
         gateDeclined_.clear();
+        gateRan_ = before.scanning;
+        gateYesBeforeStop_.clear();
+        gateChosenFor_.clear();
         askingDoc_ = -1;
         return before;
+    }
+
+    // No capture that ran when the gate opened has stopped yet.
+    bool gateAllRunning() const
+    {
+        for (size_t i = 0; i < sims_.size() && i < gateRan_.size(); ++i) {
+            if (gateRan_[i] && !sims_[i]->p_doc->isScanning())
+                return false;
+        }
+        return true;
+    }
+
+    // The window whose file a Save As dialog proposes: its file, or a name made of its title.
+    int windowOfDialog(const FileDialogRequest& r) const
+    {
+        for (size_t i = 0; i < sims_.size(); ++i) {
+            CQTXGUIDoc* p_doc = sims_[i]->p_doc;
+            std::string base = p_doc->GetTitle();
+            base.resize(std::min(base.size(), base.find_first_of(" #%;/\\")));
+            if ((!p_doc->GetPathName().empty() && r.fileName == p_doc->GetPathName()) ||
+                (p_doc->GetPathName().empty() && !base.empty() && r.fileName.rfind(base + ".", 0) == 0))
+                return static_cast<int>(i);
+        }
+        return -1;
+    }
+
+    // At a gate of several windows every window's file that a Yes given before the stop asks for is chosen
+    // before any capture stops: data keep arriving while the dialogs are open, and a Cancel in one still
+    // leaves every capture running. (Data that the stop's save was to write and did not have their file
+    // chosen after the stop: only where a save may fail.)
+    void checkGateDialog(const FileDialogRequest& r)
+    {
+        const int window = windowOfDialog(r);
+        if (window < 0 || !gateChosenFor_.insert(window).second || !gateYesBeforeStop_.count(window) ||
+            gateAllRunning() || saveCanFail())
+            return;
+        std::lock_guard<std::recursive_mutex> hold(feedMutex_);
+        stepViolations_.push_back(
+            {"a gate of several windows chose a file after it stopped the captures",
+             std::string("the Save As dialog for ") + static_cast<char>('A' + window) +
+                 " (Yes before any capture stopped) opened after a capture had stopped"});
     }
 
     // A Cancel at the gate leaves every window as it was: its capture runs on, and what an earlier No of the
@@ -2773,9 +2833,11 @@ protected:
                 boxes_.push_back(box);
                 return IDCANCEL;
             }
-            if (gateQuestion && !inBox_ && gateQuestions_++ == gateCancel_) {
-                // Cancel at the gate: no window goes on.
-                gateCancelled_ = true;
+            if (gateQuestion && !inBox_ && yes && askingDoc_ >= 0 && gateAllRunning())
+                gateYesBeforeStop_.insert(askingDoc_);
+            if (gateQuestion && !inBox_ && gateQuestions_++ == gateCancel_.question) {
+                // Cancel at the gate: no window goes on (a capture stopped before the question stays stopped).
+                gateCancelled_ = gateAllRunning();
                 boxes_.push_back(box);
                 return IDCANCEL;
             }
@@ -3033,12 +3095,16 @@ protected:
                                        "\"" + text + "\" (run " + std::to_string(d.run) + ")"});
     }
 
-    std::optional<std::string> onFileDialog(const FileDialogRequest&)
+    std::optional<std::string> onFileDialog(const FileDialogRequest& r)
     {
         dialogShown_ = true;
         deliverLateBatches(false);
+        if (gate_ && !inBox_)
+            checkGateDialog(r);
         std::optional<std::string> answer;
-        if (!fileAnswers_.empty()) {
+        if (gate_ && !inBox_ && gateDialogs_++ == gateCancel_.dialog) {
+            gateCancelled_ = gateAllRunning();  // Cancel at the gate: no window goes on
+        } else if (!fileAnswers_.empty()) {
             answer = fileAnswers_.front();
             fileAnswers_.pop_front();
         } else {
@@ -3519,7 +3585,11 @@ protected:
     // the one the user cancels, whether they did, and the datasets the answers before it declined.
     bool gate_ = false;
     int gateQuestions_ = 0;
-    int gateCancel_ = -1;
+    GateCancel gateCancel_;
+    std::vector<bool> gateRan_;  // the captures that ran when the gate opened
+    std::set<int> gateYesBeforeStop_;  // the windows whose Yes came before any of them stopped
+    std::set<int> gateChosenFor_;  // the windows whose file a dialog of the gate asked for
+    int gateDialogs_ = 0;
     bool gateCancelled_ = false;
     std::set<uint32_t> gateDeclined_;
     bool oneProgram_ = false;  // the two documents are windows of one program

@@ -16,6 +16,9 @@
 //   steps meant to happen under a message happened), and no question is asked about data the road's own stop
 //   saves (a window's close stops its capture, a trigger capture's too); a closed document is followed by a
 //   new one (File > New) for the next steps;
+// - the main frame's gates (its close, Recall Setup) ask two windows of one program at once: every window is
+//   asked, then every file a Yes asks for is chosen before any capture stops (data arrive meanwhile), and a
+//   Cancel, to a question or in a Save As dialog, leaves every capture running;
 // - a capture does not wait on a failed save's warning: with auto-save on and a data folder that takes files,
 //   a sweep or record completed while the warning is open is written by its auto-save, and a capture that
 //   ends by itself there has its stop's save write what it held;
@@ -597,6 +600,9 @@ void appendSteps(std::vector<Step>& steps, std::mt19937_64& rng, bool twoDocs, i
         // arrived that no save wrote yet; the sheet's question is answered Yes more often than not.
         if (s.op == Op::SheetApply && pickBelow(rng, 3) != 0)
             s.answers |= 1;
+        // A main gate's second window is answered Yes more often than not: its file is chosen after the first's.
+        if (isMainGate(s, mix) && pickBelow(rng, 3) != 0)
+            s.answers |= 2;
         if (((s.op == Op::Close && p.mode == Op::StartTrigger) || s.op == Op::SheetApply) && !s.nested &&
             p.running && pickBelow(rng, 3) != 0) {
             Step data;

@@ -1912,7 +1912,8 @@ protected:
         gateDeclined_.clear();
         gateRan_ = before.scanning;
         gateYesBeforeStop_.clear();
-        gateChosenFor_.clear();
+        gateDialogsBeforeStop_ = 0;
+        gateLateDialog_ = false;
         askingDoc_ = -1;
         return before;
     }
@@ -1927,35 +1928,26 @@ protected:
         return true;
     }
 
-    // The window whose file a Save As dialog proposes: its file, or a name made of its title.
-    int windowOfDialog(const FileDialogRequest& r) const
-    {
-        for (size_t i = 0; i < sims_.size(); ++i) {
-            CQTXGUIDoc* p_doc = sims_[i]->p_doc;
-            std::string base = p_doc->GetTitle();
-            base.resize(std::min(base.size(), base.find_first_of(" #%;/\\")));
-            if ((!p_doc->GetPathName().empty() && r.fileName == p_doc->GetPathName()) ||
-                (p_doc->GetPathName().empty() && !base.empty() && r.fileName.rfind(base + ".", 0) == 0))
-                return static_cast<int>(i);
-        }
-        return -1;
-    }
-
     // At a gate of several windows every window's file that a Yes given before the stop asks for is chosen
     // before any capture stops: data keep arriving while the dialogs are open, and a Cancel in one still
-    // leaves every capture running. (Data that the stop's save was to write and did not have their file
-    // chosen after the stop: only where a save may fail.)
-    void checkGateDialog(const FileDialogRequest& r)
+    // leaves every capture running. A dialog after the stop (data that the stop's save was to write and did
+    // not, only where a save may fail) comes once each such window had its dialog. (The dialogs propose names
+    // made of the windows' titles, which may not tell the windows apart: they are counted.)
+    void checkGateDialog()
     {
-        const int window = windowOfDialog(r);
-        if (window < 0 || !gateChosenFor_.insert(window).second || !gateYesBeforeStop_.count(window) ||
-            gateAllRunning() || saveCanFail())
+        if (gateAllRunning()) {
+            ++gateDialogsBeforeStop_;
+            return;
+        }
+        if (std::exchange(gateLateDialog_, true) || gateDialogsBeforeStop_ >= gateYesBeforeStop_.size() ||
+            saveCanFail())
             return;
         std::lock_guard<std::recursive_mutex> hold(feedMutex_);
-        stepViolations_.push_back(
-            {"a gate of several windows chose a file after it stopped the captures",
-             std::string("the Save As dialog for ") + static_cast<char>('A' + window) +
-                 " (Yes before any capture stopped) opened after a capture had stopped"});
+        stepViolations_.push_back({"a gate of several windows chose a file after it stopped the captures",
+                                   std::to_string(gateYesBeforeStop_.size()) +
+                                       " window(s) answered Yes before any capture stopped, but only " +
+                                       std::to_string(gateDialogsBeforeStop_) +
+                                       " Save As dialog(s) opened before a capture stopped"});
     }
 
     // A Cancel at the gate leaves every window as it was: its capture runs on, and what an earlier No of the
@@ -3101,12 +3093,12 @@ protected:
                                        "\"" + text + "\" (run " + std::to_string(d.run) + ")"});
     }
 
-    std::optional<std::string> onFileDialog(const FileDialogRequest& r)
+    std::optional<std::string> onFileDialog(const FileDialogRequest&)
     {
         dialogShown_ = true;
         deliverLateBatches(false);
         if (gate_ && !inBox_)
-            checkGateDialog(r);
+            checkGateDialog();
         std::optional<std::string> answer;
         if (gate_ && !inBox_ && gateDialogs_++ == gateCancel_.dialog) {
             gateCancelled_ = gateAllRunning();  // Cancel at the gate: no window goes on
@@ -3594,7 +3586,8 @@ protected:
     GateCancel gateCancel_;
     std::vector<bool> gateRan_;  // the captures that ran when the gate opened
     std::set<int> gateYesBeforeStop_;  // the windows whose Yes came before any of them stopped
-    std::set<int> gateChosenFor_;  // the windows whose file a dialog of the gate asked for
+    size_t gateDialogsBeforeStop_ = 0;  // the gate's Save As dialogs opened before any capture stopped
+    bool gateLateDialog_ = false;  // one opened after a capture stopped
     int gateDialogs_ = 0;
     bool gateCancelled_ = false;
     std::set<uint32_t> gateDeclined_;

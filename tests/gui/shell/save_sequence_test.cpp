@@ -16,6 +16,9 @@
 //   steps meant to happen under a message happened), and no question is asked about data the road's own stop
 //   saves (a window's close stops its capture, a trigger capture's too); a closed document is followed by a
 //   new one (File > New) for the next steps;
+// - the main frame's gates (its close, Recall Setup) ask two windows of one program at once: every window is
+//   asked, then every file a Yes asks for is chosen before any capture stops (data arrive meanwhile), and a
+//   Cancel, to a question or in a Save As dialog, leaves every capture running;
 // - a capture does not wait on a failed save's warning: with auto-save on and a data folder that takes files,
 //   a sweep or record completed while the warning is open is written by its auto-save, and a capture that
 //   ends by itself there has its stop's save write what it held;
@@ -169,6 +172,9 @@ enum class Op : uint8_t {
     // The link to the receiver goes (the main frame's comm event) while the workers still hand over their last
     // batch (arg: its datasets); the user connects again for the next steps
     LinkLost,
+    // The main window's close: every window's question at one gate, then the files of its Yes answers, then
+    // every capture stops; the windows close and File > New opens one for each
+    CloseMain,
 };
 
 enum CaptureFault : uint8_t {
@@ -190,6 +196,10 @@ struct Step {
     bool nested = false;  // runs while a message of an earlier step is open
     bool underBox = false;  // nested under a box that only tells (a failed save's warning), not a question
 };
+
+// A Setup step's mark: the two documents are two windows of one program (each its own title), asked together
+// at the main frame's gates (its close, Recall Setup), rather than two programs of one title.
+constexpr uint8_t ONE_PROGRAM = 0x20;
 
 // File options of a Setup, Recall Setup or File Options step.
 struct OptionBits {
@@ -223,13 +233,35 @@ int dialogFeedOf(const Step& s)
     return 1 + ((s.answers >> 3) & 7);
 }
 
+// Where the user cancels at a gate that asks several windows (the main window's close, Recall Setup of one
+// program's windows): a question or a Save As dialog, by its order at the gate (0 or 1), or nowhere (-1).
+struct GateCancel {
+    int question = -1;
+    int dialog = -1;
+};
+
+GateCancel gateCancelOf(const Step& s)
+{
+    const int where = (s.answers >> 6) & 3;
+    const int at = (s.answers >> 2) & 1;
+    return where == 2 ? GateCancel{at, -1} : where == 3 ? GateCancel{-1, at} : GateCancel{};
+}
+
+// The roads that pass a document's gate ("Save changes to ...?") and then let its capture go.
+bool isGateRoad(Op op)
+{
+    return op == Op::Close || op == Op::CloseMain || op == Op::RecallSetup || op == Op::FileOptions ||
+           op == Op::SheetApply;
+}
+
 std::string describeStep(const Step& s)
 {
     const std::string who = std::string(1, static_cast<char>('A' + s.doc)) + ": ";
     std::string text;
     switch (s.op) {
     case Op::Setup:
-        text = "file options at start: " + describeOptions(s.arg);
+        text = "file options at start: " + describeOptions(s.arg) +
+               ((s.arg & ONE_PROGRAM) != 0 ? "; the documents are two windows of one program" : "");
         break;
     case Op::StartFree:
         text = who + "start free run";
@@ -356,13 +388,24 @@ std::string describeStep(const Step& s)
         text = "the link to the receiver is lost while the workers hand over their last batch (" +
                std::to_string(s.arg) + " dataset(s)); then Connection > Open";
         break;
+    case Op::CloseMain:
+        text = "the main window's close (every window asked at one gate), then File > New for each";
+        break;
     }
     if (s.op == Op::StartFree || s.op == Op::StartTrigger || s.op == Op::StartSweep || s.op == Op::StartTd ||
         s.op == Op::RecallSetup || s.op == Op::FileOptions || s.op == Op::SaveAs || s.op == Op::Close ||
-        s.op == Op::SheetApply) {
+        s.op == Op::SheetApply || s.op == Op::CloseMain) {
         text += " [answers:";
         for (int k = 0; k < 3; ++k)
             text += (s.answers >> k) & 1 ? " yes" : " no";
+        const GateCancel cancel = gateCancelOf(s);
+        const std::string gate = s.op == Op::RecallSetup ? " at a gate of one program's windows" : "";
+        if (s.op == Op::CloseMain || s.op == Op::RecallSetup) {
+            if (cancel.question >= 0)
+                text += "; Cancel to question " + std::to_string(cancel.question + 1) + gate;
+            if (cancel.dialog >= 0)
+                text += "; Cancel in Save As dialog " + std::to_string(cancel.dialog + 1) + gate;
+        }
         text += "; " + std::to_string(dialogFeedOf(s)) + " dataset(s) arrive while a Save As dialog is open]";
     }
     if (s.nested)
@@ -499,7 +542,15 @@ struct StepMix {
     std::vector<Op> nestable;
     int endsOneIn;
     int faultyOneIn;
+    bool oneProgram = false;  // two windows of one program: the main frame's gates ask both
 };
+
+// A gate of the main frame (its close; Recall Setup of one program's windows) asks every window at once: it
+// finds more than one running, most often, with data just arrived that no save wrote yet.
+bool isMainGate(const Step& s, const StepMix& mix)
+{
+    return s.op == Op::CloseMain || (s.op == Op::RecallSetup && mix.oneProgram);
+}
 
 // Appends length steps drawn from rng as the mix says, on one program or, with twoDocs, on two. After a save
 // that may fail with a box (a Save As of a name the system refuses, a File > Save) the next few steps often
@@ -550,6 +601,9 @@ void appendSteps(std::vector<Step>& steps, std::mt19937_64& rng, bool twoDocs, i
         // arrived that no save wrote yet; the sheet's question is answered Yes more often than not.
         if (s.op == Op::SheetApply && pickBelow(rng, 3) != 0)
             s.answers |= 1;
+        // A main gate's second window is answered Yes more often than not: its file is chosen after the first's.
+        if (isMainGate(s, mix) && pickBelow(rng, 3) != 0)
+            s.answers |= 2;
         if (((s.op == Op::Close && p.mode == Op::StartTrigger) || s.op == Op::SheetApply) && !s.nested &&
             p.running && pickBelow(rng, 3) != 0) {
             Step data;
@@ -558,7 +612,27 @@ void appendSteps(std::vector<Step>& steps, std::mt19937_64& rng, bool twoDocs, i
             data.arg = static_cast<uint8_t>(1 + pickBelow(rng, 4));
             steps.push_back(data);
         }
-        if (s.op == Op::LinkLost) {
+        if (isMainGate(s, mix) && twoDocs && !s.nested) {
+            for (uint8_t k = 0; k < 2; ++k) {
+                if (!state[k].running && pickBelow(rng, 3) != 0) {
+                    Step start;
+                    start.op = pickBelow(rng, 2) == 0 ? Op::StartFree : Op::StartTrigger;
+                    start.doc = k;
+                    start.answers = static_cast<uint8_t>(rng());
+                    advance(state[k], start);
+                    steps.push_back(start);
+                }
+                if (state[k].running && pickBelow(rng, 3) != 0) {
+                    Step data;
+                    data.op = Op::Datasets;
+                    data.doc = k;
+                    data.arg = static_cast<uint8_t>(1 + pickBelow(rng, 4));
+                    steps.push_back(data);
+                }
+            }
+        }
+        if (s.op == Op::LinkLost ||
+            (isMainGate(s, mix) && gateCancelOf(s).question != 0 && gateCancelOf(s).dialog != 0)) {
             for (Predicted& other : state)
                 other.running = false;
         }
@@ -582,9 +656,16 @@ std::vector<Step> generateSteps(uint64_t seed)
     setup.arg = static_cast<uint8_t>(pick(32));
     if (pick(3) != 0)
         setup.arg |= 1;  // auto-save on more often than not
+    const bool oneProgram = twoDocs && pick(3) != 0;
+    // One program's windows: auto-save off as often as on, so that the windows its gates ask hold data.
+    if (oneProgram && pick(2) == 0)
+        setup.arg = static_cast<uint8_t>((setup.arg & ~1) | ONE_PROGRAM);
+    else if (oneProgram)
+        setup.arg |= ONE_PROGRAM;
     steps.push_back(setup);
     StepMix mix;
-    mix.weigh = [twoDocs](Weights& weights, const Predicted& p) {
+    mix.oneProgram = oneProgram;
+    mix.weigh = [twoDocs, oneProgram](Weights& weights, const Predicted& p) {
         auto add = [&](Op op, int w) { weights.emplace_back(op, w); };
         if (!p.running) {
             add(Op::StartFree, 6);
@@ -618,7 +699,9 @@ std::vector<Step> generateSteps(uint64_t seed)
         add(Op::Save, 4);
         add(Op::SaveAs, 3);
         add(Op::FileOptions, 2);
-        add(Op::RecallSetup, 1);
+        add(Op::RecallSetup, oneProgram ? 3 : 1);
+        if (oneProgram)
+            add(Op::CloseMain, 3);
         add(Op::FolderVanish, 2);
         add(Op::FolderReturn, 1);
         add(Op::FolderRefuse, 2);
@@ -663,10 +746,14 @@ std::vector<Step> generateConcurrentSteps(uint64_t seed)
         setup.arg |= 1;  // auto-save on
     if (pick(5) < 3)
         setup.arg |= 2;  // trigger events to separate files
+    const bool oneProgram = twoDocs && pick(3) != 0;
+    if (oneProgram)
+        setup.arg |= ONE_PROGRAM;
     steps.push_back(setup);
     int columns = optionsOf(setup.arg).columns;  // the export columns in force
     StepMix mix;
-    mix.weigh = [twoDocs](Weights& weights, const Predicted& p) {
+    mix.oneProgram = oneProgram;
+    mix.weigh = [twoDocs, oneProgram](Weights& weights, const Predicted& p) {
         auto add = [&](Op op, int w) { weights.emplace_back(op, w); };
         if (!p.running) {
             add(Op::StartTrigger, 8);
@@ -713,8 +800,10 @@ std::vector<Step> generateConcurrentSteps(uint64_t seed)
         add(Op::WriteFeed, 2);
         add(Op::FileInUse, 1);
         add(Op::FileFree, 1);
-        add(Op::RecallSetup, 1);
+        add(Op::RecallSetup, oneProgram ? 3 : 1);
         add(Op::FileOptions, 1);
+        if (oneProgram)
+            add(Op::CloseMain, 3);
     };
     mix.otherArg = [&](Step& s) {
         if (s.op == Op::RecallSetup || s.op == Op::FileOptions) {
@@ -1195,7 +1284,7 @@ protected:
     int docOfOwner(unsigned owner)
     {
         for (size_t i = 0; i < sims_.size(); ++i) {
-            if (owner != 0 && sims_[i]->p_doc->getDocId() == owner)
+            if (owner != 0 && sims_[i]->p_doc != nullptr && sims_[i]->p_doc->getDocId() == owner)
                 return static_cast<int>(i);
         }
         return -1;
@@ -1369,8 +1458,10 @@ protected:
             p_sim->running = false;
             p_sim->run = 0;
         }
-        // A second program's first capture has the first program's title.
-        if (twoDocs)
+        // A second program's first capture has the first program's title; two windows of one program have
+        // titles of their own.
+        oneProgram_ = (setup & ONE_PROGRAM) != 0;
+        if (twoDocs && !oneProgram_)
             sims_[1]->p_doc->SetTitle(sims_[0]->p_doc->GetTitle());
         CQTXGUIDoc::setLastScanMode(CQTXGUIDoc::e_smodeFree);
         QTXMngr::getInstance()->setPendingCommand(0);
@@ -1566,7 +1657,7 @@ protected:
         if (isStart(s.op) || s.op == Op::Stop || s.op == Op::RecallSetup || s.op == Op::FileOptions ||
             s.op == Op::SizeLimit || s.op == Op::EndsItself || s.op == Op::Close || s.op == Op::LateStop)
             pauseFeed(d);
-        if (s.op == Op::RecallSetup || s.op == Op::LinkLost) {
+        if (s.op == Op::RecallSetup || s.op == Op::LinkLost || s.op == Op::CloseMain) {
             for (auto& p_sim : sims_)
                 pauseFeed(*p_sim);
         }
@@ -1667,11 +1758,18 @@ protected:
         case Op::RecallSetup: {
             // As the main frame recalls a setup: every document's data that the recall drops are offered
             // first, then the setup is imported and every document takes it.
+            // One program's windows are asked at one gate, as the main frame asks them.
             const RoadBefore before = roadBefore();
             bool confirmed = true;
-            for (size_t i = 0; i < sims_.size() && confirmed; ++i) {
-                askingDoc_ = static_cast<int>(i);
-                confirmed = sims_[i]->p_doc->confirmRecallSetup();
+            if (oneProgram_ && sims_.size() > 1) {
+                const GateBefore gate = openGate(s);
+                confirmed = CQTXGUIDoc::passGate(openWindows(), CQTXGUIDoc::Road::recall);
+                closeGate(gate, confirmed, "Recall Setup");
+            } else {
+                for (size_t i = 0; i < sims_.size() && confirmed; ++i) {
+                    askingDoc_ = static_cast<int>(i);
+                    confirmed = sims_[i]->p_doc->confirmRecallSetup();
+                }
             }
             askingDoc_ = -1;
             if (!confirmed)
@@ -1785,7 +1883,124 @@ protected:
         case Op::LinkLost:
             linkLost(s.arg);
             break;
+        case Op::CloseMain:
+            closeMainWindow(s);
+            break;
         }
+    }
+
+    // The capture windows in the main frame's order.
+    std::vector<CQTXGUIDoc*> openWindows() const
+    {
+        std::vector<CQTXGUIDoc*> docs;
+        for (CDocument* p_doc : app_->GetDocuments()) {
+            if (auto* p_capture = dynamic_cast<CQTXGUIDoc*>(p_doc))
+                docs.push_back(p_capture);
+        }
+        return docs;
+    }
+
+    // What a gate of the main frame found: the captures that ran.
+    struct GateBefore {
+        std::vector<bool> scanning;
+    };
+
+    GateBefore openGate(const Step& s)
+    {
+        GateBefore before;
+        for (auto& p_sim : sims_)
+            before.scanning.push_back(p_sim->p_doc->isScanning());
+        gate_ = true;
+        gateQuestions_ = 0;
+        gateCancel_ = gateCancelOf(s);
+        gateDialogs_ = 0;
+        gateCancelled_ = false;
+        gateDeclined_.clear();
+        gateRan_ = before.scanning;
+        gateYesBeforeStop_.clear();
+        gateDialogsBeforeStop_ = 0;
+        gateLateDialog_ = false;
+        askingDoc_ = -1;
+        return before;
+    }
+
+    // No capture that ran when the gate opened has stopped yet.
+    bool gateAllRunning() const
+    {
+        for (size_t i = 0; i < sims_.size() && i < gateRan_.size(); ++i) {
+            if (gateRan_[i] && !sims_[i]->p_doc->isScanning())
+                return false;
+        }
+        return true;
+    }
+
+    // At a gate of several windows every window's file that a Yes given before the stop asks for is chosen
+    // before any capture stops: data keep arriving while the dialogs are open, and a Cancel in one still
+    // leaves every capture running. A dialog after the stop (data that the stop's save was to write and did
+    // not, only where a save may fail) comes once each such window had its dialog. (The dialogs propose names
+    // made of the windows' titles, which may not tell the windows apart: they are counted.)
+    void checkGateDialog()
+    {
+        if (gateAllRunning()) {
+            ++gateDialogsBeforeStop_;
+            return;
+        }
+        if (std::exchange(gateLateDialog_, true) || gateDialogsBeforeStop_ >= gateYesBeforeStop_.size() ||
+            saveCanFail())
+            return;
+        std::lock_guard<std::recursive_mutex> hold(feedMutex_);
+        stepViolations_.push_back({"a gate of several windows chose a file after it stopped the captures",
+                                   std::to_string(gateYesBeforeStop_.size()) +
+                                       " window(s) answered Yes before any capture stopped, but only " +
+                                       std::to_string(gateDialogsBeforeStop_) +
+                                       " Save As dialog(s) opened before a capture stopped"});
+    }
+
+    // A Cancel at the gate leaves every window as it was: its capture runs on, and what an earlier No of the
+    // same gate declined stays the window's to save.
+    void closeGate(const GateBefore& before, bool passed, const char* road)
+    {
+        gate_ = false;
+        askingDoc_ = -1;
+        if (passed || !gateCancelled_)
+            return;
+        std::lock_guard<std::recursive_mutex> hold(feedMutex_);
+        for (const uint32_t id : gateDeclined_)
+            model_.declined.erase(id);
+        excusedBelow_.clear();
+        for (size_t i = 0; i < sims_.size() && i < before.scanning.size(); ++i) {
+            if (before.scanning[i] && !sims_[i]->p_doc->isScanning())
+                stepViolations_.push_back({"a Cancel at a gate of several windows stopped a capture",
+                                           std::string(road) + ": " + static_cast<char>('A' + i) +
+                                               "'s capture ran before the gate and no longer runs"});
+        }
+    }
+
+    // The main window's close, as the frame closes: every capture window passes one gate (the application's
+    // SaveAllModified), then every window closes; File > New then opens one for each for the next steps.
+    void closeMainWindow(const Step& s)
+    {
+        const RoadBefore before = roadBefore();
+        const GateBefore gate = openGate(s);
+        const bool closing = app_->SaveAllModified() != FALSE;
+        closeGate(gate, closing, "the main window's close");
+        pumpEvents();
+        if (!closing)
+            return;
+        settle();
+        for (auto& p_sim : sims_)
+            checkRoadLetGo(*p_sim, before, "the main window's close");
+        app_->CloseAllDocuments(FALSE);
+        for (auto& p_sim : sims_) {
+            forgetClosed(*p_sim);
+            // Gone with its window: what the closes posted finds no document of the test's.
+            std::lock_guard<std::recursive_mutex> hold(feedMutex_);
+            p_sim->p_doc = nullptr;
+        }
+        pumpEvents();
+        flushDeferredDeletes();
+        for (auto& p_sim : sims_)
+            openInPlaceOfClosed(*p_sim);
     }
 
     // --- the link, the analyzer's end, the late batch ---
@@ -1812,7 +2027,7 @@ protected:
         DocSim* p_sim = nullptr;
         std::lock_guard<std::recursive_mutex> hold(feedMutex_);
         for (auto& p_each : sims_) {
-            if (p_each->p_doc->getDocId() == docId)
+            if (p_each->p_doc != nullptr && p_each->p_doc->getDocId() == docId)
                 p_sim = p_each.get();
         }
         if (p_sim == nullptr)
@@ -1965,20 +2180,29 @@ protected:
             pumpEvents();
             return;
         }
-        {
-            // What was still on its way for the closed document reaches no door: the analyzer forgot it.
-            std::lock_guard<std::recursive_mutex> hold(feedMutex_);
-            d.running = false;
-            d.feed = false;
-            d.gated = false;
-            d.lateBatch = 0;
-            d.lateArmed = false;
-            d.holdStopped = false;
-            d.heldStops = 0;
-            d.analyzerDone = false;
-        }
+        forgetClosed(d);
         pumpEvents();
         flushDeferredDeletes();
+        openInPlaceOfClosed(d);
+    }
+
+    // What was still on its way for a closed document reaches no door: the analyzer forgot it.
+    void forgetClosed(DocSim& d)
+    {
+        std::lock_guard<std::recursive_mutex> hold(feedMutex_);
+        d.running = false;
+        d.feed = false;
+        d.gated = false;
+        d.lateBatch = 0;
+        d.lateArmed = false;
+        d.holdStopped = false;
+        d.heldStops = 0;
+        d.analyzerDone = false;
+    }
+
+    // File > New in place of a closed document.
+    void openInPlaceOfClosed(DocSim& d)
+    {
         command(ID_FILE_NEW);
         auto* p_new = dynamic_cast<CQTXGUIDoc*>(app_->GetDocuments().back());
         useSmallPool(p_new);
@@ -2553,7 +2777,7 @@ protected:
             bool more = false;
             for (WORD docId : std::exchange(p_recorder_->stopsAsked, {})) {
                 for (auto& p_sim : sims_) {
-                    if (p_sim->p_doc->getDocId() == docId) {
+                    if (p_sim->p_doc != nullptr && p_sim->p_doc->getDocId() == docId) {
                         p_sim->p_doc->OnScanStop();
                         more = true;
                     }
@@ -2582,6 +2806,17 @@ protected:
         int answer = IDOK;
         // A stopped capture's late batch reaches its document while the road that ran the stop's save asks.
         deliverLateBatches(false);
+        // At a gate of several windows the question names its window.
+        static const std::string SAVE_CHANGES = "Save changes to ";
+        const bool gateQuestion = gate_ && r.text.rfind(SAVE_CHANGES, 0) == 0 && r.text.back() == '?';
+        if (gateQuestion) {
+            const std::string title =
+                r.text.substr(SAVE_CHANGES.size(), r.text.size() - SAVE_CHANGES.size() - 1);
+            for (size_t i = 0; i < sims_.size(); ++i) {
+                if (sims_[i]->p_doc->GetTitle() == title)
+                    askingDoc_ = static_cast<int>(i);
+            }
+        }
         DocSim* p_asked = step_ != nullptr ? &askedSim() : nullptr;
         bool letGo = false;
         bool declined = false;
@@ -2599,6 +2834,14 @@ protected:
             if (buttons == MB_YESNOCANCEL && saveQuestion && step_ != nullptr && step_->op == Op::Close &&
                 step_->arg == 1 && question_ == 1) {
                 // Cancel: the document stays as it was.
+                boxes_.push_back(box);
+                return IDCANCEL;
+            }
+            if (gateQuestion && !inBox_ && yes && askingDoc_ >= 0 && gateAllRunning())
+                gateYesBeforeStop_.insert(askingDoc_);
+            if (gateQuestion && !inBox_ && gateQuestions_++ == gateCancel_.question) {
+                // Cancel at the gate: no window goes on (a capture stopped before the question stays stopped).
+                gateCancelled_ = gateAllRunning();
                 boxes_.push_back(box);
                 return IDCANCEL;
             }
@@ -2638,6 +2881,8 @@ protected:
             if (declined) {
                 const std::set<uint32_t> offered = pooledIds(p_asked->p_doc);
                 model_.declined.insert(offered.begin(), offered.end());
+                if (gate_)
+                    gateDeclined_.insert(offered.begin(), offered.end());
             }
         }
         return answer;
@@ -2650,8 +2895,7 @@ protected:
     // for the question.
     void checkAskedAboutOwnSave(DocSim& d, const std::string& text)
     {
-        if (step_ == nullptr || (step_->op != Op::Close && step_->op != Op::RecallSetup &&
-                                 step_->op != Op::FileOptions && step_->op != Op::SheetApply))
+        if (step_ == nullptr || !isGateRoad(step_->op))
             return;
         CQTXGUIDoc* p_doc = d.p_doc;
         if (!d.running || !p_doc->isScanning() || !tracking(p_doc))
@@ -2859,8 +3103,12 @@ protected:
     {
         dialogShown_ = true;
         deliverLateBatches(false);
+        if (gate_ && !inBox_)
+            checkGateDialog();
         std::optional<std::string> answer;
-        if (!fileAnswers_.empty()) {
+        if (gate_ && !inBox_ && gateDialogs_++ == gateCancel_.dialog) {
+            gateCancelled_ = gateAllRunning();  // Cancel at the gate: no window goes on
+        } else if (!fileAnswers_.empty()) {
             answer = fileAnswers_.front();
             fileAnswers_.pop_front();
         } else {
@@ -2999,6 +3247,8 @@ protected:
             return "datasets File Options dropped without a word" + autoSave;
         if (step_->op == Op::Close)
             return "datasets File > Close dropped without a word" + autoSave;
+        if (step_->op == Op::CloseMain)
+            return "datasets the main window's close dropped without a word" + autoSave;
         return "datasets dropped without a word" + autoSave;
     }
 
@@ -3123,8 +3373,7 @@ protected:
         }
         // Yes to a road's question writes all that the road lets go into the chosen file: none of the window's
         // data goes in a told count then (one the door refused was never the window's).
-        if (step_ != nullptr && (step_->op == Op::Close || step_->op == Op::RecallSetup ||
-                                 step_->op == Op::FileOptions || step_->op == Op::SheetApply)) {
+        if (step_ != nullptr && isGateRoad(step_->op)) {
             std::map<int, uint64_t> toldAfterYes;
             for (const uint32_t id : toldNow) {
                 const int doc = model_.datasets.at(id).doc;
@@ -3336,6 +3585,19 @@ protected:
     std::set<int> saidYes_;  // documents whose "Save changes to ...?" the step's user answered Yes
     bool failureTold_ = false;  // the step showed a box that only tells, or the auto-save failure notice
     int askingDoc_ = -1;  // the document a road asks in turn
+    // A gate of the main frame is open (each question names its window by title): the questions it asked,
+    // the one the user cancels, whether they did, and the datasets the answers before it declined.
+    bool gate_ = false;
+    int gateQuestions_ = 0;
+    GateCancel gateCancel_;
+    std::vector<bool> gateRan_;  // the captures that ran when the gate opened
+    std::set<int> gateYesBeforeStop_;  // the windows whose Yes came before any of them stopped
+    size_t gateDialogsBeforeStop_ = 0;  // the gate's Save As dialogs opened before any capture stopped
+    bool gateLateDialog_ = false;  // one opened after a capture stopped
+    int gateDialogs_ = 0;
+    bool gateCancelled_ = false;
+    std::set<uint32_t> gateDeclined_;
+    bool oneProgram_ = false;  // the two documents are windows of one program
     std::map<RunKey, uint64_t> clearedAccounted_;  // datasets matched to the run's count of those cleared
     std::map<std::pair<int, size_t>, OtherTold> otherTold_;  // by document and pattern
     std::map<int, uint64_t> otherBudget_;  // by document: datasets other counts told left it unsaved

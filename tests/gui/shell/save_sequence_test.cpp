@@ -1763,7 +1763,7 @@ protected:
             bool confirmed = true;
             if (oneProgram_ && sims_.size() > 1) {
                 const GateBefore gate = openGate(s);
-                confirmed = CQTXGUIDoc::passGate(openWindows(), CQTXGUIDoc::Road::recall);
+                confirmed = CQTXGUIDoc::passGate(openWindows());
                 closeGate(gate, confirmed, "Recall Setup");
             } else {
                 for (size_t i = 0; i < sims_.size() && confirmed; ++i) {

@@ -629,7 +629,8 @@ TEST_F(QuestionsFirstTest, CancelInAnyWindowLeavesEveryWindowAsItWasWhenTheMainW
 // A trigger window's event that ends and re-arms while another window's question is still open: with
 // auto-save off the re-arm clears the ended event and tells its count, as it does at any other time, since
 // the first window's answer takes effect only once every window has answered. Whatever the answers then,
-// the re-arm's datasets are told once, and what the answer lets go afterwards is not told again.
+// the re-arm's datasets are told once. The next event's dataset came after the first window's No: when the road
+// goes on it is told as cleared too (in the same running count), since no answer covered it.
 TEST_F(QuestionsFirstTest, AReArmWhileAnotherWindowsQuestionIsOpenTellsItsClearedDatasetsOnce)
 {
     struct Case {
@@ -667,9 +668,10 @@ TEST_F(QuestionsFirstTest, AReArmWhileAnotherWindowsQuestionIsOpenTellsItsCleare
         EXPECT_EQ(2, questions) << ::testing::PrintToString(boxes_.texts());
         const std::vector<std::string> told = notices.texts(QTXMngr::NOTICE_DATA_CLEARED);
         ASSERT_EQ(1u, told.size()) << ::testing::PrintToString(told);
-        EXPECT_NE(std::string::npos, told[0].find("2 datasets of the capture were cleared unsaved"))
+        EXPECT_EQ(0u, told[0].find(c.goesOn ? "3 datasets of the capture were cleared unsaved"
+                                            : "2 datasets of the capture were cleared unsaved"))
             << told[0];
-        // The next event's dataset: let go at the answer when the road goes on, else kept.
+        // The next event's dataset: let go (told) when the road goes on, else kept.
         EXPECT_EQ(c.goesOn ? 0 : 1, p_first->getStdContents()->getNumPooled());
         EXPECT_EQ(c.goesOn ? 0 : 2, p_second->getStdContents()->getNumPooled());
         if (p_first->isScanning())

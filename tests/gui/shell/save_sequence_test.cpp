@@ -1108,6 +1108,9 @@ protected:
             armLateBatches();
             settle();
             updateFeeds();
+            // The data thread's hand-off under way as a capture stopped is over once updateFeeds had the feed
+            // lock; the notice the door posted for a dataset it refused then is shown before the check.
+            pumpEvents();
             finding = checkRule();
             if (finding)
                 finding->detail = "after step " + std::to_string(number) + " (" + describeStep(step) +

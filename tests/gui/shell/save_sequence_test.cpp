@@ -1960,14 +1960,23 @@ protected:
     }
 
     // A Cancel at the gate leaves every window as it was: its capture runs on, and what an earlier No of the
-    // same gate declined stays the window's to save.
+    // same gate declined stays the window's to save. A gate that did not pass (a Cancel, or a save that failed)
+    // lets go only what it settled: a window that still holds what its No declined keeps it to save.
     void closeGate(const GateBefore& before, bool passed, const char* road)
     {
         gate_ = false;
         askingDoc_ = -1;
-        if (passed || !gateCancelled_)
+        if (passed)
             return;
         std::lock_guard<std::recursive_mutex> hold(feedMutex_);
+        for (auto& p_sim : sims_) {
+            for (const uint32_t id : pooledIds(p_sim->p_doc)) {
+                if (gateDeclined_.count(id))
+                    model_.declined.erase(id);
+            }
+        }
+        if (!gateCancelled_)
+            return;
         for (const uint32_t id : gateDeclined_)
             model_.declined.erase(id);
         excusedBelow_.clear();

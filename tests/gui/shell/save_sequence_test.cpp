@@ -3072,7 +3072,7 @@ protected:
 
     // "... already saved in <file>." names a file that holds the data of the capture on screen: the run's
     // rows, or the sweep or record shown.
-    void checkAlreadySaved(DocSim& d, const std::string& text)
+    void checkAlreadySaved(DocSim& asked, const std::string& text)
     {
         static const std::string IN = "already saved in ";
         static const std::string LAST = " files, the last ";
@@ -3084,6 +3084,16 @@ protected:
             named = named.substr(last + LAST.size());
         if (!named.empty() && named.back() == '.')
             named.pop_back();
+        // At a gate of several windows the message comes as each window settles, after every question: it is
+        // the window whose file it names (a run file bears its window's title), not the one asked last.
+        DocSim* p_speaking = &asked;
+        const std::string base = named.substr(named.find_last_of('/') + 1);
+        for (auto& p_sim : sims_) {
+            const std::string title = p_sim->p_doc->GetTitle();
+            if (gate_ && (base.rfind(title + "_", 0) == 0 || base == title + ".csv"))
+                p_speaking = p_sim.get();
+        }
+        DocSim& d = *p_speaking;
         struct stat st {};
         if (::stat(named.c_str(), &st) != 0)
             return;  // moved away since (a folder gone): nothing to compare with

@@ -259,6 +259,26 @@ TEST_F(LateDataTest, ABatchLaterThanEveryWaitIsToldWithItsCount)
     EXPECT_EQ(late, toldLate());
 }
 
+// Late datasets told twice before the first notice could be shown (the window busy meanwhile): the notice that
+// is shown counts both, none is lost to the second's text.
+TEST_F(LateDataTest, TwoLateCountsBeforeTheNoticeIsShownAreToldTogether)
+{
+    command(ID_MODE_START);
+    ASSERT_TRUE(p_doc_->isScanning());
+    const unsigned run = p_doc_->getLiveRun();
+    command(ID_MODE_STOP);
+    ASSERT_TRUE(waitFor([] { return !QTXMngr::getInstance()->isScanning(); }));
+    pumpUntil([] { return false; }, 300);
+    ASSERT_EQ(0u, toldLate());
+    p_doc_->handOverTrkDataset(run, *harmonicsDataset(40.0f, 0.5f), 0, 0);
+    p_doc_->handOverTrkDataset(run, *harmonicsDataset(40.0f, 0.5f), 0, 0);
+    p_doc_->tellLateDatasets();
+    p_doc_->handOverTrkDataset(run, *harmonicsDataset(40.0f, 0.5f), 0, 0);
+    p_doc_->tellLateDatasets();
+    pumpUntil([] { return false; }, 300);
+    EXPECT_EQ(std::vector<uint64_t>{3}, lateCounts()) << ::testing::PrintToString(notices_.texts());
+}
+
 // The user closes the connection during a free run (Connection > New, which connects again, or Close), its last
 // batch on time or late: every capture stops first, with its stop's save, which has every dataset the host
 // measured; then the old link closes. The user is told of no lost connection, and a new run starts afresh. A

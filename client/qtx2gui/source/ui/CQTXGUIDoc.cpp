@@ -1261,23 +1261,28 @@ void CQTXGUIDoc::awaitStoppedScan()
     s_scannerWaitRanOut = !p_scanner->stopScan(START_WAIT_MS);
 }
 
+namespace {
+
+std::string lateDatasetsText(uint64_t late)
+{
+    return late == 1
+               ? "1 dataset arrived after the capture had stopped and its data had been saved (the QTX2 "
+                 "answered its last request late): it was not saved."
+               : std::to_string(late) +
+                     " datasets arrived after the capture had stopped and its data had been saved (the "
+                     "QTX2 answered its last request late): they were not saved.";
+}
+
+}  // namespace
+
 void CQTXGUIDoc::tellLateDatasets()
 {
-    // Each notice tells the datasets that came since the last: those of the capture whose scan just ended.
-    // A count kept over a window's runs would fold an earlier capture's late datasets, told after the next
-    // start, into the next capture's.
+    // Each notice tells the datasets that came since the last: those of the capture whose scan just ended. A
+    // notice still waiting to be shown takes these into its count.
     const uint64_t late = lateDatasets_.exchange(0);
     if (late == 0)
         return;
-    const std::string count = std::to_string(late);
-    QTXMngr::getInstance()->postNotice(
-        QTXMngr::NOTICE_LATE_DATASETS,
-        late == 1
-            ? "1 dataset arrived after the capture had stopped and its data had been saved (the QTX2 "
-              "answered its last request late): it was not saved."
-            : count + " datasets arrived after the capture had stopped and its data had been saved (the "
-                      "QTX2 answered its last request late): they were not saved.",
-        docId_);
+    QTXMngr::getInstance()->postCountNotice(QTXMngr::NOTICE_LATE_DATASETS, late, &lateDatasetsText, docId_);
 }
 
 std::vector<int> CQTXGUIDoc::unsavedIn(unsigned which, bool stopComing)

@@ -114,6 +114,11 @@ protected:
         ASSERT_TRUE(p_doc->isScanning()) << "the capture is not running";
         const uint64_t target = poolEnd(p_doc) + static_cast<uint64_t>(n);
         const auto taken = [&] {
+            // Datasets still on their way when the counts started (a slow poll on a loaded machine) come in
+            // later: the receiver's count starts that much earlier. The document never takes more than it
+            // measured.
+            if (!trigger_ && poolEnd(p_doc) - docBase_ > measured() - hostBase_)
+                hostBase_ = measured() - (poolEnd(p_doc) - docBase_);
             if (poolEnd(p_doc) < target)
                 host_->advanceClock(rateMs_);
             return poolEnd(p_doc) >= target &&

@@ -145,7 +145,9 @@ TEST_P(BatchEdge, AFullBatchIsFollowedAtOnceASmallerOneAfterThePollPeriod)
     auto* p_poll = static_cast<PollScanner*>(scanner());
     const int sleptBefore = p_poll->pollSleeps();
     host_->advanceClock(advanceMs);  // the whole backlog waits at once
-    ASSERT_TRUE(waitFor(allRead, 30000));
+    // A bound, not a timing: a backlog of batches read one poll period apart takes a while under a sanitizer on
+    // a loaded machine.
+    ASSERT_TRUE(waitFor(allRead, 120000));
     const int slept = p_poll->pollSleeps() - sleptBefore;
     EXPECT_TRUE(scanner()->stopScan(5000));
     // Counted, not timed: a loop that sleeps after every batch sleeps between each two of them; one that asks

@@ -171,8 +171,22 @@ protected:
         return counts;
     }
 
-    // What the window told of datasets that came after their capture's save: each run's total, once.
-    uint64_t toldLate() const { return p_doc_->getLedger().total(LossLedger::e_late); }
+    // What the window told of datasets that came after their capture's save: each run's total, once. Its
+    // ledger while it is open; once it is closed, the runs' totals its last notice showed.
+    uint64_t toldLate() const
+    {
+        if (document() == p_doc_)
+            return p_doc_->getLedger().total(LossLedger::e_late);
+        const std::vector<std::string> texts = notices_.texts(QTXMngr::NOTICE_LATE_DATASETS);
+        uint64_t told = 0;
+        for (size_t at = 0; !texts.empty() && at != std::string::npos;) {
+            told += std::strtoull(texts.back().c_str() + at, nullptr, 10);
+            at = texts.back().find("\n\n", at);
+            if (at != std::string::npos)
+                at += 2;
+        }
+        return told;
+    }
 
     uint32_t rate_ = 0;
     uint64_t base_ = 0;

@@ -1169,7 +1169,9 @@ protected:
                     p_sim->stopBatch = 0;
             }
             // A stop's late batch comes once a later step's road is over, if nothing it did let it in before.
+            lateInParts_ = true;
             deliverLateBatches(true);
+            lateInParts_ = false;
             armLateBatches();
             settle();
             updateFeeds();
@@ -2191,13 +2193,23 @@ protected:
     {
         bool repost = false;
         {
-            std::lock_guard<std::recursive_mutex> hold(feedMutex_);
+            std::unique_lock<std::recursive_mutex> hold(feedMutex_);
             if (!d.lateArmed || d.lateBatch == 0)
                 return;
-            for (int i = 0; i < d.lateBatch; ++i)
-                handToDoor(d, d.lateTag, d.lateRun);
-            d.lateBatch = 0;
+            const int batch = std::exchange(d.lateBatch, 0);
             d.lateArmed = false;
+            // Once a step is over the batch comes over a while: its first part's notice is shown before the
+            // rest arrives (the analyzer's scan-stopped event still waits behind it).
+            const int first = lateInParts_ ? batch / 2 : 0;
+            for (int i = 0; i < first; ++i)
+                handToDoor(d, d.lateTag, d.lateRun);
+            if (first > 0) {
+                hold.unlock();
+                pumpEvents();
+                hold.lock();
+            }
+            for (int i = first; i < batch; ++i)
+                handToDoor(d, d.lateTag, d.lateRun);
             d.holdStopped = false;
             repost = d.heldStops > 0;
             d.heldStops = 0;
@@ -3494,12 +3506,9 @@ protected:
             // Declined earlier ("Save changes to ...?" No) and let go since, or let go at this step's answer.
             // One the door refused was never the document's to let go.
             const auto answered = excusedBelow_.find(tag.doc);
-            // A No to the road's question lets go everything of the window's run that reached it until the
-            // road's end, what its re-arms held and the stop's last hand-off included.
-            if (noRuns_.count({tag.doc, tag.run}) ||
-                (!model_.refused.count(id) && ((answered != excusedBelow_.end() && id < answered->second &&
-                                                !model_.leftAtRearm.count(id)) ||
-                                               model_.declined.count(id)))) {
+            if (!model_.refused.count(id) && ((answered != excusedBelow_.end() && id < answered->second &&
+                                               !model_.leftAtRearm.count(id)) ||
+                                              model_.declined.count(id))) {
                 model_.excused.insert(id);
                 ++tallies[{tag.doc, tag.run}].letGo;
             } else {
@@ -3540,6 +3549,16 @@ protected:
                 accounted += take;
                 tallies[key].cleared += take;
             }
+        }
+        // A No to the road's question lets go everything of the window's run that reached it until the road's
+        // end and that no count told before (a re-arm's clear before the answer): what its re-arms held, and the
+        // stop's last hand-off, included.
+        for (auto& [key, ids] : untold) {
+            if (!noRuns_.count(key))
+                continue;
+            model_.excused.insert(ids.begin(), ids.end());
+            tallies[key].letGo += ids.size();
+            ids.clear();
         }
         // Yes to a road's question writes all that the road lets go into the chosen file: none of the window's
         // data goes in a told count then (one the door refused was never the window's).
@@ -3851,6 +3870,7 @@ protected:
     bool dialogShown_ = false;
     // The step's windows whose trigger capture re-armed under the open question or dialog, and the re-arms
     // made so that since the start (the suite says how many, so that a run shows it drove them).
+    bool lateInParts_ = false;  // a late batch that comes now comes in two parts, the events between
     int rearmMessages_ = 0;
     unsigned rearmsUnderMessage_ = 0;
     // The step's windows that answered No to their road's question, and their runs: the road lets the run

@@ -90,6 +90,7 @@
 #include "qtx/source/TdDataset.h"
 #include "qtx2gui/qtxcomm/GUIArcCfgObj.h"
 #include "qtx2gui/qtxcomm/PollScanner.h"
+#include "qtx2gui/qtxcomm/QTXMngr.h"
 #include "qtx2gui/source/datasets/StdDocContents.h"
 #include "qtx2gui/source/datasets/SweepDocContents.h"
 #include "qtx2gui/source/datasets/TdDocContents.h"
@@ -880,6 +881,12 @@ std::vector<Step> generateConcurrentSteps(uint64_t seed)
     return steps;
 }
 
+// The notices of a window's losses: data cleared unsaved, late, dropped by the full pool, sweeps or records
+// replaced, and the next trigger event's datasets the hand-over could not keep.
+constexpr int LOSS_KINDS[] = {QTXMngr::NOTICE_DATA_CLEARED, QTXMngr::NOTICE_LATE_DATASETS,
+                              QTXMngr::NOTICE_DATASETS_DROPPED, QTXMngr::NOTICE_CAPTURES_REPLACED,
+                              QTXMngr::WARNING_EVENT_DATASETS_LOST};
+
 // The close of a saved file fails after closing it, as a share reports a failed write-back.
 int failingClose(int fd)
 {
@@ -1553,6 +1560,13 @@ protected:
         pumpEvents();
         p_recorder_->stopsAsked.clear();
         p_recorder_->ownStops = twoDocs;
+        // What the reused documents' notices said of earlier sequences says nothing of this one.
+        if (CaptureNotices* p_notices = frame()->getNotices()) {
+            for (auto& p_sim : sims_) {
+                for (const int kind : LOSS_KINDS)
+                    p_notices->withdrawKind(kind, p_sim->p_doc->getDocId());
+            }
+        }
         ++sequenceNumber_;
         steps_ = &steps;
     }
@@ -3714,15 +3728,12 @@ protected:
             return;
         static const std::regex COUNT(
             "([0-9]+) (dataset|sweep|record|file)(s?) (of the capture|arrived|lost)");
-        static const int KINDS[] = {QTXMngr::NOTICE_DATA_CLEARED, QTXMngr::NOTICE_LATE_DATASETS,
-                                    QTXMngr::NOTICE_DATASETS_DROPPED, QTXMngr::NOTICE_CAPTURES_REPLACED,
-                                    QTXMngr::WARNING_EVENT_DATASETS_LOST};
         for (size_t i = 0; i < sims_.size(); ++i) {
             CQTXGUIDoc* p_doc = sims_[i]->p_doc;
             if (p_doc == nullptr)
                 continue;
             const char who = static_cast<char>('A' + i);
-            for (const int kind : KINDS) {
+            for (const int kind : LOSS_KINDS) {
                 const std::string text = p_notices->text(kind, p_doc->getDocId());
                 if (text.empty())
                     continue;

@@ -3765,6 +3765,10 @@ protected:
                     if (tag.doc == static_cast<int>(i))
                         ++lateByRun[tag.run];
                 }
+                // A window the sequence handed no late dataset shows what an earlier sequence left it; a count
+                // told that did not happen is found by the ledger's own check.
+                if (lateByRun.empty())
+                    continue;
                 const uint64_t shown = counts["dataset"].front();
                 bool matches = false;
                 std::string totals;
@@ -3776,8 +3780,7 @@ protected:
                 if (!matches)
                     found.push_back({"a count shown that does not add up",
                                      std::string(1, who) + "'s notice shows \"" + text +
-                                         "\"; came after their capture's save: " +
-                                         (totals.empty() ? std::string("none") : totals)});
+                                         "\"; came after their capture's save: " + totals});
             }
         }
     }

@@ -337,8 +337,7 @@ void AnalyzerThread::freeRunLoop()
             break;
         }
         for (int k = 0; k < n && abort_.load() == 0 && isRunning(); ++k) {
-            p_doc_->addTrkDataset(run_, *batch_[static_cast<size_t>(k)], sampleCount_,
-                                       minDisplayPeriod_);
+            p_doc_->addTrkDataset(run_, *batch_[static_cast<size_t>(k)], sampleCount_, minDisplayPeriod_);
             ++sampleCount_;
             ++blockCount_;
             const bool limited = !freeRunOpts_.isContinuousScan();

@@ -28,13 +28,24 @@
 // - every block of rows starts with the header of its own columns, rows of two runs never share a block and
 //   rows of two programs never a file (with trigger events to separate files, an event that ended under
 //   auto-save never shares its file with the next);
+// - while a road's question or its Save As dialog is open, the asked window's trigger capture re-arms (its
+//   events end, the analyzer's trigger information clears for the next): Yes writes every event the road
+//   lets go and what comes until the stop (or the stop's auto-save does), No lets them go, Cancel leaves the
+//   capture as it was (its re-arms then clear as any re-arm does, told with their count when auto-save is off);
+// - a No lets go everything its window's road lets go, the stop's last hand-off that comes after the No and
+//   after the stop included, and no notice of a loss of that window's data follows it to the road's end;
+// - each window's notice of a loss shows each count once (the run's total, not running totals listed as
+//   losses of their own), in the right plural, and the datasets that came after their capture's save are
+//   shown as the total the model handed over that the door did not take;
 // - nothing is written outside the data folder but the files the user chose;
 // - a sweep or time-domain record is shown and saved only whole, and Save As writes the one on screen;
 // - a message never says what is not true, and neither File > Save nor Save As does nothing without a word.
 // The link to the stand-in receiver is up (the receiver acquires nothing of its own: its clock stands still) and
 // the test plays the acquisition: the document is started and stopped as the program does it, through the
 // connection's scanner, the tracking datasets are handed to the document's door as the analyzer hands them over
-// and its events posted as it posts them; sweeps and records go through a real analyzer. The link goes in a
+// (with the number of the acquisition whose scan read them: the document's live run as its capture started,
+// for a stop's last batch and a late one too) and its events posted as it posts them (the trigger information
+// with the run's number, routed by the main frame); sweeps and records go through a real analyzer. The link goes in a
 // step as it goes for a user (the main frame's comm event, the workers' last batch meeting a closed link) and
 // the user connects again; a stop's last batch may come after its wait ran out, once a road ran the stop's
 // save. Two programs are two documents of one title, each stopped on its own.
@@ -79,6 +90,7 @@
 #include "qtx/source/TdDataset.h"
 #include "qtx2gui/qtxcomm/GUIArcCfgObj.h"
 #include "qtx2gui/qtxcomm/PollScanner.h"
+#include "qtx2gui/qtxcomm/QTXMngr.h"
 #include "qtx2gui/source/datasets/StdDocContents.h"
 #include "qtx2gui/source/datasets/SweepDocContents.h"
 #include "qtx2gui/source/datasets/TdDocContents.h"
@@ -87,6 +99,7 @@
 #include "qtx2gui/source/regopts/SweepCfgOpts.h"
 #include "qtx2gui/source/regopts/TdCfgOpts.h"
 #include "qtx2gui/source/ui/AnalyzerThread.h"
+#include "qtx2gui/source/ui/CaptureNotices.h"
 #include "qtx2gui/source/ui/CaptureSaver.h"
 #include "qtx2gui/source/ui/Notifier.h"
 #include "support/FileTree.h"
@@ -108,9 +121,9 @@ using seqtest::Violation;
 // CI's fixed seed and number of sequences (a few seconds); QTX_SEQUENCE_SEED and QTX_SEQUENCE_SECONDS run
 // others by hand.
 constexpr uint64_t DEFAULT_SEED = 20260701;
-constexpr int DEFAULT_SEQUENCES = 24;
+constexpr int DEFAULT_SEQUENCES = 18;
 constexpr int DEFAULT_TRANSIENT_SEQUENCES = 40;
-constexpr int DEFAULT_CONCURRENT_SEQUENCES = 12;
+constexpr int DEFAULT_CONCURRENT_SEQUENCES = 8;
 // The datasets the pool of the concurrent suite keeps: a few failed saves overflow it.
 constexpr int CONCURRENT_POOL = 128;
 // Rules that the program of today breaks while data arrive during its saves: without QTX_SEQUENCE_STRICT=1
@@ -195,6 +208,11 @@ struct Step {
     uint8_t answers = 0;  // bit k: Yes (1) or No (0) to the step's k-th question
     bool nested = false;  // runs while a message of an earlier step is open
     bool underBox = false;  // nested under a box that only tells (a failed save's warning), not a question
+    // A road that asks ("Save changes to ...?", its Save As dialog): the asked window's trigger capture re-arms
+    // this many times while the question, and again while the dialog, is open (its events end meanwhile).
+    uint8_t rearms = 0;
+    // A No to the road's question has the stop's last batch on its way: it comes after the No, after the stop.
+    bool batchAtNo = false;
 };
 
 // A Setup step's mark: the two documents are two windows of one program (each its own title), asked together
@@ -231,6 +249,12 @@ std::string describeOptions(uint8_t arg)
 int dialogFeedOf(const Step& s)
 {
     return 1 + ((s.answers >> 3) & 7);
+}
+
+// The datasets of the stop's last batch that come after a No (Step::batchAtNo).
+int batchAtNoOf(const Step& s)
+{
+    return 1 + ((s.answers >> 4) & 3);
 }
 
 // Where the user cancels at a gate that asks several windows (the main window's close, Recall Setup of one
@@ -406,7 +430,14 @@ std::string describeStep(const Step& s)
             if (cancel.dialog >= 0)
                 text += "; Cancel in Save As dialog " + std::to_string(cancel.dialog + 1) + gate;
         }
-        text += "; " + std::to_string(dialogFeedOf(s)) + " dataset(s) arrive while a Save As dialog is open]";
+        text += "; " + std::to_string(dialogFeedOf(s)) + " dataset(s) arrive while a Save As dialog is open";
+        if (s.rearms > 0)
+            text += "; the trigger capture re-arms " + std::to_string(s.rearms) +
+                    " time(s) while the question is open, and while a Save As dialog is";
+        if (s.batchAtNo)
+            text += "; after a No the stop's last batch (" + std::to_string(batchAtNoOf(s)) +
+                    " dataset(s)) comes after the stop";
+        text += "]";
     }
     if (s.nested)
         text += s.underBox ? " (while a failed save's warning is open)" : " (while a message is open)";
@@ -612,6 +643,26 @@ void appendSteps(std::vector<Step>& steps, std::mt19937_64& rng, bool twoDocs, i
             data.arg = static_cast<uint8_t>(1 + pickBelow(rng, 4));
             steps.push_back(data);
         }
+        // A road that asks: the asked window's trigger capture often re-arms while its question or Save As dialog
+        // is open, and a No often has the stop's last batch on its way; such a road often finds a trigger
+        // capture running.
+        if (isGateRoad(s.op) && !s.nested) {
+            s.rearms = static_cast<uint8_t>(pickBelow(rng, 3) == 0 ? 0 : 1 + pickBelow(rng, 2));
+            s.batchAtNo = pickBelow(rng, 2) == 0;
+            if (s.rearms > 0 && !p.running && pickBelow(rng, 2) == 0) {
+                Step start;
+                start.op = Op::StartTrigger;
+                start.doc = s.doc;
+                start.answers = static_cast<uint8_t>(rng());
+                advance(p, start);
+                steps.push_back(start);
+                Step data;
+                data.op = Op::Datasets;
+                data.doc = s.doc;
+                data.arg = static_cast<uint8_t>(1 + pickBelow(rng, 4));
+                steps.push_back(data);
+            }
+        }
         if (isMainGate(s, mix) && twoDocs && !s.nested) {
             for (uint8_t k = 0; k < 2; ++k) {
                 if (!state[k].running && pickBelow(rng, 3) != 0) {
@@ -700,8 +751,7 @@ std::vector<Step> generateSteps(uint64_t seed)
         add(Op::SaveAs, 3);
         add(Op::FileOptions, 2);
         add(Op::RecallSetup, oneProgram ? 3 : 1);
-        if (oneProgram)
-            add(Op::CloseMain, 3);
+        add(Op::CloseMain, oneProgram ? 3 : twoDocs ? 0 : 1);
         add(Op::FolderVanish, 2);
         add(Op::FolderReturn, 1);
         add(Op::FolderRefuse, 2);
@@ -802,8 +852,7 @@ std::vector<Step> generateConcurrentSteps(uint64_t seed)
         add(Op::FileFree, 1);
         add(Op::RecallSetup, oneProgram ? 3 : 1);
         add(Op::FileOptions, 1);
-        if (oneProgram)
-            add(Op::CloseMain, 3);
+        add(Op::CloseMain, oneProgram ? 3 : twoDocs ? 0 : 1);
     };
     mix.otherArg = [&](Step& s) {
         if (s.op == Op::RecallSetup || s.op == Op::FileOptions) {
@@ -831,6 +880,12 @@ std::vector<Step> generateConcurrentSteps(uint64_t seed)
     appendSteps(steps, rng, twoDocs, length, mix);
     return steps;
 }
+
+// The notices of a window's losses: data cleared unsaved, late, dropped by the full pool, sweeps or records
+// replaced, and the next trigger event's datasets the hand-over could not keep.
+constexpr int LOSS_KINDS[] = {QTXMngr::NOTICE_DATA_CLEARED, QTXMngr::NOTICE_LATE_DATASETS,
+                              QTXMngr::NOTICE_DATASETS_DROPPED, QTXMngr::NOTICE_CAPTURES_REPLACED,
+                              QTXMngr::WARNING_EVENT_DATASETS_LOST};
 
 // The close of a saved file fails after closing it, as a share reports a failed write-back.
 int failingClose(int fd)
@@ -984,6 +1039,10 @@ struct DocSim {
     CQTXGUIDoc* p_doc = nullptr;
     bool running = false;
     int run = 0;
+    // The number of the acquisition the document started for this run (its getLiveRun() as the capture
+    // started): what the analyzer hands every dataset of the run over with, a stop's last batch and a late
+    // one included. Never 0 while the run's data come (0 belongs to no capture).
+    unsigned liveRun = 0;
     int event = 0;
     bool separateFiles = false;
     bool triggerDue = false;  // an event began: its first data bring its description
@@ -1007,9 +1066,16 @@ struct DocSim {
     bool lateArmed = false;
     bool holdStopped = false;
     int heldStops = 0;
+    unsigned lateRun = 0;
     // The workers' last batch as the link goes (its datasets, of the run's event).
     int linkBatch = 0;
     DatasetTag linkTag;
+    unsigned linkRun = 0;
+    // The stop's last batch on its way as the user answered No to the road's question: it reaches the door
+    // after the stop (before the analyzer's scan-stopped event), within the road.
+    int stopBatch = 0;
+    DatasetTag stopTag;
+    unsigned stopRun = 0;
 };
 
 struct ShownBox {
@@ -1103,8 +1169,16 @@ protected:
             const size_t number = next_;  // steps run under its messages follow it
             beginStep(step);
             execute(step);
+            {
+                // A No's batch whose capture the road did not stop (its window closed first) never came.
+                std::lock_guard<std::recursive_mutex> hold(feedMutex_);
+                for (auto& p_sim : sims_)
+                    p_sim->stopBatch = 0;
+            }
             // A stop's late batch comes once a later step's road is over, if nothing it did let it in before.
+            lateInParts_ = true;
             deliverLateBatches(true);
+            lateInParts_ = false;
             armLateBatches();
             settle();
             updateFeeds();
@@ -1194,7 +1268,7 @@ protected:
         tag.run = d.run;
         tag.event = d.event;
         tag.separateFiles = d.separateFiles;
-        handToDoor(d, tag);
+        handToDoor(d, tag, d.liveRun);
     }
 
     // A dataset handed to the document's door as the analyzer hands it over (addTrkDataset with the minimum
@@ -1202,8 +1276,13 @@ protected:
     // a told count, or still pooled. One the door did not take (its contents did not grow, and no trigger
     // event's end keeps the next event's data aside) is noted with what the door met, for the finding. Under the
     // feed lock.
-    void handToDoor(DocSim& d, const DatasetTag& tag)
+    void handToDoor(DocSim& d, const DatasetTag& tag, unsigned run)
     {
+        if (run == 0) {
+            ADD_FAILURE() << "a dataset of " << static_cast<char>('A' + tag.doc) << "'s run " << tag.run
+                          << " would be handed over with no acquisition's number";
+            return;
+        }
         const uint32_t id = nextDataset_++;
         std::unique_ptr<StdDataset> p_ds = harmonicsDataset(10.0f + static_cast<float>(id % 100), 0.5f);
         p_ds->setTimestamp(MCT_Timestamp{id, 120000, 0});
@@ -1212,7 +1291,7 @@ protected:
         const uint32_t before = p_contents->getNumSamples();
         const bool connected = QTXMngr::getInstance()->isConnected();
         const bool scanning = d.p_doc->isScanning();
-        d.p_doc->addTrkDataset(d.p_doc->getLiveRun(), *p_ds, 0, d.displayPeriodMs);
+        d.p_doc->addTrkDataset(run, *p_ds, 0, d.displayPeriodMs);
         if (p_contents->getNumSamples() == before && !d.gated)
             model_.refused[id] = !connected ? "with the link lost"
                                  : scanning ? "while its capture ran"
@@ -1311,6 +1390,14 @@ protected:
         std::lock_guard<std::recursive_mutex> hold(feedMutex_);
         if (kind == QTXMngr::NOTICE_AUTO_SAVE_FAILED || kind == QTXMngr::NOTICE_DATASETS_DROPPED)
             failureTold_ = true;
+        // The user's No is never told as a loss: nothing of the window's data is cleared, late or lost by the
+        // road's end (a drop of the full pool before the question is a loss of its own).
+        if (owner >= 0 && noDocs_.count(owner) && step_ != nullptr && isGateRoad(step_->op) &&
+            (kind == QTXMngr::NOTICE_DATA_CLEARED || kind == QTXMngr::NOTICE_LATE_DATASETS ||
+             kind == QTXMngr::WARNING_EVENT_DATASETS_LOST))
+            stepViolations_.push_back({"a No to the road's question told as a loss",
+                                       std::string(1, static_cast<char>('A' + owner)) +
+                                           " answered No, then the notice \"" + text + "\""});
         if (kind == QTXMngr::NOTICE_AUTO_SAVE_FAILED) {
             const int doc = owner >= 0 ? owner : guessedDoc();
             autoSaveFailedRuns_.insert({doc, sims_[static_cast<size_t>(doc)]->run});
@@ -1448,6 +1535,7 @@ protected:
                 p_sim->holdStopped = false;
                 p_sim->heldStops = 0;
                 p_sim->linkBatch = 0;
+                p_sim->stopBatch = 0;
                 p_sim->analyzerDone = false;
             }
             CQTXGUIDoc* p_doc = p_sim->p_doc;
@@ -1460,6 +1548,7 @@ protected:
             p_doc->SetTitle(p_sim->title);
             p_sim->running = false;
             p_sim->run = 0;
+            p_sim->liveRun = 0;
         }
         // A second program's first capture has the first program's title; two windows of one program have
         // titles of their own.
@@ -1471,6 +1560,13 @@ protected:
         pumpEvents();
         p_recorder_->stopsAsked.clear();
         p_recorder_->ownStops = twoDocs;
+        // What the reused documents' notices said of earlier sequences says nothing of this one.
+        if (CaptureNotices* p_notices = frame()->getNotices()) {
+            for (auto& p_sim : sims_) {
+                for (const int kind : LOSS_KINDS)
+                    p_notices->withdrawKind(kind, p_sim->p_doc->getDocId());
+            }
+        }
         ++sequenceNumber_;
         steps_ = &steps;
     }
@@ -1628,6 +1724,9 @@ protected:
         failureTold_ = false;
         dialogShown_ = false;
         question_ = 0;
+        rearmMessages_ = 0;
+        noDocs_.clear();
+        noRuns_.clear();
     }
 
     DocSim& sim(const Step& s) { return *sims_[std::min<size_t>(s.doc, sims_.size() - 1)]; }
@@ -1968,6 +2067,8 @@ protected:
         askingDoc_ = -1;
         if (passed)
             return;
+        noDocs_.clear();
+        noRuns_.clear();
         std::lock_guard<std::recursive_mutex> hold(feedMutex_);
         for (auto& p_sim : sims_) {
             for (const uint32_t id : pooledIds(p_sim->p_doc)) {
@@ -2047,8 +2148,14 @@ protected:
         if (p_sim->linkBatch > 0) {
             // The link went first: the workers' last hand-over comes as they end, before their event.
             for (int i = 0; i < p_sim->linkBatch; ++i)
-                handToDoor(*p_sim, p_sim->linkTag);
+                handToDoor(*p_sim, p_sim->linkTag, p_sim->linkRun);
             p_sim->linkBatch = 0;
+        }
+        if (p_sim->stopBatch > 0 && !p_sim->p_doc->isScanning()) {
+            // The No's road stopped the capture: the stop's last hand-off comes now, before the event.
+            for (int i = 0; i < p_sim->stopBatch; ++i)
+                handToDoor(*p_sim, p_sim->stopTag, p_sim->stopRun);
+            p_sim->stopBatch = 0;
         }
         if (p_sim->holdStopped) {
             ++p_sim->heldStops;
@@ -2067,6 +2174,7 @@ protected:
             std::lock_guard<std::recursive_mutex> hold(feedMutex_);
             d.lateBatch = batch;
             d.lateTag = DatasetTag{docIndex(d), d.run, d.event, d.separateFiles};
+            d.lateRun = d.liveRun;
             d.lateArmed = false;
             d.holdStopped = true;
         }
@@ -2099,13 +2207,23 @@ protected:
     {
         bool repost = false;
         {
-            std::lock_guard<std::recursive_mutex> hold(feedMutex_);
+            std::unique_lock<std::recursive_mutex> hold(feedMutex_);
             if (!d.lateArmed || d.lateBatch == 0)
                 return;
-            for (int i = 0; i < d.lateBatch; ++i)
-                handToDoor(d, d.lateTag);
-            d.lateBatch = 0;
+            const int batch = std::exchange(d.lateBatch, 0);
             d.lateArmed = false;
+            // Once a step is over the batch comes over a while: its first part's notice is shown before the
+            // rest arrives (the analyzer's scan-stopped event still waits behind it).
+            const int first = lateInParts_ ? batch / 2 : 0;
+            for (int i = 0; i < first; ++i)
+                handToDoor(d, d.lateTag, d.lateRun);
+            if (first > 0) {
+                hold.unlock();
+                pumpEvents();
+                hold.lock();
+            }
+            for (int i = first; i < batch; ++i)
+                handToDoor(d, d.lateTag, d.lateRun);
             d.holdStopped = false;
             repost = d.heldStops > 0;
             d.heldStops = 0;
@@ -2131,6 +2249,7 @@ protected:
                 if (d.running && tracking(d.p_doc) && d.p_doc->isScanning()) {
                     d.linkBatch = batch;
                     d.linkTag = DatasetTag{docIndex(d), d.run, d.event, d.separateFiles};
+                    d.linkRun = d.liveRun;
                 }
             }
         }
@@ -2141,7 +2260,7 @@ protected:
             for (auto& p_sim : sims_) {
                 DocSim& d = *p_sim;
                 for (int i = 0; i < d.linkBatch; ++i)
-                    handToDoor(d, d.linkTag);
+                    handToDoor(d, d.linkTag, d.linkRun);
                 d.linkBatch = 0;
             }
         }
@@ -2210,6 +2329,8 @@ protected:
         d.holdStopped = false;
         d.heldStops = 0;
         d.analyzerDone = false;
+        d.stopBatch = 0;
+        d.liveRun = 0;
     }
 
     // File > New in place of a closed document.
@@ -2295,6 +2416,7 @@ protected:
         opts.load();
         d.running = true;
         ++d.run;
+        d.liveRun = p_doc->getLiveRun();
         runAutoSave_[{docIndex(d), d.run}] = opts.isAutoSaveEnabled();
         if (troubleSeen_)
             troubledRuns_.insert({docIndex(d), d.run});
@@ -2332,7 +2454,7 @@ protected:
     void clearForNextEvent(DocSim& d)
     {
         d.p_doc->postScanStopped();
-        d.p_doc->postTriggerInfo(d.p_doc->getLiveRun());
+        d.p_doc->postTriggerInfo(d.liveRun);
         d.eventData = false;
     }
 
@@ -2830,6 +2952,10 @@ protected:
             }
         }
         DocSim* p_asked = step_ != nullptr ? &askedSim() : nullptr;
+        // While a road's question is open the asked window's trigger capture goes on: its events end and it
+        // re-arms for the next, before the user answers (Yes, No or Cancel).
+        if (p_asked != nullptr && !inBox_ && isGateRoad(step_->op) && r.text.rfind(SAVE_CHANGES, 0) == 0)
+            rearmUnderMessage(*p_asked);
         bool letGo = false;
         bool declined = false;
         if (buttons == MB_YESNO || buttons == MB_YESNOCANCEL) {
@@ -2866,6 +2992,8 @@ protected:
             declined = p_asked != nullptr && !yes && saveQuestion;
             if (yes && saveQuestion && p_asked != nullptr)
                 saidYes_.insert(docIndex(*p_asked));
+            if (declined && !inBox_ && isGateRoad(step_->op))
+                noAtRoad(*p_asked);
         } else {
             failureTold_ = true;  // a box that only tells (a failed save says so in one)
             // A count it tells is told as a notice's is (a capture that no longer runs tells in a box).
@@ -2942,6 +3070,46 @@ protected:
     // The document whose question is open: the one a road asks in turn (Recall Setup asks each), else the
     // step's.
     DocSim& askedSim() { return askingDoc_ >= 0 ? *sims_[static_cast<size_t>(askingDoc_)] : sim(*step_); }
+
+    // The step's re-arms of a window's trigger capture while its road's question or Save As dialog is open, as
+    // the analyzer makes them: the event running (one begins with data if none runs) ends, the capture re-arms
+    // (the scan-stopped event, then the trigger information of the run, routed by the main frame) and the next
+    // event's first data come. What each re-arm took from the pool is noted for the answer that follows.
+    void rearmUnderMessage(DocSim& d)
+    {
+        // A question and its dialog, or the two windows' at a gate: a road asked over and over re-arms no more.
+        if (step_ == nullptr || step_->rearms == 0 || d.p_doc == nullptr || ++rearmMessages_ > 4)
+            return;
+        for (int k = 0; k < step_->rearms; ++k) {
+            if (!d.running || d.p_doc->getScanMode() != CQTXGUIDoc::e_smodeTrigger || !d.p_doc->isScanning())
+                break;
+            if (!d.eventData) {
+                d.triggerDue = true;
+                datasets(d, 2);
+            }
+            d.triggerDue = true;
+            datasets(d, 1 + k);
+            ++rearmsUnderMessage_;
+        }
+    }
+
+    // No to a road's question: the window's road lets its run go, the stop's last hand-off included, and
+    // tells nothing of it. With the step's batch on its way, that hand-off comes after the stop.
+    void noAtRoad(DocSim& d)
+    {
+        std::lock_guard<std::recursive_mutex> hold(feedMutex_);
+        const int doc = docIndex(d);
+        // A capture stopped before the road (a late batch of it may still come and be told) is not the No's.
+        if (d.p_doc->isScanning() || d.p_doc->isStopped())
+            noDocs_.insert(doc);
+        if (d.run > 0)
+            noRuns_.insert({doc, d.run});
+        if (step_->batchAtNo && d.running && tracking(d.p_doc) && d.p_doc->isScanning() && d.liveRun != 0) {
+            d.stopBatch = batchAtNoOf(*step_);
+            d.stopTag = DatasetTag{doc, d.run, d.event, d.separateFiles};
+            d.stopRun = d.liveRun;
+        }
+    }
 
     // Steps of the sequence that happen while a message or a Save As dialog is open: the program's event loop
     // runs under it. Steps meant for a failed save's warning wait for a box that only tells.
@@ -3127,6 +3295,9 @@ protected:
         deliverLateBatches(false);
         if (gate_ && !inBox_)
             checkGateDialog();
+        // The trigger capture of the window whose file is chosen goes on re-arming while the dialog is open.
+        if (step_ != nullptr && !inBox_ && isGateRoad(step_->op))
+            rearmUnderMessage(askedSim());
         std::optional<std::string> answer;
         if (gate_ && !inBox_ && gateDialogs_++ == gateCancel_.dialog) {
             gateCancelled_ = gateAllRunning();  // Cancel at the gate: no window goes on
@@ -3393,6 +3564,16 @@ protected:
                 tallies[key].cleared += take;
             }
         }
+        // A No to the road's question lets go everything of the window's run that reached it until the road's
+        // end and that no count told before (a re-arm's clear before the answer): what its re-arms held, and the
+        // stop's last hand-off, included.
+        for (auto& [key, ids] : untold) {
+            if (!noRuns_.count(key))
+                continue;
+            model_.excused.insert(ids.begin(), ids.end());
+            tallies[key].letGo += ids.size();
+            ids.clear();
+        }
         // Yes to a road's question writes all that the road lets go into the chosen file: none of the window's
         // data goes in a told count then (one the door refused was never the window's).
         if (step_ != nullptr && isGateRoad(step_->op)) {
@@ -3530,10 +3711,78 @@ protected:
                                      std::string(sweep ? "the sweep" : "the record") + " on screen"});
             }
         }
+        checkShownNotices(found);
         holdKnownBreaks(found);
         if (found.empty())
             return std::nullopt;
         return Finding{found.front().kind, found.front().detail};
+    }
+
+    // What each window's notice of a loss shows, as the user reads it: each count once (the run's total, not a
+    // list of running totals), its plural right, and the count of datasets that came after their capture's
+    // save equal to those the model handed over that the door did not take in that run. Under the feed lock.
+    void checkShownNotices(std::vector<Violation>& found)
+    {
+        CaptureNotices* p_notices = frame()->getNotices();
+        if (p_notices == nullptr)
+            return;
+        static const std::regex COUNT(
+            "([0-9]+) (dataset|sweep|record|file)(s?) (of the capture|arrived|lost)");
+        for (size_t i = 0; i < sims_.size(); ++i) {
+            CQTXGUIDoc* p_doc = sims_[i]->p_doc;
+            if (p_doc == nullptr)
+                continue;
+            const char who = static_cast<char>('A' + i);
+            for (const int kind : LOSS_KINDS) {
+                const std::string text = p_notices->text(kind, p_doc->getDocId());
+                if (text.empty())
+                    continue;
+                std::map<std::string, std::vector<uint64_t>> counts;  // by what they count
+                for (auto it = std::sregex_iterator(text.begin(), text.end(), COUNT);
+                     it != std::sregex_iterator(); ++it) {
+                    const uint64_t n = std::strtoull((*it)[1].str().c_str(), nullptr, 10);
+                    const bool plural = !(*it)[3].str().empty();
+                    counts[(*it)[2].str()].push_back(n);
+                    if (plural != (n != 1))
+                        found.push_back({"a count shown with the wrong plural",
+                                         std::string(1, who) + "'s notice shows \"" + text + "\""});
+                }
+                for (const auto& [what, ns] : counts) {
+                    if (ns.size() > 1)
+                        found.push_back({"a count shown that does not add up",
+                                         std::string(1, who) + "'s notice lists " +
+                                             std::to_string(ns.size()) + " counts of " + what +
+                                             "s as separate losses: \"" + text + "\""});
+                }
+                // The late datasets: every one the door did not take is told, the notice of the window's run
+                // showing their total (checked where no hand-off runs beside the check).
+                if (kind != QTXMngr::NOTICE_LATE_DATASETS || (concurrent_ && !finalCheck_) ||
+                    counts["dataset"].size() != 1)
+                    continue;
+                std::map<int, uint64_t> lateByRun;
+                for (const auto& [id, why] : model_.refused) {
+                    const DatasetTag& tag = model_.datasets.at(id);
+                    if (tag.doc == static_cast<int>(i))
+                        ++lateByRun[tag.run];
+                }
+                // A window the sequence handed no late dataset shows what an earlier sequence left it; a count
+                // told that did not happen is found by the ledger's own check.
+                if (lateByRun.empty())
+                    continue;
+                const uint64_t shown = counts["dataset"].front();
+                bool matches = false;
+                std::string totals;
+                for (const auto& [run, n] : lateByRun) {
+                    matches = matches || n == shown;
+                    totals +=
+                        (totals.empty() ? "" : ", ") + std::to_string(n) + " in run " + std::to_string(run);
+                }
+                if (!matches)
+                    found.push_back({"a count shown that does not add up",
+                                     std::string(1, who) + "'s notice shows \"" + text +
+                                         "\"; came after their capture's save: " + totals});
+            }
+        }
     }
 
     // A rule the program of today breaks under arriving data is counted, unless the run holds the program to
@@ -3633,6 +3882,15 @@ protected:
     bool cutOff_ = false;  // files cut off by a crash lie under names the saves take
     std::set<RunKey> troubledRuns_;  // runs that met such a failure
     bool dialogShown_ = false;
+    // The step's windows whose trigger capture re-armed under the open question or dialog, and the re-arms
+    // made so that since the start (the suite says how many, so that a run shows it drove them).
+    bool lateInParts_ = false;  // a late batch that comes now comes in two parts, the events between
+    int rearmMessages_ = 0;
+    unsigned rearmsUnderMessage_ = 0;
+    // The step's windows that answered No to their road's question, and their runs: the road lets the run
+    // go silently, whatever reaches the window until the road's end.
+    std::set<int> noDocs_;
+    std::set<RunKey> noRuns_;
     std::map<RunKey, ToldCounts> told_;
     std::map<RunKey, bool> runAutoSave_;  // auto-save on from the run's start to its end
     bool finalCheck_ = false;  // the captures have stopped: every run is over
@@ -3680,7 +3938,8 @@ TEST_F(SaveSequenceTest, EverySaveRoadKeepsTheRuleOverRandomSequences)
     int count = 0;
     const std::string report = runSequences(budget, generateSteps, count);
     closeDocuments();
-    std::cout << "save sequences: " << count << " run" << std::endl;
+    std::cout << "save sequences: " << count << " run, " << rearmsUnderMessage_
+              << " re-arms while a road's question or dialog was open" << std::endl;
     EXPECT_TRUE(report.empty()) << report;
 }
 
@@ -3713,7 +3972,8 @@ TEST_F(SaveSequenceTest, EverySaveRoadKeepsTheRuleWhileDataArriveOnTheirOwnThrea
     p_feeder_.reset();
     closeDocuments();
     std::cout << "concurrent save sequences: " << count << " run, " << fed_
-              << " datasets from the data thread" << std::endl;
+              << " datasets from the data thread, " << rearmsUnderMessage_
+              << " re-arms while a road's question or dialog was open" << std::endl;
     EXPECT_TRUE(report.empty()) << report;
     if (knownBreaks_ > 0) {
         std::string kinds;

@@ -121,9 +121,9 @@ using seqtest::Violation;
 // CI's fixed seed and number of sequences (a few seconds); QTX_SEQUENCE_SEED and QTX_SEQUENCE_SECONDS run
 // others by hand.
 constexpr uint64_t DEFAULT_SEED = 20260701;
-constexpr int DEFAULT_SEQUENCES = 18;
+constexpr int DEFAULT_SEQUENCES = 24;
 constexpr int DEFAULT_TRANSIENT_SEQUENCES = 40;
-constexpr int DEFAULT_CONCURRENT_SEQUENCES = 8;
+constexpr int DEFAULT_CONCURRENT_SEQUENCES = 12;
 // The datasets the pool of the concurrent suite keeps: a few failed saves overflow it.
 constexpr int CONCURRENT_POOL = 128;
 // Rules that the program of today breaks while data arrive during its saves: without QTX_SEQUENCE_STRICT=1

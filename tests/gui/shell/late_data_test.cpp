@@ -243,7 +243,7 @@ TEST_F(LateDataTest, ABatchLaterThanEveryWaitIsToldWithItsCount)
     // One more from the stopped capture's scan, handed over with that capture's number once the next one runs:
     // none of the new run's.
     ASSERT_NE(0u, stoppedRun_);
-    p_doc_->handOverTrkDataset(stoppedRun_, *harmonicsDataset(40.0f, 0.5f), 0, 0);
+    p_doc_->addTrkDataset(stoppedRun_, *harmonicsDataset(40.0f, 0.5f), 0, 0);
     ASSERT_NO_FATAL_FAILURE(expectANewRunOfItsOwn());
     EXPECT_EQ(captured - static_cast<uint64_t>(before) + 1, toldLate()) << "each told once";
 
@@ -251,8 +251,8 @@ TEST_F(LateDataTest, ABatchLaterThanEveryWaitIsToldWithItsCount)
     // to tell them at, and nothing else happens in the window. They are told all the same, by a notice that
     // counts those two alone, not what earlier notices told.
     ASSERT_FALSE(QTXMngr::getInstance()->isScanning());
-    p_doc_->handOverTrkDataset(nextRun, *harmonicsDataset(40.0f, 0.5f), 0, 0);
-    p_doc_->handOverTrkDataset(nextRun, *harmonicsDataset(40.0f, 0.5f), 0, 0);
+    p_doc_->addTrkDataset(nextRun, *harmonicsDataset(40.0f, 0.5f), 0, 0);
+    p_doc_->addTrkDataset(nextRun, *harmonicsDataset(40.0f, 0.5f), 0, 0);
     const uint64_t late = captured - static_cast<uint64_t>(before) + 3;
     ASSERT_TRUE(waitFor([&] { return toldLate() >= late; })) << ::testing::PrintToString(notices_.texts());
     EXPECT_EQ(2u, lateCounts().back()) << ::testing::PrintToString(notices_.texts());
@@ -270,10 +270,10 @@ TEST_F(LateDataTest, TwoLateCountsBeforeTheNoticeIsShownAreToldTogether)
     ASSERT_TRUE(waitFor([] { return !QTXMngr::getInstance()->isScanning(); }));
     pumpUntil([] { return false; }, 300);
     ASSERT_EQ(0u, toldLate());
-    p_doc_->handOverTrkDataset(run, *harmonicsDataset(40.0f, 0.5f), 0, 0);
-    p_doc_->handOverTrkDataset(run, *harmonicsDataset(40.0f, 0.5f), 0, 0);
+    p_doc_->addTrkDataset(run, *harmonicsDataset(40.0f, 0.5f), 0, 0);
+    p_doc_->addTrkDataset(run, *harmonicsDataset(40.0f, 0.5f), 0, 0);
     p_doc_->tellLateDatasets();
-    p_doc_->handOverTrkDataset(run, *harmonicsDataset(40.0f, 0.5f), 0, 0);
+    p_doc_->addTrkDataset(run, *harmonicsDataset(40.0f, 0.5f), 0, 0);
     p_doc_->tellLateDatasets();
     pumpUntil([] { return false; }, 300);
     EXPECT_EQ(std::vector<uint64_t>{3}, lateCounts()) << ::testing::PrintToString(notices_.texts());

@@ -453,9 +453,6 @@ TEST_F(SweepSlipsTest, SweepsCompletedWhileAFailedSavesBoxIsOpenAreSaved)
 // it writes it once, and tells of the one before it, which no save wrote.
 TEST_F(SweepSlipsTest, ASweepStoredWhileTheLastOneIsWrittenIsWrittenByTheNextSave)
 {
-    struct NoSeamAfter {
-        ~NoSeamAfter() { CQTXGUIDoc::sweepStoredSeam().store(nullptr); }
-    } noSeamAfter;
     CQTXGUIDoc* p_doc = startSweeps();
     storeSweep(p_doc, 1);
     bool once = true;
@@ -472,11 +469,9 @@ TEST_F(SweepSlipsTest, ASweepStoredWhileTheLastOneIsWrittenIsWrittenByTheNextSav
         << ::testing::PrintToString(notices_.texts());
 
     storeSweep(p_doc, 3);
-    CQTXGUIDoc::sweepStoredSeam().store([](CQTXGUIDoc* p_stored) {
-        CQTXGUIDoc::sweepStoredSeam().store(nullptr);
-        p_stored->onSweepComplete();
-    });
+    // The save comes as soon as the storing has let the contents go, before the sweep's own event.
     storeSweep(p_doc, 4);
+    p_doc->onSweepComplete();
     p_doc->onSweepComplete();
     pumpEvents();
     EXPECT_EQ(

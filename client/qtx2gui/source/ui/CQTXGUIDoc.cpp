@@ -869,13 +869,7 @@ bool CQTXGUIDoc::takesDatasetOf(unsigned run) const
     return takingStopped_.load() && (run == 0 || run == stoppedRun_.load());
 }
 
-void CQTXGUIDoc::addTrkDataset(StdDataset& dataset, int sampleCount, int minDisplayPeriodMs)
-{
-    handOverTrkDataset(0, dataset, sampleCount, minDisplayPeriodMs);
-}
-
-void CQTXGUIDoc::handOverTrkDataset(unsigned run, StdDataset& dataset, int sampleCount,
-                                    int minDisplayPeriodMs)
+void CQTXGUIDoc::addTrkDataset(unsigned run, StdDataset& dataset, int sampleCount, int minDisplayPeriodMs)
 {
     (void)sampleCount;
     // A dataset the receiver handed over is its capture's whatever the link's state: a lost link ends the
@@ -990,15 +984,6 @@ void CQTXGUIDoc::storeSweep(QTXDataPool& pool)
         return;
     const PooledBlocks<SweepDataset> blocks(pool);
     {
-        // Declared before the guard, so that it runs the seam once the guard has let the contents go.
-        struct LetGo {
-            CQTXGUIDoc* p_doc;
-            ~LetGo()
-            {
-                if (const StoredSeam seam = sweepStoredSeam().load())
-                    seam(p_doc);
-            }
-        } letGo{this};
         // The sweep and its serial change together: a save copies both under the same lock.
         std::lock_guard<CriticalSection> guard(getSweepContents()->getLock());
         getSweepContents()->replaceSweep(blocks.pointers.data(), static_cast<int>(blocks.pointers.size()),

@@ -72,10 +72,8 @@ public:
     // The door of the tracking datasets: those of the capture running, and those of the capture stopped last
     // until its stop's save has run, whatever the link's state, are taken; any other (one of a stopped capture
     // that came after its save, the receiver having answered late) is counted and told once its scan has
-    // ended. addTrkDataset is the hand-off of the capture running or stopped last.
-    void addTrkDataset(StdDataset& dataset, int sampleCount, int minDisplayPeriodMs) override;
-    void handOverTrkDataset(unsigned run, StdDataset& dataset, int sampleCount,
-                            int minDisplayPeriodMs) override;
+    // ended.
+    void addTrkDataset(unsigned run, StdDataset& dataset, int sampleCount, int minDisplayPeriodMs) override;
     void setSweepProgress(int percent) override;
     void setTdProgress(int percent) override;
     void postSweepStarted() override;
@@ -155,14 +153,6 @@ public:
     static int checkFirstLine(const std::string& path, std::string* p_why = nullptr);
     // Why a File > Save or Save As writes nothing: the data let go, already saved (and where), or none.
     std::string nothingSavedText();
-    // Runs (null: nothing) in storeSweep once the new sweep is in the contents and their lock is let go, on
-    // the storing thread; tests drive a save there.
-    using StoredSeam = void (*)(CQTXGUIDoc* p_doc);
-    static std::atomic<StoredSeam>& sweepStoredSeam()
-    {
-        static std::atomic<StoredSeam> seam{nullptr};
-        return seam;
-    }
     // The MB a save needs: (n x 165 + 281) / 1048576 + 1 for n pooled tracking datasets.
     static uint64_t requiredMB(uint64_t pooledDatasets);
     void setRunTitle();

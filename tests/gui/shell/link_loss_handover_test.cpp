@@ -42,11 +42,7 @@ class HoldingDocument : public AcqDocument {
 public:
     explicit HoldingDocument(AcqDocument& doc) : doc_(doc) {}
 
-    void addTrkDataset(StdDataset& ds, int count, int period) override
-    {
-        handOverTrkDataset(0, ds, count, period);
-    }
-    void handOverTrkDataset(unsigned run, StdDataset& ds, int count, int period) override
+    void addTrkDataset(unsigned run, StdDataset& ds, int count, int period) override
     {
         {
             std::unique_lock<std::mutex> lock(mutex_);
@@ -54,7 +50,7 @@ public:
             changed_.notify_all();
             changed_.wait(lock, [&] { return released_; });
         }
-        doc_.handOverTrkDataset(run, ds, count, period);
+        doc_.addTrkDataset(run, ds, count, period);
     }
     void setSweepProgress(int percent) override { doc_.setSweepProgress(percent); }
     void setTdProgress(int percent) override { doc_.setTdProgress(percent); }

@@ -126,7 +126,7 @@ TEST_F(AcqTest, AStopWhileAReplysSegmentsAreHandedOverKeepsTheSweepTheyComplete)
 {
     connect();
     StoppingDocument doc;
-    const SweepCfgObj cfg = sweepConfig(true);
+    SweepCfgObj cfg = sweepConfig(true);
     ASSERT_EQ(4, cfg.getNumSegments());
     scanner()->configSweep(cfg, &doc);
     // Segment 3 of 4 is in: its reply holds segment 4 as well (two segments a request).

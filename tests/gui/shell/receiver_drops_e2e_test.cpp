@@ -8,7 +8,9 @@
 
 #include "qtx2gui/qtxcomm/PollScanner.h"
 #include "qtx2gui/source/datasets/StdDocContents.h"
+#include "qtx2gui/source/regopts/TriggerOpts.h"
 #include "qtx2gui/source/ui/ShellIds.h"
+#include "support/TriggerPlans.h"
 
 using namespace shell_ids;
 

@@ -36,6 +36,7 @@
 #include "qtx2gui/source/regopts/SaveFileOpts.h"
 #include "qtx2gui/source/ui/CaptureNotices.h"
 #include "qtx2gui/source/ui/CaptureSaver.h"
+#include "qtx2gui/source/ui/LossLedger.h"
 #include "qtx2gui/source/ui/Notifier.h"
 #include "qtx2gui/source/ui/ShellIds.h"
 #include "qtx2gui/source/ui/pagesdialogs/CMsgBoxDlg.h"
@@ -103,7 +104,8 @@ TEST_F(SaveSlipsTest, TheStopSavesNothingWhileAutoSaveFails)
     const std::string blocker = refusingFolder();
     setFileOptions(blocker, true);
     CQTXGUIDoc* p_doc = document();
-    CaptureSaver saver(*p_doc);
+    LossLedger ledger(p_doc->getDocId());
+    CaptureSaver saver(*p_doc, ledger);
     addData(p_doc, 1, 3);
     CaptureSaver::Request request;
     request.mode = CQTXGUIDoc::e_smodeFree;
@@ -153,7 +155,8 @@ TEST_F(SaveSlipsTest, ANewRunKeepsTheFailureNoticeWhileItsDataWait)
     const std::string blocker = refusingFolder();
     setFileOptions(blocker, true);
     CQTXGUIDoc* p_doc = document();
-    CaptureSaver saver(*p_doc);
+    LossLedger ledger(p_doc->getDocId());
+    CaptureSaver saver(*p_doc, ledger);
     addData(p_doc, 1, 3);
     CaptureSaver::Request request;
     request.file.title = "Run";
@@ -179,9 +182,9 @@ TEST_F(SaveSlipsTest, ANewRunKeepsTheFailureNoticeWhileItsDataWait)
     EXPECT_TRUE(shown()) << "the new run's failure is told";
 
     notices_.told.clear();
-    saver.tellCleared(3);
+    ledger.add(LossLedger::e_cleared, 1, 3);
     pumpEvents();
-    saver.tellCleared(2);
+    ledger.add(LossLedger::e_cleared, 1, 2);
     pumpEvents();
     EXPECT_EQ((std::vector<std::string>{"3 datasets of the capture were cleared unsaved: auto-save is off.",
                                         "5 datasets of the capture were cleared unsaved: auto-save is off."}),

@@ -110,13 +110,19 @@ TEST_F(SaveSlipsTest, TheStopSavesNothingWhileAutoSaveFails)
     CaptureSaver::Request request;
     request.mode = CQTXGUIDoc::e_smodeFree;
     request.file.title = "Stop";
-    EXPECT_TRUE(saver.savedByStop(CQTXGUIDoc::e_docStd, true)) << "auto-save on, not failing yet";
+    // What the stop's save is judged to write, under the file options a road read at its entry.
+    const auto savedByStop = [&](bool stopComing) {
+        SaveFileOpts opts;
+        opts.load();
+        return saver.savedByStop(CQTXGUIDoc::e_docStd, stopComing, opts);
+    };
+    EXPECT_TRUE(savedByStop(true)) << "auto-save on, not failing yet";
     EXPECT_FALSE(saver.save(request).wrote);
-    EXPECT_FALSE(saver.savedByStop(CQTXGUIDoc::e_docStd, true)) << "while auto-save fails";
+    EXPECT_FALSE(savedByStop(true)) << "while auto-save fails";
     setFileOptions(captures_.path(), true);
     EXPECT_TRUE(saver.save(request).wrote);
-    EXPECT_TRUE(saver.savedByStop(CQTXGUIDoc::e_docStd, true)) << "once it works again";
-    EXPECT_FALSE(saver.savedByStop(CQTXGUIDoc::e_docStd, false)) << "no stop coming";
+    EXPECT_TRUE(savedByStop(true)) << "once it works again";
+    EXPECT_FALSE(savedByStop(false)) << "no stop coming";
 }
 
 // An auto-save names the document's path after its current file (without the counter) once it has made the

@@ -483,15 +483,16 @@ void CQTXGUIDoc::abortAcquisition()
 {
     OnScanStop();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    // The new start drops the data next: the stopped run's rest is saved first.
-    saveStoppedScan();
+    // The new start drops the data next: the stopped run's rest is saved first (under this window's start's
+    // options).
+    saveStoppedScan(p_gate_->roadOptions());
 }
 
 void CQTXGUIDoc::clearAllContents()
 {
-    // A start ends any road still under way, then lets go what no question covers.
-    p_gate_->endRoad();
+    // What no question covered goes, under the start's options; the start's road ends with it.
     p_gate_->letPooledGo();
+    p_gate_->endRoad();
     for (auto& p_contents : p_contents_) {
         p_contents->clear();
         p_contents->clearPool();
@@ -554,7 +555,8 @@ void CQTXGUIDoc::startFreeRun()
     if (scanning_.load() && scanMode_ == e_smodeFree)
         return;
     // A stop whose event has not come yet: the stopped run's rest is saved before the start drops it.
-    saveStoppedScan();
+    p_gate_->enterStart();
+    saveStoppedScan(p_gate_->roadOptions());
     if (!prepareTrackingStart(e_smodeFree))
         return;
     QTXMngr* p_mngr = QTXMngr::getInstance();
@@ -582,13 +584,11 @@ void CQTXGUIDoc::startFreeRun()
 bool CQTXGUIDoc::prepareTrackingStart(int mode)
 {
     // The defaults follow the questions: an aborted run's last save still belongs to that run.
-    if (!confirmStart(mode, mode == e_smodeFree))
+    if (!confirmStart(mode, mode == e_smodeFree) || !scannerLeftItsScan()) {
+        p_gate_->endRoad();
         return false;
-    if (!scannerLeftItsScan())
-        return false;
-    SaveFileOpts fileOpts;
-    fileOpts.load();
-    separateFiles_ = fileOpts.isTriggersToSeparateFiles();
+    }
+    separateFiles_ = p_gate_->roadOptions()->isTriggersToSeparateFiles();
     setUpScanDefaults();
     return true;
 }
@@ -597,7 +597,8 @@ void CQTXGUIDoc::startTrigger()
 {
     if (scanning_.load() && scanMode_ == e_smodeTrigger)
         return;
-    saveStoppedScan();
+    p_gate_->enterStart();
+    saveStoppedScan(p_gate_->roadOptions());
     if (!prepareTrackingStart(e_smodeTrigger))
         return;
     QTXMngr* p_mngr = QTXMngr::getInstance();
@@ -624,15 +625,16 @@ void CQTXGUIDoc::startTrigger()
 
 void CQTXGUIDoc::startSweep()
 {
-    saveStoppedScan();
+    p_gate_->enterStart();
+    saveStoppedScan(p_gate_->roadOptions());
     if (s_lastScanMode == e_smodeSweep) {
         setScanMode(e_smodeSweep);
         UpdateAllViews(nullptr, HINT_SCAN_STARTED);
     }
-    if (!confirmStart(e_smodeSweep, false))
+    if (!confirmStart(e_smodeSweep, false) || !scannerLeftItsScan()) {
+        p_gate_->endRoad();
         return;
-    if (!scannerLeftItsScan())
-        return;
+    }
     setUpScanDefaults();
     clearAllContents();
     SweepCfgOpts cfgOpts;
@@ -652,15 +654,16 @@ void CQTXGUIDoc::startTd()
 {
     if (!isTdAvailable())
         return;
-    saveStoppedScan();
+    p_gate_->enterStart();
+    saveStoppedScan(p_gate_->roadOptions());
     if (s_lastScanMode == e_smodeTd) {
         setScanMode(e_smodeTd);
         UpdateAllViews(nullptr, HINT_SCAN_STARTED);
     }
-    if (!confirmStart(e_smodeTd, false))
+    if (!confirmStart(e_smodeTd, false) || !scannerLeftItsScan()) {
+        p_gate_->endRoad();
         return;
-    if (!scannerLeftItsScan())
-        return;
+    }
     setUpScanDefaults();
     clearAllContents();
     TdCfgOpts opts;
@@ -1496,13 +1499,6 @@ void CQTXGUIDoc::reapplyOnConnect()
         break;
     }
     }
-}
-
-bool CQTXGUIDoc::isAutoSaveOn()
-{
-    SaveFileOpts opts;
-    opts.load();
-    return opts.isAutoSaveEnabled();
 }
 
 void CQTXGUIDoc::onRecallSetup()

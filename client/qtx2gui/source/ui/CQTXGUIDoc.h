@@ -204,8 +204,6 @@ public:
     unsigned getLastRun() const { return lastRun_; }
     // What the window lost, per kind and run.
     LossLedger& getLedger() { return *p_ledger_; }
-    // Whether auto-save is on, read from the stored file options now.
-    static bool isAutoSaveOn();
     FreeRunOpts getFreeRunOpts() const;
     int getAvgWindow();
     CQTXGUIView* getActiveView() const;

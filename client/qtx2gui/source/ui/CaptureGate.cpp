@@ -32,6 +32,21 @@ void CaptureGate::enterRoad()
     opts_.load();
 }
 
+void CaptureGate::enterStart()
+{
+    enterRoad();
+    // Its question is whether to clear: a re-arm meanwhile clears as it always does.
+    road_.holding = false;
+}
+
+const SaveFileOpts& CaptureGate::optionsOf(SaveFileOpts& own) const
+{
+    if (road_.open)
+        return opts_;
+    own.load();
+    return own;
+}
+
 void CaptureGate::endRoad()
 {
     releaseHeldRearms();
@@ -54,7 +69,7 @@ std::vector<int> CaptureGate::unsavedIn(unsigned which, bool stopComing)
         // that runs on does.
         if ((which & (1u << index)) == 0 || (doc_.restarting_ && index == shown && index != TRACKING))
             continue;
-        if (saver_.hasDataToSave(index) && !saver_.savedByStop(index, stopComing))
+        if (saver_.hasDataToSave(index) && !saver_.savedByStop(index, stopComing, opts_))
             unsaved.push_back(index);
     }
     return unsaved;
@@ -207,11 +222,11 @@ void CaptureGate::applyStopped(int index)
         if (saver_.hasDataToSave(TRACKING))
             saver_.dropUnsaved(TRACKING);
         ledger_.letGo(doc_.lastRun_);
-    } else if (index == TRACKING && saver_.hasDataToSave(TRACKING) &&
-               !(road_.open ? opts_.isAutoSaveEnabled() : doc_.isAutoSaveOn())) {
+    } else if (SaveFileOpts own;
+               index == TRACKING && saver_.hasDataToSave(TRACKING) && !optionsOf(own).isAutoSaveEnabled()) {
         // The apply clears the display that showed them, and no save will write them. With auto-save on, what
         // a failed save left waits for the next save, as its notice says.
-        dropPooled(UINT64_MAX, false);
+        dropPooled(UINT64_MAX, LossLedger::e_cleared);
     }
     // The apply's stop ended the road: nothing of it is held any more.
     road_.heldRearmEnd = 0;
@@ -229,28 +244,24 @@ uint64_t CaptureGate::pooledEnd() const
     return front + static_cast<uint64_t>(pooled);
 }
 
-void CaptureGate::dropPooled(uint64_t end, bool silent)
+void CaptureGate::dropPooled(uint64_t end, LossLedger::Kind cause)
 {
-    const uint64_t cleared = saver_.clearPooled(end);
-    if (!silent) {
-        const bool autoSave = road_.open ? opts_.isAutoSaveEnabled() : doc_.isAutoSaveOn();
-        ledger_.add(autoSave ? LossLedger::e_clearedUnwritten : LossLedger::e_cleared, doc_.lastRun_,
-                    cleared);
-    }
+    ledger_.add(cause, doc_.lastRun_, saver_.clearPooled(end));
 }
 
 void CaptureGate::rearm()
 {
     // What the full pool dropped before is told as a loss; the event cleared now is not one.
     saver_.tellPoolLoss();
-    if (road_.open ? opts_.isAutoSaveEnabled() : doc_.isAutoSaveOn())
+    SaveFileOpts own;
+    if (optionsOf(own).isAutoSaveEnabled())
         return;
     // The ended events go without a save, as auto-save is off, told with their count; while a question of
     // a road holds them, they stay until its answer.
     if (road_.holding)
         road_.heldRearmEnd = pooledEnd();
     else
-        dropPooled(UINT64_MAX, false);
+        dropPooled(UINT64_MAX, LossLedger::e_cleared);
 }
 
 void CaptureGate::releaseHeldRearms()
@@ -258,8 +269,9 @@ void CaptureGate::releaseHeldRearms()
     const uint64_t end = road_.heldRearmEnd;
     road_.holding = false;
     road_.heldRearmEnd = 0;
+    // Held only with auto-save off.
     if (end != 0)
-        dropPooled(end, false);
+        dropPooled(end, LossLedger::e_cleared);
 }
 
 void CaptureGate::letPooledGo()
@@ -270,8 +282,10 @@ void CaptureGate::letPooledGo()
         saver_.dropUnsaved(TRACKING);
         return;
     }
-    doc_.AutoSave(road_.open ? &opts_ : nullptr);
-    dropPooled(UINT64_MAX, false);
+    SaveFileOpts own;
+    const SaveFileOpts& opts = optionsOf(own);
+    doc_.AutoSave(&opts);
+    dropPooled(UINT64_MAX, opts.isAutoSaveEnabled() ? LossLedger::e_clearedUnwritten : LossLedger::e_cleared);
 }
 
 bool CaptureGate::confirmClear(int requestedMode, bool stopComing)
@@ -285,7 +299,7 @@ bool CaptureGate::confirmClear(int requestedMode, bool stopComing)
         // A start clears every mode's data: a hidden mode's data that no save wrote are at stake, and so are
         // the data on screen that auto-save was to write and could not (a failed save): a restart that went
         // on without a word would drop what the user was told would be saved.
-        const bool autoSave = doc_.isAutoSaveOn();
+        const bool autoSave = opts_.isAutoSaveEnabled();
         const int shown = SaveSnapshot::indexOf(doc_.scanMode_);
         for (const int index : unsavedIn(ALL_DATA, stopComing))
             ask = ask || index != shown || autoSave;
@@ -299,7 +313,10 @@ bool CaptureGate::confirmClear(int requestedMode, bool stopComing)
         return false;
     // Let go at the user's word, now: nothing of it is written later under the new run's name. What the
     // coming stop's save writes is not let go.
-    for (const int index : unsavedIn(ALL_DATA, stopComing))
+    for (const int index : unsavedIn(ALL_DATA, stopComing)) {
         saver_.dropUnsaved(index);
+        if (index == TRACKING)
+            ledger_.letGo(doc_.lastRun_);
+    }
     return true;
 }

@@ -22,10 +22,10 @@
 #include <vector>
 
 #include "qtx2gui/source/regopts/SaveFileOpts.h"
+#include "qtx2gui/source/ui/LossLedger.h"
 
 class CaptureSaver;
 class CQTXGUIDoc;
-class LossLedger;
 
 class CaptureGate {
 public:
@@ -52,6 +52,8 @@ public:
     // is asked first, then every Yes chooses its files, then each window stops its capture and settles. The
     // windows' roads end with their close or their recall (endRoad).
     static bool pass(const std::vector<CQTXGUIDoc*>& docs);
+    // A start's road begins: its options are read once, for its stop's save, its question and its clear.
+    void enterStart();
     // A start's question ("Starting a new acquisition mode will clear all data ..."): whether the start may
     // clear the data. `stopComing`: the start stops this window's capture, whose stop's save writes what it
     // can first. requestedMode -1: only what a failed save left is asked about (after the start's stop).
@@ -99,10 +101,10 @@ private:
     bool settle(unsigned which, Stop stop, Answer answer, const ChosenFiles& files);
     // The re-arms held while the question was open clear now, as they would have without it.
     void releaseHeldRearms();
-    // The pooled tracking datasets before `end` leave the window; told as cleared unless `silent`.
-    void dropPooled(uint64_t end, bool silent);
-    // The user's No: the data of the contents at `index` go, and nothing more of the acquisition is told.
-    void letGoAtNo(int index);
+    // The pooled tracking datasets before `end` leave the window, told as cleared for `cause`.
+    void dropPooled(uint64_t end, LossLedger::Kind cause);
+    // The road's options, or with no road under way `own`, read now.
+    const SaveFileOpts& optionsOf(SaveFileOpts& own) const;
     uint64_t pooledEnd() const;
 
     CQTXGUIDoc& doc_;

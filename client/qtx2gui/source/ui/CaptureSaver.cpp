@@ -111,12 +111,10 @@ bool CaptureSaver::hasDataToSave(int index, bool shown)
     return shown || (held != savedSerial_[index] && held != declinedSerial_[index]);
 }
 
-bool CaptureSaver::savedByStop(int index, bool stopComing)
+bool CaptureSaver::savedByStop(int index, bool stopComing, const SaveFileOpts& opts)
 {
     if (!stopComing || index != SaveSnapshot::indexOf(doc_.getScanMode()))
         return false;
-    SaveFileOpts opts;
-    opts.load();
     // An auto-save that fails writes nothing at the stop either: what it left is still at stake.
     return opts.isAutoSaveEnabled() && failingFolder_.empty();
 }

@@ -97,8 +97,8 @@ public:
     // saved before or not.
     bool hasDataToSave(int index, bool shown = false);
     // What the stop that the road makes (stopComing) saves of the contents at `index`: the data of the mode
-    // that runs, with auto-save on under the options the stop's save will read, and not failing.
-    bool savedByStop(int index, bool stopComing);
+    // that runs, with auto-save on under the road's options (those the stop's save will read), and not failing.
+    bool savedByStop(int index, bool stopComing, const SaveFileOpts& opts);
     // Why a File > Save or Save As of the contents at `index` writes nothing: the data on screen let go at
     // the user's word, the data already saved (and where), or no data.
     std::string nothingSavedText(int index);

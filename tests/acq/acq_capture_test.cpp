@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
+#include <vector>
 
 #include "acq/AcqFixture.h"
 #include "platform/registry/RegistryTestUtil.h"
@@ -104,6 +106,39 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(CaptureCase{"SingleSweep", true, false}, CaptureCase{"ContinuousSweep", true, true},
                     CaptureCase{"SingleRecord", false, false}, CaptureCase{"ContinuousRecord", false, true}),
     [](const testing::TestParamInfo<CaptureCase>& info) { return std::string(info.param.name); });
+
+// A document that stops the capture as the analyzer reports a sweep's progress: on the scanner thread, between
+// two segments of one reply.
+class StoppingDocument : public TestDocument {
+public:
+    std::function<void(int percent)> onProgress;
+    void setSweepProgress(int percent) override
+    {
+        TestDocument::setSweepProgress(percent);
+        if (onProgress)
+            onProgress(percent);
+    }
+};
+
+// The stop (the program's close) comes while the segments of a reply are being handed over, the last segment of
+// the sweep among them: the sweep they complete is the capture's, handed over whole before the scan ends.
+TEST_F(AcqTest, AStopWhileAReplysSegmentsAreHandedOverKeepsTheSweepTheyComplete)
+{
+    connect();
+    StoppingDocument doc;
+    SweepCfgObj cfg = sweepConfig(true);
+    ASSERT_EQ(4, cfg.getNumSegments());
+    scanner()->configSweep(cfg, &doc);
+    // Segment 3 of 4 is in: its reply holds segment 4 as well (two segments a request).
+    doc.onProgress = [&](int percent) {
+        if (percent == 75)
+            scanner()->stopScan(0);
+    };
+    ASSERT_TRUE(scanner()->startScan(e_smodeSweep));
+    // The whole sweep is measured at once, once the receiver runs: the scanner reads it in two replies.
+    ASSERT_TRUE(runUntil([&] { return !scanner()->isScanning(); }, 5000));
+    EXPECT_EQ(std::vector<int>{4}, doc.captures());
+}
 
 // Transients: the records the receiver holds, downloaded and saved (or one dropped), the status
 // cleared, the event announced once.

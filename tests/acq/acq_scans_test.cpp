@@ -3,6 +3,8 @@
 
 #include "acq/AcqFixture.h"
 
+#include <thread>
+
 #include "qtx/client/QTXCTypes.h"
 #include "qtx/source/DateTimeUtil.h"
 #include "qtx/source/SweepCfgObj.h"
@@ -325,6 +327,34 @@ TEST_F(AcqTest, AClosingConnectionLetsTheLastHandOffEndFirst)
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     doc.release();
     closer.join();
+    EXPECT_EQ(read, doc.rowCount());
+}
+
+// The connection closes while the analyzer's hand-off of the last datasets waits at the document for longer than
+// the close waits for the scan to end: the close then asks the analyzer to stop, and its hand-off still gives the
+// document every dataset read. The hand-off is let go only once the analyzer has been asked to stop.
+TEST_F(AcqTest, AnAnalyzerAskedToStopStillHandsOverEveryDatasetRead)
+{
+    connect();
+    WaitingDocument doc;
+    const StdCfgObj cfg = freeRunConfig(10);
+    const FreeRunOpts opts = saveFreeRun(20, 1000, true);
+    scanner()->configStdTracking(opts, cfg, &doc);
+    doc.startTracking(cfg, true, 0);
+    ASSERT_TRUE(scanner()->startScan(e_smodeFree));
+    ASSERT_TRUE(runUntil([&] { return host_->production().tracking >= 20; }));
+    ASSERT_TRUE(doc.waitEntered());
+    // Everything measured read: the scanner asks again and again without anything new.
+    const uint64_t packets = host_->packetCount();
+    ASSERT_TRUE(host_->waitForPacketCount(packets + 3, 10000));
+    const uint64_t read = host_->production().tracking - host_->production().droppedTracking;
+    AnalyzerThread* p_analyzer = scanner()->getAnalyzer();
+    std::thread releaser([&] {
+        waitFor([&] { return !p_analyzer->isRunning(); }, 60000);
+        doc.release();
+    });
+    mngr()->disconnect();
+    releaser.join();
     EXPECT_EQ(read, doc.rowCount());
 }
 

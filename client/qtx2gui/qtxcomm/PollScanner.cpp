@@ -49,17 +49,13 @@ bool isFullBatch(int count, int requested)
     return requested > 0 && count > 0 && count * 10 >= requested * 9;
 }
 
-void runStateSeam(PollScanner* p_scanner, PollScanner::StatePoint point)
-{
-    if (const PollScanner::StateSeam seam = PollScanner::stateSeam().load()) {
-        seam(p_scanner, point);
-    }
-}
-
 }  // namespace
 
-PollScanner::PollScanner(QTXClient* p_client, CriticalSection* p_lock)
-    : Scanner(p_client, p_lock, DAQ_RECV_BUF_SIZE)
+PollScanner::PollScanner(QTXClient* p_client, CriticalSection* p_lock, const ScanMeeting& meeting)
+    : Scanner(p_client, p_lock, DAQ_RECV_BUF_SIZE),
+      startLock_(meeting.p_lock != nullptr ? *meeting.p_lock : ownLock_),
+      startEvent_(meeting.p_start != nullptr ? *meeting.p_start : ownStart_),
+      idleEvent_(meeting.p_idle != nullptr ? *meeting.p_idle : ownIdle_)
 {
     pool_.allocBuffer(POOL_BYTES);
     p_stdData_ = new StdDataset(static_cast<uint16_t>(255));
@@ -101,7 +97,7 @@ void PollScanner::shutdown()
     // last hand-off (scanComplete), so that every dataset the receiver handed over reaches the document before
     // the threads stop.
     if (busy_.load() != 0) {
-        idleEvent_.wait(SHUTDOWN_SCAN_WAIT_MS);
+        waitForScanEnd(SHUTDOWN_SCAN_WAIT_MS);
     }
     requestStop();
     startEvent_.set();
@@ -124,7 +120,7 @@ bool PollScanner::startScan(int scanMode)
         return false;
     }
     {
-        std::lock_guard<std::mutex> guard(startLock_);
+        std::lock_guard<ScanLock> guard(startLock_);
         // A scan still under way (one whose stop has not ended it yet) is never taken for the new one: the
         // caller waits for it to end (stopScan) or says that the start could not be made.
         if (isScanning()) {
@@ -149,7 +145,25 @@ bool PollScanner::stopScan(int timeoutMs)
     interrupt();
     abort_.exchange(1);
     Thread::yield();
-    return idleEvent_.wait(timeoutMs) == Waitable::WAIT_SIGNALLED;
+    return waitForScanEnd(timeoutMs);
+}
+
+bool PollScanner::waitForScanEnd(int timeoutMs)
+{
+    const int first = timeoutMs < 0 ? WAIT_TOLD_AFTER_MS : std::min(timeoutMs, WAIT_TOLD_AFTER_MS);
+    if (idleEvent_.wait(first) == Waitable::WAIT_SIGNALLED) {
+        return true;
+    }
+    if (timeoutMs >= 0 && timeoutMs <= first) {
+        return false;
+    }
+    // The receiver has not answered the scan's last request yet: the window waits, and says why.
+    QTXMngr* p_mngr = QTXMngr::getInstance();
+    p_mngr->tellWait(WAITING_TEXT, true);
+    const bool ended =
+        idleEvent_.wait(timeoutMs < 0 ? timeoutMs : timeoutMs - first) == Waitable::WAIT_SIGNALLED;
+    p_mngr->tellWait(ended ? std::string() : std::string(NOT_ANSWERED_TEXT), false);
+    return ended;
 }
 
 void PollScanner::run()
@@ -158,13 +172,11 @@ void PollScanner::run()
     bool firstRefusal = true;
     while (isRunning()) {
         {
-            std::lock_guard<std::mutex> guard(startLock_);
+            std::lock_guard<ScanLock> guard(startLock_);
             if (startEvent_.wait(0) != Waitable::WAIT_SIGNALLED) {
-                runStateSeam(this, e_stateClearing);
                 busy_.exchange(0);
             }
         }
-        runStateSeam(this, e_stateSleeping);
         traceFormat("PollScanner::run() - sleeping...\n");
         startEvent_.wait(Waitable::INFINITE_WAIT);
         if (!isRunning()) {
@@ -267,9 +279,8 @@ void PollScanner::scanComplete()
     }
     reportDropped();
     {
-        std::lock_guard<std::mutex> guard(startLock_);
+        std::lock_guard<ScanLock> guard(startLock_);
         busy_.exchange(0);
-        runStateSeam(this, e_stateIdling);
         idleEvent_.set();
     }
     Thread::yield();
@@ -570,8 +581,8 @@ bool PollScanner::scanFreeRun()
                 waitingShown = false;
                 bool transientSeen = false;
                 // A batch the receiver handed over is the capture's, whole: a stop that came while it was on its
-                // way ends the capture after it.
-                while (isRunning() && pool_.get(p_stdData_)) {
+                // way, or the shutdown of a lost link, ends the capture after it.
+                while (pool_.get(p_stdData_)) {
                     const bool transient = stampTrackingDataset(previous);
                     if (endedByChange_) {
                         break;
@@ -679,7 +690,7 @@ bool PollScanner::scanTriggered()
             }
             bool transientSeen = false;
             // A batch the receiver handed over is the capture's, whole (see scanFreeRun).
-            while (isRunning() && pool_.get(p_stdData_)) {
+            while (pool_.get(p_stdData_)) {
                 const bool transient = stampTrackingDataset(previous);
                 if (endedByChange_) {
                     break;
@@ -835,7 +846,10 @@ bool PollScanner::scanSegments(bool sweep)
             p_daqCls->getDatasets(&pool_, p_data, wanted);
         }
         int taken = 0;
-        while (abort_.load() == 0 && isRunning() && pool_.get(p_data)) {
+        // The segments the receiver handed over are the capture's, whole: a stop (the program's close) that
+        // came while they were on their way ends the capture after them, so that a sweep they complete is
+        // stored before the stop's save.
+        while (pool_.get(p_data)) {
             ++taken;
             uint32_t status = p_data->getStatus();
             if ((status & STATUS_CFG_CHANGED) == 0) {

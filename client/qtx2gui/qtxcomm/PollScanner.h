@@ -32,6 +32,26 @@ class StdDataset;
 class SweepDataset;
 class TdDataset;
 
+// The start lock of a polling scanner (see PollScanner::startLock_): a plain mutex.
+class ScanLock {
+public:
+    virtual ~ScanLock() = default;
+    virtual void lock() { mutex_.lock(); }
+    virtual void unlock() { mutex_.unlock(); }
+
+private:
+    std::mutex mutex_;
+};
+
+// What a start, the scanner thread and a stop meet on: the start lock, the start event that releases the thread
+// into a scan and the idle event that ends a scan. A scanner makes its own of each one not given here; one given
+// outlives the scanner.
+struct ScanMeeting {
+    ScanLock* p_lock = nullptr;
+    ManualEvent* p_start = nullptr;
+    ManualEvent* p_idle = nullptr;
+};
+
 class PollScanner : public Scanner {
 public:
     static constexpr int DAQ_RECV_BUF_SIZE = 26000;
@@ -41,6 +61,13 @@ public:
     static constexpr int NO_DATA_MS = 3000;
     // How long the shutdown waits for a scan under way to end once the link is closed.
     static constexpr int SHUTDOWN_SCAN_WAIT_MS = 2000;
+    // A wait for a scan's end that lasts longer than this says what it waits for (QTXMngr::tellWait).
+    static constexpr int WAIT_TOLD_AFTER_MS = 250;
+    static constexpr const char* WAITING_TEXT =
+        "Waiting for the QTX2 to answer the last request of the stopped acquisition...";
+    static constexpr const char* NOT_ANSWERED_TEXT =
+        "The QTX2 has not answered the last request of the stopped acquisition: the acquisition ends once it "
+        "answers.";
     static constexpr uint32_t STATUS_CFG_CHANGED = 0x10;
     static constexpr uint32_t STATUS_TRANSIENT_WAITING = 0x200000;
     // The supervisor's warning word: the receiver dropped datasets (its queue overflowed). It stays set until
@@ -72,21 +99,8 @@ public:
     static constexpr unsigned IDS_TRANSIENT = 61269;
     static constexpr unsigned IDS_CFG_CHANGED = 61292;
 
-    PollScanner(QTXClient* p_client, CriticalSection* p_lock);
+    PollScanner(QTXClient* p_client, CriticalSection* p_lock, const ScanMeeting& meeting = {});
     ~PollScanner() override;
-
-    // The points of the scanner thread at which the state seam runs: in scanComplete between the end of the
-    // busy mark and the idle signal, and at the top of the run loop between the test for a pending start and
-    // the clear of the busy mark (both with the start lock held), then just before the thread sleeps until a
-    // start (without it).
-    enum StatePoint { e_stateIdling, e_stateClearing, e_stateSleeping };
-    // Runs (null: nothing) on the scanner thread at each StatePoint; tests start or watch a scan there.
-    using StateSeam = void (*)(PollScanner* p_scanner, StatePoint point);
-    static std::atomic<StateSeam>& stateSeam()
-    {
-        static std::atomic<StateSeam> seam{nullptr};
-        return seam;
-    }
 
     void run() override;
     // Starts the analyzer's thread and sets the DAQ method 0; false when anything failed.
@@ -135,6 +149,9 @@ public:
 private:
     // The poll period's sleep between two requests of a scan loop.
     void sleepPollPeriod(int ms);
+    // Waits up to timeoutMs (negative: without limit) for the scan under way to end; true when it did. A wait
+    // longer than WAIT_TOLD_AFTER_MS is told while it lasts, and then what came of it.
+    bool waitForScanEnd(int timeoutMs);
     // A failure's message with errno's text when it does not hold it yet.
     static std::string withCause(const std::string& message, int err);
     // Writes the record read last under `name` in the data folder when its own folder refused it; true when
@@ -207,12 +224,15 @@ private:
     // signal) and the run loop's clear of the busy mark each run whole under this lock, so that no start falls
     // between two steps of another: an idle signal always belongs to the last start, and a start's busy mark
     // stays until its scan ends. Never held while waiting for an event or calling out of the scanner.
-    std::mutex startLock_;
+    ScanLock ownLock_;
+    ManualEvent ownStart_;
+    ManualEvent ownIdle_;
+    ScanLock& startLock_;
     std::atomic<int32_t> busy_{0};
     std::atomic<int32_t> abort_{0};
     QTXDataPool pool_;
-    ManualEvent startEvent_;
-    ManualEvent idleEvent_;
+    ManualEvent& startEvent_;
+    ManualEvent& idleEvent_;
     int pollsPerReport_ = 0;
     int pollsSinceReport_ = 0;
     int lastReported_ = 0;

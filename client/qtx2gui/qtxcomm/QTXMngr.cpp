@@ -137,6 +137,13 @@ void QTXMngr::showMessage(const std::string& text)
     }
 }
 
+void QTXMngr::tellWait(const std::string& text, bool waiting)
+{
+    if (waitSink_) {
+        waitSink_(text, waiting);
+    }
+}
+
 void QTXMngr::setMessageSink(MessageSink sink)
 {
     messageSink_ = std::move(sink);

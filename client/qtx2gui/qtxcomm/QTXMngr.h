@@ -210,8 +210,16 @@ public:
     // when the receiver said so without a count; empty when nothing was dropped.
     std::string getReceiverDropsText() const;
 
+    // What the user-interface thread waits for while a wait for the receiver lasts more than a moment, shown
+    // where the user sees it at once (the window is busy meanwhile): waiting true with the text of the wait;
+    // then waiting false, with what is true once the wait is over (empty: what was shown before the wait).
+    using WaitSink = std::function<void(const std::string& text, bool waiting)>;
+    // User-interface thread; nothing without a sink.
+    void tellWait(const std::string& text, bool waiting);
+
     // --- seams of the shell and the tests ---
     void setMessageSink(MessageSink sink);
+    void setWaitSink(WaitSink sink) { waitSink_ = std::move(sink); }
     void setFreeSpaceQuery(FreeSpaceQuery query);
     void setSysPageFactory(SysPageFactory factory);
     // null: a plain SerialPort.
@@ -277,6 +285,7 @@ private:
     std::atomic<bool> autoSave_{false};
     bool serial_ = false;
     MessageSink messageSink_;
+    WaitSink waitSink_;
     FreeSpaceQuery freeSpace_;
     SysPageFactory pageFactory_;
     SerialPortMaker serialPortMaker_;

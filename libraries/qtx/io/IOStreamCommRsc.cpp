@@ -98,8 +98,10 @@ void IOStreamCommRsc::open()
         throw IOStreamAlreadyOpenExc(newDebugInfo(__FILE__, __LINE__));
     if (p_listener_ == nullptr)
         createListener();
-    // A listener that ended by itself is joined before it runs again.
+    // A listener that ended by itself is joined before it runs again; what the last link left unread is not
+    // this one's.
     p_listener_->stop();
+    inBuf_.clear(true, 0);
     p_listener_->start();
 }
 
@@ -219,7 +221,9 @@ IOStreamCommRsc::WaitEnd IOStreamCommRsc::takeArriving(unsigned char* buf, int c
 
 int IOStreamCommRsc::read(unsigned char* buf, int count, int timeoutMs)
 {
-    throwIfClosed();
+    // What the listener stored before the link ended is still read; only a read that needs more fails.
+    if (!isOpen() && inBuf_.getCount() == 0)
+        throw IOStreamClosedExc(newDebugInfo(__FILE__, __LINE__));
     if (count < 1)
         return 0;
     int got = 0;
@@ -240,7 +244,7 @@ int IOStreamCommRsc::read(unsigned char* buf, int count, int timeoutMs)
 
 int IOStreamCommRsc::readNoThrow(unsigned char* buf, int count, int timeoutMs)
 {
-    if (!isOpen())
+    if (!isOpen() && inBuf_.getCount() == 0)
         return -1;
     if (count < 1)
         return 0;

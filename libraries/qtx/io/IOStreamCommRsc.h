@@ -29,7 +29,8 @@ public:
     int write(const unsigned char* buf, int count, int timeoutMs) override;
     int writeNoThrow(const unsigned char* buf, int count, int timeoutMs) override;
     // Returns count once count bytes were taken out of the FIFO, taking them as they arrive, so
-    // that a block larger than the FIFO passes through it. IOStreamClosedExc when closed or when
+    // that a block larger than the FIFO passes through it. Bytes that arrived before the link ended
+    // are still read. IOStreamClosedExc when closed with fewer bytes buffered than asked, or when
     // the link ends while waiting; TimeoutIOExc ("Time=%dms, numAvail=%d,bytesToRead=%d,
     // bytesRead=%d") after timeoutMs (negative: no limit), the bytes already taken being lost.
     int read(unsigned char* buf, int count, int timeoutMs) override;

@@ -76,7 +76,8 @@ void InputStreamListener::stopBySelf(StopReason reason)
     listening_.store(false);
     // The resource counts as closed from here on (isOpen reads the running flag).
     setRunning(false);
-    p_inBuf_->clear(true, 0);
+    if (reason == e_lstFIFOOverflow)
+        p_inBuf_->clear(true, 0);
     ManualEvent* dataAvailable = p_inBuf_->getEvent();
     if (dataAvailable != nullptr)
         dataAvailable->set();

@@ -51,7 +51,9 @@ public:
 private:
     // Waits while the FIFO is full; false when it stayed full for the whole grace time.
     bool waitForSpace();
-    // The loop ends by itself: the reader is woken to an empty FIFO and gets IOStreamClosedExc.
+    // The loop ends by itself and wakes the reader. What arrived whole before a peer's close or a read error
+    // stays in the FIFO for the reader to take (the host's last reply is data like any other); after an
+    // overflow the FIFO is emptied, its bytes no longer being the stream.
     void stopBySelf(StopReason reason);
 
     InputStream* p_ips_;

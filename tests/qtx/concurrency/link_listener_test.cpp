@@ -145,6 +145,27 @@ TEST_F(ListenerTest, PeerCloseWakesTheReaderAndCallsBackOnce)
     EXPECT_THROW(rsc_->available(), IOStreamClosedExc);
 }
 
+// The host's last reply arrives whole and the host closes the connection before the reader gets to it: the
+// listener has stopped and called back by the time the read comes, and the reply is read all the same; only a
+// read that needs more than arrived finds the link closed.
+TEST_F(ListenerTest, AReplyReceivedWholeBeforeThePeerClosedIsStillRead)
+{
+    openResource(256);
+    const auto bytes = pattern(10, 7);
+    pair_.send(bytes);
+    pair_.closePeer();
+    ASSERT_TRUE(eventually([] { return g_disconnects.load() == 1; }));
+    ASSERT_FALSE(rsc_->isListening());
+    std::vector<uint8_t> got(4);
+    ASSERT_EQ(4, rsc_->read(got.data(), 4, 1000));
+    std::vector<uint8_t> rest(6);
+    ASSERT_EQ(6, rsc_->readNoThrow(rest.data(), 6, 1000));
+    got.insert(got.end(), rest.begin(), rest.end());
+    EXPECT_EQ(bytes, got);
+    EXPECT_THROW(rsc_->read(got.data(), 1, 1000), IOStreamClosedExc);
+    EXPECT_EQ(-1, rsc_->readNoThrow(got.data(), 1, 1000));
+}
+
 TEST_F(ListenerTest, LocalCloseWakesTheReaderWithoutCallback)
 {
     openResource(256);

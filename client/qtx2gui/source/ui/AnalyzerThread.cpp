@@ -330,13 +330,14 @@ void AnalyzerThread::postDisplayUpdate()
 
 void AnalyzerThread::freeRunLoop()
 {
+    // A dataset the scanner pooled is the capture's: the thread's stop ends its waiting, never a hand-off.
     Guard handOff(handOffLock_);
-    while (accepting_ != 0 && p_doc_ != nullptr && abort_.load() == 0 && isRunning()) {
+    while (accepting_ != 0 && p_doc_ != nullptr && abort_.load() == 0) {
         const int n = takeBatch();
         if (n == 0) {
             break;
         }
-        for (int k = 0; k < n && abort_.load() == 0 && isRunning(); ++k) {
+        for (int k = 0; k < n && abort_.load() == 0; ++k) {
             p_doc_->addTrkDataset(run_, *batch_[static_cast<size_t>(k)], sampleCount_, minDisplayPeriod_);
             ++sampleCount_;
             ++blockCount_;
@@ -374,8 +375,7 @@ void AnalyzerThread::handOverPooled()
 {
     Guard handOff(handOffLock_);
     const auto handing = [&] {
-        return scanMode_ == e_smodeTrigger && abort_.load() == 0 && isRunning() && accepting_ != 0 &&
-               p_doc_ != nullptr;
+        return scanMode_ == e_smodeTrigger && abort_.load() == 0 && accepting_ != 0 && p_doc_ != nullptr;
     };
     while (handing()) {
         const int n = takeBatch();
@@ -772,8 +772,15 @@ bool AnalyzerThread::stopAndWait(int timeoutMs, bool abort)
             }
         }
     }
-    // A hand-off still under way (the wait ran out) ends before the document hears that the scan stopped.
+    // A hand-off still under way (the wait ran out) ends before the document hears that the scan stopped, and
+    // what the thread has not taken yet (it was stopped, or has not run since the scanner's last signal) is
+    // handed over here: every dataset the scanner pooled reaches the document before its scan-stopped event.
     BothLocks guard(handOffLock_, lock_);
+    if (p_doc_ != nullptr && scanMode_ == e_smodeFree) {
+        freeRunLoop();
+    } else if (p_doc_ != nullptr && scanMode_ == e_smodeTrigger) {
+        handOverPooled();
+    }
     if (scanMode_ == e_smodeSweep || scanMode_ == e_smodeTd) {
         // The sweep's memory goes back; the next sweep sizes its own.
         useTrackingBuffer();

@@ -99,6 +99,7 @@ CMainFrame::CMainFrame()
     p_debugThread_ = std::make_unique<DebugClientThread>();
 
     p_mngr->setMessageSink([this](const std::string& text) { warn(text); });
+    p_mngr->setWaitSink([this](const std::string& text, bool waiting) { showWait(text, waiting); });
     p_mngr->setSysPageFactory(QTXMngr::SysPageFactory{
         [](int index) -> void* {
             return index == QTXMngr::e_syspageArcDetect ? new CArcDetectPage : nullptr;
@@ -114,6 +115,7 @@ CMainFrame::~CMainFrame()
     QTXMngr* p_mngr = QTXMngr::getInstance();
     p_mngr->releaseInstance();
     p_mngr->disconnect();
+    p_mngr->setWaitSink(nullptr);
     if (p_debugThread_->isLogging())
         p_debugThread_->stopLog();
     p_connDlg_.reset();
@@ -396,6 +398,19 @@ void CMainFrame::setMessagePane(UINT stringId)
     SetMessageText(LoadStringOr(stringId, MSG_STRING_LOAD_ERROR));
 }
 
+void CMainFrame::showWait(const std::string& text, bool waiting)
+{
+    CStatusBar* p_bar = GetMessageBar();
+    if (p_bar == nullptr || p_bar->GetSafeHwnd() == nullptr)
+        return;
+    if (waiting && !waitShown_)
+        beforeWait_ = p_bar->GetPaneText(0);
+    SetMessageText(waiting || !text.empty() ? text : beforeWait_);
+    waitShown_ = waiting;
+    // Painted now: the window handles nothing else until the wait is over.
+    p_bar->UpdateWindow();
+}
+
 void CMainFrame::showInfoBox(UINT stringId, UINT icon)
 {
     MessageBox(LoadStringOr(stringId, MSG_STRING_LOAD_ERROR), AfxGetAppName(), MB_OK | icon);
@@ -525,11 +540,10 @@ void CMainFrame::registerHandlers()
     });
     onMessage(UWM_STATUS_BOX_CLOSED, [this](WPARAM wParam, LPARAM) -> LRESULT {
         if (wParam == 0) {
-            // Cancel: the connection stays closed and the pane says how to open one. The disconnect
-            // step's "Ready" is posted, so it is set here first and then replaced.
+            // Cancel: the connection stays closed and the pane says how to open one.
             QTXMngr::getInstance()->disconnect();
             stopStep();
-            setMessagePane(IDS_NOT_CONNECTED);
+            tellConnectionStep(IDS_NOT_CONNECTED);
         }
         return 1;
     });

@@ -89,6 +89,12 @@ private:
     void reconnectionCycle();
     void setMessagePane(UINT stringId);
     void showInfoBox(UINT stringId, UINT icon);
+    // The manager's wait sink: the message pane says what the window waits for, painted at once, and then what
+    // is true after the wait.
+    void showWait(const std::string& text, bool waiting);
+    // The message pane's text after a connection step: posted, so that it lands after what the workers the
+    // step stopped had posted before (a scan's stop, "Ready").
+    void tellConnectionStep(UINT stringId);
     // The connection manager's message sink: its texts answer what the user did (a sheet's apply, a
     // connection), so each is a box over the dialog the user works in, capture or none.
     void warn(const std::string& text);
@@ -136,6 +142,9 @@ private:
     // The loss of the link has been told since the last connection was made: the scanner that finds it and the
     // link's own event (or the heartbeat) tell one loss once between them.
     bool linkLossTold_ = false;
+    // A wait for the receiver is shown in the message pane, which said beforeWait_ until then.
+    bool waitShown_ = false;
+    std::string beforeWait_;
 };
 
 // The program-wide saving window that the capture document shows while it writes a file.

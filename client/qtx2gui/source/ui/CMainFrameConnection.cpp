@@ -114,11 +114,16 @@ void CMainFrame::stopStep()
     stopTimer();
 }
 
+void CMainFrame::tellConnectionStep(UINT stringId)
+{
+    getNotifier().postStatusText(stringId);
+}
+
 void CMainFrame::disconnectStep()
 {
     QTXMngr::getInstance()->disconnect();
     stopStep();
-    getNotifier().postStatusText(IDS_READY);
+    tellConnectionStep(IDS_READY);
 }
 
 void CMainFrame::setStatusBoxTexts(bool retry)
@@ -183,7 +188,7 @@ void CMainFrame::OnConnectionOpen()
     });
     ok = ok && p_mngr->isConnected();
     if (ok) {
-        setMessagePane(IDS_CONNECTED);
+        tellConnectionStep(IDS_CONNECTED);
         p_statusBox_->setButtonsEnabled(TRUE);
         p_statusBox_->close();
         // A warning that the connection was lost, still on show, is untrue from now on; a later loss is news.
@@ -283,7 +288,7 @@ void CMainFrame::onCommEvent()
         getNotifier().postConnectionLost(IDS_CONNECTION_LOST);
         return;
     }
-    setMessagePane(IDS_RECONNECTING);
+    tellConnectionStep(IDS_RECONNECTING);
     reconnectionCycle();
 }
 

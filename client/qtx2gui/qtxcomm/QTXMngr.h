@@ -168,10 +168,6 @@ public:
     // A notice's owner is the capture document whose notice it is (its id), 0 for the program's: each
     // owner's notices of a kind have a window of their own, and only the owner's withdrawal touches them.
     void postNotice(int kind, const std::string& text, unsigned owner = 0);
-    // A notice whose count is its own, not a running one (`textOf` gives its text for a count): one of the
-    // kind still waiting to be shown takes the sum of both counts instead of losing the first to the second.
-    using CountText = std::string (*)(uint64_t count);
-    void postCountNotice(int kind, uint64_t count, CountText textOf, unsigned owner = 0);
     // What the owner's last notice of this kind said holds no more (saves work again, a new run starts): its
     // window goes, and a notice of the kind still waiting is dropped; the message pane keeps what was said.
     // Any thread; the main frame takes it in order with the notices.
@@ -271,8 +267,6 @@ private:
         std::string text;
         bool withdrawn = false;  // a withdrawal of the kind, not a notice
         unsigned owner = 0;
-        uint64_t count = 0;  // of a notice whose count is its own (textOf set)
-        CountText textOf = nullptr;
     };
     std::deque<WaitingNotice> warningTexts_;
     std::string transientOutcome_;

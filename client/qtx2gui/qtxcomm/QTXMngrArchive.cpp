@@ -59,23 +59,6 @@ void QTXMngr::postNotice(int kind, const std::string& text, unsigned owner)
     getNotifier().postMessage(UWM_SHOW_WARNING_MSG, WARNING_TEXT_WAITING, 0);
 }
 
-void QTXMngr::postCountNotice(int kind, uint64_t count, CountText textOf, unsigned owner)
-{
-    {
-        std::lock_guard<CriticalSection> guard(textLock_);
-        for (auto& waiting : warningTexts_) {
-            if (waiting.kind == kind && waiting.owner == owner && !waiting.withdrawn &&
-                waiting.textOf == textOf) {
-                waiting.count += count;
-                waiting.text = textOf(waiting.count);  // already announced
-                return;
-            }
-        }
-        warningTexts_.push_back(WaitingNotice{kind, textOf(count), false, owner, count, textOf});
-    }
-    getNotifier().postMessage(UWM_SHOW_WARNING_MSG, WARNING_TEXT_WAITING, 0);
-}
-
 void QTXMngr::withdrawNotice(int kind, unsigned owner)
 {
     {

@@ -212,13 +212,7 @@ TEST_F(ConfigTest, WhatTheReceiverCannotTakeIsRefusedAndChangesNothing)
     down.stop = 10000000;
     down.step = 100000;
     SweepCfgObj downward(down);
-    SweepCfgAttr onePoint;
-    onePoint.start = 1000000;
-    onePoint.stop = 100000000;
-    onePoint.step = 100000;
-    onePoint.stepMode = 1;
-    onePoint.numPts = 1;
-    SweepCfgObj logOnePoint(onePoint);
+    SweepCfgObj logOnePoint(SweepCfgAttr{1000000, 100000000, 100000, 300000, 0, {}, e_qtxStepModeLog, 1});
     const MCT_DateAndTime feb29 = {2021, 2, 29, 12, 0, 0, 0, 0};
     uint8_t badDate[16];
     writeDateAndTime(badDate, 16, &feb29);

@@ -5,9 +5,14 @@
 #include <memory>
 #include <string>
 
+#include "qtx2gui/source/regopts/CQTXGUISetupDoc.h"
+#include "qtx2gui/source/regopts/FreeRunOpts.h"
 #include "qtx2gui/source/regopts/GraphOpts.h"
 #include "qtx2gui/source/regopts/GraphRules.h"
 #include "qtx2gui/source/regopts/SpectralOpts.h"
+#include "qtx2gui/source/regopts/SweepCfgOpts.h"
+#include "qtx2gui/source/regopts/TrackingRules.h"
+#include "qtx2gui/source/regopts/TriggerOpts.h"
 #include "qtxcomm/regopts/RegOptsTestUtil.h"
 
 namespace {
@@ -38,7 +43,7 @@ Loaded loadGraph(const char* section, const ValueRange* p_range)
 }
 
 template <class Record>
-Loaded loadSpectral(int (Record::*get)() const)
+Loaded loadCount(int (Record::*get)() const)
 {
     auto p_opts = std::make_unique<Record>();
     p_opts->load();
@@ -46,7 +51,85 @@ Loaded loadSpectral(int (Record::*get)() const)
     return {std::move(p_opts), n};
 }
 
+// Recalls the setup file at path; the recall's error, empty when it was recalled.
+std::string recall(const std::string& path)
+{
+    class Prompt : public SetupFilePrompt {
+    public:
+        explicit Prompt(std::string path) : path_(std::move(path)) {}
+        bool promptSaveFile(std::string& out) override { return answer(out); }
+        bool promptRecallFile(std::string& out) override { return answer(out); }
+
+    private:
+        bool answer(std::string& out)
+        {
+            out = path_;
+            return true;
+        }
+        std::string path_;
+    } prompt(path);
+    CQTXGUISetupDoc doc(prompt);
+    if (doc.saveSetup() != e_setupDone)
+        return "not saved: " + doc.getLastError();
+    return doc.recallSetup() == e_setupDone ? std::string() : doc.getLastError();
+}
+
 }  // namespace
+
+// Every stored value an option page edits, at each of its bounds, one past each, 0 and the largest value its
+// type holds: the load takes the value or the nearest bound with a notice, and a setup holding it is recalled
+// or refused whole with the page's warning for that value.
+TEST_F(StoredRangesTest, EveryStoredValueIsHeldToItsPagesRangeByTheLoadAndTheRecall)
+{
+    struct Stored {
+        const char* section;
+        const char* key;
+        const ValueRange& range;
+        std::function<Loaded()> load;
+    };
+    const Stored values[] = {
+        {TIME_GRAPH_OPTS_SECTION, "NumPts", TIME_PLOT_POINTS,
+         [] { return loadGraph(TIME_GRAPH_OPTS_SECTION, &TIME_PLOT_POINTS); }},
+        {SMITH_CHART_OPTS_SECTION, "NumPts", SMITH_CHART_POINTS,
+         [] { return loadGraph(SMITH_CHART_OPTS_SECTION, &SMITH_CHART_POINTS); }},
+        {"PeakLocatorOpts", "NumPeaks", PEAK_COUNT, [] { return loadCount(&PeakLocatorOpts::getNumPeaks); }},
+        {"SmoothingOpts", "WinSize", SMOOTHING_WINDOW, [] { return loadCount(&SmoothingOpts::getWinSize); }},
+        {"SmoothingOpts", "NumPasses", SMOOTHING_PASSES,
+         [] { return loadCount(&SmoothingOpts::getNumPasses); }},
+        {"SweepAvgOpts", "WinSize", SWEEPS_TO_AVERAGE, [] { return loadCount(&SweepAvgOpts::getWinSize); }},
+        {"FreeRunOpts", "NumSamples", FREE_RUN_DATASETS,
+         [] { return loadCount(&FreeRunOpts::getNumSamples); }},
+        {"FreeRunOpts", "AvgPowerTime", FREE_RUN_AVG_POWER_TIME,
+         [] { return loadCount(&FreeRunOpts::getAvgPowerTime); }},
+        {"FreeRunOpts", "DisplayDataRate", FREE_RUN_DISPLAY_RATE,
+         [] { return loadCount(&FreeRunOpts::getDisplayDataRate); }},
+        {"TriggerOpts", "PreTrigWin", PRE_TRIGGER_DATASETS,
+         [] { return loadCount(&TriggerOpts::getPreTrigWin); }},
+    };
+    const std::string path = dir_.file("setup.reg");
+    for (const Stored& v : values) {
+        const ValueRange& r = v.range;
+        const int64_t edges[] = {r.min, r.min - 1, r.max, r.max + 1, 0, INT_MAX};
+        for (const int64_t stored : edges) {
+            SCOPED_TRACE(std::string(v.section) + " " + v.key + " " + std::to_string(stored));
+            storeInt(v.section, v.key, static_cast<int>(stored));
+            const Loaded loaded = v.load();
+            const bool inRange = stored >= r.min && stored <= r.max;
+            EXPECT_EQ(inRange ? stored : (stored < r.min ? r.min : r.max), loaded.value);
+            const auto& found = loaded.record->getOutOfRange();
+            ASSERT_EQ(inRange ? 0u : 1u, found.size());
+            const std::string refusal = recall(path);
+            if (inRange) {
+                EXPECT_EQ("", refusal);
+            } else {
+                EXPECT_EQ(stored, found[0].stored);
+                EXPECT_EQ("The setup was not recalled: " + r.warning(r, stored), refusal);
+            }
+            // Each row stores one value at a time: the next starts from a value in range.
+            storeInt(v.section, v.key, static_cast<int>(r.min));
+        }
+    }
+}
 
 // A value the store holds outside the range of its page is loaded as the page's nearest bound, and the record
 // says which value it was, its page and the bound taken; a value at a bound is taken without a word.
@@ -62,10 +145,10 @@ TEST_F(StoredRangesTest, AStoredValueOutsideItsPagesRangeLoadsAsTheNearestBound)
     };
     const auto timePlot = [] { return loadGraph(TIME_GRAPH_OPTS_SECTION, &TIME_PLOT_POINTS); };
     const auto smith = [] { return loadGraph(SMITH_CHART_OPTS_SECTION, &SMITH_CHART_POINTS); };
-    const auto peaks = [] { return loadSpectral(&PeakLocatorOpts::getNumPeaks); };
-    const auto window = [] { return loadSpectral(&SmoothingOpts::getWinSize); };
-    const auto passes = [] { return loadSpectral(&SmoothingOpts::getNumPasses); };
-    const auto sweeps = [] { return loadSpectral(&SweepAvgOpts::getWinSize); };
+    const auto peaks = [] { return loadCount(&PeakLocatorOpts::getNumPeaks); };
+    const auto window = [] { return loadCount(&SmoothingOpts::getWinSize); };
+    const auto passes = [] { return loadCount(&SmoothingOpts::getNumPasses); };
+    const auto sweeps = [] { return loadCount(&SweepAvgOpts::getWinSize); };
     const Case cases[] = {
         {TIME_GRAPH_OPTS_SECTION, "NumPts", INT_MAX, timePlot, 20000,
          "The stored setting \"number of points\" of the Time Plot page (2147483647) is outside the range the "

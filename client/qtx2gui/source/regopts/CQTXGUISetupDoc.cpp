@@ -160,14 +160,14 @@ std::string CQTXGUISetupDoc::refusalOf(const std::string& path, const SetupLimit
         return prefix + text;
     TriggerOpts trigger;
     trigger.load();
+    if (std::string text = outOfRange(trigger); !text.empty())
+        return text;
     if (std::string text = stepListRefusal(trigger.getStoredSteps()); !text.empty())
         return prefix + text;
     // The trigger page shows the maximum time to collect as a whole number of seconds.
     if (std::string text = autoResetRefusal(
             trigger.isAutoResetTrigger(), static_cast<int64_t>(std::min(trigger.getAboveThreshSec(), 1e18)));
         !text.empty())
-        return prefix + text;
-    if (std::string text = preTriggerRefusal(trigger.getPreTrigWin()); !text.empty())
         return prefix + text;
     StdCfgObj tracking;
     loadRecord(STD_CFG_SECTION, tracking);
@@ -179,6 +179,8 @@ std::string CQTXGUISetupDoc::refusalOf(const std::string& path, const SetupLimit
         return prefix + text;
     FreeRunOpts freeRun;
     freeRun.load();
+    if (std::string text = outOfRange(freeRun); !text.empty())
+        return text;
     if (std::string text = displayRateRefusal(normalizeDisplayDataRate(freeRun.getDisplayDataRate()),
                                               limits.tracking.minDisplayRateMs);
         !text.empty())

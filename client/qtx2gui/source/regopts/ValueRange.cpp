@@ -13,6 +13,12 @@ std::string outOfRangeNotice(const OutOfRange& found)
            " is used.";
 }
 
+std::string betweenWarning(const ValueRange& range, int64_t value)
+{
+    return "The " + std::string(range.what) + " (" + std::to_string(value) + ") must be between " +
+           std::to_string(range.min) + " and " + std::to_string(range.max) + ".";
+}
+
 bool firstTelling(const OutOfRange& found)
 {
     static std::mutex lock;

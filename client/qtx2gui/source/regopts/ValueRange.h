@@ -21,6 +21,10 @@ struct ValueRange {
     std::string refusal(int64_t value) const { return holds(value) ? std::string() : warning(*this, value); }
 };
 
+// The warning of a page that words no range of its own: "The <value's name> (<value>) must be between <min>
+// and <max>."
+std::string betweenWarning(const ValueRange& range, int64_t value);
+
 // A value a record's load found outside its range, with the bound it took instead.
 struct OutOfRange {
     const ValueRange* range = nullptr;

@@ -67,9 +67,8 @@ void SweepCfgOpts::load()
     const SweepCfgAttr stored = SweepCfgObj::storedAttr(p_props);
     stored_ = SweepSetting{stored.start, stored.stop,  stored.step, stored.stepMode == e_qtxStepModeLinear,
                            fixed,        stored.numPts};
-    // A linear sweep's points as the configuration runs them, its step held to the step range.
     loadRefusal_ = sweepPointsRefusal(!stored_.linear, fixed, stored_.count,
-                                      calcNumPts(stored.start, stored.stop, clampSweepStep(stored.step)));
+                                      calcNumPts(stored.start, stored.stop, stored.step));
     if (!loadRefusal_.empty()) {
         return;
     }

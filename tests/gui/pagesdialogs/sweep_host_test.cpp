@@ -2,11 +2,10 @@
 // as the count the page shows, and a count that makes no sweep is refused on the page, before anything is
 // sent.
 
-#include <memory>
 #include <string>
 
-#include "common/net/Reachability.h"
 #include "common/sys/CriticalSection.h"
+#include "gui/pagesdialogs/PageHost.h"
 #include "gui/pagesdialogs/PagesTestSupport.h"
 #include "qtx/client/QTXCTypes.h"
 #include "qtx/source/SweepCfgObj.h"
@@ -15,7 +14,6 @@
 #include "qtx2gui/source/ui/pagesdialogs/CSweepScanPage.h"
 #include "qtx2host/lib/HostInstrument.h"
 #include "qtx2host/lib/HostState.h"
-#include "qtx2host/lib/StandInHost.h"
 
 namespace {
 
@@ -23,33 +21,21 @@ class SweepHostTest : public PagesTest {
 protected:
     void SetUp() override
     {
-        setReachabilityCheck([](const char*) { return 0; });
-        StandInHostOptions opts;
-        opts.port = 0;
-        host_ = std::make_unique<StandInHost>(opts);
-        host_->start();
-        ASSERT_GT(host_->port(), 0);
-        QTXMngr::getInstance()->setConnectDelayMs(0);
-        QTXMngr::getInstance()->connectSocket("127.0.0.1", host_->port());
-        ASSERT_TRUE(QTXMngr::getInstance()->isConnected());
+        ASSERT_NO_FATAL_FAILURE(link_.start());
+        ASSERT_NO_FATAL_FAILURE(link_.connect());
     }
-    void TearDown() override
-    {
-        QTXMngr::getInstance()->disconnect();
-        host_->stop();
-        setReachabilityCheck(nullptr);
-    }
+    void TearDown() override { link_.stop(); }
 
     // The sweep the receiver holds in force: its point count.
     uint32_t hostPoints()
     {
-        CriticalSectionGuard hold(host_->state().lock());
-        auto* p_cfg =
-            static_cast<SweepCfgObj*>(host_->state().instrument().config(e_qtxclsSweepCfg)->current.get());
+        HostState& state = link_.host().state();
+        CriticalSectionGuard hold(state.lock());
+        auto* p_cfg = static_cast<SweepCfgObj*>(state.instrument().config(e_qtxclsSweepCfg)->current.get());
         return p_cfg->getNumSweepPts();
     }
 
-    std::unique_ptr<StandInHost> host_;
+    PageHost link_;
 };
 
 // Each row is typed into the page as the user types it and applied; a taken sweep is sent to the receiver

@@ -14,6 +14,7 @@
 #include "qtx2gui/source/ui/pagesdialogs/CSmoothingPage.h"
 #include "qtx2gui/source/ui/pagesdialogs/CSweepPropertySheet.h"
 #include "qtx2gui/source/ui/pagesdialogs/CTimePage.h"
+#include "qtx2gui/source/ui/pagesdialogs/CTriggerPage.h"
 
 namespace {
 
@@ -112,5 +113,22 @@ TEST_F(StoredRangesPagesTest, TheFreeRunPageTakesStoredValuesOutsideItsRangeAsTh
     });
     EXPECT_EQ("2", rate);
     EXPECT_EQ("2 milliseconds", runTime);
+    EXPECT_TRUE(warnings().empty());
+}
+
+// The document reloads the trigger page's options when it opens: a stored pre-trigger count beyond the page's
+// 500 comes in as 500 and is said once, however often the options are read again.
+TEST_F(StoredRangesPagesTest, TheTriggerPageTakesAStoredCountBeyondItsRangeAsTheBoundAndSaysItOnce)
+{
+    storeInt("TriggerOpts", "PreTrigWin", 2000000001);
+    CTriggerPage page;
+    page.reload();
+    EXPECT_EQ(500, page.getTriggerOpts()->getPreTrigWin());
+    EXPECT_EQ(
+        (std::vector<std::string>{
+            "The stored setting \"number of pre-trigger datasets\" of the Trigger page (2000000001) is outside "
+            "the range the page accepts (0 to 500); 500 is used."}),
+        warnings());
+    page.reload();
     EXPECT_TRUE(warnings().empty());
 }

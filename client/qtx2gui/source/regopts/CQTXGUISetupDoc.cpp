@@ -22,7 +22,6 @@
 #include "qtx2gui/source/regopts/SpectralOpts.h"
 #include "qtx2gui/source/regopts/SweepCfgOpts.h"
 #include "qtx2gui/source/regopts/TdCfgOpts.h"
-#include "qtx2gui/source/regopts/TdRules.h"
 #include "qtx2gui/source/regopts/TrackingRules.h"
 #include "qtx2gui/source/regopts/TriggerOpts.h"
 
@@ -143,7 +142,7 @@ std::string CQTXGUISetupDoc::refusalOf(const std::string& path, const SetupLimit
         if (record.getOutOfRange().empty())
             return {};
         const OutOfRange& found = record.getOutOfRange().front();
-        return prefix + found.range->refusal(found.stored);
+        return prefix + pageRefusal(found);
     };
     SweepAvgOpts sweepAvg;
     sweepAvg.load();
@@ -191,8 +190,8 @@ std::string CQTXGUISetupDoc::refusalOf(const std::string& path, const SetupLimit
         return prefix + text;
     TdCfgOpts td;
     td.load();
-    if (std::string text = tdRefusal(td); !text.empty())
-        return prefix + text;
+    if (std::string text = outOfRange(td); !text.empty())
+        return text;
     GraphOpts timePlot;
     timePlot.setSection(TIME_GRAPH_OPTS_SECTION);
     timePlot.setPointRange(&TIME_PLOT_POINTS);

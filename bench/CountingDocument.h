@@ -12,7 +12,7 @@ namespace benchhost {
 
 class CountingDocument : public SilentDocument {
 public:
-    void addTrkDataset(StdDataset& ds, int, int) override
+    void addTrkDataset(unsigned, StdDataset& ds, int, int) override
     {
         // The numbers are set before the count that makes them readable.
         const uint32_t seq = sequenceOf(ds);

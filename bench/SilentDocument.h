@@ -10,7 +10,7 @@ namespace benchhost {
 
 class SilentDocument : public AcqDocument {
 public:
-    void addTrkDataset(StdDataset&, int, int) override {}
+    void addTrkDataset(unsigned, StdDataset&, int, int) override {}
     void setSweepProgress(int) override {}
     void setTdProgress(int) override {}
     void postSweepStarted() override {}

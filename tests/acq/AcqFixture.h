@@ -117,7 +117,7 @@ struct TrkRow {
 // contents, complete sweeps and records as their segment counts.
 class TestDocument : public AcqDocument {
 public:
-    void addTrkDataset(StdDataset& ds, int, int) override
+    void addTrkDataset(unsigned, StdDataset& ds, int, int) override
     {
         TrkRow row;
         const StdHeader* p_hdr = ds.getHeaderPtr();
@@ -285,7 +285,7 @@ private:
 // A document whose hand-off stops at its first dataset until the test lets it go on.
 class WaitingDocument : public TestDocument {
 public:
-    void addTrkDataset(StdDataset& ds, int count, int period) override
+    void addTrkDataset(unsigned run, StdDataset& ds, int count, int period) override
     {
         {
             std::unique_lock<std::mutex> lock(mutex_);
@@ -293,7 +293,7 @@ public:
             changed_.notify_all();
             changed_.wait(lock, [&] { return released_; });
         }
-        TestDocument::addTrkDataset(ds, count, period);
+        TestDocument::addTrkDataset(run, ds, count, period);
     }
     bool waitEntered()
     {

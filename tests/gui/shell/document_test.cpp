@@ -209,7 +209,7 @@ TEST_F(DocumentTest, TrackingRefreshWaitsForTheDisplayPeriodAndAtLeast100Ms)
     };
     for (const Step& s : steps) {
         g_now = s.now;
-        p_doc->addTrkDataset(ds, 0, s.periodMs);
+        p_doc->addTrkDataset(p_doc->getLiveRun(), ds, 0, s.periodMs);
         EXPECT_EQ(s.refreshed ? refresh : std::vector<WORD>{}, posts.taken())
             << s.periodMs << " ms at " << s.now;
     }
@@ -217,7 +217,7 @@ TEST_F(DocumentTest, TrackingRefreshWaitsForTheDisplayPeriodAndAtLeast100Ms)
 
     // Outside the tracking modes the dataset is dropped.
     p_doc->setScanMode(2);
-    p_doc->addTrkDataset(ds, 0, 20);
+    p_doc->addTrkDataset(p_doc->getLiveRun(), ds, 0, 20);
     EXPECT_EQ(8, static_cast<int>(p_doc->getStdContents()->getNumSamples()));
 }
 
@@ -413,10 +413,10 @@ TEST_F(DocumentTest, ANextEventsDatasetsPastTheHeldLimitAreCountedAndTold)
     std::unique_ptr<StdDataset> p_ds = harmonicsDataset(40.0f, 0.7f);
     p_doc->TriggerEnd(true);  // nothing pumped: the end waits for its save
     for (size_t i = 0; i < CQTXGUIDoc::MAX_HELD_DATASETS; ++i)
-        p_doc->addTrkDataset(*p_ds, 0, 20);
+        p_doc->addTrkDataset(p_doc->getLiveRun(), *p_ds, 0, 20);
     EXPECT_FALSE(p_mngr->takeWarningText(text)) << "at the limit: " << text;
-    p_doc->addTrkDataset(*p_ds, 0, 20);
-    p_doc->addTrkDataset(*p_ds, 0, 20);
+    p_doc->addTrkDataset(p_doc->getLiveRun(), *p_ds, 0, 20);
+    p_doc->addTrkDataset(p_doc->getLiveRun(), *p_ds, 0, 20);
     ASSERT_TRUE(p_mngr->takeWarningText(text));
     EXPECT_NE(std::string::npos, text.find(": 2 datasets lost since the start.")) << text;
     EXPECT_FALSE(p_mngr->takeWarningText(text)) << "one warning holds the count: " << text;

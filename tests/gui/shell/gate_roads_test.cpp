@@ -174,8 +174,8 @@ protected:
 
 // Mode > Options while a free run runs with auto-save off: Yes to "Save changes to ...?" writes, into the file
 // chosen, what came while the Save As dialog was open and what came after, until the apply stopped the capture;
-// No lets go what was there at the answer, and what came after it is told as cleared when the apply clears the
-// display. Nothing is left in a pool the window no longer shows. Pages that refuse after the question apply
+// No lets go everything the apply's stop ends, what came after the answer too, and tells nothing: the user let
+// the capture go. Nothing is left in a pool the window no longer shows. Pages that refuse after the question apply
 // nothing: the capture runs on and nothing of it is lost.
 TEST_F(GateRoadsTest, TheTrackingSheetsQuestionAccountsForEveryDatasetUntilTheApplysStop)
 {
@@ -270,12 +270,9 @@ TEST_F(GateRoadsTest, TheTrackingSheetsQuestionAccountsForEveryDatasetUntilTheAp
             EXPECT_FALSE(p_doc->isScanning());
             EXPECT_EQ(0u, rows);
             EXPECT_EQ(0, pooled) << "datasets left in a pool the window does not show";
-            // Let go at the answer, and told: every dataset of the capture is one or the other.
-            const uint64_t told = measuredForCapture() - atAnswer;
-            ASSERT_FALSE(cleared.empty()) << "the datasets that came after the answer were not told";
-            EXPECT_EQ(std::to_string(told) +
-                          " datasets of the capture were cleared unsaved: auto-save is off.",
-                      cleared.back());
+            EXPECT_GT(measuredForCapture(), atAnswer) << "no dataset came after the answer";
+            EXPECT_TRUE(cleared.empty())
+                << "the user's No told as a loss: " << ::testing::PrintToString(cleared);
         }
         p_doc->getStdContents()->clearPool();
         p_doc->SetModifiedFlag(FALSE);
@@ -442,9 +439,9 @@ TEST_F(GateRoadsTest, CancelInTheMainWindowsCloseDialogLeavesTheCaptureRunning)
 }
 
 // Recall Setup asks every window first, then opens every Save As dialog: a window answered No goes on capturing
-// while another window's dialog is open. What it held at the No goes at the user's word; what came after the
-// answer was not asked about, and is told as cleared (auto-save off), not dropped without a word.
-TEST_F(GateRoadsTest, DatasetsAfterAWindowsNoAtAGateOfSeveralWindowsAreTold)
+// while another window's dialog is open. What came after the answer goes with what it held: the No let go the
+// window's capture, whose road stops it, and the user is told of no loss.
+TEST_F(GateRoadsTest, DatasetsAfterAWindowsNoAtAGateOfSeveralWindowsGoWithIt)
 {
     CQTXGUIDoc* p_stopped = nullptr;
     ASSERT_NO_FATAL_FAILURE(startConnected(p_stopped));
@@ -484,10 +481,7 @@ TEST_F(GateRoadsTest, DatasetsAfterAWindowsNoAtAGateOfSeveralWindowsAreTold)
     EXPECT_FALSE(p_running->isScanning());
     EXPECT_EQ(0, p_running->getStdContents()->getNumPooled());
     ASSERT_GE(afterNo, 2u);
-    EXPECT_EQ((std::vector<std::string>{std::to_string(afterNo) +
-                                        " datasets of the capture were cleared unsaved: auto-save is off."}),
-              notices.texts(QTXMngr::NOTICE_DATA_CLEARED))
-        << ::testing::PrintToString(notices.texts());
+    EXPECT_EQ(std::vector<std::string>{}, notices.texts(QTXMngr::NOTICE_DATA_CLEARED));
 }
 
 // A trigger window closed while its capture waits for an event, or while it collects one, with an auto-save

@@ -15,6 +15,7 @@
 #include "qtx/client/QTXCTypes.h"
 #include "qtx2gui/source/datasets/StdDocContents.h"
 #include "qtx2gui/source/regopts/FreeRunOpts.h"
+#include "qtx2gui/source/ui/LossLedger.h"
 #include "qtx2gui/source/ui/ShellIds.h"
 #include "qtx2gui/source/ui/pagesdialogs/CConnectionDlg.h"
 
@@ -170,14 +171,8 @@ protected:
         return counts;
     }
 
-    // What the notices told of datasets that came after their capture's save: each notice tells its own.
-    uint64_t toldLate() const
-    {
-        uint64_t told = 0;
-        for (const uint64_t count : lateCounts())
-            told += count;
-        return told;
-    }
+    // What the window told of datasets that came after their capture's save: each run's total, once.
+    uint64_t toldLate() const { return p_doc_->getLedger().total(LossLedger::e_late); }
 
     uint32_t rate_ = 0;
     uint64_t base_ = 0;
@@ -243,19 +238,24 @@ TEST_F(LateDataTest, ABatchLaterThanEveryWaitIsToldWithItsCount)
     // One more from the stopped capture's scan, handed over with that capture's number once the next one runs:
     // none of the new run's.
     ASSERT_NE(0u, stoppedRun_);
-    p_doc_->handOverTrkDataset(stoppedRun_, *harmonicsDataset(40.0f, 0.5f), 0, 0);
+    p_doc_->addTrkDataset(stoppedRun_, *harmonicsDataset(40.0f, 0.5f), 0, 0);
     ASSERT_NO_FATAL_FAILURE(expectANewRunOfItsOwn());
     EXPECT_EQ(captured - static_cast<uint64_t>(before) + 1, toldLate()) << "each told once";
 
     // Two from the next run's scan after its stop's save, once the scanner has left it: no scan end is left
-    // to tell them at, and nothing else happens in the window. They are told all the same, by a notice that
-    // counts those two alone, not what earlier notices told.
+    // to tell them at, and nothing else happens in the window. They are told all the same, each run's total
+    // once: the stopped run's, and the next run's two.
     ASSERT_FALSE(QTXMngr::getInstance()->isScanning());
-    p_doc_->handOverTrkDataset(nextRun, *harmonicsDataset(40.0f, 0.5f), 0, 0);
-    p_doc_->handOverTrkDataset(nextRun, *harmonicsDataset(40.0f, 0.5f), 0, 0);
+    p_doc_->addTrkDataset(nextRun, *harmonicsDataset(40.0f, 0.5f), 0, 0);
+    p_doc_->addTrkDataset(nextRun, *harmonicsDataset(40.0f, 0.5f), 0, 0);
     const uint64_t late = captured - static_cast<uint64_t>(before) + 3;
-    ASSERT_TRUE(waitFor([&] { return toldLate() >= late; })) << ::testing::PrintToString(notices_.texts());
-    EXPECT_EQ(2u, lateCounts().back()) << ::testing::PrintToString(notices_.texts());
+    const std::string shown =
+        LossLedger::text(LossLedger::e_late, captured - static_cast<uint64_t>(before) + 1) + "\n\n" +
+        LossLedger::text(LossLedger::e_late, 2);
+    EXPECT_TRUE(waitFor([&] {
+        const std::vector<std::string> texts = notices_.texts(QTXMngr::NOTICE_LATE_DATASETS);
+        return !texts.empty() && texts.back() == shown;
+    })) << ::testing::PrintToString(notices_.texts());
     EXPECT_EQ(late, toldLate());
 }
 
@@ -270,11 +270,9 @@ TEST_F(LateDataTest, TwoLateCountsBeforeTheNoticeIsShownAreToldTogether)
     ASSERT_TRUE(waitFor([] { return !QTXMngr::getInstance()->isScanning(); }));
     pumpUntil([] { return false; }, 300);
     ASSERT_EQ(0u, toldLate());
-    p_doc_->handOverTrkDataset(run, *harmonicsDataset(40.0f, 0.5f), 0, 0);
-    p_doc_->handOverTrkDataset(run, *harmonicsDataset(40.0f, 0.5f), 0, 0);
-    p_doc_->tellLateDatasets();
-    p_doc_->handOverTrkDataset(run, *harmonicsDataset(40.0f, 0.5f), 0, 0);
-    p_doc_->tellLateDatasets();
+    p_doc_->addTrkDataset(run, *harmonicsDataset(40.0f, 0.5f), 0, 0);
+    p_doc_->addTrkDataset(run, *harmonicsDataset(40.0f, 0.5f), 0, 0);
+    p_doc_->addTrkDataset(run, *harmonicsDataset(40.0f, 0.5f), 0, 0);
     pumpUntil([] { return false; }, 300);
     EXPECT_EQ(std::vector<uint64_t>{3}, lateCounts()) << ::testing::PrintToString(notices_.texts());
 }

@@ -626,12 +626,12 @@ TEST_F(QuestionsFirstTest, CancelInAnyWindowLeavesEveryWindowAsItWasWhenTheMainW
     pumpEvents();
 }
 
-// A trigger window's event that ends and re-arms while another window's question is still open: with
-// auto-save off the re-arm clears the ended event and tells its count, as it does at any other time, since
-// the first window's answer takes effect only once every window has answered. Whatever the answers then,
-// the re-arm's datasets are told once. The next event's dataset came after the first window's No: when the road
-// goes on it is told as cleared too (in the same running count), since no answer covered it.
-TEST_F(QuestionsFirstTest, AReArmWhileAnotherWindowsQuestionIsOpenTellsItsClearedDatasetsOnce)
+// A trigger window's event that ends and re-arms while another window's question is still open, the first
+// window having answered No: the gate holds the ended event until every window has answered. When the road
+// goes on, the No lets go the ended event and the next event's dataset with the rest of the capture, and tells
+// nothing; Cancel in the second window leaves the capture as it was, and the re-arm clears then as it would
+// have, told once with its count, the next event's dataset kept.
+TEST_F(QuestionsFirstTest, AReArmWhileAnotherWindowsQuestionIsOpenClearsOnlyWhenTheRoadIsCancelled)
 {
     struct Case {
         const char* name;
@@ -667,11 +667,13 @@ TEST_F(QuestionsFirstTest, AReArmWhileAnotherWindowsQuestionIsOpenTellsItsCleare
         pumpEvents();
         EXPECT_EQ(2, questions) << ::testing::PrintToString(boxes_.texts());
         const std::vector<std::string> told = notices.texts(QTXMngr::NOTICE_DATA_CLEARED);
-        ASSERT_EQ(1u, told.size()) << ::testing::PrintToString(told);
-        EXPECT_EQ(0u, told[0].find(c.goesOn ? "3 datasets of the capture were cleared unsaved"
-                                            : "2 datasets of the capture were cleared unsaved"))
-            << told[0];
-        // The next event's dataset: let go (told) when the road goes on, else kept.
+        if (c.goesOn) {
+            EXPECT_EQ(std::vector<std::string>{}, told);
+        } else {
+            ASSERT_EQ(1u, told.size()) << ::testing::PrintToString(told);
+            EXPECT_EQ(0u, told[0].find("2 datasets of the capture were cleared unsaved")) << told[0];
+        }
+        // The next event's dataset: let go when the road goes on, else kept.
         EXPECT_EQ(c.goesOn ? 0 : 1, p_first->getStdContents()->getNumPooled());
         EXPECT_EQ(c.goesOn ? 0 : 2, p_second->getStdContents()->getNumPooled());
         if (p_first->isScanning())

@@ -68,8 +68,8 @@ TEST_P(CaptureLimitTest, DatasetsBeyondThePoolSlotAreRefusedNamingTheLimit)
         ASSERT_TRUE(dataset.addRecord(&rec));
     }
     const bool fits = records <= StdDocContents::POOL_RECORDS;
-    document()->addTrkDataset(dataset, 0, 0);
-    document()->addTrkDataset(dataset, 0, 0);
+    document()->addTrkDataset(document()->getLiveRun(), dataset, 0, 0);
+    document()->addTrkDataset(document()->getLiveRun(), dataset, 0, 0);
     command(ID_MODE_STOP);
     ASSERT_TRUE(waitFor([&] { return !document()->isScanning(); }));
     pumpEvents();

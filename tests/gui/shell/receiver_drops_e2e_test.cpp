@@ -2,12 +2,14 @@
 // stalls): the main frame's status bar shows the count in a pane of its own while the capture runs, as it
 // grows, and after the stop, whatever the message pane says then; the next capture starts from none.
 #include "ShellFixture.h"
+#include "support/TriggerPlans.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 
 #include "qtx2gui/qtxcomm/PollScanner.h"
 #include "qtx2gui/source/datasets/StdDocContents.h"
+#include "qtx2gui/source/regopts/TriggerOpts.h"
 #include "qtx2gui/source/ui/ShellIds.h"
 
 using namespace shell_ids;

@@ -654,7 +654,7 @@ TEST_F(SaveRoadsTest, DatasetsArrivingDuringSavesAreEachWrittenOnce)
     auto handOver = [p_doc, &next] {
         const std::unique_ptr<StdDataset> p_ds =
             harmonicsDataset(static_cast<float>(next.fetch_add(1)), 0.5f);
-        p_doc->addTrkDataset(*p_ds, 0, 0);
+        p_doc->addTrkDataset(p_doc->getLiveRun(), *p_ds, 0, 0);
     };
     static std::function<void()> s_duringClose;
     s_duringClose = [&handOver] {

@@ -1212,7 +1212,7 @@ protected:
         const uint32_t before = p_contents->getNumSamples();
         const bool connected = QTXMngr::getInstance()->isConnected();
         const bool scanning = d.p_doc->isScanning();
-        d.p_doc->addTrkDataset(*p_ds, 0, d.displayPeriodMs);
+        d.p_doc->addTrkDataset(d.p_doc->getLiveRun(), *p_ds, 0, d.displayPeriodMs);
         if (p_contents->getNumSamples() == before && !d.gated)
             model_.refused[id] = !connected ? "with the link lost"
                                  : scanning ? "while its capture ran"

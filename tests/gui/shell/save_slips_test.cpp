@@ -36,6 +36,7 @@
 #include "qtx2gui/source/regopts/SaveFileOpts.h"
 #include "qtx2gui/source/ui/CaptureNotices.h"
 #include "qtx2gui/source/ui/CaptureSaver.h"
+#include "qtx2gui/source/ui/LossLedger.h"
 #include "qtx2gui/source/ui/Notifier.h"
 #include "qtx2gui/source/ui/ShellIds.h"
 #include "qtx2gui/source/ui/pagesdialogs/CMsgBoxDlg.h"
@@ -103,18 +104,25 @@ TEST_F(SaveSlipsTest, TheStopSavesNothingWhileAutoSaveFails)
     const std::string blocker = refusingFolder();
     setFileOptions(blocker, true);
     CQTXGUIDoc* p_doc = document();
-    CaptureSaver saver(*p_doc);
+    LossLedger ledger(p_doc->getDocId());
+    CaptureSaver saver(*p_doc, ledger);
     addData(p_doc, 1, 3);
     CaptureSaver::Request request;
     request.mode = CQTXGUIDoc::e_smodeFree;
     request.file.title = "Stop";
-    EXPECT_TRUE(saver.savedByStop(CQTXGUIDoc::e_docStd, true)) << "auto-save on, not failing yet";
+    // What the stop's save is judged to write, under the file options a road read at its entry.
+    const auto savedByStop = [&](bool stopComing) {
+        SaveFileOpts opts;
+        opts.load();
+        return saver.savedByStop(CQTXGUIDoc::e_docStd, stopComing, opts);
+    };
+    EXPECT_TRUE(savedByStop(true)) << "auto-save on, not failing yet";
     EXPECT_FALSE(saver.save(request).wrote);
-    EXPECT_FALSE(saver.savedByStop(CQTXGUIDoc::e_docStd, true)) << "while auto-save fails";
+    EXPECT_FALSE(savedByStop(true)) << "while auto-save fails";
     setFileOptions(captures_.path(), true);
     EXPECT_TRUE(saver.save(request).wrote);
-    EXPECT_TRUE(saver.savedByStop(CQTXGUIDoc::e_docStd, true)) << "once it works again";
-    EXPECT_FALSE(saver.savedByStop(CQTXGUIDoc::e_docStd, false)) << "no stop coming";
+    EXPECT_TRUE(savedByStop(true)) << "once it works again";
+    EXPECT_FALSE(savedByStop(false)) << "no stop coming";
 }
 
 // An auto-save names the document's path after its current file (without the counter) once it has made the
@@ -153,7 +161,8 @@ TEST_F(SaveSlipsTest, ANewRunKeepsTheFailureNoticeWhileItsDataWait)
     const std::string blocker = refusingFolder();
     setFileOptions(blocker, true);
     CQTXGUIDoc* p_doc = document();
-    CaptureSaver saver(*p_doc);
+    LossLedger ledger(p_doc->getDocId());
+    CaptureSaver saver(*p_doc, ledger);
     addData(p_doc, 1, 3);
     CaptureSaver::Request request;
     request.file.title = "Run";
@@ -179,9 +188,9 @@ TEST_F(SaveSlipsTest, ANewRunKeepsTheFailureNoticeWhileItsDataWait)
     EXPECT_TRUE(shown()) << "the new run's failure is told";
 
     notices_.told.clear();
-    saver.tellCleared(3);
+    ledger.add(LossLedger::e_cleared, 1, 3);
     pumpEvents();
-    saver.tellCleared(2);
+    ledger.add(LossLedger::e_cleared, 1, 2);
     pumpEvents();
     EXPECT_EQ((std::vector<std::string>{"3 datasets of the capture were cleared unsaved: auto-save is off.",
                                         "5 datasets of the capture were cleared unsaved: auto-save is off."}),
@@ -453,9 +462,6 @@ TEST_F(SweepSlipsTest, SweepsCompletedWhileAFailedSavesBoxIsOpenAreSaved)
 // it writes it once, and tells of the one before it, which no save wrote.
 TEST_F(SweepSlipsTest, ASweepStoredWhileTheLastOneIsWrittenIsWrittenByTheNextSave)
 {
-    struct NoSeamAfter {
-        ~NoSeamAfter() { CQTXGUIDoc::sweepStoredSeam().store(nullptr); }
-    } noSeamAfter;
     CQTXGUIDoc* p_doc = startSweeps();
     storeSweep(p_doc, 1);
     bool once = true;
@@ -472,11 +478,9 @@ TEST_F(SweepSlipsTest, ASweepStoredWhileTheLastOneIsWrittenIsWrittenByTheNextSav
         << ::testing::PrintToString(notices_.texts());
 
     storeSweep(p_doc, 3);
-    CQTXGUIDoc::sweepStoredSeam().store([](CQTXGUIDoc* p_stored) {
-        CQTXGUIDoc::sweepStoredSeam().store(nullptr);
-        p_stored->onSweepComplete();
-    });
+    // The save comes as soon as the storing has let the contents go, before the sweep's own event.
     storeSweep(p_doc, 4);
+    p_doc->onSweepComplete();
     p_doc->onSweepComplete();
     pumpEvents();
     EXPECT_EQ(

@@ -42,7 +42,7 @@ protected:
     {
         const std::unique_ptr<StdDataset> p_ds = harmonicsDataset(static_cast<float>(volts), 0.5f);
         for (int i = 0; i < count; ++i)
-            p_doc->addTrkDataset(*p_ds, 0, 20);
+            p_doc->addTrkDataset(p_doc->getLiveRun(), *p_ds, 0, 20);
     }
 
     // The rows (harmonic-1 volts) of every block of every capture file, file by file in name order.

@@ -14,18 +14,12 @@ class AcqDocument {
 public:
     virtual ~AcqDocument() = default;
 
-    // Appends a tracking dataset of the acquisition running, or of the one stopped last until its stop's save
-    // has run, and refreshes the views at most every max(minDisplayPeriodMs, 100) ms. The sample count is not
-    // read.
-    virtual void addTrkDataset(StdDataset& dataset, int sampleCount, int minDisplayPeriodMs) = 0;
     // The analyzer's hand-off of a tracking dataset read by the scan of acquisition `run` (the number the scan
-    // was started with, 0: none): as addTrkDataset, for the acquisition of that number.
-    virtual void handOverTrkDataset(unsigned run, StdDataset& dataset, int sampleCount,
-                                    int minDisplayPeriodMs)
-    {
-        (void)run;
-        addTrkDataset(dataset, sampleCount, minDisplayPeriodMs);
-    }
+    // was started with): appended to the contents while that acquisition runs, or while it is the one stopped
+    // last and its stop's save has not run; the views are refreshed at most every max(minDisplayPeriodMs, 100)
+    // ms. The sample count is not read.
+    virtual void addTrkDataset(unsigned run, StdDataset& dataset, int sampleCount,
+                               int minDisplayPeriodMs) = 0;
     // Percent of the current sweep or record received; posts the progress event.
     virtual void setSweepProgress(int percent) = 0;
     virtual void setTdProgress(int percent) = 0;

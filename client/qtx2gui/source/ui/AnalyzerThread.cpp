@@ -337,8 +337,7 @@ void AnalyzerThread::freeRunLoop()
             break;
         }
         for (int k = 0; k < n && abort_.load() == 0 && isRunning(); ++k) {
-            p_doc_->handOverTrkDataset(run_, *batch_[static_cast<size_t>(k)], sampleCount_,
-                                       minDisplayPeriod_);
+            p_doc_->addTrkDataset(run_, *batch_[static_cast<size_t>(k)], sampleCount_, minDisplayPeriod_);
             ++sampleCount_;
             ++blockCount_;
             const bool limited = !freeRunOpts_.isContinuousScan();
@@ -452,7 +451,7 @@ void AnalyzerThread::addTriggeredDataset(StdDataset& ds)
         lastTriggerId_ = id;
     }
     if (abort_.load() == 0 && p_doc_ != nullptr) {
-        p_doc_->handOverTrkDataset(run_, ds, sampleCount_, minDisplayPeriod_);
+        p_doc_->addTrkDataset(run_, ds, sampleCount_, minDisplayPeriod_);
     }
 }
 

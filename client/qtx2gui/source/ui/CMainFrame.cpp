@@ -324,9 +324,6 @@ bool CMainFrame::routeDocumentEvent(WPARAM wParam, LPARAM lParam)
     case DN_TRK_REFRESH:
         p_doc->UpdateAllViews(nullptr, HINT_TRK_REFRESH);
         return true;
-    case DN_LATE_DATASETS:
-        p_doc->tellLateDatasets();
-        return true;
     case DN_STOP_SCAN:
         stopAcquisitions();
         return true;

@@ -1,5 +1,7 @@
 #include "qtx2gui/source/ui/CQTXGUIDoc.h"
+#include "qtx2gui/source/ui/CaptureGate.h"
 #include "qtx2gui/source/ui/CaptureSaver.h"
+#include "qtx2gui/source/ui/LossLedger.h"
 
 #include <algorithm>
 #include <cassert>
@@ -89,7 +91,9 @@ CQTXGUIDoc::CQTXGUIDoc()
     s_docCounter = static_cast<WORD>(s_docCounter == 65535 ? 1 : s_docCounter + 1);
     docId_ = s_docCounter;
     scanMode_ = s_lastScanMode;
-    p_saver_ = std::make_unique<CaptureSaver>(*this);
+    p_ledger_ = std::make_unique<LossLedger>(docId_);
+    p_saver_ = std::make_unique<CaptureSaver>(*this, *p_ledger_);
+    p_gate_ = std::make_unique<CaptureGate>(*this, *p_saver_, *p_ledger_);
     p_contents_[e_docStd] = std::make_unique<StdDocContents>();
     p_contents_[e_docSweep] = std::make_unique<SweepDocContents>();
     p_contents_[e_docTd] = std::make_unique<TdDocContents>();
@@ -101,8 +105,10 @@ CQTXGUIDoc::CQTXGUIDoc()
     // Applying a sheet's acquisition pages drops the mode's data: asked before the sheet stores anything.
     // The sheet's pages may still refuse after the question: the stop comes with the apply, which changes no
     // file option, so that its save runs as judged.
-    p_scanSheet_->setApplyCheck([this] { return offerUnsavedData(TRACKING_DATA, Stop::later); });
-    p_sweepSheet_->setApplyCheck([this] { return offerUnsavedData(SWEEP_DATA, Stop::later); });
+    p_scanSheet_->setApplyCheck(
+        [this] { return p_gate_->offer(CaptureGate::TRACKING_DATA, CaptureGate::Stop::later); });
+    p_sweepSheet_->setApplyCheck(
+        [this] { return p_gate_->offer(CaptureGate::SWEEP_DATA, CaptureGate::Stop::later); });
     p_workStd_ = std::make_unique<StdDataset>(STD_WORK_RECORDS);
     p_workSweep_ = std::make_unique<SweepDataset>(SWEEP_WORK_POINTS);
     p_workTd_ = std::make_unique<TdDataset>(SWEEP_WORK_POINTS);
@@ -189,7 +195,8 @@ void CQTXGUIDoc::registerCommands()
         CSaveFileDlg dlg;
         // Its OK applies the tracking configuration again, which clears the tracking data.
         // The options it stores may turn auto-save off: the stop and its save come before.
-        dlg.setApplyCheck([this] { return offerUnsavedData(TRACKING_DATA, Stop::now); });
+        dlg.setApplyCheck(
+            [this] { return p_gate_->offer(CaptureGate::TRACKING_DATA, CaptureGate::Stop::now); });
         dlg.DoModal();
     });
     onCommand(ID_FILE_SAVE, [this] { OnFileSave(); });
@@ -299,7 +306,6 @@ BOOL CQTXGUIDoc::OnOpenDocument(const std::string& path)
 
 void CQTXGUIDoc::OnCloseDocument()
 {
-    dropGateFiles();
     // The window's capture stops with it, whatever its mode: an acquisition left running without a window
     // would poll data that nobody takes, and nobody could stop it. The stop and its save come while the
     // window still takes what the receiver had handed over.
@@ -310,12 +316,11 @@ void CQTXGUIDoc::OnCloseDocument()
     saveStoppedScan();
     if (Scanner* p_scanner = QTXMngr::getInstance()->getScanner())
         p_scanner->detachDocument(this);
-    // Datasets that came after the closing question.
-    letPooledGo();
+    // What is left goes as the closing question's answer let it.
+    p_gate_->letPooledGo();
+    p_gate_->endRoad();
     liveRun_.store(0);
     p_saver_->runEnded();
-    // Detached: nothing comes after this.
-    tellLateDatasets();
     CDocument::OnCloseDocument();
 }
 
@@ -478,53 +483,16 @@ void CQTXGUIDoc::abortAcquisition()
 {
     OnScanStop();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    // The new start drops the data next: the stopped run's rest is saved first.
-    saveStoppedScan();
-}
-
-bool CQTXGUIDoc::confirmClear(int requestedMode, bool stopComing)
-{
-    DocContents* p_contents = getContents();
-    const bool singleSweepAgain = isSweepMode() && requestedMode == e_smodeSweep && !isContinuous();
-    bool ask = requestedMode >= 0 && p_contents != nullptr && !p_contents->isEmpty() &&
-               (requestedMode != scanMode_ || singleSweepAgain);
-    if (!ask) {
-        // A start clears every mode's data: a hidden mode's data that no save wrote are at stake, and so are
-        // the data on screen that auto-save was to write and could not (a failed save): a restart that went
-        // on without a word would drop what the user was told would be saved.
-        SaveFileOpts opts;
-        opts.load();
-        const int shown = SaveSnapshot::indexOf(scanMode_);
-        for (const int index : unsavedIn(ALL_DATA, stopComing))
-            ask = ask || index != shown || opts.isAutoSaveEnabled();
-    }
-    if (!ask)
-        return true;
-    if (AfxMessageBox(
-            "Starting a new acquisition mode will clear all data from this document.\r\nDo you wish to "
-            "continue?",
-            MB_YESNO | MB_ICONQUESTION) != IDYES)
-        return false;
-    // Let go at the user's word, now: nothing of it is written later under the new run's name. What the
-    // coming stop's save writes is not let go.
-    for (const int index : unsavedIn(ALL_DATA, stopComing))
-        p_saver_->dropUnsaved(index);
-    return true;
-}
-
-void CQTXGUIDoc::letPooledGo()
-{
-    if (!p_saver_->hasDataToSave(e_docStd))
-        return;
-    AutoSave();
-    if (const int pooled = getStdContents()->getNumPooled(); pooled > 0)
-        p_saver_->tellCleared(static_cast<uint64_t>(pooled));
+    // The new start drops the data next: the stopped run's rest is saved first (under this window's start's
+    // options).
+    saveStoppedScan(p_gate_->roadOptions());
 }
 
 void CQTXGUIDoc::clearAllContents()
 {
-    dropGateFiles();
-    letPooledGo();
+    // What no question covered goes, under the start's options; the start's road ends with it.
+    p_gate_->letPooledGo();
+    p_gate_->endRoad();
     for (auto& p_contents : p_contents_) {
         p_contents->clear();
         p_contents->clearPool();
@@ -569,7 +537,7 @@ bool CQTXGUIDoc::confirmStart(int mode, bool clearStopped)
     if (running && !confirmAbort())
         return false;
     const bool stopComing = scanning_.load();
-    if (!confirmClear(mode, stopComing))
+    if (!p_gate_->confirmClear(mode, stopComing))
         return false;
     if (clearStopped)
         stopped_ = false;
@@ -577,7 +545,7 @@ bool CQTXGUIDoc::confirmStart(int mode, bool clearStopped)
         abortRunning();
     // The stop's save was judged to write the data on screen and did not (it failed just now): asked now,
     // as a failed save's data are asked about at any start.
-    if (stopComing && !confirmClear(-1))
+    if (stopComing && !p_gate_->confirmClear(-1, false))
         return false;
     return true;
 }
@@ -587,7 +555,8 @@ void CQTXGUIDoc::startFreeRun()
     if (scanning_.load() && scanMode_ == e_smodeFree)
         return;
     // A stop whose event has not come yet: the stopped run's rest is saved before the start drops it.
-    saveStoppedScan();
+    p_gate_->enterStart();
+    saveStoppedScan(p_gate_->roadOptions());
     if (!prepareTrackingStart(e_smodeFree))
         return;
     QTXMngr* p_mngr = QTXMngr::getInstance();
@@ -610,19 +579,16 @@ void CQTXGUIDoc::startFreeRun()
                                    p_page->getOptsPtr()->getScanSampleCount());
     setScanMode(e_smodeFree);
     StartScan(ID_SCAN_FREE_RUN);
-    p_saver_->restartCounter();
 }
 
 bool CQTXGUIDoc::prepareTrackingStart(int mode)
 {
     // The defaults follow the questions: an aborted run's last save still belongs to that run.
-    if (!confirmStart(mode, mode == e_smodeFree))
+    if (!confirmStart(mode, mode == e_smodeFree) || !scannerLeftItsScan()) {
+        p_gate_->endRoad();
         return false;
-    if (!scannerLeftItsScan())
-        return false;
-    SaveFileOpts fileOpts;
-    fileOpts.load();
-    separateFiles_ = fileOpts.isTriggersToSeparateFiles();
+    }
+    separateFiles_ = p_gate_->roadOptions()->isTriggersToSeparateFiles();
     setUpScanDefaults();
     return true;
 }
@@ -631,7 +597,8 @@ void CQTXGUIDoc::startTrigger()
 {
     if (scanning_.load() && scanMode_ == e_smodeTrigger)
         return;
-    saveStoppedScan();
+    p_gate_->enterStart();
+    saveStoppedScan(p_gate_->roadOptions());
     if (!prepareTrackingStart(e_smodeTrigger))
         return;
     QTXMngr* p_mngr = QTXMngr::getInstance();
@@ -658,15 +625,16 @@ void CQTXGUIDoc::startTrigger()
 
 void CQTXGUIDoc::startSweep()
 {
-    saveStoppedScan();
+    p_gate_->enterStart();
+    saveStoppedScan(p_gate_->roadOptions());
     if (s_lastScanMode == e_smodeSweep) {
         setScanMode(e_smodeSweep);
         UpdateAllViews(nullptr, HINT_SCAN_STARTED);
     }
-    if (!confirmStart(e_smodeSweep, false))
+    if (!confirmStart(e_smodeSweep, false) || !scannerLeftItsScan()) {
+        p_gate_->endRoad();
         return;
-    if (!scannerLeftItsScan())
-        return;
+    }
     setUpScanDefaults();
     clearAllContents();
     SweepCfgOpts cfgOpts;
@@ -686,15 +654,16 @@ void CQTXGUIDoc::startTd()
 {
     if (!isTdAvailable())
         return;
-    saveStoppedScan();
+    p_gate_->enterStart();
+    saveStoppedScan(p_gate_->roadOptions());
     if (s_lastScanMode == e_smodeTd) {
         setScanMode(e_smodeTd);
         UpdateAllViews(nullptr, HINT_SCAN_STARTED);
     }
-    if (!confirmStart(e_smodeTd, false))
+    if (!confirmStart(e_smodeTd, false) || !scannerLeftItsScan()) {
+        p_gate_->endRoad();
         return;
-    if (!scannerLeftItsScan())
-        return;
+    }
     setUpScanDefaults();
     clearAllContents();
     TdCfgOpts opts;
@@ -751,6 +720,7 @@ void CQTXGUIDoc::StartScan(UINT commandId)
         // Numbered before the workers start: their first information names this scan.
         s_runCounter = s_runCounter % 0xFFFF + 1;
         liveRun_.store(s_runCounter);
+        lastRun_ = s_runCounter;
         if (!p_scanner->startRun(scanMode_, s_runCounter)) {
             refusal = p_scanner->isScanning() ? SCANNER_BUSY_TEXT
                                               : "The connection's acquisition thread has ended.";
@@ -869,23 +839,15 @@ bool CQTXGUIDoc::takesDatasetOf(unsigned run) const
     return takingStopped_.load() && (run == 0 || run == stoppedRun_.load());
 }
 
-void CQTXGUIDoc::addTrkDataset(StdDataset& dataset, int sampleCount, int minDisplayPeriodMs)
-{
-    handOverTrkDataset(0, dataset, sampleCount, minDisplayPeriodMs);
-}
-
-void CQTXGUIDoc::handOverTrkDataset(unsigned run, StdDataset& dataset, int sampleCount,
-                                    int minDisplayPeriodMs)
+void CQTXGUIDoc::addTrkDataset(unsigned run, StdDataset& dataset, int sampleCount, int minDisplayPeriodMs)
 {
     (void)sampleCount;
     // A dataset the receiver handed over is its capture's whatever the link's state: a lost link ends the
     // capture with the datasets read before it. One that comes after its capture's save (or once another mode
     // is on) is not taken: it is counted, and told once its scan has ended.
     if (!takesDatasetOf(run)) {
-        // Told soon, with those that follow it before the window gets to it: no later scan end may come for
-        // this window to tell them at.
-        if (lateDatasets_.fetch_add(1) == 0)
-            postEvent(DN_LATE_DATASETS);
+        // Told at once with its run's total: no later scan end may come for this window to tell it at.
+        p_ledger_->add(LossLedger::e_late, run, 1);
         return;
     }
     // A read-only capture takes the receiver's configuration unchecked: a dataset that a save could not
@@ -913,16 +875,8 @@ void CQTXGUIDoc::handOverTrkDataset(unsigned run, StdDataset& dataset, int sampl
                     held = true;
                 }
             }
-            if (!held) {
-                // A warning still waiting to be read takes the new count instead of another box.
-                ++heldDropped_;
-                QTXMngr::getInstance()->postNotice(
-                    QTXMngr::WARNING_EVENT_DATASETS_LOST,
-                    "The next trigger event's datasets could not all be kept while the last event was being "
-                    "saved: " +
-                        std::to_string(heldDropped_) + " datasets lost since the start.",
-                    docId_);
-            }
+            if (!held)
+                p_ledger_->add(LossLedger::e_eventDatasets, run, 1);
             return;
         }
         getStdContents()->addDataset(dataset);
@@ -990,15 +944,6 @@ void CQTXGUIDoc::storeSweep(QTXDataPool& pool)
         return;
     const PooledBlocks<SweepDataset> blocks(pool);
     {
-        // Declared before the guard, so that it runs the seam once the guard has let the contents go.
-        struct LetGo {
-            CQTXGUIDoc* p_doc;
-            ~LetGo()
-            {
-                if (const StoredSeam seam = sweepStoredSeam().load())
-                    seam(p_doc);
-            }
-        } letGo{this};
         // The sweep and its serial change together: a save copies both under the same lock.
         std::lock_guard<CriticalSection> guard(getSweepContents()->getLock());
         getSweepContents()->replaceSweep(blocks.pointers.data(), static_cast<int>(blocks.pointers.size()),
@@ -1118,7 +1063,6 @@ void CQTXGUIDoc::dropHeldEvent()
     std::lock_guard<std::mutex> gate(eventGate_);
     heldEvents_.clear();
     heldDatasets_ = 0;
-    heldDropped_ = 0;
 }
 
 void CQTXGUIDoc::postScanStopped()
@@ -1184,16 +1128,7 @@ void CQTXGUIDoc::onTriggerInfo()
     // that a failed save left stay pooled for the next save, and so does a sweep or a record that no save
     // wrote.
     getStdContents()->clear();
-    SaveFileOpts fileOpts;
-    fileOpts.load();
-    // What the full pool dropped before is told as a loss; the event cleared now is not one.
-    p_saver_->tellPoolLoss();
-    if (!fileOpts.isAutoSaveEnabled()) {
-        // The ended event goes without a save, as auto-save is off: told with its count.
-        if (const int pooled = getStdContents()->getNumPooled(); pooled > 0)
-            p_saver_->tellCleared(static_cast<uint64_t>(pooled));
-        getStdContents()->clearPool();
-    }
+    p_gate_->rearm();
     if (!p_saver_->hasDataToSave(e_docStd))
         p_saver_->poolCleared();
     for (int index : {e_docSweep, e_docTd}) {
@@ -1211,26 +1146,24 @@ void CQTXGUIDoc::onTriggerInfoPosted(unsigned run)
     onTriggerInfo();
 }
 
-void CQTXGUIDoc::onScanStopped()
+void CQTXGUIDoc::onScanStopped(const SaveFileOpts* p_opts)
 {
-    // The scan-stopped event comes after the analyzer's last hand-off: every dataset that came after the
-    // capture's save is counted by now.
-    tellLateDatasets();
     if (!stopped_)
         return;
     takingStopped_.store(false);
     stopped_ = false;
     stopSaveDue_ = false;
-    // One read of the file options for the whole stop.
-    SaveFileOpts opts;
-    opts.load();
+    // One read of the file options for the whole stop: the road's, when it read them.
+    SaveFileOpts own;
+    if (p_opts == nullptr)
+        own.load();
+    const SaveFileOpts& opts = p_opts != nullptr ? *p_opts : own;
     releaseHeldForStop(opts);
     UpdateAllViews(nullptr, HINT_TRK_DATA);
     onTrkData(3, opts);
     p_saver_->countReplaced(opts.isAutoSaveEnabled());
     // The run is over: its files are let go, and a later save starts a file of its own.
     p_saver_->runEnded();
-    p_saver_->resetFiles();
     if (scanMode_ == e_smodeTrigger) {
         auto* p_page = static_cast<CTriggerPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_pageTrigger));
         if (p_page != nullptr && !p_page->getTriggerOpts()->isContinuousScan())
@@ -1238,13 +1171,13 @@ void CQTXGUIDoc::onScanStopped()
     }
 }
 
-void CQTXGUIDoc::saveStoppedScan()
+void CQTXGUIDoc::saveStoppedScan(const SaveFileOpts* p_opts)
 {
     s_scannerWaitRanOut = false;
     if (!stopped_ || !stopSaveDue_)
         return;
     awaitStoppedScan();
-    onScanStopped();
+    onScanStopped(p_opts);
 }
 
 void CQTXGUIDoc::awaitStoppedScan()
@@ -1261,202 +1194,9 @@ void CQTXGUIDoc::awaitStoppedScan()
     s_scannerWaitRanOut = !p_scanner->stopScan(START_WAIT_MS);
 }
 
-namespace {
-
-std::string lateDatasetsText(uint64_t late)
-{
-    return late == 1
-               ? "1 dataset arrived after the capture had stopped and its data had been saved (the QTX2 "
-                 "answered its last request late): it was not saved."
-               : std::to_string(late) +
-                     " datasets arrived after the capture had stopped and its data had been saved (the "
-                     "QTX2 answered its last request late): they were not saved.";
-}
-
-}  // namespace
-
-void CQTXGUIDoc::tellLateDatasets()
-{
-    // Each notice tells the datasets that came since the last: those of the capture whose scan just ended. A
-    // notice still waiting to be shown takes these into its count.
-    const uint64_t late = lateDatasets_.exchange(0);
-    if (late == 0)
-        return;
-    QTXMngr::getInstance()->postCountNotice(QTXMngr::NOTICE_LATE_DATASETS, late, &lateDatasetsText, docId_);
-}
-
-std::vector<int> CQTXGUIDoc::unsavedIn(unsigned which, bool stopComing)
-{
-    const int shown = SaveSnapshot::indexOf(scanMode_);
-    const int order[3] = {shown, shown == e_docStd ? e_docSweep : e_docStd,
-                          shown == e_docTd ? e_docSweep : e_docTd};
-    std::vector<int> unsaved;
-    for (const int index : order) {
-        // A restart with new options lets the sweep or record on screen give way to the next, as a capture
-        // that runs on does.
-        if ((which & (1u << index)) == 0 || (restarting_ && index == shown && index != e_docStd))
-            continue;
-        if (p_saver_->hasDataToSave(index) && !p_saver_->savedByStop(index, stopComing))
-            unsaved.push_back(index);
-    }
-    return unsaved;
-}
-
-CQTXGUIDoc::Answer CQTXGUIDoc::askSaveChanges()
-{
-    // One question, whatever comes in while it is open.
-    const int answer =
-        AfxMessageBox("Save changes to " + GetTitle() + "?", MB_YESNOCANCEL | MB_ICONEXCLAMATION);
-    if (answer == IDNO) {
-        uint64_t front = 0;
-        int pooled = 0;
-        getStdContents()->getPoolRange(front, pooled);
-        heldAtNo_ = front + static_cast<uint64_t>(pooled);
-    }
-    return answer == IDCANCEL ? Answer::cancel : answer == IDYES ? Answer::yes : Answer::no;
-}
-
-bool CQTXGUIDoc::stopSaves(Stop stop) const
-{
-    return stop != Stop::none && (scanning_.load() || (stopped_ && stopSaveDue_));
-}
-
-CQTXGUIDoc::Answer CQTXGUIDoc::askUnsaved(unsigned which, Stop stop)
-{
-    return unsavedIn(which, stopSaves(stop)).empty() ? Answer::none : askSaveChanges();
-}
-
-bool CQTXGUIDoc::chooseFiles(unsigned which, Stop stop, Answer answer, ChosenFiles& files)
-{
-    if (answer == Answer::cancel)
-        return false;
-    if (answer != Answer::yes)
-        return true;
-    // Before anything stops: Cancel in a dialog leaves the capture running and its data as they were.
-    for (const int index : unsavedIn(which, stopSaves(stop))) {
-        std::string name;
-        if (!chooseSaveFile(name, true, SaveSnapshot::modeOf(index, scanMode_)))
-            return false;
-        files[index] = name;
-    }
-    return true;
-}
-
-bool CQTXGUIDoc::settleUnsaved(unsigned which, Stop stop, Answer answer, const ChosenFiles& files)
-{
-    if (answer == Answer::cancel)
-        return false;
-    const bool stopLater = stop == Stop::later && stopSaves(stop);
-    if (stop == Stop::now) {
-        if (scanning_.load())
-            OnScanStop();
-        saveStoppedScan();
-    }
-    std::vector<int> unsaved = unsavedIn(which, stopLater);
-    if (unsaved.empty() && files.empty())
-        return true;
-    if (answer == Answer::none)
-        answer = askSaveChanges();
-    if (answer == Answer::cancel)
-        return false;
-    // A file chosen for data that a save wrote meanwhile (the stop's, which had failed before, or an
-    // auto-save while the dialog was open) is still told why it holds nothing.
-    for (const auto& [index, name] : files) {
-        if (std::find(unsaved.begin(), unsaved.end(), index) == unsaved.end())
-            unsaved.push_back(index);
-    }
-    for (const int index : unsaved) {
-        if (answer == Answer::no) {
-            if (index == e_docStd) {
-                // Tracking datasets that came after the No (while another window's Save As dialog was open)
-                // were not asked about: auto-save writes them, or they are told as cleared.
-                p_saver_->dropUnsaved(index, heldAtNo_);
-                letPooledGo();
-            }
-            p_saver_->dropUnsaved(index);
-            continue;
-        }
-        const int mode = SaveSnapshot::modeOf(index, scanMode_);
-        const auto chosen = files.find(index);
-        std::string name = chosen != files.end() ? chosen->second : std::string();
-        if (name.empty()) {
-            // Written meanwhile (an auto-save while the question was open): nothing of it is left to save.
-            if (!p_saver_->hasDataToSave(index))
-                continue;
-            // Data that the stop's save was to write and did not: their file is chosen now, after the stop.
-            if (!chooseSaveFile(name, true, mode))
-                return false;
-        }
-        // Everything pooled once the stop has saved: what came while the dialog was open too. A failed save
-        // said why; the data stay.
-        if (!saveToChosen(name, true, mode, UINT64_MAX, false))
-            return false;
-        // The road stops the capture later (a sheet's apply): what comes until then goes into the same file.
-        if (stop == Stop::later)
-            gateFiles_[index] = name;
-    }
-    return true;
-}
-
-bool CQTXGUIDoc::offerUnsavedData(unsigned which, Stop stop)
-{
-    dropGateFiles();
-    const Answer answer = askUnsaved(which, stop);
-    ChosenFiles files;
-    if (!chooseFiles(which, stop, answer, files))
-        return false;
-    return settleUnsaved(which, stop, answer, files);
-}
-
 bool CQTXGUIDoc::passGate(const std::vector<CQTXGUIDoc*>& docs)
 {
-    // Either road stops every window's capture at the gate: the close ends it, and a recalled setup replaces
-    // its options.
-    const Stop stop = Stop::now;
-    std::vector<Answer> answers;
-    for (CQTXGUIDoc* p_doc : docs) {
-        p_doc->dropGateFiles();
-        answers.push_back(p_doc->askUnsaved(ALL_DATA, stop));
-        if (answers.back() == Answer::cancel)
-            return false;
-    }
-    std::vector<ChosenFiles> files(docs.size());
-    for (size_t i = 0; i < docs.size(); ++i) {
-        if (!docs[i]->chooseFiles(ALL_DATA, stop, answers[i], files[i]))
-            return false;
-    }
-    for (size_t i = 0; i < docs.size(); ++i) {
-        if (!docs[i]->settleUnsaved(ALL_DATA, stop, answers[i], files[i]))
-            return false;
-    }
-    return true;
-}
-
-void CQTXGUIDoc::saveToGateFile(int index)
-{
-    const std::string name = gateFiles_[index];
-    gateFiles_[index].clear();
-    if (!name.empty()) {
-        if (p_saver_->hasDataToSave(index))
-            saveToChosen(name, true, SaveSnapshot::modeOf(index, scanMode_), UINT64_MAX, index == e_docStd);
-        return;
-    }
-    if (index != e_docStd || !p_saver_->hasDataToSave(e_docStd))
-        return;
-    SaveFileOpts opts;
-    opts.load();
-    // With auto-save on, what a failed save left waits for the next save, as its notice says.
-    if (opts.isAutoSaveEnabled())
-        return;
-    letPooledGo();
-    getStdContents()->clearPool();
-    p_saver_->poolCleared();
-}
-
-void CQTXGUIDoc::dropGateFiles()
-{
-    for (std::string& name : gateFiles_)
-        name.clear();
+    return CaptureGate::pass(docs);
 }
 
 bool CQTXGUIDoc::confirmRecallSetup()
@@ -1603,7 +1343,7 @@ bool CQTXGUIDoc::stopForReconfigure()
             scanning_.store(false);
             stopped_ = true;
             liveRun_.store(0);
-            saveStoppedScan();
+            saveStoppedScan(p_gate_->roadOptions());
         } else {
             getNotifier().postWarning(IDS_STOP_FAILED);
         }
@@ -1613,7 +1353,7 @@ bool CQTXGUIDoc::stopForReconfigure()
 
 void CQTXGUIDoc::runTrkSheet()
 {
-    dropGateFiles();
+    p_gate_->endRoad();
     StdCfgObj cfg;
     getStdContents()->getStdCfg(cfg);
     p_scanSheet_->setStdCfg(cfg);
@@ -1623,8 +1363,9 @@ void CQTXGUIDoc::runTrkSheet()
             p_page->setEditable(!readOnly);
     }
     p_scanSheet_->SetActivePage(0);
-    // A file chosen at the question of an apply whose pages then refused is forgotten at the next question or
-    // showing: no apply but the ones this showing posted can come before.
+    // An apply the sheet posted ends the road its question opened. One whose pages refused after the question
+    // leaves its road to the next question, showing or start: no apply but the ones this showing posted can
+    // come before.
     if (p_scanSheet_->DoModal() == IDOK)
         applyTrkConfig();
 }
@@ -1633,7 +1374,7 @@ void CQTXGUIDoc::applyTrkConfig()
 {
     // The tracking sheet and the file options asked about the data before they stored anything.
     const bool stopped = stopForReconfigure();
-    saveToGateFile(e_docStd);
+    p_gate_->applyStopped(e_docStd);
     StdCfgObj cfg;
     if (stopped && !QTXMngr::getInstance()->isReadOnlyMode()) {
         if (!getStdContents()->isEmpty())
@@ -1661,7 +1402,7 @@ void CQTXGUIDoc::tellSweepRefusal()
 
 void CQTXGUIDoc::runSweepSheet()
 {
-    dropGateFiles();
+    p_gate_->endRoad();
     tellSweepRefusal();
     if (auto* p_page = static_cast<CSweepScanPage*>(p_sweepSheet_->getPage(CSweepPropertySheet::e_pageSweep)))
         getSweepContents()->copySweepCfg(p_page->getSweepCfgOpts()->getSweepCfg());
@@ -1673,9 +1414,9 @@ void CQTXGUIDoc::runSweepSheet()
     // Every apply, OK's included, posts ID_SP_SHEET_APPLIED, whose handler does the work; the sheet then
     // closes as Cancel closes it.
     p_sweepSheet_->DoModal();
-    // No acquisition page applied (they refused after the question): no apply comes to stop the capture.
+    // No acquisition page applied (they refused after the question): no apply comes to end the road.
     if (!p_sweepSheet_->isAcqPageModified())
-        gateFiles_[e_docSweep].clear();
+        p_gate_->endRoad();
 }
 
 void CQTXGUIDoc::onSweepSheetApplied()
@@ -1690,7 +1431,7 @@ void CQTXGUIDoc::applySweepConfig()
 {
     // The sweep sheet asked about the data before it stored anything.
     stopForReconfigure();
-    saveToGateFile(e_docSweep);
+    p_gate_->applyStopped(e_docSweep);
     if (!getSweepContents()->isEmpty())
         SetModifiedFlag(TRUE);
     getSweepContents()->clear();
@@ -1764,7 +1505,7 @@ void CQTXGUIDoc::onRecallSetup()
 {
     // The data were offered before the setup was imported (confirmRecallSetup).
     OnScanStop();
-    saveStoppedScan();
+    saveStoppedScan(p_gate_->roadOptions());
     OnNewDocument();
     // The view rebuilds with the recalled graph options, then the sweep averaging is applied again.
     CQTXGUIView* p_view = getActiveView();
@@ -1785,4 +1526,5 @@ void CQTXGUIDoc::onRecallSetup()
     setRunTitle();
     if (p_view != nullptr)
         p_view->reloadViewOptions();
+    p_gate_->endRoad();
 }

@@ -15,12 +15,14 @@
 #include "qtx2gui/source/ui/SaveSnapshot.h"
 
 class CArchive;
+class CaptureGate;
 class CaptureSaver;
 class CQTXGUIView;
 class CScanPropertySheet;
 class CSweepPropertySheet;
 class DocContents;
 class FreeRunOpts;
+class LossLedger;
 class QTXDataPool;
 class SaveFileOpts;
 class StdDataset;
@@ -72,10 +74,8 @@ public:
     // The door of the tracking datasets: those of the capture running, and those of the capture stopped last
     // until its stop's save has run, whatever the link's state, are taken; any other (one of a stopped capture
     // that came after its save, the receiver having answered late) is counted and told once its scan has
-    // ended. addTrkDataset is the hand-off of the capture running or stopped last.
-    void addTrkDataset(StdDataset& dataset, int sampleCount, int minDisplayPeriodMs) override;
-    void handOverTrkDataset(unsigned run, StdDataset& dataset, int sampleCount,
-                            int minDisplayPeriodMs) override;
+    // ended.
+    void addTrkDataset(unsigned run, StdDataset& dataset, int sampleCount, int minDisplayPeriodMs) override;
     void setSweepProgress(int percent) override;
     void setTdProgress(int percent) override;
     void postSweepStarted() override;
@@ -95,10 +95,10 @@ public:
     // --- acquisition control ---
     void OnScanStop();
     // A stop whose scan-stopped save has not run yet (its event has not come): the save runs now, on a road
-    // that goes on at once. A scanner still in the stopped scan (the receiver has not answered its last
-    // request, and the stop's wait ran out) is waited for first, bounded as a start waits, so that the datasets
-    // it still hands over are in the save.
-    void saveStoppedScan();
+    // that goes on at once, under the road's file options (null: read now). A scanner still in the stopped
+    // scan (the receiver has not answered its last request, and the stop's wait ran out) is waited for first,
+    // bounded as a start waits, so that the datasets it still hands over are in the save.
+    void saveStoppedScan(const SaveFileOpts* p_opts = nullptr);
     void restartScan();
     void StartScan(UINT commandId);
     void startFreeRun();
@@ -115,7 +115,7 @@ public:
     void onTriggerInfo();
     // DN_TRIGGER_INFO as posted: acts only when it belongs to the acquisition still running (its number).
     void onTriggerInfoPosted(unsigned run);
-    void onScanStopped();
+    void onScanStopped(const SaveFileOpts* p_opts = nullptr);
     void onSweepComplete();
     void onTdComplete();
     void onSweepData();
@@ -125,13 +125,10 @@ public:
     void onTrkData(int kind, const SaveFileOpts& opts);
     void onDataRefresh();
     void onScannerNotice();
-    // The datasets the door counted as come after their capture's save, told with their count (UI thread):
-    // at the end of their scan, or when the first of them posts DN_LATE_DATASETS.
-    void tellLateDatasets();
-    // The roads over every window (Recall Setup, the main window's close) pass the gate in three steps: every
-    // window is asked first, then every Yes chooses its files, so that a Cancel in any question or file dialog
-    // leaves all as they were; then each window stops its capture (either road stops it) and settles its data.
-    // False when the road is not to go on (Cancel, or a Yes whose save wrote nothing).
+    // The roads over every window (Recall Setup, the main window's close, a window's close) pass the gate:
+    // every window is asked first, then every Yes chooses its files, so that a Cancel in any question or file
+    // dialog leaves all as they were; then each window stops its capture and settles its data. False when the
+    // road is not to go on (Cancel, or a Yes whose save wrote nothing).
     static bool passGate(const std::vector<CQTXGUIDoc*>& docs);
     // Before a recalled setup replaces every mode's configuration: every step of the gate for this window;
     // false (Cancel) when the recall is not to happen.
@@ -155,14 +152,6 @@ public:
     static int checkFirstLine(const std::string& path, std::string* p_why = nullptr);
     // Why a File > Save or Save As writes nothing: the data let go, already saved (and where), or none.
     std::string nothingSavedText();
-    // Runs (null: nothing) in storeSweep once the new sweep is in the contents and their lock is let go, on
-    // the storing thread; tests drive a save there.
-    using StoredSeam = void (*)(CQTXGUIDoc* p_doc);
-    static std::atomic<StoredSeam>& sweepStoredSeam()
-    {
-        static std::atomic<StoredSeam> seam{nullptr};
-        return seam;
-    }
     // The MB a save needs: (n x 165 + 281) / 1048576 + 1 for n pooled tracking datasets.
     static uint64_t requiredMB(uint64_t pooledDatasets);
     void setRunTitle();
@@ -210,6 +199,11 @@ public:
     int getSweepCount() const { return sweepCount_.load(); }
     int getTriggerState() const { return triggerState_.load(); }
     int getFileCounter() const;
+    // The number of the acquisition started last in this window, kept after its stop: the run its losses
+    // belong to (0 before the first start).
+    unsigned getLastRun() const { return lastRun_; }
+    // What the window lost, per kind and run.
+    LossLedger& getLedger() { return *p_ledger_; }
     FreeRunOpts getFreeRunOpts() const;
     int getAvgWindow();
     CQTXGUIView* getActiveView() const;
@@ -226,6 +220,7 @@ public:
     static void setClock(Clock clock) { s_clock = clock; }
 
 private:
+    friend class CaptureGate;
     void registerCommands();
     void registerUpdates();
     // "Abort the currently running data acquisition?": true on Yes. Nothing is stopped yet.
@@ -237,12 +232,6 @@ private:
     // Tells the refusal of the stored sweep that the last load left untold.
     void tellSweepRefusal();
     static std::string startFailedText();
-    // Whether a start of `requestedMode` asks "Starting a new acquisition mode will clear all data ...":
-    // the data on screen go with a change of mode, and so do other modes' unsaved data; a restart of the
-    // mode on screen clears it without a question unless auto-save was to write its data and failed.
-    // `stopComing`: the start stops this window's capture, whose stop's save writes what it can first.
-    // requestedMode -1: only what a failed save left is asked about (after the start's stop).
-    bool confirmClear(int requestedMode, bool stopComing = false);
     // Whether a capture runs in any window of the program, or on the receiver without a window.
     bool acquisitionRuns() const;
     // Stops the running capture for a start in this document: another window's through its own document.
@@ -251,38 +240,14 @@ private:
     // acquisition (of any window), whether to clear the data. On Yes to all, the running acquisition
     // is stopped (the stopped flag cleared first when `clearStopped`) and true returned.
     bool confirmStart(int mode, bool clearStopped);
-    // Every mode's data go for a new run, the tracking datasets still pooled as letPooledGo lets them go.
+    // Every mode's data go for a new run, the tracking datasets still pooled as the gate lets them go.
     void clearAllContents();
-    // Tracking datasets that leave the document without a question (no question covers them: a restart of
-    // the mode on screen with auto-save off, datasets that came after the closing question): auto-save
-    // writes what it can, and the rest is told with its count.
-    void letPooledGo();
-    // Whether the door takes a tracking dataset of acquisition `run` (0: the capture running or stopped last).
+    // Whether the door takes a tracking dataset of acquisition `run`: the capture running, or the one stopped
+    // last until its stop's save has run.
     bool takesDatasetOf(unsigned run) const;
     // Before a stop's save that runs at once: the scanner still in this capture's stopped scan is waited for,
     // at most START_WAIT_MS.
     void awaitStoppedScan();
-    // The contents of each mode, as bits of a set.
-    static constexpr unsigned TRACKING_DATA = 1u << e_docStd;
-    static constexpr unsigned SWEEP_DATA = 1u << e_docSweep;
-    static constexpr unsigned TD_DATA = 1u << e_docTd;
-    static constexpr unsigned ALL_DATA = TRACKING_DATA | SWEEP_DATA | TD_DATA;
-    // How a road that passes the gate stops the running capture: not at all (nothing runs, nothing owes a
-    // save), by itself after the gate (the sheets' apply), or at the gate, once the questions are answered and
-    // the files chosen (the close, Recall Setup, File Options: the last two may store options that the stop's
-    // save would read).
-    enum class Stop { none, later, now };
-    // The one gate where data that no save wrote leave the document, for every road but a start (whose
-    // questions are confirmClear's): data in `which` that no save wrote and the user has not let go are
-    // offered for saving ("Save changes to ...?", asked once) before the road does anything. What the coming
-    // stop's auto-save writes is not asked about; a stop made at the gate runs its save under the options
-    // the data were judged with, and nothing arrives after the answer unasked; what that save did not write
-    // after all is asked about then. Yes saves all that the road then lets go (as Save As, each mode's file
-    // chosen before anything stops): a stop at the gate writes what its own save leaves into the chosen file;
-    // a road that stops later writes what is there now, and its stop writes what came since into the same
-    // file (saveToGateFile). No lets it go for good; Cancel, in the question or in a file dialog, or a Yes
-    // that wrote nothing, keeps it and returns false: the road does not go on and the capture runs on.
-    bool offerUnsavedData(unsigned which, Stop stop);
     // Save As of the mode's data, with the file dialog; tracking datasets up to lastSeq.
     bool doSave(bool replace, int mode, uint64_t lastSeq = UINT64_MAX);
     // The Save As dialog for the mode's data, the document's file (or its title) proposed; false on Cancel.
@@ -306,26 +271,6 @@ private:
     void closeRunFile(const SaveFileOpts& opts);
     // A sweep or record of a capture that runs on has completed: saved with auto-save, the replaced counted.
     void saveCompletedCapture();
-    // The gate's steps (offerUnsavedData is all three): the question, the files a Yes chooses (by contents
-    // index), and what comes after them: the stop, its save, the writes into the chosen files.
-    enum class Answer { none, yes, no, cancel };
-    using ChosenFiles = std::map<int, std::string>;
-    Answer askUnsaved(unsigned which, Stop stop);
-    bool chooseFiles(unsigned which, Stop stop, Answer answer, ChosenFiles& files);
-    bool settleUnsaved(unsigned which, Stop stop, Answer answer, const ChosenFiles& files);
-    // The road's stop will save: a capture runs, or a stopped one still owes its save.
-    bool stopSaves(Stop stop) const;
-    // The data in `which` that no save wrote, the user has not let go and a coming stop's save does not
-    // write, the mode on screen first.
-    std::vector<int> unsavedIn(unsigned which, bool stopComing);
-    Answer askSaveChanges();
-    // A sheet's apply has stopped the capture: what that stop's save left of the contents at `index` goes into
-    // the file chosen at the sheet's question, which is then forgotten. Tracking datasets that came after a
-    // question that chose no file (No), with auto-save off, are told as cleared: the apply clears the display
-    // that showed them.
-    void saveToGateFile(int index);
-    // Forgets the files chosen at a sheet's question (a new question, a new showing, a start, the close).
-    void dropGateFiles();
     void setUpScanDefaults();
     // The common start of a free run or triggered run: file options read, defaults set, a running
     // acquisition aborted and earlier data cleared only when the user agrees; false when not.
@@ -361,11 +306,8 @@ private:
     std::atomic<bool> takingStopped_{false};
     // The number of the capture stopped last (its scan may still hand over what it read), 0 before any stop.
     std::atomic<unsigned> stoppedRun_{0};
-    // Tracking datasets that came after their capture's save (or in another mode), not yet told.
-    std::atomic<uint64_t> lateDatasets_{0};
-    // The end of the tracking datasets pooled when the user last answered No to "Save changes to ...?": those
-    // go at that word; any that came after it were not asked about.
-    uint64_t heldAtNo_ = UINT64_MAX;
+    // The number of the acquisition started last in this window (getLastRun).
+    unsigned lastRun_ = 0;
     unsigned scanStarts_ = 0;  // scans started on this document: tells a handler that a view restarted one
     // The acquisition the workers' trigger information belongs to: a number of its own (1 to 65535) for each
     // scan started, 0 from the stop on, whether or not the scanner has stopped by then. Information posted
@@ -388,7 +330,6 @@ private:
     std::mutex eventGate_;
     std::deque<HeldEvent> heldEvents_;
     size_t heldDatasets_ = 0;
-    size_t heldDropped_ = 0;  // datasets past MAX_HELD_DATASETS since the start, each told
     std::unique_ptr<DocContents> p_contents_[3];
     std::unique_ptr<CScanPropertySheet> p_scanSheet_;
     std::unique_ptr<CSweepPropertySheet> p_sweepSheet_;
@@ -409,12 +350,13 @@ private:
     TimeVal saveStart_{};
     std::string folderPrefix_;
     std::string folderSuffix_;
-    // Everything the saves keep between saves, and their one road.
+    // What the window lost, per kind and run; everything the saves keep between saves, and their one road;
+    // the gate every road that lets data go passes.
+    std::unique_ptr<LossLedger> p_ledger_;
     std::unique_ptr<CaptureSaver> p_saver_;
+    std::unique_ptr<CaptureGate> p_gate_;
     // Why the stored sweep was refused, until sweep mode uses the sweep and the user is told.
     std::string sweepRefusal_;
     // A restart of the capture with new options is under way (restartScan).
     bool restarting_ = false;
-    // Per contents index, the file chosen at a sheet's question (empty: none), until its apply's stop.
-    std::string gateFiles_[3];
 };

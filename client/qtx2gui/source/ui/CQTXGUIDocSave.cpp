@@ -66,7 +66,6 @@ bool CQTXGUIDoc::saveToFolder(bool autoSave, std::string& failure, const SaveFil
     const CaptureSaver::Report report = p_saver_->save(request);
     if (!report.pathName.empty())
         SetPathName(report.pathName, FALSE);
-    p_saver_->currentFileSaved(report);
     saveStart_ = report.start;
     if (report.currentWritten) {
         if (separateFiles_)
@@ -79,7 +78,6 @@ bool CQTXGUIDoc::saveToFolder(bool autoSave, std::string& failure, const SaveFil
 void CQTXGUIDoc::closeRunFile(const SaveFileOpts& opts)
 {
     p_saver_->closeRunFile(p_saver_->runFile(GetTitle(), folderPrefix_, folderSuffix_), opts);
-    p_saver_->startNextFile();
 }
 
 void CQTXGUIDoc::OnFileSave()
@@ -89,11 +87,9 @@ void CQTXGUIDoc::OnFileSave()
         AfxMessageBox(nothingSavedText(), MB_OK | MB_ICONINFORMATION);
         return;
     }
+    // The next save starts the next file (the saver's counter).
     std::string failure;
-    if (saveToFolder(false, failure)) {
-        // The next save starts the next file.
-        p_saver_->startNextFile();
-    }
+    saveToFolder(false, failure);
     // Said once the save has ended: what other saves and questions do meanwhile finds no save under way.
     if (!failure.empty())
         AfxMessageBox(failure, MB_OK | MB_ICONWARNING);

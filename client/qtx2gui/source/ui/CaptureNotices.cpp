@@ -100,7 +100,8 @@ bool CaptureNotices::countsItself(int kind)
 {
     return kind == QTXMngr::WARNING_ARC_RECORDS_LOST || kind == QTXMngr::WARNING_EVENT_DATASETS_LOST ||
            kind == QTXMngr::NOTICE_CAPTURES_REPLACED || kind == QTXMngr::NOTICE_DATASETS_DROPPED ||
-           kind == QTXMngr::NOTICE_TRANSIENT_FOLDER || kind == QTXMngr::NOTICE_LATE_DATASETS;
+           kind == QTXMngr::NOTICE_TRANSIENT_FOLDER || kind == QTXMngr::NOTICE_LATE_DATASETS ||
+           kind == QTXMngr::NOTICE_DATA_CLEARED;
 }
 
 CaptureNotices::Notice& CaptureNotices::noticeFor(const Key& key)

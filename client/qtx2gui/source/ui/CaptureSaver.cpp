@@ -26,6 +26,7 @@
 #include "qtx2gui/source/docfmt/SweepTrueCSVContentFormat.h"
 #include "qtx2gui/source/docfmt/TdTrueCSVContentFormat.h"
 #include "qtx2gui/source/regopts/SaveFileOpts.h"
+#include "qtx2gui/source/ui/LossLedger.h"
 #include "qtx2gui/source/ui/CMainFrame.h"
 #include "qtx2gui/source/ui/CQTXGUIDoc.h"
 #include "qtx2gui/source/ui/FileNameUtil.h"
@@ -83,7 +84,7 @@ uint64_t nameKey(const std::string& name)
 
 }  // namespace
 
-CaptureSaver::CaptureSaver(CQTXGUIDoc& doc) : doc_(doc) {}
+CaptureSaver::CaptureSaver(CQTXGUIDoc& doc, LossLedger& ledger) : doc_(doc), ledger_(ledger) {}
 
 CaptureSaver::~CaptureSaver()
 {
@@ -110,12 +111,10 @@ bool CaptureSaver::hasDataToSave(int index, bool shown)
     return shown || (held != savedSerial_[index] && held != declinedSerial_[index]);
 }
 
-bool CaptureSaver::savedByStop(int index, bool stopComing)
+bool CaptureSaver::savedByStop(int index, bool stopComing, const SaveFileOpts& opts)
 {
     if (!stopComing || index != SaveSnapshot::indexOf(doc_.getScanMode()))
         return false;
-    SaveFileOpts opts;
-    opts.load();
     // An auto-save that fails writes nothing at the stop either: what it left is still at stake.
     return opts.isAutoSaveEnabled() && failingFolder_.empty();
 }
@@ -226,6 +225,15 @@ CaptureSaver::Report CaptureSaver::save(const Request& request)
     out.pathName = save.pathName;
     report(request, folder, save, ok, out);
     out.wrote = ok && wrote;
+    if (!saveAs) {
+        // The document's files: the next save appends to the current file once it was written, and takes
+        // the next file after File > Save.
+        fileCounter_ = out.counter;
+        if (out.currentWritten)
+            newFile_ = false;
+        if (request.road == Road::e_file && out.wrote)
+            startNextFile();
+    }
     if (!saveAs || !ok)
         return out;
     if (nothingLeft)
@@ -762,6 +770,7 @@ void CaptureSaver::closeRunFile(const RunFile& file, const SaveFileOpts& opts)
             ++it;
         }
     }
+    startNextFile();
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -797,37 +806,40 @@ void CaptureSaver::countReplaced(bool autoSave)
     if (held > counted)
         countedSerial_[index] = saved ? held : held - 1;
     kept.erase(kept.begin(), kept.upper_bound(countedSerial_[index]));
-    if (replaced_[index] == before)
-        return;
-    // The run's count so far, in the window of its kind: it grows there while the capture runs.
-    const uint64_t n = replaced_[index];
-    const std::string what = index == SWEEP ? (n == 1 ? "sweep" : "sweeps") : (n == 1 ? "record" : "records");
-    QTXMngr::getInstance()->postNotice(
-        QTXMngr::NOTICE_CAPTURES_REPLACED,
-        n == 1 ? "1 " + what + " of the capture was replaced by a later one before a save could write it."
-               : std::to_string(n) + " " + what +
-                     " of the capture were replaced by later ones before a save could write them.",
-        doc_.getDocId());
+    // The run's count, in the window of its kind: it grows there while the capture runs.
+    ledger_.add(index == SWEEP ? LossLedger::e_sweepsReplaced : LossLedger::e_recordsReplaced,
+                doc_.getLastRun(), replaced_[index] - before);
 }
 
-void CaptureSaver::dropUnsaved(int index, uint64_t heldEnd)
+uint64_t CaptureSaver::clearPooled(uint64_t end)
+{
+    // What the full pool dropped before is a loss of its own.
+    tellPoolLoss();
+    StdDocContents* p_contents = doc_.getStdContents();
+    uint64_t front = 0;
+    int pooled = 0;
+    p_contents->getPoolRange(front, pooled);
+    const uint64_t last = front + static_cast<uint64_t>(pooled);
+    const uint64_t through = std::min(end, last);
+    if (through <= front)
+        return 0;
+    const uint64_t cleared = through - front;
+    if (through == last)
+        p_contents->clearPool();
+    else
+        p_contents->dropPooledThrough(through - 1);
+    // Waiting parts whose datasets went with them go too, not lost.
+    p_contents->getPoolRange(front, pooled);
+    while (!closedParts_.empty() && closedParts_.front().lastSeq < front)
+        closedParts_.pop_front();
+    poolCleared();
+    return cleared;
+}
+
+void CaptureSaver::dropUnsaved(int index)
 {
     if (index == TRACKING) {
-        // What the full pool dropped before is a loss; what the user lets go now is not.
-        tellPoolLoss();
-        StdDocContents* p_contents = doc_.getStdContents();
-        if (heldEnd == UINT64_MAX) {
-            p_contents->clearPool();
-        } else if (heldEnd > 0) {
-            p_contents->dropPooledThrough(heldEnd - 1);
-            // Waiting parts whose datasets went with them are let go too, not lost.
-            uint64_t front = 0;
-            int pooled = 0;
-            p_contents->getPoolRange(front, pooled);
-            while (!closedParts_.empty() && closedParts_.front().lastSeq < front)
-                closedParts_.pop_front();
-        }
-        poolCleared();
+        clearPooled(UINT64_MAX);
         letGoThrough_ = accountedThrough_;
     } else {
         declinedSerial_[index] = heldSerial_[index].load();
@@ -839,17 +851,6 @@ void CaptureSaver::dropUnsaved(int index, uint64_t heldEnd)
 
 // ---------------------------------------------------------------------------------------------------
 // Losses
-
-void CaptureSaver::tellCleared(uint64_t datasets)
-{
-    if (datasets == 0)
-        return;
-    cleared_ += datasets;
-    QTXMngr::getInstance()->postNotice(QTXMngr::NOTICE_DATA_CLEARED,
-                                       std::to_string(cleared_) +
-                                           " datasets of the capture were cleared unsaved: auto-save is off.",
-                                       doc_.getDocId());
-}
 
 void CaptureSaver::accountPool()
 {
@@ -874,18 +875,10 @@ std::string CaptureSaver::poolLimitText()
 void CaptureSaver::tellPoolLoss()
 {
     accountPool();
-    std::string text;
-    if (poolDropped_ > 0)
-        text = std::to_string(poolDropped_) +
-               " datasets of the capture were dropped before a save could write them: " + poolLimitText();
-    if (partsDropped_ > 0)
-        text += std::string(text.empty() ? "" : " ") + std::to_string(partsDropped_) +
-                (partsDropped_ == 1 ? " file of the capture was" : " files of the capture were") +
-                " not written: the pool had dropped all of their datasets.";
-    if (text == toldLoss_)
-        return;
-    toldLoss_ = text;
-    QTXMngr::getInstance()->postNotice(QTXMngr::NOTICE_DATASETS_DROPPED, text, doc_.getDocId());
+    ledger_.add(LossLedger::e_poolDropped, doc_.getLastRun(), poolDropped_ - toldPoolDropped_);
+    toldPoolDropped_ = poolDropped_;
+    ledger_.add(LossLedger::e_partsDropped, doc_.getLastRun(), partsDropped_ - toldPartsDropped_);
+    toldPartsDropped_ = partsDropped_;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -898,8 +891,8 @@ void CaptureSaver::newRun()
     letGoThrough_ = UINT64_MAX;
     poolDropped_ = 0;
     partsDropped_ = 0;
-    cleared_ = 0;
-    toldLoss_.clear();
+    toldPoolDropped_ = 0;
+    toldPartsDropped_ = 0;
     // A run counts only its own sweeps or records: those before it belong to earlier runs.
     for (int index : {SWEEP, TD}) {
         countedSerial_[index] = heldSerial_[index].load();
@@ -908,11 +901,8 @@ void CaptureSaver::newRun()
     }
     // The last run's notices say nothing of this one. A loss of the last run told by its last save (an
     // aborted run's stop, the restart's clear) and not shown yet is still shown: it is news.
+    ledger_.newRun();
     QTXMngr* p_mngr = QTXMngr::getInstance();
-    for (const int kind :
-         {QTXMngr::NOTICE_CAPTURES_REPLACED, QTXMngr::NOTICE_DATASETS_DROPPED, QTXMngr::NOTICE_DATA_CLEARED,
-          QTXMngr::WARNING_EVENT_DATASETS_LOST, QTXMngr::NOTICE_LATE_DATASETS})
-        p_mngr->withdrawShownNotice(kind, doc_.getDocId());
     // The failure notice speaks of data no save wrote: it stays while any of them are left. Once it goes,
     // the new run's first failure warns again.
     if (!failingFolder_.empty() && nothingUnsaved()) {
@@ -925,8 +915,9 @@ void CaptureSaver::runEnded(bool fresh)
 {
     releaseAllFiles();
     folderNames_.clear();
+    fileCounter_ = 0;
+    newFile_ = true;
     if (fresh) {
-        newFile_ = true;
         savedFiles_ = 0;
         lastSaved_ = SavedFile{};
     }

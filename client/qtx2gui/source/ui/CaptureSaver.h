@@ -22,10 +22,12 @@
 
 class CArchive;
 class CQTXGUIDoc;
+class LossLedger;
 
 class CaptureSaver {
 public:
-    explicit CaptureSaver(CQTXGUIDoc& doc);
+    // Its losses are told through the window's ledger.
+    CaptureSaver(CQTXGUIDoc& doc, LossLedger& ledger);
     ~CaptureSaver();
     CaptureSaver(const CaptureSaver&) = delete;
     CaptureSaver& operator=(const CaptureSaver&) = delete;
@@ -82,30 +84,12 @@ public:
     {
         return RunFile{title, prefix, suffix, fileCounter_, newFile_};
     }
+    // The counter is the saver's alone: a save of the document's files moves it to the file the next save
+    // takes (after File > Save, the next file), an ended file (closeRunFile) steps it, and a run's start and
+    // end (runEnded) set it back to the first file.
     int fileCounter() const { return fileCounter_; }
     // The data folder of a run file (its mode's sub-folder below it), under these file options.
     static std::string dataFolder(const SaveFileOpts& opts, const RunFile& file);
-    // A save of the document's files (auto-save, File > Save) reported: the counter its next file takes, and
-    // whether the current file was written (the next save appends there).
-    void currentFileSaved(const Report& report)
-    {
-        fileCounter_ = report.counter;
-        if (report.currentWritten)
-            newFile_ = false;
-    }
-    // The next save starts the next file.
-    void startNextFile()
-    {
-        ++fileCounter_;
-        newFile_ = true;
-    }
-    // The run's files start again from the first counter.
-    void resetFiles()
-    {
-        fileCounter_ = 0;
-        newFile_ = true;
-    }
-    void restartCounter() { fileCounter_ = 0; }
 
     // --- the one answer to "is there something to save" ---
     // The contents at `index` hold what a save would write: tracking datasets waiting in the pool; a sweep or
@@ -113,8 +97,8 @@ public:
     // saved before or not.
     bool hasDataToSave(int index, bool shown = false);
     // What the stop that the road makes (stopComing) saves of the contents at `index`: the data of the mode
-    // that runs, with auto-save on under the options the stop's save will read, and not failing.
-    bool savedByStop(int index, bool stopComing);
+    // that runs, with auto-save on under the road's options (those the stop's save will read), and not failing.
+    bool savedByStop(int index, bool stopComing, const SaveFileOpts& opts);
     // Why a File > Save or Save As of the contents at `index` writes nothing: the data on screen let go at
     // the user's word, the data already saved (and where), or no data.
     std::string nothingSavedText(int index);
@@ -124,31 +108,36 @@ public:
     void captureStored(int index) { heldSerial_[index].fetch_add(1); }
     // The current file ends (a display block boundary, an ended trigger event with separate files): tracking
     // data that wait for it are kept as a part of their own, bound for `file`, with auto-save on under the
-    // road's file options.
+    // road's file options, and the next save starts the next file.
     void closeRunFile(const RunFile& file, const SaveFileOpts& opts);
     // A sweep or record of a capture that runs on has completed and its auto-save has run (or the capture
     // stopped and the stop's save has run): those a later one replaced before a save wrote them are counted
     // per run and told (without auto-save each gives way to the next uncounted).
     void countReplaced(bool autoSave);
-    // Data of the contents at `index` not yet saved leave the document at the user's word; of the tracking
-    // datasets only those pooled before the sequence number `heldEnd` (those held when the user answered).
-    void dropUnsaved(int index, uint64_t heldEnd = UINT64_MAX);
-    // Tracking datasets of the run that left the document with no save and no question (auto-save off: a
-    // re-arm, a restart of the mode): added to the run's count, which is told.
-    void tellCleared(uint64_t datasets);
+    // Data of the contents at `index` not yet saved leave the document at the user's word.
+    void dropUnsaved(int index);
+    // The pooled tracking datasets before the sequence number `end` leave the pool unwritten, with the waiting
+    // parts they made up; how many. Who lets them go says whether that is a loss.
+    uint64_t clearPooled(uint64_t end);
     // The datasets the full pool dropped since the last look, and the waiting parts left without any, are
     // told with the run's counts, when they grew.
     void tellPoolLoss();
     // A start clears every mode's data: the counts start again and the last run's notices go; the failure
     // notice only once no data it speaks of are left unsaved.
     void newRun();
-    // A run starts (fresh: its next save starts a new file) or ends: its files are let go, the folders are
-    // read again for names, and a later save starts a file of its own.
+    // A run starts (fresh) or ends: its files are let go, the folders are read again for names, and a later
+    // save starts a file of its own, from the first counter.
     void runEnded(bool fresh = false);
     // The tracking pool was emptied on purpose (not a loss): nothing waits for a file of its own.
     void poolCleared();
 
 private:
+    // The next save starts the next file.
+    void startNextFile()
+    {
+        ++fileCounter_;
+        newFile_ = true;
+    }
     // A tracking part closed into a file of its own before a save wrote it: the pooled datasets up to lastSeq.
     struct FilePart {
         uint64_t lastSeq = 0;
@@ -217,6 +206,7 @@ private:
     static inline std::atomic<uint64_t> s_folderReads{0};
 
     CQTXGUIDoc& doc_;
+    LossLedger& ledger_;
     int fileCounter_ = 0;
     bool newFile_ = true;
     // Auto-save failed into this folder and no save has succeeded since: its window's failure notice is up,
@@ -239,11 +229,11 @@ private:
     // The pool's front when the user last let its datasets go (none since while it is still the front and
     // nothing is pooled); UINT64_MAX: not in this run.
     uint64_t letGoThrough_ = UINT64_MAX;
-    // The run's tracking datasets lost, cleared unsaved and files not written, and the loss last told.
+    // The run's tracking datasets lost and files not written, and how many of each the ledger was told.
     uint64_t poolDropped_ = 0;
     uint64_t partsDropped_ = 0;
-    uint64_t cleared_ = 0;
-    std::string toldLoss_;
+    uint64_t toldPoolDropped_ = 0;
+    uint64_t toldPartsDropped_ = 0;
     // The capture files the run may still append to, each kept open and locked, by path.
     std::map<std::string, HeldFile> heldFiles_;
     // The files the saves wrote since the run started: how many, and the last.

@@ -51,7 +51,6 @@ inline constexpr WORD DN_TD_COMPLETE = 205;
 inline constexpr WORD DN_TD_PROGRESS = 206;
 inline constexpr WORD DN_TD_DATA = 207;
 inline constexpr WORD DN_TRK_REFRESH = 211;
-inline constexpr WORD DN_LATE_DATASETS = 212;  // tracking datasets came after their capture's save
 inline constexpr WORD DN_DATA_REFRESH = 32802;
 inline constexpr WORD DN_SCAN_STARTED = 32808;
 inline constexpr WORD DN_SCANNER_NOTICE = 32809;

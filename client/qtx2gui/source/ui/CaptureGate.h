@@ -1,0 +1,116 @@
+// The one gate where a capture window's data that no save wrote may leave it. Every road that lets data go asks
+// here: a start and a restart (the clear), a trigger capture's re-arm, the sheets' OK and Apply, File Options,
+// File > Close and the window's close, the main window's close and Recall Setup over every window, and the roads
+// that stop a capture without a question (the connection's, a lost link, a takeover). The gate holds the rules
+// that every road shares, each once:
+// - what is at stake: the data that no save wrote, the user has not let go and the road's stop does not save,
+//   judged under the file options read once at the road's entry;
+// - the question ("Save changes to ...?"), asked once, and every file a Yes asks for chosen before anything
+//   stops, so that Cancel, in the question or in a file dialog, leaves everything as it was;
+// - while the question or a file dialog is open, and until the road's stop, a re-arm of the window's trigger
+//   capture keeps the ended events pooled: Yes writes them with everything that comes until the stop, No lets
+//   them go, Cancel lets the re-arms clear them as they would have;
+// - what an answer lets go: No lets go everything the window's road lets go, the stop's last hand-off
+//   included, and tells nothing; a road with no question lets go only what no save can write, and that is
+//   told as a loss (LossLedger) with its true cause.
+// The document keeps its framework functions and asks the gate; it lives on the user-interface thread.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "qtx2gui/source/regopts/SaveFileOpts.h"
+#include "qtx2gui/source/ui/LossLedger.h"
+
+class CaptureSaver;
+class CQTXGUIDoc;
+
+class CaptureGate {
+public:
+    // The contents of each mode, as bits of a set (bit i: the contents at index i).
+    static constexpr unsigned TRACKING_DATA = 1u << 0;
+    static constexpr unsigned SWEEP_DATA = 1u << 1;
+    static constexpr unsigned TD_DATA = 1u << 2;
+    static constexpr unsigned ALL_DATA = TRACKING_DATA | SWEEP_DATA | TD_DATA;
+    // How a road stops the running capture: not at all (nothing runs, nothing owes a save), by itself after
+    // the gate (the sheets' apply), or at the gate once the questions are answered and the files chosen (the
+    // close, Recall Setup, File Options: the last two may store options that the stop's save would read).
+    enum class Stop { none, later, now };
+    enum class Answer { none, yes, no, cancel };
+
+    CaptureGate(CQTXGUIDoc& doc, CaptureSaver& saver, LossLedger& ledger);
+    CaptureGate(const CaptureGate&) = delete;
+    CaptureGate& operator=(const CaptureGate&) = delete;
+
+    // --- the roads ---
+    // A road of this window alone (the sheets' apply check, File Options): asks, chooses, settles. False when
+    // the road is not to go on (Cancel, or a Yes whose save wrote nothing).
+    bool offer(unsigned which, Stop stop);
+    // The roads over several windows (the close of one, the main window's close, Recall Setup): every window
+    // is asked first, then every Yes chooses its files, then each window stops its capture and settles. The
+    // windows' roads end with their close or their recall (endRoad).
+    static bool pass(const std::vector<CQTXGUIDoc*>& docs);
+    // A start's road begins: its options are read once, for its stop's save, its question and its clear.
+    void enterStart();
+    // A start's question ("Starting a new acquisition mode will clear all data ..."): whether the start may
+    // clear the data. `stopComing`: the start stops this window's capture, whose stop's save writes what it
+    // can first. requestedMode -1: only what a failed save left is asked about (after the start's stop).
+    bool confirmClear(int requestedMode, bool stopComing);
+    // A sheet's apply has stopped the capture: what its stop's save left of the contents at `index` goes into
+    // the file chosen at the sheet's question, or goes as the answer let it.
+    void applyStopped(int index);
+    // The road is over (its close, its recall, a sheet closed, a new road or a start): the answers and files
+    // are forgotten, and re-arms held for it clear as they would have.
+    void endRoad();
+    // The file options the road under way read at its entry (null: no road is under way).
+    const SaveFileOpts* roadOptions() const { return road_.open ? &opts_ : nullptr; }
+
+    // --- what leaves without a question ---
+    // A trigger capture re-armed for its next event: the ended events' datasets, with auto-save off, are
+    // cleared and told, unless a road's question holds them.
+    void rearm();
+    // Tracking datasets that leave the window now (a start's clear, the close): what auto-save can write it
+    // writes; what a No let go goes silently; the rest is told as cleared.
+    void letPooledGo();
+
+    // The data in `which` that no save wrote, the user has not let go and a coming stop's save does not
+    // write, the mode on screen first.
+    std::vector<int> unsavedIn(unsigned which, bool stopComing);
+
+private:
+    using ChosenFiles = std::map<int, std::string>;
+    // The road under way: its answer and its files, per contents index.
+    struct Road {
+        bool open = false;
+        Answer answer = Answer::none;
+        std::string files[3];
+        // While the road holds its trigger capture's re-arms: the end of the pooled datasets at the last re-arm
+        // held (0: none held).
+        bool holding = false;
+        uint64_t heldRearmEnd = 0;
+    };
+
+    void enterRoad();
+    // The road's stop will save: a capture runs, or a stopped one still owes its save.
+    bool stopSaves(Stop stop) const;
+    Answer ask(unsigned which, Stop stop);
+    Answer askSaveChanges();
+    bool chooseFiles(unsigned which, Stop stop, Answer answer, ChosenFiles& files);
+    bool settle(unsigned which, Stop stop, Answer answer, const ChosenFiles& files);
+    // The re-arms held while the question was open clear now, as they would have without it.
+    void releaseHeldRearms();
+    // The pooled tracking datasets before `end` leave the window, told as cleared for `cause`.
+    void dropPooled(uint64_t end, LossLedger::Kind cause);
+    // The road's options, or with no road under way `own`, read now.
+    const SaveFileOpts& optionsOf(SaveFileOpts& own) const;
+    uint64_t pooledEnd() const;
+
+    CQTXGUIDoc& doc_;
+    CaptureSaver& saver_;
+    LossLedger& ledger_;
+    Road road_;
+    // The file options the road under way read at its entry.
+    SaveFileOpts opts_;
+};

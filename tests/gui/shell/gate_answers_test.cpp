@@ -1,0 +1,506 @@
+// What a road's question holds and lets go while a re-arming trigger capture goes on behind it, driven as the
+// user drives it against the stand-in host on a clock of the test's own: the ended events stay pooled while the
+// question or the Save As dialog is open; Yes writes all of them, and what comes until the stop, into the file
+// chosen; No lets them go and tells nothing; Cancel lets the re-arms clear them as they would have, told with
+// their count. What is told adds up: each kind of loss shows its run's total once. A gate of several windows
+// chooses every file before any capture stops, a sheet's apply writes its file after its stop, and each run's
+// files start from the first number.
+#include "DialogDriving.h"
+#include "ShellFixture.h"
+#include "TrkCsvReader.h"
+#include "gui/pagesdialogs/PageControls.h"
+#include "support/FileTree.h"
+#include "support/TriggerPlans.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "qtx/source/StdDataset.h"
+#include "qtx2gui/platform/window/CFileDialog.h"
+#include "qtx2gui/qtxcomm/QTXMngr.h"
+#include "qtx2gui/source/datasets/StdDocContents.h"
+#include "qtx2gui/source/regopts/FreeRunOpts.h"
+#include "qtx2gui/source/regopts/TriggerOpts.h"
+#include "qtx2gui/source/ui/CaptureNotices.h"
+#include "qtx2gui/source/ui/LossLedger.h"
+#include "qtx2gui/source/ui/ShellIds.h"
+#include "qtx2gui/source/ui/pagesdialogs/CScanPropertySheet.h"
+#include "qtx2gui/source/ui/pagesdialogs/CTriggerPage.h"
+
+using namespace shell_ids;
+
+namespace shelltest {
+// Its own namespace: the test files of a batch are compiled as one, and the helpers' names recur.
+namespace gateanswers {
+namespace {
+
+constexpr const char* SAVE_QUESTION = "Save changes to ";
+constexpr const char* CLEARED_TEXT = " datasets of the capture were cleared unsaved: auto-save is off.";
+
+// Every dataset the tracking contents took since they were made: the end of the pool's numbering.
+uint64_t poolEnd(CQTXGUIDoc* p_doc)
+{
+    uint64_t front = 0;
+    int pooled = 0;
+    p_doc->getStdContents()->getPoolRange(front, pooled);
+    return front + static_cast<uint64_t>(pooled);
+}
+
+// The tracking rows of a file, 0 when there is none.
+size_t rowsOf(const std::string& path)
+{
+    return std::ifstream(path).good() ? readTrk(path).rows().size() : 0;
+}
+
+class GateAnswersTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        TriggerOpts trig;
+        ASSERT_TRUE(testplans::saveVoltageTrigger(true, trig));
+        FreeRunOpts free;
+        free.load();
+        rateMs_ = static_cast<uint32_t>(free.getDisplayDataRate());
+        // Datasets fall due only as the test moves the receiver's clock.
+        host_->useManualClock();
+    }
+    void TearDown() override
+    {
+        boxes_.onShow = nullptr;
+        setFileDialogHook(nullptr);
+        host_->setOutputLevel(1.0);
+        ShellTest::TearDown();
+    }
+
+    // A re-arming trigger capture of the window's document, waiting for its first event.
+    void startTrigger(CQTXGUIDoc* p_doc)
+    {
+        boxes_.answers = {IDYES};  // a new acquisition mode, if asked
+        command(ID_MODE_START_TRIGGER);
+        ASSERT_TRUE(waitFor([&] {
+            host_->advanceClock(rateMs_);
+            return p_doc->isScanning() && QTXMngr::getInstance()->isScanning();
+        }));
+        boxes_.answers.clear();
+    }
+
+    // Moves the receiver's clock until `done`, the event loop running (a dialog may be open).
+    bool clockUntil(const std::function<bool()>& done)
+    {
+        return waitFor([&] {
+            if (done())
+                return true;
+            host_->advanceClock(rateMs_);
+            return false;
+        });
+    }
+
+    // An event begins and at least n of its datasets are in the window.
+    void eventBegins(CQTXGUIDoc* p_doc, int n)
+    {
+        const uint64_t target = poolEnd(p_doc) + static_cast<uint64_t>(n);
+        host_->setOutputLevel(10.0);
+        ASSERT_TRUE(clockUntil([&] { return p_doc->getTriggerState() == 1 && poolEnd(p_doc) >= target; }))
+            << "no event began: state " << p_doc->getTriggerState() << ", " << poolEnd(p_doc) << " of "
+            << target << (p_doc->isScanning() ? ", scanning" : "")
+            << (QTXMngr::getInstance()->isScanning() ? ", polling" : "");
+    }
+
+    // The event ends, and the capture re-arms: the window shows nothing until the next event.
+    void eventEnds(CQTXGUIDoc* p_doc)
+    {
+        host_->setOutputLevel(1.0);
+        ASSERT_TRUE(clockUntil([&] {
+            return p_doc->getTriggerState() == 2 && p_doc->getStdContents()->getNumSamples() == 0;
+        })) << "the capture did not re-arm";
+        // Whatever the end still hands over is in.
+        standsStill(p_doc);
+    }
+
+    // Once the window has taken everything the receiver measured: the end of its pool then.
+    static uint64_t standsStill(CQTXGUIDoc* p_doc)
+    {
+        uint64_t held = 0;
+        while (held != poolEnd(p_doc)) {
+            held = poolEnd(p_doc);
+            pumpUntil([] { return false; }, 150);
+        }
+        return held;
+    }
+
+    void wholeEvent(CQTXGUIDoc* p_doc, int n)
+    {
+        ASSERT_NO_FATAL_FAILURE(eventBegins(p_doc, n));
+        ASSERT_NO_FATAL_FAILURE(eventEnds(p_doc));
+    }
+
+    // What the window's notice of the kind shows ("" when it has none).
+    std::string shownNotice(int kind, CQTXGUIDoc* p_doc)
+    {
+        pumpEvents();
+        return frame()->getNotices()->text(kind, p_doc->getDocId());
+    }
+
+    // On the tracking sheet's Trigger page, the voltage threshold the capture runs with lowered to 150 V: an
+    // acquisition page changed, which its apply applies.
+    static void lowerThreshold(CScanPropertySheet* sheet)
+    {
+        sheet->activateSlot(CScanPropertySheet::e_pageTrigger);
+        pumpEvents();
+        pagectl::type(sheet->getPage(CScanPropertySheet::e_pageTrigger), CTriggerPage::IDC_VOLT_LEVEL, "150");
+    }
+
+    uint32_t rateMs_ = 20;
+    TempDir copies_;
+};
+
+// A road's Yes while the capture re-arms behind its question and its Save As dialog: every event that ended
+// meanwhile, and what came until the road's stop, is in the file chosen, and nothing is told as cleared.
+TEST_F(GateAnswersTest, YesWritesEveryEventThatEndedWhileTheQuestionWasOpen)
+{
+    enum class Road { close, sheet, mainWindow };
+    struct Case {
+        const char* name;
+        Road road;
+    };
+    const Case cases[] = {
+        {"File > Close", Road::close},
+        {"the tracking sheet's OK", Road::sheet},
+        {"the main window's close", Road::mainWindow},  // last: the program ends
+    };
+    CQTXGUIDoc* p_doc = nullptr;
+    ASSERT_NO_FATAL_FAILURE(startConnected(p_doc));
+    setFileOptions(captures_.path(), false);
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (document() == nullptr)
+            command(ID_FILE_NEW_CTRL_N);
+        p_doc = document();
+        ASSERT_NE(nullptr, p_doc);
+        ASSERT_NO_FATAL_FAILURE(startTrigger(p_doc));
+        // An event that ends before the road: cleared at its re-arm, auto-save being off.
+        ASSERT_NO_FATAL_FAILURE(wholeEvent(p_doc, 2));
+        const uint64_t base = poolEnd(p_doc);
+        ASSERT_NO_FATAL_FAILURE(eventBegins(p_doc, 3));
+        const std::string copy = copies_.file(std::to_string(++round) + ".csv");
+        NoticeRecorder notices;
+        boxes_.requests.clear();
+        boxes_.onShow = [&](const MessageBoxRequest& r) {
+            if (r.text.rfind(SAVE_QUESTION, 0) != 0)
+                return;
+            // The event under way ends and another comes and goes while the question is open.
+            eventEnds(p_doc);
+            wholeEvent(p_doc, 3);
+            boxes_.answers.push_front(IDYES);
+        };
+        uint64_t atStop = 0;
+        setFileDialogHook([&](const FileDialogRequest&) -> std::optional<std::string> {
+            wholeEvent(p_doc, 2);  // while the dialog is open
+            eventBegins(p_doc, 2);  // and one under way at the stop
+            atStop = standsStill(p_doc);
+            return copy;
+        });
+        if (c.road == Road::close) {
+            command(ID_FILE_CLOSE);
+            ASSERT_EQ(nullptr, document()) << "the window did not close";
+        } else if (c.road == Road::sheet) {
+            CScanPropertySheet* sheet = p_doc->getScanSheet();
+            QTimer::singleShot(0, [&] {
+                pumpEvents();
+                lowerThreshold(sheet);
+                sheet->PressButton(PSBTN_OK);
+                if (sheet->GetSafeHwnd() != nullptr && sheet->widget()->isVisible())
+                    sheet->PressButton(PSBTN_CANCEL);
+            });
+            command(ID_MODE_TRK_OPTIONS);
+            ASSERT_TRUE(waitFor([&] { return !p_doc->isScanning(); }));
+        } else {
+            frame()->SendMessage(WM_CLOSE);
+            pumpEvents();
+        }
+        boxes_.onShow = nullptr;
+        setFileDialogHook(nullptr);
+        const std::vector<std::string> asked = boxes_.texts();
+        EXPECT_EQ(1, std::count_if(asked.begin(), asked.end(),
+                                   [](const std::string& t) { return t.rfind(SAVE_QUESTION, 0) == 0; }));
+        EXPECT_EQ(atStop - base, rowsOf(copy)) << "datasets of the events that ended while the question was "
+                                                  "open are missing from "
+                                               << copy;
+        if (c.road == Road::sheet) {
+            EXPECT_EQ(0, p_doc->getStdContents()->getNumPooled()) << "datasets left in a pool no one shows";
+        }
+        for (const auto& [kind, text] : notices.told)
+            EXPECT_NE(QTXMngr::NOTICE_DATA_CLEARED, kind) << text;
+        if (c.road == Road::mainWindow) {
+            flushDeferredDeletes();
+            app_->m_pMainWnd = nullptr;
+        }
+    }
+}
+
+// A road's No while the capture re-arms behind its question: the ended events and everything the road lets go
+// leave unwritten and untold, the stop's last hand-off and a batch that comes after the stop's save included.
+TEST_F(GateAnswersTest, NoLetsEverythingTheRoadLetsGoWithoutAWord)
+{
+    enum class Road { sheet, close };
+    struct Case {
+        const char* name;
+        Road road;
+    };
+    const Case cases[] = {
+        {"the tracking sheet's OK", Road::sheet},
+        {"File > Close", Road::close},
+    };
+    CQTXGUIDoc* p_doc = nullptr;
+    ASSERT_NO_FATAL_FAILURE(startConnected(p_doc));
+    setFileOptions(captures_.path(), false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (document() == nullptr)
+            command(ID_FILE_NEW_CTRL_N);
+        p_doc = document();
+        ASSERT_NO_FATAL_FAILURE(startTrigger(p_doc));
+        ASSERT_NO_FATAL_FAILURE(eventBegins(p_doc, 3));
+        const unsigned run = p_doc->getLiveRun();
+        NoticeRecorder notices;
+        boxes_.onShow = [&](const MessageBoxRequest& r) {
+            if (r.text.rfind(SAVE_QUESTION, 0) != 0)
+                return;
+            eventEnds(p_doc);
+            eventBegins(p_doc, 2);
+            boxes_.answers.push_front(IDNO);
+        };
+        if (c.road == Road::sheet) {
+            CScanPropertySheet* sheet = p_doc->getScanSheet();
+            QTimer::singleShot(0, [&] {
+                pumpEvents();
+                lowerThreshold(sheet);
+                sheet->PressButton(PSBTN_OK);
+                if (sheet->GetSafeHwnd() != nullptr && sheet->widget()->isVisible())
+                    sheet->PressButton(PSBTN_CANCEL);
+            });
+            command(ID_MODE_TRK_OPTIONS);
+            ASSERT_TRUE(waitFor([&] { return !p_doc->isScanning(); }));
+            EXPECT_EQ(0, p_doc->getStdContents()->getNumPooled()) << "datasets left in a pool no one shows";
+            // The receiver answers the stopped capture's last request late: its batch comes after the save.
+            const std::unique_ptr<StdDataset> p_ds = harmonicsDataset(40.0f, 0.5f);
+            p_doc->addTrkDataset(run, *p_ds, 0, 0);
+            p_doc->addTrkDataset(run, *p_ds, 0, 0);
+        } else {
+            command(ID_FILE_CLOSE);
+            ASSERT_EQ(nullptr, document()) << "the window did not close";
+        }
+        boxes_.onShow = nullptr;
+        pumpUntil([] { return false; }, 200);
+        EXPECT_EQ(0u, testfiles::filesBelow(captures_.path()).size());
+        for (const auto& [kind, text] : notices.told)
+            ADD_FAILURE() << "told after a No: " << text;
+    }
+}
+
+// Cancel to a road's question lets the re-arms that came while it was open clear the ended events as they would
+// have, told once with their count; the event under way stays.
+TEST_F(GateAnswersTest, CancelLetsTheHeldReArmsClearAsTheyWouldHave)
+{
+    CQTXGUIDoc* p_doc = nullptr;
+    ASSERT_NO_FATAL_FAILURE(startConnected(p_doc));
+    setFileOptions(captures_.path(), false);
+    ASSERT_NO_FATAL_FAILURE(startTrigger(p_doc));
+    ASSERT_NO_FATAL_FAILURE(eventBegins(p_doc, 3));
+    uint64_t front = 0;
+    int pooled = 0;
+    p_doc->getStdContents()->getPoolRange(front, pooled);
+    uint64_t ended = 0;
+    uint64_t atAnswer = 0;
+    boxes_.onShow = [&](const MessageBoxRequest& r) {
+        if (r.text.rfind(SAVE_QUESTION, 0) != 0)
+            return;
+        eventEnds(p_doc);
+        wholeEvent(p_doc, 2);
+        ended = poolEnd(p_doc) - front;
+        eventBegins(p_doc, 2);
+        atAnswer = standsStill(p_doc);
+        boxes_.answers.push_front(IDCANCEL);
+    };
+    command(ID_FILE_CLOSE);
+    boxes_.onShow = nullptr;
+    ASSERT_EQ(p_doc, document()) << "Cancel closed the window";
+    EXPECT_TRUE(p_doc->isScanning());
+    EXPECT_EQ(std::to_string(ended) + CLEARED_TEXT, shownNotice(QTXMngr::NOTICE_DATA_CLEARED, p_doc));
+    EXPECT_EQ(static_cast<int>(atAnswer - front - ended), p_doc->getStdContents()->getNumPooled())
+        << "the event under way is not the one pooled";
+}
+
+// Events cleared one re-arm after another, auto-save off: the window's notice shows the run's total once.
+TEST_F(GateAnswersTest, ReArmsClearingEventsShowTheRunsTotalOnce)
+{
+    CQTXGUIDoc* p_doc = nullptr;
+    ASSERT_NO_FATAL_FAILURE(startConnected(p_doc));
+    setFileOptions(captures_.path(), false);
+    ASSERT_NO_FATAL_FAILURE(startTrigger(p_doc));
+    const uint64_t base = poolEnd(p_doc);
+    for (int n : {2, 3, 2})
+        ASSERT_NO_FATAL_FAILURE(wholeEvent(p_doc, n));
+    const uint64_t cleared = poolEnd(p_doc) - base;
+    EXPECT_EQ(std::to_string(cleared) + CLEARED_TEXT, shownNotice(QTXMngr::NOTICE_DATA_CLEARED, p_doc));
+}
+
+// The ledger of a window: each notice shows, for each run, the run's total of its kind once, whatever order the
+// counts come in, its plural right; what a run loses after the user let it go is not told.
+TEST_F(GateAnswersTest, TheLedgerShowsEachRunsTotalOnce)
+{
+    QTXMngr* p_mngr = QTXMngr::getInstance();
+    const auto lastPosted = [p_mngr](int wantKind) {
+        std::string last;
+        int kind = 0;
+        std::string text;
+        while (p_mngr->takeNotice(kind, text)) {
+            if (kind == wantKind)
+                last = text;
+        }
+        return last;
+    };
+    const std::string late1 = LossLedger::text(LossLedger::e_late, 1);
+    EXPECT_EQ(
+        "1 dataset arrived after the capture had stopped and its data had been saved (the QTX2 answered "
+        "its last request late): it was not saved.",
+        late1);
+    LossLedger ledger(4242);
+    ledger.add(LossLedger::e_late, 7, 3);
+    EXPECT_EQ(LossLedger::text(LossLedger::e_late, 3), lastPosted(QTXMngr::NOTICE_LATE_DATASETS));
+    // A later count of the same run, once the first was shown: the run's total, not the new count.
+    ledger.add(LossLedger::e_late, 7, 2);
+    EXPECT_EQ(LossLedger::text(LossLedger::e_late, 5), lastPosted(QTXMngr::NOTICE_LATE_DATASETS));
+    // Another run's count, then the first run's again: each run's total, once.
+    ledger.add(LossLedger::e_late, 8, 1);
+    ledger.add(LossLedger::e_late, 7, 1);
+    EXPECT_EQ(LossLedger::text(LossLedger::e_late, 6) + "\n\n" + late1,
+              lastPosted(QTXMngr::NOTICE_LATE_DATASETS));
+    // Kinds told in one notice: the run's totals side by side.
+    ledger.add(LossLedger::e_poolDropped, 7, 1);
+    ledger.add(LossLedger::e_partsDropped, 7, 2);
+    EXPECT_EQ(LossLedger::text(LossLedger::e_poolDropped, 1) + " " +
+                  LossLedger::text(LossLedger::e_partsDropped, 2),
+              lastPosted(QTXMngr::NOTICE_DATASETS_DROPPED));
+    // Let go at the user's word: nothing more of the run is told.
+    ledger.letGo(8);
+    ledger.add(LossLedger::e_late, 8, 4);
+    EXPECT_EQ("", lastPosted(QTXMngr::NOTICE_LATE_DATASETS));
+    EXPECT_EQ(1u, ledger.total(LossLedger::e_late, 8));
+}
+
+// The main window's close over two windows with Yes to both: every file is chosen before any capture stops or
+// any file is written, so that Cancel in the second Save As dialog leaves the first window's data unwritten and
+// the second window's capture running.
+TEST_F(GateAnswersTest, AGateOfSeveralWindowsChoosesEveryFileBeforeItStopsOrWrites)
+{
+    ASSERT_TRUE(saveContinuousFreeRun());
+    CQTXGUIDoc* p_first = nullptr;
+    ASSERT_NO_FATAL_FAILURE(startConnected(p_first));
+    setFileOptions(captures_.path(), false);
+    const auto freeRunWithData = [&](CQTXGUIDoc* p_doc) {
+        boxes_.answers = {IDYES};
+        command(ID_SCAN_FREE_RUN);
+        ASSERT_TRUE(
+            clockUntil([&] { return p_doc->isScanning() && p_doc->getStdContents()->getNumPooled() >= 3; }));
+        boxes_.answers.clear();
+    };
+    ASSERT_NO_FATAL_FAILURE(freeRunWithData(p_first));
+    command(ID_MODE_STOP);
+    ASSERT_TRUE(waitFor([&] { return !p_first->isScanning(); }));
+    const int firstPooled = p_first->getStdContents()->getNumPooled();
+    command(ID_FILE_NEW_CTRL_N);
+    auto* p_second = dynamic_cast<CQTXGUIDoc*>(app_->GetDocuments().back());
+    ASSERT_NE(p_first, p_second);
+    ASSERT_NO_FATAL_FAILURE(freeRunWithData(p_second));
+    const std::string firstCopy = copies_.file("first.csv");
+    boxes_.onShow = [&](const MessageBoxRequest& r) {
+        if (r.text.rfind(SAVE_QUESTION, 0) == 0)
+            boxes_.answers.push_front(IDYES);
+    };
+    int dialogs = 0;
+    setFileDialogHook([&](const FileDialogRequest&) -> std::optional<std::string> {
+        if (++dialogs == 1)
+            return firstCopy;
+        return std::nullopt;  // Cancel in the second window's dialog
+    });
+    frame()->SendMessage(WM_CLOSE);
+    pumpEvents();
+    boxes_.onShow = nullptr;
+    setFileDialogHook(nullptr);
+    ASSERT_EQ(2, dialogs);
+    ASSERT_NE(nullptr, frame()->GetSafeHwnd()) << "the program ended after a Cancel";
+    EXPECT_EQ(0u, rowsOf(firstCopy))
+        << "the first window's data were written before the second file was chosen";
+    EXPECT_EQ(firstPooled, p_first->getStdContents()->getNumPooled());
+    EXPECT_TRUE(p_second->isScanning()) << "a capture stopped before every file was chosen";
+}
+
+// Yes to the tracking sheet's question writes, at its apply, what the apply's stop brought in: the datasets of
+// the next trigger event that the capture kept aside until its ended event was cleared join the file.
+TEST_F(GateAnswersTest, TheSheetsApplyWritesItsFileAfterItsStop)
+{
+    CQTXGUIDoc* p_doc = nullptr;
+    ASSERT_NO_FATAL_FAILURE(startConnected(p_doc));
+    setFileOptions(captures_.path(), false);
+    ASSERT_NO_FATAL_FAILURE(startTrigger(p_doc));
+    ASSERT_NO_FATAL_FAILURE(eventBegins(p_doc, 3));
+    const uint64_t taken = standsStill(p_doc);
+    uint64_t front = 0;
+    int pooled = 0;
+    p_doc->getStdContents()->getPoolRange(front, pooled);
+    const unsigned run = p_doc->getLiveRun();
+    const std::string copy = copies_.file("sheet.csv");
+    boxes_.onShow = [&](const MessageBoxRequest& r) {
+        if (r.text.rfind(SAVE_QUESTION, 0) == 0)
+            boxes_.answers.push_front(IDYES);
+    };
+    setFileDialogHook([&](const FileDialogRequest&) -> std::optional<std::string> {
+        // The event ends as the analyzer ends it, and the next one's first datasets are handed over before the
+        // re-arm is handled: they wait aside for it, and the apply's stop hands them to the contents.
+        p_doc->TriggerEnd(true);
+        const std::unique_ptr<StdDataset> p_ds = harmonicsDataset(40.0f, 0.5f);
+        for (int i = 0; i < 4; ++i)
+            p_doc->addTrkDataset(run, *p_ds, 0, 0);
+        return copy;
+    });
+    CScanPropertySheet* sheet = p_doc->getScanSheet();
+    QTimer::singleShot(0, [&] {
+        pumpEvents();
+        lowerThreshold(sheet);
+        sheet->PressButton(PSBTN_OK);
+        if (sheet->GetSafeHwnd() != nullptr && sheet->widget()->isVisible())
+            sheet->PressButton(PSBTN_CANCEL);
+    });
+    command(ID_MODE_TRK_OPTIONS);
+    boxes_.onShow = nullptr;
+    setFileDialogHook(nullptr);
+    ASSERT_TRUE(waitFor([&] { return !p_doc->isScanning(); }));
+    EXPECT_EQ(taken - front + 4, rowsOf(copy)) << "the datasets the apply's stop brought in are missing";
+    EXPECT_EQ(0, p_doc->getStdContents()->getNumPooled());
+}
+
+// Each run's files start from the first number: a stop sets the counter back, so that the next trigger run's
+// event files are not numbered on from the last run's.
+TEST_F(GateAnswersTest, EachRunsFilesStartFromTheFirstNumber)
+{
+    CQTXGUIDoc* p_doc = nullptr;
+    ASSERT_NO_FATAL_FAILURE(startConnected(p_doc));
+    setFileOptions(captures_.path(), true, true);
+    ASSERT_NO_FATAL_FAILURE(startTrigger(p_doc));
+    for (int n : {2, 2})
+        ASSERT_NO_FATAL_FAILURE(wholeEvent(p_doc, n));
+    ASSERT_GE(p_doc->getFileCounter(), 2) << "each event has a file of its own";
+    command(ID_MODE_STOP);
+    ASSERT_TRUE(waitFor([&] { return !p_doc->isScanning(); }));
+    pumpUntil([] { return false; }, 100);
+    EXPECT_EQ(0, p_doc->getFileCounter()) << "the next run's files would be numbered on from this run's";
+}
+
+}  // namespace
+}  // namespace gateanswers
+}  // namespace shelltest

@@ -6,15 +6,14 @@
 #include <cstdlib>
 #include <memory>
 
-#include "common/net/Reachability.h"
 #include "common/sys/CriticalSection.h"
+#include "gui/pagesdialogs/PageHost.h"
 #include "gui/pagesdialogs/TrackingSheetFixture.h"
 #include "qtx/source/ComponentInfoObj.h"
 #include "qtx2gui/qtxcomm/QTXMngr.h"
 #include "qtx2gui/source/ui/pagesdialogs/CDeembedPage.h"
 #include "qtx2host/lib/HostInstrument.h"
 #include "qtx2host/lib/HostState.h"
-#include "qtx2host/lib/StandInHost.h"
 
 using namespace pagectl;
 
@@ -43,28 +42,20 @@ class DeembedPageTest : public TrackingSheetTest {
 protected:
     void SetUp() override
     {
-        setReachabilityCheck([](const char*) { return 0; });
-        StandInHostOptions opts;
-        opts.port = 0;
-        host_ = std::make_unique<StandInHost>(opts);
-        host_->start();
-        ASSERT_GT(host_->port(), 0);
-        QTXMngr::getInstance()->setConnectDelayMs(0);
+        ASSERT_NO_FATAL_FAILURE(link_.start());
         QTXMngr::getInstance()->setMessageSink([](const std::string&) {});
     }
     void TearDown() override
     {
-        QTXMngr::getInstance()->disconnect();
+        link_.stop();
         QTXMngr::getInstance()->setMessageSink(nullptr);
-        host_->stop();
-        setReachabilityCheck(nullptr);
     }
 
     // The probe's segments by length (the other parameters fixed), then a connection.
     void connectWithProbe(const std::vector<float>& lengths)
     {
         {
-            CriticalSectionGuard hold(host_->state().lock());
+            CriticalSectionGuard hold(link_.host().state().lock());
             ComponentInfoAttr attr;
             std::snprintf(attr.text1, sizeof(attr.text1), "Probe");
             std::unique_ptr<ComponentSegRec[]> segs(new ComponentSegRec[lengths.size()]);
@@ -75,11 +66,10 @@ protected:
             }
             attr.numSegs = static_cast<uint8_t>(lengths.size());
             attr.segs = segs.get();
-            host_->state().instrument().componentInfo(1)->setInfo(attr);
+            link_.host().state().instrument().componentInfo(1)->setInfo(attr);
             attr.segs = nullptr;
         }
-        QTXMngr::getInstance()->connectSocket("127.0.0.1", host_->port());
-        ASSERT_TRUE(QTXMngr::getInstance()->isConnected());
+        ASSERT_NO_FATAL_FAILURE(link_.connect());
     }
 
     CDeembedPage* deembed() { return static_cast<CDeembedPage*>(page(CScanPropertySheet::e_pageDeembed)); }
@@ -95,7 +85,7 @@ protected:
         click(p, IDC_ADD);
     }
 
-    std::unique_ptr<StandInHost> host_;
+    PageHost link_;
 };
 
 TEST_F(DeembedPageTest, ProbeSegmentsFollowTheDirectionAndOnlyUserSegmentsReachTheConfiguration)

@@ -76,6 +76,12 @@ TEST_F(PagesTest, EveryRefusalShowsItsTextAndFocusesItsControl)
          "Display Data Rate (10) is lower the the minimun display data rate(20).\n",
          0,
          {}},
+        {"no dataset",
+         page<CFreeRunPage>,
+         types(CFreeRunPage::IDC_NUM_DATASETS, "0"),
+         "The number of datasets (0) must be between 1 and 999999999.",
+         CFreeRunPage::IDC_NUM_DATASETS,
+         {{CFreeRunPage::IDC_NUM_DATASETS, "0"}}},
         {"auto-reset 1",
          autoResetPage,
          types(CTriggerPage::IDC_ABOVE_SEC, "1"),
@@ -154,6 +160,15 @@ TEST_F(PagesTest, EveryRefusalShowsItsTextAndFocusesItsControl)
          [] { return sweepPage(1000000, 2000000, 1000, true); },
          types(CSweepScanPage::IDC_NUM_PTS, "70000"),
          "The number of points (70000) must be less than or equal to 65535.",
+         CSweepScanPage::IDC_NUM_PTS,
+         {}},
+        {"a logarithmic sweep of one point",
+         [] { return sweepPage(1000000, 100000000, 100000, false); },
+         [](CMyPropPage* p) {
+             choose(p, CSweepScanPage::IDC_STEP_MODE, 1);
+             typeInto(p, CSweepScanPage::IDC_NUM_PTS, "1");
+         },
+         "The number of points (1) must be greater than or equal to 2.",
          CSweepScanPage::IDC_NUM_PTS,
          {}},
         {"phase velocity 1.2",

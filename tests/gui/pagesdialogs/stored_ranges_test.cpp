@@ -9,10 +9,12 @@
 #include "qtx2gui/source/regopts/GraphOpts.h"
 #include "qtx2gui/source/regopts/SpectralOpts.h"
 #include "qtx2gui/source/ui/pagesdialogs/CArcDetectPage.h"
+#include "qtx2gui/source/ui/pagesdialogs/CFreeRunPage.h"
 #include "qtx2gui/source/ui/pagesdialogs/CSmithChartPage.h"
 #include "qtx2gui/source/ui/pagesdialogs/CSmoothingPage.h"
 #include "qtx2gui/source/ui/pagesdialogs/CSweepPropertySheet.h"
 #include "qtx2gui/source/ui/pagesdialogs/CTimePage.h"
+#include "qtx2gui/source/ui/pagesdialogs/CTriggerPage.h"
 
 namespace {
 
@@ -83,5 +85,50 @@ TEST_F(StoredRangesPagesTest, TheSweepSheetTakesAStoredCountBeyondItsRangeAsTheB
             "the range the page accepts (1 to 5); 5 is used."}),
         warnings());
     sheet.loadAllOpts();
+    EXPECT_TRUE(warnings().empty());
+}
+
+// A setup edited by hand and restarted with: the free run page takes the stored rate of 0 ms and the count
+// of dword ffffffff as the nearest bounds, shows them and says so once.
+TEST_F(StoredRangesPagesTest, TheFreeRunPageTakesStoredValuesOutsideItsRangeAsTheBoundsAndSaysItOnce)
+{
+    storeInt("FreeRunOpts", "DisplayDataRate", 0);
+    storeInt("FreeRunOpts", "NumSamples", -1);
+    CFreeRunPage page;
+    page.reload();
+    EXPECT_EQ(2, page.getOptsPtr()->getDisplayDataRate());
+    EXPECT_EQ(1, page.getOptsPtr()->getNumSamples());
+    EXPECT_EQ(
+        (std::vector<std::string>{
+            "The stored setting \"number of datasets\" of the Free Run page (-1) is outside the range the "
+            "page accepts (1 to 999999999); 1 is used.",
+            "The stored setting \"display data rate in ms\" of the Free Run page (0) is outside the range "
+            "the page accepts (2 to 600000); 2 is used."}),
+        warnings());
+    std::string rate;
+    std::string runTime;
+    runPages({&page}, [&](PageSheet&) {
+        rate = textOf(&page, CFreeRunPage::IDC_DISPLAY_RATE);
+        runTime = textOf(&page, CFreeRunPage::IDC_RUN_TIME);
+    });
+    EXPECT_EQ("2", rate);
+    EXPECT_EQ("2 milliseconds", runTime);
+    EXPECT_TRUE(warnings().empty());
+}
+
+// The document reloads the trigger page's options when it opens: a stored pre-trigger count beyond the page's
+// 500 comes in as 500 and is said once, however often the options are read again.
+TEST_F(StoredRangesPagesTest, TheTriggerPageTakesAStoredCountBeyondItsRangeAsTheBoundAndSaysItOnce)
+{
+    storeInt("TriggerOpts", "PreTrigWin", 2000000001);
+    CTriggerPage page;
+    page.reload();
+    EXPECT_EQ(500, page.getTriggerOpts()->getPreTrigWin());
+    EXPECT_EQ(
+        (std::vector<std::string>{
+            "The stored setting \"number of pre-trigger datasets\" of the Trigger page (2000000001) is outside "
+            "the range the page accepts (0 to 500); 500 is used."}),
+        warnings());
+    page.reload();
     EXPECT_TRUE(warnings().empty());
 }

@@ -267,11 +267,11 @@ TEST_F(SweepSheetTest, LinearCountNotFixedIsStoredAsTheSweepRunsIt)
     EXPECT_EQ(1001u, sweep().getSweepCfgOpts()->getSweepCfg().getNumPts());
 }
 
-// A linear sweep's count follows from start, stop and step, up to the longest sweep the receiver allows
-// (0.3 to 253 MHz in 60 Hz steps, 4,211,667 points); the count of a logarithmic or fixed sweep is the
-// record's 16-bit point count. Each edge is typed as the user types it and read from the stored record or
+// A linear sweep's count follows from start, stop and step, from 2 up to the longest sweep the receiver
+// allows (0.3 to 253 MHz in 60 Hz steps, 4,211,667 points); the count of a logarithmic or fixed sweep is the
+// record's 16-bit point count, at least 2. Each edge is typed as the user types it and read from the stored record or
 // the message shown; a refused sweep leaves the record as it was (1 to 2 MHz in 1 kHz steps).
-TEST_F(SweepSheetTest, TheLongestSweepIsAcceptedAndOnePointMoreRefused)
+TEST_F(SweepSheetTest, TheSweepsPointLimitsAreHeldInEitherStepMode)
 {
     struct Case {
         const char* name;
@@ -283,6 +283,8 @@ TEST_F(SweepSheetTest, TheLongestSweepIsAcceptedAndOnePointMoreRefused)
     };
     const std::string stepRefusal =
         "The step value (0.000059 MHz) must be in the frequency step range( 0.00006MHz,  100MHz).";
+    const char* const ONE_POINT = "The number of points (1) must be greater than or equal to 2.";
+    const char* const NO_POINT = "The number of points (0) must be greater than or equal to 2.";
     const Case cases[] = {
         {"0.3 to 253 MHz at 1 kHz", false, false, "0.3", "253", "1000", "", "252701", "", 252701},
         {"the longest sweep", false, false, "0.3", "253", "60", "", "4211667", "", SWEEP_MAX_POINTS},
@@ -293,6 +295,17 @@ TEST_F(SweepSheetTest, TheLongestSweepIsAcceptedAndOnePointMoreRefused)
         {"fixed, the largest count", false, true, "0.3", "253", "", "65535", "65535", "", 65535},
         {"fixed, one more", false, true, "0.3", "253", "", "65536", "65536",
          "The number of points (65536) must be less than or equal to 65535.", 0},
+        {"logarithmic, the largest the field holds", true, false, "1", "100", "", "99999", "99999",
+         "The number of points (99999) must be less than or equal to 65535.", 0},
+        // A sweep of one point has no segment: the receiver cannot run it, in either step mode.
+        {"logarithmic, the least count", true, false, "1", "100", "", "2", "2", "", 2},
+        {"logarithmic, one point", true, false, "1", "100", "", "1", "1", ONE_POINT, 0},
+        {"logarithmic, no point", true, false, "1", "100", "", "0", "0", NO_POINT, 0},
+        {"fixed, the least count", false, true, "1", "2", "", "2", "2", "", 2},
+        {"fixed, one point", false, true, "1", "2", "", "1", "1", ONE_POINT, 0},
+        {"fixed, no point", false, true, "1", "2", "", "0", "0", NO_POINT, 0},
+        {"linear, a step over the whole span", false, false, "1", "1.1", "200000", "", "1", ONE_POINT, 0},
+        {"linear, a step of the whole span", false, false, "1", "1.1", "100000", "", "2", "", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -334,6 +347,37 @@ TEST_F(SweepSheetTest, TheLongestSweepIsAcceptedAndOnePointMoreRefused)
             EXPECT_EQ(1001u, stored.getNumSweepPts());
         }
     }
+}
+
+// Default Settings shows the default sweep with Fixed ticked: the count shown is the count its step runs
+// (1 to 100 MHz, 2,100 points), and that is the sweep OK stores. A record that an earlier Default Settings
+// stored with the count 991 beside that step shows the 2,100 points it runs.
+TEST_F(SweepSheetTest, DefaultSettingsShowTheCountTheDefaultSweepRuns)
+{
+    SweepCfgOpts defaultOpts;
+    SweepCfgObj& defaults = defaultOpts.getSweepCfg();
+    EXPECT_EQ(2100u, defaults.getNumSweepPts());
+    EXPECT_EQ(2100u, defaults.getNumPts());
+    setSweep(1000000, 100000000, 47165, true, 991);
+    std::string stored;
+    std::string shown;
+    bool fixed = false;
+    run([&] {
+        stored = textOf(&sweep(), CSweepScanPage::IDC_NUM_PTS);
+        typeInto(&sweep(), CSweepScanPage::IDC_START, "2");
+        clickButton(&sweep(), CSweepScanPage::IDC_DEFAULTS);
+        shown = textOf(&sweep(), CSweepScanPage::IDC_NUM_PTS);
+        fixed = sweep().IsDlgButtonChecked(CSweepScanPage::IDC_FIXED) == BST_CHECKED;
+        sheet_.PressButton(PSBTN_OK);
+    });
+    EXPECT_TRUE(boxes.requests.empty()) << ::testing::PrintToString(boxes.texts());
+    EXPECT_EQ("2100", stored);
+    EXPECT_EQ("2100", shown);
+    EXPECT_TRUE(fixed);
+    SweepCfgObj& applied = sweep().getSweepCfgOpts()->getSweepCfg();
+    EXPECT_EQ(1000000u, applied.getStartFreq());
+    EXPECT_EQ(2100u, applied.getNumSweepPts());
+    EXPECT_EQ(2100u, applied.getNumPts());
 }
 
 }  // namespace

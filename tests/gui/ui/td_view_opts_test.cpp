@@ -1,6 +1,9 @@
 // The time-domain view options: the measurement and trigger pages and their sheet, driven through
 // their controls inside the sheet's modal run, read back from the "TdCfgOpts" record.
 
+#include <string>
+#include <vector>
+
 #include "gui/ui/ViewOptsTestSupport.h"
 
 #include "qtx2gui/source/ui/ShellIds.h"
@@ -384,8 +387,13 @@ TEST_F(TdViewOptsTest, SeveralFailuresShowOneMessageEachInOrder)
     EXPECT_EQ(0u, boxes.requests[3].text.find("The pre-trigger delay (1.00 percent)"));
 }
 
-TEST_F(TdViewOptsTest, BadStoredConfigurationShowsItsMessagesThenTheCorrectedOne)
+// A stored value outside its page's range comes in as the nearest bound, told once (not as the page's
+// refusal of a typed value, which would put the default in its place).
+TEST_F(TdViewOptsTest, BadStoredConfigurationComesInAsTheNearestBoundToldOnce)
 {
+    std::string text;
+    while (QTXMngr::getInstance()->takeWarningText(text)) {
+    }
     store([](TdCfgObj& cfg) {
         TdFundamental fund;
         cfg.getFundamental(fund, 0);
@@ -396,18 +404,28 @@ TEST_F(TdViewOptsTest, BadStoredConfigurationShowsItsMessagesThenTheCorrectedOne
         cfg.setTriggerType(2);
     });
     open(1, [&] {
-        EXPECT_EQ(2u, boxes.requests.size());
+        EXPECT_TRUE(boxes.requests.empty());
         EXPECT_EQ("1000", trig()->GetDlgItemText(IDC_EXPIRE));
         EXPECT_EQ("mSecs", comboText(trig(), IDC_EXPIRE_UNIT));
-        EXPECT_EQ("50", trig()->GetDlgItemText(IDC_DELAY));
+        EXPECT_EQ("95", trig()->GetDlgItemText(IDC_DELAY));
         EXPECT_EQ("7.5", trig()->GetDlgItemText(IDC_UPPER));
         EXPECT_EQ("Internal Auto", comboText(trig(), IDC_SOURCE));
         EXPECT_EQ("0", trig()->GetDlgItemText(IDC_SETTLING));
         trig()->setModified(TRUE);
         p_sheet->PressButton(PSBTN_OK);
     });
+    std::vector<std::string> told;
+    while (QTXMngr::getInstance()->takeWarningText(text))
+        told.push_back(text);
+    EXPECT_EQ(
+        (std::vector<std::string>{
+            "The stored setting \"pre-trigger delay\" of the Time Domain Trigger page (99) is outside the "
+            "range the page accepts (5 to 95); 95 is used.",
+            "The stored setting \"expire\" of the Time Domain Trigger page (2000000) is outside the range "
+            "the page accepts (0 to 1000000); 1000000 is used."}),
+        told);
     EXPECT_EQ(1000000u, storedFund().expireTime);
-    EXPECT_EQ(50.0f, stored().getTriggerDelay());
+    EXPECT_EQ(95.0f, stored().getTriggerDelay());
 }
 
 TEST_F(TdViewOptsTest, SheetKeepsBothPagesFieldsReloadsAndMarks)

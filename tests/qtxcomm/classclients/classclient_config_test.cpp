@@ -185,7 +185,7 @@ TEST_F(ConfigClientTest, ARefusedObjectLeavesTheHostAsItWas)
     const uint32_t start = sweep.getCfg().getStartFreq();
     sweep.getCfg().setStartFreq(5000000);
     sweep.getCfg().setStopFreq(1000000);  // stop below start: the receiver cannot run it
-    EXPECT_EQ(e_mcerrInvalidData, hostRefusal([&] { sweep.setObjCopy(); }));
+    EXPECT_EQ(e_mcerrInvalidParam, hostRefusal([&] { sweep.setObjCopy(); }));
     sweep.getObjCopy();
     EXPECT_EQ(start, sweep.getCfg().getStartFreq());
 }

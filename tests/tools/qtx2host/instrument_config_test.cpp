@@ -212,25 +212,28 @@ TEST_F(ConfigTest, WhatTheReceiverCannotTakeIsRefusedAndChangesNothing)
     down.stop = 10000000;
     down.step = 100000;
     SweepCfgObj downward(down);
+    SweepCfgObj logOnePoint(SweepCfgAttr{1000000, 100000000, 100000, 300000, 0, {}, e_qtxStepModeLog, 1});
     const MCT_DateAndTime feb29 = {2021, 2, 29, 12, 0, 0, 0, 0};
     uint8_t badDate[16];
     writeDateAndTime(badDate, 16, &feb29);
 
     const ConfigRefusalCase cases[] = {
         {"tracking tone outside the band", e_mcsvcSetObjCopy, e_qtxclsStdCfg, 1, 0, packetOf(badTracking),
-         e_mcerrInvalidData},
+         e_mcerrInvalidParam},
         {"more products than the receiver tracks", e_mcsvcSetObjCopy, e_qtxclsStdCfg, 1, 0,
-         packetOf(manyProducts), e_mcerrInvalidData},
+         packetOf(manyProducts), e_mcerrInvalidParam},
         {"tracking form too short", e_mcsvcSetObjCopy, e_qtxclsStdCfg, 1, 0, Bytes(100, 0),
          e_mcerrInvalidLength},
         {"a sweep that runs downward", e_mcsvcSetObjCopy, e_qtxclsSweepCfg, 1, 0, packetOf(downward),
-         e_mcerrInvalidData},
+         e_mcerrInvalidParam},
+        {"a logarithmic sweep of one point has no segment", e_mcsvcSetObjCopy, e_qtxclsSweepCfg, 1, 0,
+         packetOf(logOnePoint), e_mcerrInvalidParam},
         {"sweep start outside the band", e_mcsvcSetAttrib, e_qtxclsSweepCfg, 1, e_qtxSweepCfgStartFreq,
-         be32(100), e_mcerrInvalidData},
+         be32(100), e_mcerrInvalidParam},
         {"sweep stop is read only", e_mcsvcSetAttrib, e_qtxclsSweepCfg, 1, 33, be32(1000000),
          e_mcerrNotAllowed},
         {"time scale below 10 us", e_mcsvcSetAttrib, e_qtxclsTdCfg, 1, e_qtxTdCfgTimeScale, be32(5),
-         e_mcerrInvalidData},
+         e_mcerrInvalidParam},
         {"time-domain points are read only", e_mcsvcSetAttrib, e_qtxclsTdCfg, 1, 34, be32(100),
          e_mcerrNotAllowed},
         {"a date that does not exist", e_mcsvcSetAttrib, e_qtxclsHostCfg, 1, e_qtxHostDateTime,

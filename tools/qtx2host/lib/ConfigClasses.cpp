@@ -480,12 +480,12 @@ uint8_t SweepCfgHostClass::check(HostCall&, QTXConfigObj& cfg)
     SweepCfgAttr a{};
     sweep.getAttr(a);
     if (!isValidFreq(a.start) || !isValidFreq(a.stop) || a.stop < a.start) {
-        return e_mcerrInvalidData;
+        return e_mcerrInvalidParam;
     }
     if (a.stepMode != e_qtxStepModeLinear && (a.stop == a.start || a.numPts > MAX_LOG_SWEEP_POINTS)) {
-        return e_mcerrInvalidData;
+        return e_mcerrInvalidParam;
     }
-    return sweep.getNumSegments() > 0 ? e_mcerrSuccess : e_mcerrInvalidData;
+    return sweep.getNumSegments() > 0 ? e_mcerrSuccess : e_mcerrInvalidParam;
 }
 
 // --- arc detection ---
@@ -631,18 +631,18 @@ uint8_t StdCfgHostClass::check(HostCall&, QTXConfigObj& cfg)
     const StdCfgAttr& a = *static_cast<StdCfgObj&>(cfg).attr();
     for (int i = 0; i < a.NumFundamentals && i < StdCfgAttr::MAX_FUNDAMENTALS; ++i) {
         if (a.Fundamentals[i].IMSel > StdCfgObj::MAX_IM_SEL) {
-            return e_mcerrInvalidData;
+            return e_mcerrInvalidParam;
         }
     }
     if (a.DataUpdateRate < 1) {
-        return e_mcerrInvalidData;
+        return e_mcerrInvalidParam;
     }
     int tones = 0;
     int products = 0;
     int records = 0;
     const int code = validateFundamentals(a, QTX_BAND_MIN_HZ, QTX_BAND_MAX_HZ, MAX_TONES, MAX_IM_PRODUCTS,
                                           MAX_RECORDS, tones, products, records);
-    return code == e_stdcfgValid ? e_mcerrSuccess : e_mcerrInvalidData;
+    return code == e_stdcfgValid ? e_mcerrSuccess : e_mcerrInvalidParam;
 }
 
 // --- time domain ---
@@ -690,7 +690,7 @@ uint8_t TdCfgHostClass::setOwn(HostCall& call, QTXConfigObj& cfg, uint8_t id)
     }
     const auto t = static_cast<int32_t>(us);
     if (t < TD_MIN_TIMESCALE || t > TD_MAX_TIMESCALE) {
-        return e_mcerrInvalidData;
+        return e_mcerrInvalidParam;
     }
     static_cast<TdCfgObj&>(cfg).setTimeScale(t);
     return e_mcerrSuccess;
@@ -699,5 +699,5 @@ uint8_t TdCfgHostClass::setOwn(HostCall& call, QTXConfigObj& cfg, uint8_t id)
 uint8_t TdCfgHostClass::check(HostCall&, QTXConfigObj& cfg)
 {
     const int32_t t = static_cast<TdCfgObj&>(cfg).getTimeScale();
-    return t >= TD_MIN_TIMESCALE && t <= TD_MAX_TIMESCALE ? e_mcerrSuccess : e_mcerrInvalidData;
+    return t >= TD_MIN_TIMESCALE && t <= TD_MAX_TIMESCALE ? e_mcerrSuccess : e_mcerrInvalidParam;
 }

@@ -45,8 +45,10 @@ protected:
     virtual uint8_t getOwn(HostCall& call, QTXConfigObj& cfg, uint8_t id);
     // Stores the command's value into cfg, or returns the refusal (9 (`e_mcerrUnknownAttrib`) by default).
     virtual uint8_t setOwn(HostCall& call, QTXConfigObj& cfg, uint8_t id);
-    // 1 (`e_mcerrSuccess`) when the receiver can run this configuration, else the refusal. Accepts everything
-    // by default.
+    // 1 (`e_mcerrSuccess`) when the receiver can run this configuration, else the refusal: a configuration
+    // that parsed but holds a value the receiver cannot run (a sweep without a segment, a tone outside the
+    // band) is 15 (`e_mcerrInvalidParam`), never a packet that could not be parsed. Accepts everything by
+    // default.
     virtual uint8_t check(HostCall& call, QTXConfigObj& cfg);
     // Function 4: 21 (`e_mcerrNotAllowed`) by default.
     virtual uint8_t setFpgaMode(HostCall& call);

@@ -22,7 +22,6 @@
 #include "qtx2gui/source/regopts/SpectralOpts.h"
 #include "qtx2gui/source/regopts/SweepCfgOpts.h"
 #include "qtx2gui/source/regopts/TdCfgOpts.h"
-#include "qtx2gui/source/regopts/TdRules.h"
 #include "qtx2gui/source/regopts/TrackingRules.h"
 #include "qtx2gui/source/regopts/TriggerOpts.h"
 
@@ -143,7 +142,7 @@ std::string CQTXGUISetupDoc::refusalOf(const std::string& path, const SetupLimit
         if (record.getOutOfRange().empty())
             return {};
         const OutOfRange& found = record.getOutOfRange().front();
-        return prefix + found.range->refusal(found.stored);
+        return prefix + pageRefusal(found);
     };
     SweepAvgOpts sweepAvg;
     sweepAvg.load();
@@ -160,14 +159,14 @@ std::string CQTXGUISetupDoc::refusalOf(const std::string& path, const SetupLimit
         return prefix + text;
     TriggerOpts trigger;
     trigger.load();
+    if (std::string text = outOfRange(trigger); !text.empty())
+        return text;
     if (std::string text = stepListRefusal(trigger.getStoredSteps()); !text.empty())
         return prefix + text;
     // The trigger page shows the maximum time to collect as a whole number of seconds.
     if (std::string text = autoResetRefusal(
             trigger.isAutoResetTrigger(), static_cast<int64_t>(std::min(trigger.getAboveThreshSec(), 1e18)));
         !text.empty())
-        return prefix + text;
-    if (std::string text = preTriggerRefusal(trigger.getPreTrigWin()); !text.empty())
         return prefix + text;
     StdCfgObj tracking;
     loadRecord(STD_CFG_SECTION, tracking);
@@ -179,6 +178,8 @@ std::string CQTXGUISetupDoc::refusalOf(const std::string& path, const SetupLimit
         return prefix + text;
     FreeRunOpts freeRun;
     freeRun.load();
+    if (std::string text = outOfRange(freeRun); !text.empty())
+        return text;
     if (std::string text = displayRateRefusal(normalizeDisplayDataRate(freeRun.getDisplayDataRate()),
                                               limits.tracking.minDisplayRateMs);
         !text.empty())
@@ -189,8 +190,8 @@ std::string CQTXGUISetupDoc::refusalOf(const std::string& path, const SetupLimit
         return prefix + text;
     TdCfgOpts td;
     td.load();
-    if (std::string text = tdRefusal(td); !text.empty())
-        return prefix + text;
+    if (std::string text = outOfRange(td); !text.empty())
+        return text;
     GraphOpts timePlot;
     timePlot.setSection(TIME_GRAPH_OPTS_SECTION);
     timePlot.setPointRange(&TIME_PLOT_POINTS);

@@ -50,7 +50,9 @@ public:
     // within the receiver's range; more sweeps to average than the averaging page takes; a fixed averaging
     // window or a step list that the tracking sheet refuses; fundamentals, harmonics or intermodulation
     // products that the frequency selection page refuses within `limits`; multi-level states whose delays,
-    // durations or pulse period that page refuses; a display data rate below the receiver's minimum; enabled
+    // durations or pulse period that page refuses; a free-run dataset count, average power time or display data
+    // rate outside the free run page's range, or a display data rate below the receiver's minimum; a
+    // pre-trigger dataset count outside the trigger page's range; enabled
     // transient detection with a sample period, arc length or minimum ADC level that the transient detection
     // page refuses; a time scale, trigger time or pre-trigger delay that the time-domain view option pages
     // refuse; a value outside the range the averaging, smoothing, peak locator, time plot or Smith chart page

@@ -1,5 +1,7 @@
 #include "qtx2gui/source/regopts/FreeRunOpts.h"
 
+#include "qtx2gui/source/regopts/TrackingRules.h"
+
 namespace {
 const char* const FREE_RUN_SECTION = "FreeRunOpts";
 }  // namespace
@@ -27,10 +29,11 @@ void FreeRunOpts::setDefaults()
 void FreeRunOpts::load()
 {
     ReadScope scope(*this);
+    clearOutOfRange();
     ScanOpts::load();
-    NumSamples_ = getProfileInt("NumSamples", 1000);
-    AvgPowerTime_ = getProfileInt("AvgPowerTime", 10);
-    DisplayDataRate_ = getProfileInt("DisplayDataRate", 50);
+    NumSamples_ = getProfileIntInRange("NumSamples", 1000, FREE_RUN_DATASETS);
+    AvgPowerTime_ = getProfileIntInRange("AvgPowerTime", 10, FREE_RUN_AVG_POWER_TIME);
+    DisplayDataRate_ = getProfileIntInRange("DisplayDataRate", 50, FREE_RUN_DISPLAY_RATE);
     NumDSPerPoll_ = getProfileInt("NumDSPerPoll", 0);
     trkDataViaRS232En_ = getProfileInt("trkDataViaRS232En", 0);
 }

@@ -227,12 +227,30 @@ int Persistent::getProfileInt(const char* key, int defaultValue)
 
 int Persistent::getProfileIntInRange(const char* key, int defaultValue, const ValueRange& range)
 {
-    const int stored = getProfileInt(key, defaultValue);
-    if (range.holds(stored))
-        return stored;
-    const int taken = static_cast<int>(range.nearest(stored));
-    outOfRange_.push_back(OutOfRange{&range, section_, key, stored, taken});
+    return static_cast<int>(holdInRange(key, getProfileInt(key, defaultValue), range));
+}
+
+int64_t Persistent::holdInRange(const char* key, int64_t value, const ValueRange& range)
+{
+    if (range.holds(value))
+        return value;
+    const int64_t taken = range.nearest(value);
+    outOfRange_.push_back(OutOfRange{&range, section_, key, value, taken});
     return taken;
+}
+
+double Persistent::holdInRange(const char* key, double value, const RealRange& range)
+{
+    if (range.holds(value))
+        return value;
+    OutOfRange found;
+    found.section = section_;
+    found.key = key;
+    found.realRange = &range;
+    found.storedReal = value;
+    found.takenReal = range.nearest(value);
+    outOfRange_.push_back(found);
+    return found.takenReal;
 }
 
 bool Persistent::writeProfileInt(const char* key, int value)

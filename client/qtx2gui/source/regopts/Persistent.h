@@ -107,6 +107,9 @@ protected:
     // The stored integer of the key (the default when absent) within the range: a value outside is taken as
     // the nearest bound and noted in getOutOfRange. A load calls clearOutOfRange first.
     int getProfileIntInRange(const char* key, int defaultValue, const ValueRange& range);
+    // A value the record read as `key` (from its bag, say) within the range, noted as above when outside.
+    int64_t holdInRange(const char* key, int64_t value, const ValueRange& range);
+    double holdInRange(const char* key, double value, const RealRange& range);
     void clearOutOfRange() { outOfRange_.clear(); }
 
     // Serves the reads of one record load from one copy of each section read, taken when the scope opens

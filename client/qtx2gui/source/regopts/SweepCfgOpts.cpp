@@ -14,21 +14,25 @@ std::string unitsKey(int index)
 
 std::string sweepPointsRefusal(bool log, bool fixed, int64_t count, int64_t linearPoints)
 {
-    int64_t points = 0;
-    int64_t limit = 0;
-    if ((log || fixed) && count > SWEEP_MAX_NUM_PTS) {
-        points = count;
-        limit = SWEEP_MAX_NUM_PTS;
-    } else if (!log && linearPoints > SWEEP_MAX_POINTS) {
-        points = linearPoints;
-        limit = SWEEP_MAX_POINTS;
-    } else {
-        return {};
+    const auto refused = [](int64_t points, const char* relation, int64_t limit) {
+        char text[120];
+        std::snprintf(text, sizeof(text), "The number of points (%lld) must be %s %lld.",
+                      static_cast<long long>(points), relation, static_cast<long long>(limit));
+        return std::string(text);
+    };
+    if (log || fixed) {
+        if (count < SWEEP_MIN_COUNT)
+            return refused(count, "greater than or equal to", SWEEP_MIN_COUNT);
+        if (count > SWEEP_MAX_NUM_PTS)
+            return refused(count, "less than or equal to", SWEEP_MAX_NUM_PTS);
     }
-    char text[120];
-    std::snprintf(text, sizeof(text), "The number of points (%lld) must be less than or equal to %lld.",
-                  static_cast<long long>(points), static_cast<long long>(limit));
-    return text;
+    if (!log) {
+        if (linearPoints < SWEEP_MIN_COUNT)
+            return refused(linearPoints, "greater than or equal to", SWEEP_MIN_COUNT);
+        if (linearPoints > SWEEP_MAX_POINTS)
+            return refused(linearPoints, "less than or equal to", SWEEP_MAX_POINTS);
+    }
+    return {};
 }
 
 SweepCfgOpts::SweepCfgOpts() : SpectralOpts(SWEEP_CFG_SECTION)
@@ -43,6 +47,8 @@ void SweepCfgOpts::setDefaults()
     sweepCfg_.setStartFreq(DEFAULT_START_FREQ);
     sweepCfg_.setStopFreq(DEFAULT_STOP_FREQ);
     sweepCfg_.setStepFreq(calcStepFreq(DEFAULT_START_FREQ, DEFAULT_STOP_FREQ, DEFAULT_NUM_PTS));
+    // The count shown with Fixed is the count the step runs.
+    sweepCfg_.setNumPts(DEFAULT_NUM_PTS);
     IsNumPtsFixed_ = true;
     IsResEqualToStep_ = true;
     units_.fill(0);

@@ -13,10 +13,13 @@
 // ("Units1" to "Units5", default 0) and the SweepCfgObj as a property bag.
 //
 // Defaults: the SweepCfgObj's own, then a continuous sweep from 1000000 Hz to 100000000 Hz with the step
-// of 2100 points (47165 Hz); both flags on, every unit choice 0.
+// of 2100 points (47165 Hz) and the point count 2100 (the count that step runs); both flags on, every unit
+// choice 0.
 // What a sweep takes: a count that the record's point count holds (a logarithmic sweep's count, or a fixed
-// one) up to 65535, and a linear sweep's points up to the longest sweep the receiver allows. The message
-// that refuses a sweep beyond them, naming the points and the limit; empty when the sweep is taken.
+// one) from 2 to 65535, and a linear sweep's points from 2 up to the longest sweep the receiver allows. A
+// sweep of one point has no segment: the receiver cannot run it. The message that refuses a sweep beyond
+// them, naming the points and the limit; empty when the sweep is taken.
+constexpr int64_t SWEEP_MIN_COUNT = 2;
 std::string sweepPointsRefusal(bool log, bool fixed, int64_t count, int64_t linearPoints);
 
 class SweepCfgOpts : public SpectralOpts {

@@ -53,6 +53,10 @@ SweepRefusal sweepRefusal(const SweepSetting& sweep, const SweepFreqRange& range
                       mhz(sweep.stop).c_str(), minText.c_str(), maxText.c_str());
         return refused(e_sweepStopOutOfRange, text);
     }
+    // A count the user sets (logarithmic, or fixed) is checked before the step a fixed count makes.
+    if (std::string points = sweepPointsRefusal(!sweep.linear, sweep.fixed, sweep.count, SWEEP_MIN_COUNT);
+        !points.empty())
+        return SweepRefusal{e_sweepPointsOutOfRange, points};
     if (sweep.linear && (sweep.step < SWEEP_MIN_STEP || sweep.step > SWEEP_MAX_STEP)) {
         std::snprintf(text, sizeof(text),
                       "The step value (%s MHz) must be in the frequency step range( %sMHz,  %sMHz).",
@@ -62,7 +66,7 @@ SweepRefusal sweepRefusal(const SweepSetting& sweep, const SweepFreqRange& range
     const std::string points = sweepPointsRefusal(!sweep.linear, sweep.fixed, sweep.count,
                                                   calcNumPts(sweep.start, sweep.stop, sweep.step));
     if (!points.empty())
-        return SweepRefusal{e_sweepTooManyPoints, points};
+        return SweepRefusal{e_sweepPointsOutOfRange, points};
     return {};
 }
 

@@ -32,7 +32,7 @@ enum SweepRule {
     e_sweepStartOutOfRange,
     e_sweepStopOutOfRange,
     e_sweepStepOutOfRange,  // a linear sweep's step outside 60 Hz to 100 MHz
-    e_sweepTooManyPoints
+    e_sweepPointsOutOfRange  // fewer than 2 points (no segment), or more than the sweep holds
 };
 
 // The first rule the sweep breaks and the Sweep page's warning for it; e_sweepValid and no text when none.

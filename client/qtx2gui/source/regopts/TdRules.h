@@ -4,6 +4,7 @@
 #include <string>
 
 #include "qtx/source/TdCfgObj.h"
+#include "qtx2gui/source/regopts/ValueRange.h"
 
 class TdCfgOpts;
 
@@ -11,7 +12,8 @@ class TdCfgOpts;
 // (empty when the value is taken). The pages check what the user typed and a setup about to be recalled
 // checks what it stores, through the same functions.
 
-// The measurement page: a time scale of 10 to 10000 microseconds.
+// The measurement page: a time scale ("Td.TimeScale") of 10 to 10000 microseconds.
+extern const ValueRange TD_TIME_SCALE;
 std::string tdTimeScaleRefusal(int64_t timeScaleUs);
 
 // The trigger page: the settling, expire and hold-off times of the fundamental at most 1000000
@@ -20,10 +22,9 @@ constexpr uint32_t TD_MAX_TRIGGER_TIME_US = 1000000;
 constexpr float TD_MIN_TRIGGER_DELAY = 5.0f;
 constexpr float TD_MAX_TRIGGER_DELAY = 95.0f;
 enum TdTriggerTime { e_tdSettlingTime = 0, e_tdExpireTime, e_tdHoldoffTime };
+// The range of each time, by TdTriggerTime ("Td.Fund1.SettlingTime", ".ExpireTime", ".HoldoffTime"), and of
+// the pre-trigger delay ("Td.TriggerDelay").
+extern const ValueRange TD_TRIGGER_TIMES[3];
+extern const RealRange TD_TRIGGER_DELAY;
 std::string tdTriggerTimeRefusal(TdTriggerTime which, uint32_t us);
 std::string tdTriggerDelayRefusal(float percent);
-
-// The first rule the stored options break, the measurement page's before the trigger page's; empty when
-// taken. The time scale is checked as stored, before the configuration limits it; options without a
-// fundamental are checked with the default one the pages show.
-std::string tdRefusal(TdCfgOpts& opts);

@@ -63,18 +63,19 @@ FundamentalsCheck checkFundamentals(const StdCfgAttr& attr, uint32_t minHz, uint
     return check;
 }
 
+const ValueRange FREE_RUN_DATASETS{"Free Run", "number of datasets", 1, 999999999, betweenWarning};
+const ValueRange FREE_RUN_AVG_POWER_TIME{"Free Run", "average power time in seconds", 0, 999, betweenWarning};
+const ValueRange FREE_RUN_DISPLAY_RATE{"Free Run", "display data rate in ms", 2, FREE_RUN_MAX_DISPLAY_RATE_MS,
+                                       betweenWarning};
+
 int normalizeDisplayDataRate(int r)
 {
     if (r > 1000 && r % 1000 != 0)
         r = static_cast<int>(std::min<int64_t>((static_cast<int64_t>(r) + 500) / 1000 * 1000,
-                                               FREE_RUN_MAX_DISPLAY_RATE_MS + 1000));
+                                               FREE_RUN_DISPLAY_RATE.max + 1000));
     else if (r > 100 && r <= 1000 && r % 100 != 0)
         r = (r + 50) / 100 * 100;
-    if (r < 2)
-        r = 2;
-    if (r > FREE_RUN_MAX_DISPLAY_RATE_MS)
-        r = FREE_RUN_MAX_DISPLAY_RATE_MS;
-    return r;
+    return static_cast<int>(FREE_RUN_DISPLAY_RATE.nearest(r));
 }
 
 int minDisplayRateMs(int receiverMinDisplayRateMs)
@@ -100,15 +101,25 @@ std::string autoResetRefusal(bool autoReset, int64_t aboveThreshSec)
     return "Require minimum 2 sec under reset continuous trigger time!";
 }
 
-std::string preTriggerRefusal(int64_t datasets)
+namespace {
+std::string preTriggerWarning(const ValueRange& range, int64_t datasets)
 {
-    if (datasets <= TRIGGER_MAX_PRE_TRIGGER)
-        return {};
+    if (datasets < range.min)
+        return betweenWarning(range, datasets);
     char text[200];
     std::snprintf(text, sizeof(text),
                   "The number of Pre-trigger datasets( %d )cannot be greater than ( %d ). ",
-                  static_cast<int>(std::min<int64_t>(datasets, INT32_MAX)), TRIGGER_MAX_PRE_TRIGGER);
+                  static_cast<int>(std::min<int64_t>(datasets, INT32_MAX)), static_cast<int>(range.max));
     return text;
+}
+}  // namespace
+
+const ValueRange PRE_TRIGGER_DATASETS{"Trigger", "number of pre-trigger datasets", 0, TRIGGER_MAX_PRE_TRIGGER,
+                                      preTriggerWarning};
+
+std::string preTriggerRefusal(int64_t datasets)
+{
+    return PRE_TRIGGER_DATASETS.refusal(datasets);
 }
 
 int64_t wholeMicroseconds(double us)

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "qtx/source/StdCfgAttr.h"
+#include "qtx2gui/source/regopts/ValueRange.h"
 
 // Rules of the tracking sheet's pages over the values they store, with the pages' warnings (empty when the
 // value is taken). The pages check what the user typed and a setup about to be recalled checks what it
@@ -20,6 +21,8 @@ std::string avgWindowRefusal(int mode, int64_t winSize);
 constexpr int TRIGGER_MIN_AUTO_RESET_SEC = 2;
 constexpr int TRIGGER_MAX_PRE_TRIGGER = 500;
 std::string autoResetRefusal(bool autoReset, int64_t aboveThreshSec);
+// "Pre-trigger datasets" of the trigger page ("PreTrigWin"): 0 to 500.
+extern const ValueRange PRE_TRIGGER_DATASETS;
 std::string preTriggerRefusal(int64_t datasets);
 
 // The trigger tool page: a step list that parseStepList does not take.
@@ -99,9 +102,14 @@ inline constexpr const char* TRIGGER_FREQS_TEXT =
 class TriggerOpts;
 bool triggerFreqsMatch(TriggerOpts& opts, const StdCfgAttr& attr);
 
-// The free run page: the display data rate as the page corrects it (to a whole 1000 ms above 1000, a whole
-// 100 ms from 101 to 1000, at least 2 and at most 600000), and the page's refusal of a corrected rate below
-// the receiver's minimum.
+// The free run page's values: "No. Datasets" ("NumSamples") 1 to 999999999 (its nine digits; a run of no
+// dataset never ends as it shows), "Avg Power time" ("AvgPowerTime") 0 to 999 seconds (its three digits) and
+// "Display Data Rate" ("DisplayDataRate") 2 to 600000 ms.
+extern const ValueRange FREE_RUN_DATASETS;
+extern const ValueRange FREE_RUN_AVG_POWER_TIME;
+extern const ValueRange FREE_RUN_DISPLAY_RATE;
+// The display data rate as the page corrects it (to a whole 1000 ms above 1000, a whole 100 ms from 101 to
+// 1000, then into its range), and the page's refusal of a corrected rate below the receiver's minimum.
 constexpr int FREE_RUN_MAX_DISPLAY_RATE_MS = 600000;
 int normalizeDisplayDataRate(int rateMs);
 int minDisplayRateMs(int receiverMinDisplayRateMs);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "qtx/source/QTXProperties.h"
+#include "qtx2gui/source/regopts/TrackingRules.h"
 
 namespace {
 
@@ -145,6 +146,7 @@ bool TriggerOpts::saveThreshold(int cond)
 void TriggerOpts::load()
 {
     ReadScope scope(*this);
+    clearOutOfRange();
     for (int cond = 0; cond < MAX_THRESHOLD_CONDS; ++cond) {
         loadThreshold(cond);
     }
@@ -156,8 +158,7 @@ void TriggerOpts::load()
     stepTrigger_.setEnabled(getProfileBool("SC.IsEnabled", false));
     storedSteps_ = getProfileString("SC.Steps");
     parseStepList(stepTrigger_, storedSteps_.c_str());
-    // The page takes digits only; a negative value (an older profile's) loads as the default.
-    PreTrigWin_ = std::max(getProfileInt("PreTrigWin", 0), 0);
+    PreTrigWin_ = getProfileIntInRange("PreTrigWin", 0, PRE_TRIGGER_DATASETS);
     AboveThreshSec_ = getProfileDouble("AboveThreshSec", DEFAULT_ABOVE_THRESH_SEC);
     if (!(AboveThreshSec_ >= 0.0)) {
         AboveThreshSec_ = DEFAULT_ABOVE_THRESH_SEC;

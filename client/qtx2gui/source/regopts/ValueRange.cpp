@@ -1,22 +1,53 @@
 #include "qtx2gui/source/regopts/ValueRange.h"
 
+#include <cstdio>
 #include <mutex>
 #include <set>
 #include <tuple>
 
+namespace {
+// A value with decimals as the notices write it: its shortest form ("95", "2.5", "3.40282e+38").
+std::string realText(double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), "%g", value);
+    return text;
+}
+
+std::string storedText(const OutOfRange& found)
+{
+    return found.range != nullptr ? std::to_string(found.stored) : realText(found.storedReal);
+}
+}  // namespace
+
 std::string outOfRangeNotice(const OutOfRange& found)
 {
-    const ValueRange& r = *found.range;
-    return "The stored setting \"" + std::string(r.what) + "\" of the " + r.page + " page (" +
-           std::to_string(found.stored) + ") is outside the range the page accepts (" +
-           std::to_string(r.min) + " to " + std::to_string(r.max) + "); " + std::to_string(found.taken) +
-           " is used.";
+    const bool whole = found.range != nullptr;
+    const char* what = whole ? found.range->what : found.realRange->what;
+    const char* page = whole ? found.range->page : found.realRange->page;
+    const std::string min = whole ? std::to_string(found.range->min) : realText(found.realRange->min);
+    const std::string max = whole ? std::to_string(found.range->max) : realText(found.realRange->max);
+    const std::string taken = whole ? std::to_string(found.taken) : realText(found.takenReal);
+    return "The stored setting \"" + std::string(what) + "\" of the " + page + " page (" + storedText(found) +
+           ") is outside the range the page accepts (" + min + " to " + max + "); " + taken + " is used.";
+}
+
+std::string pageRefusal(const OutOfRange& found)
+{
+    return found.range != nullptr ? found.range->refusal(found.stored)
+                                  : found.realRange->refusal(found.storedReal);
+}
+
+std::string betweenWarning(const ValueRange& range, int64_t value)
+{
+    return "The " + std::string(range.what) + " (" + std::to_string(value) + ") must be between " +
+           std::to_string(range.min) + " and " + std::to_string(range.max) + ".";
 }
 
 bool firstTelling(const OutOfRange& found)
 {
     static std::mutex lock;
-    static std::set<std::tuple<std::string, std::string, int64_t>> told;
+    static std::set<std::tuple<std::string, std::string, std::string>> told;
     std::lock_guard<std::mutex> guard(lock);
-    return told.emplace(found.section, found.key, found.stored).second;
+    return told.emplace(found.section, found.key, storedText(found)).second;
 }

@@ -21,14 +21,38 @@ struct ValueRange {
     std::string refusal(int64_t value) const { return holds(value) ? std::string() : warning(*this, value); }
 };
 
+// The same for a value the page takes with decimals.
+struct RealRange {
+    const char* page;
+    const char* what;
+    double min;
+    double max;
+    std::string (*warning)(const RealRange& range, double value);
+
+    bool holds(double value) const { return value >= min && value <= max; }
+    double nearest(double value) const { return value < min ? min : value > max ? max : value; }
+    std::string refusal(double value) const { return holds(value) ? std::string() : warning(*this, value); }
+};
+
+// The warning of a page that words no range of its own: "The <value's name> (<value>) must be between <min>
+// and <max>."
+std::string betweenWarning(const ValueRange& range, int64_t value);
+
 // A value a record's load found outside its range, with the bound it took instead.
+// A value with decimals has realRange set instead of range, and its values in storedReal and takenReal.
 struct OutOfRange {
     const ValueRange* range = nullptr;
     std::string section;
     std::string key;
     int64_t stored = 0;
     int64_t taken = 0;
+    const RealRange* realRange = nullptr;
+    double storedReal = 0;
+    double takenReal = 0;
 };
+
+// The page's warning for the stored value, which refuses a setup that holds it.
+std::string pageRefusal(const OutOfRange& found);
 
 // What the user is told of a value the load took a bound for: the value, its page and the bound.
 std::string outOfRangeNotice(const OutOfRange& found);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "qtx2gui/platform/window/DataExchange.h"
 #include "qtx2gui/platform/window/DialogTemplate.h"
@@ -76,9 +77,10 @@ BOOL CFreeRunPage::OnInitDialog()
 {
     CMyPropPage::OnInitDialog();
     setModified(FALSE);
-    if (isEditable())
+    if (isEditable()) {
         opts_.load();
-    else
+        tellOutOfRange(opts_);
+    } else
         opts_.setDisplayDataRate(CStdFreqPage::getDataUpdateRate());
     fillControls();
     postSetModified(FALSE);
@@ -117,12 +119,23 @@ void CFreeRunPage::setEditable(BOOL editable)
 void CFreeRunPage::reload()
 {
     opts_.load();
+    tellOutOfRange(opts_);
     if (isInitialized())
         fillControls();
 }
 
 CWnd* CFreeRunPage::validate()
 {
+    // A count or time outside what the page stores is refused with its range; the text stays for the user
+    // to change.
+    for (const auto& [id, p_range] : {std::pair{IDC_NUM_DATASETS, &FREE_RUN_DATASETS},
+                                      std::pair{IDC_AVG_POWER_TIME, &FREE_RUN_AVG_POWER_TIME}}) {
+        if (const std::string refusal = p_range->refusal(scanIntSaturated(GetDlgItemText(id)));
+            !refusal.empty()) {
+            showPageWarning(this, refusal);
+            return GetDlgItem(id);
+        }
+    }
     const int r = scanIntSaturated(GetDlgItemText(IDC_DISPLAY_RATE));
     const int normalized = normalizeDisplayDataRate(r);
     if (normalized != r)

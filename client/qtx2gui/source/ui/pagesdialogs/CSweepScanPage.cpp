@@ -214,9 +214,8 @@ void CSweepScanPage::fillControls(SweepCfgOpts& opts)
         setText(IDC_NUM_PTS, std::to_string(cfg.getNumPts()));
         step_.EnableWindow(FALSE);
         stepUnit_.EnableWindow(FALSE);
-    } else if (opts.isNumPtsFixed()) {
-        setText(IDC_NUM_PTS, std::to_string(cfg.getNumPts()));
     } else {
+        // A linear sweep runs the points of its step, fixed or not: the page shows that count.
         setText(IDC_NUM_PTS,
                 std::to_string(calcNumPts(cfg.getStartFreq(), cfg.getStopFreq(), cfg.getStepFreq())));
     }

@@ -4,12 +4,15 @@
 #include "qtx2gui/qtxcomm/ReceiverLimits.h"
 #include "qtx2gui/source/ui/pagesdialogs/CTimeDomainMeasPage.h"
 #include "qtx2gui/source/ui/pagesdialogs/CTimeDomainTrigPage.h"
+#include "qtx2gui/source/ui/pagesdialogs/PageMessages.h"
 
 CTdGraphPropertySheet::CTdGraphPropertySheet(const std::string& caption, CWnd* parent, UINT selectPage)
     : CViewOptsPropertySheet(caption, parent, selectPage)
 {
     addPages();
     tdCfgOpts_.load();
+    // The options the time-domain view sends: a stored value outside its page's range is told once.
+    tellOutOfRange(tdCfgOpts_);
 }
 
 void CTdGraphPropertySheet::addPages()

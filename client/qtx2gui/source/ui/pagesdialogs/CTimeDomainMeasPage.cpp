@@ -11,6 +11,7 @@
 #include "qtx2gui/source/graph/PESubset.h"
 #include "qtx2gui/source/graph/QuantityNames.h"
 #include "qtx2gui/source/regopts/TdRules.h"
+#include "qtx2gui/source/ui/pagesdialogs/PageMessages.h"
 
 #include "ui_TimeDomainMeasPage.h"
 
@@ -160,6 +161,7 @@ BOOL CTimeDomainMeasPage::OnInitDialog()
         quantity->AddString(QUANTITY_TITLES[code]);
 
     tdCfgOpts_.load();
+    tellOutOfRange(tdCfgOpts_);
     ensureFundamental(tdCfgOpts_.getTdCfgObj());
     workCfg_ = tdCfgOpts_.getTdCfgObj();
 

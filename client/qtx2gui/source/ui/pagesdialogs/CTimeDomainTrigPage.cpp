@@ -4,6 +4,7 @@
 #include "qtx2gui/platform/window/DataExchange.h"
 #include "qtx2gui/platform/window/DialogTemplate.h"
 #include "qtx2gui/qtxcomm/StringUtil.h"
+#include "qtx2gui/source/ui/pagesdialogs/PageMessages.h"
 
 #include "ui_TimeDomainTrigPage.h"
 
@@ -205,6 +206,7 @@ BOOL CTimeDomainTrigPage::OnInitDialog()
     setupNumericEdit(delayEdit_, 3, 2, FALSE);
 
     tdCfgOpts_.load();
+    tellOutOfRange(tdCfgOpts_);
     ensureFundamental(tdCfgOpts_.getTdCfgObj());
     workCfg_ = tdCfgOpts_.getTdCfgObj();
     // A stored configuration out of range shows its messages, then the corrected one in full.

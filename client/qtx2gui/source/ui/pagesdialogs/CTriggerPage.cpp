@@ -212,3 +212,9 @@ BOOL CTriggerPage::apply()
         return FALSE;
     return checkSaved(this, opts_.save(), opts_.getSection()) ? TRUE : FALSE;
 }
+
+void CTriggerPage::reload()
+{
+    opts_.load();
+    tellOutOfRange(opts_);
+}

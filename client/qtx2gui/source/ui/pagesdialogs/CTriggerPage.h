@@ -76,7 +76,8 @@ public:
 
     TriggerOpts* getTriggerOpts() { return &opts_; }
     TriggerOpts* getOptsPtr() { return &opts_; }
-    void reload() override { opts_.load(); }
+    // Loads the options; a stored value outside the page's range is taken as its bound and told once.
+    void reload() override;
 
     // Copies the controls into the record; FALSE (warning shown, control focused) when one is refused.
     virtual BOOL storeControls();

@@ -153,6 +153,21 @@ protected:
         pagectl::type(sheet->getPage(CScanPropertySheet::e_pageTrigger), CTriggerPage::IDC_VOLT_LEVEL, "150");
     }
 
+    // Mode > Options: the tracking sheet's threshold lowered, then OK, whose apply stops the capture (a sheet
+    // left open, its question cancelled or a page refused, is cancelled).
+    void applyTrackingSheet(CQTXGUIDoc* p_doc)
+    {
+        CScanPropertySheet* sheet = p_doc->getScanSheet();
+        QTimer::singleShot(0, [sheet] {
+            pumpEvents();
+            lowerThreshold(sheet);
+            sheet->PressButton(PSBTN_OK);
+            if (sheet->GetSafeHwnd() != nullptr && sheet->widget()->isVisible())
+                sheet->PressButton(PSBTN_CANCEL);
+        });
+        command(ID_MODE_TRK_OPTIONS);
+    }
+
     uint32_t rateMs_ = 20;
     TempDir copies_;
 };
@@ -208,15 +223,7 @@ TEST_F(GateAnswersTest, YesWritesEveryEventThatEndedWhileTheQuestionWasOpen)
             command(ID_FILE_CLOSE);
             ASSERT_EQ(nullptr, document()) << "the window did not close";
         } else if (c.road == Road::sheet) {
-            CScanPropertySheet* sheet = p_doc->getScanSheet();
-            QTimer::singleShot(0, [&] {
-                pumpEvents();
-                lowerThreshold(sheet);
-                sheet->PressButton(PSBTN_OK);
-                if (sheet->GetSafeHwnd() != nullptr && sheet->widget()->isVisible())
-                    sheet->PressButton(PSBTN_CANCEL);
-            });
-            command(ID_MODE_TRK_OPTIONS);
+            applyTrackingSheet(p_doc);
             ASSERT_TRUE(waitFor([&] { return !p_doc->isScanning(); }));
         } else {
             frame()->SendMessage(WM_CLOSE);
@@ -275,15 +282,7 @@ TEST_F(GateAnswersTest, NoLetsEverythingTheRoadLetsGoWithoutAWord)
             boxes_.answers.push_front(IDNO);
         };
         if (c.road == Road::sheet) {
-            CScanPropertySheet* sheet = p_doc->getScanSheet();
-            QTimer::singleShot(0, [&] {
-                pumpEvents();
-                lowerThreshold(sheet);
-                sheet->PressButton(PSBTN_OK);
-                if (sheet->GetSafeHwnd() != nullptr && sheet->widget()->isVisible())
-                    sheet->PressButton(PSBTN_CANCEL);
-            });
-            command(ID_MODE_TRK_OPTIONS);
+            applyTrackingSheet(p_doc);
             ASSERT_TRUE(waitFor([&] { return !p_doc->isScanning(); }));
             EXPECT_EQ(0, p_doc->getStdContents()->getNumPooled()) << "datasets left in a pool no one shows";
             // The receiver answers the stopped capture's last request late: its batch comes after the save.
@@ -468,15 +467,7 @@ TEST_F(GateAnswersTest, TheSheetsApplyWritesItsFileAfterItsStop)
             p_doc->addTrkDataset(run, *p_ds, 0, 0);
         return copy;
     });
-    CScanPropertySheet* sheet = p_doc->getScanSheet();
-    QTimer::singleShot(0, [&] {
-        pumpEvents();
-        lowerThreshold(sheet);
-        sheet->PressButton(PSBTN_OK);
-        if (sheet->GetSafeHwnd() != nullptr && sheet->widget()->isVisible())
-            sheet->PressButton(PSBTN_CANCEL);
-    });
-    command(ID_MODE_TRK_OPTIONS);
+    applyTrackingSheet(p_doc);
     boxes_.onShow = nullptr;
     setFileDialogHook(nullptr);
     ASSERT_TRUE(waitFor([&] { return !p_doc->isScanning(); }));

@@ -1,16 +1,25 @@
-// A document's capture driven as the analyzer drives it, with no receiver: a run started in free-run or
-// trigger mode, tracking datasets handed over, the stop and its scan-stopped event.
+// A document's capture as the program runs it, the analyzer's part played by the test: the link to the stand-in
+// receiver is up, and the receiver's own acquisition stands still (its clock moves only when a test moves it), so
+// that it hands over nothing by itself. A run starts through the document and the connection's scanner, which
+// numbers it; tracking datasets reach the document's door as the analyzer hands them over, with that number, and
+// the analyzer's events are posted as it posts them and handled as the main frame routes them.
 #pragma once
 
+#include <map>
 #include <memory>
 
 #include "ShellFixture.h"
+#include "qtx/source/StdDataset.h"
+#include "qtx2gui/qtxcomm/QTXMngr.h"
 #include "qtx2gui/source/datasets/StdDocContents.h"
+#include "qtx2gui/source/regopts/ConnectionOpts.h"
+#include "qtx2gui/source/ui/CQTXGUIDoc.h"
 #include "qtx2gui/source/ui/Notifier.h"
+#include "qtx2gui/source/ui/pagesdialogs/CConnectionDlg.h"
 
 namespace shelltest {
 
-// Swallows the posts of a start (its request to connect), so that no connection is made.
+// Swallows what is posted to it (a start's request to connect, say), so that nothing of it is handled.
 class NullTarget : public NotifyTarget {
 public:
     void postMessage(UINT, WPARAM, LPARAM) override {}
@@ -18,36 +27,101 @@ public:
 
 class CaptureRunTest : public ShellTest {
 protected:
-    // A run as the user starts it (free run or trigger), acquiring as after the receiver's first trigger
-    // information; no receiver is asked.
+    // Connection > Open to the stand-in receiver, whose clock stops first: it measures nothing of its own. The
+    // link does not reconnect by itself.
+    void openLink()
+    {
+        host_->useManualClock();
+        manualClock_ = true;
+        frame()->OnConnectionOpen();
+        pumpEvents();
+        ASSERT_TRUE(QTXMngr::getInstance()->isConnected()) << "no link to the stand-in receiver";
+        frame()->getConnectionDlg()->getOpts()->setReconnect(0);
+        QTXMngr::getInstance()->setPendingCommand(0);
+    }
+
+    // A capture as the user starts it in `mode` (a sweep's or a record's segments, and a tracking run's
+    // datasets, are the test's to hand over), on the link (opened first when it is not up).
     void startRun(CQTXGUIDoc* p_doc, int mode)
     {
-        NullTarget none;
-        getNotifier().setTarget(&none);
-        if (mode == CQTXGUIDoc::e_smodeTrigger)
+        ASSERT_NO_FATAL_FAILURE(ensureLink());
+        switch (mode) {
+        case CQTXGUIDoc::e_smodeTrigger:
             p_doc->startTrigger();
-        else
+            break;
+        case CQTXGUIDoc::e_smodeSweep:
+            p_doc->startSweep();
+            break;
+        case CQTXGUIDoc::e_smodeTd:
+            p_doc->startTd();
+            break;
+        default:
             p_doc->startFreeRun();
-        QTXMngr::getInstance()->setPendingCommand(0);
-        p_doc->onTriggerInfo();
-        getNotifier().setFrame(frame());
+        }
+        ASSERT_NO_FATAL_FAILURE(noteRun(p_doc, mode));
+    }
+    // The link up, to a receiver whose clock stands still.
+    void ensureLink()
+    {
+        if (!QTXMngr::getInstance()->isConnected()) {
+            ASSERT_NO_FATAL_FAILURE(openLink());
+        }
+        ASSERT_TRUE(manualClock_) << "the receiver's own datasets would mix with the test's";
+    }
+
+    // A start made in `mode` (by any road) reached the scanner: the number the scan was started with is the one
+    // the analyzer hands the run's datasets over with, also those of its stop's last batch after the stop.
+    void noteRun(CQTXGUIDoc* p_doc, int mode)
+    {
         ASSERT_EQ(mode, p_doc->getScanMode());
+        ASSERT_TRUE(p_doc->isScanning()) << "the start did not reach the scanner";
+        ASSERT_NE(0u, p_doc->getLiveRun());
+        runs_[p_doc] = p_doc->getLiveRun();
+    }
+    // The number of the document's last run (0: none started).
+    unsigned runOf(const CQTXGUIDoc* p_doc) const
+    {
+        const auto it = runs_.find(p_doc);
+        return it == runs_.end() ? 0u : it->second;
     }
 
-    // Mode > Stop and the scan-stopped event that follows it.
-    static void stopRun(CQTXGUIDoc* p_doc)
+    // Mode > Stop of a capture that runs (a road may have stopped it already), and the scan-stopped event the
+    // workers post as the scan ends, handled as the main frame routes it: the stop's save has run.
+    void stopRun(CQTXGUIDoc* p_doc)
     {
-        p_doc->OnScanStop();
-        p_doc->onScanStopped();
+        if (p_doc->isScanning())
+            p_doc->OnScanStop();
+        if (p_doc->isStopped())
+            awaitStopsSave(p_doc);
+    }
+    // The scan-stopped event of a stop made already, handled: the stop's save has run.
+    void awaitStopsSave(CQTXGUIDoc* p_doc)
+    {
+        EXPECT_TRUE(waitFor([&] { return !p_doc->isStopped(); })) << "the scan-stopped event did not come";
     }
 
-    // Datasets as the analyzer hands them over, harmonic 1 at the given volts.
-    static void addData(CQTXGUIDoc* p_doc, int volts, int count = 1)
+    // Tracking datasets as the analyzer hands them over to the document's door (the sample count is not
+    // read), in the document's last run; harmonic 1 at the given volts.
+    void addData(CQTXGUIDoc* p_doc, int volts, int count = 1)
     {
+        EXPECT_NE(0u, runOf(p_doc)) << "no run of the document was started";
         const std::unique_ptr<StdDataset> p_ds = harmonicsDataset(static_cast<float>(volts), 0.5f);
         for (int i = 0; i < count; ++i)
-            p_doc->getStdContents()->addDataset(*p_ds);
+            p_doc->addTrkDataset(runOf(p_doc), *p_ds, 0, 0);
     }
+
+    // The analyzer's end of a trigger event that re-arms (continuous trigger): the end, then the information
+    // that clears the capture for the next event, as it posts them; the window handles them.
+    void rearm(CQTXGUIDoc* p_doc)
+    {
+        p_doc->TriggerEnd(true);
+        p_doc->postScanStopped();
+        p_doc->postTriggerInfo(runOf(p_doc));
+        pumpEvents();
+    }
+
+    std::map<const CQTXGUIDoc*, unsigned> runs_;
+    bool manualClock_ = false;
 };
 
 }  // namespace shelltest

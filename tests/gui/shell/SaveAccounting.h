@@ -95,9 +95,7 @@ protected:
     void rearmingEvent(CQTXGUIDoc* p_doc, int volts, int count = 1)
     {
         handOver(p_doc, volts, count);
-        p_doc->onTriggerEnd();
-        p_doc->onScanStopped();
-        p_doc->onTriggerInfo();
+        rearm(p_doc);
     }
 
     // A trigger run, each event to a file of its own, in a pool of 100 whose oldest datasets go first: 30

@@ -1,4 +1,5 @@
 // The capture files a document writes: auto-save failures in trigger mode, headers, appends and locks.
+#include "CaptureRunFixture.h"
 #include "DialogDriving.h"
 #include "ShellFixture.h"
 #include "support/FileTree.h"
@@ -69,30 +70,36 @@ size_t countIn(const std::string& text, const std::string& wanted)
     return n;
 }
 
-class CaptureFilesTest : public ShellTest {
+class CaptureFilesTest : public CaptureRunTest {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
+        CaptureRunTest::SetUp();
         startApp();
     }
 
-    // A trigger-mode document that is acquiring, as after the receiver's first trigger information: the
-    // start takes the file options; the connection it asks for is not made.
+    // A trigger capture of the document, started: the start takes the file options.
     CQTXGUIDoc* triggerDocument()
     {
         CQTXGUIDoc* p_doc = document();
-        p_doc->startTrigger();
-        QTXMngr::getInstance()->setPendingCommand(0);
-        EXPECT_EQ(CQTXGUIDoc::e_smodeTrigger, p_doc->getScanMode());
-        p_doc->onTriggerInfo();
+        startRun(p_doc, CQTXGUIDoc::e_smodeTrigger);
         return p_doc;
     }
+    // A free run of the document, started.
+    CQTXGUIDoc* freeRunDocument()
+    {
+        CQTXGUIDoc* p_doc = document();
+        startRun(p_doc, CQTXGUIDoc::e_smodeFree);
+        return p_doc;
+    }
+
+    // The dataset, as the analyzer hands it over in the document's run.
+    void handOver(CQTXGUIDoc* p_doc) { p_doc->addTrkDataset(runOf(p_doc), *p_ds_, 0, 0); }
 
     // One ended trigger event with one dataset.
     void triggerEvent(CQTXGUIDoc* p_doc)
     {
-        p_doc->getStdContents()->addDataset(*p_ds_);
+        handOver(p_doc);
         p_doc->onTriggerEnd();
     }
 
@@ -166,7 +173,7 @@ TEST_F(CaptureFilesTest, FileSaveDuringAnAutoSavingRunAddsNoHeaderMidFileAndTheN
     setFileOptions(captures_.path(), true, false);
     CQTXGUIDoc* p_doc = triggerDocument();
     triggerEvent(p_doc);
-    p_doc->getStdContents()->addDataset(*p_ds_);
+    handOver(p_doc);
     command(ID_FILE_SAVE);
     EXPECT_EQ(1, p_doc->getFileCounter());
     triggerEvent(p_doc);
@@ -187,12 +194,12 @@ TEST_F(CaptureFilesTest, ASaveAsIntoAFileCutShortStartsItsBlockOnAFreshLine)
         {"Step,Timestamp,\r\n1,20260102 30405.000,-2.4,\r\n", ""},
         {"Step,Timestamp,\r\n1,20260102 30405.000,-2.4,\n", ""},
     };
-    CQTXGUIDoc* p_doc = document();
+    CQTXGUIDoc* p_doc = freeRunDocument();
     int counter = 0;
     for (const Case& c : cases) {
         const std::string path = captures_.file("earlier" + std::to_string(counter++) + ".csv");
         std::ofstream(path, std::ios::binary) << c.held;
-        p_doc->getStdContents()->addDataset(*p_ds_);
+        handOver(p_doc);
         files_.answers = {path};
         boxes_.answers = {IDYES};  // add to it
         command(ID_FILE_SAVE_AS);
@@ -214,7 +221,8 @@ TEST_F(CaptureFilesTest, AFailedSaveRemovesTheFileItCreatedAndKeepsOneThatWasThe
     p_owned->setStdCfg(cfg);
     FailingCfgContents* p_contents = p_owned.get();
     p_doc->setStdContents(std::move(p_owned));
-    p_doc->getStdContents()->addDataset(*p_ds_);
+    startRun(p_doc, CQTXGUIDoc::e_smodeFree);
+    handOver(p_doc);
     // File > Save as the menu sends it, with no events pumped while the contents fail (the view reads them too).
     auto fileSave = [this] { frame()->SendMessage(WM_COMMAND, ID_FILE_SAVE, 0); };
     p_contents->armed = true;
@@ -228,7 +236,7 @@ TEST_F(CaptureFilesTest, AFailedSaveRemovesTheFileItCreatedAndKeepsOneThatWasThe
     // made and leaves the other as it was.
     const std::string held = "Step,Timestamp,\r\n1,20260102 30405.000,\r\n";
     std::ofstream(trkFile("Capture CSV1_0.csv"), std::ios::binary) << held;
-    p_doc->getStdContents()->addDataset(*p_ds_);
+    handOver(p_doc);
     fileSave();
     EXPECT_EQ(held, readText(trkFile("Capture CSV1_0.csv")));
     EXPECT_NE(0, ::stat(trkFile("Capture CSV1_1.csv").c_str(), &st)) << "size " << st.st_size;
@@ -246,8 +254,7 @@ TEST_F(CaptureFilesTest, TheFileBeingFilledIsLockedUntilTheRunEndsAndAFileInUseI
     EXPECT_FALSE(testfiles::lockableByAnother(path)) << "another instance could append into the run's file";
     triggerEvent(p_doc);
     EXPECT_FALSE(testfiles::lockableByAnother(path));
-    p_doc->OnScanStop();
-    p_doc->onScanStopped();
+    stopRun(p_doc);
     EXPECT_TRUE(testfiles::lockableByAnother(path)) << "a later run may append";
 
     // A Save As into the file while another holder has it in use: nothing written, the cause told, the
@@ -256,7 +263,8 @@ TEST_F(CaptureFilesTest, TheFileBeingFilledIsLockedUntilTheRunEndsAndAFileInUseI
     ASSERT_LE(0, other);
     ASSERT_EQ(0, ::flock(other, LOCK_EX | LOCK_NB));
     const std::string before = readText(path);
-    p_doc->getStdContents()->addDataset(*p_ds_);
+    startRun(p_doc, CQTXGUIDoc::e_smodeTrigger);
+    handOver(p_doc);
     boxes_.requests.clear();
     files_.answers = {path};
     boxes_.answers = {IDYES};  // add to it
@@ -279,8 +287,8 @@ TEST_F(CaptureFilesTest, AVanishedCaptureFolderIsReportedNotMadeAgain)
     // The capture folder was on a share that is gone.
     const std::string root = captures_.path() + "/share";
     setFileOptions(root, true, false);
-    CQTXGUIDoc* p_doc = document();
-    p_doc->getStdContents()->addDataset(*p_ds_);
+    CQTXGUIDoc* p_doc = freeRunDocument();
+    handOver(p_doc);
     command(ID_FILE_SAVE);
     struct stat st {};
     EXPECT_NE(0, ::stat(root.c_str(), &st)) << "the folder was made again";
@@ -300,8 +308,8 @@ TEST_F(CaptureFilesTest, AStoredRootWithADotLevelIsRefusedNotRewritten)
     ASSERT_EQ(0, ::mkdir((captures_.path() + "/a").c_str(), 0700));
     const std::string roots[] = {captures_.path() + "/a/..", captures_.path() + "/./a",
                                  captures_.path() + "/a/../a"};
-    CQTXGUIDoc* p_doc = document();
-    p_doc->getStdContents()->addDataset(*p_ds_);
+    CQTXGUIDoc* p_doc = freeRunDocument();
+    handOver(p_doc);
     // What earlier windows said as they closed is not this test's: shown before the test looks.
     getNotifier().postMessage(UWM_SHOW_WARNING_MSG, QTXMngr::WARNING_TEXT_WAITING, 0);
     pumpEvents();
@@ -343,7 +351,9 @@ TEST_F(CaptureFilesTest, ASweepOrRecordAlreadySavedIsNotSavedAgain)
         SCOPED_TRACE(c.folder);
         setFileOptions(captures_.path(), true, false);
         CQTXGUIDoc* p_doc = document();
-        p_doc->setScanMode(c.mode);
+        boxes_.answers = {IDYES};  // the data of the last mode go
+        startRun(p_doc, c.mode);
+        boxes_.answers.clear();
         // One complete capture, as the analyzer hands it over.
         auto capture = [&](int k) {
             QTXDataPool pool;
@@ -358,8 +368,7 @@ TEST_F(CaptureFilesTest, ASweepOrRecordAlreadySavedIsNotSavedAgain)
         };
         capture(0);
         // Stop: the scan-stopped save writes it.
-        p_doc->OnScanStop();
-        p_doc->onScanStopped();
+        stopRun(p_doc);
         const std::string dir = captures_.path() + c.folder;
         std::vector<std::string> files = filesIn(dir);
         ASSERT_EQ(1u, files.size());
@@ -394,17 +403,13 @@ TEST_F(CaptureFilesTest, ARoadThatStopsTheScanSavesOrOffersTheDataBeforeDropping
         {"file options, auto-save", true, false},
         {"file options, no auto-save", false, false},
     };
-    frame()->OnConnectionOpen();
-    ASSERT_TRUE(waitFor([] { return QTXMngr::getInstance()->isConnected(); }));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir root;
         setFileOptions(root.path(), c.autoSave, true);
-        CQTXGUIDoc* p_doc = document();
-        p_doc->setScanMode(CQTXGUIDoc::e_smodeFree);
-        p_doc->onTriggerInfo();  // acquiring
+        CQTXGUIDoc* p_doc = freeRunDocument();
         for (int i = 0; i < 3; ++i)
-            p_doc->getStdContents()->addDataset(*p_ds_);
+            handOver(p_doc);
         p_doc->onDataRefresh();
         const std::string title = p_doc->GetTitle();
         boxes_.requests.clear();
@@ -440,11 +445,9 @@ TEST_F(CaptureFilesTest, ARoadThatStopsTheScanSavesOrOffersTheDataBeforeDropping
 TEST_F(CaptureFilesTest, AStartThatAbortsTheRunningScanSavesItsRestFirst)
 {
     setFileOptions(captures_.path(), true, true);
-    CQTXGUIDoc* p_doc = document();
-    p_doc->setScanMode(CQTXGUIDoc::e_smodeFree);
-    p_doc->onTriggerInfo();  // acquiring
+    CQTXGUIDoc* p_doc = freeRunDocument();
     for (int i = 0; i < 3; ++i)
-        p_doc->getStdContents()->addDataset(*p_ds_);
+        handOver(p_doc);
     const std::string title = p_doc->GetTitle();
     boxes_.answers = {IDYES, IDYES};  // abort it; clear its data for the new mode
     p_doc->startSweep();

@@ -1,6 +1,7 @@
 // The capture document: its menu texts, the main frame's event router, the display refresh limits and saving.
 #include <sys/stat.h>
 
+#include "CaptureRunFixture.h"
 #include "ShellFixture.h"
 
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "qtx2gui/source/datasets/SweepDocContents.h"
 #include "qtx2gui/source/graph/PETimeGraph.h"
 #include "qtx2gui/source/regopts/SaveFileOpts.h"
+#include "qtx2gui/source/ui/LossLedger.h"
 #include "qtx2gui/source/ui/Notifier.h"
 #include "qtx2gui/source/ui/ShellIds.h"
 #include "qtx2gui/source/ui/UserMessages.h"
@@ -75,11 +77,11 @@ int64_t testClock()
     return g_now;
 }
 
-class DocumentTest : public ShellTest {
+class DocumentTest : public CaptureRunTest {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
+        CaptureRunTest::SetUp();
         g_now = 0;
         CQTXGUIDoc::setClock(&testClock);
         startApp();
@@ -88,7 +90,7 @@ protected:
     {
         getNotifier().setFrame(frame());
         CQTXGUIDoc::setClock(nullptr);
-        ShellTest::TearDown();
+        CaptureRunTest::TearDown();
     }
 };
 
@@ -188,11 +190,9 @@ TEST_F(DocumentTest, DocumentIdsRunFromOneTo65535AndAround)
 
 TEST_F(DocumentTest, TrackingRefreshWaitsForTheDisplayPeriodAndAtLeast100Ms)
 {
-    frame()->OnConnectionOpen();
-    pumpEvents();
-    ASSERT_TRUE(QTXMngr::getInstance()->isConnected());
     CQTXGUIDoc* p_doc = document();
-    p_doc->onTriggerInfo();  // scanning, as when the analyzer's first data arrive
+    ASSERT_NO_FATAL_FAILURE(startRun(p_doc, CQTXGUIDoc::e_smodeFree));
+    const unsigned run = runOf(p_doc);
     RecordingTarget posts;
     getNotifier().setTarget(&posts);
     std::unique_ptr<StdDataset> p_ds = harmonicsDataset(40.0f, 0.7f);
@@ -209,15 +209,22 @@ TEST_F(DocumentTest, TrackingRefreshWaitsForTheDisplayPeriodAndAtLeast100Ms)
     };
     for (const Step& s : steps) {
         g_now = s.now;
-        p_doc->addTrkDataset(p_doc->getLiveRun(), ds, 0, s.periodMs);
+        p_doc->addTrkDataset(run, ds, 0, s.periodMs);
         EXPECT_EQ(s.refreshed ? refresh : std::vector<WORD>{}, posts.taken())
             << s.periodMs << " ms at " << s.now;
     }
     EXPECT_EQ(8, static_cast<int>(p_doc->getStdContents()->getNumSamples()));
 
+    // Runs are numbered from 1: a dataset of run 0 is no capture's, and is counted as one that came late.
+    g_now = 3000;
+    p_doc->addTrkDataset(0, ds, 0, 20);
+    EXPECT_EQ(8, static_cast<int>(p_doc->getStdContents()->getNumSamples()));
+    EXPECT_EQ(std::vector<WORD>{}, posts.taken());
+    EXPECT_EQ(1u, p_doc->getLedger().total(LossLedger::e_late));
+
     // Outside the tracking modes the dataset is dropped.
     p_doc->setScanMode(2);
-    p_doc->addTrkDataset(p_doc->getLiveRun(), ds, 0, 20);
+    p_doc->addTrkDataset(run, ds, 0, 20);
     EXPECT_EQ(8, static_cast<int>(p_doc->getStdContents()->getNumSamples()));
 }
 
@@ -398,13 +405,10 @@ TEST_F(DocumentTest, ATriggerThatBeginsAndEndsShowsTheBeginThenTheEnd)
 // limit; each one past it is counted and told, one warning holding the count.
 TEST_F(DocumentTest, ANextEventsDatasetsPastTheHeldLimitAreCountedAndTold)
 {
-    frame()->OnConnectionOpen();
-    pumpEvents();
     QTXMngr* p_mngr = QTXMngr::getInstance();
-    ASSERT_TRUE(p_mngr->isConnected());
     CQTXGUIDoc* p_doc = document();
-    p_doc->setScanMode(CQTXGUIDoc::e_smodeTrigger);
-    p_doc->onTriggerInfo();  // scanning, as when the analyzer's first data arrive
+    ASSERT_NO_FATAL_FAILURE(startRun(p_doc, CQTXGUIDoc::e_smodeTrigger));
+    const unsigned run = runOf(p_doc);
     RecordingTarget held;
     getNotifier().setTarget(&held);
     std::string text;
@@ -413,10 +417,10 @@ TEST_F(DocumentTest, ANextEventsDatasetsPastTheHeldLimitAreCountedAndTold)
     std::unique_ptr<StdDataset> p_ds = harmonicsDataset(40.0f, 0.7f);
     p_doc->TriggerEnd(true);  // nothing pumped: the end waits for its save
     for (size_t i = 0; i < CQTXGUIDoc::MAX_HELD_DATASETS; ++i)
-        p_doc->addTrkDataset(p_doc->getLiveRun(), *p_ds, 0, 20);
+        p_doc->addTrkDataset(run, *p_ds, 0, 20);
     EXPECT_FALSE(p_mngr->takeWarningText(text)) << "at the limit: " << text;
-    p_doc->addTrkDataset(p_doc->getLiveRun(), *p_ds, 0, 20);
-    p_doc->addTrkDataset(p_doc->getLiveRun(), *p_ds, 0, 20);
+    p_doc->addTrkDataset(run, *p_ds, 0, 20);
+    p_doc->addTrkDataset(run, *p_ds, 0, 20);
     ASSERT_TRUE(p_mngr->takeWarningText(text));
     EXPECT_NE(std::string::npos, text.find(": 2 datasets lost since the start.")) << text;
     EXPECT_FALSE(p_mngr->takeWarningText(text)) << "one warning holds the count: " << text;

@@ -23,7 +23,6 @@
 #include "qtx2gui/source/regopts/TriggerOpts.h"
 #include "qtx2gui/source/ui/Notifier.h"
 #include "qtx2gui/source/ui/ShellIds.h"
-#include "qtx2gui/source/ui/UserMessages.h"
 #include "qtx2gui/source/ui/pagesdialogs/CSaveFileDlg.h"
 #include "qtx2gui/source/ui/pagesdialogs/CScanPropertySheet.h"
 #include "qtx2gui/source/ui/pagesdialogs/CSweepPropertySheet.h"
@@ -224,15 +223,12 @@ TEST_F(QuestionsFirstTest, AStartAsksOnlyWhetherToClearForAnotherMode)
         stopRun(p_doc);
         boxes_.requests.clear();
         boxes_.answers = {c.answer};
-        NullTarget none;
-        getNotifier().setTarget(&none);
-        QTXMngr::getInstance()->setPendingCommand(0);
         command(c.command);
-        getNotifier().setFrame(frame());
         EXPECT_EQ(c.asked, boxes_.texts());
-        EXPECT_EQ(c.starts, QTXMngr::getInstance()->getPendingCommand() == c.command);
+        EXPECT_EQ(c.starts, p_doc->isScanning());
         EXPECT_EQ(c.starts ? 0 : 3, p_doc->getStdContents()->getNumPooled());
-        QTXMngr::getInstance()->setPendingCommand(0);
+        if (p_doc->isScanning())
+            stopRun(p_doc);
         p_doc->getStdContents()->clearPool();
         p_doc->SetModifiedFlag(FALSE);
         CQTXGUIDoc::setLastScanMode(CQTXGUIDoc::e_smodeFree);
@@ -571,25 +567,18 @@ TEST_F(QuestionsFirstTest, ARestartAsksAboutWhatAFailedSaveLeftAndTellsWhatItCle
         addData(p_doc, 1, 2);
         if (c.mode == CQTXGUIDoc::e_smodeTrigger) {
             // The event ends and the capture re-arms for the next.
-            p_doc->onTriggerEnd();
-            p_doc->onTriggerInfo();
+            rearm(p_doc);
         }
         addData(p_doc, 1, 3);
         stopRun(p_doc);
         const int pooled = p_doc->getStdContents()->getNumPooled();
         boxes_.requests.clear();
         boxes_.answers = {c.answer};
-        NullTarget none;
-        getNotifier().setTarget(&none);
-        QTXMngr::getInstance()->setPendingCommand(0);
         command(c.mode == CQTXGUIDoc::e_smodeTrigger ? ID_SCAN_TRIGGER : ID_SCAN_FREE_RUN);
-        getNotifier().setFrame(frame());
-        // The announcement of a notice posted while the start's posts were swallowed, made again.
-        getNotifier().postMessage(UWM_SHOW_WARNING_MSG, QTXMngr::WARNING_TEXT_WAITING, 0);
         pumpEvents();
         EXPECT_EQ(c.asked ? 1 : 0, countStarting(boxes_.texts(), NEW_MODE_QUESTION))
             << ::testing::PrintToString(boxes_.texts());
-        EXPECT_EQ(c.starts, QTXMngr::getInstance()->getPendingCommand() != 0);
+        EXPECT_EQ(c.starts, p_doc->isScanning());
         EXPECT_EQ(c.starts ? 0 : pooled, p_doc->getStdContents()->getNumPooled());
         std::string told;
         for (const std::string& text : notices.texts(QTXMngr::NOTICE_DATA_CLEARED)) {
@@ -597,7 +586,8 @@ TEST_F(QuestionsFirstTest, ARestartAsksAboutWhatAFailedSaveLeftAndTellsWhatItCle
             told = text.substr(0, text.find(' '));
         }
         EXPECT_EQ(c.told, told) << ::testing::PrintToString(notices.texts());
-        QTXMngr::getInstance()->setPendingCommand(0);
+        if (p_doc->isScanning())
+            stopRun(p_doc);
         p_doc->getStdContents()->clearPool();
         p_doc->SetModifiedFlag(FALSE);
     }
@@ -607,19 +597,26 @@ TEST_F(QuestionsFirstTest, ARestartAsksAboutWhatAFailedSaveLeftAndTellsWhatItCle
 // leaves the first window's capture running with its data.
 TEST_F(QuestionsFirstTest, CancelInAnyWindowLeavesEveryWindowAsItWasWhenTheMainWindowCloses)
 {
-    ASSERT_NO_FATAL_FAILURE(runFreeRun());
+    ASSERT_NO_FATAL_FAILURE(connect());
+    setFileOptions(captures_.path(), false);
     CQTXGUIDoc* p_first = document();
     command(ID_FILE_NEW_CTRL_N);
     auto* p_second = dynamic_cast<CQTXGUIDoc*>(app_->GetDocuments().back());
     ASSERT_NE(p_first, p_second);
-    p_second->setScanMode(CQTXGUIDoc::e_smodeFree);
-    addData(p_second, 1, 2);
+    // The second window's capture stopped with its data unsaved; then the first window's runs.
+    p_second->startFreeRun();
+    ASSERT_TRUE(waitFor([&] { return p_second->getStdContents()->getNumPooled() >= 2; }));
+    p_second->OnScanStop();
+    ASSERT_TRUE(waitFor([&] { return !p_second->isStopped(); })) << "the stop's save did not run";
+    const int held = p_second->getStdContents()->getNumPooled();
+    p_first->startFreeRun();
+    ASSERT_TRUE(waitFor([&] { return p_first->isScanning() && pooled() >= 2; }));
     boxes_.answers = {IDYES, IDCANCEL};
     EXPECT_FALSE(app_->SaveAllModified());
     EXPECT_EQ(2, countStarting(boxes_.texts(), "Save changes to "))
         << ::testing::PrintToString(boxes_.texts());
     EXPECT_TRUE(p_first->isScanning()) << "the first window's capture was stopped";
-    EXPECT_EQ(2, p_second->getStdContents()->getNumPooled());
+    EXPECT_EQ(held, p_second->getStdContents()->getNumPooled());
     p_second->getStdContents()->clearPool();
     p_second->SetModifiedFlag(FALSE);
     p_second->OnCloseDocument();
@@ -643,22 +640,23 @@ TEST_F(QuestionsFirstTest, AReArmWhileAnotherWindowsQuestionIsOpenClearsOnlyWhen
         SCOPED_TRACE(c.name);
         setFileOptions(captures_.path(), false);
         CQTXGUIDoc* p_first = document();
-        p_first->setScanMode(CQTXGUIDoc::e_smodeTrigger);
-        startRun(p_first, CQTXGUIDoc::e_smodeTrigger);
-        addData(p_first, 1, 2);
         command(ID_FILE_NEW_CTRL_N);
         auto* p_second = dynamic_cast<CQTXGUIDoc*>(app_->GetDocuments().back());
         ASSERT_NE(p_first, p_second);
-        p_second->setScanMode(CQTXGUIDoc::e_smodeFree);
+        // The second window's capture stopped with its data unsaved; then the first window's runs.
+        startRun(p_second, CQTXGUIDoc::e_smodeFree);
         addData(p_second, 1, 2);
+        stopRun(p_second);
+        p_first->setScanMode(CQTXGUIDoc::e_smodeTrigger);
+        startRun(p_first, CQTXGUIDoc::e_smodeTrigger);
+        addData(p_first, 1, 2);
         NoticeRecorder notices;
         int questions = 0;
         boxes_.onShow = [&](const MessageBoxRequest& r) {
             if (r.text.rfind("Save changes to ", 0) != 0 || ++questions != 2)
                 return;
             // The first window has answered No; its event ends, re-arms, and the next event's data come.
-            p_first->onTriggerEnd();
-            p_first->onTriggerInfo();
+            rearm(p_first);
             addData(p_first, 1, 1);
         };
         boxes_.answers = {IDNO, c.second};

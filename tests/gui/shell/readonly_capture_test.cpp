@@ -51,6 +51,9 @@ TEST_P(CaptureLimitTest, DatasetsBeyondThePoolSlotAreRefusedNamingTheLimit)
     frame()->OnConnectionOpen();
     ASSERT_TRUE(waitFor([] { return QTXMngr::getInstance()->isConnected(); }));
     command(ID_MODE_START);
+    // The analyzer hands the run's datasets over with the number the scan was started with.
+    const unsigned run = document()->getLiveRun();
+    ASSERT_NE(0u, run) << "the start did not reach the scanner";
     StdDocContents* p_contents = document()->getStdContents();
     ASSERT_TRUE(waitFor([&] { return p_contents->getNumSamples() >= 2; }));
 
@@ -68,8 +71,8 @@ TEST_P(CaptureLimitTest, DatasetsBeyondThePoolSlotAreRefusedNamingTheLimit)
         ASSERT_TRUE(dataset.addRecord(&rec));
     }
     const bool fits = records <= StdDocContents::POOL_RECORDS;
-    document()->addTrkDataset(document()->getLiveRun(), dataset, 0, 0);
-    document()->addTrkDataset(document()->getLiveRun(), dataset, 0, 0);
+    document()->addTrkDataset(run, dataset, 0, 0);
+    document()->addTrkDataset(run, dataset, 0, 0);
     command(ID_MODE_STOP);
     ASSERT_TRUE(waitFor([&] { return !document()->isScanning(); }));
     pumpEvents();

@@ -65,8 +65,9 @@ protected:
     }
 };
 
-// After failed auto-saves, one save writes each trigger event's waiting file while datasets keep coming:
-// the full pool drops datasets of the parts still waiting, and those are told with the rest.
+// After failed auto-saves, the end of a trigger event writes each event's waiting file while the next event's
+// datasets keep coming: they are kept aside until the event's information, when the full pool takes them and
+// drops its oldest. The next save (a display refresh's) tells those with the rest.
 TEST_F(SaveLossesTest, DatasetsDroppedWhileWaitingFilesAreWrittenAreTold)
 {
     CQTXGUIDoc* p_doc = document();
@@ -79,6 +80,8 @@ TEST_F(SaveLossesTest, DatasetsDroppedWhileWaitingFilesAreWrittenAreTold)
     CaptureSaver::setFileCloser(closeAndRun);
     rearmingEvent(p_doc, 31, 10);
     feeding = false;
+    p_doc->postEventValue(DN_TRK_DATA, 0);
+    pumpEvents();
     expectAccounted(p_doc);
     stopRun(p_doc);
     expectAccounted(p_doc);
@@ -117,10 +120,11 @@ TEST_F(SaveLossesTest, EverySaveTellsTheLossItFinds)
     stopRun(p_doc);
 }
 
-// A Save As, on its own or as the closing question's Yes, whose whole range the full pool dropped while it
-// wrote: no file, the loss told with its count, and the box says that the data were dropped, not that the
-// capture holds none while the datasets that came meanwhile are on screen. One dataset fewer arriving leaves
-// the last of the range to its file, without such a box.
+// A Save As whose whole range the full pool dropped while it wrote: no file, the loss told with its count, and
+// the box says that the data were dropped, not that the capture holds none while the datasets that came
+// meanwhile are on screen. One dataset fewer arriving leaves the last of the range to its file, without such a
+// box. (The closing question's Yes writes once the capture has stopped and its stop's save has run: what comes
+// during its write is no capture's.)
 TEST_F(SaveLossesTest, ASaveAsWhoseRangeThePoolDroppedSaysSo)
 {
     setFileOptions(captures_.path(), false, false);
@@ -131,14 +135,11 @@ TEST_F(SaveLossesTest, ASaveAsWhoseRangeThePoolDroppedSaysSo)
     const OnShow duringSave(frame()->getSavingWnd()->widget(), [&] { handOver(p_doc, 9, arriving); });
     struct Case {
         const char* name;
-        bool question;  // the closing question's Yes, else File > Save As
         int arriving;  // the pool holds 10, and the save's range ends at its newest dataset
     };
     const Case cases[] = {
-        {"Save As, all of its range dropped", false, 10},
-        {"Save As, all but its last dropped", false, 9},
-        {"the closing question's Yes, all of its range dropped", true, 10},
-        {"the closing question's Yes, all but its last dropped", true, 9},
+        {"all of its range dropped", 10},
+        {"all but its last dropped", 9},
     };
     std::vector<std::string> written;
     int n = 0;
@@ -150,12 +151,7 @@ TEST_F(SaveLossesTest, ASaveAsWhoseRangeThePoolDroppedSaysSo)
         files_.answers.push_back(chosen);
         boxes_.requests.clear();
         arriving = c.arriving;
-        if (c.question) {
-            boxes_.answers = {IDYES};
-            EXPECT_TRUE(p_doc->SaveModified());
-        } else {
-            command(ID_FILE_SAVE_AS);
-        }
+        command(ID_FILE_SAVE_AS);
         arriving = 0;
         EXPECT_LT(toldBefore, toldLost());
         const std::vector<std::string> texts = boxes_.texts();
@@ -237,7 +233,7 @@ TEST_F(SaveLossesTest, TheClosingQuestionAsksOnlyAboutWhatTheStopDoesNotWrite)
         ASSERT_NE(nullptr, p_doc);
         startRun(p_doc, CQTXGUIDoc::e_smodeFree);
         addData(p_doc, 4, 8);
-        p_doc->OnScanStop();  // its scan-stopped event has not come yet
+        p_doc->OnScanStop();  // its scan-stopped event has not been handled yet
         boxes_.requests.clear();
         boxes_.answers = {IDNO};
         EXPECT_TRUE(p_doc->SaveModified());
@@ -249,7 +245,7 @@ TEST_F(SaveLossesTest, TheClosingQuestionAsksOnlyAboutWhatTheStopDoesNotWrite)
             EXPECT_EQ(std::vector<int>(8, 4), readTrk(trkFile("Capture CSV1_0.csv")).rows());
             break;
         }
-        p_doc->onScanStopped();
+        awaitStopsSave(p_doc);
         boxes_.answers.clear();
     }
 }
@@ -306,8 +302,6 @@ TEST_F(SaveLossesTest, NoticesGoWhenWhatTheySayHoldsNoMore)
     pumpEvents();
     EXPECT_FALSE(noticeShown(QTXMngr::NOTICE_AUTO_SAVE_FAILED));
     startRun(p_doc, CQTXGUIDoc::e_smodeFree);
-    // The start's own posts went to the stand-in target: the frame is told of what waits, as it is then.
-    getNotifier().postMessage(UWM_SHOW_WARNING_MSG, QTXMngr::WARNING_TEXT_WAITING, 0);
     pumpEvents();
     for (const int kind : {QTXMngr::NOTICE_DATASETS_DROPPED, QTXMngr::NOTICE_AUTO_SAVE_FAILED,
                            QTXMngr::NOTICE_CAPTURES_REPLACED, QTXMngr::WARNING_EVENT_DATASETS_LOST}) {
@@ -328,8 +322,6 @@ TEST_F(SaveLossesTest, TheLossTheStopsSaveFindsBeforeANewRunIsTold)
     handOver(p_doc, 1, 150);
     p_doc->OnScanStop();  // its scan-stopped event has not come yet
     startRun(p_doc, CQTXGUIDoc::e_smodeFree);
-    // The start's own posts went to the stand-in target: the frame is told of what waits, as it is then.
-    getNotifier().postMessage(UWM_SHOW_WARNING_MSG, QTXMngr::WARNING_TEXT_WAITING, 0);
     pumpEvents();
     EXPECT_EQ(50u, toldLost());
     EXPECT_TRUE(noticeShown(QTXMngr::NOTICE_DATASETS_DROPPED));
@@ -396,11 +388,7 @@ TEST_F(SaveLossesTest, ALossBeforeAClearWithinASaveIsToldOnceTheSaveIsDone)
         if (std::exchange(once, false))
             handOver(p_doc, 2, 20);
     };
-    boxes_.onShow = [&](const MessageBoxRequest&) {
-        p_doc->onTriggerEnd();
-        p_doc->onScanStopped();
-        p_doc->onTriggerInfo();
-    };
+    boxes_.onShow = [&](const MessageBoxRequest&) { rearm(p_doc); };
     CaptureSaver::setFileCloser(failingCloseAndRun);
     p_doc->OnFileSave();
     CaptureSaver::setFileCloser(nullptr);

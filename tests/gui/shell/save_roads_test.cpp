@@ -156,17 +156,20 @@ TEST_F(SaveRoadsTest, TwoProgramsOfTheSameNameNeverShareAFile)
     ASSERT_EQ(2u, docs.size());
     auto* p_a = dynamic_cast<CQTXGUIDoc*>(docs[0]);
     auto* p_b = dynamic_cast<CQTXGUIDoc*>(docs[1]);
+    // One receiver runs one capture at a time: the first run is stopped, its stop's save not run yet (its file
+    // still the run's, its last batch still to come), when the second starts.
     startRun(p_a, CQTXGUIDoc::e_smodeFree);
-    startRun(p_b, CQTXGUIDoc::e_smodeFree);
     p_a->SetTitle("TRK_2026-01-02_030405_Run1");
-    p_b->SetTitle("TRK_2026-01-02_030405_Run1");
     addData(p_a, 1, 2);
-    addData(p_b, 2, 3);
     p_a->onTrkData(0);
+    p_a->OnScanStop();
+    startRun(p_b, CQTXGUIDoc::e_smodeFree);
+    p_b->SetTitle("TRK_2026-01-02_030405_Run1");
+    addData(p_b, 2, 3);
     p_b->onTrkData(0);
     addData(p_a, 1, 1);
     addData(p_b, 2, 1);
-    stopRun(p_a);
+    awaitStopsSave(p_a);
     stopRun(p_b);
     const std::vector<std::string> files = filesIn(trk());
     ASSERT_EQ(2u, files.size()) << ::testing::PrintToString(files);
@@ -320,7 +323,9 @@ TEST_F(SaveRoadsTest, ASaveWithNothingNewSaysWhereTheDataAreAndSaveAsCopiesTheSc
     for (const Case& c :
          {Case{CQTXGUIDoc::e_smodeSweep, "/SP/", "sweep"}, Case{CQTXGUIDoc::e_smodeTd, "/TD/", "record"}}) {
         SCOPED_TRACE(c.what);
-        p_doc->setScanMode(c.mode);
+        boxes_.answers = {IDYES};  // the data of the last mode go
+        startRun(p_doc, c.mode);
+        boxes_.answers.clear();
         QTXDataPool pool;
         ASSERT_TRUE(pool.allocate(2, SweepDataset::calcSize(300)));
         if (c.mode == CQTXGUIDoc::e_smodeSweep) {
@@ -501,9 +506,13 @@ TEST_F(SaveRoadsTest, AWindowsSaveWithdrawsOnlyItsOwnFailureNotice)
     ASSERT_NE(p_first, p_second);
     const std::string blocker = refusingFolder();
     setFileOptions(blocker, true);
+    // The first window's capture has stopped when the second's starts: its data still wait.
     for (CQTXGUIDoc* p_doc : {p_first, p_second}) {
+        startRun(p_doc, CQTXGUIDoc::e_smodeFree);
         addData(p_doc, 1, 3);
         p_doc->onTrkData(0);
+        if (p_doc == p_first)
+            stopRun(p_doc);
     }
     pumpEvents();
     CaptureNotices* p_notices = frame()->getNotices();
@@ -592,7 +601,8 @@ TEST_F(SaveRoadsTest, EventsASaveAsWroteAreNotToldAsFilesNotWritten)
             stopRun(p_doc);
         }
         pumpEvents();
-        p_doc->onTriggerInfo();  // whatever comes next tells what the run lost
+        // Whatever comes next tells what the run lost: the stop's save, or the next event's information.
+        p_doc->postTriggerInfo(runOf(p_doc));
         pumpEvents();
         EXPECT_EQ((std::vector<int>{1, 1, 2, 2, 3, 3, 4, 4, 5, 5}), readTrk(chosen).rows());
         EXPECT_EQ(0, p_doc->getStdContents()->getNumPooled());
@@ -643,18 +653,11 @@ TEST_F(SaveRoadsTest, DatasetsArrivingDuringSavesAreEachWrittenOnce)
     setFileOptions(captures_.path(), true, false);
     CQTXGUIDoc* p_doc = document();
     startRun(p_doc, CQTXGUIDoc::e_smodeFree);
-    // The worker operation takes datasets only while connected; the connection's own steps stop the run,
-    // which the next trigger information starts again.
-    frame()->OnConnectionOpen();
-    pumpEvents();
-    ASSERT_TRUE(QTXMngr::getInstance()->isConnected());
-    p_doc->onTriggerInfo();
-    ASSERT_TRUE(p_doc->isScanning());
     std::atomic<int> next{1};
-    auto handOver = [p_doc, &next] {
+    auto handOver = [p_doc, &next, run = runOf(p_doc)] {
         const std::unique_ptr<StdDataset> p_ds =
             harmonicsDataset(static_cast<float>(next.fetch_add(1)), 0.5f);
-        p_doc->addTrkDataset(p_doc->getLiveRun(), *p_ds, 0, 0);
+        p_doc->addTrkDataset(run, *p_ds, 0, 0);
     };
     static std::function<void()> s_duringClose;
     s_duringClose = [&handOver] {
@@ -911,8 +914,8 @@ TEST_F(SaveRoadsTest, SweepsReplacedDuringTheirSavesAreEachWrittenOnceOrTold)
     CQTXGUIDoc* p_doc = document();
     command(ID_SWITCH_SP);
     ASSERT_TRUE(p_doc->isSweepMode());
+    startRun(p_doc, CQTXGUIDoc::e_smodeSweep);
     p_doc->getSweepContents()->getSweepCfgObj()->setCont(1);
-    p_doc->onTriggerInfo();  // acquiring
     std::atomic<int> next{0};
     auto handOver = [p_doc, &next] {
         QTXDataPool pool;

@@ -106,6 +106,7 @@ TEST_F(SaveSlipsTest, TheStopSavesNothingWhileAutoSaveFails)
     CQTXGUIDoc* p_doc = document();
     LossLedger ledger(p_doc->getDocId());
     CaptureSaver saver(*p_doc, ledger);
+    startRun(p_doc, CQTXGUIDoc::e_smodeFree);
     addData(p_doc, 1, 3);
     CaptureSaver::Request request;
     request.mode = CQTXGUIDoc::e_smodeFree;
@@ -143,6 +144,7 @@ TEST_F(SaveSlipsTest, TheDocumentsPathNamesItsFileOnceTheFoldersAreMade)
     CaptureSaver::setFileCloser(&closeThatFails);
     CQTXGUIDoc* p_doc = document();
     const std::string before = p_doc->GetPathName();
+    startRun(p_doc, CQTXGUIDoc::e_smodeFree);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir root;
@@ -163,6 +165,7 @@ TEST_F(SaveSlipsTest, ANewRunKeepsTheFailureNoticeWhileItsDataWait)
     CQTXGUIDoc* p_doc = document();
     LossLedger ledger(p_doc->getDocId());
     CaptureSaver saver(*p_doc, ledger);
+    startRun(p_doc, CQTXGUIDoc::e_smodeFree);
     addData(p_doc, 1, 3);
     CaptureSaver::Request request;
     request.file.title = "Run";
@@ -329,14 +332,9 @@ protected:
     {
         setFileOptions(captures_.path(), true);
         CQTXGUIDoc* p_doc = document();
-        NullTarget none;
-        getNotifier().setTarget(&none);
-        p_doc->startSweep();
-        QTXMngr::getInstance()->setPendingCommand(0);
-        getNotifier().setFrame(frame());
+        startRun(p_doc, CQTXGUIDoc::e_smodeSweep);
         EXPECT_TRUE(p_doc->isSweepMode());
         p_doc->getSweepContents()->getSweepCfgObj()->setCont(1);
-        p_doc->onTriggerInfo();
         return p_doc;
     }
 

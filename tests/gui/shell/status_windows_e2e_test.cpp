@@ -1,6 +1,7 @@
 // The status windows that come and go during a capture (waiting for the trigger event, saving data) leave
 // the user's menus alone: an open menu stays open while they show and hide, the main window keeps the focus,
 // and a command chosen from that menu is carried out.
+#include "CaptureRunFixture.h"
 #include "ShellFixture.h"
 
 #include <QAction>
@@ -52,7 +53,7 @@ std::string userTimeOf(QWidget* w)
     return eq < 0 ? "none" : out.mid(eq + 3).toStdString();
 }
 
-class StatusWindowsE2eTest : public ShellTest {
+class StatusWindowsE2eTest : public CaptureRunTest {
 protected:
     // The main window's menu whose title is `title` (the ampersand left out), or null.
     QMenu* menuNamed(const QString& title)
@@ -158,8 +159,7 @@ TEST_F(StatusWindowsE2eTest, StatusWindowsShowWithoutTakingTheActivation)
     startApp();
     CQTXGUIDoc* p_doc = document();
     ASSERT_NE(nullptr, p_doc);
-    p_doc->setScanMode(CQTXGUIDoc::e_smodeTrigger);
-    p_doc->onTriggerInfo();  // a trigger capture runs, as when the analyzer's first data arrive
+    ASSERT_NO_FATAL_FAILURE(startRun(p_doc, CQTXGUIDoc::e_smodeTrigger));  // a trigger capture runs
     QWidget* main = frame()->widget();
     ASSERT_TRUE(activate(main));
 

@@ -2,6 +2,7 @@
 // handled that end: kept aside, then on screen and pooled for the next event when the trigger information
 // comes, or, when no information comes (a capture of one event, a stop before it), saved by the stop's save.
 // Without auto-save, each re-arm starts the pool afresh, so that File > Save writes the event on screen.
+#include "CaptureRunFixture.h"
 #include "ShellFixture.h"
 #include "TrkCsvReader.h"
 #include "support/FileTree.h"
@@ -16,33 +17,29 @@ using namespace shell_ids;
 namespace shelltest {
 namespace {
 
-class TriggerHeldDataTest : public ShellTest {
+class TriggerHeldDataTest : public CaptureRunTest {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
+        CaptureRunTest::SetUp();
         startApp();
     }
 
-    // Connected, in trigger mode, acquiring as after the capture's first trigger information.
+    // A trigger capture started, each event to a file of its own.
     CQTXGUIDoc* acquiring(bool autoSave)
     {
         setFileOptions(captures_.path(), autoSave, true);
-        frame()->OnConnectionOpen();
-        pumpEvents();
-        EXPECT_TRUE(QTXMngr::getInstance()->isConnected());
         CQTXGUIDoc* p_doc = document();
-        p_doc->setScanMode(CQTXGUIDoc::e_smodeTrigger);
-        p_doc->onTriggerInfo();
+        startRun(p_doc, CQTXGUIDoc::e_smodeTrigger);
         return p_doc;
     }
 
     // Datasets as the analyzer hands them over, harmonic 1 at the given volts.
-    static void data(CQTXGUIDoc* p_doc, int volts, int count)
+    void data(CQTXGUIDoc* p_doc, int volts, int count)
     {
         const std::unique_ptr<StdDataset> p_ds = harmonicsDataset(static_cast<float>(volts), 0.5f);
         for (int i = 0; i < count; ++i)
-            p_doc->addTrkDataset(p_doc->getLiveRun(), *p_ds, 0, 20);
+            p_doc->addTrkDataset(runOf(p_doc), *p_ds, 0, 20);
     }
 
     // The rows (harmonic-1 volts) of every block of every capture file, file by file in name order.
@@ -62,11 +59,13 @@ TEST_F(TriggerHeldDataTest, AfterTheInformationTheNextEventsDatasetsAreOnScreen)
     CQTXGUIDoc* p_doc = acquiring(true);
     StdDocContents* p_std = p_doc->getStdContents();
     data(p_doc, 40, 2);
+    // The analyzer's re-arm: the end, then the information, before the next event's datasets.
     p_doc->TriggerEnd(true);
+    p_doc->postScanStopped();
+    p_doc->postTriggerInfo(runOf(p_doc));
     data(p_doc, 60, 3);
     EXPECT_EQ(2u, p_std->getNumSamples()) << "the next event's datasets wait for the end's save";
-    pumpEvents();  // the end: the ended event saved
-    p_doc->onTriggerInfo();
+    pumpEvents();  // the end (the ended event saved), then the information
 
     EXPECT_EQ(3u, p_std->getNumSamples());
     ASSERT_EQ(3, p_std->getNumDatasets());
@@ -97,9 +96,8 @@ TEST_F(TriggerHeldDataTest, DatasetsKeptForANextEventAreSavedWithTheStop)
         p_doc->TriggerEnd(c.rearm);
         if (c.rearm) {
             // The re-arm's events, posted before the user's stop is handled.
-            const unsigned run = p_doc->getLiveRun();
             p_doc->postScanStopped();
-            p_doc->postTriggerInfo(run);
+            p_doc->postTriggerInfo(runOf(p_doc));
         }
         data(p_doc, 60, 3);
         if (c.rearm)
@@ -107,8 +105,7 @@ TEST_F(TriggerHeldDataTest, DatasetsKeptForANextEventAreSavedWithTheStop)
         else
             pumpEvents();  // the end, which stops the capture
         EXPECT_FALSE(p_doc->isScanning());
-        p_doc->postScanStopped();  // the workers' end of the scan
-        pumpEvents();
+        awaitStopsSave(p_doc);  // the workers' end of the scan
 
         EXPECT_EQ(0, p_doc->getStdContents()->getNumPooled());
         EXPECT_EQ((std::vector<std::vector<std::vector<int>>>{{{40, 40}}, {{60, 60, 60}}}), files());
@@ -121,10 +118,7 @@ TEST_F(TriggerHeldDataTest, WithoutAutoSaveFileSaveWritesTheEventOnScreen)
 {
     CQTXGUIDoc* p_doc = acquiring(false);
     data(p_doc, 40, 2);
-    p_doc->TriggerEnd(true);
-    p_doc->postScanStopped();
-    pumpEvents();
-    p_doc->onTriggerInfo();
+    rearm(p_doc);
     EXPECT_EQ(0, p_doc->getStdContents()->getNumPooled());
     data(p_doc, 60, 3);
 

@@ -187,7 +187,7 @@ TEST_F(TriggerStopE2eTest, AStartAfterAStalledHostRunsOrSaysWhyItCannot)
     host_->setOutputLevel(1.0);
     ASSERT_TRUE(waitFor([&] { return p_doc->getTriggerState() == 2 && p_doc->getStdContents()->isEmpty(); }));
     const std::unique_ptr<StdDataset> p_ds = harmonicsDataset(40.0f, 0.5f);
-    p_doc->getStdContents()->addDataset(*p_ds);
+    p_doc->addTrkDataset(live, *p_ds, 0, 0);
     p_doc->postTriggerInfo(live == 1 ? 0xFFFF : live - 1);
     pumpEvents();
     EXPECT_EQ(1u, p_doc->getStdContents()->getNumSamples()) << "cleared by another run's information";

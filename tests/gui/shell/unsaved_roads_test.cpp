@@ -123,7 +123,11 @@ bool writesCopy(State s)
 
 class UnsavedRoadsTest : public CaptureRunTest {
 public:
-    // The roads of the tables below run the menu's commands.
+    // The roads of the tables below run the menu's commands and play the analyzer's part.
+    using CaptureRunTest::addData;
+    using CaptureRunTest::awaitStopsSave;
+    using CaptureRunTest::noteRun;
+    using CaptureRunTest::rearm;
     using ShellTest::command;
     using ShellTest::frame;
 
@@ -151,17 +155,17 @@ protected:
         return dynamic_cast<CQTXGUIDoc*>(docs.back());
     }
 
-    // Switches the document to a sweep or time-domain mode (switchId) with continuous captures, acquiring, with
+    // Switches the document to a sweep or time-domain mode (switchId) and starts a capture that runs on, with
     // no message shown yet; true for the sweep mode.
     bool startContinuous(CQTXGUIDoc* p_doc, UINT switchId)
     {
         command(switchId);
         const bool sweep = p_doc->isSweepMode();
+        startRun(p_doc, sweep ? CQTXGUIDoc::e_smodeSweep : CQTXGUIDoc::e_smodeTd);
         if (sweep)
             p_doc->getSweepContents()->getSweepCfgObj()->setCont(1);
         else
             p_doc->getTdContents()->getTdCfgOpts()->getTdCfgObj().setCont(1);
-        p_doc->onTriggerInfo();  // acquiring
         boxes_.requests.clear();
         return sweep;
     }
@@ -361,6 +365,7 @@ TEST_F(UnsavedRoadsTest, EveryRoadThatClearsASweepSavesKeepsOrDropsItAtTheUsersW
             const std::string root = prepare(state, [&] {
                 command(ID_SWITCH_SP);
                 ASSERT_TRUE(p_doc->isSweepMode());
+                startRun(p_doc, CQTXGUIDoc::e_smodeSweep);
                 storeSweep(p_doc, 1);
                 p_doc->onSweepComplete();
                 stopRun(p_doc);
@@ -408,7 +413,7 @@ TEST_F(UnsavedRoadsTest, AcquisitionRoadsKeepOrSaveTheDataTheyWouldHaveDropped)
          true,
          [](UnsavedRoadsTest& t, CQTXGUIDoc* p_doc) {
              t.command(ID_SWITCH_SP);
-             p_doc->onScanStopped();  // the stop's event comes after the switch
+             t.awaitStopsSave(p_doc);  // the stop's event comes after the switch
          },
          {1, 1, 1},
          0},
@@ -417,23 +422,19 @@ TEST_F(UnsavedRoadsTest, AcquisitionRoadsKeepOrSaveTheDataTheyWouldHaveDropped)
          true,
          [](UnsavedRoadsTest& t, CQTXGUIDoc* p_doc) {
              p_doc->OnScanStop();
-             NullTarget none;
-             getNotifier().setTarget(&none);
              t.command(ID_SCAN_FREE_RUN);
-             getNotifier().setFrame(t.frame());
+             ASSERT_NO_FATAL_FAILURE(t.noteRun(p_doc, CQTXGUIDoc::e_smodeFree));
          },
          {1, 1, 1},
          0},
         {"trigger information without auto-save: only the event on screen stays pooled",
          CQTXGUIDoc::e_smodeTrigger,
          false,
-         [](UnsavedRoadsTest&, CQTXGUIDoc* p_doc) {
+         [](UnsavedRoadsTest& t, CQTXGUIDoc* p_doc) {
              for (int event = 2; event <= 3; ++event) {
-                 p_doc->onTriggerEnd();
-                 p_doc->onScanStopped();
-                 p_doc->onTriggerInfo();
+                 t.rearm(p_doc);
                  EXPECT_TRUE(p_doc->getStdContents()->isEmpty()) << "the display starts afresh";
-                 addData(p_doc, event, 2);
+                 t.addData(p_doc, event, 2);
              }
          },
          {},
@@ -643,17 +644,8 @@ TEST_F(UnsavedRoadsTest, TheReplacedCountNeverCarriesOverToAnotherRunOrMode)
     setFileOptions(root, true);
     CQTXGUIDoc* p_doc = newDocument();
     answerQuestions(IDNO);
-    auto start = [&](const std::function<void()>& road) {
-        NullTarget none;
-        getNotifier().setTarget(&none);
-        road();
-        QTXMngr::getInstance()->setPendingCommand(0);
-        getNotifier().setFrame(frame());
-    };
-    start([&] { p_doc->startSweep(); });
-    ASSERT_TRUE(p_doc->isSweepMode());
+    ASSERT_NO_FATAL_FAILURE(startRun(p_doc, CQTXGUIDoc::e_smodeSweep));
     p_doc->getSweepContents()->getSweepCfgObj()->setCont(1);
-    p_doc->onTriggerInfo();
     // 88 sweeps handed over before the window handles the completion of the last.
     for (int k = 1; k <= 88; ++k)
         storeSweep(p_doc, k);
@@ -666,16 +658,14 @@ TEST_F(UnsavedRoadsTest, TheReplacedCountNeverCarriesOverToAnotherRunOrMode)
         notices_.texts(QTXMngr::NOTICE_CAPTURES_REPLACED));
 
     notices_.told.clear();
-    start([&] { p_doc->startTd(); });
-    ASSERT_TRUE(p_doc->isTdMode());
+    ASSERT_NO_FATAL_FAILURE(startRun(p_doc, CQTXGUIDoc::e_smodeTd));
     p_doc->getTdContents()->getTdCfgOpts()->getTdCfgObj().setCont(0);
-    p_doc->onTriggerInfo();
     QTXDataPool pool;
     ASSERT_TRUE(pool.allocate(2, SweepDataset::calcSize(300)));
     ASSERT_TRUE(pool.put(makeTdDataset(1, 0, 4).get()));
     p_doc->storeTd(pool);
-    p_doc->onTdComplete();
-    p_doc->onScanStopped();
+    p_doc->onTdComplete();  // a single record: its completion stops the capture
+    awaitStopsSave(p_doc);
     pumpEvents();
     EXPECT_EQ(1u, testfiles::filesBelow(root + "/TD").size()) << "the record is saved whole";
     EXPECT_TRUE(notices_.texts(QTXMngr::NOTICE_CAPTURES_REPLACED).empty())

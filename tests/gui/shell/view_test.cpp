@@ -1,4 +1,5 @@
 // The data view's panes, mouse wheel and dataset cycling, the About box's receiver line and the debug log.
+#include "CaptureRunFixture.h"
 #include "ShellFixture.h"
 
 #include "common/util/Exc.h"
@@ -39,11 +40,11 @@ namespace {
 
 constexpr UINT MK_CONTROL_KEY = 0x0008;
 
-class ViewTest : public ShellTest {
+class ViewTest : public CaptureRunTest {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
+        CaptureRunTest::SetUp();
         startApp();
     }
     void addDatasets(int n, float firstVoltage = 10.0f, float voltageStep = 0.0f)
@@ -100,7 +101,7 @@ TEST_F(ViewTest, WheelAndCycleCommandsMoveBetweenTheHeldDatasets)
 
     // The table's dataset selection is offered only while the document is not scanning.
     EXPECT_TRUE(p_view->canSelectDataset());
-    document()->onTriggerInfo();
+    ASSERT_NO_FATAL_FAILURE(startRun(document(), CQTXGUIDoc::e_smodeFree));
     EXPECT_FALSE(p_view->canSelectDataset());
 }
 

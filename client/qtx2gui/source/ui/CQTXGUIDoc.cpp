@@ -831,12 +831,13 @@ void CQTXGUIDoc::postEventValue(uint16_t eventCode, int value)
 
 bool CQTXGUIDoc::takesDatasetOf(unsigned run) const
 {
-    if (isSweepMode() || isTdMode())
+    // Runs are numbered from 1: 0 names no capture, and its dataset is counted as any other not taken.
+    if (run == 0 || isSweepMode() || isTdMode())
         return false;
     // The capture running: also before its start has marked it scanning, once its scan hands over.
-    if (run != 0 ? run == liveRun_.load() : scanning_.load())
+    if (run == liveRun_.load())
         return true;
-    return takingStopped_.load() && (run == 0 || run == stoppedRun_.load());
+    return takingStopped_.load() && run == stoppedRun_.load();
 }
 
 void CQTXGUIDoc::addTrkDataset(unsigned run, StdDataset& dataset, int sampleCount, int minDisplayPeriodMs)

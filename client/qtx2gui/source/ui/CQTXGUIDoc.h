@@ -243,7 +243,7 @@ private:
     // Every mode's data go for a new run, the tracking datasets still pooled as the gate lets them go.
     void clearAllContents();
     // Whether the door takes a tracking dataset of acquisition `run`: the capture running, or the one stopped
-    // last until its stop's save has run.
+    // last until its stop's save has run. Runs are numbered from 1; 0 is no capture's.
     bool takesDatasetOf(unsigned run) const;
     // Before a stop's save that runs at once: the scanner still in this capture's stopped scan is waited for,
     // at most START_WAIT_MS.

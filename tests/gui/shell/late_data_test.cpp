@@ -6,10 +6,8 @@
 #include "ShellFixture.h"
 #include "TrkCsvReader.h"
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 
 #include "marncomm/source/MCTypes.h"
 #include "qtx/client/QTXCTypes.h"
@@ -26,6 +24,8 @@ namespace {
 
 // The host's answer to the last batch request comes this late: past the stop's 2 s wait, within a road's wait.
 constexpr int LATE_MS = 3500;
+// The program's requests before it are answered this late, so that the late one is cued meanwhile.
+constexpr int HOLD_MS = 500;
 // What follows the count in the notice of datasets that came after their capture's save.
 const char* const LATE_NOTICE = " arrived after the capture had stopped and its data had been saved";
 
@@ -46,56 +46,88 @@ protected:
 
     // Datasets the host measured and did not drop.
     uint64_t sent() const { return host_->production().tracking - host_->production().droppedTracking; }
-    // Those of the capture running or stopped last: all that the host measured since its first datasets came
-    // in (what the receiver measured between two captures, before the start reached it, is no capture's).
+    // Those of the capture running or stopped last: all that the host measured since the capture's start
+    // reached the receiver (what it measured before, for a run that a closed link left going on, is no
+    // capture's).
     uint64_t sentInCapture() const { return sent() - base_; }
 
-    // Everything measured so far read: the document's count stands still while the receiver measures nothing.
+    // Whether the host received a request for tracking datasets since its record was cleared.
+    bool datasetsRequested() const
+    {
+        for (const HostPacketRecord& r : host_->received()) {
+            if (r.bytes.size() > 5 && r.bytes[2] == e_mcpktCommand && r.bytes[5] == e_qtxclsStdDAQ)
+                return true;
+        }
+        return false;
+    }
+
+    // Everything the capture's receiver measured is read: the document holds every dataset of the count.
     void settle()
     {
-        uint64_t held = 0;
-        do {
-            held = p_doc_->getStdContents()->getNumSamples();
-            pumpUntil([] { return false; }, 200);
-        } while (held != p_doc_->getStdContents()->getNumSamples());
+        ASSERT_TRUE(waitFor([&] { return p_doc_->getStdContents()->getNumSamples() >= sentInCapture(); }))
+            << p_doc_->getStdContents()->getNumSamples() << " of " << sentInCapture() << " read";
     }
 
     // A free run started (by `start`, 0: already), once `least` of its datasets are in and everything
-    // measured is read.
+    // measured is read. The count starts once the start has reached the receiver: the scanner asks for
+    // datasets only after it has started the receiver, and the receiver's clock stands still until then.
     void startWithData(UINT start, uint32_t least)
     {
+        host_->clearReceived();
         if (start != 0)
             command(start);
         ASSERT_TRUE(p_doc_->isScanning());
+        ASSERT_EQ(0u, p_doc_->getStdContents()->getNumSamples());
+        ASSERT_TRUE(waitFor([&] { return datasetsRequested(); })) << "the scanner did not poll";
+        base_ = sent();
         ASSERT_TRUE(waitFor([&] {
             host_->advanceClock(rate_);
             return p_doc_->getStdContents()->getNumSamples() >= least;
         }));
-        settle();
-        base_ = sent() - p_doc_->getStdContents()->getNumSamples();
+        ASSERT_NO_FATAL_FAILURE(settle());
     }
 
-    // Five more datasets measured, and the program's next request answered lateMs late: returns once that
-    // request is on its way.
-    void cueLateRequest(int lateMs)
-    {
-        host_->advanceClock(5 * rate_);
-        host_->lateNext(lateMs);
-        ASSERT_TRUE(waitBusy([&] { return host_->pendingCues() == 0; }));
-    }
-
-    // Whether the request on its way (the last command the host received) asks for datasets that are not in
-    // yet: its answer is a batch of the capture. The late answer may go to another request instead (the
-    // receiver's status, read now and then), or the five may have been read before it.
-    bool lateRequestCarriesABatch()
+    // The class of the last command the host received (0: none).
+    int lastCommandClass() const
     {
         const std::vector<HostPacketRecord> received = host_->received();
         for (auto it = received.rbegin(); it != received.rend(); ++it) {
             if (it->bytes.size() > 5 && it->bytes[2] == e_mcpktCommand)
-                return it->bytes[5] == e_qtxclsStdDAQ &&
-                       p_doc_->getStdContents()->getNumSamples() < sentInCapture();
+                return it->bytes[5];
         }
-        return false;
+        return 0;
+    }
+
+    // Five more datasets measured, and the program's next request answered lateMs late: returns once that
+    // request is on its way. The program's requests are answered HOLD_MS late, with what was measured before,
+    // one at a time, until one reads the receiver's status (the scanner does so at most once a second, after a
+    // poll that found nothing): the request after it is a poll for datasets. While the status request waits
+    // (the program sends nothing else meanwhile) the five are measured and the late answer cued. lateCued_
+    // tells whether that was so (a busy machine may hold the test up longer): then the late request is the
+    // poll that follows, the first the program sent after the five were measured.
+    void cueLateRequest(int lateMs)
+    {
+        uint64_t held = 0;
+        for (int request = 0;; ++request) {
+            ASSERT_LT(request, 20) << "the program did not read the receiver's status";
+            host_->lateNext(HOLD_MS);
+            ASSERT_TRUE(waitBusy([&] { return host_->pendingCues() == 0; }));
+            held = host_->packetCount();
+            if (lastCommandClass() == e_mcclsSupervisor)
+                break;
+        }
+        host_->advanceClock(5 * rate_);
+        host_->lateNext(lateMs);
+        lateCued_ = host_->packetCount() == held;
+        ASSERT_TRUE(waitBusy([&] { return host_->pendingCues() == 0; }));
+    }
+
+    // Whether the late request (the last command the host received) asks for datasets: then its answer is a
+    // batch of the capture, the five.
+    bool lateRequestCarriesABatch()
+    {
+        return lateCued_ && lastCommandClass() == e_qtxclsStdDAQ &&
+               p_doc_->getStdContents()->getNumSamples() < sentInCapture();
     }
 
     // The capture's last batch on its way, answered lateMs late.
@@ -104,14 +136,12 @@ protected:
         for (int attempt = 0;; ++attempt) {
             ASSERT_LT(attempt, 5);
             ASSERT_NO_FATAL_FAILURE(cueLateRequest(lateMs));
-            const uint64_t packets = host_->packetCount();
-            // An earlier request's batch handed over meanwhile, if there was one.
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
             if (lateRequestCarriesABatch())
                 return;
             // Once the scanner has its answer, again.
+            const uint64_t packets = host_->packetCount();
             ASSERT_TRUE(waitBusy([&] { return host_->packetCount() > packets; }));
-            settle();
+            ASSERT_NO_FATAL_FAILURE(settle());
         }
     }
 
@@ -145,8 +175,8 @@ protected:
         const int rowsBefore = allRows();
         ASSERT_NO_FATAL_FAILURE(startWithData(0, 3));
         command(ID_MODE_STOP);
-        ASSERT_TRUE(waitFor([&] { return !QTXMngr::getInstance()->isScanning(); }));
-        pumpUntil([] { return false; }, 300);
+        ASSERT_TRUE(waitFor([&] { return !QTXMngr::getInstance()->isScanning() && !p_doc_->isStopped(); }))
+            << "the stop's save did not run";
         EXPECT_EQ(static_cast<int>(sentInCapture()), allRows() - rowsBefore);
     }
 
@@ -190,6 +220,7 @@ protected:
 
     uint32_t rate_ = 0;
     uint64_t base_ = 0;
+    bool lateCued_ = false;
     int rowsAtStart_ = 0;
     unsigned stoppedRun_ = 0;  // the number of the capture stopped last
     CQTXGUIDoc* p_doc_ = nullptr;
@@ -216,7 +247,12 @@ TEST_F(LateDataTest, ARoadThatGoesOnAtOnceWaitsForTheLateBatchBeforeTheStopsSave
         pumpUntil([] { return false; }, 300);
         EXPECT_EQ(static_cast<int>(captured), allRows() - rowsAtStart_)
             << "the stopped capture's rows, each once";
-        EXPECT_EQ(0u, toldLate());
+        // A closed window's count went with it: what it told is in the notices.
+        if (road.command == ID_FILE_CLOSE) {
+            EXPECT_EQ(std::vector<uint64_t>{}, lateCounts());
+        } else {
+            EXPECT_EQ(0u, toldLate());
+        }
         if (road.command == ID_MODE_START) {
             ASSERT_NO_FATAL_FAILURE(expectANewRunOfItsOwn());
         }

@@ -15,6 +15,8 @@
 #include <functional>
 #include <thread>
 
+#include "marncomm/source/MCTypes.h"
+#include "qtx/client/QTXCTypes.h"
 #include "qtx2gui/platform/registry/AppProfile.h"
 #include "qtx2gui/platform/window/CFileDialog.h"
 #include "qtx2gui/qtxcomm/Scanner.h"
@@ -541,7 +543,24 @@ TEST_F(GateRoadsTest, ClosingATriggerWindowStopsItsCaptureAndItsSaveWritesEveryD
         EXPECT_EQ(0, countStarting(boxes_.texts(), SAVE_QUESTION))
             << ::testing::PrintToString(boxes_.texts());
         EXPECT_FALSE(p_mngr->isScanning()) << "the program acquires for a window that is gone";
-        EXPECT_EQ(received, rowsBelow(folder.path()));
+        if (c.datasets > 0) {
+            EXPECT_EQ(received, rowsBelow(folder.path()));
+        } else {
+            // Nothing was collected: the polling stops with the window. An event the receiver measures now is
+            // asked for by nobody.
+            host_->clearReceived();
+            host_->setOutputLevel(10.0);
+            host_->advanceClock(20 * rateMs_);
+            const auto polled = [&] {
+                for (const HostPacketRecord& r : host_->received()) {
+                    if (r.bytes.size() > 5 && r.bytes[2] == e_mcpktCommand && r.bytes[5] == e_qtxclsStdDAQ)
+                        return true;
+                }
+                return false;
+            };
+            EXPECT_FALSE(waitBusy(polled, 1000)) << "the program polls for a window that is gone";
+            host_->setOutputLevel(1.0);
+        }
         if (!c.mainWindow) {
             EXPECT_TRUE(waitFor([&] { return framePane(0) != WAITING_TEXT; })) << framePane(0);
             pumpUntil([] { return false; }, 100);

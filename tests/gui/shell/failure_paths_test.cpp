@@ -15,6 +15,9 @@
 
 #include "qtx/source/StdDataset.h"
 #include "qtx/source/SweepCfgObj.h"
+#include "qtx2gui/platform/window/CDialog.h"
+#include "qtx2gui/platform/window/CPropertySheet.h"
+#include "qtx2gui/platform/window/WindowRegistry.h"
 #include "qtx2gui/qtxcomm/Scanner.h"
 #include "qtx2gui/source/datasets/StdDocContents.h"
 #include "qtx2gui/source/datasets/SweepDocContents.h"

@@ -9,6 +9,7 @@
 
 #include "qtx2gui/qtxcomm/PollScanner.h"
 #include "qtx2gui/source/datasets/StdDocContents.h"
+#include "qtx2gui/source/regopts/FreeRunOpts.h"
 #include "qtx2gui/source/regopts/TriggerOpts.h"
 #include "qtx2gui/source/ui/ShellIds.h"
 

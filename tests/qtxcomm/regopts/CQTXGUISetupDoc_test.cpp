@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "common/util/Properties.h"
 #include "qtx2gui/source/regopts/AppInstanceOpts.h"
 #include "qtx2gui/source/regopts/ConnectionOpts.h"
 #include "qtx/source/ArcCfgObj.h"

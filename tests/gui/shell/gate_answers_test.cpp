@@ -12,6 +12,8 @@
 #include "support/FileTree.h"
 #include "support/TriggerPlans.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -332,6 +334,93 @@ TEST_F(GateAnswersTest, CancelLetsTheHeldReArmsClearAsTheyWouldHave)
     EXPECT_EQ(std::to_string(ended) + CLEARED_TEXT, shownNotice(QTXMngr::NOTICE_DATA_CLEARED, p_doc));
     EXPECT_EQ(static_cast<int>(atAnswer - front - ended), p_doc->getStdContents()->getNumPooled())
         << "the event under way is not the one pooled";
+}
+
+// A Yes whose save fails goes no further, and the events that re-arms ended while its question and its Save As
+// dialog were open stay with the data the Yes was to write: nothing is cleared or told, and a later Yes writes
+// every one of them.
+TEST_F(GateAnswersTest, AYesWhoseSaveFailsKeepsTheEventsItHeld)
+{
+    enum class Road { close, sheet };
+    struct Case {
+        const char* name;
+        Road road;
+    };
+    const Case cases[] = {
+        {"File > Close (its stop comes before the save)", Road::close},
+        {"the tracking sheet's OK (the capture runs on)", Road::sheet},
+    };
+    CQTXGUIDoc* p_doc = nullptr;
+    ASSERT_NO_FATAL_FAILURE(startConnected(p_doc));
+    setFileOptions(captures_.path(), false);
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (document() == nullptr)
+            command(ID_FILE_NEW_CTRL_N);
+        p_doc = document();
+        ASSERT_NE(nullptr, p_doc);
+        ASSERT_NO_FATAL_FAILURE(startTrigger(p_doc));
+        ASSERT_NO_FATAL_FAILURE(eventBegins(p_doc, 3));
+        uint64_t front = 0;
+        int pooled = 0;
+        p_doc->getStdContents()->getPoolRange(front, pooled);
+        NoticeRecorder notices;
+        boxes_.requests.clear();
+        boxes_.onShow = [&](const MessageBoxRequest& r) {
+            if (r.text.find(" already exists.") != std::string::npos)
+                boxes_.answers.push_front(IDYES);  // the name chosen is taken: add to it
+            if (r.text.rfind(SAVE_QUESTION, 0) != 0)
+                return;
+            eventEnds(p_doc);
+            wholeEvent(p_doc, 2);
+            boxes_.answers.push_front(IDYES);
+        };
+        setFileDialogHook([&](const FileDialogRequest&) -> std::optional<std::string> {
+            wholeEvent(p_doc, 2);
+            eventBegins(p_doc, 2);
+            standsStill(p_doc);
+            // A name that a folder holds: no file opens under it.
+            const std::string taken = copies_.file("taken" + std::to_string(++round) + ".csv");
+            std::filesystem::create_directories(taken);
+            return taken;
+        });
+        if (c.road == Road::close)
+            command(ID_FILE_CLOSE);
+        else
+            applyTrackingSheet(p_doc);
+        boxes_.onShow = nullptr;
+        setFileDialogHook(nullptr);
+        const std::vector<std::string> shown = boxes_.texts();
+        ASSERT_TRUE(std::any_of(shown.begin(), shown.end(), [](const std::string& t) {
+            return t.find("Incorrect filename.") != std::string::npos;
+        })) << "the save did not fail";
+        ASSERT_EQ(p_doc, document()) << "the window closed after its save failed";
+        EXPECT_EQ(c.road == Road::sheet, p_doc->isScanning());
+        pumpUntil([] { return false; }, 100);
+        EXPECT_EQ(static_cast<int>(poolEnd(p_doc) - front), p_doc->getStdContents()->getNumPooled())
+            << "datasets the Yes was to write left the window";
+        for (const auto& [kind, text] : notices.told)
+            ADD_FAILURE() << "told after the Yes: " << text;
+
+        // Yes again, to a file that takes them: every event is in it.
+        const std::string copy = copies_.file(std::to_string(round) + ".csv");
+        uint64_t atStop = 0;
+        boxes_.onShow = [&](const MessageBoxRequest& r) {
+            if (r.text.rfind(SAVE_QUESTION, 0) == 0)
+                boxes_.answers.push_front(IDYES);
+        };
+        setFileDialogHook([&](const FileDialogRequest&) -> std::optional<std::string> {
+            atStop = standsStill(p_doc);
+            return copy;
+        });
+        command(ID_FILE_CLOSE);
+        boxes_.onShow = nullptr;
+        setFileDialogHook(nullptr);
+        ASSERT_EQ(nullptr, document()) << "the window did not close";
+        EXPECT_EQ(atStop - front, rowsOf(copy))
+            << "datasets of the events held for the first Yes are missing";
+    }
 }
 
 // Events cleared one re-arm after another, auto-save off: the window's notice shows the run's total once.

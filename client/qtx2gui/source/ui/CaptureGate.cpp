@@ -152,9 +152,13 @@ bool CaptureGate::settle(unsigned which, Stop stop, Answer answer, const ChosenF
                 return false;
         }
         // Everything pooled once the stop has saved: what came while the dialog was open too, the events that
-        // re-arms ended meanwhile included. A failed save said why; the data stay.
-        if (!doc_.saveToChosen(name, true, mode, UINT64_MAX, false))
+        // re-arms ended meanwhile included. A failed save said why; the data stay, the events held for the Yes
+        // with them: the road goes no further, and only a re-arm after it clears them.
+        if (!doc_.saveToChosen(name, true, mode, UINT64_MAX, false)) {
+            road_.holding = false;
+            road_.heldRearmEnd = 0;
             return false;
+        }
         // The road stops the capture later (a sheet's apply): what comes until then goes into the same file.
         if (stop == Stop::later)
             road_.files[index] = name;

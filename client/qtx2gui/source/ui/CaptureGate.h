@@ -8,8 +8,9 @@
 // - the question ("Save changes to ...?"), asked once, and every file a Yes asks for chosen before anything
 //   stops, so that Cancel, in the question or in a file dialog, leaves everything as it was;
 // - while the question or a file dialog is open, and until the road's stop, a re-arm of the window's trigger
-//   capture keeps the ended events pooled: Yes writes them with everything that comes until the stop, No lets
-//   them go, Cancel lets the re-arms clear them as they would have;
+//   capture keeps the ended events pooled: Yes writes them with everything that comes until the stop (a Yes
+//   whose save fails leaves them pooled with the rest), No lets them go, Cancel lets the re-arms clear them as
+//   they would have;
 // - what an answer lets go: No lets go everything the window's road lets go, the stop's last hand-off
 //   included, and tells nothing; a road with no question lets go only what no save can write, and that is
 //   told as a loss (LossLedger) with its true cause.

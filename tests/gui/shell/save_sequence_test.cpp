@@ -7,9 +7,10 @@
 //   clear all data": what came after the answer is still to be written or told) or counted: a dataset the full
 //   pool dropped is excused only by the run's count in the notice of dropped datasets, which at the end of the
 //   run is exactly the number dropped, one a re-arm or restart cleared with auto-save off only by the run's
-//   count of datasets cleared unsaved, and any other by a count of the document's datasets that a notice told
-//   (per run, handed over = written + let go + told lost + still pooled); a dataset the door refused (a link
-//   lost while the workers end, a stop's last batch that comes after the stop's save) is no exception;
+//   count of datasets cleared unsaved, one the door refused (a link lost while the workers end, a stop's last
+//   batch that comes after the stop's save) only by the run's count of datasets that came after its capture's
+//   save, as the window's ledger holds it and a notice showed it, and any other door took by another count of
+//   the run's datasets that a notice told (per run, handed over = written + let go + told lost + still pooled);
 // - a road that lets a capture go (Recall Setup, File Options, the tracking sheet's apply, File > Close) leaves
 //   none of its data unsaved unasked: Yes to its question saves all of them, those that came while the Save As
 //   dialog was open and while that save wrote too (the file dialog answers only after data arrived and the
@@ -101,6 +102,7 @@
 #include "qtx2gui/source/ui/AnalyzerThread.h"
 #include "qtx2gui/source/ui/CaptureNotices.h"
 #include "qtx2gui/source/ui/CaptureSaver.h"
+#include "qtx2gui/source/ui/LossLedger.h"
 #include "qtx2gui/source/ui/Notifier.h"
 #include "support/FileTree.h"
 #include "qtx2gui/source/ui/ShellIds.h"
@@ -907,61 +909,80 @@ int feedingClose(int fd)
 
 // What a notice counts, each the run's count so far: tracking datasets of the capture cleared unsaved (auto-save
 // off: a re-arm, a restart), dropped by the full pool before a save could write them, files not written, sweeps
-// or records replaced, and any other count of the capture's datasets that left it unsaved (those a trigger
-// event's hand-over could not keep, those that arrived after the capture stopped, ...). The one place where
-// told counts are read: a new notice of datasets is one more line here.
-enum class Told { cleared, dropped, files, replaced, other };
+// or records replaced, datasets that arrived after their capture's save (the door did not take them), and any
+// other count of the capture's datasets that left it unsaved (those a trigger event's hand-over could not
+// keep, ...). The one place where told counts are read: a new notice of datasets is one more line here.
+enum class Told { cleared, dropped, files, replaced, late, other };
 
 struct ToldPattern {
     Told what;
     std::regex text;
-    bool running = true;  // the run's count so far; else each notice counts its own datasets
 };
 
 const std::vector<ToldPattern>& toldPatterns()
 {
     static const std::vector<ToldPattern> PATTERNS = {
-        {Told::cleared, std::regex("^([0-9]+) datasets of the capture were cleared unsaved")},
+        // Cleared with auto-save off, and after a failed auto-save: the run's line tells both, side by side.
+        {Told::cleared, std::regex("([0-9]+) datasets? of the capture (were|was) cleared unsaved")},
         {Told::dropped,
-         std::regex("^([0-9]+) datasets of the capture were dropped before a save could write them")},
+         std::regex(
+             "^([0-9]+) datasets? of the capture (were|was) dropped before a save could write (them|it)")},
         {Told::files, std::regex("([0-9]+) files? of the capture (was|were) not written")},
         {Told::replaced, std::regex("^([0-9]+) (sweeps?|records?) of the capture (was|were) replaced")},
-        {Told::other, std::regex("([0-9]+) datasets lost since the start")},
-        {Told::other,
+        {Told::other, std::regex("([0-9]+) datasets? lost since the start")},
+        {Told::late,
          std::regex("([0-9]+) datasets?\\b[^.]*\\b(arrived|came|handed over)\\b[^.]*\\bafter\\b[^.]*"
-                    "\\b(stopped|stop|ended|lost)"),
-         false},
+                    "\\b(stopped|stop|ended|lost)")},
         {Told::other, std::regex("^([0-9]+) datasets? of the capture")},
     };
     return PATTERNS;
 }
 
-// A count a notice tells: what it counts, the pattern that read it (a running count is one pattern's), the
-// count, and whether it is a running count.
+// The pattern of the datasets that came after their capture's save.
+size_t lateTextPattern()
+{
+    const std::vector<ToldPattern>& patterns = toldPatterns();
+    for (size_t i = 0; i < patterns.size(); ++i) {
+        if (patterns[i].what == Told::late)
+            return i;
+    }
+    return 0;
+}
+
+// A count a notice tells, the run's total so far: what it counts, the pattern that read it (a running count is
+// one pattern's) and the count.
 struct ToldCount {
     Told what;
     size_t pattern;
     uint64_t count;
-    bool running;
 };
 
-// The counts in a notice's text; of the kinds that count datasets (cleared, dropped, other) only the first that
-// matches, as a notice counts its datasets one way.
+// The counts of a window's notice for its latest run: the notice tells each run's totals on a line of its own,
+// in the order the runs first lost something since the window's last start, the last line the run under way's.
+// Of the kinds that count datasets (cleared, dropped, late, other) only the first that matches, as a notice
+// counts its datasets one way; the datasets cleared are the sum of the line's counts of them.
 std::vector<ToldCount> toldCounts(const std::string& text)
 {
+    const size_t lineBreak = text.rfind("\n\n");
+    const std::string line = lineBreak == std::string::npos ? text : text.substr(lineBreak + 2);
     std::vector<ToldCount> counts;
     bool datasets = false;
     const std::vector<ToldPattern>& patterns = toldPatterns();
     for (size_t i = 0; i < patterns.size(); ++i) {
         const bool ofDatasets = patterns[i].what == Told::cleared || patterns[i].what == Told::dropped ||
-                                patterns[i].what == Told::other;
+                                patterns[i].what == Told::late || patterns[i].what == Told::other;
         if (ofDatasets && datasets)
             continue;
-        std::smatch m;
-        if (!std::regex_search(text, m, patterns[i].text))
+        uint64_t count = 0;
+        bool matched = false;
+        for (auto it = std::sregex_iterator(line.begin(), line.end(), patterns[i].text);
+             it != std::sregex_iterator() && (!matched || patterns[i].what == Told::cleared); ++it) {
+            count += std::strtoull((*it)[1].str().c_str(), nullptr, 10);
+            matched = true;
+        }
+        if (!matched)
             continue;
-        counts.push_back(
-            {patterns[i].what, i, std::strtoull(m[1].str().c_str(), nullptr, 10), patterns[i].running});
+        counts.push_back({patterns[i].what, i, count});
         datasets = datasets || ofDatasets;
     }
     return counts;
@@ -1119,7 +1140,7 @@ protected:
                 box.text = text;
                 box.type = MB_OK;
                 boxes_.push_back(box);
-                noteCount(kind, text, docOfOwner(owner));
+                noteCount(kind, text, owner);
             });
         g_duringClose = [this] { feedAtClose(); };
         // The saving window shows once a save has fixed what it writes, and stays up while it writes.
@@ -1381,13 +1402,28 @@ protected:
         return step_ != nullptr ? docIndex(sim(*step_)) : 0;
     }
 
-    // A notice's count belongs to the run of the document it speaks of (owner; -1 when the notice does not
-    // say, and a count of dropped datasets then goes to the run that dropped as many or more and was told
-    // less, the closest). Any other count of the document's datasets excuses as many of its datasets missing
-    // from the files and the pool (noteOtherCount).
-    void noteCount(int kind, const std::string& text, int owner)
+    // The run a notice of a window's losses speaks of: its owner's run under way as the notice is shown, the
+    // owner's window closed since or not; {-1, 0} when the notice names no window.
+    RunKey runOfOwner(unsigned owner)
+    {
+        const int doc = docOfOwner(owner);
+        if (doc >= 0)
+            return {doc, sims_[static_cast<size_t>(doc)]->run};
+        const auto it = closedOwners_.find(owner);
+        return it != closedOwners_.end() ? it->second.run : RunKey{-1, 0};
+    }
+
+    // A notice's count belongs to the run of the window whose ledger told it (runOfOwner; a notice that names
+    // no window is a box: its count of cleared datasets goes to the window asked or the step's, one of dropped
+    // datasets to the run that dropped as many or more and was told less, the closest). Any other count of the
+    // window's datasets excuses as many of its run's datasets missing from the files and the pool
+    // (noteOtherCount), and a count of those that came after their capture's save as many the door refused
+    // (noteLateCounts).
+    void noteCount(int kind, const std::string& text, unsigned ownerId)
     {
         std::lock_guard<std::recursive_mutex> hold(feedMutex_);
+        const RunKey owned = runOfOwner(ownerId);
+        const int owner = owned.first;
         if (kind == QTXMngr::NOTICE_AUTO_SAVE_FAILED || kind == QTXMngr::NOTICE_DATASETS_DROPPED)
             failureTold_ = true;
         // The user's No is never told as a loss: nothing of the window's data is cleared, late or lost by the
@@ -1398,9 +1434,12 @@ protected:
             stepViolations_.push_back({"a No to the road's question told as a loss",
                                        std::string(1, static_cast<char>('A' + owner)) +
                                            " answered No, then the notice \"" + text + "\""});
+        const auto guessed = [&] {
+            const int doc = guessedDoc();
+            return RunKey{doc, sims_[static_cast<size_t>(doc)]->run};
+        };
         if (kind == QTXMngr::NOTICE_AUTO_SAVE_FAILED) {
-            const int doc = owner >= 0 ? owner : guessedDoc();
-            autoSaveFailedRuns_.insert({doc, sims_[static_cast<size_t>(doc)]->run});
+            autoSaveFailedRuns_.insert(owner >= 0 ? owned : guessed());
             return;
         }
         const std::vector<ToldCount> counts = toldCounts(text);
@@ -1408,16 +1447,16 @@ protected:
         const std::optional<uint64_t> datasets = countOf(counts, Told::dropped);
         const std::optional<uint64_t> files = countOf(counts, Told::files);
         const std::optional<uint64_t> replaced = countOf(counts, Told::replaced);
-        if (cleared) {
-            const int doc = owner >= 0 ? owner : guessedDoc();
-            told_[{doc, sims_[static_cast<size_t>(doc)]->run}].cleared = *cleared;
-        }
+        if (cleared)
+            told_[owner >= 0 ? owned : guessed()].cleared = *cleared;
         for (const ToldCount& c : counts) {
             if (c.what == Told::other)
-                noteOtherCount(owner, c);
+                noteOtherCount(owned, c);
+            else if (c.what == Told::late && owner >= 0)
+                noteLateCounts(ownerId, owner, text);
         }
         if ((datasets || files) && owner >= 0) {
-            ToldCounts& run = told_[{owner, sims_[static_cast<size_t>(owner)]->run}];
+            ToldCounts& run = told_[owned];
             run.datasets = datasets.value_or(run.datasets);
             run.files = files.value_or(run.files);
         } else if (datasets || files) {
@@ -1439,7 +1478,9 @@ protected:
             run.datasets = datasets.value_or(run.datasets);
             run.files = files.value_or(run.files);
         }
-        if (replaced) {
+        if (replaced && owner >= 0) {
+            told_[owned].replaced = *replaced;
+        } else if (replaced) {
             for (size_t i = 0; i < sims_.size(); ++i) {
                 if (!tracking(sims_[i]->p_doc)) {
                     told_[{static_cast<int>(i), sims_[i]->run}].replaced = *replaced;
@@ -1449,23 +1490,45 @@ protected:
         }
     }
 
-    // A count of the document's datasets that left it unsaved, of no kind the rule reads otherwise: what a
-    // running count grew by since the last notice of the same pattern (a count that starts again, or one told in
-    // another run of the document, is new), or all of a count that is not running, excuses as many of the
-    // document's missing datasets; a count that names no window (a box) as many of any window's (doc -1).
-    void noteOtherCount(int doc, const ToldCount& c)
+    // The datasets of a run that came after its capture's save, as the window's ledger holds them (read as it
+    // is, or as it was when its window closed): a run's total is told once a notice of its window shows it (the
+    // notice shows each run's total on a line of its own, and a run's total counts on after the window's next
+    // start). It excuses as many of the run's datasets that the door refused, and no other.
+    void noteLateCounts(unsigned ownerId, int doc, const std::string& text)
     {
-        if (doc >= static_cast<int>(sims_.size()))
-            return;
-        OtherTold& last = otherTold_[{doc, c.pattern}];
+        std::set<uint64_t> shown;
+        const std::regex& late = toldPatterns()[lateTextPattern()].text;
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), late); it != std::sregex_iterator();
+             ++it)
+            shown.insert(std::strtoull((*it)[1].str().c_str(), nullptr, 10));
+        const auto closed = closedOwners_.find(ownerId);
+        CQTXGUIDoc* p_doc =
+            closed != closedOwners_.end() ? closed->second.p_doc : sims_[static_cast<size_t>(doc)]->p_doc;
+        for (const auto& [key, run] : acquisitions_) {
+            if (key.first != doc || run.p_doc != p_doc)
+                continue;
+            const uint64_t total = closed != closedOwners_.end()
+                                       ? lateInLedger_[key]
+                                       : p_doc->getLedger().total(LossLedger::e_late, run.number);
+            if (shown.count(total))
+                lateTold_[key] = std::max(lateTold_[key], total);
+        }
+    }
+
+    // A count of a run's datasets that left it unsaved, of no kind the rule reads otherwise: what it grew by since
+    // the last notice of the same pattern (a count that starts again, or one told in another run, is new) excuses
+    // as many of the run's missing datasets that the door took; a count that names no window (a box) as many of
+    // any window's (run {-1, 0}).
+    void noteOtherCount(const RunKey& key, const ToldCount& c)
+    {
+        OtherTold& last = otherTold_[{key.first, c.pattern}];
         // A box names no window: a run started in any window makes its next count a new one.
-        int run = doc >= 0 ? sims_[static_cast<size_t>(doc)]->run : 0;
+        int run = key.second;
         for (const auto& p_sim : sims_)
-            run += doc < 0 ? p_sim->run : 0;
-        const uint64_t grown =
-            !c.running || last.run != run || c.count < last.count ? c.count : c.count - last.count;
+            run += key.first < 0 ? p_sim->run : 0;
+        const uint64_t grown = last.run != run || c.count < last.count ? c.count : c.count - last.count;
         last = OtherTold{run, c.count};
-        otherBudget_[doc] += grown;
+        otherBudget_[key] += grown;
     }
 
     void startSequence(const std::vector<Step>& steps, bool fresh)
@@ -1488,6 +1551,11 @@ protected:
         otherTold_.clear();
         otherBudget_.clear();
         otherAccounted_.clear();
+        acquisitions_.clear();
+        closedOwners_.clear();
+        lateInLedger_.clear();
+        lateTold_.clear();
+        lateAccounted_.clear();
         autoSaveFailedRuns_.clear();
         troubleSeen_ = false;
         troubledRuns_.clear();
@@ -2060,22 +2128,39 @@ protected:
 
     // A Cancel at the gate leaves every window as it was: its capture runs on, and what an earlier No of the
     // same gate declined stays the window's to save. A gate that did not pass (a Cancel, or a save that failed)
-    // lets go only what it settled: a window that still holds what its No declined keeps it to save.
+    // lets go only what it settled: a window that still holds what its No declined keeps it to save, and one
+    // whose No the gate settled before a later window's save failed (its capture stopped, what it declined
+    // gone) let go with it everything that reached it after the No.
     void closeGate(const GateBefore& before, bool passed, const char* road)
     {
         gate_ = false;
         askingDoc_ = -1;
         if (passed)
             return;
-        noDocs_.clear();
-        noRuns_.clear();
         std::lock_guard<std::recursive_mutex> hold(feedMutex_);
-        for (auto& p_sim : sims_) {
-            for (const uint32_t id : pooledIds(p_sim->p_doc)) {
-                if (gateDeclined_.count(id))
-                    model_.declined.erase(id);
+        std::set<int> unsettled;
+        for (size_t i = 0; i < sims_.size(); ++i) {
+            // Settled: the gate stopped its capture, or what its No declined is gone from it.
+            const bool ran = i < before.scanning.size() && before.scanning[i];
+            bool declined = false;
+            bool holds = gateCancelled_ || (ran && sims_[i]->p_doc->isScanning());
+            for (const uint32_t id : gateDeclined_) {
+                if (model_.datasets.at(id).doc == static_cast<int>(i))
+                    declined = true;
             }
+            for (const uint32_t id : pooledIds(sims_[i]->p_doc)) {
+                if (gateDeclined_.count(id)) {
+                    model_.declined.erase(id);
+                    holds = true;
+                }
+            }
+            if (holds || !(ran || declined))
+                unsettled.insert(static_cast<int>(i));
         }
+        for (const int doc : unsettled)
+            noDocs_.erase(doc);
+        for (auto it = noRuns_.begin(); it != noRuns_.end();)
+            it = unsettled.count(it->first) ? noRuns_.erase(it) : std::next(it);
         if (!gateCancelled_)
             return;
         for (const uint32_t id : gateDeclined_)
@@ -2321,6 +2406,14 @@ protected:
     void forgetClosed(DocSim& d)
     {
         std::lock_guard<std::recursive_mutex> hold(feedMutex_);
+        if (d.p_doc != nullptr) {
+            // What its notices tell once it is gone belongs to its runs, as its ledger held them.
+            closedOwners_[d.p_doc->getDocId()] = ClosedOwner{{docIndex(d), d.run}, d.p_doc};
+            for (const auto& [key, run] : acquisitions_) {
+                if (run.p_doc == d.p_doc)
+                    lateInLedger_[key] = d.p_doc->getLedger().total(LossLedger::e_late, run.number);
+            }
+        }
         d.running = false;
         d.feed = false;
         d.gated = false;
@@ -2417,6 +2510,7 @@ protected:
         d.running = true;
         ++d.run;
         d.liveRun = p_doc->getLiveRun();
+        acquisitions_[{docIndex(d), d.run}] = Acquisition{p_doc, d.liveRun};
         runAutoSave_[{docIndex(d), d.run}] = opts.isAutoSaveEnabled();
         if (troubleSeen_)
             troubledRuns_.insert({docIndex(d), d.run});
@@ -2997,7 +3091,7 @@ protected:
         } else {
             failureTold_ = true;  // a box that only tells (a failed save says so in one)
             // A count it tells is told as a notice's is (a capture that no longer runs tells in a box).
-            noteCount(QTXMngr::NOTICE_OTHER, r.text, -1);
+            noteCount(QTXMngr::NOTICE_OTHER, r.text, 0);
         }
         if (step_ != nullptr)
             checkAlreadySaved(askedSim(), r.text);
@@ -3530,39 +3624,40 @@ protected:
             }
         }
         std::vector<uint32_t> toldNow;  // matched to a told count in this check
-        for (const auto& [key, counts] : told_) {
-            const uint64_t accounted = clearedAccounted_[key];
-            std::vector<uint32_t>& ids = untold[key];
-            const uint64_t take =
-                std::min<uint64_t>(counts.cleared - std::min(counts.cleared, accounted), ids.size());
-            for (uint64_t i = 0; i < take; ++i) {
-                model_.cleared.insert(ids[i]);
-                toldNow.push_back(ids[i]);
+        // Up to `budget` less what it accounted for already of the missing datasets the door took (refused:
+        // false) or refused (true) go into `told`, each counted as told.
+        auto takeTold = [&](std::vector<uint32_t>& ids, bool refused, uint64_t budget, uint64_t& accounted,
+                            std::set<uint32_t>& told, uint64_t& tally) {
+            for (auto it = ids.begin(); it != ids.end() && accounted < budget;) {
+                if (model_.refused.count(*it) != (refused ? 1u : 0u)) {
+                    ++it;
+                    continue;
+                }
+                told.insert(*it);
+                toldNow.push_back(*it);
+                ++accounted;
+                ++tally;
+                it = ids.erase(it);
             }
-            ids.erase(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(take));
-            clearedAccounted_[key] = accounted + take;
-            tallies[key].cleared += take;
+        };
+        // A run's count of datasets cleared accounts for as many of its missing datasets that the door took.
+        for (const auto& [key, counts] : told_) {
+            takeTold(untold[key], false, counts.cleared, clearedAccounted_[key], model_.cleared,
+                     tallies[key].cleared);
             if (counts.cleared > clearedAccounted_[key])
                 found.push_back(
                     {"a count of cleared datasets told that did not happen",
                      tallyText(key, tallies[key]) + ", " + std::to_string(counts.cleared) + " told cleared"});
         }
-        // Any other count of the document's datasets told (the hand-over of a trigger event that could not
-        // keep them, those that arrived after the capture stopped, ...) accounts for as many of its missing ones.
-        for (const int owner : {0, -1}) {
-            for (auto& [key, ids] : untold) {
-                const int doc = owner < 0 ? -1 : key.first;
-                const uint64_t budget = otherBudget_[doc];
-                uint64_t& accounted = otherAccounted_[doc];
-                const uint64_t take = std::min<uint64_t>(budget - std::min(budget, accounted), ids.size());
-                for (uint64_t i = 0; i < take; ++i) {
-                    model_.toldOther.insert(ids[i]);
-                    toldNow.push_back(ids[i]);
-                }
-                ids.erase(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(take));
-                accounted += take;
-                tallies[key].cleared += take;
-            }
+        // A run's count of datasets that came after its capture's save, for as many the door refused.
+        for (const auto& [key, told] : lateTold_)
+            takeTold(untold[key], true, told, lateAccounted_[key], model_.toldOther, tallies[key].cleared);
+        // Any other count of the run's datasets told (the hand-over of a trigger event that could not keep them,
+        // ...) accounts for as many of its missing ones that the door took.
+        for (auto& [key, ids] : untold) {
+            for (const RunKey& told : {key, RunKey{-1, 0}})
+                takeTold(ids, false, otherBudget_[told], otherAccounted_[told], model_.toldOther,
+                         tallies[key].cleared);
         }
         // A No to the road's question lets go everything of the window's run that reached it until the road's
         // end and that no count told before (a re-arm's clear before the answer): what its re-arms held, and the
@@ -3588,13 +3683,23 @@ protected:
                                  std::to_string(n) + " datasets of " + static_cast<char>('A' + doc) +
                                      " told gone unsaved after Yes to its question"});
         }
-        for (const auto& [doc, budget] : otherBudget_) {
-            if (finalCheck_ && budget > otherAccounted_[doc])
+        for (const auto& [key, told] : lateTold_) {
+            if (finalCheck_ && told > lateAccounted_[key])
+                found.push_back({"a count of datasets told that did not happen",
+                                 "run " + std::to_string(key.second) + " of " +
+                                     static_cast<char>('A' + key.first) + ": " + std::to_string(told) +
+                                     " datasets told to have come after the capture's save, " +
+                                     std::to_string(lateAccounted_[key]) +
+                                     " the door refused missing from the files and the pool"});
+        }
+        for (const auto& [key, budget] : otherBudget_) {
+            if (finalCheck_ && budget > otherAccounted_[key])
                 found.push_back({"a count of datasets told that did not happen",
                                  std::to_string(budget) + " datasets " +
-                                     (doc < 0 ? std::string("of no window named")
-                                              : std::string("of ") + static_cast<char>('A' + doc)) +
-                                     " told gone, " + std::to_string(otherAccounted_[doc]) +
+                                     (key.first < 0 ? std::string("of no window named")
+                                                    : "of run " + std::to_string(key.second) + " of " +
+                                                          static_cast<char>('A' + key.first)) +
+                                     " told gone, " + std::to_string(otherAccounted_[key]) +
                                      " missing from the files and the pool"});
         }
         for (const auto& [key, ids] : untold) {
@@ -3871,8 +3976,25 @@ protected:
     bool oneProgram_ = false;  // the two documents are windows of one program
     std::map<RunKey, uint64_t> clearedAccounted_;  // datasets matched to the run's count of those cleared
     std::map<std::pair<int, size_t>, OtherTold> otherTold_;  // by document and pattern
-    std::map<int, uint64_t> otherBudget_;  // by document: datasets other counts told left it unsaved
-    std::map<int, uint64_t> otherAccounted_;  // of those, matched to missing datasets
+    std::map<RunKey, uint64_t> otherBudget_;  // by run: datasets other counts told left it unsaved
+    std::map<RunKey, uint64_t> otherAccounted_;  // of those, matched to missing datasets
+    // The acquisition each run is (its document and its number), and the datasets that came after its capture's
+    // save that the window's ledger holds and a notice showed, with those matched to datasets the door refused.
+    struct Acquisition {
+        CQTXGUIDoc* p_doc = nullptr;
+        unsigned number = 0;
+    };
+    std::map<RunKey, Acquisition> acquisitions_;
+    // The windows closed in the sequence, by document id: their document, and their last run, as they closed,
+    // with the datasets of each of their runs that came after its capture's save, as their ledgers held them.
+    struct ClosedOwner {
+        RunKey run;
+        CQTXGUIDoc* p_doc = nullptr;
+    };
+    std::map<unsigned, ClosedOwner> closedOwners_;
+    std::map<RunKey, uint64_t> lateInLedger_;
+    std::map<RunKey, uint64_t> lateTold_;
+    std::map<RunKey, uint64_t> lateAccounted_;  // of those, matched to missing datasets
     // Documents whose question the step's user answered to let data go, each with the first dataset id handed
     // over after the answer: only those before it were held at the answer and are let go by it.
     std::map<int, uint32_t> excusedBelow_;

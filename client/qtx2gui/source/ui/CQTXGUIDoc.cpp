@@ -1027,16 +1027,21 @@ void CQTXGUIDoc::setEventText(const char* text)
 
 void CQTXGUIDoc::releaseHeldEvent()
 {
-    std::lock_guard<std::mutex> gate(eventGate_);
-    if (heldEvents_.empty())
-        return;
-    const HeldEvent& next = heldEvents_.front();
-    for (const auto& p_ds : next.datasets)
-        getStdContents()->addDataset(*p_ds);
-    heldDatasets_ -= next.datasets.size();
-    if (next.hasText)
-        getStdContents()->setText(next.text);
-    heldEvents_.pop_front();
+    {
+        std::lock_guard<std::mutex> gate(eventGate_);
+        if (heldEvents_.empty())
+            return;
+        const HeldEvent& next = heldEvents_.front();
+        for (const auto& p_ds : next.datasets)
+            getStdContents()->addDataset(*p_ds);
+        heldDatasets_ -= next.datasets.size();
+        if (next.hasText)
+            getStdContents()->setText(next.text);
+        heldEvents_.pop_front();
+    }
+    // The held datasets entered the pool at once: what they pushed out of a full pool is told now, with the
+    // run's count, not at a save that may never come.
+    p_saver_->tellPoolLoss();
 }
 
 void CQTXGUIDoc::releaseHeldForStop(const SaveFileOpts& opts)

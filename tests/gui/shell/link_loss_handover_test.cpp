@@ -1,6 +1,7 @@
 // The connection's roads against what the receiver handed over and what the message pane says: a lost link's
 // stops and saves come after the disconnect has let the workers hand over every dataset read; the pane says what
 // is true after each connection step, and what a wait for the receiver waits for while it lasts.
+#include "ForwardingDocument.h"
 #include "ShellFixture.h"
 
 #include <QEvent>
@@ -10,13 +11,10 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "qtx/source/QTXDataPool.h"
 #include "qtx/source/StdDataset.h"
 #include "qtx2gui/platform/window/MessageBox.h"
 #include "qtx2gui/qtxcomm/PollScanner.h"
@@ -25,7 +23,6 @@
 #include "qtx2gui/source/datasets/StdDocContents.h"
 #include "qtx2gui/source/regopts/ConnectionOpts.h"
 #include "qtx2gui/source/regopts/FreeRunOpts.h"
-#include "qtx2gui/source/ui/AcqDocument.h"
 #include "qtx2gui/source/ui/AnalyzerThread.h"
 #include "qtx2gui/source/ui/Notifier.h"
 #include "qtx2gui/source/ui/ShellIds.h"
@@ -38,54 +35,21 @@ namespace {
 
 // Stands between the analyzer and the capture document: hands everything on, but holds the first tracking
 // dataset it is given, and those after it, until it is let go.
-class HoldingDocument : public AcqDocument {
+class HoldingDocument : public ForwardingDocument {
 public:
-    explicit HoldingDocument(AcqDocument& doc) : doc_(doc) {}
+    explicit HoldingDocument(AcqDocument& doc) : ForwardingDocument(doc) { gate_.close(); }
 
     void addTrkDataset(unsigned run, StdDataset& ds, int count, int period) override
     {
-        {
-            std::unique_lock<std::mutex> lock(mutex_);
-            held_ = true;
-            changed_.notify_all();
-            changed_.wait(lock, [&] { return released_; });
-        }
+        gate_.pass();
         doc_.addTrkDataset(run, ds, count, period);
     }
-    void setSweepProgress(int percent) override { doc_.setSweepProgress(percent); }
-    void setTdProgress(int percent) override { doc_.setTdProgress(percent); }
-    void postSweepStarted() override { doc_.postSweepStarted(); }
-    void postTdStarted() override { doc_.postTdStarted(); }
-    void storeSweep(QTXDataPool& pool) override { doc_.storeSweep(pool); }
-    void storeTd(QTXDataPool& pool) override { doc_.storeTd(pool); }
-    void restartSweepTimer() override { doc_.restartSweepTimer(); }
-    void restartTdTimer() override { doc_.restartTdTimer(); }
-    void TriggerBegin(const char* description) override { doc_.TriggerBegin(description); }
-    void TriggerEnd(bool rearm) override { doc_.TriggerEnd(rearm); }
-    void setTriggerText(const char* text) override { doc_.setTriggerText(text); }
-    void postScanStopped() override { doc_.postScanStopped(); }
-    void postTriggerInfo(unsigned run) override { doc_.postTriggerInfo(run); }
-    void postEvent(uint16_t code) override { doc_.postEvent(code); }
-    void postEventValue(uint16_t code, int value) override { doc_.postEventValue(code, value); }
 
-    bool holds()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return held_;
-    }
-    void release()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        released_ = true;
-        changed_.notify_all();
-    }
+    bool holds() { return gate_.holds(); }
+    void release() { gate_.open(); }
 
 private:
-    AcqDocument& doc_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool held_ = false;
-    bool released_ = false;
+    HandOffGate gate_;
 };
 
 // Every text the message pane was painted with, in order (repeats folded).

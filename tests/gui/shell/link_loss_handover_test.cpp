@@ -2,6 +2,7 @@
 // stops and saves come after the disconnect has let the workers hand over every dataset read; the pane says what
 // is true after each connection step, and what a wait for the receiver waits for while it lasts.
 #include "ForwardingDocument.h"
+#include "FreeRunLink.h"
 #include "ShellFixture.h"
 
 #include <QEvent>
@@ -21,12 +22,9 @@
 #include "qtx2gui/qtxcomm/QTXMngr.h"
 #include "qtx2gui/qtxcomm/Scanner.h"
 #include "qtx2gui/source/datasets/StdDocContents.h"
-#include "qtx2gui/source/regopts/ConnectionOpts.h"
-#include "qtx2gui/source/regopts/FreeRunOpts.h"
 #include "qtx2gui/source/ui/AnalyzerThread.h"
 #include "qtx2gui/source/ui/Notifier.h"
 #include "qtx2gui/source/ui/ShellIds.h"
-#include "qtx2gui/source/ui/pagesdialogs/CConnectionDlg.h"
 
 using namespace shell_ids;
 
@@ -79,40 +77,7 @@ private:
     CMainFrame* p_frame_;
 };
 
-class LinkLossTest : public ShellTest {
-protected:
-    void SetUp() override
-    {
-        ShellTest::SetUp();
-        startApp();
-    }
-    ConnectionOpts* opts() { return frame()->getConnectionDlg()->getOpts(); }
-    // Datasets the host measured and did not drop.
-    uint64_t sent() const { return host_->production().tracking - host_->production().droppedTracking; }
-
-    // A continuous free run with auto-save on, connected without reconnection, the host's clock in the test's
-    // hands, once it has datasets.
-    void startCountedFreeRun(CQTXGUIDoc*& p_doc)
-    {
-        ASSERT_TRUE(saveContinuousFreeRun());
-        setFileOptions(captures_.path(), true);
-        FreeRunOpts free;
-        free.load();
-        rate_ = static_cast<uint32_t>(free.getDisplayDataRate());
-        host_->useManualClock();
-        frame()->OnConnectionOpen();
-        pumpEvents();
-        opts()->setReconnect(0);
-        p_doc = document();
-        command(ID_MODE_START);
-        ASSERT_TRUE(waitFor([&] {
-            host_->advanceClock(rate_);
-            return p_doc->isScanning() && p_doc->getStdContents()->getNumSamples() >= 5;
-        }));
-    }
-
-    uint32_t rate_ = 0;
-};
+using LinkLossTest = FreeRunLinkTest;
 
 // The link goes silent during a free run and then the link's event comes (it stopped listening without the host
 // closing it): the scanner waits for an answer that never comes, and the analyzer still holds datasets it read
@@ -123,7 +88,7 @@ protected:
 TEST_F(LinkLossTest, ALostLinksStopsAndSavesComeAfterItsDisconnect)
 {
     CQTXGUIDoc* p_doc = nullptr;
-    ASSERT_NO_FATAL_FAILURE(startCountedFreeRun(p_doc));
+    ASSERT_NO_FATAL_FAILURE(startCountedFreeRun(p_doc, 5));
     HoldingDocument holding(*p_doc);
     QTXMngr::getInstance()->getScanner()->getAnalyzer()->setDoc(&holding);
     std::atomic<bool> over{false};

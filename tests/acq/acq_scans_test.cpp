@@ -9,6 +9,7 @@
 #include "qtx/source/DateTimeUtil.h"
 #include "qtx/source/SweepCfgObj.h"
 #include "qtx/source/TdCfgObj.h"
+#include "qtx2gui/qtxcomm/CCDAQ.h"
 #include "qtx2gui/qtxcomm/PollScanner.h"
 #include "qtx2gui/source/regopts/FreeRunOpts.h"
 #include "qtx2gui/source/ui/AnalyzerThread.h"

@@ -3670,12 +3670,16 @@ protected:
             ids.clear();
         }
         // Yes to a road's question writes all that the road lets go into the chosen file: none of the window's
-        // data goes in a told count then (one the door refused was never the window's).
+        // data goes in a told count then (one the door refused was never the window's). A road stops the capture
+        // of every window it goes on with: one whose capture still runs is as it was (a Cancel, in a question or
+        // a Save As dialog, or a gate that gave up before it), and its re-arms clear as they would have.
         if (step_ != nullptr && isGateRoad(step_->op)) {
             std::map<int, uint64_t> toldAfterYes;
             for (const uint32_t id : toldNow) {
                 const int doc = model_.datasets.at(id).doc;
-                if (saidYes_.count(doc) && !model_.refused.count(id))
+                const CQTXGUIDoc* p_doc = sims_[static_cast<size_t>(doc)]->p_doc;
+                if (saidYes_.count(doc) && !model_.refused.count(id) &&
+                    !(p_doc != nullptr && p_doc->isScanning()))
                     ++toldAfterYes[doc];
             }
             for (const auto& [doc, n] : toldAfterYes)

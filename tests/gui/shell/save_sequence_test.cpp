@@ -921,9 +921,10 @@ struct ToldPattern {
 const std::vector<ToldPattern>& toldPatterns()
 {
     static const std::vector<ToldPattern> PATTERNS = {
-        {Told::cleared, std::regex("^([0-9]+) datasets of the capture were cleared unsaved")},
+        {Told::cleared, std::regex("^([0-9]+) datasets? of the capture (was|were) cleared unsaved")},
         {Told::dropped,
-         std::regex("^([0-9]+) datasets of the capture were dropped before a save could write them")},
+         std::regex(
+             "^([0-9]+) datasets? of the capture (was|were) dropped before a save could write (it|them)")},
         {Told::files, std::regex("([0-9]+) files? of the capture (was|were) not written")},
         {Told::replaced, std::regex("^([0-9]+) (sweeps?|records?) of the capture (was|were) replaced")},
         {Told::other, std::regex("([0-9]+) datasets lost since the start")},

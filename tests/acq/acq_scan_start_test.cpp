@@ -18,6 +18,8 @@
 #include "acq/AcqFixture.h"
 #include "common/sys/Event.h"
 #include "qtx2gui/qtxcomm/PollScanner.h"
+#include "qtx2gui/source/regopts/FreeRunOpts.h"
+#include "qtx2gui/source/ui/AnalyzerThread.h"
 
 namespace acqtest {
 namespace {

@@ -9,6 +9,7 @@
 #include "qtx/source/DateTimeUtil.h"
 #include "qtx/source/SweepCfgObj.h"
 #include "qtx/source/TdCfgObj.h"
+#include "qtx2gui/qtxcomm/CCDAQ.h"
 #include "qtx2gui/qtxcomm/PollScanner.h"
 #include "qtx2gui/source/regopts/FreeRunOpts.h"
 #include "qtx2gui/source/ui/AnalyzerThread.h"
@@ -301,25 +302,35 @@ TEST_F(AcqTest, DatasetsTheReceiverDroppedAreCountedAndToldOnceInTheStatusBar)
     EXPECT_FALSE(mngr()->takeStatusText(text));
 }
 
+// A free run whose document holds the analyzer's hand-off: once the scanner has read everything the receiver
+// measured (it asks again and again without anything new), `read` is the count of datasets read.
+class HeldHandOffTest : public AcqTest {
+protected:
+    void startHeldFreeRun(WaitingDocument& doc, uint64_t& read)
+    {
+        const StdCfgObj cfg = freeRunConfig(10);
+        const FreeRunOpts opts = saveFreeRun(20, 1000, true);
+        scanner()->configStdTracking(opts, cfg, &doc);
+        doc.startTracking(cfg, true, 0);
+        ASSERT_TRUE(scanner()->startScan(e_smodeFree));
+        ASSERT_TRUE(runUntil([&] { return host_->production().tracking >= 20; }));
+        ASSERT_TRUE(doc.waitEntered());
+        const uint64_t packets = host_->packetCount();
+        ASSERT_TRUE(host_->waitForPacketCount(packets + 3, 10000));
+        read = host_->production().tracking - host_->production().droppedTracking;
+    }
+};
+
 // The connection closes during a free run while the document takes its time with the analyzer's hand-off (as a
 // window busy drawing does): the close lets the scan end with that hand-off, so that every dataset the program
 // read from the receiver reaches the document before the threads stop.
-TEST_F(AcqTest, AClosingConnectionLetsTheLastHandOffEndFirst)
+TEST_F(HeldHandOffTest, AClosingConnectionLetsTheLastHandOffEndFirst)
 {
     connect();
     ASSERT_TRUE(mngr()->isConnected());
     WaitingDocument doc;
-    const StdCfgObj cfg = freeRunConfig(10);
-    const FreeRunOpts opts = saveFreeRun(20, 1000, true);
-    scanner()->configStdTracking(opts, cfg, &doc);
-    doc.startTracking(cfg, true, 0);
-    ASSERT_TRUE(scanner()->startScan(e_smodeFree));
-    ASSERT_TRUE(runUntil([&] { return host_->production().tracking >= 20; }));
-    ASSERT_TRUE(doc.waitEntered());
-    // Everything measured read: the scanner asks again and again without anything new.
-    const uint64_t packets = host_->packetCount();
-    ASSERT_TRUE(host_->waitForPacketCount(packets + 3, 10000));
-    const uint64_t read = host_->production().tracking - host_->production().droppedTracking;
+    uint64_t read = 0;
+    ASSERT_NO_FATAL_FAILURE(startHeldFreeRun(doc, read));
 
     std::thread closer([&] { mngr()->disconnect(); });
     ASSERT_TRUE(waitFor([&] { return !mngr()->isConnected(); }));
@@ -333,21 +344,12 @@ TEST_F(AcqTest, AClosingConnectionLetsTheLastHandOffEndFirst)
 // The connection closes while the analyzer's hand-off of the last datasets waits at the document for longer than
 // the close waits for the scan to end: the close then asks the analyzer to stop, and its hand-off still gives the
 // document every dataset read. The hand-off is let go only once the analyzer has been asked to stop.
-TEST_F(AcqTest, AnAnalyzerAskedToStopStillHandsOverEveryDatasetRead)
+TEST_F(HeldHandOffTest, AnAnalyzerAskedToStopStillHandsOverEveryDatasetRead)
 {
     connect();
     WaitingDocument doc;
-    const StdCfgObj cfg = freeRunConfig(10);
-    const FreeRunOpts opts = saveFreeRun(20, 1000, true);
-    scanner()->configStdTracking(opts, cfg, &doc);
-    doc.startTracking(cfg, true, 0);
-    ASSERT_TRUE(scanner()->startScan(e_smodeFree));
-    ASSERT_TRUE(runUntil([&] { return host_->production().tracking >= 20; }));
-    ASSERT_TRUE(doc.waitEntered());
-    // Everything measured read: the scanner asks again and again without anything new.
-    const uint64_t packets = host_->packetCount();
-    ASSERT_TRUE(host_->waitForPacketCount(packets + 3, 10000));
-    const uint64_t read = host_->production().tracking - host_->production().droppedTracking;
+    uint64_t read = 0;
+    ASSERT_NO_FATAL_FAILURE(startHeldFreeRun(doc, read));
     AnalyzerThread* p_analyzer = scanner()->getAnalyzer();
     std::thread releaser([&] {
         waitFor([&] { return !p_analyzer->isRunning(); }, 60000);

@@ -48,17 +48,21 @@ TEST_F(PingTest, MissingPingLetsTheConnectionGoAhead)
     EXPECT_EQ(0, pingHost("192.0.2.1"));
 }
 
+// A stand-in ping started on a loaded machine may take longer than PING_WAIT_MS to end: the exit code is read
+// with a wait no load reaches.
+constexpr int UNLOADED_WAIT_MS = 60000;
+
 TEST_F(PingTest, ReturnsPingExitCodeAndPassesOneEchoRequest)
 {
     const std::string argsFile = dir_ + "/args";
     installPing("echo \"$@\" > " + argsFile + "\nexit 1");
-    EXPECT_EQ(1, pingHost("10.1.2.3"));
+    EXPECT_EQ(1, pingHostWithin("10.1.2.3", UNLOADED_WAIT_MS));
     std::ifstream in(argsFile);
     const std::string args((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ("-c 1 -W 1 10.1.2.3\n", args);
 
     installPing("exit 0");
-    EXPECT_EQ(0, pingHost("10.1.2.3"));
+    EXPECT_EQ(0, pingHostWithin("10.1.2.3", UNLOADED_WAIT_MS));
 }
 
 TEST_F(PingTest, PingThatDoesNotEndInTimeFailsTheCheck)

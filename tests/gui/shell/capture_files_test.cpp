@@ -379,12 +379,14 @@ TEST_F(CaptureFilesTest, ASweepOrRecordAlreadySavedIsNotSavedAgain)
         EXPECT_EQ(files, filesIn(dir));
         EXPECT_EQ(saved, readText(files[0]));
         // A new capture is news.
+        startRun(p_doc, c.mode);
         capture(1);
         command(ID_FILE_SAVE);
         size_t total = 0;
         for (const std::string& f : filesIn(dir))
             total += readText(f).size();
         EXPECT_GT(total, saved.size());
+        stopRun(p_doc);
     }
 }
 

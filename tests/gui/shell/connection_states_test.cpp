@@ -1,5 +1,6 @@
 // The main frame's connection states against timer 1, the status box, the panes, the messages and the
 // pending command.
+#include "FreeRunLink.h"
 #include "ShellFixture.h"
 
 #include "qtx2gui/source/ui/pagesdialogs/CMsgBoxDlg.h"
@@ -16,7 +17,6 @@
 #include "qtx2gui/platform/window/MessageBox.h"
 #include "qtx2gui/qtxcomm/Scanner.h"
 #include "qtx2gui/source/datasets/StdDocContents.h"
-#include "qtx2gui/source/regopts/FreeRunOpts.h"
 
 #include "qtx2gui/source/ui/Notifier.h"
 #include "qtx2gui/source/ui/ShellIds.h"
@@ -29,7 +29,7 @@ using namespace shell_ids;
 namespace shelltest {
 namespace {
 
-class ConnectionStatesTest : public ShellTest {
+class ConnectionStatesTest : public FreeRunLinkTest {
 protected:
     // How often the loss of the link was told, in boxes and notices.
     long timesLossTold()
@@ -44,50 +44,12 @@ protected:
     // A continuous free run with auto-save on, connected without reconnection, once it has datasets.
     void startAutoSavingFreeRun(CQTXGUIDoc*& p_doc)
     {
-        ASSERT_TRUE(saveContinuousFreeRun());
-        setFileOptions(captures_.path(), true);
-        frame()->OnConnectionOpen();
-        pumpEvents();
-        opts()->setReconnect(0);
+        ASSERT_NO_FATAL_FAILURE(openForFreeRuns());
         p_doc = document();
         command(ID_MODE_START);
         ASSERT_TRUE(
             waitFor([&] { return p_doc->isScanning() && p_doc->getStdContents()->getNumSamples() >= 5; }));
     }
-    // A continuous free run with auto-save on, connected without reconnection, the host's clock in the test's
-    // hands: once it has datasets and has read every one the host measured.
-    void startCountedFreeRun(CQTXGUIDoc*& p_doc)
-    {
-        ASSERT_TRUE(saveContinuousFreeRun());
-        setFileOptions(captures_.path(), true);
-        FreeRunOpts free;
-        free.load();
-        rate_ = static_cast<uint32_t>(free.getDisplayDataRate());
-        host_->useManualClock();
-        frame()->OnConnectionOpen();
-        pumpEvents();
-        opts()->setReconnect(0);
-        p_doc = document();
-        command(ID_MODE_START);
-        ASSERT_TRUE(waitFor([&] {
-            host_->advanceClock(rate_);
-            return p_doc->isScanning() && p_doc->getStdContents()->getNumSamples() >= 10;
-        }));
-        uint32_t held = 0;
-        do {
-            held = p_doc->getStdContents()->getNumSamples();
-            pumpUntil([] { return false; }, 200);
-        } while (held != p_doc->getStdContents()->getNumSamples());
-        ASSERT_EQ(sent(), p_doc->getStdContents()->getNumSamples());
-    }
-    // Datasets the host measured and did not drop.
-    uint64_t sent() const { return host_->production().tracking - host_->production().droppedTracking; }
-    void SetUp() override
-    {
-        ShellTest::SetUp();
-        startApp();
-    }
-    ConnectionOpts* opts() { return frame()->getConnectionDlg()->getOpts(); }
     // A port nothing listens on.
     void pointAtNothing(bool reconnect)
     {
@@ -101,7 +63,6 @@ protected:
         opts()->setReconnect(reconnect ? 1 : 0);
     }
     int ticksConnected_ = 0;
-    uint32_t rate_ = 0;  // the free run's display data rate, ms
     std::string secondLine()
     {
         return frame()->getStatusBox()->GetDlgItemText(CStaticMsgBoxDlg::IDC_SECOND_LINE);
@@ -247,7 +208,7 @@ TEST_F(ConnectionStatesTest, ALostLinkStopsTheCaptureInItsDocument)
 TEST_F(ConnectionStatesTest, ALostLinksStopSaveCoversTheAnalyzersLastHandOver)
 {
     CQTXGUIDoc* p_doc = nullptr;
-    ASSERT_NO_FATAL_FAILURE(startCountedFreeRun(p_doc));
+    ASSERT_NO_FATAL_FAILURE(startCountedFreeRun(p_doc, 10));
     {
         std::lock_guard<CriticalSection> busy(p_doc->getStdContents()->getLock());
         // Five more measured and read: the analyzer's hand-off of them waits at the door.
@@ -273,7 +234,7 @@ TEST_F(ConnectionStatesTest, ALostLinksStopSaveCoversTheAnalyzersLastHandOver)
 TEST_F(ConnectionStatesTest, ALostLinksStopSaveRunsOnceWhenTheWorkersPostNothingMore)
 {
     CQTXGUIDoc* p_doc = nullptr;
-    ASSERT_NO_FATAL_FAILURE(startCountedFreeRun(p_doc));
+    ASSERT_NO_FATAL_FAILURE(startCountedFreeRun(p_doc, 10));
     QTXMngr::getInstance()->getScanner()->detachDocument(p_doc);
     host_->dropNow();
     ASSERT_TRUE(waitBusy([] { return !QTXMngr::getInstance()->isScanning(); }));

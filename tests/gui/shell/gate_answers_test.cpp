@@ -5,6 +5,7 @@
 // their count. What is told adds up: each kind of loss shows its run's total once. A gate of several windows
 // chooses every file before any capture stops, a sheet's apply writes its file after its stop, and each run's
 // files start from the first number.
+#include "ClockedHost.h"
 #include "DialogDriving.h"
 #include "ShellFixture.h"
 #include "TrkCsvReader.h"
@@ -21,7 +22,6 @@
 #include "qtx2gui/platform/window/CFileDialog.h"
 #include "qtx2gui/qtxcomm/QTXMngr.h"
 #include "qtx2gui/source/datasets/StdDocContents.h"
-#include "qtx2gui/source/regopts/FreeRunOpts.h"
 #include "qtx2gui/source/regopts/TriggerOpts.h"
 #include "qtx2gui/source/ui/CaptureNotices.h"
 #include "qtx2gui/source/ui/LossLedger.h"
@@ -36,17 +36,7 @@ namespace shelltest {
 namespace gateanswers {
 namespace {
 
-constexpr const char* SAVE_QUESTION = "Save changes to ";
 constexpr const char* CLEARED_TEXT = " datasets of the capture were cleared unsaved: auto-save is off.";
-
-// Every dataset the tracking contents took since they were made: the end of the pool's numbering.
-uint64_t poolEnd(CQTXGUIDoc* p_doc)
-{
-    uint64_t front = 0;
-    int pooled = 0;
-    p_doc->getStdContents()->getPoolRange(front, pooled);
-    return front + static_cast<uint64_t>(pooled);
-}
 
 // The tracking rows of a file, 0 when there is none.
 size_t rowsOf(const std::string& path)
@@ -54,25 +44,13 @@ size_t rowsOf(const std::string& path)
     return std::ifstream(path).good() ? readTrk(path).rows().size() : 0;
 }
 
-class GateAnswersTest : public ShellTest {
+class GateAnswersTest : public ClockedHostTest {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
+        ClockedHostTest::SetUp();
         TriggerOpts trig;
         ASSERT_TRUE(testplans::saveVoltageTrigger(true, trig));
-        FreeRunOpts free;
-        free.load();
-        rateMs_ = static_cast<uint32_t>(free.getDisplayDataRate());
-        // Datasets fall due only as the test moves the receiver's clock.
-        host_->useManualClock();
-    }
-    void TearDown() override
-    {
-        boxes_.onShow = nullptr;
-        setFileDialogHook(nullptr);
-        host_->setOutputLevel(1.0);
-        ShellTest::TearDown();
     }
 
     // A re-arming trigger capture of the window's document, waiting for its first event.
@@ -168,7 +146,6 @@ protected:
         command(ID_MODE_TRK_OPTIONS);
     }
 
-    uint32_t rateMs_ = 20;
     TempDir copies_;
 };
 

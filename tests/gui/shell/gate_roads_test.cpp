@@ -3,6 +3,7 @@
 // stand-in host on a clock of the test's own: every dataset the receiver measured for the capture is in a file
 // or told, once the road has gone on; a Cancel, in the question or in the file dialog, leaves the capture
 // running with its data; a window's close stops its capture, a trigger capture too, with its stop's save.
+#include "ClockedHost.h"
 #include "DialogDriving.h"
 #include "ShellFixture.h"
 #include "TrkCsvReader.h"
@@ -22,7 +23,6 @@
 #include "qtx2gui/qtxcomm/Scanner.h"
 #include "qtx2gui/source/datasets/StdDocContents.h"
 #include "qtx2gui/source/datasets/SweepDocContents.h"
-#include "qtx2gui/source/regopts/FreeRunOpts.h"
 #include "qtx2gui/source/regopts/TriggerOpts.h"
 #include "qtx2gui/source/ui/ShellIds.h"
 #include "qtx2gui/source/ui/pagesdialogs/CMsgBoxDlg.h"
@@ -39,7 +39,6 @@ namespace shelltest {
 namespace gateroads {
 namespace {
 
-constexpr const char* SAVE_QUESTION = "Save changes to ";
 constexpr const char* WAITING_TEXT = "Waiting for trigger event...";
 constexpr const char* SWEEP_HEADER = "AttnV, AttnI, Frequency (Hz)";
 
@@ -68,16 +67,7 @@ int sweepBlocks(const std::string& path)
     return blocks;
 }
 
-// Every dataset the tracking contents took since they were made: the end of the pool's numbering.
-uint64_t poolEnd(CQTXGUIDoc* p_doc)
-{
-    uint64_t front = 0;
-    int pooled = 0;
-    p_doc->getStdContents()->getPoolRange(front, pooled);
-    return front + static_cast<uint64_t>(pooled);
-}
-
-class GateRoadsTest : public ShellTest {
+class GateRoadsTest : public ClockedHostTest {
 public:
     // The roads of the tables below run the menu's commands.
     using ShellTest::command;
@@ -85,20 +75,8 @@ public:
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
+        ClockedHostTest::SetUp();
         ASSERT_TRUE(saveContinuousFreeRun());
-        FreeRunOpts free;
-        free.load();
-        rateMs_ = static_cast<uint32_t>(free.getDisplayDataRate());
-        // Datasets fall due only as the test moves the receiver's clock.
-        host_->useManualClock();
-    }
-    void TearDown() override
-    {
-        boxes_.onShow = nullptr;
-        setFileDialogHook(nullptr);
-        host_->setOutputLevel(1.0);
-        ShellTest::TearDown();
     }
 
     // The datasets the receiver measured: tracking ones, or those of trigger events.
@@ -167,7 +145,6 @@ protected:
     // Datasets the receiver measured for the capture since it started.
     uint64_t measuredForCapture() const { return measured() - hostBase_; }
 
-    uint32_t rateMs_ = 20;
     bool trigger_ = false;
     uint64_t docBase_ = 0;
     uint64_t hostBase_ = 0;

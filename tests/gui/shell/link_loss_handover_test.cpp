@@ -1,6 +1,8 @@
 // The connection's roads against what the receiver handed over and what the message pane says: a lost link's
 // stops and saves come after the disconnect has let the workers hand over every dataset read; the pane says what
 // is true after each connection step, and what a wait for the receiver waits for while it lasts.
+#include "ForwardingDocument.h"
+#include "FreeRunLink.h"
 #include "ShellFixture.h"
 
 #include <QEvent>
@@ -10,26 +12,19 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "qtx/source/QTXDataPool.h"
 #include "qtx/source/StdDataset.h"
 #include "qtx2gui/platform/window/MessageBox.h"
 #include "qtx2gui/qtxcomm/PollScanner.h"
 #include "qtx2gui/qtxcomm/QTXMngr.h"
 #include "qtx2gui/qtxcomm/Scanner.h"
 #include "qtx2gui/source/datasets/StdDocContents.h"
-#include "qtx2gui/source/regopts/ConnectionOpts.h"
-#include "qtx2gui/source/regopts/FreeRunOpts.h"
-#include "qtx2gui/source/ui/AcqDocument.h"
 #include "qtx2gui/source/ui/AnalyzerThread.h"
 #include "qtx2gui/source/ui/Notifier.h"
 #include "qtx2gui/source/ui/ShellIds.h"
-#include "qtx2gui/source/ui/pagesdialogs/CConnectionDlg.h"
 
 using namespace shell_ids;
 
@@ -38,54 +33,21 @@ namespace {
 
 // Stands between the analyzer and the capture document: hands everything on, but holds the first tracking
 // dataset it is given, and those after it, until it is let go.
-class HoldingDocument : public AcqDocument {
+class HoldingDocument : public ForwardingDocument {
 public:
-    explicit HoldingDocument(AcqDocument& doc) : doc_(doc) {}
+    explicit HoldingDocument(AcqDocument& doc) : ForwardingDocument(doc) { gate_.close(); }
 
     void addTrkDataset(unsigned run, StdDataset& ds, int count, int period) override
     {
-        {
-            std::unique_lock<std::mutex> lock(mutex_);
-            held_ = true;
-            changed_.notify_all();
-            changed_.wait(lock, [&] { return released_; });
-        }
+        gate_.pass();
         doc_.addTrkDataset(run, ds, count, period);
     }
-    void setSweepProgress(int percent) override { doc_.setSweepProgress(percent); }
-    void setTdProgress(int percent) override { doc_.setTdProgress(percent); }
-    void postSweepStarted() override { doc_.postSweepStarted(); }
-    void postTdStarted() override { doc_.postTdStarted(); }
-    void storeSweep(QTXDataPool& pool) override { doc_.storeSweep(pool); }
-    void storeTd(QTXDataPool& pool) override { doc_.storeTd(pool); }
-    void restartSweepTimer() override { doc_.restartSweepTimer(); }
-    void restartTdTimer() override { doc_.restartTdTimer(); }
-    void TriggerBegin(const char* description) override { doc_.TriggerBegin(description); }
-    void TriggerEnd(bool rearm) override { doc_.TriggerEnd(rearm); }
-    void setTriggerText(const char* text) override { doc_.setTriggerText(text); }
-    void postScanStopped() override { doc_.postScanStopped(); }
-    void postTriggerInfo(unsigned run) override { doc_.postTriggerInfo(run); }
-    void postEvent(uint16_t code) override { doc_.postEvent(code); }
-    void postEventValue(uint16_t code, int value) override { doc_.postEventValue(code, value); }
 
-    bool holds()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return held_;
-    }
-    void release()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        released_ = true;
-        changed_.notify_all();
-    }
+    bool holds() { return gate_.holds(); }
+    void release() { gate_.open(); }
 
 private:
-    AcqDocument& doc_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool held_ = false;
-    bool released_ = false;
+    HandOffGate gate_;
 };
 
 // Every text the message pane was painted with, in order (repeats folded).
@@ -115,40 +77,7 @@ private:
     CMainFrame* p_frame_;
 };
 
-class LinkLossTest : public ShellTest {
-protected:
-    void SetUp() override
-    {
-        ShellTest::SetUp();
-        startApp();
-    }
-    ConnectionOpts* opts() { return frame()->getConnectionDlg()->getOpts(); }
-    // Datasets the host measured and did not drop.
-    uint64_t sent() const { return host_->production().tracking - host_->production().droppedTracking; }
-
-    // A continuous free run with auto-save on, connected without reconnection, the host's clock in the test's
-    // hands, once it has datasets.
-    void startCountedFreeRun(CQTXGUIDoc*& p_doc)
-    {
-        ASSERT_TRUE(saveContinuousFreeRun());
-        setFileOptions(captures_.path(), true);
-        FreeRunOpts free;
-        free.load();
-        rate_ = static_cast<uint32_t>(free.getDisplayDataRate());
-        host_->useManualClock();
-        frame()->OnConnectionOpen();
-        pumpEvents();
-        opts()->setReconnect(0);
-        p_doc = document();
-        command(ID_MODE_START);
-        ASSERT_TRUE(waitFor([&] {
-            host_->advanceClock(rate_);
-            return p_doc->isScanning() && p_doc->getStdContents()->getNumSamples() >= 5;
-        }));
-    }
-
-    uint32_t rate_ = 0;
-};
+using LinkLossTest = FreeRunLinkTest;
 
 // The link goes silent during a free run and then the link's event comes (it stopped listening without the host
 // closing it): the scanner waits for an answer that never comes, and the analyzer still holds datasets it read
@@ -159,7 +88,7 @@ protected:
 TEST_F(LinkLossTest, ALostLinksStopsAndSavesComeAfterItsDisconnect)
 {
     CQTXGUIDoc* p_doc = nullptr;
-    ASSERT_NO_FATAL_FAILURE(startCountedFreeRun(p_doc));
+    ASSERT_NO_FATAL_FAILURE(startCountedFreeRun(p_doc, 5));
     HoldingDocument holding(*p_doc);
     QTXMngr::getInstance()->getScanner()->getAnalyzer()->setDoc(&holding);
     std::atomic<bool> over{false};

@@ -31,6 +31,7 @@
 #include "qtx2gui/source/datasets/StdDocContents.h"
 #include "qtx2gui/source/ui/CaptureNotices.h"
 #include "qtx2gui/source/ui/CaptureSaver.h"
+#include "qtx2gui/source/ui/LossLedger.h"
 #include "qtx2gui/source/ui/Notifier.h"
 #include "qtx2gui/source/ui/ShellIds.h"
 #include "qtx2gui/source/ui/UserMessages.h"
@@ -86,6 +87,49 @@ TEST_F(SaveLossesTest, DatasetsDroppedWhileWaitingFilesAreWrittenAreTold)
     stopRun(p_doc);
     expectAccounted(p_doc);
     EXPECT_EQ(0, p_doc->getStdContents()->getNumPooled());
+}
+
+// A trigger event ends and re-arms while the next event's datasets come in, more than the pool holds: they wait
+// aside until the window handles the re-arm, which lets them into the pool at once. What they push out of it is
+// told then, with the run's count, before any save: with auto-save the ended event was written at its end and
+// nothing else follows; without it the ended event is cleared (told as such). Handed over = written + cleared +
+// told dropped + pooled, at each step.
+TEST_F(SaveLossesTest, WhatTheNextEventsDatasetsPushOutOfThePoolAtTheRearmIsToldAtOnce)
+{
+    struct Case {
+        const char* name;
+        bool autoSave;
+        uint64_t written;  // of the ended event
+        uint64_t cleared;
+    };
+    for (const Case& c : {Case{"auto-save on", true, 5, 0}, Case{"auto-save off", false, 0, 5}}) {
+        SCOPED_TRACE(c.name);
+        setFileOptions(captures_.path(), c.autoSave, false);
+        CQTXGUIDoc* p_doc = document();
+        usePool(p_doc, 10);
+        startRun(p_doc, CQTXGUIDoc::e_smodeTrigger);
+        const unsigned run = runOf(p_doc);
+        handed_ = 0;
+        handOver(p_doc, 1, 5);
+        // The analyzer's end of the event with its re-arm, then the next event's first datasets, before the
+        // window has handled any of it.
+        p_doc->TriggerEnd(true);
+        p_doc->postScanStopped();
+        p_doc->postTriggerInfo(run);
+        p_doc->TriggerBegin("next");
+        handOver(p_doc, 2, 15);
+        pumpEvents();
+        EXPECT_EQ(5u, p_doc->getLedger().total(LossLedger::e_poolDropped, run));
+        EXPECT_EQ(c.cleared, p_doc->getLedger().total(LossLedger::e_cleared, run));
+        ASSERT_EQ(10, p_doc->getStdContents()->getNumPooled());
+        EXPECT_EQ(c.written, rowsIn(testfiles::filesBelow(trk())));
+        EXPECT_EQ(handed_, c.written + c.cleared + toldLost() + 10u)
+            << ::testing::PrintToString(notices_.texts());
+        stopRun(p_doc);
+        p_doc->getStdContents()->clearPool();
+        p_doc->SetModifiedFlag(FALSE);
+        std::filesystem::remove_all(trk());
+    }
 }
 
 // Without auto-save the full pool's loss is told by the save that finds it: File > Save, Save As and the

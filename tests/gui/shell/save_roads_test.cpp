@@ -823,11 +823,12 @@ TEST_F(SaveRoadsTest, ADeclinedSweepIsNotOfferedAgain)
 {
     setFileOptions(captures_.path(), false, false);
     CQTXGUIDoc* p_doc = document();
-    p_doc->setScanMode(CQTXGUIDoc::e_smodeSweep);
+    startRun(p_doc, CQTXGUIDoc::e_smodeSweep);
     QTXDataPool pool;
     ASSERT_TRUE(pool.allocate(2, SweepDataset::calcSize(300)));
     ASSERT_TRUE(pool.put(makeSweepDataset(1, 0, 4).get()));
     p_doc->storeSweep(pool);
+    stopRun(p_doc);
     boxes_.answers = {IDNO};
     EXPECT_TRUE(p_doc->SaveModified());
     EXPECT_EQ(1u, boxes_.texts().size());

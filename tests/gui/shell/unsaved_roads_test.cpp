@@ -683,8 +683,10 @@ TEST_F(UnsavedRoadsTest, AConnectionKeepsASweepNoSaveWrote)
     setFileOptions(captures_.path(), false);
     CQTXGUIDoc* p_doc = newDocument();
     command(ID_SWITCH_SP);
+    startRun(p_doc, CQTXGUIDoc::e_smodeSweep);
     storeSweep(p_doc, 1);
     p_doc->onSweepComplete();
+    stopRun(p_doc);
     command(ID_SWITCH_TRK);
     CQTXGUIDoc::setLastScanMode(CQTXGUIDoc::e_smodeSweep);
     NullTarget none;

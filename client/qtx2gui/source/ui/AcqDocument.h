@@ -25,8 +25,9 @@ public:
     virtual void setTdProgress(int percent) = 0;
     virtual void postSweepStarted() = 0;
     virtual void postTdStarted() = 0;
-    // Moves every pooled segment of a complete sweep (record) into the contents and posts the
-    // complete event.
+    // Moves every pooled segment of a complete sweep (record) into the contents and posts the complete event,
+    // while the acquisition runs, or while it is the one stopped last and its stop's save has not run; one that
+    // comes later is counted and told, not shown.
     virtual void storeSweep(QTXDataPool& pool) = 0;
     virtual void storeTd(QTXDataPool& pool) = 0;
     virtual void restartSweepTimer() = 0;

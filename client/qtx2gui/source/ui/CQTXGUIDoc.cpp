@@ -781,12 +781,13 @@ bool CQTXGUIDoc::scannerLeftItsScan()
 void CQTXGUIDoc::OnScanStop()
 {
     traceText("OnScanStop()\n");
-    // A tracking capture's datasets that its scan read by the stop still come in until the stop's save, which
-    // writes them; a second stop before that save changes nothing of it. Marked before the capture stops
-    // being the one running, so that the door takes every dataset as one or the other.
+    // What the capture's scan read by the stop (tracking datasets, the segments that complete a sweep or record)
+    // still comes in until the stop's save, which writes it; a second stop before that save changes nothing of
+    // it. Marked before the capture stops being the one running, so that the door takes everything as one or
+    // the other.
     if (scanning_.load()) {
         stoppedRun_.store(liveRun_.load());
-        takingStopped_.store(scanMode_ == e_smodeFree || scanMode_ == e_smodeTrigger);
+        takingStopped_.store(true);
     }
     scanning_.store(false);
     stopped_ = true;
@@ -838,6 +839,13 @@ bool CQTXGUIDoc::takesDatasetOf(unsigned run) const
     if (run == liveRun_.load())
         return true;
     return takingStopped_.load() && run == stoppedRun_.load();
+}
+
+bool CQTXGUIDoc::takesCaptureOf(int index) const
+{
+    if (SaveSnapshot::indexOf(scanMode_) != index)
+        return false;
+    return liveRun_.load() != 0 || takingStopped_.load();
 }
 
 void CQTXGUIDoc::addTrkDataset(unsigned run, StdDataset& dataset, int sampleCount, int minDisplayPeriodMs)
@@ -941,8 +949,12 @@ struct PooledBlocks {
 
 void CQTXGUIDoc::storeSweep(QTXDataPool& pool)
 {
-    if (!isSweepMode())
+    // A sweep that comes after its capture's save (or once another mode is on) is not taken: it is counted
+    // and told at once, as the tracking datasets that come late are.
+    if (!takesCaptureOf(e_docSweep)) {
+        p_ledger_->add(LossLedger::e_lateSweeps, stoppedRun_.load(), 1);
         return;
+    }
     const PooledBlocks<SweepDataset> blocks(pool);
     {
         // The sweep and its serial change together: a save copies both under the same lock.
@@ -957,8 +969,10 @@ void CQTXGUIDoc::storeSweep(QTXDataPool& pool)
 
 void CQTXGUIDoc::storeTd(QTXDataPool& pool)
 {
-    if (!isTdMode())
+    if (!takesCaptureOf(e_docTd)) {
+        p_ledger_->add(LossLedger::e_lateRecords, stoppedRun_.load(), 1);
         return;
+    }
     const PooledBlocks<TdDataset> blocks(pool);
     {
         std::lock_guard<CriticalSection> guard(getTdContents()->getLock());
@@ -1027,16 +1041,21 @@ void CQTXGUIDoc::setEventText(const char* text)
 
 void CQTXGUIDoc::releaseHeldEvent()
 {
-    std::lock_guard<std::mutex> gate(eventGate_);
-    if (heldEvents_.empty())
-        return;
-    const HeldEvent& next = heldEvents_.front();
-    for (const auto& p_ds : next.datasets)
-        getStdContents()->addDataset(*p_ds);
-    heldDatasets_ -= next.datasets.size();
-    if (next.hasText)
-        getStdContents()->setText(next.text);
-    heldEvents_.pop_front();
+    {
+        std::lock_guard<std::mutex> gate(eventGate_);
+        if (heldEvents_.empty())
+            return;
+        const HeldEvent& next = heldEvents_.front();
+        for (const auto& p_ds : next.datasets)
+            getStdContents()->addDataset(*p_ds);
+        heldDatasets_ -= next.datasets.size();
+        if (next.hasText)
+            getStdContents()->setText(next.text);
+        heldEvents_.pop_front();
+    }
+    // The held datasets entered the pool at once: what they pushed out of a full pool is told now, with the
+    // run's count, not at a save that may never come.
+    p_saver_->tellPoolLoss();
 }
 
 void CQTXGUIDoc::releaseHeldForStop(const SaveFileOpts& opts)
@@ -1188,9 +1207,9 @@ void CQTXGUIDoc::awaitStoppedScan()
     Scanner* p_scanner = QTXMngr::getInstance()->getScanner();
     if (p_scanner == nullptr || !p_scanner->isStopping())
         return;
-    // The scanner waits for the receiver's answer to the capture's last batch request; it leaves the scan
-    // once it has handed that batch over (the analyzer's last hand-off comes before). A running scan (not
-    // stopping) is another capture's and is left alone.
+    // The scanner waits for the receiver's answer to the capture's last request; it leaves the scan once it
+    // has handed that batch, or the segments that complete a sweep or record, over (the analyzer's last
+    // hand-off comes before). A running scan (not stopping) is another capture's and is left alone.
     CWaitCursor wait;
     s_scannerWaitRanOut = !p_scanner->stopScan(START_WAIT_MS);
 }

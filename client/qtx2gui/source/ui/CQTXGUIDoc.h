@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -80,6 +79,8 @@ public:
     void setTdProgress(int percent) override;
     void postSweepStarted() override;
     void postTdStarted() override;
+    // The door of the complete sweeps and records: as that of the tracking datasets, one of the capture running,
+    // or of the capture stopped last until its stop's save has run, is taken; any other is counted and told.
     void storeSweep(QTXDataPool& pool) override;
     void storeTd(QTXDataPool& pool) override;
     void restartSweepTimer() override;
@@ -97,7 +98,8 @@ public:
     // A stop whose scan-stopped save has not run yet (its event has not come): the save runs now, on a road
     // that goes on at once, under the road's file options (null: read now). A scanner still in the stopped
     // scan (the receiver has not answered its last request, and the stop's wait ran out) is waited for first,
-    // bounded as a start waits, so that the datasets it still hands over are in the save.
+    // bounded as a start waits, so that what it still hands over (datasets, a sweep or record completed) is in
+    // the save.
     void saveStoppedScan(const SaveFileOpts* p_opts = nullptr);
     void restartScan();
     void StartScan(UINT commandId);
@@ -245,6 +247,9 @@ private:
     // Whether the door takes a tracking dataset of acquisition `run`: the capture running, or the one stopped
     // last until its stop's save has run. Runs are numbered from 1; 0 is no capture's.
     bool takesDatasetOf(unsigned run) const;
+    // Whether the door takes a complete sweep or record for the contents at `index`: one of the capture running,
+    // or of the capture stopped last until its stop's save has run.
+    bool takesCaptureOf(int index) const;
     // Before a stop's save that runs at once: the scanner still in this capture's stopped scan is waited for,
     // at most START_WAIT_MS.
     void awaitStoppedScan();
@@ -301,8 +306,8 @@ private:
     bool stopped_ = false;
     // A scan ran since the last scan-stopped save: a stop still owes it.
     bool stopSaveDue_ = false;
-    // A tracking capture stopped and its scan-stopped save has not run: the datasets the receiver had handed over by
-    // the stop still come in, and that save writes them.
+    // A capture stopped and its scan-stopped save has not run: what the receiver had handed over by the stop (the
+    // tracking datasets, a sweep or record its segments complete) still comes in, and that save writes it.
     std::atomic<bool> takingStopped_{false};
     // The number of the capture stopped last (its scan may still hand over what it read), 0 before any stop.
     std::atomic<unsigned> stoppedRun_{0};

@@ -251,8 +251,8 @@ void CaptureGate::dropPooled(uint64_t end, LossLedger::Kind cause)
 
 void CaptureGate::rearm()
 {
-    // What the full pool dropped before is told as a loss; the event cleared now is not one.
-    saver_.tellPoolLoss();
+    // What the full pool dropped is told where datasets enter it (the release of the next event's) and before
+    // a clear; the event cleared now is not one.
     SaveFileOpts own;
     if (optionsOf(own).isAutoSaveEnabled())
         return;

@@ -12,6 +12,15 @@ std::string counted(uint64_t count, const char* one, const char* many)
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
+// What came after its capture's save.
+std::string arrivedLate(uint64_t count, const char* one, const char* many)
+{
+    return counted(count, one, many) +
+           " arrived after the capture had stopped and its data had been saved (the QTX2 answered its last "
+           "request late): " +
+           (count == 1 ? "it was" : "they were") + " not saved.";
+}
+
 }  // namespace
 
 std::string LossLedger::text(Kind kind, uint64_t count)
@@ -25,10 +34,11 @@ std::string LossLedger::text(Kind kind, uint64_t count)
         return counted(count, "dataset of the capture was", "datasets of the capture were") +
                " cleared unsaved: its auto-save had failed.";
     case e_late:
-        return counted(count, "dataset", "datasets") +
-               " arrived after the capture had stopped and its data had been saved (the QTX2 answered its last "
-               "request late): " +
-               (one ? "it was" : "they were") + " not saved.";
+        return arrivedLate(count, "dataset", "datasets");
+    case e_lateSweeps:
+        return arrivedLate(count, "sweep", "sweeps");
+    case e_lateRecords:
+        return arrivedLate(count, "record", "records");
     case e_poolDropped:
         return counted(count, "dataset of the capture was", "datasets of the capture were") +
                " dropped before a save could write " + (one ? "it" : "them") + ": at most " +
@@ -60,6 +70,8 @@ int LossLedger::noticeOf(Kind kind)
     case e_clearedUnwritten:
         return QTXMngr::NOTICE_DATA_CLEARED;
     case e_late:
+    case e_lateSweeps:
+    case e_lateRecords:
         return QTXMngr::NOTICE_LATE_DATASETS;
     case e_poolDropped:
     case e_partsDropped:
@@ -127,10 +139,10 @@ void LossLedger::newRun()
 {
     std::lock_guard<std::mutex> guard(lock_);
     told_.clear();
-    // What a start clears counts again from nothing; datasets that come after their capture's save still add
-    // to their own capture's count, whichever run started since.
+    // What a start clears counts again from nothing; what comes after its capture's save still adds to its own
+    // capture's count, whichever run started since.
     for (auto it = totals_.begin(); it != totals_.end();) {
-        if (it->first.first != e_late)
+        if (noticeOf(static_cast<Kind>(it->first.first)) != QTXMngr::NOTICE_LATE_DATASETS)
             it = totals_.erase(it);
         else
             ++it;

@@ -21,6 +21,8 @@ public:
         e_cleared,  // tracking datasets cleared unsaved, auto-save being off
         e_clearedUnwritten,  // tracking datasets cleared after their auto-save failed
         e_late,  // tracking datasets that came after their capture's save
+        e_lateSweeps,  // sweeps completed after their capture's save
+        e_lateRecords,  // time-domain records the same
         e_poolDropped,  // tracking datasets the full pool dropped before a save wrote them
         e_partsDropped,  // files not written: the pool had dropped every dataset of them
         e_sweepsReplaced,  // sweeps a later one replaced before a save wrote them
@@ -45,8 +47,8 @@ public:
     void letGo(unsigned run);
     bool isLetGo(unsigned run) const;
     // A new run starts in the window: what the notices said of earlier runs is over (a notice still waiting to
-    // be shown is still shown: it is news), and they tell only what comes from now on. Every kind but the
-    // datasets that came late counts again from nothing; those still add to their own capture's total.
+    // be shown is still shown: it is news), and they tell only what comes from now on. Every kind but what came
+    // late counts again from nothing; that still adds to its own capture's total.
     void newRun();
 
     // The text of `count` of the kind, its plural right.

@@ -1,0 +1,196 @@
+// A continuous sweep or time-domain capture stopped while the scanner is still handing over the segments that
+// complete its next sweep or record (the receiver answered its last request late): that sweep or record is the
+// stopped capture's. A road that goes on at once waits for it before the stop's save, which writes it; one that
+// comes after every wait is told with its count, never dropped untold nor shown as if it were saved. The
+// analyzer's hand-off of the sweep or record is held at a gate the test opens, so that it reaches the window
+// before or after the road's save as the test forces it, whatever the load.
+#include "CaptureRunFixture.h"
+#include "ForwardingDocument.h"
+#include "ShellFixture.h"
+#include "support/FileTree.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "qtx/source/QTXDataPool.h"
+#include "qtx2gui/qtxcomm/QTXMngr.h"
+#include "qtx2gui/qtxcomm/Scanner.h"
+#include "qtx2gui/source/regopts/TdCfgOpts.h"
+#include "qtx2gui/source/ui/AnalyzerThread.h"
+#include "qtx2gui/source/ui/CQTXGUIDoc.h"
+#include "qtx2gui/source/ui/LossLedger.h"
+#include "qtx2gui/source/ui/ShellIds.h"
+
+using namespace shell_ids;
+
+namespace shelltest {
+// Its own namespace: the test files of a batch are compiled as one, and the helpers' names recur.
+namespace latecaptures {
+namespace {
+
+// Hands everything on; once closed, the next complete sweep or record waits at the gate (and holds the scanner,
+// which hands it over, in its scan) until the gate opens.
+class HeldCaptures : public ForwardingDocument {
+public:
+    using ForwardingDocument::ForwardingDocument;
+
+    void storeSweep(QTXDataPool& pool) override
+    {
+        gate.pass();
+        doc_.storeSweep(pool);
+    }
+    void storeTd(QTXDataPool& pool) override
+    {
+        gate.pass();
+        doc_.storeTd(pool);
+    }
+
+    HandOffGate gate;
+};
+
+struct Mode {
+    const char* name;
+    int mode;
+    const char* folder;
+    const char* column;  // heads each saved sweep or record
+    LossLedger::Kind late;
+};
+const Mode MODES[] = {
+    {"sweep", CQTXGUIDoc::e_smodeSweep, "/SP", "AttnV, AttnI, Frequency (Hz)", LossLedger::e_lateSweeps},
+    {"time domain", CQTXGUIDoc::e_smodeTd, "/TD", "Time (uSecs)", LossLedger::e_lateRecords},
+};
+
+class LateCapturesTest : public CaptureRunTest {
+protected:
+    void SetUp() override
+    {
+        CaptureRunTest::SetUp();
+        TdCfgOpts td;
+        td.load();
+        td.getTdCfgObj().setCont(1);
+        ASSERT_TRUE(td.save());
+        setFileOptions(captures_.path(), true);
+        startApp();
+        // A start in the other mode clears the saved sweep or record on screen.
+        boxes_.onShow = [this](const MessageBoxRequest& r) {
+            if (r.text.rfind("Starting a new acquisition mode", 0) == 0)
+                boxes_.answers.push_front(IDYES);
+        };
+    }
+    void TearDown() override
+    {
+        // A hand-off still held would hold the scanner's thread at the disconnect.
+        if (p_held_ != nullptr)
+            p_held_->gate.open();
+        QTXMngr::getInstance()->setWaitSink(nullptr);
+        CaptureRunTest::TearDown();
+    }
+
+    // A continuous capture in the mode, auto-saved, whose first sweep or record is in its file; then the next
+    // one's hand-off is held at the gate, the scanner with it.
+    void nextCaptureHeld(CQTXGUIDoc* p_doc, const Mode& m)
+    {
+        ASSERT_NO_FATAL_FAILURE(startRun(p_doc, m.mode));
+        p_held_ = std::make_unique<HeldCaptures>(*p_doc);
+        QTXMngr::getInstance()->getScanner()->getAnalyzer()->setDoc(p_held_.get());
+        // The segments fall due as the receiver's clock moves.
+        ASSERT_TRUE(waitFor([&] {
+            host_->advanceClock(50);
+            return saved(m) == 1;
+        })) << "the first capture was not saved";
+        p_held_->gate.close();
+        ASSERT_TRUE(waitFor([&] {
+            host_->advanceClock(50);
+            return p_held_->gate.holds();
+        })) << "no second capture was handed over";
+    }
+
+    // The sweeps or records saved in the mode's folder.
+    int saved(const Mode& m) const
+    {
+        int blocks = 0;
+        for (const std::string& f : testfiles::filesBelow(captures_.path() + m.folder)) {
+            const std::string text = readText(f);
+            for (size_t at = text.find(m.column); at != std::string::npos; at = text.find(m.column, at + 1))
+                ++blocks;
+        }
+        return blocks;
+    }
+
+    // Counts the waits for the scanner the window says it makes; at the nth, `atNth` runs.
+    void onWait(int nth, std::function<void()> atNth)
+    {
+        waits_ = 0;
+        QTXMngr::getInstance()->setWaitSink([this, nth, atNth](const std::string&, bool waiting) {
+            if (waiting && ++waits_ == nth && atNth)
+                atNth();
+        });
+    }
+
+    std::unique_ptr<HeldCaptures> p_held_;
+    int waits_ = 0;
+};
+
+// Mode > Stop while the scanner hands over the next sweep or record: the stop's wait runs out. The start that
+// follows waits for the scanner to leave the stopped scan (its wait lets the hand-off go) before the stop's save:
+// the sweep or record is in the stopped capture's file, and nothing is told late.
+TEST_F(LateCapturesTest, AStartWaitsForTheSweepOrRecordTheStoppedScanCompletesBeforeTheStopsSave)
+{
+    for (const Mode& m : MODES) {
+        SCOPED_TRACE(m.name);
+        CQTXGUIDoc* p_doc = document();
+        ASSERT_NO_FATAL_FAILURE(nextCaptureHeld(p_doc, m));
+        // The stop's own wait is the first; the next one is the start's.
+        onWait(2, [this] { p_held_->gate.open(); });
+        command(ID_MODE_STOP);
+        ASSERT_EQ(1, waits_) << "the stop did not wait for the scanner";
+        command(ID_MODE_START);
+        EXPECT_EQ(2, saved(m)) << "the stopped capture's last sweep or record";
+        EXPECT_EQ(0u, p_doc->getLedger().total(m.late));
+        ASSERT_TRUE(p_doc->isScanning()) << ::testing::PrintToString(boxes_.texts());
+        QTXMngr::getInstance()->setWaitSink(nullptr);
+        stopRun(p_doc);
+        p_held_.reset();
+    }
+}
+
+// The sweep or record comes only after the start's wait has run out too: the start runs the stop's save without
+// it and says why it cannot start. The sweep or record then handed over is not the window's any more: it is told
+// with its count, and the window keeps the saved one.
+TEST_F(LateCapturesTest, ASweepOrRecordLaterThanEveryWaitIsToldWithItsCount)
+{
+    for (const Mode& m : MODES) {
+        SCOPED_TRACE(m.name);
+        CQTXGUIDoc* p_doc = document();
+        ASSERT_NO_FATAL_FAILURE(nextCaptureHeld(p_doc, m));
+        const unsigned run = runOf(p_doc);
+        boxes_.requests.clear();
+        command(ID_MODE_STOP);
+        command(ID_MODE_START);
+        EXPECT_FALSE(p_doc->isScanning());
+        EXPECT_TRUE(contains(boxes_.texts(), std::string("Unable to start the data acquisition!\n") +
+                                                 CQTXGUIDoc::SCANNER_BUSY_TEXT))
+            << ::testing::PrintToString(boxes_.texts());
+        p_held_->gate.open();
+        ASSERT_TRUE(waitFor([] { return !QTXMngr::getInstance()->isScanning(); }));
+        pumpEvents();
+        EXPECT_EQ(1u, p_doc->getLedger().total(m.late, run));
+        const std::vector<std::string> texts = notices_.texts(QTXMngr::NOTICE_LATE_DATASETS);
+        ASSERT_FALSE(texts.empty());
+        EXPECT_EQ(LossLedger::text(m.late, 1), texts.back());
+        EXPECT_EQ(1, saved(m));
+        // The window still shows the saved one: File > Save has nothing to write.
+        boxes_.requests.clear();
+        command(ID_FILE_SAVE);
+        EXPECT_EQ(1, saved(m));
+        ASSERT_EQ(1u, boxes_.texts().size());
+        EXPECT_EQ(0u, boxes_.texts()[0].find("Nothing was saved: the")) << boxes_.texts()[0];
+        p_held_.reset();
+    }
+}
+
+}  // namespace
+}  // namespace latecaptures
+}  // namespace shelltest

@@ -154,7 +154,7 @@ TEST_F(FailurePathsTest, AStartTheReceiverRefusesLeavesItsDocumentIdle)
             EXPECT_FALSE(scanningAtTheSheet) << "the sheet opened over a capture the document believed ran";
         } else {
             // The receiver answered: its refusal and its cause, not a fault of the link.
-            EXPECT_EQ("The receiver refused the request.\r\nInvalid packet data received - unable to parse.",
+            EXPECT_EQ("The QTX2 refused the request.\r\nInvalid packet data received - unable to parse.",
                       frame()->getNotices()->text(QTXMngr::NOTICE_COMM_ERROR));
         }
     }

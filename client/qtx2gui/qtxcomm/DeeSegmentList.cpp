@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "qtx2gui/source/regopts/TrackingRules.h"
+
 namespace {
 
 std::string segKey(int n, const char* suffix)
@@ -49,7 +51,7 @@ bool removeFrom(std::vector<std::unique_ptr<DeeSegment>>& list, const char* name
 
 }  // namespace
 
-DeeSegmentList::DeeSegmentList() : Persistent("DeeSegList") {}
+DeeSegmentList::DeeSegmentList() : Persistent(DEEMBED_LIST_SECTION) {}
 
 DeeSegmentList::~DeeSegmentList() = default;
 
@@ -117,6 +119,7 @@ bool DeeSegmentList::removeAt(int index)
 void DeeSegmentList::load()
 {
     ReadScope scope(*this);
+    clearOutOfRange();
     Direction_ = getProfileInt("Direction", 0) != 0;
     clear();
     const int count = getProfileInt("NumSegments", 0);
@@ -126,18 +129,34 @@ void DeeSegmentList::load()
         last = std::max(last, segmentNumber(name));
     }
     last = std::min<long>(last, count);
+    int users = 0;
     for (int n = 1; n <= static_cast<int>(last); ++n) {
         DeeSegment seg;
         seg.setName(getProfileString(segKey(n, ".Name").c_str()));
         seg.setIsProbe(getProfileInt(segKey(n, ".IsProbe").c_str(), 0) != 0);
+        // The user's segments beyond what the page takes are left out, told by their count below.
+        if (!seg.isProbe() && ++users > DEEMBED_USER_SEGMENTS.max)
+            continue;
         DeeSegParams* p = seg.getParams();
         p->Loss = static_cast<float>(getProfileDouble(segKey(n, ".Loss").c_str(), 0.0));
         p->Resv = static_cast<float>(getProfileDouble(segKey(n, ".Resv").c_str(), 0.0));
-        p->Len = static_cast<float>(getProfileDouble(segKey(n, ".Len").c_str(), 0.0));
-        p->Z0 = static_cast<float>(getProfileDouble(segKey(n, ".Z0").c_str(), 50.0));
-        p->Vp = static_cast<float>(getProfileDouble(segKey(n, ".Vp").c_str(), 1.0));
+        const struct {
+            float* value;
+            const char* suffix;
+            double defaultValue;
+            const RealRange& range;
+        } values[] = {{&p->Len, ".Len", 0.0, DEEMBED_LENGTH},
+                      {&p->Z0, ".Z0", 50.0, DEEMBED_Z0},
+                      {&p->Vp, ".Vp", 1.0, DEEMBED_VP}};
+        for (const auto& v : values) {
+            const std::string key = segKey(n, v.suffix);
+            const double stored = getProfileDouble(key.c_str(), v.defaultValue);
+            // The probe's segments are the receiver's; the page holds the user's to its fields.
+            *v.value = static_cast<float>(seg.isProbe() ? stored : holdInRange(key.c_str(), stored, v.range));
+        }
         add(seg);
     }
+    holdInRange("NumSegments", users, DEEMBED_USER_SEGMENTS);
 }
 
 bool DeeSegmentList::save()

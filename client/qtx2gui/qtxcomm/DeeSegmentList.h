@@ -37,7 +37,9 @@ public:
     void setDirection(bool direction) { Direction_ = direction; }
 
     // Discards every segment held and reads the stored ones. Segments numbered above the highest number
-    // that has a key in the section are not made up, whatever "NumSegments" says.
+    // that has a key in the section are not made up, whatever "NumSegments" says. The user's segments are
+    // held to the de-embedding page's ranges (getOutOfRange tells what was not): those beyond the tenth are
+    // left out, and a length, impedance or velocity factor below the page's least is taken as that.
     void load();
     // False when the store refused.
     bool save();

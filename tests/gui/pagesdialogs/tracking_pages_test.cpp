@@ -432,9 +432,12 @@ TEST_F(ArcDetectPageTest, AppliedConfigurationIsWrittenToArcCfg)
     EXPECT_FLOAT_EQ(4.0f, page.getArcCfg()->getMinADCLevel());
 }
 
+// With detection on, the load already takes a stored period below the minimum as the minimum and says so
+// (stored_ranges_test); with detection off the load takes the configuration as stored, and the page corrects
+// what it shows.
 TEST_F(ArcDetectPageTest, InitialisationCorrectionLeavesThePageModifiedSoOkStoresIt)
 {
-    storeArcCfg(true, 5, 20, 1000);  // 60 MHz: at least 25 ns
+    storeArcCfg(false, 5, 20, 1000);  // 60 MHz: at least 25 ns
     CArcDetectPage page;
     runPages({&page}, [&](PageSheet& sheet) {
         EXPECT_EQ("25", textOf(&page, CArcDetectPage::IDC_PERIOD));

@@ -99,8 +99,8 @@ TEST_F(FailurePathsTest, StartFailingAfterTheReceiverStartedStopsItAgain)
 }
 
 // A start whose configuration the receiver refuses ends its capture in its document as Stop would, before the
-// tracking sheet opens for the user to mend it (the first refusal) or the receiver's error is told (a later
-// one, in the notice of the capture's communication errors): the pane says IDLE, the document runs no capture, and the next Start starts at the first click.
+// tracking sheet opens for the user to mend it (the first refusal) or the receiver's refusal is told with its
+// cause (a later one, in the notice of the capture's communication errors): the pane says IDLE, the document runs no capture, and the next Start starts at the first click.
 TEST_F(FailurePathsTest, AStartTheReceiverRefusesLeavesItsDocumentIdle)
 {
     frame()->OnConnectionOpen();
@@ -152,6 +152,10 @@ TEST_F(FailurePathsTest, AStartTheReceiverRefusesLeavesItsDocumentIdle)
         if (*refusal.sheet != '\0') {
             EXPECT_EQ(std::vector<std::string>{refusal.sheet}, modals);
             EXPECT_FALSE(scanningAtTheSheet) << "the sheet opened over a capture the document believed ran";
+        } else {
+            // The receiver answered: its refusal and its cause, not a fault of the link.
+            EXPECT_EQ("The QTX2 refused the request.\r\nInvalid packet data received - unable to parse.",
+                      frame()->getNotices()->text(QTXMngr::NOTICE_COMM_ERROR));
         }
     }
     closer.stop();

@@ -10,8 +10,7 @@
 #include "support/TriggerPlans.h"
 
 #include "qtx2gui/source/datasets/StdDocContents.h"
-#include "qtx2gui/source/datasets/SweepDocContents.h"
-#include "qtx2gui/source/datasets/TdDocContents.h"
+#include "qtx2gui/source/regopts/SweepCfgOpts.h"
 #include "qtx2gui/source/regopts/TdCfgOpts.h"
 #include "qtx2gui/source/ui/ShellIds.h"
 #include "qtx2gui/source/ui/pagesdialogs/CAlertsDlg.h"
@@ -146,6 +145,16 @@ TEST_P(TakeoverTest, AnotherClientsStartEndsTheProgramsCapture)
     ASSERT_TRUE(saveContinuousFreeRun());
     TriggerOpts trig;
     ASSERT_TRUE(testplans::saveVoltageTrigger(true, trig));  // re-arms; waits while the output stays low
+    // A sweep or record runs on until the other client takes the receiver: a single one could end by itself
+    // first on a loaded machine, with nothing to take over. Its start reads the stored options.
+    SweepCfgOpts sweep;
+    sweep.load();
+    sweep.getSweepCfg().setCont(1);
+    ASSERT_TRUE(sweep.save());
+    TdCfgOpts td;
+    td.load();
+    td.getTdCfgObj().setCont(1);
+    ASSERT_TRUE(td.save());
     CQTXGUIDoc* p_doc = nullptr;
     ASSERT_NO_FATAL_FAILURE(startConnected(p_doc));
     QTXMngr* p_mngr = QTXMngr::getInstance();
@@ -153,10 +162,6 @@ TEST_P(TakeoverTest, AnotherClientsStartEndsTheProgramsCapture)
         command(c.switchTo);
     p_doc = document();
     ASSERT_NE(nullptr, p_doc);
-    // A sweep or record runs on until the other client takes the receiver: a single one could end by itself
-    // first on a loaded machine, with nothing to take over.
-    p_doc->getSweepContents()->getSweepCfgObj()->setCont(1);
-    p_doc->getTdContents()->getTdCfgOpts()->getTdCfgObj().setCont(1);
     command(c.start);
     ASSERT_TRUE(waitFor([&] { return p_doc->isScanning() && p_mngr->isScanning(); }))
         << ::testing::PrintToString(boxes_.texts());

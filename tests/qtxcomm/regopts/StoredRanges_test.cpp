@@ -4,11 +4,22 @@
 #include <cfloat>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "qtx/source/ArcCfgObj.h"
+#include "qtx/source/AvgExObj.h"
+#include "qtx/source/StdCfgObj.h"
+#include "qtx2gui/qtxcomm/DeeSegmentList.h"
+#include "qtx2gui/source/regopts/ArcRules.h"
 #include "qtx2gui/source/regopts/CQTXGUISetupDoc.h"
+#include "qtx2gui/source/regopts/ConfigRecord.h"
 #include "qtx2gui/source/regopts/FreeRunOpts.h"
 #include "qtx2gui/source/regopts/GraphOpts.h"
 #include "qtx2gui/source/regopts/GraphRules.h"
@@ -41,6 +52,18 @@ void storeBagLine(const char* section, const char* key, const std::string& text)
     ASSERT_TRUE(bag.saveProperties(section));
 }
 
+// Transient detection on at 1 MHz with a 1 us period and a 50 us length (both in their ranges), and the
+// minimum ADC level's text.
+void storeArcDetection(const char* minAdcLevel)
+{
+    for (const auto& [key, text] : {std::pair{"Arc.IsEnabled", "1"},
+                                    {"Arc.RefFreqIndex", "1"},
+                                    {"Arc.PeakSample", "1000"},
+                                    {"Arc.Window", "50000"},
+                                    {"Arc.MinADCLevel", minAdcLevel}})
+        storeBagLine(ARC_CFG_SECTION, key, text);
+}
+
 // A record as its owner loads it, and the value under test as the record then holds it.
 struct Loaded {
     std::unique_ptr<Persistent> record;
@@ -66,7 +89,8 @@ Loaded loadCount(int (Record::*get)() const)
     return {std::move(p_opts), n};
 }
 
-// A record kept in a property bag, and the value under test as the record holds it after its load.
+// A record kept in a property bag or with values that have decimals, and the value under test as the record
+// holds it after its load.
 struct LoadedReal {
     std::unique_ptr<Persistent> record;
     double value;
@@ -86,6 +110,38 @@ double tdFundTime(TdCfgObj& cfg, TdTriggerTime which)
     cfg.getFundamental(fund, 0);
     const uint32_t times[] = {fund.settlingTime, fund.expireTime, fund.holdoffTime};
     return times[which];
+}
+
+// A configuration object read from its bag as its page reads it.
+template <class Cfg>
+LoadedReal loadConfig(double (*get)(Cfg& cfg))
+{
+    auto p_record = std::make_unique<ConfigRecord>();
+    Cfg cfg;
+    p_record->load(cfg);
+    return {std::move(p_record), get(cfg)};
+}
+
+double deembedSeg1(StdCfgObj& cfg, float StdDeembedSeg::*value)
+{
+    StdDeembedSeg seg;
+    cfg.getDeembedSeg(seg, 0);
+    return seg.*value;
+}
+
+LoadedReal loadDeembedList(float StdDeembedSeg::*value)
+{
+    auto p_list = std::make_unique<DeeSegmentList>();
+    p_list->load();
+    const double v = p_list->getCount() > 0 ? p_list->get(0)->getParams()->*value : -1.0;
+    return {std::move(p_list), v};
+}
+
+// Stores one value of a section as the text a record writes a double in.
+void storeProfileText(const char* section, const char* key, const std::string& text)
+{
+    Persistent record(section);
+    ASSERT_TRUE(record.writeProfileString(key, text));
 }
 
 // Recalls the setup file at path; the recall's error, empty when it was recalled.
@@ -168,43 +224,158 @@ TEST_F(StoredRangesTest, EveryStoredValueIsHeldToItsPagesRangeByTheLoadAndTheRec
     }
 }
 
-// The same over the values a record keeps in a property bag, whole or with decimals: at each bound, one past
-// each (1, or 0.01 with decimals), 0 and the largest value the type holds.
+// The same over the values a record keeps in a property bag or as text with decimals, whole or with decimals:
+// at each bound, one past each (1, or 0.01 with decimals), 0, the largest value the type holds (the end a
+// page leaves open has no bound to test) and, for a whole number, one beyond 32 bits. Each row first stores what makes its page check the value
+// (detection on, a fixed average, an auto-reset trigger, a segment to hold).
 TEST_F(StoredRangesTest, EveryBagValueIsHeldToItsPagesRangeByTheLoadAndTheRecall)
 {
+    using arcpage::periodRange;
+    using arcpage::windowRange;
+    const auto bag = [](const char* section, const char* key) {
+        return [section, key](const std::string& text) { storeBagLine(section, key, text); };
+    };
+    const auto profileText = [](const char* section, const char* key) {
+        return [section, key](const std::string& text) { storeProfileText(section, key, text); };
+    };
+    const auto arcOn = [] { storeArcDetection("5"); };
+    // Eleven segments of the tracking configuration, the first `count` of them in use.
+    const auto trackingSegments = [](int count) {
+        return [count] {
+            storeBagLine(STD_CFG_SECTION, "Deembed.Segment.NumberOf", std::to_string(count));
+            for (int n = 1; n <= 11; ++n)
+                for (const auto& [suffix, text] : {std::pair{".Len", "12.5"}, {".Z0", "50"}, {".Vp", "0.66"}})
+                    storeBagLine(STD_CFG_SECTION, ("Deembed.Segment" + std::to_string(n) + suffix).c_str(),
+                                 text);
+        };
+    };
+    const auto oneListSegment = [this] {
+        putInt(section(DEEMBED_LIST_SECTION), "NumSegments", 1);
+        putText(section(DEEMBED_LIST_SECTION), "Seg1.Name", "Cable");
+        for (const auto& [suffix, text] :
+             {std::pair{"Seg1.Len", "12.5"}, {"Seg1.Z0", "50"}, {"Seg1.Vp", "0.66"}})
+            putText(section(DEEMBED_LIST_SECTION), suffix, text);
+    };
     struct Stored {
         const char* section;
         const char* key;
-        const ValueRange* whole;  // or
+        std::optional<ValueRange> whole;  // or
         const RealRange* real;
+        const char* rangeWords;  // the range as the notice words it
+        std::function<void()> prepare;
+        std::function<void(const std::string& text)> store;
         std::function<LoadedReal()> load;
     };
     const Stored values[] = {
-        {"TdCfgOpts", "Td.TimeScale", &TD_TIME_SCALE, nullptr,
+        {"TdCfgOpts", "Td.TimeScale", TD_TIME_SCALE, nullptr, "(10 to 10000)", [] {},
+         bag("TdCfgOpts", "Td.TimeScale"),
          [] { return loadTd([](TdCfgObj& c) { return static_cast<double>(c.getTimeScale()); }); }},
-        {"TdCfgOpts", "Td.Fund1.SettlingTime", &TD_TRIGGER_TIMES[e_tdSettlingTime], nullptr,
+        {"TdCfgOpts", "Td.Fund1.SettlingTime", TD_TRIGGER_TIMES[e_tdSettlingTime], nullptr, "(0 to 1000000)",
+         [] {}, bag("TdCfgOpts", "Td.Fund1.SettlingTime"),
          [] { return loadTd([](TdCfgObj& c) { return tdFundTime(c, e_tdSettlingTime); }); }},
-        {"TdCfgOpts", "Td.Fund1.ExpireTime", &TD_TRIGGER_TIMES[e_tdExpireTime], nullptr,
+        {"TdCfgOpts", "Td.Fund1.ExpireTime", TD_TRIGGER_TIMES[e_tdExpireTime], nullptr, "(0 to 1000000)",
+         [] {}, bag("TdCfgOpts", "Td.Fund1.ExpireTime"),
          [] { return loadTd([](TdCfgObj& c) { return tdFundTime(c, e_tdExpireTime); }); }},
-        {"TdCfgOpts", "Td.Fund1.HoldoffTime", &TD_TRIGGER_TIMES[e_tdHoldoffTime], nullptr,
+        {"TdCfgOpts", "Td.Fund1.HoldoffTime", TD_TRIGGER_TIMES[e_tdHoldoffTime], nullptr, "(0 to 1000000)",
+         [] {}, bag("TdCfgOpts", "Td.Fund1.HoldoffTime"),
          [] { return loadTd([](TdCfgObj& c) { return tdFundTime(c, e_tdHoldoffTime); }); }},
-        {"TdCfgOpts", "Td.TriggerDelay", nullptr, &TD_TRIGGER_DELAY,
+        {"TdCfgOpts", "Td.TriggerDelay", std::nullopt, &TD_TRIGGER_DELAY, "(5 to 95)", [] {},
+         bag("TdCfgOpts", "Td.TriggerDelay"),
          [] { return loadTd([](TdCfgObj& c) { return static_cast<double>(c.getTriggerDelay()); }); }},
+        {AVG_EX_SECTION, "AvgEx.WinSize", AVG_FIXED_WINDOW, nullptr, "(at most 16)",
+         [] { storeBagLine(AVG_EX_SECTION, "AvgEx.Mode", "1"); }, bag(AVG_EX_SECTION, "AvgEx.WinSize"),
+         [] {
+             return loadConfig<AvgExObj>([](AvgExObj& c) { return static_cast<double>(c.getWinSize()); });
+         }},
+        // The arc length follows the period, so that it stays within the range of the period taken.
+        {ARC_CFG_SECTION, "Arc.PeakSample", periodRange(1), nullptr, "(800 to 500000)", arcOn,
+         [](const std::string& text) {
+             storeBagLine(ARC_CFG_SECTION, "Arc.PeakSample", text);
+             const int64_t taken = periodRange(1).nearest(std::strtoll(text.c_str(), nullptr, 10));
+             storeBagLine(ARC_CFG_SECTION, "Arc.Window", std::to_string(10 * taken));
+         },
+         [] {
+             return loadConfig<ArcCfgObj>(
+                 [](ArcCfgObj& c) { return static_cast<double>(c.getPeakSample()); });
+         }},
+        {ARC_CFG_SECTION, "Arc.Window", windowRange(1000), nullptr, "(10000 to 1000000)", arcOn,
+         bag(ARC_CFG_SECTION, "Arc.Window"),
+         [] {
+             return loadConfig<ArcCfgObj>([](ArcCfgObj& c) { return static_cast<double>(c.getWindow()); });
+         }},
+        {ARC_CFG_SECTION, "Arc.MinADCLevel", std::nullopt, &arcpage::MIN_ADC_LEVEL, "(2 to 12)", arcOn,
+         bag(ARC_CFG_SECTION, "Arc.MinADCLevel"),
+         [] {
+             return loadConfig<ArcCfgObj>(
+                 [](ArcCfgObj& c) { return static_cast<double>(c.getMinADCLevel()); });
+         }},
+        {STD_CFG_SECTION, "Deembed.Segment.NumberOf", DEEMBED_USER_SEGMENTS, nullptr, "(0 to 10)",
+         trackingSegments(1), bag(STD_CFG_SECTION, "Deembed.Segment.NumberOf"),
+         [] {
+             return loadConfig<StdCfgObj>(
+                 [](StdCfgObj& c) { return static_cast<double>(c.getNumDeembedSegs()); });
+         }},
+        {STD_CFG_SECTION, "Deembed.Segment1.Len", std::nullopt, &DEEMBED_LENGTH, "(at least 1e-06)",
+         trackingSegments(1), bag(STD_CFG_SECTION, "Deembed.Segment1.Len"),
+         [] {
+             return loadConfig<StdCfgObj>([](StdCfgObj& c) { return deembedSeg1(c, &StdDeembedSeg::Len); });
+         }},
+        {STD_CFG_SECTION, "Deembed.Segment1.Z0", std::nullopt, &DEEMBED_Z0, "(at least 1e-06)",
+         trackingSegments(1), bag(STD_CFG_SECTION, "Deembed.Segment1.Z0"),
+         [] {
+             return loadConfig<StdCfgObj>([](StdCfgObj& c) { return deembedSeg1(c, &StdDeembedSeg::Z0); });
+         }},
+        {STD_CFG_SECTION, "Deembed.Segment1.Vp", std::nullopt, &DEEMBED_VP, "(at least 1e-06)",
+         trackingSegments(1), bag(STD_CFG_SECTION, "Deembed.Segment1.Vp"),
+         [] {
+             return loadConfig<StdCfgObj>([](StdCfgObj& c) { return deembedSeg1(c, &StdDeembedSeg::Vp); });
+         }},
+        {DEEMBED_LIST_SECTION, "Seg1.Len", std::nullopt, &DEEMBED_LENGTH, "(at least 1e-06)", oneListSegment,
+         profileText(DEEMBED_LIST_SECTION, "Seg1.Len"), [] { return loadDeembedList(&StdDeembedSeg::Len); }},
+        {DEEMBED_LIST_SECTION, "Seg1.Z0", std::nullopt, &DEEMBED_Z0, "(at least 1e-06)", oneListSegment,
+         profileText(DEEMBED_LIST_SECTION, "Seg1.Z0"), [] { return loadDeembedList(&StdDeembedSeg::Z0); }},
+        {DEEMBED_LIST_SECTION, "Seg1.Vp", std::nullopt, &DEEMBED_VP, "(at least 1e-06)", oneListSegment,
+         profileText(DEEMBED_LIST_SECTION, "Seg1.Vp"), [] { return loadDeembedList(&StdDeembedSeg::Vp); }},
+        {"TriggerOpts", "AboveThreshSec", std::nullopt, &AUTO_RESET_TIME, "(at least 2)",
+         [this] {
+             putInt(section("TriggerOpts"), "IsContinuousScan", 1);
+             putInt(section("TriggerOpts"), "IsAutoResetTrigger", 1);
+         },
+         profileText("TriggerOpts", "AboveThreshSec"),
+         [] {
+             auto p_opts = std::make_unique<TriggerOpts>();
+             p_opts->load();
+             const double value = p_opts->getAboveThreshSec();
+             return LoadedReal{std::move(p_opts), value};
+         }},
     };
     const std::string path = dir_.file("setup.reg");
     for (const Stored& v : values) {
-        const double min = v.whole ? static_cast<double>(v.whole->min) : v.real->min;
-        const double max = v.whole ? static_cast<double>(v.whole->max) : v.real->max;
-        const double past = v.whole ? 1.0 : 0.01;
-        const double largest = v.whole ? INT_MAX : FLT_MAX;
-        const auto text = [&v](double value) {
+        v.prepare();
+        const bool whole = v.whole.has_value();
+        const double min = whole ? static_cast<double>(v.whole->min) : v.real->min;
+        const double max = whole ? static_cast<double>(v.whole->max) : v.real->max;
+        const bool hasMin = whole ? v.whole->min != INT64_MIN : true;
+        const bool hasMax = whole ? v.whole->max != INT64_MAX : v.real->max < REAL_NO_MAX;
+        const double past = whole ? 1.0 : 0.01;
+        const double largest = whole ? static_cast<double>(INT_MAX) : static_cast<double>(FLT_MAX);
+        const auto text = [whole](double value) {
             char buf[64];
-            std::snprintf(buf, sizeof buf, v.whole ? "%.0f" : "%f", value);
+            std::snprintf(buf, sizeof buf, whole ? "%.0f" : "%f", value);
             return std::string(buf);
         };
-        for (const double stored : {min, min - past, max, max + past, 0.0, largest}) {
+        std::vector<double> edges;
+        if (hasMin)
+            edges.insert(edges.end(), {min, min - past});
+        if (hasMax)
+            edges.insert(edges.end(), {max, max + past});
+        edges.insert(edges.end(), {0.0, largest});
+        // A bag holds text: a whole number beyond 32 bits too, whose low 32 bits read as 1.
+        if (whole)
+            edges.push_back(4294967297.0);
+        for (const double stored : edges) {
             SCOPED_TRACE(std::string(v.section) + " " + v.key + " " + text(stored));
-            storeBagLine(v.section, v.key, text(stored));
+            v.store(text(stored));
             const LoadedReal loaded = v.load();
             const bool inRange = stored >= min && stored <= max;
             const double taken = inRange ? stored : (stored < min ? min : max);
@@ -217,15 +388,65 @@ TEST_F(StoredRangesTest, EveryBagValueIsHeldToItsPagesRangeByTheLoadAndTheRecall
                 continue;
             }
             EXPECT_EQ(v.key, found[0].key);
-            EXPECT_EQ(v.whole ? v.whole->refusal(static_cast<int64_t>(stored))
-                              : v.real->refusal(static_cast<double>(static_cast<float>(stored))),
+            EXPECT_EQ(whole ? v.whole->refusal(static_cast<int64_t>(stored))
+                            : v.real->refusal(static_cast<double>(static_cast<float>(stored))),
                       pageRefusal(found[0]));
             EXPECT_EQ("The setup was not recalled: " + pageRefusal(found[0]), refusal);
-            EXPECT_NE(std::string::npos,
-                      outOfRangeNotice(found[0]).find(v.whole ? v.whole->what : v.real->what));
-            storeBagLine(v.section, v.key, text(min));
+            const std::string notice = outOfRangeNotice(found[0]);
+            EXPECT_NE(std::string::npos, notice.find(whole ? v.whole->what : v.real->what)) << notice;
+            EXPECT_NE(std::string::npos, notice.find(v.rangeWords)) << notice;
+            v.store(text(hasMin ? min : max));
         }
     }
+}
+
+// A value with decimals stored as a text that is no number ("nan") is outside every range: it is taken as the
+// page's least value, never kept as not-a-number.
+TEST_F(StoredRangesTest, AStoredValueThatIsNoNumberIsTakenAsItsPagesLeast)
+{
+    storeArcDetection("nan");
+    putInt(section(DEEMBED_LIST_SECTION), "NumSegments", 1);
+    putText(section(DEEMBED_LIST_SECTION), "Seg1.Name", "Cable");
+    putText(section(DEEMBED_LIST_SECTION), "Seg1.Len", "nan");
+    ConfigRecord arcRecord;
+    ArcCfgObj arc;
+    arcRecord.load(arc);
+    EXPECT_EQ(2.0f, arc.getMinADCLevel());
+    DeeSegmentList list;
+    list.load();
+    ASSERT_EQ(1, list.getCount());
+    EXPECT_EQ(1e-6f, list.get(0)->getParams()->Len);
+    for (const Persistent* p_record : std::initializer_list<const Persistent*>{&arcRecord, &list}) {
+        ASSERT_EQ(1u, p_record->getOutOfRange().size());
+        EXPECT_NE(std::string::npos, outOfRangeNotice(p_record->getOutOfRange()[0]).find("(nan)"));
+    }
+}
+
+// The de-embedding page takes ten segments of the user's: a stored list of more is taken as its first ten
+// (the probe's segments kept), told once, and a setup holding it is refused with the page's warning.
+TEST_F(StoredRangesTest, AStoredDeembeddingListOfMoreThanTenUserSegmentsKeepsTheFirstTen)
+{
+    const std::string list = section(DEEMBED_LIST_SECTION);
+    putInt(list, "NumSegments", 13);
+    for (int n = 1; n <= 13; ++n) {
+        const std::string seg = "Seg" + std::to_string(n);
+        putText(list, seg + ".Name", n == 2 ? "Probe Seg 1" : "Cable " + std::to_string(n));
+        putInt(list, seg + ".IsProbe", n == 2 ? 1 : 0);
+        putText(list, seg + ".Len", std::to_string(n) + ".000000");
+    }
+    DeeSegmentList loaded;
+    loaded.load();
+    ASSERT_EQ(11, loaded.getCount());
+    EXPECT_EQ(1, loaded.getProbeCount());
+    EXPECT_EQ("Cable 11", loaded.get(10)->getName());
+    EXPECT_FLOAT_EQ(11.0f, loaded.get(10)->getParams()->Len);
+    ASSERT_EQ(1u, loaded.getOutOfRange().size());
+    EXPECT_EQ(
+        "The stored setting \"number of user-defined segments\" of the De-embedding page (12) is outside "
+        "the range the page accepts (0 to 10); 10 is used.",
+        outOfRangeNotice(loaded.getOutOfRange()[0]));
+    EXPECT_EQ("The setup was not recalled: Segment list full. You can add up to 10 user-defined segments.",
+              recall(dir_.file("setup.reg")));
 }
 
 // A value the store holds outside the range of its page is loaded as the page's nearest bound, and the record

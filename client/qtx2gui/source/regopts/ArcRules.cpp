@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "qtx/source/ArcCfgObj.h"
 #include "qtx2gui/qtxcomm/StringUtil.h"
 
 namespace arcpage {
@@ -63,47 +62,57 @@ std::string limitTimeText(int64_t ns)
     return text + " " + UNIT_NAMES[unit] + " ";
 }
 
-std::string periodRefusal(int refFreqIndex, int64_t periodNs)
+namespace {
+std::string periodWarning(const ValueRange& range, int64_t)
 {
-    const int64_t minP = minPeriodNs(refFreqHz(refFreqIndex));
-    if (periodNs >= minP && periodNs <= MAX_PERIOD_NS)
-        return {};
-    return "The sample rate must be between " + limitTimeText(minP) + " and " + limitTimeText(MAX_PERIOD_NS) +
+    return "The sample rate must be between " + limitTimeText(range.min) + " and " +
+           limitTimeText(range.max) + ".";
+}
+
+std::string windowWarning(const ValueRange& range, int64_t)
+{
+    return "The arc length must be between " + limitTimeText(range.min) + " and " + limitTimeText(range.max) +
            ".";
 }
 
-std::string windowRefusal(int64_t periodNs, int64_t windowNs)
+std::string minAdcWarning(const RealRange& range, double)
 {
-    const int64_t minW = minWindowNs(periodNs);
-    const int64_t maxW = maxWindowNs(periodNs);
-    if (windowNs >= minW && windowNs <= maxW)
-        return {};
-    return "The arc length must be between " + limitTimeText(minW) + " and " + limitTimeText(maxW) + ".";
-}
-
-std::string minAdcRefusal(double percent)
-{
-    if (percent >= MIN_ADC_LEVEL && percent <= MAX_ADC_LEVEL)
-        return {};
     char text[300];
     std::snprintf(text, sizeof(text),
                   "The minimum ADC level defines the noise threshold for transient detection.\r\nIt must be "
                   "between %d%c and %d%c for transient detection to work properly.",
-                  static_cast<int>(MIN_ADC_LEVEL), '%', static_cast<int>(MAX_ADC_LEVEL), '%');
+                  static_cast<int>(range.min), '%', static_cast<int>(range.max), '%');
     return text;
 }
-}  // namespace arcpage
 
-std::string arcRefusal(ArcCfgObj& cfg)
+constexpr const char* PAGE = "Transient Detection";
+}  // namespace
+
+ValueRange periodRange(int refFreqIndex)
 {
-    using namespace arcpage;
-    ArcCfgAttr attr;
-    cfg.getAttr(attr);
-    if ((attr.flags & ARC_FLAG_ENABLED) == 0)
-        return {};
-    if (std::string text = periodRefusal(attr.refFreqIndex, attr.peakSample); !text.empty())
-        return text;
-    if (std::string text = windowRefusal(attr.peakSample, attr.window); !text.empty())
-        return text;
-    return minAdcRefusal(attr.minADCLevel);
+    return {PAGE, "sample period in ns", minPeriodNs(refFreqHz(refFreqIndex)), MAX_PERIOD_NS, periodWarning};
 }
+
+ValueRange windowRange(int64_t periodNs)
+{
+    return {PAGE, "arc length in ns", minWindowNs(periodNs), maxWindowNs(periodNs), windowWarning};
+}
+
+const RealRange MIN_ADC_LEVEL{PAGE, "minimum ADC level in percent", MIN_ADC_LEVEL_PERCENT,
+                              MAX_ADC_LEVEL_PERCENT, minAdcWarning};
+
+std::string periodRefusal(int refFreqIndex, int64_t periodNs)
+{
+    return periodRange(refFreqIndex).refusal(periodNs);
+}
+
+std::string windowRefusal(int64_t periodNs, int64_t windowNs)
+{
+    return windowRange(periodNs).refusal(windowNs);
+}
+
+std::string minAdcRefusal(double percent)
+{
+    return MIN_ADC_LEVEL.refusal(percent);
+}
+}  // namespace arcpage

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "qtx2gui/source/regopts/ValueRange.h"
+
 class ArcCfgObj;
 
 // The rules of the transient detection page over the arc configuration, with the page's warnings. The page
@@ -16,8 +18,8 @@ namespace arcpage {
 constexpr int NUM_REF_FREQS = 7;
 constexpr int64_t MAX_PERIOD_NS = 500000;
 constexpr int64_t MAX_WINDOW_NS = 1000000000;
-constexpr double MIN_ADC_LEVEL = 2.0;
-constexpr double MAX_ADC_LEVEL = 12.0;
+constexpr double MIN_ADC_LEVEL_PERCENT = 2.0;
+constexpr double MAX_ADC_LEVEL_PERCENT = 12.0;
 enum TimeUnit { e_ns = 0, e_us = 1, e_ms = 2 };
 
 // The lowest frequency of a selection, 300000 Hz for an index outside the seven entries.
@@ -33,13 +35,15 @@ const char* unitName(int unit);
 // "%d ns ", "%s us ", "%s ms " as the limit texts write a time.
 std::string limitTimeText(int64_t ns);
 
-// Each rule's warning, empty when the value is taken: the sample period for the lowest frequency of the
-// selection, the arc length for the sample period, the minimum ADC level (percent of full scale).
+// The page's ranges, each with its warning: the sample period ("Arc.PeakSample", ns) for the lowest
+// frequency of the selection, the arc length ("Arc.Window", ns) for the sample period, the minimum ADC level
+// ("Arc.MinADCLevel", percent of full scale). The page checks them only with detection on.
+ValueRange periodRange(int refFreqIndex);
+ValueRange windowRange(int64_t periodNs);
+extern const RealRange MIN_ADC_LEVEL;
+
+// Each rule's warning, empty when the value is taken.
 std::string periodRefusal(int refFreqIndex, int64_t periodNs);
 std::string windowRefusal(int64_t periodNs, int64_t windowNs);
 std::string minAdcRefusal(double percent);
 }  // namespace arcpage
-
-// The first rule the stored configuration breaks, in the page's order, and its warning; empty when taken.
-// A configuration with detection off is taken whatever its values.
-std::string arcRefusal(ArcCfgObj& cfg);

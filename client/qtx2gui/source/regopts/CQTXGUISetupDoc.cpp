@@ -1,6 +1,5 @@
 #include "qtx2gui/source/regopts/CQTXGUISetupDoc.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -14,7 +13,8 @@
 #include "qtx/source/StdCfgObj.h"
 #include "qtx2gui/platform/registry/AppProfile.h"
 #include "qtx2gui/platform/registry/RegistryStore.h"
-#include "qtx2gui/source/regopts/ArcRules.h"
+#include "qtx2gui/qtxcomm/DeeSegmentList.h"
+#include "qtx2gui/source/regopts/ConfigRecord.h"
 #include "qtx2gui/source/regopts/FreeRunOpts.h"
 #include "qtx2gui/source/regopts/GraphOpts.h"
 #include "qtx2gui/source/regopts/GraphRules.h"
@@ -154,22 +154,25 @@ std::string CQTXGUISetupDoc::refusalOf(const std::string& path, const SetupLimit
         if (std::string text = outOfRange(*p_record); !text.empty())
             return text;
     AvgExObj avgEx;
-    loadRecord(AVG_EX_SECTION, avgEx);
-    if (std::string text = avgWindowRefusal(avgEx.getMode(), avgEx.getWinSize()); !text.empty())
-        return prefix + text;
+    ConfigRecord avgExRecord;
+    avgExRecord.load(avgEx);
+    if (std::string text = outOfRange(avgExRecord); !text.empty())
+        return text;
+    DeeSegmentList deembed;
+    deembed.load();
+    if (std::string text = outOfRange(deembed); !text.empty())
+        return text;
     TriggerOpts trigger;
     trigger.load();
     if (std::string text = outOfRange(trigger); !text.empty())
         return text;
     if (std::string text = stepListRefusal(trigger.getStoredSteps()); !text.empty())
         return prefix + text;
-    // The trigger page shows the maximum time to collect as a whole number of seconds.
-    if (std::string text = autoResetRefusal(
-            trigger.isAutoResetTrigger(), static_cast<int64_t>(std::min(trigger.getAboveThreshSec(), 1e18)));
-        !text.empty())
-        return prefix + text;
     StdCfgObj tracking;
-    loadRecord(STD_CFG_SECTION, tracking);
+    ConfigRecord trackingRecord;
+    trackingRecord.load(tracking);
+    if (std::string text = outOfRange(trackingRecord); !text.empty())
+        return text;
     const FundamentalsCheck fundamentals = checkFundamentals(
         *tracking.attr(), limits.tracking.minHz, limits.tracking.maxHz, limits.tracking.maxComponents);
     if (fundamentals.code != 0)
@@ -185,9 +188,10 @@ std::string CQTXGUISetupDoc::refusalOf(const std::string& path, const SetupLimit
         !text.empty())
         return prefix + text;
     ArcCfgObj arc;
-    loadRecord(ARC_CFG_SECTION, arc);
-    if (std::string text = arcRefusal(arc); !text.empty())
-        return prefix + text;
+    ConfigRecord arcRecord;
+    arcRecord.load(arc);
+    if (std::string text = outOfRange(arcRecord); !text.empty())
+        return text;
     TdCfgOpts td;
     td.load();
     if (std::string text = outOfRange(td); !text.empty())

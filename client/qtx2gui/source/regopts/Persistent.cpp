@@ -234,23 +234,30 @@ int64_t Persistent::holdInRange(const char* key, int64_t value, const ValueRange
 {
     if (range.holds(value))
         return value;
-    const int64_t taken = range.nearest(value);
-    outOfRange_.push_back(OutOfRange{&range, section_, key, value, taken});
-    return taken;
+    OutOfRange& found = noteOutOfRange(key);
+    found.range = range;
+    found.stored = value;
+    found.taken = range.nearest(value);
+    return found.taken;
 }
 
 double Persistent::holdInRange(const char* key, double value, const RealRange& range)
 {
     if (range.holds(value))
         return value;
-    OutOfRange found;
-    found.section = section_;
-    found.key = key;
-    found.realRange = &range;
+    OutOfRange& found = noteOutOfRange(key);
+    found.realRange = range;
     found.storedReal = value;
     found.takenReal = range.nearest(value);
-    outOfRange_.push_back(found);
     return found.takenReal;
+}
+
+OutOfRange& Persistent::noteOutOfRange(const char* key)
+{
+    OutOfRange& found = outOfRange_.emplace_back();
+    found.section = section_;
+    found.key = key;
+    return found;
 }
 
 bool Persistent::writeProfileInt(const char* key, int value)

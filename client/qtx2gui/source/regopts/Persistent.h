@@ -157,6 +157,8 @@ private:
     bool findValue(const char* key, RegValue& out);
     const Snapshot& snapshotOf(const std::string& section);
     bool putValue(const char* key, RegValue value);
+    // A new finding of the key in this record's section, its value and range for the caller to fill in.
+    OutOfRange& noteOutOfRange(const char* key);
     bool flushWrites();
 
     std::string section_;

@@ -7,14 +7,72 @@
 #include "qtx/source/StdCfgTones.h"
 #include "qtx2gui/source/regopts/TriggerOpts.h"
 
-std::string avgWindowRefusal(int mode, int64_t winSize)
+namespace {
+// A page's warning that names the upper bound of its range in its "%d".
+std::string namingMax(const char* format, const ValueRange& range)
 {
-    if (mode != 1 || winSize <= AVG_MAX_FIXED_WINDOW)
-        return {};
-    char text[128];
-    std::snprintf(text, sizeof(text), "The maximum window size is limited to %d.", AVG_MAX_FIXED_WINDOW);
+    char text[160];
+    std::snprintf(text, sizeof(text), format, static_cast<int>(range.max));
     return text;
 }
+
+std::string fixedWindowWarning(const ValueRange& range, int64_t)
+{
+    return namingMax("The maximum window size is limited to %d.", range);
+}
+
+std::string autoResetWarning(const RealRange&, double)
+{
+    return "Require minimum 2 sec under reset continuous trigger time!";
+}
+
+std::string segmentsFullWarning(const ValueRange& range, int64_t)
+{
+    return namingMax("Segment list full. You can add up to %d user-defined segments.", range);
+}
+
+std::string lengthWarning(const RealRange&, double)
+{
+    return "Invalid segment length.";
+}
+
+std::string z0Warning(const RealRange&, double)
+{
+    return "Invalid segment impedance.";
+}
+
+std::string vpWarning(const RealRange&, double)
+{
+    return "Invalid segment velocity.";
+}
+
+// The least value the de-embedding fields take (six decimals), as the float a segment keeps it in.
+constexpr double DEEMBED_LEAST = static_cast<double>(1e-6f);
+}  // namespace
+
+const ValueRange AVG_FIXED_WINDOW{"Averaging", "fixed window size", INT64_MIN, AVG_MAX_FIXED_WINDOW,
+                                  fixedWindowWarning};
+
+std::string avgWindowRefusal(int mode, int64_t winSize)
+{
+    return mode == AVG_MODE_FIXED ? AVG_FIXED_WINDOW.refusal(winSize) : std::string();
+}
+
+const RealRange AUTO_RESET_TIME{"Trigger", "maximum time to collect in seconds", TRIGGER_MIN_AUTO_RESET_SEC,
+                                REAL_NO_MAX, autoResetWarning};
+
+std::string autoResetRefusal(bool autoReset, double aboveThreshSec)
+{
+    return autoReset ? AUTO_RESET_TIME.refusal(aboveThreshSec) : std::string();
+}
+
+const ValueRange DEEMBED_USER_SEGMENTS{"De-embedding", "number of user-defined segments", 0,
+                                       DEEMBED_MAX_USER_SEGMENTS, segmentsFullWarning};
+const RealRange DEEMBED_LENGTH{"De-embedding", "segment length in cm", DEEMBED_LEAST, REAL_NO_MAX,
+                               lengthWarning};
+const RealRange DEEMBED_Z0{"De-embedding", "segment impedance in ohms", DEEMBED_LEAST, REAL_NO_MAX,
+                           z0Warning};
+const RealRange DEEMBED_VP{"De-embedding", "segment velocity factor", DEEMBED_LEAST, REAL_NO_MAX, vpWarning};
 
 std::string stepListRefusal(const std::string& text)
 {
@@ -92,13 +150,6 @@ std::string displayRateRefusal(int rateMs, int minRateMs)
                   "Display Data Rate (%d) is lower the the minimun display data rate(%d).\n", rateMs,
                   minRateMs);
     return text;
-}
-
-std::string autoResetRefusal(bool autoReset, int64_t aboveThreshSec)
-{
-    if (!autoReset || aboveThreshSec >= TRIGGER_MIN_AUTO_RESET_SEC)
-        return {};
-    return "Require minimum 2 sec under reset continuous trigger time!";
 }
 
 namespace {

@@ -11,19 +11,34 @@
 // stores, through the same functions.
 
 // The averaging page's record (an AvgExObj) is the section "AvgEx"; a fixed (simple) window (mode 1) of more
-// than 16 samples is refused.
+// than 16 samples is refused ("AvgEx.WinSize" in mode 1; the page bounds it from above only).
 constexpr const char* AVG_EX_SECTION = "AvgEx";
 constexpr int AVG_MAX_FIXED_WINDOW = 16;
+constexpr int AVG_MODE_FIXED = 1;
+extern const ValueRange AVG_FIXED_WINDOW;
 std::string avgWindowRefusal(int mode, int64_t winSize);
 
-// The trigger page: with the auto-reset of a continuous trigger, a maximum time to collect (whole seconds) of
-// at least 2; at most 500 datasets kept from before the event.
+// The trigger page: with the auto-reset of a continuous trigger, a maximum time to collect ("AboveThreshSec",
+// seconds) of at least 2 (the page bounds it from below only); at most 500 datasets kept from before the
+// event.
 constexpr int TRIGGER_MIN_AUTO_RESET_SEC = 2;
 constexpr int TRIGGER_MAX_PRE_TRIGGER = 500;
-std::string autoResetRefusal(bool autoReset, int64_t aboveThreshSec);
+extern const RealRange AUTO_RESET_TIME;
+std::string autoResetRefusal(bool autoReset, double aboveThreshSec);
 // "Pre-trigger datasets" of the trigger page ("PreTrigWin"): 0 to 500.
 extern const ValueRange PRE_TRIGGER_DATASETS;
 std::string preTriggerRefusal(int64_t datasets);
+
+// The de-embedding page (its list in the section "DeeSegList", the user's segments also in the tracking
+// configuration): at most 10 user segments, and a segment's length (cm), impedance (ohms) and velocity factor
+// above 0. The page's fields take no less than 0.000001 (six decimals) and bound none of the three from
+// above; a value that is not a finite float is refused.
+constexpr const char* DEEMBED_LIST_SECTION = "DeeSegList";
+constexpr int DEEMBED_MAX_USER_SEGMENTS = 10;
+extern const ValueRange DEEMBED_USER_SEGMENTS;
+extern const RealRange DEEMBED_LENGTH;
+extern const RealRange DEEMBED_Z0;
+extern const RealRange DEEMBED_VP;
 
 // The trigger tool page: a step list that parseStepList does not take.
 std::string stepListRefusal(const std::string& text);

@@ -168,6 +168,9 @@ void TriggerOpts::load()
         BelowThreshSec_ = DEFAULT_BELOW_THRESH_SEC;
     }
     ScanOpts::load();
+    if (isAutoResetTrigger()) {
+        AboveThreshSec_ = holdInRange("AboveThreshSec", AboveThreshSec_, AUTO_RESET_TIME);
+    }
 }
 
 bool TriggerOpts::save()

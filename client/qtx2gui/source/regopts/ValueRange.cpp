@@ -16,26 +16,37 @@ std::string realText(double value)
 
 std::string storedText(const OutOfRange& found)
 {
-    return found.range != nullptr ? std::to_string(found.stored) : realText(found.storedReal);
+    return found.range ? std::to_string(found.stored) : realText(found.storedReal);
+}
+
+// "2 to 20000", or "at least 2" / "at most 16" for a range bounded on one side.
+std::string rangeText(const OutOfRange& found)
+{
+    const bool noMin = found.range ? found.range->min == INT64_MIN : found.realRange->min <= -REAL_NO_MAX;
+    const bool noMax = found.range ? found.range->max == INT64_MAX : found.realRange->max >= REAL_NO_MAX;
+    const std::string min = found.range ? std::to_string(found.range->min) : realText(found.realRange->min);
+    const std::string max = found.range ? std::to_string(found.range->max) : realText(found.realRange->max);
+    if (noMax)
+        return "at least " + min;
+    if (noMin)
+        return "at most " + max;
+    return min + " to " + max;
 }
 }  // namespace
 
 std::string outOfRangeNotice(const OutOfRange& found)
 {
-    const bool whole = found.range != nullptr;
+    const bool whole = found.range.has_value();
     const char* what = whole ? found.range->what : found.realRange->what;
     const char* page = whole ? found.range->page : found.realRange->page;
-    const std::string min = whole ? std::to_string(found.range->min) : realText(found.realRange->min);
-    const std::string max = whole ? std::to_string(found.range->max) : realText(found.realRange->max);
     const std::string taken = whole ? std::to_string(found.taken) : realText(found.takenReal);
     return "The stored setting \"" + std::string(what) + "\" of the " + page + " page (" + storedText(found) +
-           ") is outside the range the page accepts (" + min + " to " + max + "); " + taken + " is used.";
+           ") is outside the range the page accepts (" + rangeText(found) + "); " + taken + " is used.";
 }
 
 std::string pageRefusal(const OutOfRange& found)
 {
-    return found.range != nullptr ? found.range->refusal(found.stored)
-                                  : found.realRange->refusal(found.storedReal);
+    return found.range ? found.range->refusal(found.stored) : found.realRange->refusal(found.storedReal);
 }
 
 std::string betweenWarning(const ValueRange& range, int64_t value)

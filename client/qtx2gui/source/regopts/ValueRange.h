@@ -1,12 +1,16 @@
 #pragma once
 
+#include <cfloat>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // The range an option page accepts for one value it stores, and the page's warning for a value outside.
 // The page checks what the user typed with it, a setup about to be recalled checks what the setup stores (a
 // value outside refuses the setup whole, with the warning), and a record loaded from the store takes the
 // nearest bound for a value outside, so that nothing sized by the value grows beyond what the page allows.
+// A page that bounds a value on one side only leaves the other at the end of the type: INT64_MIN or
+// INT64_MAX, or REAL_NO_MAX for a value with decimals.
 struct ValueRange {
     const char* page;  // the page's caption
     const char* what;  // the value, as the page labels it
@@ -21,7 +25,12 @@ struct ValueRange {
     std::string refusal(int64_t value) const { return holds(value) ? std::string() : warning(*this, value); }
 };
 
-// The same for a value the page takes with decimals.
+// The upper end of a value with decimals that its page bounds from below only: the largest a float holds
+// (such values are kept in floats, or are times that no run reaches), so that no value held is infinite.
+inline constexpr double REAL_NO_MAX = FLT_MAX;
+
+// The same for a value the page takes with decimals. A value that is not a number is outside, and taken as
+// the lower bound.
 struct RealRange {
     const char* page;
     const char* what;
@@ -30,7 +39,7 @@ struct RealRange {
     std::string (*warning)(const RealRange& range, double value);
 
     bool holds(double value) const { return value >= min && value <= max; }
-    double nearest(double value) const { return value < min ? min : value > max ? max : value; }
+    double nearest(double value) const { return !(value >= min) ? min : value > max ? max : value; }
     std::string refusal(double value) const { return holds(value) ? std::string() : warning(*this, value); }
 };
 
@@ -38,15 +47,16 @@ struct RealRange {
 // and <max>."
 std::string betweenWarning(const ValueRange& range, int64_t value);
 
-// A value a record's load found outside its range, with the bound it took instead.
+// A value a record's load found outside its range, with the range (some depend on other values: the arc
+// length's on the sample period) and the bound it took instead.
 // A value with decimals has realRange set instead of range, and its values in storedReal and takenReal.
 struct OutOfRange {
-    const ValueRange* range = nullptr;
+    std::optional<ValueRange> range;
     std::string section;
     std::string key;
     int64_t stored = 0;
     int64_t taken = 0;
-    const RealRange* realRange = nullptr;
+    std::optional<RealRange> realRange;
     double storedReal = 0;
     double takenReal = 0;
 };

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "common/sys/Trace.h"
+#include "marncomm/source/MCTypes.h"
 #include "qtx2gui/platform/window/CDocTemplate.h"
 #include "qtx2gui/platform/window/CMenu.h"
 #include "qtx2gui/platform/window/CWinApp.h"
@@ -564,9 +565,13 @@ void CMainFrame::registerHandlers()
         return 1;
     });
     onMessage(UWM_COMM_ERROR, [this](WPARAM, LPARAM lParam) -> LRESULT {
-        std::string text = LoadStringOr(IDS_COMM_ERROR, "Communication error!");
-        if (lParam != 1) {
-            const std::string cause = StringUtil::errorCodeToString(static_cast<int>(lParam));
+        // The code is the receiver's answer to the scan's request: a refusal, told as the receiver's with
+        // its cause, not as a fault of the link (which the scanner reports as a lost connection).
+        const int code = static_cast<int>(lParam);
+        std::string text = code == e_mcerrSuccess ? LoadStringOr(IDS_COMM_ERROR, "Communication error!")
+                                                  : std::string(RECEIVER_REFUSED_TEXT);
+        if (code != e_mcerrSuccess) {
+            const std::string cause = StringUtil::errorCodeToString(code);
             if (!cause.empty())
                 text += "\r\n" + cause;
         }

@@ -27,6 +27,8 @@ public:
     static constexpr int INITIAL_INTERVAL = 5000;
     static constexpr const char* MAX_INSTANCE_TEXT = "Max Instance is reached, exiting...";
     static constexpr const char* CONNECT_ERROR = "Unable to connect to the QTX2!";
+    // A scan's request that the receiver refused (UWM_COMM_ERROR), followed by the receiver's cause.
+    static constexpr const char* RECEIVER_REFUSED_TEXT = "The QTX2 refused the request.";
 
     // Takes the instance slot; with all slots held it shows MAX_INSTANCE_TEXT and exits with code 1.
     CMainFrame();

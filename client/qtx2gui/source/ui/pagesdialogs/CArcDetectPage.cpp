@@ -7,6 +7,7 @@
 #include "qtx2gui/platform/window/DialogTemplate.h"
 #include "qtx2gui/platform/window/StringTable.h"
 #include "qtx2gui/qtxcomm/StringUtil.h"
+#include "qtx2gui/source/regopts/ConfigRecord.h"
 #include "qtx2gui/source/regopts/Persistent.h"
 #include "qtx2gui/source/ui/pagesdialogs/PageMessages.h"
 #include "qtx2gui/source/xfolderdlg/CXFolderDialog.h"
@@ -137,9 +138,9 @@ void CArcDetectPage::DoDataExchange(CDataExchange* dx)
 
 void CArcDetectPage::loadArcCfg()
 {
-    Persistent store;
-    store.loadProperties(ARC_CFG_SECTION);
-    arcCfg_.fromProps(store.getProperties());
+    ConfigRecord record;
+    record.load(arcCfg_);
+    tellOutOfRange(record);
 }
 
 int64_t CArcDetectPage::enteredPeriod() const

@@ -10,7 +10,9 @@
 #include "qtx2gui/platform/window/DialogTemplate.h"
 #include "qtx2gui/platform/window/MessageBox.h"
 #include "qtx2gui/qtxcomm/StringUtil.h"
+#include "qtx2gui/source/regopts/ConfigRecord.h"
 #include "qtx2gui/source/regopts/Persistent.h"
+#include "qtx2gui/source/ui/pagesdialogs/PageMessages.h"
 #include "qtx2gui/source/ui/pagesdialogs/StdTrackingStrings.h"
 #include "ui_AvgPage.h"
 
@@ -51,9 +53,9 @@ CAvgPage::CAvgPage(StdCfgObj* cfg) : CStdCfgPage(cfg, IDD, 0)
 void CAvgPage::reload()
 {
     try {
-        Persistent store;
-        store.loadProperties(SECTION);
-        avgEx_.fromProps(store.getProperties());
+        ConfigRecord record;
+        record.load(avgEx_);
+        tellOutOfRange(record);
     } catch (const std::exception&) {
         // A damaged section leaves the record as it was.
     }

@@ -12,7 +12,9 @@
 #include "qtx2gui/platform/window/MessageBox.h"
 #include "qtx2gui/qtxcomm/QTXMngr.h"
 #include "qtx2gui/qtxcomm/StringUtil.h"
+#include "qtx2gui/source/regopts/TrackingRules.h"
 #include "qtx2gui/source/ui/pagesdialogs/DeembedConversions.h"
+#include "qtx2gui/source/ui/pagesdialogs/PageMessages.h"
 #include "qtx2gui/source/ui/pagesdialogs/StdTrackingStrings.h"
 #include "ui_DeembedPage.h"
 
@@ -44,7 +46,7 @@ enum : int {
 };
 enum { e_entryLC = 0, e_entryZ0 = 1 };
 enum { e_velVp = 0, e_velEr = 1 };
-constexpr const char* SECTION = "DeeSegList";
+constexpr const char* SECTION = DEEMBED_LIST_SECTION;
 
 void fill(CComboBox* combo, std::initializer_list<const char*> texts, int select)
 {
@@ -80,6 +82,7 @@ std::string CDeembedPage::segmentLine(const DeeSegment& seg)
 void CDeembedPage::reload()
 {
     registryList_.load();
+    tellOutOfRange(registryList_);
     syncProbe(registryList_);
 }
 
@@ -235,21 +238,21 @@ std::string CDeembedPage::unusedName()
 
 bool CDeembedPage::readInto(DeeSegment& seg, const std::string& name)
 {
-    auto refuse = [this](const char* text, int focus) {
+    auto refuse = [this](const std::string& text, int focus) {
         MessageBox(text, std::string(), MB_OK | MB_ICONWARNING);
         GetDlgItem(focus)->SetFocus();
         return false;
     };
     const double len = std::fabs(value(IDC_LENGTH));
-    if (len == 0.0)
-        return refuse("Invalid segment length.", IDC_LENGTH);
+    if (const std::string refusal = DEEMBED_LENGTH.refusal(len); !refusal.empty())
+        return refuse(refusal, IDC_LENGTH);
     const double vp =
         selection(IDC_V_ENTRY) == e_velEr ? deembed::vpFromEr(value(IDC_VELOCITY)) : value(IDC_VELOCITY);
     const double z0 = fieldZ0();
-    if (!(z0 > 0.0) || !std::isfinite(z0))
-        return refuse("Invalid segment impedance.", IDC_A);
-    if (!(vp > 0.0) || !std::isfinite(vp))
-        return refuse("Invalid segment velocity.", IDC_VELOCITY);
+    if (const std::string refusal = DEEMBED_Z0.refusal(z0); !refusal.empty())
+        return refuse(refusal, IDC_A);
+    if (const std::string refusal = DEEMBED_VP.refusal(vp); !refusal.empty())
+        return refuse(refusal, IDC_VELOCITY);
     seg.setName(name);
     DeeSegParams* p = seg.getParams();
     p->Len = static_cast<float>(len);
@@ -281,11 +284,8 @@ void CDeembedPage::addOrUpdate()
             return;
         }
     }
-    if (userCount() >= MAX_USER_SEGMENTS) {
-        char text[128];
-        std::snprintf(text, sizeof(text), "Segment list full. You can add up to %d user-defined segments.",
-                      MAX_USER_SEGMENTS);
-        MessageBox(text, std::string(), MB_OK | MB_ICONWARNING);
+    if (const std::string refusal = DEEMBED_USER_SEGMENTS.refusal(userCount() + 1); !refusal.empty()) {
+        MessageBox(refusal, std::string(), MB_OK | MB_ICONWARNING);
         return;
     }
     if (name.empty())

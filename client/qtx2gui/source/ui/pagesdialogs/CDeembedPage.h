@@ -3,6 +3,7 @@
 #include <string>
 
 #include "qtx2gui/qtxcomm/DeeSegmentList.h"
+#include "qtx2gui/source/regopts/TrackingRules.h"
 #include "qtx2gui/source/ui/pagesdialogs/CAlphanumericEdit.h"
 #include "qtx2gui/source/ui/pagesdialogs/CNumericEdit.h"
 #include "qtx2gui/source/ui/pagesdialogs/CStdCfgPage.h"
@@ -14,7 +15,7 @@
 class CDeembedPage : public CStdCfgPage {
 public:
     static constexpr UINT IDD = 150;
-    static constexpr int MAX_USER_SEGMENTS = 10;
+    static constexpr int MAX_USER_SEGMENTS = DEEMBED_MAX_USER_SEGMENTS;
 
     explicit CDeembedPage(StdCfgObj* cfg = nullptr);
 

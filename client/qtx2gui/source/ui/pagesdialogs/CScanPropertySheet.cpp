@@ -4,12 +4,14 @@
 
 #include "qtx2gui/platform/window/MessageBox.h"
 #include "qtx2gui/qtxcomm/QTXMngr.h"
+#include "qtx2gui/source/regopts/ConfigRecord.h"
 #include "qtx2gui/source/regopts/Persistent.h"
 #include "qtx2gui/source/ui/pagesdialogs/CAvgPage.h"
 #include "qtx2gui/source/ui/pagesdialogs/CDeembedPage.h"
 #include "qtx2gui/source/ui/pagesdialogs/CFreeRunPage.h"
 #include "qtx2gui/source/ui/pagesdialogs/CStdFreqPage.h"
 #include "qtx2gui/source/ui/pagesdialogs/CTriggerPage.h"
+#include "qtx2gui/source/ui/pagesdialogs/PageMessages.h"
 #include "qtx2gui/source/ui/pagesdialogs/StdTrackingStrings.h"
 
 namespace {
@@ -110,9 +112,9 @@ bool CScanPropertySheet::save()
 void CScanPropertySheet::load()
 {
     try {
-        Persistent store;
-        store.loadProperties(SECTION);
-        savedCfg_.fromProps(store.getProperties());
+        ConfigRecord record;
+        record.load(savedCfg_);
+        tellOutOfRange(record);
     } catch (const std::exception&) {
         // A damaged section leaves the configuration as it was.
     }

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+
+#include "qtx2gui/source/regopts/Persistent.h"
+
+class ArcCfgObj;
+class AvgExObj;
+class StdCfgObj;
+
+// A configuration object kept as a property bag in a section of its own, read with the ranges of the page
+// that edits it held: a stored value outside is taken as the nearest bound and noted (getOutOfRange), as the
+// option records do with their values. Each load starts from an empty bag.
+class ConfigRecord : public Persistent {
+public:
+    // "AvgEx": a fixed window of more than 16 samples.
+    void load(AvgExObj& cfg);
+    // "ArcCfg" (a GUIArcCfgObj reads its own settings too). With detection on, as the page checks them: the
+    // sample period for the lowest frequency, then the arc length for that period, then the minimum ADC level.
+    void load(ArcCfgObj& cfg);
+    // "StdCfg", and of its de-embedding: at most 10 segments, and each one's length, impedance and velocity
+    // factor.
+    void load(StdCfgObj& cfg);
+
+private:
+    // The bag of the section, read afresh.
+    Properties* readBag(const char* section);
+    // The stored text of the bag's key read as a whole number; `value` when the bag holds no such key.
+    int64_t storedInt(const char* key, int64_t value);
+};

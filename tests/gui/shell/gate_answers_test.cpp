@@ -15,15 +15,19 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "qtx/source/StdDataset.h"
+#include "qtx2gui/platform/registry/AppProfile.h"
+#include "qtx2gui/platform/registry/RegistryStore.h"
 #include "qtx2gui/platform/window/CFileDialog.h"
 #include "qtx2gui/qtxcomm/QTXMngr.h"
 #include "qtx2gui/source/datasets/StdDocContents.h"
+#include "qtx2gui/source/regopts/Persistent.h"
 #include "qtx2gui/source/regopts/TriggerOpts.h"
 #include "qtx2gui/source/ui/CaptureNotices.h"
 #include "qtx2gui/source/ui/LossLedger.h"
@@ -398,6 +402,47 @@ TEST_F(GateAnswersTest, AYesWhoseSaveFailsKeepsTheEventsItHeld)
         EXPECT_EQ(atStop - front, rowsOf(copy))
             << "datasets of the events held for the first Yes are missing";
     }
+}
+
+// A tracking sheet whose pages refuse once its question is answered (their settings cannot be stored) stays
+// open, and closed with Cancel it ends the road its question opened: an event that ends after it clears at its
+// re-arm, told with its count, as any re-arm's does, and is not held for a road that is over.
+TEST_F(GateAnswersTest, ASheetClosedAfterItsPagesRefusedEndsItsRoad)
+{
+    CQTXGUIDoc* p_doc = nullptr;
+    ASSERT_NO_FATAL_FAILURE(startConnected(p_doc));
+    setFileOptions(captures_.path(), false);
+    ASSERT_NO_FATAL_FAILURE(startTrigger(p_doc));
+    ASSERT_NO_FATAL_FAILURE(eventBegins(p_doc, 3));
+    // A registry below a plain file: no setting can be stored there.
+    const std::string blocker = copies_.file("blocker");
+    std::ofstream(blocker) << "x";
+    RegistryStore refusing(blocker + "/registry.reg");
+    AppProfile refusingProfile(refusing);
+    boxes_.requests.clear();
+    boxes_.onShow = [&](const MessageBoxRequest& r) {
+        if (r.text.rfind(SAVE_QUESTION, 0) != 0)
+            return;
+        boxes_.answers.push_front(IDNO);
+        Persistent::setProfile(&refusingProfile);  // the pages store their settings after the answer
+    };
+    applyTrackingSheet(p_doc);
+    Persistent::setProfile(nullptr);
+    boxes_.onShow = nullptr;
+    const std::vector<std::string> shown = boxes_.texts();
+    ASSERT_TRUE(std::any_of(shown.begin(), shown.end(), [](const std::string& t) {
+        return t.rfind("Unable to save the settings", 0) == 0;
+    })) << "the sheet's pages did not refuse";
+    ASSERT_TRUE(p_doc->isScanning()) << "the refused apply stopped the capture";
+    uint64_t front = 0;
+    int pooled = 0;
+    p_doc->getStdContents()->getPoolRange(front, pooled);
+
+    ASSERT_NO_FATAL_FAILURE(eventEnds(p_doc));
+    EXPECT_EQ(0, p_doc->getStdContents()->getNumPooled())
+        << "the ended event is held for a road that is over";
+    EXPECT_EQ(std::to_string(poolEnd(p_doc) - front) + CLEARED_TEXT,
+              shownNotice(QTXMngr::NOTICE_DATA_CLEARED, p_doc));
 }
 
 // File > Save As while the capture re-arms behind its dialog: the event on screen when the dialog opened and

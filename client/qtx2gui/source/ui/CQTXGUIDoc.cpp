@@ -1383,11 +1383,13 @@ void CQTXGUIDoc::runTrkSheet()
             p_page->setEditable(!readOnly);
     }
     p_scanSheet_->SetActivePage(0);
-    // An apply the sheet posted ends the road its question opened. One whose pages refused after the question
-    // leaves its road to the next question, showing or start: no apply but the ones this showing posted can
-    // come before.
+    // An apply the sheet posted ends the road its question opened (OK's comes once the sheet has closed). A
+    // sheet whose pages refused once its question was answered posted none: its road ends as it closes, and
+    // the re-arms it held clear as they would have.
     if (p_scanSheet_->DoModal() == IDOK)
         applyTrkConfig();
+    if (p_scanSheet_->checkedWithoutApply())
+        p_gate_->endRoad();
 }
 
 void CQTXGUIDoc::applyTrkConfig()

@@ -128,6 +128,7 @@ void CScanPropertySheet::load()
 INT_PTR CScanPropertySheet::DoModal()
 {
     workCfg_ = savedCfg_;
+    checkedWithoutApply_ = false;
     for (CMyPropPage* page : p_propPages_) {
         if (page == nullptr)
             continue;
@@ -202,6 +203,7 @@ BOOL CScanPropertySheet::apply()
         }
         if (!applyCheck_())
             return FALSE;
+        checkedWithoutApply_ = true;
     }
     CMyPropPage* freqPage = getPage(e_pageFreq);
     bool changed = false;
@@ -249,5 +251,6 @@ BOOL CScanPropertySheet::apply()
         owner = AfxGetMainWnd();
     if (owner != nullptr)
         owner->PostMessage(WM_COMMAND, ID_SCAN_SHEET_APPLIED, 0);
+    checkedWithoutApply_ = false;
     return TRUE;
 }

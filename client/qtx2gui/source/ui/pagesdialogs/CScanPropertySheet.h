@@ -51,6 +51,9 @@ public:
     // Asked once the modified pages are valid and before an apply stores anything: false (the user kept
     // what the owner holds) leaves the sheet open and everything as it was.
     void setApplyCheck(std::function<bool()> check) { applyCheck_ = std::move(check); }
+    // In the last showing, the apply check passed and no apply was posted after it: the pages refused once
+    // the owner had asked (the owner's road that the check opened gets no apply to end it).
+    bool checkedWithoutApply() const { return checkedWithoutApply_; }
     // After a new connection: the de-embedding page's probe segments follow the connected probe.
     void update();
 
@@ -68,4 +71,5 @@ private:
     StdCfgObj savedCfg_;
     int firstPage_ = 0;
     std::function<bool()> applyCheck_;
+    bool checkedWithoutApply_ = false;
 };

@@ -2157,15 +2157,19 @@ protected:
             if (holds || !(ran || declined))
                 unsettled.insert(static_cast<int>(i));
         }
-        for (const int doc : unsettled)
+        // What an unsettled window's No declined is still its own: what it loses from now on is told.
+        for (const int doc : unsettled) {
             noDocs_.erase(doc);
+            excusedBelow_.erase(doc);
+        }
+        for (const uint32_t id : gateDeclined_) {
+            if (unsettled.count(model_.datasets.at(id).doc))
+                model_.declined.erase(id);
+        }
         for (auto it = noRuns_.begin(); it != noRuns_.end();)
             it = unsettled.count(it->first) ? noRuns_.erase(it) : std::next(it);
         if (!gateCancelled_)
             return;
-        for (const uint32_t id : gateDeclined_)
-            model_.declined.erase(id);
-        excusedBelow_.clear();
         for (size_t i = 0; i < sims_.size() && i < before.scanning.size(); ++i) {
             if (before.scanning[i] && !sims_[i]->p_doc->isScanning())
                 stepViolations_.push_back({"a Cancel at a gate of several windows stopped a capture",

@@ -311,6 +311,52 @@ TEST_F(GateAnswersTest, CancelLetsTheHeldReArmsClearAsTheyWouldHave)
         << "the event under way is not the one pooled";
 }
 
+// File > Save As while the capture re-arms behind its dialog: the event on screen when the dialog opened and
+// every event that ended while it was open are in the file chosen, nothing told as cleared; a dialog cancelled
+// lets the re-arms clear them as they would have, told with their count.
+TEST_F(GateAnswersTest, SaveAsKeepsTheEventsThatEndWhileItsDialogIsOpen)
+{
+    CQTXGUIDoc* p_doc = nullptr;
+    ASSERT_NO_FATAL_FAILURE(startConnected(p_doc));
+    setFileOptions(captures_.path(), false);
+    ASSERT_NO_FATAL_FAILURE(startTrigger(p_doc));
+    for (const bool chosen : {false, true}) {
+        SCOPED_TRACE(chosen ? "a file chosen" : "the dialog cancelled");
+        const uint64_t base = poolEnd(p_doc);
+        ASSERT_NO_FATAL_FAILURE(eventBegins(p_doc, 3));
+        const std::string copy = copies_.file(chosen ? "chosen.csv" : "cancelled.csv");
+        NoticeRecorder notices;
+        uint64_t ended = 0;
+        uint64_t atOk = 0;
+        setFileDialogHook([&](const FileDialogRequest&) -> std::optional<std::string> {
+            eventEnds(p_doc);
+            wholeEvent(p_doc, 2);
+            ended = poolEnd(p_doc) - base;
+            eventBegins(p_doc, 2);
+            atOk = standsStill(p_doc);
+            if (!chosen)
+                return std::nullopt;
+            return copy;
+        });
+        command(ID_FILE_SAVE_AS);
+        setFileDialogHook(nullptr);
+        ASSERT_TRUE(p_doc->isScanning());
+        if (chosen) {
+            EXPECT_EQ(atOk - base, rowsOf(copy)) << "datasets of the events that ended while the dialog was "
+                                                    "open are missing from "
+                                                 << copy;
+            for (const auto& [kind, text] : notices.told)
+                EXPECT_NE(QTXMngr::NOTICE_DATA_CLEARED, kind) << text;
+        } else {
+            EXPECT_EQ(std::to_string(ended) + CLEARED_TEXT, shownNotice(QTXMngr::NOTICE_DATA_CLEARED, p_doc));
+            EXPECT_EQ(static_cast<int>(atOk - base - ended), p_doc->getStdContents()->getNumPooled())
+                << "the event under way is not the one pooled";
+        }
+        // The event under way ends before the next round: its datasets go as a re-arm clears them.
+        ASSERT_NO_FATAL_FAILURE(eventEnds(p_doc));
+    }
+}
+
 // Events cleared one re-arm after another, auto-save off: the window's notice shows the run's total once.
 TEST_F(GateAnswersTest, ReArmsClearingEventsShowTheRunsTotalOnce)
 {

@@ -204,7 +204,7 @@ void CQTXGUIDoc::registerCommands()
         // A failed write says so itself; a save that has nothing to write says why.
         if (!p_saver_->hasDataToSave(SaveSnapshot::indexOf(scanMode_), true))
             AfxMessageBox(nothingSavedText(), MB_OK | MB_ICONINFORMATION);
-        else if (!onFileSaveAs())
+        else if (!p_gate_->saveAs([this] { return onFileSaveAs(); }))
             traceText("Warning: File save-as failed.\n");
     });
 }

@@ -39,6 +39,17 @@ void CaptureGate::enterStart()
     road_.holding = false;
 }
 
+bool CaptureGate::saveAs(const std::function<bool()>& save)
+{
+    enterRoad();
+    const bool wrote = save();
+    // Written with the rest: nothing held is left to clear.
+    if (wrote)
+        road_.heldRearmEnd = 0;
+    endRoad();
+    return wrote;
+}
+
 const SaveFileOpts& CaptureGate::optionsOf(SaveFileOpts& own) const
 {
     if (road_.open)

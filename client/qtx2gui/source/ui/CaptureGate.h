@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -61,6 +62,10 @@ public:
     // A sheet's apply has stopped the capture: what its stop's save left of the contents at `index` goes into
     // the file chosen at the sheet's question, or goes as the answer let it.
     void applyStopped(int index);
+    // File > Save As (`save` opens its dialog and writes): while its dialog is open, a re-arm keeps the ended
+    // events, and the save writes them with the rest; a dialog cancelled (or a save that wrote nothing) lets
+    // the re-arms clear them as they would have. Whether the save wrote.
+    bool saveAs(const std::function<bool()>& save);
     // The road is over (its close, its recall, a sheet closed, a new road or a start): the answers and files
     // are forgotten, and re-arms held for it clear as they would have.
     void endRoad();

@@ -434,6 +434,41 @@ TEST_F(StoredRangesTest, EveryBagValueIsHeldToItsPagesRangeByTheLoadAndTheRecall
     }
 }
 
+// The time-domain fundamental is held to the frequency range its page shows (without a receiver, 300 kHz to
+// 253 MHz), so that no capture runs at a frequency the page does not offer; 0 is no fundamental and stays so.
+TEST_F(StoredRangesTest, ATimeDomainFundamentalOutsideItsPagesRangeLoadsAsTheNearestBound)
+{
+    struct Case {
+        const char* stored;
+        uint32_t taken;
+        const char* notice;  // empty: in range
+    };
+    const Case cases[] = {
+        {"999000000", 253000000,
+         "The stored setting \"fundamental frequency in Hz\" of the Time Domain Measurement page (999000000) is "
+         "outside the range the page accepts (300000 to 253000000); 253000000 is used."},
+        {"299999", 300000,
+         "The stored setting \"fundamental frequency in Hz\" of the Time Domain Measurement page (299999) is "
+         "outside the range the page accepts (300000 to 253000000); 300000 is used."},
+        {"253000000", 253000000, ""},
+        {"300000", 300000, ""},
+        {"0", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        storeBagLine("TdCfgOpts", "Td.Fund1.Freq", c.stored);
+        TdCfgOpts td;
+        td.load();
+        EXPECT_EQ(c.taken, td.getTdCfgObj().getFundamentalFreq(0));
+        if (*c.notice == '\0') {
+            EXPECT_TRUE(td.getOutOfRange().empty());
+            continue;
+        }
+        ASSERT_EQ(1u, td.getOutOfRange().size());
+        EXPECT_EQ(c.notice, outOfRangeNotice(td.getOutOfRange()[0]));
+    }
+}
+
 // A value with decimals stored as a text that is no number ("nan") is outside every range: it is taken as the
 // page's least value, never kept as not-a-number.
 TEST_F(StoredRangesTest, AStoredValueThatIsNoNumberIsTakenAsItsPagesLeast)

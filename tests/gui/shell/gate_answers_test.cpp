@@ -50,6 +50,13 @@ size_t rowsOf(const std::string& path)
     return std::ifstream(path).good() ? readTrk(path).rows().size() : 0;
 }
 
+// The roads the gate's answers are tried on, each with its name for the trace.
+enum class Road { close, sheet, mainWindow };
+struct RoadCase {
+    const char* name;
+    Road road;
+};
+
 class GateAnswersTest : public ClockedHostTest {
 protected:
     void SetUp() override
@@ -159,12 +166,7 @@ protected:
 // meanwhile, and what came until the road's stop, is in the file chosen, and nothing is told as cleared.
 TEST_F(GateAnswersTest, YesWritesEveryEventThatEndedWhileTheQuestionWasOpen)
 {
-    enum class Road { close, sheet, mainWindow };
-    struct Case {
-        const char* name;
-        Road road;
-    };
-    const Case cases[] = {
+    const RoadCase cases[] = {
         {"File > Close", Road::close},
         {"the tracking sheet's OK", Road::sheet},
         {"the main window's close", Road::mainWindow},  // last: the program ends
@@ -173,7 +175,7 @@ TEST_F(GateAnswersTest, YesWritesEveryEventThatEndedWhileTheQuestionWasOpen)
     ASSERT_NO_FATAL_FAILURE(startConnected(p_doc));
     setFileOptions(captures_.path(), false);
     int round = 0;
-    for (const Case& c : cases) {
+    for (const RoadCase& c : cases) {
         SCOPED_TRACE(c.name);
         if (document() == nullptr)
             command(ID_FILE_NEW_CTRL_N);
@@ -236,19 +238,14 @@ TEST_F(GateAnswersTest, YesWritesEveryEventThatEndedWhileTheQuestionWasOpen)
 // leave unwritten and untold, the stop's last hand-off and a batch that comes after the stop's save included.
 TEST_F(GateAnswersTest, NoLetsEverythingTheRoadLetsGoWithoutAWord)
 {
-    enum class Road { sheet, close };
-    struct Case {
-        const char* name;
-        Road road;
-    };
-    const Case cases[] = {
+    const RoadCase cases[] = {
         {"the tracking sheet's OK", Road::sheet},
         {"File > Close", Road::close},
     };
     CQTXGUIDoc* p_doc = nullptr;
     ASSERT_NO_FATAL_FAILURE(startConnected(p_doc));
     setFileOptions(captures_.path(), false);
-    for (const Case& c : cases) {
+    for (const RoadCase& c : cases) {
         SCOPED_TRACE(c.name);
         if (document() == nullptr)
             command(ID_FILE_NEW_CTRL_N);
@@ -322,12 +319,7 @@ TEST_F(GateAnswersTest, CancelLetsTheHeldReArmsClearAsTheyWouldHave)
 // every one of them.
 TEST_F(GateAnswersTest, AYesWhoseSaveFailsKeepsTheEventsItHeld)
 {
-    enum class Road { close, sheet };
-    struct Case {
-        const char* name;
-        Road road;
-    };
-    const Case cases[] = {
+    const RoadCase cases[] = {
         {"File > Close (its stop comes before the save)", Road::close},
         {"the tracking sheet's OK (the capture runs on)", Road::sheet},
     };
@@ -335,7 +327,7 @@ TEST_F(GateAnswersTest, AYesWhoseSaveFailsKeepsTheEventsItHeld)
     ASSERT_NO_FATAL_FAILURE(startConnected(p_doc));
     setFileOptions(captures_.path(), false);
     int round = 0;
-    for (const Case& c : cases) {
+    for (const RoadCase& c : cases) {
         SCOPED_TRACE(c.name);
         if (document() == nullptr)
             command(ID_FILE_NEW_CTRL_N);

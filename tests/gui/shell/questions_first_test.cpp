@@ -406,7 +406,9 @@ TEST_F(QuestionsFirstTest, ARefusedSetupLeavesTheStoredOptionsAsTheyWere)
              arc.toProps(bag.getProperties());
              ASSERT_TRUE(bag.saveProperties(ARC_CFG_SECTION));
          },
-         "The setup was not recalled: The sample rate must be between 25 ns  and 500 us ."},
+         "The setup was not recalled: its stored setting \"sample period in ns\" of the Transient Detection page "
+         "(24) is outside the range the page accepts (25 to 500000).\nThe sample rate must be between 25 ns  and "
+         "500 us ."},
         {"fifth harmonic above 253 MHz", [] { storeFundamental(50600001, 0x1F); },
          "The setup was not recalled: At least one frequency is out-of-range"},
     };

@@ -421,7 +421,7 @@ TEST_F(TdViewOptsTest, BadStoredConfigurationComesInAsTheNearestBoundToldOnce)
         (std::vector<std::string>{
             "The stored setting \"pre-trigger delay\" of the Time Domain Trigger page (99) is outside the "
             "range the page accepts (5 to 95); 95 is used.",
-            "The stored setting \"expire\" of the Time Domain Trigger page (2000000) is outside the range "
+            "The stored setting \"expire time\" of the Time Domain Trigger page (2000000) is outside the range "
             "the page accepts (0 to 1000000); 1000000 is used."}),
         told);
     EXPECT_EQ(1000000u, storedFund().expireTime);

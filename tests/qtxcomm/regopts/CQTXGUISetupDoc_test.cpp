@@ -21,6 +21,7 @@
 #include "qtx2gui/source/regopts/SweepCfgOpts.h"
 #include "qtx2gui/source/regopts/TrackingRules.h"
 #include "qtx2gui/source/regopts/TdCfgOpts.h"
+#include "qtx2gui/source/regopts/TdRules.h"
 #include "qtx2gui/source/regopts/TriggerOpts.h"
 #include "qtxcomm/regopts/RegOptsTestUtil.h"
 
@@ -408,6 +409,27 @@ std::function<void()> storeInt(const char* section, const char* key, int value)
     };
 }
 
+// One value of a section of this instance, stored as the text it stands in.
+std::function<void()> storeText(const char* section, const char* key, const char* text)
+{
+    return [=] {
+        Persistent::profile().store().setValue(
+            Persistent::profile().sectionKey(Persistent::instanceSection(section)), key,
+            RegValue::fromString(text));
+    };
+}
+
+// One line of a configuration's property bag, the others as they were.
+std::function<void()> bagLine(const char* section, const char* key, const char* text)
+{
+    return [=] {
+        Persistent bag;
+        bag.loadProperties(section);
+        bag.getProperties()->setProperty(key, text, true);
+        ASSERT_TRUE(bag.saveProperties(section));
+    };
+}
+
 // The display options of the sweep sheet and the tracking view options, each record with its defaults.
 void storeDisplayOptions()
 {
@@ -422,6 +444,13 @@ void storeDisplayOptions()
     ASSERT_TRUE(smoothing.save());
 }
 
+// The refusal of a stored value out of its page's range: the sentence that names the value, its page and the
+// range, then the page's warning.
+std::string refusedValue(const char* namingSentence, const std::string& warning)
+{
+    return std::string(namingSentence) + "\n" + warning;
+}
+
 std::function<void()> all(std::initializer_list<std::function<void()>> list)
 {
     std::vector<std::function<void()>> stores(list);
@@ -434,7 +463,8 @@ std::function<void()> all(std::initializer_list<std::function<void()>> list)
 }  // namespace
 
 // A setup that a page of the sweep or tracking sheet would refuse is refused whole, before anything is asked
-// or imported, with the page's own warning for the first rule it breaks; one rule per row, at its edge.
+// or imported, with the page's own warning for the first rule it breaks, and a stored value out of its page's
+// range named with its page and the range first; one rule per row, at its edge.
 TEST_F(SetupDocTest, ASetupThePagesRefuseIsRefusedWithThePagesWarning)
 {
     writeOptions();
@@ -464,7 +494,7 @@ TEST_F(SetupDocTest, ASetupThePagesRefuseIsRefusedWithThePagesWarning)
         const char* name;
         std::function<void()> store;
         SetupLimits limits;
-        const char* refusal;  // empty: taken
+        std::string refusal;  // empty: taken
         std::function<void()> verify = {};  // of a taken setup, as stored
     };
     const char* const POINTS_TEXT = "The number of points range must be (2- 20000)\n";
@@ -496,14 +526,10 @@ TEST_F(SetupDocTest, ASetupThePagesRefuseIsRefusedWithThePagesWarning)
          "The number of points (1) must be greater than or equal to 2."},
         {"a logarithmic sweep of two points taken", sweep({"1000000", "100000000", "100000", "1", "2"}),
          receiver, ""},
-        {"a free run with a display data rate of 0", storeInt("FreeRunOpts", "DisplayDataRate", 0), receiver,
-         "The display data rate in ms (0) must be between 2 and 600000."},
-        {"a free run of dword ffffffff datasets", storeInt("FreeRunOpts", "NumSamples", -1), receiver,
-         "The number of datasets (-1) must be between 1 and 999999999."},
-        {"101 sweeps to average", sweepsToAverage(101), receiver,
-         "The number of sweeps to average must be less than or equal to 100."},
-        {"a fixed averaging window of 17", fixedAveragingWindow(17), receiver,
-         "The maximum window size is limited to 16."},
+        {"a free run with a display data rate of 0", storeInt("FreeRunOpts", "DisplayDataRate", 0), receiver, refusedValue("its stored setting \"display data rate in ms\" of the Free Run page (0) is outside the range the page accepts (2 to 600000).", "The display data rate in ms (0) must be between 2 and 600000.")},
+        {"a free run of dword ffffffff datasets", storeInt("FreeRunOpts", "NumSamples", -1), receiver, refusedValue("its stored setting \"number of datasets\" of the Free Run page (-1) is outside the range the page accepts (1 to 999999999).", "The number of datasets (-1) must be between 1 and 999999999.")},
+        {"101 sweeps to average", sweepsToAverage(101), receiver, refusedValue("its stored setting \"number of sweeps to average\" of the Averaging page (101) is outside the range the page accepts (0 to 100).", "The number of sweeps to average must be less than or equal to 100.")},
+        {"a fixed averaging window of 17", fixedAveragingWindow(17), receiver, refusedValue("its stored setting \"fixed window size\" of the Averaging page (17) is outside the range the page accepts (at most 16).", "The maximum window size is limited to 16.")},
         {"the step list 1--3", stepList("1--3"), receiver, "Invalid step parameter list!"},
         {"a fundamental below a receiver's narrower range", fundamentals({{999999, H1_ONLY, 0, 0}}), narrow,
          FREQ_OUT_OF_RANGE_TEXT},
@@ -547,45 +573,83 @@ TEST_F(SetupDocTest, ASetupThePagesRefuseIsRefusedWithThePagesWarning)
         {"states of a pulsed fundamental unchecked", states(1, {{4, 1}, {2, 1}}, 3), receiver, ""},
         {"a display data rate of 19 ms where the receiver's minimum is 20", displayDataRate(19), narrow,
          "Display Data Rate (19) is lower the the minimun display data rate(20).\n"},
-        {"a sample period of 24 ns at 60 MHz", transients(true, 5, 24, 400, 5.0f), receiver,
-         "The sample rate must be between 25 ns  and 500 us ."},
-        {"a sample period above 500 us", transients(true, 0, 500001, 5000010, 5.0f), receiver,
-         "The sample rate must be between 1 us  and 500 us ."},
-        {"an arc length of 249 ns", transients(true, 5, 25, 249, 5.0f), receiver,
-         "The arc length must be between 250 ns  and 25 us ."},
-        {"an arc length above 1000 periods", transients(true, 3, 100, 100001, 5.0f), receiver,
-         "The arc length must be between 1 us  and 100 us ."},
-        {"a minimum ADC level of 1.999 %", transients(true, 3, 100, 1000, 1.999f), receiver,
-         arcAdcText.c_str()},
-        {"a minimum ADC level of 12.001 %", transients(true, 3, 100, 1000, 12.001f), receiver,
-         arcAdcText.c_str()},
-        {"auto-reset with 1.9 seconds to collect", trigger(true, 1.9, 0), receiver,
-         "Require minimum 2 sec under reset continuous trigger time!"},
-        {"501 pre-trigger datasets", trigger(false, 120.0, 501), receiver,
-         "The number of Pre-trigger datasets( 501 )cannot be greater than ( 500 ). "},
+        {"a sample period of 24 ns at 60 MHz", transients(true, 5, 24, 400, 5.0f), receiver, refusedValue("its stored setting \"sample period in ns\" of the Transient Detection page (24) is outside the range the page accepts (25 to 500000).", "The sample rate must be between 25 ns  and 500 us .")},
+        {"a sample period above 500 us", transients(true, 0, 500001, 5000010, 5.0f), receiver, refusedValue("its stored setting \"sample period in ns\" of the Transient Detection page (500001) is outside the range the page accepts (1000 to 500000).", "The sample rate must be between 1 us  and 500 us .")},
+        {"an arc length of 249 ns", transients(true, 5, 25, 249, 5.0f), receiver, refusedValue("its stored setting \"arc length in ns\" of the Transient Detection page (249) is outside the range the page accepts (250 to 25000).", "The arc length must be between 250 ns  and 25 us .")},
+        {"an arc length above 1000 periods", transients(true, 3, 100, 100001, 5.0f), receiver, refusedValue("its stored setting \"arc length in ns\" of the Transient Detection page (100001) is outside the range the page accepts (1000 to 100000).", "The arc length must be between 1 us  and 100 us .")},
+        {"a minimum ADC level of 1.999 %", transients(true, 3, 100, 1000, 1.999f), receiver, refusedValue("its stored setting \"minimum ADC level in percent\" of the Transient Detection page (1.999) is outside the range the page accepts (2 to 12).", arcAdcText.c_str())},
+        {"a minimum ADC level of 12.001 %", transients(true, 3, 100, 1000, 12.001f), receiver, refusedValue("its stored setting \"minimum ADC level in percent\" of the Transient Detection page (12.001) is outside the range the page accepts (2 to 12).", arcAdcText.c_str())},
+        {"auto-reset with 1.9 seconds to collect", trigger(true, 1.9, 0), receiver, refusedValue("its stored setting \"maximum time to collect in seconds\" of the Trigger page (1.9) is outside the range the page accepts (at least 2).", "Require minimum 2 sec under reset continuous trigger time!")},
+        {"501 pre-trigger datasets", trigger(false, 120.0, 501), receiver, refusedValue("its stored setting \"number of pre-trigger datasets\" of the Trigger page (501) is outside the range the page accepts (0 to 500).", "The number of Pre-trigger datasets( 501 )cannot be greater than ( 500 ). ")},
         {"auto-reset with 2 seconds and 500 pre-trigger datasets taken", trigger(true, 2.0, 500), receiver,
          ""},
         {"1 second to collect without auto-reset taken", trigger(false, 1.0, 0), receiver, ""},
-        {"a time scale of 9 us", timeDomain(9, 0, 1000000, 0, 50.0f), receiver,
-         "The time scale  (9 microseconds) must be in the time scale range( 10 microseconds,  10 milliseconds)."},
-        {"a time scale of 10001 us", timeDomain(10001, 0, 1000000, 0, 50.0f), receiver,
-         "The time scale  (10001 microseconds) must be in the time scale range( 10 microseconds,  10 "
-         "milliseconds)."},
-        {"a settling time of 1000001 us", timeDomain(400, 1000001, 1000000, 0, 50.0f), receiver,
-         "The settling time (1000001) is out of range:\n must (0 - 1000000 microSeconds).\nThe default value "
-         "will be used."},
-        {"an expire time of 1000001 us", timeDomain(400, 0, 1000001, 0, 50.0f), receiver,
-         "The expire time (1000001) is out of range:\n must (0 - 1000000 microSeconds).\nThe default value will "
-         "be used."},
-        {"a hold-off time of 1000001 us", timeDomain(400, 0, 1000000, 1000001, 50.0f), receiver,
-         "The holdoff time (1000001) is out of range:\n must (0 - 1000000 microSeconds).\nThe default value "
-         "will be used."},
-        {"a pre-trigger delay of 4.99 %", timeDomain(400, 0, 1000000, 0, 4.99f), receiver,
-         "The pre-trigger delay (4.99 percent) is out of range:\n must (5.00 - 95.00 percent).\nThe default "
-         "value will be used."},
-        {"a pre-trigger delay of 95.01 %", timeDomain(400, 0, 1000000, 0, 95.01f), receiver,
-         "The pre-trigger delay (95.01 percent) is out of range:\n must (5.00 - 95.00 percent).\nThe default "
-         "value will be used."},
+        {"a time scale of 9 us", timeDomain(9, 0, 1000000, 0, 50.0f), receiver, refusedValue("its stored setting \"time scale\" of the Time Domain Measurement page (9) is outside the range the page accepts (10 to 10000).", "The time scale  (9 microseconds) must be in the time scale range( 10 microseconds,  10 milliseconds).")},
+        {"a time scale of 10001 us", timeDomain(10001, 0, 1000000, 0, 50.0f), receiver, refusedValue("its stored setting \"time scale\" of the Time Domain Measurement page (10001) is outside the range the page accepts (10 to 10000).", "The time scale  (10001 microseconds) must be in the time scale range( 10 microseconds,  10 "
+         "milliseconds).")},
+        {"a settling time of 1000001 us", timeDomain(400, 1000001, 1000000, 0, 50.0f), receiver, refusedValue("its stored setting \"settling time\" of the Time Domain Trigger page (1000001) is outside the range the page accepts (0 to 1000000).", "The settling time (1000001) is out of range:\n must (0 - 1000000 microSeconds).")},
+        {"an expire time of 1000001 us", timeDomain(400, 0, 1000001, 0, 50.0f), receiver, refusedValue("its stored setting \"expire time\" of the Time Domain Trigger page (1000001) is outside the range the page accepts (0 to 1000000).", "The expire time (1000001) is out of range:\n must (0 - 1000000 microSeconds).")},
+        {"a hold-off time of 1000001 us", timeDomain(400, 0, 1000000, 1000001, 50.0f), receiver, refusedValue("its stored setting \"holdoff time\" of the Time Domain Trigger page (1000001) is outside the range the page accepts (0 to 1000000).", "The holdoff time (1000001) is out of range:\n must (0 - 1000000 microSeconds).")},
+        {"a pre-trigger delay of 4.99 %", timeDomain(400, 0, 1000000, 0, 4.99f), receiver, refusedValue("its stored setting \"pre-trigger delay\" of the Time Domain Trigger page (4.99) is outside the range the page accepts (5 to 95).", "The pre-trigger delay (4.99 percent) is out of range:\n must (5.00 - 95.00 percent).")},
+        {"a pre-trigger delay of 95.01 %", timeDomain(400, 0, 1000000, 0, 95.01f), receiver, refusedValue("its stored setting \"pre-trigger delay\" of the Time Domain Trigger page (95.01) is outside the range the page accepts (5 to 95).", "The pre-trigger delay (95.01 percent) is out of range:\n must (5.00 - 95.00 percent).")},
+        {"auto-reset with 1 second to collect", trigger(true, 1.0, 0), receiver,
+         refusedValue("its stored setting \"maximum time to collect in seconds\" of the Trigger page (1) is "
+                      "outside the range the page accepts (at least 2).",
+                      "Require minimum 2 sec under reset continuous trigger time!")},
+        {"a pre-trigger delay of 99 %", timeDomain(400, 0, 1000000, 0, 99.0f), receiver,
+         refusedValue("its stored setting \"pre-trigger delay\" of the Time Domain Trigger page (99) is "
+                      "outside the range the page accepts (5 to 95).",
+                      "The pre-trigger delay (99.00 percent) is out of range:\n must (5.00 - 95.00 percent).")},
+        {"a settling time of 2000000 us", timeDomain(400, 2000000, 1000000, 0, 50.0f), receiver,
+         refusedValue("its stored setting \"settling time\" of the Time Domain Trigger page (2000000) is "
+                      "outside the range the page accepts (0 to 1000000).",
+                      "The settling time (2000000) is out of range:\n must (0 - 1000000 microSeconds).")},
+        {"a time-domain fundamental of 999 MHz", bagLine("TdCfgOpts", "Td.Fund1.Freq", "999000000"), receiver,
+         refusedValue("its stored setting \"fundamental frequency in Hz\" of the Time Domain Measurement page "
+                      "(999000000) is outside the range the page accepts (300000 to 253000000).",
+                      "Fundamental frequencies must be between 300 kHz and 253 MHz.")},
+        {"a time-domain fundamental below a receiver's narrower range",
+         bagLine("TdCfgOpts", "Td.Fund1.Freq", "999999"), narrow,
+         refusedValue("its stored setting \"fundamental frequency in Hz\" of the Time Domain Measurement page "
+                      "(999999) is outside the range the page accepts (1000000 to 253000000).",
+                      "Fundamental frequencies must be between 1000 kHz and 253 MHz.")},
+        {"a time-domain fundamental of 253 MHz taken", bagLine("TdCfgOpts", "Td.Fund1.Freq", "253000000"),
+         receiver, ""},
+        {"a time-domain fundamental of 300 kHz taken", bagLine("TdCfgOpts", "Td.Fund1.Freq", "300000"), receiver,
+         "",
+         [] {
+             TdCfgOpts td;
+             td.load();
+             EXPECT_EQ(300000u, td.getTdCfgObj().getFundamentalFreq(0));
+         }},
+        {"a voltage threshold level of -50", storeText("TriggerOpts", "Thresh1.Level", "-50.000000"), receiver,
+         refusedValue("its stored setting \"voltage threshold level in volts\" of the Trigger page (-50) is "
+                      "outside the range the page accepts (0 to 100000).",
+                      "The voltage threshold level in volts (-50) must be between 0 and 100000.")},
+        {"a delivered power threshold level of 1000001",
+         storeText("TriggerOpts", "Thresh3.Level", "1000001.000000"), receiver,
+         refusedValue("its stored setting \"delivered power threshold level in watts\" of the Trigger page "
+                      "(1000001) is outside the range the page accepts (0 to 1000000).",
+                      "The delivered power threshold level in watts (1000001) must be between 0 and 1000000.")},
+        {"the threshold levels' edges taken",
+         all({storeText("TriggerOpts", "Thresh1.Level", "99999.999000"),
+              storeText("TriggerOpts", "Thresh2.Level", "0.000000"),
+              storeText("TriggerOpts", "Thresh3.Level", "999999.999000")}),
+         receiver, "",
+         [] {
+             TriggerOpts recalled;
+             recalled.load();
+             EXPECT_EQ(99999.999f, recalled.getThreshCond(0).getLevel());
+             EXPECT_EQ(0.0f, recalled.getThreshCond(1).getLevel());
+             EXPECT_EQ(999999.999f, recalled.getThreshCond(2).getLevel());
+         }},
+        {"a moving averaging window code of 99999", bagLine(STD_CFG_SECTION, "StdCfg.AvgWindow", "99999"),
+         receiver,
+         refusedValue("its stored setting \"moving window code\" of the Averaging page (99999) is outside the "
+                      "range the page accepts (0 to 7).",
+                      "The moving window code (99999) must be between 0 and 7.")},
+        {"a moving averaging window code of 7 taken", bagLine(STD_CFG_SECTION, "StdCfg.AvgWindow", "7"), receiver,
+         ""},
         {"the time-domain edges taken", timeDomain(10, 1000000, 1000000, 1000000, 5.0f), receiver, ""},
         {"the time-domain other edges taken", timeDomain(10000, 0, 0, 0, 95.0f), receiver, ""},
         {"the sweep's edges taken", sweep({"300000", "253000000", "60", "0", "991"}), receiver, "",
@@ -615,31 +679,28 @@ TEST_F(SetupDocTest, ASetupThePagesRefuseIsRefusedWithThePagesWarning)
               transients(true, 0, 500000, 500000000, 2.0f)}),
          receiver, ""},
         {"transient detection off, its values unchecked", transients(false, 5, 24, 249, 1.0f), receiver, ""},
-        {"a time plot of 2147483647 points", storeInt(TIME_GRAPH_OPTS_SECTION, "NumPts", INT_MAX), receiver,
-         POINTS_TEXT},
-        {"a time plot of 1 point", storeInt(TIME_GRAPH_OPTS_SECTION, "NumPts", 1), receiver, POINTS_TEXT},
-        {"a time plot of 20001 points", storeInt(TIME_GRAPH_OPTS_SECTION, "NumPts", 20001), receiver,
-         POINTS_TEXT},
+        {"a time plot of 2147483647 points", storeInt(TIME_GRAPH_OPTS_SECTION, "NumPts", INT_MAX), receiver, refusedValue("its stored setting \"number of points\" of the Time Plot page (2147483647) is outside the range the page accepts (2 to 20000).", POINTS_TEXT)},
+        {"a time plot of 1 point", storeInt(TIME_GRAPH_OPTS_SECTION, "NumPts", 1), receiver, refusedValue("its stored setting \"number of points\" of the Time Plot page (1) is outside the range the page accepts (2 to 20000).", POINTS_TEXT)},
+        {"a time plot of 20001 points", storeInt(TIME_GRAPH_OPTS_SECTION, "NumPts", 20001), receiver, refusedValue("its stored setting \"number of points\" of the Time Plot page (20001) is outside the range the page accepts (2 to 20000).", POINTS_TEXT)},
         {"a Smith chart of 2147483647 points", storeInt(SMITH_CHART_OPTS_SECTION, "NumPts", INT_MAX),
-         receiver, SMITH_POINTS_TEXT},
-        {"a Smith chart of 0 points", storeInt(SMITH_CHART_OPTS_SECTION, "NumPts", 0), receiver,
-         SMITH_POINTS_TEXT},
-        {"a Smith chart of 20001 points", storeInt(SMITH_CHART_OPTS_SECTION, "NumPts", 20001), receiver,
-         SMITH_POINTS_TEXT},
-        {"100000 peaks", storeInt("PeakLocatorOpts", "NumPeaks", 100000), receiver,
-         "The number of peaks must be between 0 and 99999."},
-        {"-1 peaks", storeInt("PeakLocatorOpts", "NumPeaks", -1), receiver,
-         "The number of peaks must be between 0 and 99999."},
-        {"a smoothing window of 9", storeInt("SmoothingOpts", "WinSize", 9), receiver,
-         "The smoothing window size must be between 1 and 8."},
-        {"a smoothing window of 0", storeInt("SmoothingOpts", "WinSize", 0), receiver,
-         "The smoothing window size must be between 1 and 8."},
-        {"6 smoothing passes", storeInt("SmoothingOpts", "NumPasses", 6), receiver,
-         "The number of smoothing passes must be between 1 and 5."},
-        {"0 smoothing passes", storeInt("SmoothingOpts", "NumPasses", 0), receiver,
-         "The number of smoothing passes must be between 1 and 5."},
-        {"-1 sweeps to average", sweepsToAverage(-1), receiver,
-         "The number of sweeps to average must be between 0 and 100."},
+         receiver, refusedValue("its stored setting \"number of points\" of the Smith Chart page (2147483647) is outside the range the page accepts (1 to 20000).", SMITH_POINTS_TEXT)},
+        {"a Smith chart of 0 points", storeInt(SMITH_CHART_OPTS_SECTION, "NumPts", 0), receiver, refusedValue("its stored setting \"number of points\" of the Smith Chart page (0) is outside the range the page accepts (1 to 20000).", SMITH_POINTS_TEXT)},
+        {"a Smith chart of 20001 points", storeInt(SMITH_CHART_OPTS_SECTION, "NumPts", 20001), receiver, refusedValue("its stored setting \"number of points\" of the Smith Chart page (20001) is outside the range the page accepts (1 to 20000).", SMITH_POINTS_TEXT)},
+        {"100000 peaks", storeInt("PeakLocatorOpts", "NumPeaks", 100000), receiver, refusedValue("its stored setting \"number of peaks\" of the Peak Locator page (100000) is outside the range the page accepts (0 to 99999).", "The number of peaks must be between 0 and 99999.")},
+        {"-1 peaks", storeInt("PeakLocatorOpts", "NumPeaks", -1), receiver, refusedValue("its stored setting \"number of peaks\" of the Peak Locator page (-1) is outside the range the page accepts (0 to 99999).", "The number of peaks must be between 0 and 99999.")},
+        {"a smoothing window of 9", storeInt("SmoothingOpts", "WinSize", 9), receiver, refusedValue("its stored setting \"smoothing window size\" of the Smoothing page (9) is outside the range the page accepts (1 to 8).", "The smoothing window size must be between 1 and 8.")},
+        {"a smoothing window of 0", storeInt("SmoothingOpts", "WinSize", 0), receiver, refusedValue("its stored setting \"smoothing window size\" of the Smoothing page (0) is outside the range the page accepts (1 to 8).", "The smoothing window size must be between 1 and 8.")},
+        {"6 smoothing passes", storeInt("SmoothingOpts", "NumPasses", 6), receiver, refusedValue("its stored setting \"number of smoothing passes\" of the Smoothing page (6) is outside the range the page accepts (1 to 5).", "The number of smoothing passes must be between 1 and 5.")},
+        {"0 smoothing passes", storeInt("SmoothingOpts", "NumPasses", 0), receiver, refusedValue("its stored setting \"number of smoothing passes\" of the Smoothing page (0) is outside the range the page accepts (1 to 5).", "The number of smoothing passes must be between 1 and 5.")},
+        {"a smoothing window of 2147483647", storeInt("SmoothingOpts", "WinSize", INT_MAX), receiver,
+         refusedValue("its stored setting \"smoothing window size\" of the Smoothing page (2147483647) is "
+                      "outside the range the page accepts (1 to 8).",
+                      "The smoothing window size must be between 1 and 8.")},
+        {"dword ffffffff smoothing passes", storeInt("SmoothingOpts", "NumPasses", -1), receiver,
+         refusedValue("its stored setting \"number of smoothing passes\" of the Smoothing page (-1) is outside "
+                      "the range the page accepts (1 to 5).",
+                      "The number of smoothing passes must be between 1 and 5.")},
+        {"-1 sweeps to average", sweepsToAverage(-1), receiver, refusedValue("its stored setting \"number of sweeps to average\" of the Averaging page (-1) is outside the range the page accepts (0 to 100).", "The number of sweeps to average must be between 0 and 100.")},
         {"the display pages' edges taken",
          all({storeInt(TIME_GRAPH_OPTS_SECTION, "NumPts", 2), storeInt(SMITH_CHART_OPTS_SECTION, "NumPts", 1),
               storeInt("PeakLocatorOpts", "NumPeaks", 0), storeInt("SmoothingOpts", "WinSize", 8),
@@ -680,7 +741,7 @@ TEST_F(SetupDocTest, ASetupThePagesRefuseIsRefusedWithThePagesWarning)
                 return true;
             },
             c.limits);
-        if (*c.refusal == '\0') {
+        if (c.refusal.empty()) {
             EXPECT_EQ(e_setupDone, result) << doc.getLastError();
             EXPECT_TRUE(asked);
             if (c.verify)

@@ -137,6 +137,15 @@ LoadedReal loadDeembedList(float StdDeembedSeg::*value)
     return {std::move(p_list), v};
 }
 
+// The level of threshold condition `cond` as the trigger options load it.
+LoadedReal loadLevel(int cond)
+{
+    auto p_opts = std::make_unique<TriggerOpts>();
+    p_opts->load();
+    const double level = p_opts->getThreshCond(cond).getLevel();
+    return {std::move(p_opts), level};
+}
+
 // Stores one value of a section as the text a record writes a double in.
 void storeProfileText(const char* section, const char* key, const std::string& text)
 {
@@ -216,7 +225,11 @@ TEST_F(StoredRangesTest, EveryStoredValueIsHeldToItsPagesRangeByTheLoadAndTheRec
                 EXPECT_EQ("", refusal);
             } else {
                 EXPECT_EQ(stored, found[0].stored);
-                EXPECT_EQ("The setup was not recalled: " + r.warning(r, stored), refusal);
+                EXPECT_EQ("The setup was not recalled: its stored setting \"" + std::string(r.what) +
+                              "\" of the " + r.page + " page (" + std::to_string(stored) +
+                              ") is outside the range the page accepts (" + std::to_string(r.min) + " to " +
+                              std::to_string(r.max) + ").\n" + r.warning(r, stored),
+                          refusal);
             }
             // Each row stores one value at a time: the next starts from a value in range.
             storeInt(v.section, v.key, static_cast<int>(r.min));
@@ -336,6 +349,17 @@ TEST_F(StoredRangesTest, EveryBagValueIsHeldToItsPagesRangeByTheLoadAndTheRecall
          profileText(DEEMBED_LIST_SECTION, "Seg1.Z0"), [] { return loadDeembedList(&StdDeembedSeg::Z0); }},
         {DEEMBED_LIST_SECTION, "Seg1.Vp", std::nullopt, &DEEMBED_VP, "(at least 1e-06)", oneListSegment,
          profileText(DEEMBED_LIST_SECTION, "Seg1.Vp"), [] { return loadDeembedList(&StdDeembedSeg::Vp); }},
+        {STD_CFG_SECTION, "StdCfg.AvgWindow", AVG_MOVING_WINDOW, nullptr, "(0 to 7)", [] {},
+         bag(STD_CFG_SECTION, "StdCfg.AvgWindow"),
+         [] {
+             return loadConfig<StdCfgObj>([](StdCfgObj& c) { return static_cast<double>(c.getAvgWindow()); });
+         }},
+        {"TriggerOpts", "Thresh1.Level", std::nullopt, &TRIGGER_LEVELS[0], "(0 to 100000)", [] {},
+         profileText("TriggerOpts", "Thresh1.Level"), [] { return loadLevel(0); }},
+        {"TriggerOpts", "Thresh2.Level", std::nullopt, &TRIGGER_LEVELS[1], "(0 to 100000)", [] {},
+         profileText("TriggerOpts", "Thresh2.Level"), [] { return loadLevel(1); }},
+        {"TriggerOpts", "Thresh3.Level", std::nullopt, &TRIGGER_LEVELS[2], "(0 to 1000000)", [] {},
+         profileText("TriggerOpts", "Thresh3.Level"), [] { return loadLevel(2); }},
         {"TriggerOpts", "AboveThreshSec", std::nullopt, &AUTO_RESET_TIME, "(at least 2)",
          [this] {
              putInt(section("TriggerOpts"), "IsContinuousScan", 1);
@@ -377,8 +401,10 @@ TEST_F(StoredRangesTest, EveryBagValueIsHeldToItsPagesRangeByTheLoadAndTheRecall
             SCOPED_TRACE(std::string(v.section) + " " + v.key + " " + text(stored));
             v.store(text(stored));
             const LoadedReal loaded = v.load();
-            const bool inRange = stored >= min && stored <= max;
-            const double taken = inRange ? stored : (stored < min ? min : max);
+            // A value with decimals is kept as a float: the float is held to the range.
+            const double kept = whole ? stored : static_cast<double>(static_cast<float>(stored));
+            const bool inRange = kept >= min && kept <= max;
+            const double taken = inRange ? kept : (kept < min ? min : max);
             EXPECT_NEAR(taken, loaded.value, std::max(1e-6, taken * 1e-6));
             const auto& found = loaded.record->getOutOfRange();
             ASSERT_EQ(inRange ? 0u : 1u, found.size());
@@ -391,12 +417,55 @@ TEST_F(StoredRangesTest, EveryBagValueIsHeldToItsPagesRangeByTheLoadAndTheRecall
             EXPECT_EQ(whole ? v.whole->refusal(static_cast<int64_t>(stored))
                             : v.real->refusal(static_cast<double>(static_cast<float>(stored))),
                       pageRefusal(found[0]));
-            EXPECT_EQ("The setup was not recalled: " + pageRefusal(found[0]), refusal);
+            // The refusal names the value, its page and the range, then gives the page's warning.
+            EXPECT_EQ("The setup was not recalled: " + recallRefusal(found[0]), refusal);
+            EXPECT_EQ(0u, refusal.find("The setup was not recalled: its stored setting \"" +
+                                       std::string(whole ? v.whole->what : v.real->what) + "\" of the "))
+                << refusal;
+            EXPECT_NE(std::string::npos,
+                      refusal.find(std::string(v.rangeWords) + ".\n" + pageRefusal(found[0])))
+                << refusal;
+            EXPECT_EQ(std::string::npos, refusal.find("default value")) << refusal;
             const std::string notice = outOfRangeNotice(found[0]);
             EXPECT_NE(std::string::npos, notice.find(whole ? v.whole->what : v.real->what)) << notice;
             EXPECT_NE(std::string::npos, notice.find(v.rangeWords)) << notice;
             v.store(text(hasMin ? min : max));
         }
+    }
+}
+
+// The time-domain fundamental is held to the frequency range its page shows (without a receiver, 300 kHz to
+// 253 MHz), so that no capture runs at a frequency the page does not offer; 0 is no fundamental and stays so.
+TEST_F(StoredRangesTest, ATimeDomainFundamentalOutsideItsPagesRangeLoadsAsTheNearestBound)
+{
+    struct Case {
+        const char* stored;
+        uint32_t taken;
+        const char* notice;  // empty: in range
+    };
+    const Case cases[] = {
+        {"999000000", 253000000,
+         "The stored setting \"fundamental frequency in Hz\" of the Time Domain Measurement page (999000000) is "
+         "outside the range the page accepts (300000 to 253000000); 253000000 is used."},
+        {"299999", 300000,
+         "The stored setting \"fundamental frequency in Hz\" of the Time Domain Measurement page (299999) is "
+         "outside the range the page accepts (300000 to 253000000); 300000 is used."},
+        {"253000000", 253000000, ""},
+        {"300000", 300000, ""},
+        {"0", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        storeBagLine("TdCfgOpts", "Td.Fund1.Freq", c.stored);
+        TdCfgOpts td;
+        td.load();
+        EXPECT_EQ(c.taken, td.getTdCfgObj().getFundamentalFreq(0));
+        if (*c.notice == '\0') {
+            EXPECT_TRUE(td.getOutOfRange().empty());
+            continue;
+        }
+        ASSERT_EQ(1u, td.getOutOfRange().size());
+        EXPECT_EQ(c.notice, outOfRangeNotice(td.getOutOfRange()[0]));
     }
 }
 
@@ -445,8 +514,11 @@ TEST_F(StoredRangesTest, AStoredDeembeddingListOfMoreThanTenUserSegmentsKeepsThe
         "The stored setting \"number of user-defined segments\" of the De-embedding page (12) is outside "
         "the range the page accepts (0 to 10); 10 is used.",
         outOfRangeNotice(loaded.getOutOfRange()[0]));
-    EXPECT_EQ("The setup was not recalled: Segment list full. You can add up to 10 user-defined segments.",
-              recall(dir_.file("setup.reg")));
+    EXPECT_EQ(
+        "The setup was not recalled: its stored setting \"number of user-defined segments\" of the "
+        "De-embedding page (12) is outside the range the page accepts (0 to 10).\nSegment list full. You can "
+        "add up to 10 user-defined segments.",
+        recall(dir_.file("setup.reg")));
 }
 
 // A value the store holds outside the range of its page is loaded as the page's nearest bound, and the record

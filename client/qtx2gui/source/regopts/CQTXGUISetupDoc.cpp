@@ -22,6 +22,7 @@
 #include "qtx2gui/source/regopts/SpectralOpts.h"
 #include "qtx2gui/source/regopts/SweepCfgOpts.h"
 #include "qtx2gui/source/regopts/TdCfgOpts.h"
+#include "qtx2gui/source/regopts/TdRules.h"
 #include "qtx2gui/source/regopts/TrackingRules.h"
 #include "qtx2gui/source/regopts/TriggerOpts.h"
 
@@ -137,12 +138,12 @@ std::string CQTXGUISetupDoc::refusalOf(const std::string& path, const SetupLimit
         return prefix + refusal.text;
     // The other pages' rules, in the order of their sheets' tabs.
     // A record's load takes a value outside its page's range as the nearest bound and notes the value: the
-    // setup holds it, so the page's warning refuses the setup.
+    // setup holds it, so the setup is refused, naming the value, its page and the range.
     const auto outOfRange = [&prefix](const Persistent& record) -> std::string {
         if (record.getOutOfRange().empty())
             return {};
         const OutOfRange& found = record.getOutOfRange().front();
-        return prefix + pageRefusal(found);
+        return prefix + recallRefusal(found);
     };
     SweepAvgOpts sweepAvg;
     sweepAvg.load();
@@ -196,6 +197,15 @@ std::string CQTXGUISetupDoc::refusalOf(const std::string& path, const SetupLimit
     td.load();
     if (std::string text = outOfRange(td); !text.empty())
         return text;
+    // The load holds the fundamental within the widest receiver's range; this receiver's may be narrower.
+    const ValueRange tdFund = tdFundamentalRange(limits.tracking.minHz, limits.tracking.maxHz);
+    if (const uint32_t freq = td.getTdCfgObj().getFundamentalFreq(0); freq != 0 && !tdFund.holds(freq)) {
+        OutOfRange found;
+        found.range = tdFund;
+        found.key = "Td.Fund1.Freq";
+        found.stored = freq;
+        return prefix + recallRefusal(found);
+    }
     GraphOpts timePlot;
     timePlot.setSection(TIME_GRAPH_OPTS_SECTION);
     timePlot.setPointRange(&TIME_PLOT_POINTS);

@@ -57,6 +57,10 @@ void ConfigRecord::load(StdCfgObj& cfg)
     if (!getOutOfRange().empty())
         p_bag->setProperty(COUNT_KEY, std::to_string(count).c_str(), true);
     cfg.fromProps(p_bag);
+    // The configuration would take a code beyond 7 as 7 silently.
+    constexpr const char* WINDOW_KEY = "StdCfg.AvgWindow";
+    cfg.setAvgWindow(static_cast<int>(
+        holdInRange(WINDOW_KEY, storedInt(WINDOW_KEY, cfg.getAvgWindow()), AVG_MOVING_WINDOW)));
     for (int i = 0; i < cfg.getNumDeembedSegs(); ++i) {
         StdDeembedSeg seg;
         cfg.getDeembedSeg(seg, i);

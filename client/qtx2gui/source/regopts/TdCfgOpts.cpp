@@ -50,6 +50,10 @@ void TdCfgOpts::load()
                 *times[i] = static_cast<uint32_t>(
                     holdInRange(KEYS[i], std::strtoll(text.c_str(), nullptr, 10), TD_TRIGGER_TIMES[i]));
         }
+        // 0 is no fundamental: the page then asks for one.
+        const std::string freqText = stored("Td.Fund1.Freq");
+        if (const int64_t freq = std::strtoll(freqText.c_str(), nullptr, 10); freq != 0)
+            fund.freq = static_cast<uint32_t>(holdInRange("Td.Fund1.Freq", freq, TD_FUNDAMENTAL_FREQ));
         tdCfg_.setFundamental(fund, 0);
     }
 }

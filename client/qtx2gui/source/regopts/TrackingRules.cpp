@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "qtx/source/StdCfgObj.h"
 #include "qtx/source/StdCfgTones.h"
 #include "qtx2gui/source/regopts/TriggerOpts.h"
 
@@ -57,6 +58,9 @@ std::string avgWindowRefusal(int mode, int64_t winSize)
 {
     return mode == AVG_MODE_FIXED ? AVG_FIXED_WINDOW.refusal(winSize) : std::string();
 }
+
+const ValueRange AVG_MOVING_WINDOW{"Averaging", "moving window code", 0, StdCfgObj::MAX_AVG_WINDOW,
+                                   betweenWarning};
 
 const RealRange AUTO_RESET_TIME{"Trigger", "maximum time to collect in seconds", TRIGGER_MIN_AUTO_RESET_SEC,
                                 REAL_NO_MAX, autoResetWarning};
@@ -164,6 +168,14 @@ std::string preTriggerWarning(const ValueRange& range, int64_t datasets)
     return text;
 }
 }  // namespace
+
+// The largest the edits take (99999.999, 999999.999) as the float a condition keeps it in.
+const RealRange TRIGGER_LEVELS[3] = {
+    {"Trigger", "voltage threshold level in volts", 0.0, static_cast<double>(99999.999f), betweenWarning},
+    {"Trigger", "current threshold level in amps", 0.0, static_cast<double>(99999.999f), betweenWarning},
+    {"Trigger", "delivered power threshold level in watts", 0.0, static_cast<double>(999999.999f),
+     betweenWarning},
+};
 
 const ValueRange PRE_TRIGGER_DATASETS{"Trigger", "number of pre-trigger datasets", 0, TRIGGER_MAX_PRE_TRIGGER,
                                       preTriggerWarning};

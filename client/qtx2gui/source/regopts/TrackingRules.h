@@ -25,9 +25,17 @@ constexpr int TRIGGER_MIN_AUTO_RESET_SEC = 2;
 constexpr int TRIGGER_MAX_PRE_TRIGGER = 500;
 extern const RealRange AUTO_RESET_TIME;
 std::string autoResetRefusal(bool autoReset, double aboveThreshSec);
+// The level of each threshold condition ("Thresh1.Level" to "Thresh3.Level": voltage, current, delivered
+// power) as the page's edits take it: no sign, 5 whole digits (6 for the power) and 3 decimals, kept as a
+// float, so 0 to 100000 (1000000 for the power). The edits take no other, so the page warns of none.
+extern const RealRange TRIGGER_LEVELS[3];
 // "Pre-trigger datasets" of the trigger page ("PreTrigWin"): 0 to 500.
 extern const ValueRange PRE_TRIGGER_DATASETS;
 std::string preTriggerRefusal(int64_t datasets);
+
+// The averaging page's moving window ("StdCfg.AvgWindow" of the tracking configuration): code 0 (none) to 7
+// (2 to 128 samples), as its list offers.
+extern const ValueRange AVG_MOVING_WINDOW;
 
 // The de-embedding page (its list in the section "DeeSegList", the user's segments also in the tracking
 // configuration): at most 10 user segments, and a segment's length (cm), impedance (ohms) and velocity factor

@@ -122,7 +122,11 @@ void TriggerOpts::loadThreshold(int cond)
     t.setUnits(static_cast<uint8_t>(units));
     const int comp = getProfileInt(condKey(cond, "Comp").c_str(), 0);
     t.setComp(static_cast<uint8_t>(comp >= e_qtxCompAbove && comp <= e_qtxCompEqual ? comp : e_qtxCompAbove));
-    t.setLevel(static_cast<float>(getProfileDouble(condKey(cond, "Level").c_str(), 0.0)));
+    const std::string level = condKey(cond, "Level");
+    // Held as the float the condition keeps, which the page shows and the receiver is sent.
+    const auto stored = static_cast<float>(getProfileDouble(level.c_str(), 0.0));
+    t.setLevel(
+        static_cast<float>(holdInRange(level.c_str(), static_cast<double>(stored), TRIGGER_LEVELS[cond])));
     t.setEnabled(getProfileInt(condKey(cond, "IsEnabled").c_str(), 0) != 0);
     t.setFreq(static_cast<uint32_t>(getProfileInt(condKey(cond, "freq").c_str(), 0)));
 }

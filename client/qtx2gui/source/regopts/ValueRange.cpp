@@ -6,11 +6,14 @@
 #include <tuple>
 
 namespace {
-// A value with decimals as the notices write it: its shortest form ("95", "2.5", "3.40282e+38").
+// A value with decimals as the notices write it: a whole number below a billion in full ("1000000"), any
+// other in its shortest form ("2.5", "1e-06", "3.40282e+38").
 std::string realText(double value)
 {
     char text[64];
-    std::snprintf(text, sizeof(text), "%g", value);
+    const bool whole =
+        value == static_cast<double>(static_cast<int64_t>(value)) && value > -1e9 && value < 1e9;
+    std::snprintf(text, sizeof(text), whole ? "%.0f" : "%g", value);
     return text;
 }
 
@@ -32,16 +35,28 @@ std::string rangeText(const OutOfRange& found)
         return "at most " + max;
     return min + " to " + max;
 }
-}  // namespace
 
-std::string outOfRangeNotice(const OutOfRange& found)
+// "stored setting "<what>" of the <page> page (<value>) is outside the range the page accepts (<range>)"
+std::string outsideText(const OutOfRange& found)
 {
     const bool whole = found.range.has_value();
     const char* what = whole ? found.range->what : found.realRange->what;
     const char* page = whole ? found.range->page : found.realRange->page;
-    const std::string taken = whole ? std::to_string(found.taken) : realText(found.takenReal);
-    return "The stored setting \"" + std::string(what) + "\" of the " + page + " page (" + storedText(found) +
-           ") is outside the range the page accepts (" + rangeText(found) + "); " + taken + " is used.";
+    return "stored setting \"" + std::string(what) + "\" of the " + page + " page (" + storedText(found) +
+           ") is outside the range the page accepts (" + rangeText(found) + ")";
+}
+}  // namespace
+
+std::string outOfRangeNotice(const OutOfRange& found)
+{
+    const std::string taken = found.range ? std::to_string(found.taken) : realText(found.takenReal);
+    return "The " + outsideText(found) + "; " + taken + " is used.";
+}
+
+std::string recallRefusal(const OutOfRange& found)
+{
+    const std::string warning = pageRefusal(found);
+    return "its " + outsideText(found) + "." + (warning.empty() ? std::string() : "\n" + warning);
 }
 
 std::string pageRefusal(const OutOfRange& found)
@@ -53,6 +68,12 @@ std::string betweenWarning(const ValueRange& range, int64_t value)
 {
     return "The " + std::string(range.what) + " (" + std::to_string(value) + ") must be between " +
            std::to_string(range.min) + " and " + std::to_string(range.max) + ".";
+}
+
+std::string betweenWarning(const RealRange& range, double value)
+{
+    return "The " + std::string(range.what) + " (" + realText(value) + ") must be between " +
+           realText(range.min) + " and " + realText(range.max) + ".";
 }
 
 bool firstTelling(const OutOfRange& found)

@@ -46,6 +46,7 @@ struct RealRange {
 // The warning of a page that words no range of its own: "The <value's name> (<value>) must be between <min>
 // and <max>."
 std::string betweenWarning(const ValueRange& range, int64_t value);
+std::string betweenWarning(const RealRange& range, double value);
 
 // A value a record's load found outside its range, with the range (some depend on other values: the arc
 // length's on the sample period) and the bound it took instead.
@@ -61,8 +62,11 @@ struct OutOfRange {
     double takenReal = 0;
 };
 
-// The page's warning for the stored value, which refuses a setup that holds it.
+// The page's warning for the stored value.
 std::string pageRefusal(const OutOfRange& found);
+
+// Why a setup that holds the value is refused: the value, its page and the range, then the page's warning.
+std::string recallRefusal(const OutOfRange& found);
 
 // What the user is told of a value the load took a bound for: the value, its page and the bound.
 std::string outOfRangeNotice(const OutOfRange& found);

@@ -78,6 +78,16 @@ protected:
         boxes_.answers.clear();
     }
 
+    // The window a road case runs in (a new one once a road has closed the last), its capture started.
+    void triggerWindow(CQTXGUIDoc*& p_doc)
+    {
+        if (document() == nullptr)
+            command(ID_FILE_NEW_CTRL_N);
+        p_doc = document();
+        ASSERT_NE(nullptr, p_doc);
+        ASSERT_NO_FATAL_FAILURE(startTrigger(p_doc));
+    }
+
     // Moves the receiver's clock until `done`, the event loop running (a dialog may be open).
     bool clockUntil(const std::function<bool()>& done)
     {
@@ -177,11 +187,7 @@ TEST_F(GateAnswersTest, YesWritesEveryEventThatEndedWhileTheQuestionWasOpen)
     int round = 0;
     for (const RoadCase& c : cases) {
         SCOPED_TRACE(c.name);
-        if (document() == nullptr)
-            command(ID_FILE_NEW_CTRL_N);
-        p_doc = document();
-        ASSERT_NE(nullptr, p_doc);
-        ASSERT_NO_FATAL_FAILURE(startTrigger(p_doc));
+        ASSERT_NO_FATAL_FAILURE(triggerWindow(p_doc));
         // An event that ends before the road: cleared at its re-arm, auto-save being off.
         ASSERT_NO_FATAL_FAILURE(wholeEvent(p_doc, 2));
         const uint64_t base = poolEnd(p_doc);
@@ -247,10 +253,7 @@ TEST_F(GateAnswersTest, NoLetsEverythingTheRoadLetsGoWithoutAWord)
     setFileOptions(captures_.path(), false);
     for (const RoadCase& c : cases) {
         SCOPED_TRACE(c.name);
-        if (document() == nullptr)
-            command(ID_FILE_NEW_CTRL_N);
-        p_doc = document();
-        ASSERT_NO_FATAL_FAILURE(startTrigger(p_doc));
+        ASSERT_NO_FATAL_FAILURE(triggerWindow(p_doc));
         ASSERT_NO_FATAL_FAILURE(eventBegins(p_doc, 3));
         const unsigned run = p_doc->getLiveRun();
         NoticeRecorder notices;
@@ -329,11 +332,7 @@ TEST_F(GateAnswersTest, AYesWhoseSaveFailsKeepsTheEventsItHeld)
     int round = 0;
     for (const RoadCase& c : cases) {
         SCOPED_TRACE(c.name);
-        if (document() == nullptr)
-            command(ID_FILE_NEW_CTRL_N);
-        p_doc = document();
-        ASSERT_NE(nullptr, p_doc);
-        ASSERT_NO_FATAL_FAILURE(startTrigger(p_doc));
+        ASSERT_NO_FATAL_FAILURE(triggerWindow(p_doc));
         ASSERT_NO_FATAL_FAILURE(eventBegins(p_doc, 3));
         uint64_t front = 0;
         int pooled = 0;

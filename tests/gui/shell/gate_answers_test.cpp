@@ -513,8 +513,8 @@ TEST_F(GateAnswersTest, TheLedgerShowsEachRunsTotalOnce)
     };
     const std::string late1 = LossLedger::text(LossLedger::e_late, 1);
     EXPECT_EQ(
-        "1 dataset arrived after the capture had stopped and its data had been saved (the QTX2 answered "
-        "its last request late): it was not saved.",
+        "1 dataset arrived after the capture had ended (the QTX2 answered its last request late): it was not "
+        "kept.",
         late1);
     LossLedger ledger(4242);
     ledger.add(LossLedger::e_late, 7, 3);

@@ -27,7 +27,7 @@ constexpr int LATE_MS = 3500;
 // The program's requests before it are answered this late, so that the late one is cued meanwhile.
 constexpr int HOLD_MS = 500;
 // What follows the count in the notice of datasets that came after their capture's save.
-const char* const LATE_NOTICE = " arrived after the capture had stopped and its data had been saved";
+const char* const LATE_NOTICE = " arrived after the capture had ended";
 
 class LateDataTest : public ShellTest {
 protected:

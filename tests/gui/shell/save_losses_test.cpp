@@ -444,6 +444,35 @@ TEST_F(SaveLossesTest, ALossBeforeAClearWithinASaveIsToldOnceTheSaveIsDone)
     EXPECT_EQ(50u, toldLost());
 }
 
+// A No to File > Close's question, asked about datasets whose auto-save failed: the No lets the capture's run go
+// before its stop's save, so that a batch of its last hand-off that reaches the door while that save runs (the
+// stop no longer taking it) goes with the rest, untold.
+TEST_F(SaveLossesTest, ANoLetsGoWhatReachesTheDoorWhileItsStopsSaveRuns)
+{
+    setFileOptions(captures_.path(), true);
+    CQTXGUIDoc* p_doc = document();
+    startRun(p_doc, CQTXGUIDoc::e_smodeFree);
+    handOver(p_doc, 1, 5);
+    CaptureSaver::setFileCloser(failingCloseAndRun);
+    p_doc->onTrkData(0);
+    ASSERT_EQ(5, p_doc->getStdContents()->getNumPooled()) << "the display refresh's auto-save did not fail";
+    int late = 0;
+    g_atClose = [&] {
+        if (!p_doc->isScanning() && !p_doc->isStopped() && late++ == 0)
+            handOver(p_doc, 2, 3);
+    };
+    boxes_.answers = {IDNO};
+    command(ID_FILE_CLOSE);
+    CaptureSaver::setFileCloser(nullptr);
+    ASSERT_EQ(nullptr, document()) << "the window did not close";
+    ASSERT_EQ(1, late) << "the stop's save wrote no file";
+    pumpEvents();
+    for (const int kind :
+         {QTXMngr::NOTICE_LATE_DATASETS, QTXMngr::NOTICE_DATA_CLEARED, QTXMngr::NOTICE_DATASETS_DROPPED})
+        for (const std::string& text : notices_.texts(kind))
+            ADD_FAILURE() << "told after a No: " << text;
+}
+
 // With each trigger event in a file of its own, every event has a title of its own: the run still reads its
 // folder once for the names of all its files.
 TEST_F(SaveLossesTest, EventsWithTitlesOfTheirOwnReadTheFolderOnce)

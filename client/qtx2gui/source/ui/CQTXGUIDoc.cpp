@@ -1170,6 +1170,8 @@ void CQTXGUIDoc::onScanStopped(const SaveFileOpts* p_opts)
 {
     if (!stopped_)
         return;
+    // The door closes to the stopped capture: a No of the road under way lets its run go first.
+    p_gate_->roadStops();
     takingStopped_.store(false);
     stopped_ = false;
     stopSaveDue_ = false;

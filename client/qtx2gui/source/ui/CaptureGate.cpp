@@ -58,6 +58,12 @@ const SaveFileOpts& CaptureGate::optionsOf(SaveFileOpts& own) const
     return own;
 }
 
+void CaptureGate::roadStops()
+{
+    if (road_.open && road_.answer == Answer::no && road_.declinesRun)
+        ledger_.letGo(doc_.lastRun_);
+}
+
 void CaptureGate::endRoad()
 {
     releaseHeldRearms();
@@ -120,6 +126,12 @@ bool CaptureGate::settle(unsigned which, Stop stop, Answer answer, const ChosenF
     if (answer == Answer::cancel)
         return false;
     const bool stopLater = stop == Stop::later && stopSaves(stop);
+    if (answer == Answer::no) {
+        const std::vector<int> asked = unsavedIn(which, stopSaves(stop));
+        road_.answer = answer;
+        road_.declinesRun =
+            std::find(asked.begin(), asked.end(), SaveSnapshot::indexOf(doc_.scanMode_)) != asked.end();
+    }
     if (stop == Stop::now) {
         if (doc_.scanning_.load())
             doc_.OnScanStop();

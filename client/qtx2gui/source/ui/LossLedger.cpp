@@ -12,13 +12,13 @@ std::string counted(uint64_t count, const char* one, const char* many)
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-// What came after its capture's save.
+// What came after its capture's stop had been settled (its data saved, or left to a later save when auto-save
+// is off or failed).
 std::string arrivedLate(uint64_t count, const char* one, const char* many)
 {
     return counted(count, one, many) +
-           " arrived after the capture had stopped and its data had been saved (the QTX2 answered its last "
-           "request late): " +
-           (count == 1 ? "it was" : "they were") + " not saved.";
+           " arrived after the capture had ended (the QTX2 answered its last request late): " +
+           (count == 1 ? "it was" : "they were") + " not kept.";
 }
 
 }  // namespace

@@ -89,6 +89,38 @@ TEST_F(FreeRunHostTest, TheDisplayDataRateShownIsTheRateTheReceiverRuns)
     }
 }
 
+// Stored options that disagree (a setup edited by hand): the tracking configuration stored with a rate of its
+// own, the free-run options with another, out of the page's range or not. The sheet loads the rate the Free Run
+// page shows, and that is the rate the receiver gets.
+TEST_F(FreeRunHostTest, TheStoredConfigurationRunsAtTheRateTheFreeRunPageShows)
+{
+    struct Case {
+        int storedRate;  // the free-run options' display data rate
+        int storedCfgRate;  // the tracking configuration's own copy
+        const char* shown;
+    };
+    const Case cases[] = {{0, 100, "2"}, {50, 100, "50"}, {700000, 2, "600000"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.storedRate) + " / " + std::to_string(c.storedCfgRate));
+        StdCfgObj stored = oneFundamental(13560000);
+        stored.setDataUpdateRate(c.storedCfgRate);
+        makeSheet().setStdCfg(stored);
+        ASSERT_TRUE(sheet_->save());
+        putInt(section("FreeRunOpts"), "DisplayDataRate", c.storedRate);
+        makeSheet();
+        std::string shown;
+        run([&] {
+            shown = show(CScanPropertySheet::e_pageFreeRun)->GetDlgItemText(CFreeRunPage::IDC_DISPLAY_RATE);
+        });
+        EXPECT_EQ(c.shown, shown);
+        CCStdTrkConfig client(QTXMngr::getInstance()->getClient(),
+                              QTXMngr::getInstance()->getTransactionLock());
+        sheet_->getStdCfg(client.getCfg());
+        ASSERT_NO_THROW(client.setObjCopy());
+        EXPECT_EQ(std::stoi(c.shown), hostRate());
+    }
+}
+
 // The tracking sheet with the transient detection page, over the stand-in host.
 class TrackingFieldsHostTest : public FreeRunHostTest {
 protected:

@@ -473,6 +473,23 @@ TEST_F(SaveLossesTest, ANoLetsGoWhatReachesTheDoorWhileItsStopsSaveRuns)
             ADD_FAILURE() << "told after a No: " << text;
 }
 
+// What the full pool dropped before a No is a loss of its own: the No lets the rest go untold, and that loss is
+// still told with its count.
+TEST_F(SaveLossesTest, ANoStillTellsWhatTheFullPoolDroppedBeforeIt)
+{
+    setFileOptions(captures_.path(), false);
+    CQTXGUIDoc* p_doc = document();
+    usePool(p_doc, 100);
+    startRun(p_doc, CQTXGUIDoc::e_smodeFree);
+    handOver(p_doc, 1, 130);
+    boxes_.answers = {IDNO};
+    command(ID_FILE_CLOSE);
+    ASSERT_EQ(nullptr, document()) << "the window did not close";
+    EXPECT_EQ(30u, toldLost());
+    EXPECT_TRUE(notices_.texts(QTXMngr::NOTICE_DATA_CLEARED).empty())
+        << ::testing::PrintToString(notices_.texts());
+}
+
 // With each trigger event in a file of its own, every event has a title of its own: the run still reads its
 // folder once for the names of all its files.
 TEST_F(SaveLossesTest, EventsWithTitlesOfTheirOwnReadTheFolderOnce)

@@ -8,6 +8,7 @@
 #include "qtx/source/AvgExObj.h"
 #include "qtx/source/StdCfgObj.h"
 #include "qtx2gui/source/regopts/ArcRules.h"
+#include "qtx2gui/source/regopts/FreeRunOpts.h"
 #include "qtx2gui/source/regopts/TrackingRules.h"
 
 Properties* ConfigRecord::readBag(const char* section)
@@ -57,6 +58,10 @@ void ConfigRecord::load(StdCfgObj& cfg)
     if (!getOutOfRange().empty())
         p_bag->setProperty(COUNT_KEY, std::to_string(count).c_str(), true);
     cfg.fromProps(p_bag);
+    // The receiver measures at the free-run options' display data rate (held to their page's range): the rate
+    // the scanner polls at and the Free Run page shows, which the tracking sheet's apply copies here. A copy
+    // stored apart from it (a setup edited by hand) never runs.
+    cfg.setDataUpdateRate(FreeRunOpts().getDisplayDataRate());
     // The configuration would take a code beyond 7 as 7 silently.
     constexpr const char* WINDOW_KEY = "StdCfg.AvgWindow";
     cfg.setAvgWindow(static_cast<int>(

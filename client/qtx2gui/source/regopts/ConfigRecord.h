@@ -18,8 +18,8 @@ public:
     // "ArcCfg" (a GUIArcCfgObj reads its own settings too). With detection on, as the page checks them: the
     // sample period for the lowest frequency, then the arc length for that period, then the minimum ADC level.
     void load(ArcCfgObj& cfg);
-    // "StdCfg": its moving averaging window code, and of its de-embedding: at most 10 segments, and each one's length, impedance and velocity
-    // factor.
+    // "StdCfg": its moving averaging window code, and of its de-embedding: at most 10 segments, and each one's
+    // length, impedance and velocity factor. Its data update rate is the free-run options' display data rate.
     void load(StdCfgObj& cfg);
 
 private:

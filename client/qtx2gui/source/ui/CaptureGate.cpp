@@ -60,8 +60,11 @@ const SaveFileOpts& CaptureGate::optionsOf(SaveFileOpts& own) const
 
 void CaptureGate::roadStops()
 {
-    if (road_.open && road_.answer == Answer::no && road_.declinesRun)
-        ledger_.letGo(doc_.lastRun_);
+    if (!road_.open || road_.answer != Answer::no || !road_.declinesRun)
+        return;
+    // What the full pool dropped before is a loss of its own, not the No's: told before the run is let go.
+    saver_.tellPoolLoss();
+    ledger_.letGo(doc_.lastRun_);
 }
 
 void CaptureGate::endRoad()

@@ -1170,8 +1170,6 @@ void CQTXGUIDoc::onScanStopped(const SaveFileOpts* p_opts)
 {
     if (!stopped_)
         return;
-    // The door closes to the stopped capture: a No of the road under way lets its run go first.
-    p_gate_->roadStops();
     takingStopped_.store(false);
     stopped_ = false;
     stopSaveDue_ = false;
@@ -1365,6 +1363,8 @@ bool CQTXGUIDoc::stopForReconfigure()
             scanning_.store(false);
             stopped_ = true;
             liveRun_.store(0);
+            // The sheet's road stops the capture: a No to its data lets the run go before the stop's save.
+            p_gate_->roadStops();
             saveStoppedScan(p_gate_->roadOptions());
         } else {
             getNotifier().postWarning(IDS_STOP_FAILED);

@@ -138,6 +138,7 @@ bool CaptureGate::settle(unsigned which, Stop stop, Answer answer, const ChosenF
     if (stop == Stop::now) {
         if (doc_.scanning_.load())
             doc_.OnScanStop();
+        roadStops();
         // The stop's save runs under the options the data were judged with.
         doc_.saveStoppedScan(&opts_);
     }

@@ -67,9 +67,9 @@ public:
     // events, and the save writes them with the rest; a dialog cancelled (or a save that wrote nothing) lets
     // the re-arms clear them as they would have. Whether the save wrote.
     bool saveAs(const std::function<bool()>& save);
-    // The road's stop closes the door to its capture (its stop's save comes now): a No to the data of the
+    // The road's own stop has stopped its capture, and the stop's save comes now: a No to the data of the
     // capture on screen lets its run go first, so that what the stop's last hand-off brings after the save is
-    // let go with it, untold.
+    // let go with it, untold. Another road's stop (a takeover, say) lets nothing go.
     void roadStops();
     // The road is over (its close, its recall, a sheet closed, a new road or a start): the answers and files
     // are forgotten, and re-arms held for it clear as they would have.

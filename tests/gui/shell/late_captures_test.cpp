@@ -9,8 +9,11 @@
 #include "ShellFixture.h"
 #include "support/FileTree.h"
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -38,16 +41,29 @@ public:
 
     void storeSweep(QTXDataPool& pool) override
     {
-        gate.pass();
+        arrive();
         doc_.storeSweep(pool);
     }
     void storeTd(QTXDataPool& pool) override
     {
-        gate.pass();
+        arrive();
         doc_.storeTd(pool);
     }
 
     HandOffGate gate;
+    // The hand-offs that reached the gate.
+    std::atomic<int> arrived{0};
+    // The gate closes behind the next hand-off that passes it.
+    std::atomic<bool> closeBehindNext{false};
+
+private:
+    void arrive()
+    {
+        ++arrived;
+        gate.pass();
+        if (closeBehindNext.exchange(false))
+            gate.close();
+    }
 };
 
 struct Mode {
@@ -152,6 +168,39 @@ TEST_F(LateCapturesTest, AStartWaitsForTheSweepOrRecordTheStoppedScanCompletesBe
         ASSERT_TRUE(p_doc->isScanning()) << ::testing::PrintToString(boxes_.texts());
         QTXMngr::getInstance()->setWaitSink(nullptr);
         stopRun(p_doc);
+        p_held_.reset();
+    }
+}
+
+// Mode > Stop just after a sweep or record completed, before the window has handled its completion (its auto-save
+// still waits behind the stop), while the scanner hands over the next one: the stop writes the completed one
+// before it waits, and the next one, completed during the stop's wait, is written by the stop's save. Both are in
+// the file, and nothing is told replaced.
+TEST_F(LateCapturesTest, AStopWritesTheCompletedSweepOrRecordBeforeTheNextOneCanReplaceIt)
+{
+    for (const Mode& m : MODES) {
+        SCOPED_TRACE(m.name);
+        CQTXGUIDoc* p_doc = document();
+        ASSERT_NO_FATAL_FAILURE(nextCaptureHeld(p_doc, m));
+        // The held one is stored, and the one after it is held in turn; no event is handled meanwhile, so the
+        // stored one's completion still waits.
+        const int before = p_held_->arrived.load();
+        p_held_->closeBehindNext = true;
+        p_held_->gate.open();
+        for (int i = 0; i < 2000 && p_held_->arrived.load() < before + 1; ++i) {
+            host_->advanceClock(50);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_EQ(before + 1, p_held_->arrived.load()) << "the next capture was not handed over";
+        EXPECT_EQ(1, saved(m)) << "the completion was handled before the stop";
+        onWait(1, [this] { p_held_->gate.open(); });
+        command(ID_MODE_STOP);
+        ASSERT_TRUE(waitFor([&] { return !p_doc->isStopped(); })) << "the stop's save did not come";
+        EXPECT_EQ(3, saved(m));
+        EXPECT_EQ(0u, p_doc->getLedger().total(m.mode == CQTXGUIDoc::e_smodeSweep
+                                                   ? LossLedger::e_sweepsReplaced
+                                                   : LossLedger::e_recordsReplaced));
+        QTXMngr::getInstance()->setWaitSink(nullptr);
         p_held_.reset();
     }
 }

@@ -786,6 +786,10 @@ void CQTXGUIDoc::OnScanStop()
     // it. Marked before the capture stops being the one running, so that the door takes everything as one or
     // the other.
     if (scanning_.load()) {
+        // A sweep or record completed whose completion has not been handled yet (its auto-save waits behind
+        // this stop) is written first: one that the stopped scan completes during the stop's wait would
+        // replace it unsaved.
+        saveCompletedCapture(p_gate_->roadOptions());
         stoppedRun_.store(liveRun_.load());
         takingStopped_.store(true);
     }
@@ -1224,14 +1228,16 @@ bool CQTXGUIDoc::confirmRecallSetup()
     return passGate({this});
 }
 
-void CQTXGUIDoc::saveCompletedCapture()
+void CQTXGUIDoc::saveCompletedCapture(const SaveFileOpts* p_opts)
 {
     if (SaveSnapshot::indexOf(scanMode_) == e_docStd)
         return;
     // With auto-save the completed sweep or record is saved now; then those a later one replaced before a
     // save wrote them are counted.
-    SaveFileOpts opts;
-    opts.load();
+    SaveFileOpts own;
+    if (p_opts == nullptr)
+        own.load();
+    const SaveFileOpts& opts = p_opts != nullptr ? *p_opts : own;
     if (opts.isAutoSaveEnabled())
         AutoSave(&opts);
     p_saver_->countReplaced(opts.isAutoSaveEnabled());

@@ -46,21 +46,24 @@ TEST_F(SweepHostTest, TheCountShownIsTheCountTheReceiverRuns)
         const char* name;
         bool log;
         const char* count;  // typed; empty: Default Settings
+        const char* step;  // MHz typed into the step once the count is in; empty: none
         const char* shown;  // the count edit once applied
         const char* refusal;  // empty: taken
     };
     const char* const ONE_POINT = "The number of points (1) must be greater than or equal to 2.";
     const Case cases[] = {
-        {"the default sweep", false, "", "2100", ""},
-        {"logarithmic, the least count", true, "2", "2", ""},
-        {"logarithmic, one point", true, "1", "1", ONE_POINT},
-        {"logarithmic, no point", true, "0", "0",
+        {"the default sweep", false, "", "", "2100", ""},
+        {"logarithmic, the least count", true, "2", "", "2", ""},
+        {"logarithmic, one point", true, "1", "", "1", ONE_POINT},
+        {"logarithmic, no point", true, "0", "", "0",
          "The number of points (0) must be greater than or equal to 2."},
-        {"logarithmic, the largest count", true, "65535", "65535", ""},
-        {"logarithmic, one more", true, "65536", "65536",
+        {"logarithmic, the largest count", true, "65535", "", "65535", ""},
+        {"logarithmic, one more", true, "65536", "", "65536",
          "The number of points (65536) must be less than or equal to 65535."},
-        {"linear fixed, the least count", false, "2", "2", ""},
-        {"linear fixed, one point", false, "1", "1", ONE_POINT},
+        {"linear fixed, the least count", false, "2", "", "2", ""},
+        {"linear fixed, one point", false, "1", "", "1", ONE_POINT},
+        // The count is fixed: a step typed over it does not make another count run.
+        {"linear fixed, a step typed", false, "", "1", "2100", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -74,6 +77,10 @@ TEST_F(SweepHostTest, TheCountShownIsTheCountTheReceiverRuns)
             if (*c.count != '\0') {
                 typeInto(&page, CSweepScanPage::IDC_NUM_PTS, c.count);
                 tabThrough(&page, CSweepScanPage::IDC_NUM_PTS, CSweepScanPage::IDC_START);
+            }
+            if (*c.step != '\0') {
+                typeInto(&page, CSweepScanPage::IDC_STEP, c.step);
+                tabThrough(&page, CSweepScanPage::IDC_STEP, CSweepScanPage::IDC_START);
             }
             sheet.PressButton(PSBTN_APPLYNOW);
             shown = textOf(&page, CSweepScanPage::IDC_NUM_PTS);

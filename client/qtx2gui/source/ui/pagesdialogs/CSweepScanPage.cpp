@@ -215,9 +215,14 @@ void CSweepScanPage::fillControls(SweepCfgOpts& opts)
         step_.EnableWindow(FALSE);
         stepUnit_.EnableWindow(FALSE);
     } else {
-        // A linear sweep runs the points of its step, fixed or not: the page shows that count.
+        // A linear sweep runs the points of its step, fixed or not: the page shows that count. A fixed count
+        // makes the step, which is not typed then.
         setText(IDC_NUM_PTS,
                 std::to_string(calcNumPts(cfg.getStartFreq(), cfg.getStopFreq(), cfg.getStepFreq())));
+        if (opts.isNumPtsFixed()) {
+            step_.EnableWindow(FALSE);
+            stepUnit_.EnableWindow(FALSE);
+        }
     }
     CheckDlgButton(IDC_CONTINUOUS, cfg.isCont() ? BST_CHECKED : BST_UNCHECKED);
     countTyped_ = false;
@@ -230,7 +235,11 @@ void CSweepScanPage::storeControls(SweepCfgOpts& opts)
     opts.setNumPtsFixed(IsDlgButtonChecked(IDC_FIXED) == BST_CHECKED);
     cfg.setStartFreq(readMHz(IDC_START));
     cfg.setStopFreq(readMHz(IDC_STOP));
-    cfg.setStepFreq(readStep());
+    // Linear and fixed, the count makes the step: a step typed over a fixed count does not make another count
+    // run.
+    const bool fixedLinear = cfg.getStepMode() == 0 && opts.isNumPtsFixed();
+    cfg.setStepFreq(fixedLinear ? calcStepFreq(cfg.getStartFreq(), cfg.getStopFreq(), readCount())
+                                : readStep());
     // Linear and not fixed, the count is the one the sweep runs, from start, stop and step; the record's
     // count is 16 bits, so a longer linear sweep stores the largest (its count does not enter the sweep).
     // A larger logarithmic or fixed count is refused by the validation.

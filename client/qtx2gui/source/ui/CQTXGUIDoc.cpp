@@ -789,7 +789,7 @@ void CQTXGUIDoc::OnScanStop()
         // A sweep or record completed whose completion has not been handled yet (its auto-save waits behind
         // this stop) is written first: one that the stopped scan completes during the stop's wait would
         // replace it unsaved.
-        saveCompletedCapture(p_gate_->roadOptions());
+        saveCompletedCapture();
         stoppedRun_.store(liveRun_.load());
         takingStopped_.store(true);
     }
@@ -1228,16 +1228,14 @@ bool CQTXGUIDoc::confirmRecallSetup()
     return passGate({this});
 }
 
-void CQTXGUIDoc::saveCompletedCapture(const SaveFileOpts* p_opts)
+void CQTXGUIDoc::saveCompletedCapture()
 {
     if (SaveSnapshot::indexOf(scanMode_) == e_docStd)
         return;
     // With auto-save the completed sweep or record is saved now; then those a later one replaced before a
     // save wrote them are counted.
     SaveFileOpts own;
-    if (p_opts == nullptr)
-        own.load();
-    const SaveFileOpts& opts = p_opts != nullptr ? *p_opts : own;
+    const SaveFileOpts& opts = p_gate_->optionsOf(own);
     if (opts.isAutoSaveEnabled())
         AutoSave(&opts);
     p_saver_->countReplaced(opts.isAutoSaveEnabled());
@@ -1363,6 +1361,8 @@ bool CQTXGUIDoc::stopForReconfigure()
         return false;
     if (!scanning_.load())
         return true;
+    // As at any stop: the sweep or record completed before it is written before the wait.
+    saveCompletedCapture();
     if (Scanner* p_scanner = QTXMngr::getInstance()->getScanner()) {
         if (p_scanner->stopScan(SCAN_STOP_WAIT_MS)) {
             getNotifier().postStatusText(IDS_CONNECTED);

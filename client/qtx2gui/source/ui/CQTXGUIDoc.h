@@ -275,8 +275,8 @@ private:
     // next file.
     void closeRunFile(const SaveFileOpts& opts);
     // A sweep or record of a capture that runs on has completed: saved with auto-save, the replaced counted.
-    // Under the road's options when a road is under way (null: read now).
-    void saveCompletedCapture(const SaveFileOpts* p_opts = nullptr);
+    // Under the road's options when a road is under way.
+    void saveCompletedCapture();
     void setUpScanDefaults();
     // The common start of a free run or triggered run: file options read, defaults set, a running
     // acquisition aborted and earlier data cleared only when the user agrees; false when not.

@@ -76,6 +76,8 @@ public:
     void endRoad();
     // The file options the road under way read at its entry (null: no road is under way).
     const SaveFileOpts* roadOptions() const { return road_.open ? &opts_ : nullptr; }
+    // The road's options, or with no road under way `own`, read now.
+    const SaveFileOpts& optionsOf(SaveFileOpts& own) const;
 
     // --- what leaves without a question ---
     // A trigger capture re-armed for its next event: the ended events' datasets, with auto-save off, are
@@ -115,8 +117,6 @@ private:
     void releaseHeldRearms();
     // The pooled tracking datasets before `end` leave the window, told as cleared for `cause`.
     void dropPooled(uint64_t end, LossLedger::Kind cause);
-    // The road's options, or with no road under way `own`, read now.
-    const SaveFileOpts& optionsOf(SaveFileOpts& own) const;
     uint64_t pooledEnd() const;
 
     CQTXGUIDoc& doc_;

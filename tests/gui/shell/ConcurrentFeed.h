@@ -9,7 +9,9 @@
 #include <functional>
 #include <random>
 #include <thread>
+#include <vector>
 
+#include "common/sys/CriticalSection.h"
 #include "qtx/source/StdDataset.h"
 #include "qtx2gui/source/datasets/StdDocContents.h"
 
@@ -37,24 +39,47 @@ public:
     void addDataset(const StdDataset& src) override
     {
         StdDocContents::addDataset(src);
+        // Told once the contents' lock is left: onDrop may wait for a lock of the caller's.
+        std::vector<uint32_t> dropped;
+        {
+            std::lock_guard<CriticalSection> hold(dropLock_);
+            dropped.swap(dropped_);
+        }
+        if (onDrop_) {
+            for (const uint32_t id : dropped)
+                onDrop_(id);
+        }
+    }
+
+    // Runs under the contents' lock, which the add holds: the drop is one step with the add, as the full
+    // pool's own is.
+    void putToPool(const StdDataset& ds) override
+    {
+        StdDocContents::putToPool(ds);
         uint64_t front = 0;
         int count = 0;
-        getPoolRange(front, count);
+        StdDocContents::getPoolRange(front, count);
         if (count <= capacity_)
             return;
         const uint64_t last = front + static_cast<uint64_t>(count - capacity_) - 1;
         for (uint64_t seq = front; seq <= last; ++seq) {
-            if (peekPooled(work_, seq) && onDrop_)
-                onDrop_(work_.getTimestamp().date);
+            if (peekPooled(work_, seq)) {
+                std::lock_guard<CriticalSection> hold(dropLock_);
+                dropped_.push_back(work_.getTimestamp().date);
+            }
         }
-        dropPooledThrough(last);
+        StdDocContents::dropPooledThrough(last);
     }
+
+    int capacity() const { return capacity_; }
 
 private:
     int capacity_;
     std::function<void(uint32_t)> onDrop_;
     std::function<void()> onLook_;
     StdDataset work_;
+    CriticalSection dropLock_;
+    std::vector<uint32_t> dropped_;  // by adds whose onDrop has not run yet
 };
 
 // Calls feed() over and over on a thread of its own, with a pause of a random length (seeded, but the pace

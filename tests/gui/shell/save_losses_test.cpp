@@ -490,6 +490,71 @@ TEST_F(SaveLossesTest, ANoStillTellsWhatTheFullPoolDroppedBeforeIt)
         << ::testing::PrintToString(notices_.texts());
 }
 
+// A full pool into which the data thread hands a dataset over each time the program reads the pool's range, as
+// it may between any two reads while the capture's last batch comes: each one drops the pool's oldest.
+class ArrivingContents : public SmallPoolContents {
+public:
+    ArrivingContents(int capacity, std::function<void(uint32_t)> onDrop, std::function<void()> arrive)
+        : SmallPoolContents(capacity, std::move(onDrop)), arrive_(std::move(arrive))
+    {}
+
+    void getPoolRange(uint64_t& front, int& count) override
+    {
+        StdDocContents::getPoolRange(front, count);
+        if (arrivals > 0 && count >= capacity()) {
+            --arrivals;
+            arrive_();
+        }
+    }
+
+    int arrivals = 0;  // still to come, one at each read of a full pool's range
+
+private:
+    std::function<void()> arrive_;
+};
+
+// Cancel to File > Close's question lets the re-arm that came while it was open clear the ended event, told with
+// its count, while the next event's datasets keep coming into the full pool: what the pool drops meanwhile is
+// told as its loss, and the clear's count holds only what the clear took. Every dataset handed over is told
+// once, or still pooled.
+TEST_F(SaveLossesTest, WhatTheFullPoolDropsWhileAHeldReArmClearsIsToldAsItsLossNotAsCleared)
+{
+    setFileOptions(captures_.path(), false);
+    CQTXGUIDoc* p_doc = document();
+    StdCfgObj cfg;
+    p_doc->getStdContents()->getStdCfg(cfg);
+    uint64_t dropped = 0;
+    auto p_contents = std::make_unique<ArrivingContents>(
+        100, [&](uint32_t) { ++dropped; }, [&] { handOver(p_doc, 3, 1); });
+    ArrivingContents* p_arriving = p_contents.get();
+    p_contents->setStdCfg(cfg);
+    p_doc->setStdContents(std::move(p_contents));
+    startRun(p_doc, CQTXGUIDoc::e_smodeTrigger);
+    handOver(p_doc, 1, 60);
+    boxes_.onShow = [&](const MessageBoxRequest& r) {
+        if (r.text.rfind("Save changes to ", 0) != 0)
+            return;
+        // The event ends and re-arms; the next one's datasets fill the pool and push out the ended event's
+        // first.
+        rearm(p_doc);
+        handOver(p_doc, 2, 70);
+        p_arriving->arrivals = 1000;
+        boxes_.answers.push_front(IDCANCEL);
+    };
+    command(ID_FILE_CLOSE);
+    boxes_.onShow = nullptr;
+    p_arriving->arrivals = 0;
+    ASSERT_EQ(p_doc, document()) << "Cancel closed the window";
+    uint64_t cleared = 0;
+    for (const std::string& text : notices_.texts(QTXMngr::NOTICE_DATA_CLEARED))
+        cleared = std::stoull(text);
+    const auto pooled = static_cast<uint64_t>(p_doc->getStdContents()->getNumPooled());
+    EXPECT_EQ(dropped, toldLost()) << ::testing::PrintToString(notices_.texts());
+    EXPECT_EQ(handed_, dropped + cleared + pooled)
+        << cleared << " cleared, " << pooled << " pooled; " << ::testing::PrintToString(notices_.texts());
+    stopRun(p_doc);
+}
+
 // With each trigger event in a file of its own, every event has a title of its own: the run still reads its
 // folder once for the names of all its files.
 TEST_F(SaveLossesTest, EventsWithTitlesOfTheirOwnReadTheFolderOnce)

@@ -1,5 +1,6 @@
 #include "qtx2gui/source/datasets/StdDocContents.h"
 
+#include <algorithm>
 #include <mutex>
 #include <new>
 
@@ -195,4 +196,25 @@ void StdDocContents::dropPooledThrough(uint64_t lastSeq)
         pool_.removeOldest();
         ++poolFront_;
     }
+}
+
+uint64_t StdDocContents::takePooledBefore(uint64_t end, uint64_t& front, int& left)
+{
+    std::lock_guard<CriticalSection> guard(lock_);
+    front = poolFront_;
+    uint64_t taken = 0;
+    if (end > poolFront_) {
+        const uint64_t count = static_cast<uint64_t>(pool_.getCount());
+        taken = std::min(end - poolFront_, count);
+        if (taken == count) {
+            pool_.clear();
+            poolFront_ += count;
+        } else {
+            for (uint64_t n = 0; n < taken; ++n)
+                pool_.removeOldest();
+            poolFront_ += taken;
+        }
+    }
+    left = pool_.getCount();
+    return taken;
 }

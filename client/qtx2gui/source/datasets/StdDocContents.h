@@ -75,6 +75,10 @@ public:
     virtual bool peekPooled(StdDataset& out, uint64_t seq);
     // Takes out every pooled image up to and including that sequence number.
     virtual void dropPooledThrough(uint64_t lastSeq);
+    // Takes out the pooled images numbered before `end` at one hold of the lock, so that no image a full
+    // pool drops meanwhile is mistaken for one taken. Returns how many it took; front receives the front's
+    // number as the take found it, left the count of images it left.
+    virtual uint64_t takePooledBefore(uint64_t end, uint64_t& front, int& left);
 
     StdCfgObj* getStdCfgObj() { return &cfg_; }
     uint32_t getNumRemoved() const { return numRemoved_.load(); }

@@ -813,26 +813,20 @@ void CaptureSaver::countReplaced(bool autoSave)
 
 uint64_t CaptureSaver::clearPooled(uint64_t end)
 {
-    // What the full pool dropped before is a loss of its own.
-    tellPoolLoss();
-    StdDocContents* p_contents = doc_.getStdContents();
+    // One take: a dataset the full pool drops while the clear runs is the pool's loss, never one cleared.
     uint64_t front = 0;
-    int pooled = 0;
-    p_contents->getPoolRange(front, pooled);
-    const uint64_t last = front + static_cast<uint64_t>(pooled);
-    const uint64_t through = std::min(end, last);
-    if (through <= front)
-        return 0;
-    const uint64_t cleared = through - front;
-    if (through == last)
-        p_contents->clearPool();
-    else
-        p_contents->dropPooledThrough(through - 1);
-    // Waiting parts whose datasets went with them go too, not lost.
-    p_contents->getPoolRange(front, pooled);
-    while (!closedParts_.empty() && closedParts_.front().lastSeq < front)
+    int left = 0;
+    const uint64_t cleared = doc_.getStdContents()->takePooledBefore(end, front, left);
+    // What the full pool dropped before the front the take found is a loss of its own, told before the
+    // clear's count.
+    accountPool(front);
+    // Waiting parts whose datasets went with the clear go too, not lost.
+    if (left == 0)
+        closedParts_.clear();
+    while (!closedParts_.empty() && closedParts_.front().lastSeq < front + cleared)
         closedParts_.pop_front();
-    poolCleared();
+    accountedThrough_ = std::max(accountedThrough_, front + cleared);
+    tellPoolLoss();
     return cleared;
 }
 
@@ -854,11 +848,16 @@ void CaptureSaver::dropUnsaved(int index)
 
 void CaptureSaver::accountPool()
 {
-    // Waiting parts whose every dataset the full pool dropped are files not written; the datasets it dropped
-    // before its front (not in a save's range) are lost.
     uint64_t front = 0;
     int pooled = 0;
     doc_.getStdContents()->getPoolRange(front, pooled);
+    accountPool(front);
+}
+
+void CaptureSaver::accountPool(uint64_t front)
+{
+    // Waiting parts whose every dataset the full pool dropped are files not written; the datasets it dropped
+    // before its front (not in a save's range) are lost.
     for (; !closedParts_.empty() && closedParts_.front().lastSeq < front; closedParts_.pop_front())
         ++partsDropped_;
     if (front > accountedThrough_) {

@@ -198,7 +198,9 @@ private:
     int heldFileFor(const std::string& path);
     void releaseFile(const std::string& path);
     void releaseAllFiles();
+    // The full pool's drops up to its front now, or up to the front a take of the pool found.
     void accountPool();
+    void accountPool(uint64_t front);
     // "at most N datasets wait for a save."
     static std::string poolLimitText();
 

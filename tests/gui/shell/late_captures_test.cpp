@@ -5,6 +5,7 @@
 // analyzer's hand-off of the sweep or record is held at a gate the test opens, so that it reaches the window
 // before or after the road's save as the test forces it, whatever the load.
 #include "CaptureRunFixture.h"
+#include "DialogDriving.h"
 #include "ForwardingDocument.h"
 #include "ShellFixture.h"
 #include "support/FileTree.h"
@@ -203,6 +204,36 @@ TEST_F(LateCapturesTest, AStopWritesTheCompletedSweepOrRecordBeforeTheNextOneCan
         QTXMngr::getInstance()->setWaitSink(nullptr);
         p_held_.reset();
     }
+}
+
+// The same on the sweep sheet's road: its OK posts the apply, and the sweep the scanner completes just after that
+// waits behind it with its completion. The apply's stop writes that sweep before it waits; the one completed
+// during the wait is written by the stop's save.
+TEST_F(LateCapturesTest, TheSweepSheetsStopWritesTheCompletedSweepBeforeItWaits)
+{
+    const Mode& m = MODES[0];
+    CQTXGUIDoc* p_doc = document();
+    ASSERT_NO_FATAL_FAILURE(nextCaptureHeld(p_doc, m));
+    int before = 0;
+    int after = 0;
+    changeSweepStartInNextSheet(p_doc->getSweepSheet(), [&] {
+        // The held sweep is stored after the apply was posted, and the one after it is held in turn.
+        before = p_held_->arrived.load();
+        p_held_->closeBehindNext = true;
+        p_held_->gate.open();
+        for (int i = 0; i < 2000 && p_held_->arrived.load() < before + 1; ++i) {
+            host_->advanceClock(50);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        after = p_held_->arrived.load();
+    });
+    onWait(1, [this] { p_held_->gate.open(); });
+    command(ID_MODE_OPTIONS);
+    ASSERT_TRUE(waitFor([&] { return !p_doc->isScanning() && !p_doc->isStopped(); }))
+        << "the apply's stop and its save did not come";
+    ASSERT_EQ(before + 1, after) << "the next sweep was not handed over";
+    EXPECT_EQ(3, saved(m));
+    EXPECT_EQ(0u, p_doc->getLedger().total(LossLedger::e_sweepsReplaced));
 }
 
 // The sweep or record comes only after the start's wait has run out too: the start runs the stop's save without

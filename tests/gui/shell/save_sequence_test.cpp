@@ -72,6 +72,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <mutex>
 #include <regex>
@@ -89,6 +90,8 @@
 #include "qtx/source/SweepDataset.h"
 #include "qtx/source/TdCfgObj.h"
 #include "qtx/source/TdDataset.h"
+#include "qtx2gui/platform/window/CFrameWnd.h"
+#include "qtx2gui/platform/window/CView.h"
 #include "qtx2gui/qtxcomm/GUIArcCfgObj.h"
 #include "qtx2gui/qtxcomm/PollScanner.h"
 #include "qtx2gui/qtxcomm/QTXMngr.h"
@@ -1807,6 +1810,14 @@ protected:
 
     static void dispatch(CQTXGUIDoc* p_doc, UINT id)
     {
+        // Given in the document's window: the user clicks it first, so that it is the active one, to which what
+        // the command posts (a sheet's apply) goes.
+        for (CView* p_view : p_doc->GetViews()) {
+            if (auto* p_child = dynamic_cast<CMDIChildWnd*>(p_view->GetParentFrame())) {
+                p_child->MDIActivate();
+                break;
+            }
+        }
         CmdRequest request;
         request.kind = CmdRequest::Run;
         p_doc->OnCmdMsg(id, request);
@@ -2839,7 +2850,8 @@ protected:
             const std::string kind = p_doc->isSweepMode() ? "sp" : p_doc->isTdMode() ? "td" : "trk";
             for (const std::string& target : saveAsTargets_) {
                 if (arg == 1 && target.find("/" + kind + "_") != std::string::npos &&
-                    target.find(std::string(NAME_MAX, 'x')) == std::string::npos)
+                    target.find(std::string(NAME_MAX, 'x')) == std::string::npos &&
+                    !namesAnotherWindow(d, target))
                     answer = target;
             }
             // A name the system refuses (longer than a file name may be) in a folder that exists: the file
@@ -2881,6 +2893,20 @@ protected:
             if (nestedRun_ == nestedBefore && testfiles::lockableByAnother(path) && d.p_doc->isScanning())
                 stepViolations_.push_back({"Save As released the lock on the running capture's file", path});
         }
+    }
+
+    // Windows of one program are told apart by their titles, which a question at their common gate names: a
+    // window's Save As does not take the name of another window's file (the window would take its title).
+    bool namesAnotherWindow(const DocSim& d, const std::string& target) const
+    {
+        if (!oneProgram_)
+            return false;
+        const std::string title = std::filesystem::path(target).stem().string();
+        for (const auto& p_sim : sims_) {
+            if (p_sim.get() != &d && p_sim->p_doc->GetTitle() == title)
+                return true;
+        }
+        return false;
     }
 
     // Files of a running capture's current run that its document holds locked now.

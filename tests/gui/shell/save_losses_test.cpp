@@ -555,6 +555,25 @@ TEST_F(SaveLossesTest, WhatTheFullPoolDropsWhileAHeldReArmClearsIsToldAsItsLossN
     stopRun(p_doc);
 }
 
+// Without auto-save no save tells what the full pool drops while a free run goes on: the display's refresh, which
+// the door posts as datasets come in, tells it as it happens.
+TEST_F(SaveLossesTest, WhatTheFullPoolDropsIsToldAtTheDisplaysRefreshWithoutAutoSave)
+{
+    setFileOptions(captures_.path(), false);
+    CQTXGUIDoc* p_doc = document();
+    usePool(p_doc, 100);
+    startRun(p_doc, CQTXGUIDoc::e_smodeFree);
+    handOver(p_doc, 1, 130);
+    p_doc->postEvent(DN_TRK_REFRESH);
+    pumpEvents();
+    EXPECT_EQ(30u, toldLost()) << ::testing::PrintToString(notices_.texts());
+    handOver(p_doc, 1, 5);
+    p_doc->postEvent(DN_TRK_REFRESH);
+    pumpEvents();
+    EXPECT_EQ(35u, toldLost()) << ::testing::PrintToString(notices_.texts());
+    stopRun(p_doc);
+}
+
 // With each trigger event in a file of its own, every event has a title of its own: the run still reads its
 // folder once for the names of all its files.
 TEST_F(SaveLossesTest, EventsWithTitlesOfTheirOwnReadTheFolderOnce)

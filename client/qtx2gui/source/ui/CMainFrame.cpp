@@ -325,7 +325,7 @@ bool CMainFrame::routeDocumentEvent(WPARAM wParam, LPARAM lParam)
         p_doc->UpdateAllViews(nullptr, HINT_TD_PROGRESS);
         return true;
     case DN_TRK_REFRESH:
-        p_doc->UpdateAllViews(nullptr, HINT_TRK_REFRESH);
+        p_doc->onTrkRefresh();
         return true;
     case DN_STOP_SCAN:
         stopAcquisitions();

@@ -1303,6 +1303,14 @@ void CQTXGUIDoc::onTrkData(int kind, const SaveFileOpts& opts)
     AutoSave(&opts);
 }
 
+void CQTXGUIDoc::onTrkRefresh()
+{
+    UpdateAllViews(nullptr, HINT_TRK_REFRESH);
+    // A loss is told as it happens: without a save (auto-save off) the next that would tell it may be a
+    // display block of up to 100000 datasets away.
+    p_saver_->tellPoolLoss();
+}
+
 void CQTXGUIDoc::onScannerNotice()
 {
     QTXMngr* p_mngr = QTXMngr::getInstance();

@@ -126,6 +126,8 @@ public:
     // The same with the road's file options, read once for all it does.
     void onTrkData(int kind, const SaveFileOpts& opts);
     void onDataRefresh();
+    // The tracking display's refresh as datasets come in: also tells what the full pool dropped meanwhile.
+    void onTrkRefresh();
     void onScannerNotice();
     // The roads over every window (Recall Setup, the main window's close, a window's close) pass the gate:
     // every window is asked first, then every Yes chooses its files, so that a Cancel in any question or file

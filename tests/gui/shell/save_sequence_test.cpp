@@ -2204,12 +2204,8 @@ protected:
         for (auto& p_sim : sims_)
             checkRoadLetGo(*p_sim, before, "the main window's close");
         app_->CloseAllDocuments(FALSE);
-        for (auto& p_sim : sims_) {
+        for (auto& p_sim : sims_)
             forgetClosed(*p_sim);
-            // Gone with its window: what the closes posted finds no document of the test's.
-            std::lock_guard<std::recursive_mutex> hold(feedMutex_);
-            p_sim->p_doc = nullptr;
-        }
         pumpEvents();
         flushDeferredDeletes();
         for (auto& p_sim : sims_)
@@ -2439,6 +2435,9 @@ protected:
         d.analyzerDone = false;
         d.stopBatch = 0;
         d.liveRun = 0;
+        // Gone with its window (deleted by the next pass of the event loop): what its close posted, a notice
+        // handled later, finds no document of the test's.
+        d.p_doc = nullptr;
     }
 
     // File > New in place of a closed document.

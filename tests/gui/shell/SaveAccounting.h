@@ -77,11 +77,18 @@ protected:
     // Tracking contents whose full pool drops its oldest datasets past `capacity`; set while idle.
     static void usePool(CQTXGUIDoc* p_doc, int capacity)
     {
+        useContents(p_doc, std::make_unique<SmallPoolContents>(capacity, nullptr));
+    }
+    // Those tracking contents in place of the document's, with its configuration; set while idle.
+    template <class Contents>
+    static Contents* useContents(CQTXGUIDoc* p_doc, std::unique_ptr<Contents> p_contents)
+    {
         StdCfgObj cfg;
         p_doc->getStdContents()->getStdCfg(cfg);
-        auto p_contents = std::make_unique<SmallPoolContents>(capacity, nullptr);
         p_contents->setStdCfg(cfg);
+        Contents* p_used = p_contents.get();
         p_doc->setStdContents(std::move(p_contents));
+        return p_used;
     }
 
     // Datasets of the given volts handed over, and counted.

@@ -124,6 +124,20 @@ protected:
         })) << "no second capture was handed over";
     }
 
+    // The held sweep or record is stored, and the one after it is held in turn, without an event handled
+    // meanwhile (the clock moves, the event loop does not run): false when the next one did not come.
+    bool storeHeldAndHoldNext()
+    {
+        const int before = p_held_->arrived.load();
+        p_held_->closeBehindNext = true;
+        p_held_->gate.open();
+        for (int i = 0; i < 2000 && p_held_->arrived.load() < before + 1; ++i) {
+            host_->advanceClock(50);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return p_held_->arrived.load() == before + 1;
+    }
+
     // The sweeps or records saved in the mode's folder.
     int saved(const Mode& m) const
     {
@@ -183,16 +197,8 @@ TEST_F(LateCapturesTest, AStopWritesTheCompletedSweepOrRecordBeforeTheNextOneCan
         SCOPED_TRACE(m.name);
         CQTXGUIDoc* p_doc = document();
         ASSERT_NO_FATAL_FAILURE(nextCaptureHeld(p_doc, m));
-        // The held one is stored, and the one after it is held in turn; no event is handled meanwhile, so the
-        // stored one's completion still waits.
-        const int before = p_held_->arrived.load();
-        p_held_->closeBehindNext = true;
-        p_held_->gate.open();
-        for (int i = 0; i < 2000 && p_held_->arrived.load() < before + 1; ++i) {
-            host_->advanceClock(50);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        ASSERT_EQ(before + 1, p_held_->arrived.load()) << "the next capture was not handed over";
+        // No event is handled meanwhile, so the stored one's completion still waits.
+        ASSERT_TRUE(storeHeldAndHoldNext()) << "the next capture was not handed over";
         EXPECT_EQ(1, saved(m)) << "the completion was handled before the stop";
         onWait(1, [this] { p_held_->gate.open(); });
         command(ID_MODE_STOP);
@@ -214,24 +220,14 @@ TEST_F(LateCapturesTest, TheSweepSheetsStopWritesTheCompletedSweepBeforeItWaits)
     const Mode& m = MODES[0];
     CQTXGUIDoc* p_doc = document();
     ASSERT_NO_FATAL_FAILURE(nextCaptureHeld(p_doc, m));
-    int before = 0;
-    int after = 0;
-    changeSweepStartInNextSheet(p_doc->getSweepSheet(), [&] {
-        // The held sweep is stored after the apply was posted, and the one after it is held in turn.
-        before = p_held_->arrived.load();
-        p_held_->closeBehindNext = true;
-        p_held_->gate.open();
-        for (int i = 0; i < 2000 && p_held_->arrived.load() < before + 1; ++i) {
-            host_->advanceClock(50);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        after = p_held_->arrived.load();
-    });
+    bool heldNext = false;
+    // The held sweep is stored after the apply was posted.
+    changeSweepStartInNextSheet(p_doc->getSweepSheet(), [&] { heldNext = storeHeldAndHoldNext(); });
     onWait(1, [this] { p_held_->gate.open(); });
     command(ID_MODE_OPTIONS);
     ASSERT_TRUE(waitFor([&] { return !p_doc->isScanning() && !p_doc->isStopped(); }))
         << "the apply's stop and its save did not come";
-    ASSERT_EQ(before + 1, after) << "the next sweep was not handed over";
+    ASSERT_TRUE(heldNext) << "the next sweep was not handed over";
     EXPECT_EQ(3, saved(m));
     EXPECT_EQ(0u, p_doc->getLedger().total(LossLedger::e_sweepsReplaced));
 }

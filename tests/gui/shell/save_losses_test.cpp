@@ -521,14 +521,10 @@ TEST_F(SaveLossesTest, WhatTheFullPoolDropsWhileAHeldReArmClearsIsToldAsItsLossN
 {
     setFileOptions(captures_.path(), false);
     CQTXGUIDoc* p_doc = document();
-    StdCfgObj cfg;
-    p_doc->getStdContents()->getStdCfg(cfg);
     uint64_t dropped = 0;
-    auto p_contents = std::make_unique<ArrivingContents>(
-        100, [&](uint32_t) { ++dropped; }, [&] { handOver(p_doc, 3, 1); });
-    ArrivingContents* p_arriving = p_contents.get();
-    p_contents->setStdCfg(cfg);
-    p_doc->setStdContents(std::move(p_contents));
+    ArrivingContents* p_arriving =
+        useContents(p_doc, std::make_unique<ArrivingContents>(
+                               100, [&](uint32_t) { ++dropped; }, [&] { handOver(p_doc, 3, 1); }));
     startRun(p_doc, CQTXGUIDoc::e_smodeTrigger);
     handOver(p_doc, 1, 60);
     boxes_.onShow = [&](const MessageBoxRequest& r) {

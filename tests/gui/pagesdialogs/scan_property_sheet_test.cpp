@@ -14,6 +14,7 @@
 #include "qtx2gui/source/ui/pagesdialogs/CFreeRunPage.h"
 #include "qtx2gui/source/ui/pagesdialogs/CAvgPage.h"
 #include "qtx2gui/source/ui/pagesdialogs/CStdTrackingConfigDlg.h"
+#include "qtx2gui/source/ui/pagesdialogs/CTriggerPage.h"
 
 using namespace pagectl;
 
@@ -650,6 +651,82 @@ TEST_F(SheetTest, ARefusedSaveKeepsTheStoredConfigurationInForce)
     sheet_->getStdCfg(afterCancel);
     EXPECT_EQ(before, fundamentalsOf(afterCancel));
     EXPECT_EQ(0, postedApplies());
+}
+
+// A sheet whose owner asks a question before the apply stores anything (whether to save the data the apply
+// clears) asks only once every page the apply will apply has passed its checks: a page whose apply would refuse
+// (the trigger page's auto-reset minimum; the frequency page, applied again after any page, without a
+// fundamental) is shown with its refusal, and nothing is asked, stored or posted. Corrected, the question comes
+// once and the apply goes on.
+TEST_F(SheetTest, TheOwnersQuestionComesOnceEveryPageTheApplyAppliesHasPassedItsChecks)
+{
+    struct Case {
+        const char* name;
+        StdCfgObj cfg;
+        int refusingSlot;
+        const char* refusal;
+        std::function<void()> refuse;  // on the open sheet: an entry its page refuses
+        std::function<void()> correct;  // then what the page takes
+    };
+    const Case cases[] = {
+        {"the trigger page's auto-reset below 2 s", oneFundamental(13560000),
+         CScanPropertySheet::e_pageTrigger, "Require minimum 2 sec under reset continuous trigger time!",
+         [this] {
+             CMyPropPage* trigger = show(CScanPropertySheet::e_pageTrigger);
+             if (trigger->IsDlgButtonChecked(CTriggerPage::IDC_CONTINUOUS) != BST_CHECKED)
+                 click(trigger, CTriggerPage::IDC_CONTINUOUS);
+             if (trigger->IsDlgButtonChecked(CTriggerPage::IDC_AUTO_RESET) != BST_CHECKED)
+                 click(trigger, CTriggerPage::IDC_AUTO_RESET);
+             type(trigger, CTriggerPage::IDC_ABOVE_SEC, "1");
+             show(CScanPropertySheet::e_pageFreq);
+         },
+         [this] { type(page(CScanPropertySheet::e_pageTrigger), CTriggerPage::IDC_ABOVE_SEC, "5"); }},
+        {"no fundamental, the averaging page changed", StdCfgObj(), CScanPropertySheet::e_pageFreq,
+         "Please select a fundamental.",
+         [this] {
+             CMyPropPage* avg = show(CScanPropertySheet::e_pageAvg);
+             click(avg, IDC_AVG_ENABLE);
+         },
+         [this] {
+             CStdFreqPage* p = freqPage();
+             show(CScanPropertySheet::e_pageFreq);
+             type(p, IDC_SINGLE_FREQ, "13.56");
+             click(p, IDC_FUND_ADD);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes_.requests.clear();
+        owner_.received.clear();
+        makeSheet().setStdCfg(c.cfg);
+        std::vector<std::string> order;  // the boxes and the question, as they came
+        sheet_->setApplyCheck([&] {
+            order.push_back("question");
+            return true;
+        });
+        bool open = false;
+        CPropertyPage* active = nullptr;
+        std::vector<std::string> atRefusal;
+        int appliesAtRefusal = -1;
+        run([&] {
+            c.refuse();
+            sheet_->PressButton(PSBTN_OK);
+            pumpEvents();
+            open = isOpen();
+            active = sheet_->GetActivePage();
+            atRefusal = boxTexts();
+            atRefusal.insert(atRefusal.end(), order.begin(), order.end());
+            appliesAtRefusal = postedApplies();
+            c.correct();
+            sheet_->PressButton(PSBTN_OK);
+        });
+        EXPECT_TRUE(open) << "the refused sheet closed";
+        EXPECT_EQ(page(c.refusingSlot), active) << "the refusing page is not shown";
+        EXPECT_EQ(std::vector<std::string>{c.refusal}, atRefusal);
+        EXPECT_EQ(0, appliesAtRefusal);
+        EXPECT_EQ(std::vector<std::string>{"question"}, order);
+        EXPECT_EQ(1, postedApplies()) << ::testing::PrintToString(boxTexts());
+    }
 }
 
 }  // namespace

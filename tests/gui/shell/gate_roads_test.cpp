@@ -154,19 +154,19 @@ protected:
 // Mode > Options while a free run runs with auto-save off: Yes to "Save changes to ...?" writes, into the file
 // chosen, what came while the Save As dialog was open and what came after, until the apply stopped the capture;
 // No lets go everything the apply's stop ends, what came after the answer too, and tells nothing: the user let
-// the capture go. Nothing is left in a pool the window no longer shows. Pages that refuse after the question apply
-// nothing: the capture runs on and nothing of it is lost.
+// the capture go. Nothing is left in a pool the window no longer shows. Pages that refuse are heard before the
+// question: nothing is asked, written or applied, the capture runs on and nothing of it is lost.
 TEST_F(GateRoadsTest, TheTrackingSheetsQuestionAccountsForEveryDatasetUntilTheApplysStop)
 {
     struct Case {
         const char* name;
         int answer;
-        bool pagesRefuse;  // the Trigger page refuses its apply after the question
+        bool pagesRefuse;  // the Trigger page refuses its apply: no question comes
     };
     const Case cases[] = {
         {"Yes, the sheet applies", IDYES, false},
         {"No, the sheet applies", IDNO, false},
-        {"Yes, the pages refuse, then Cancel", IDYES, true},
+        {"the pages refuse, then Cancel", IDYES, true},
     };
     CQTXGUIDoc* p_doc = nullptr;
     ASSERT_NO_FATAL_FAILURE(startConnected(p_doc));
@@ -221,7 +221,7 @@ TEST_F(GateRoadsTest, TheTrackingSheetsQuestionAccountsForEveryDatasetUntilTheAp
         setFileDialogHook(nullptr);
         ASSERT_TRUE(done);
 
-        EXPECT_EQ(1, countStarting(boxes_.texts(), SAVE_QUESTION))
+        EXPECT_EQ(c.pagesRefuse ? 0 : 1, countStarting(boxes_.texts(), SAVE_QUESTION))
             << ::testing::PrintToString(boxes_.texts());
         const TrkFile file = readTrk(copy);
         const size_t rows = file.rows().size();
@@ -231,13 +231,12 @@ TEST_F(GateRoadsTest, TheTrackingSheetsQuestionAccountsForEveryDatasetUntilTheAp
             EXPECT_EQ(1, countStarting(boxes_.texts(), "Require minimum 2 sec"))
                 << ::testing::PrintToString(boxes_.texts());
             EXPECT_TRUE(p_doc->isScanning()) << "nothing was applied: the capture runs on";
-            EXPECT_EQ(measuredForCapture(), rows + static_cast<size_t>(pooled));
-            // The capture stops later on its own road: the file chosen for the refused apply takes nothing more.
+            EXPECT_FALSE(std::filesystem::exists(copy)) << "a refused apply wrote " << copy;
+            EXPECT_EQ(measuredForCapture(), static_cast<uint64_t>(pooled));
+            // The capture stops later on its own road, its data all still in the window.
             command(ID_MODE_STOP);
             EXPECT_TRUE(waitFor([&] { return !p_doc->isScanning(); }));
-            EXPECT_EQ(rows, readTrk(copy).rows().size());
-            EXPECT_EQ(measuredForCapture(),
-                      rows + static_cast<size_t>(p_doc->getStdContents()->getNumPooled()));
+            EXPECT_EQ(measuredForCapture(), static_cast<uint64_t>(p_doc->getStdContents()->getNumPooled()));
             EXPECT_TRUE(cleared.empty()) << ::testing::PrintToString(cleared);
         } else if (c.answer == IDYES) {
             EXPECT_FALSE(p_doc->isScanning());

@@ -28,6 +28,7 @@
 #include <QEvent>
 #include <QObject>
 
+#include "common/sys/CriticalSection.h"
 #include "qtx/source/QTXDataPool.h"
 #include "qtx/source/SweepDataset.h"
 #include "qtxdocs/DisplayTestUtil.h"
@@ -530,6 +531,86 @@ TEST_F(SweepSlipsTest, ASweepStoredWhileSavesRunIsWrittenOnce)
         twice += blocks > 1 ? 1 : 0;
     EXPECT_EQ(0, twice) << "sweeps written more than once, of " << saved.size() << " saved";
     EXPECT_EQ(1, saved.count(SWEEPS)) << "the last sweep is saved";
+}
+
+// A save that takes the contents the moment the storing of a sweep lets them go (the sweep before it unsaved)
+// finds that sweep under its own number: it writes it once, and the next save, once the storing is over, finds
+// nothing more to write. The order
+// is forced, not waited for: the window's thread, on the scanner thread's core and ahead of it, finds the contents
+// held by the scanner's thread, which cannot run on until the window's thread waits; waiting for them, it takes
+// them at their release, before the scanner's thread runs another step.
+TEST_F(SweepSlipsTest, ASaveThatTakesTheContentsAtASweepsReleaseFindsItsNumber)
+{
+    CQTXGUIDoc* p_doc = startSweeps();
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    cpu_set_t before;
+    ASSERT_EQ(0, pthread_getaffinity_np(pthread_self(), sizeof(before), &before));
+    ASSERT_EQ(0, pthread_setaffinity_np(pthread_self(), sizeof(one), &one));
+    std::atomic<int> go{0};
+    std::atomic<int> stored{0};
+    std::atomic<bool> done{false};
+    std::thread scanner([&] {
+        pthread_setaffinity_np(pthread_self(), sizeof(one), &one);
+        sched_param idle{};
+        pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle);
+        for (int k = 1;; ++k) {
+            while (go.load() < k && !done.load()) {
+                const timespec pause{0, 20000};
+                ::nanosleep(&pause, nullptr);
+            }
+            if (done.load())
+                return;
+            storeSweep(p_doc, k, 3000);
+            stored.store(k);
+        }
+    });
+    CriticalSection& contents = p_doc->getSweepContents()->getLock();
+    constexpr int CATCHES = 5;
+    int caught = 0;
+    int k = 0;
+    while (caught < CATCHES && k < 3000) {
+        go.store(++k);
+        bool inside = false;
+        while (!inside && stored.load() < k) {
+            const timespec pause{0, 5000};
+            ::nanosleep(&pause, nullptr);  // the scanner's thread runs, and is held where this thread wakes
+            if (contents.try_lock())
+                contents.unlock();
+            else
+                inside = true;
+        }
+        if (inside) {
+            // The scanner's thread holds the contents: this thread waits for them and has them at their release.
+            {
+                std::lock_guard<CriticalSection> guard(contents);
+                p_doc->onSweepComplete();
+            }
+            ++caught;
+        }
+        while (stored.load() < k) {
+            const timespec pause{0, 20000};
+            ::nanosleep(&pause, nullptr);
+        }
+        // The storing is over: a save now finds nothing that the save at the release did not write. (A sweep
+        // stored unseen gives way to the next, unsaved.)
+        if (inside)
+            p_doc->onSweepComplete();
+    }
+    done.store(true);
+    scanner.join();
+    pthread_setaffinity_np(pthread_self(), sizeof(before), &before);
+    ASSERT_EQ(CATCHES, caught) << "the contents were never found held by the scanner's thread, in " << k
+                               << " sweeps";
+    pumpEvents();
+    stopRun(p_doc);
+    const std::map<int, int> saved = savedSweeps();
+    int twice = 0;
+    for (const auto& [sweep, blocks] : saved)
+        twice += blocks > 1 ? 1 : 0;
+    EXPECT_EQ(0, twice) << "sweeps written more than once, of " << saved.size() << " saved";
+    EXPECT_LE(static_cast<size_t>(CATCHES), saved.size()) << "the sweeps saved at their release are missing";
 }
 
 }  // namespace

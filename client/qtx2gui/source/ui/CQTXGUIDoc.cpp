@@ -103,8 +103,9 @@ CQTXGUIDoc::CQTXGUIDoc()
     p_scanSheet_->addPages(p_sysPage);
     p_sweepSheet_->addPages(p_sysPage);
     // Applying a sheet's acquisition pages drops the mode's data: asked before the sheet stores anything.
-    // The sheet's pages may still refuse after the question: the stop comes with the apply, which changes no
-    // file option, so that its save runs as judged.
+    // The sheets ask once their pages have checked all they could refuse for; only a store that fails refuses
+    // after the question. The stop comes with the apply, which changes no file option, so that its save runs
+    // as judged.
     p_scanSheet_->setApplyCheck(
         [this] { return p_gate_->offer(CaptureGate::TRACKING_DATA, CaptureGate::Stop::later); });
     p_sweepSheet_->setApplyCheck(

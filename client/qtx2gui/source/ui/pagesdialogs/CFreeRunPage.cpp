@@ -163,19 +163,28 @@ BOOL CFreeRunPage::checkCaptureSpace(int& n)
     return FALSE;
 }
 
-BOOL CFreeRunPage::apply()
+BOOL CFreeRunPage::checkApply()
 {
     int n = scanIntSaturated(GetDlgItemText(IDC_NUM_DATASETS));
-    if (!checkCaptureSpace(n)) {
-        setModified(TRUE);
+    if (!checkCaptureSpace(n))
         return FALSE;
-    }
-    const int avgTime = scanIntSaturated(GetDlgItemText(IDC_AVG_POWER_TIME));
     const int r = scanIntSaturated(GetDlgItemText(IDC_DISPLAY_RATE));
     if (const std::string refusal = displayRateRefusal(r, minRateMs_); !refusal.empty()) {
         showPageWarning(this, refusal);
         return FALSE;
     }
+    return TRUE;
+}
+
+BOOL CFreeRunPage::apply()
+{
+    if (!checkApply()) {
+        setModified(TRUE);
+        return FALSE;
+    }
+    const int n = scanIntSaturated(GetDlgItemText(IDC_NUM_DATASETS));
+    const int avgTime = scanIntSaturated(GetDlgItemText(IDC_AVG_POWER_TIME));
+    const int r = scanIntSaturated(GetDlgItemText(IDC_DISPLAY_RATE));
     opts_.setNumSamples(n);
     opts_.setAvgPowerTime(avgTime);
     opts_.setContinuousScan(IsDlgButtonChecked(IDC_CONTINUOUS) == BST_CHECKED);

@@ -40,6 +40,8 @@ public:
     void setLimits(const ReceiverLimits& limits) override;
     CWnd* validate() override;
     BOOL apply() override;
+    // The room auto-save needs for the count and the display data rate's minimum, which apply refuses.
+    BOOL checkApply() override;
     void setEditable(BOOL editable) override;
     void reload() override;
 

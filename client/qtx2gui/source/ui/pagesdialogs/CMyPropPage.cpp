@@ -42,6 +42,11 @@ BOOL CMyPropPage::apply()
     return TRUE;
 }
 
+BOOL CMyPropPage::checkApply()
+{
+    return TRUE;
+}
+
 void CMyPropPage::setEditable(BOOL editable)
 {
     editable_ = editable;

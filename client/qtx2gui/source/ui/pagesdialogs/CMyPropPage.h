@@ -12,8 +12,10 @@ struct ReceiverLimits;
 // Sheets drive it so: before opening, setModified(FALSE), setApplied(FALSE), setLimits and
 // (when they post one) setApplyCommand for every page; applying a page: not modified counts as
 // applied; else a control named by validate is focused on its activated page and the apply
-// fails; else apply, and on TRUE setModified(FALSE) and setApplied(TRUE). Pages test
-// isInitialized before touching their controls.
+// fails; else apply, and on TRUE setModified(FALSE) and setApplied(TRUE). A sheet that asks a question
+// before it applies (whether to save the data the apply clears) first runs validate and checkApply for every
+// page its apply will apply, and asks only when none refuses. Pages test isInitialized before touching their
+// controls.
 class CMyPropPage : public CPropertyPage {
 public:
     CMyPropPage();
@@ -26,6 +28,10 @@ public:
     virtual CWnd* validate();
     // Stores the page's values; TRUE on success.
     virtual BOOL apply();
+    // Every check for which apply would refuse the page's values as they stand, each shown as apply shows it
+    // (its message, the control it corrects and focuses); stores nothing. FALSE when apply would refuse. A
+    // refusal that only a failing store brings (the registry cannot be written) is not foreseen here.
+    virtual BOOL checkApply();
     virtual void setEditable(BOOL editable);
     virtual BOOL isEditable();
     virtual void setLimits(const ReceiverLimits& limits);

@@ -185,6 +185,26 @@ BOOL CScanPropertySheet::applyPage(CMyPropPage* page)
     return TRUE;
 }
 
+BOOL CScanPropertySheet::checkPages()
+{
+    // The frequency page is applied again after every other page: checked whenever anything changed.
+    for (int slot = 0; slot < NUM_PAGES; ++slot) {
+        CMyPropPage* page = p_propPages_[slot];
+        if (page == nullptr || (!page->isModified() && slot != e_pageFreq))
+            continue;
+        if (CWnd* control = page->validate()) {
+            SetActivePage(page);
+            control->SetFocus();
+            return FALSE;
+        }
+        if (!page->checkApply()) {
+            SetActivePage(page);
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
 BOOL CScanPropertySheet::apply()
 {
     CPropertyPage* active = GetActivePage();
@@ -192,15 +212,8 @@ BOOL CScanPropertySheet::apply()
         return FALSE;
     active->UpdateData(TRUE);
     if (applyCheck_ && isModified()) {
-        for (CMyPropPage* page : p_propPages_) {
-            if (page == nullptr || !page->isModified())
-                continue;
-            if (CWnd* control = page->validate()) {
-                SetActivePage(page);
-                control->SetFocus();
-                return FALSE;
-            }
-        }
+        if (!checkPages())
+            return FALSE;
         if (!applyCheck_())
             return FALSE;
         checkedWithoutApply_ = true;

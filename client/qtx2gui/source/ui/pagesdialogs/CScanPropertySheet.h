@@ -48,8 +48,9 @@ public:
     // Applies the modified pages (the OK and Apply buttons); TRUE when everything applied.
     BOOL apply();
     BOOL isModified();
-    // Asked once the modified pages are valid and before an apply stores anything: false (the user kept
-    // what the owner holds) leaves the sheet open and everything as it was.
+    // Asked once every page the apply will apply has passed its validation and its apply's own checks
+    // (CMyPropPage::checkApply), before an apply stores anything: false (the user kept what the owner holds)
+    // leaves the sheet open and everything as it was. A page that refuses is shown and nothing is asked.
     void setApplyCheck(std::function<bool()> check) { applyCheck_ = std::move(check); }
     // In the last showing, the apply check passed and no apply was posted after it: the pages refused once
     // the owner had asked (the owner's road that the check opened gets no apply to end it).
@@ -63,6 +64,9 @@ protected:
 private:
     void registerHandlers();
     BOOL applyPage(CMyPropPage* page);
+    // Validates and checks every page the apply will apply (the modified ones and the frequency page); FALSE,
+    // on the refusing page, when one refuses.
+    BOOL checkPages();
     // Makes the page of an own slot (0 to 4).
     CMyPropPage* createOwnPage(int slot);
 

@@ -688,13 +688,28 @@ void CStdFreqPage::activateSlot(int slot)
         sheet->activateSlot(slot);
 }
 
-BOOL CStdFreqPage::apply()
+BOOL CStdFreqPage::checkApply()
 {
     assert(p_cfg != nullptr && "p_cfg != 0");
     if (list(IDC_ACTIVE)->GetCount() == 0) {
         warn("Please select a fundamental.");
         return FALSE;
     }
+    // Checked on a copy: the states go into the configuration only with the apply.
+    StdCfgObj probe(*p_cfg);
+    std::string message;
+    if (!stdfreq::checkStates(probe, readStates(), message)) {
+        warn(message);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CStdFreqPage::apply()
+{
+    assert(p_cfg != nullptr && "p_cfg != 0");
+    if (!checkApply())
+        return FALSE;
     std::string message;
     if (!stdfreq::checkStates(*p_cfg, readStates(), message)) {
         warn(message);

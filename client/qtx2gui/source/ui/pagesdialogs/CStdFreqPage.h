@@ -29,6 +29,8 @@ public:
     void setEditable(BOOL editable) override;
     CWnd* validate() override;
     BOOL apply() override;
+    // A fundamental selected and the states' times, which apply refuses.
+    BOOL checkApply() override;
 
     const stdfreq::FreqLimits& limits() const { return limits_; }
     CStdTrackingConfigDlg* trackingDialog() { return trkDlg_.get(); }

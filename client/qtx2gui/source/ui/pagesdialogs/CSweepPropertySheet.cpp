@@ -201,6 +201,10 @@ BOOL CSweepPropertySheet::applyPages()
                 p_ctrl->SetFocus();
                 return FALSE;
             }
+            if (!p_page->checkApply()) {
+                CPropertySheet::SetActivePage(p_page);
+                return FALSE;
+            }
         }
         if (!applyCheck_())
             return FALSE;

@@ -47,8 +47,9 @@ public:
 
     // Applies the modified pages (OK and Apply); TRUE when everything applied.
     BOOL applyPages();
-    // Asked when an acquisition page (Sweep, Averaging, system) changed, once the modified pages are
-    // valid and before an apply stores anything: false leaves the sheet open and everything as it was.
+    // Asked when an acquisition page (Sweep, Averaging, system) changed, once every modified page has passed
+    // its validation and its apply's own checks (CMyPropPage::checkApply), before an apply stores anything:
+    // false leaves the sheet open and everything as it was. A page that refuses is shown and nothing is asked.
     void setApplyCheck(std::function<bool()> check) { applyCheck_ = std::move(check); }
 
 private:

@@ -181,19 +181,13 @@ BOOL CTriggerPage::storeControls()
     for (int i = 0; i < TriggerOpts::MAX_THRESHOLD_CONDS; ++i)
         opts_.getThreshCond(i) = rows_[i].read();
     opts_.setContinuousScan(IsDlgButtonChecked(IDC_CONTINUOUS) == BST_CHECKED);
-    const bool autoReset = IsDlgButtonChecked(IDC_AUTO_RESET) == BST_CHECKED;
-    opts_.setAutoResetTrigger(autoReset);
+    opts_.setAutoResetTrigger(IsDlgButtonChecked(IDC_AUTO_RESET) == BST_CHECKED);
 
-    int above = scanIntSaturated(GetDlgItemText(IDC_ABOVE_SEC));
-    if (const std::string refusal = autoResetRefusal(autoReset, above); !refusal.empty()) {
-        showPageWarning(this, refusal);
-        above = opts_.getAboveThreshSec() >= 2.0 ? saturateToInt(opts_.getAboveThreshSec()) : 2;
-        SetDlgItemText(IDC_ABOVE_SEC, std::to_string(above));
-        GotoDlgCtrl(GetDlgItem(IDC_ABOVE_SEC));
-        opts_.setAboveThreshSec(above);
-        return FALSE;
-    }
+    int above = 0;
+    const BOOL aboveTaken = checkAboveSec(above);
     opts_.setAboveThreshSec(above);
+    if (!aboveTaken)
+        return FALSE;
     opts_.setBelowThreshSec(scanIntSaturated(GetDlgItemText(IDC_BELOW_SEC)));
     const int preTrigger = scanIntSaturated(GetDlgItemText(IDC_PRE_TRIGGER));
     if (const std::string refusal = preTriggerRefusal(preTrigger); !refusal.empty()) {
@@ -204,6 +198,26 @@ BOOL CTriggerPage::storeControls()
     }
     opts_.setPreTrigWin(preTrigger);
     return TRUE;
+}
+
+BOOL CTriggerPage::checkAboveSec(int& above)
+{
+    above = scanIntSaturated(GetDlgItemText(IDC_ABOVE_SEC));
+    const bool autoReset = IsDlgButtonChecked(IDC_AUTO_RESET) == BST_CHECKED;
+    const std::string refusal = autoResetRefusal(autoReset, above);
+    if (refusal.empty())
+        return TRUE;
+    showPageWarning(this, refusal);
+    above = opts_.getAboveThreshSec() >= 2.0 ? saturateToInt(opts_.getAboveThreshSec()) : 2;
+    SetDlgItemText(IDC_ABOVE_SEC, std::to_string(above));
+    GotoDlgCtrl(GetDlgItem(IDC_ABOVE_SEC));
+    return FALSE;
+}
+
+BOOL CTriggerPage::checkApply()
+{
+    int above = 0;
+    return checkAboveSec(above);
 }
 
 BOOL CTriggerPage::apply()

@@ -83,6 +83,8 @@ public:
     virtual BOOL storeControls();
     BOOL apply() override;
     CWnd* validate() override { return nullptr; }
+    // The auto-reset minimum, which storeControls refuses.
+    BOOL checkApply() override;
     BOOL OnSetActive() override;
 
 protected:
@@ -95,6 +97,9 @@ protected:
 
 private:
     void registerHandlers();
+    // The maximum time to collect as typed; with auto-reset on and below 2 s: the warning, the edit showing the
+    // time in effect (the record's, at least 2) and focused, and FALSE. `above`: the time the edit shows.
+    BOOL checkAboveSec(int& above);
 
     std::array<ThreshCondCtrls, TriggerOpts::MAX_THRESHOLD_CONDS> rows_;
     std::array<CButton, 3> enables_;

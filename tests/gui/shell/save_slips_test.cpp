@@ -13,6 +13,8 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <semaphore.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -533,15 +535,29 @@ TEST_F(SweepSlipsTest, ASweepStoredWhileSavesRunIsWrittenOnce)
     EXPECT_EQ(1, saved.count(SWEEPS)) << "the last sweep is saved";
 }
 
+// The scanner's thread held where the test's signal finds it, until the test lets it go on.
+sem_t g_goOn;
+void holdHere(int)
+{
+    while (sem_wait(&g_goOn) != 0 && errno == EINTR) {
+    }
+}
+
 // A save that takes the contents the moment the storing of a sweep lets them go (the sweep before it unsaved)
 // finds that sweep under its own number: it writes it once, and the next save, once the storing is over, finds
-// nothing more to write. The order
-// is forced, not waited for: the window's thread, on the scanner thread's core and ahead of it, finds the contents
-// held by the scanner's thread, which cannot run on until the window's thread waits; waiting for them, it takes
-// them at their release, before the scanner's thread runs another step.
+// nothing more to write. The order is forced, not waited for: the window's thread, on the scanner thread's core
+// and ahead of it, finds the contents held by the scanner's thread, which cannot run on until the window's thread
+// waits; waiting for them, it has them at their release, before the scanner's thread runs another step, and holds
+// that thread there (a signal whose handler waits) until its save is over.
 TEST_F(SweepSlipsTest, ASaveThatTakesTheContentsAtASweepsReleaseFindsItsNumber)
 {
     CQTXGUIDoc* p_doc = startSweeps();
+    ASSERT_EQ(0, sem_init(&g_goOn, 0, 0));
+    struct sigaction hold {};
+    hold.sa_handler = &holdHere;
+    sigemptyset(&hold.sa_mask);
+    struct sigaction previous {};
+    ASSERT_EQ(0, sigaction(SIGUSR2, &hold, &previous));
     cpu_set_t one;
     CPU_ZERO(&one);
     CPU_SET(sched_getcpu(), &one);
@@ -582,11 +598,14 @@ TEST_F(SweepSlipsTest, ASaveThatTakesTheContentsAtASweepsReleaseFindsItsNumber)
                 inside = true;
         }
         if (inside) {
-            // The scanner's thread holds the contents: this thread waits for them and has them at their release.
+            // The scanner's thread holds the contents: this thread waits for them and has them at their release;
+            // the scanner's thread stays where it let them go until the save is over.
             {
                 std::lock_guard<CriticalSection> guard(contents);
+                pthread_kill(scanner.native_handle(), SIGUSR2);
                 p_doc->onSweepComplete();
             }
+            sem_post(&g_goOn);
             ++caught;
         }
         while (stored.load() < k) {
@@ -601,6 +620,8 @@ TEST_F(SweepSlipsTest, ASaveThatTakesTheContentsAtASweepsReleaseFindsItsNumber)
     done.store(true);
     scanner.join();
     pthread_setaffinity_np(pthread_self(), sizeof(before), &before);
+    sigaction(SIGUSR2, &previous, nullptr);
+    sem_destroy(&g_goOn);
     ASSERT_EQ(CATCHES, caught) << "the contents were never found held by the scanner's thread, in " << k
                                << " sweeps";
     pumpEvents();

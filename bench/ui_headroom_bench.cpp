@@ -3,12 +3,15 @@
 // analyzer hands them to a document, until the road falls behind. Two roads:
 //   road    the scanner and analyzer into a counting document (no GUI);
 //   gui     the same into the program's own capture document with its view showing the time plot
-//           (offscreen), the UI thread drawing as the program does.
+//           (offscreen), the UI thread drawing as the program does: the program starts a free run (against a
+//           receiver of its own that measures nothing), and the push-mode scan runs under that capture's
+//           number, so that the document's door takes its datasets as the capture's.
 // Per rate: delivered (datasets in the document against the host's sequence numbers), host_share (what
 // the host produced against the rate asked), cpu (this process's CPU time per wall second, in cores) and,
 // with the GUI, the UI thread's longest gap between ticks of a 1 ms timer. A step counts the datasets a
 // second that went through: the rate asked times what the host really produced of it (a loaded machine
-// slows the host); the highest of the steps in which every dataset reached the document is reported.
+// slows the host); the highest of the steps in which every dataset reached the document is reported, the
+// GUI's also as a share of the road's without the GUI, measured in the same run.
 // The whole run lasts about QTX_BENCH_RUN_SECONDS (default 10), shared between the rates.
 #include <QApplication>
 #include <QElapsedTimer>
@@ -58,6 +61,7 @@
 #include "qtx2gui/source/ui/CQTXGUIDoc.h"
 #include "qtx2gui/source/ui/ShellIds.h"
 #include "qtx2gui/source/ui/qtxview/CQTXGUIView.h"
+#include "qtx2host/lib/StandInHost.h"
 
 #include "BenchHost.h"
 #include "HeldDatasets.h"
@@ -134,10 +138,13 @@ void printSummary()
     };
     const Step road = best(g_road);
     const Step gui = best(g_gui);
+    char share[64] = "not measured";
+    if (road.reached() > 0)
+        std::snprintf(share, sizeof share, "%.2f", static_cast<double>(gui.reached()) / road.reached());
     std::printf(
-        "headroom: %d datasets/s without the GUI at %.2f core; %d datasets/s with the GUI, longest gap "
-        "%.1f ms\n",
-        road.reached(), road.cpu, gui.reached(), gui.gapMs);
+        "headroom: %d datasets/s without the GUI at %.2f core; %d datasets/s with the GUI (%s of the road "
+        "without it), longest gap %.1f ms\n",
+        road.reached(), road.cpu, gui.reached(), share, gui.gapMs);
 }
 
 void prepareProcess()
@@ -229,9 +236,16 @@ void BM_HeadroomGui(benchmark::State& state)
                 state.SkipWithError("the host program did not start");
                 return;
             }
-            // The program's own connection (its polling scanner stays idle) makes the document accept data;
-            // the datasets come through the push-mode road.
-            benchprogram::Program program = benchprogram::startConnectedProgram(host.port(), true, 2);
+            // The program connects to a receiver of its own whose clock stands still, so that its polling
+            // scanner runs the capture as a start runs it and hands over nothing itself; Scan > Free Run
+            // numbers the capture. The push-mode road's scan is started with that number, as the program's
+            // scanner is, and its analyzer hands the datasets over to the document's door with it.
+            StandInHostOptions idleOpts;
+            idleOpts.port = 0;
+            StandInHost idle(idleOpts);
+            idle.start();
+            idle.useManualClock();
+            benchprogram::Program program = benchprogram::startConnectedProgram(idle.port(), true, 2);
             CMainFrame* const p_frame = program.p_frame;
             CQTXGUIDoc* const p_doc = program.p_doc;
             p_frame->ShowWindow(SW_SHOW);
@@ -246,15 +260,18 @@ void BM_HeadroomGui(benchmark::State& state)
                     state.SkipWithError("the program or the push-mode road did not connect");
                     return;
                 }
+                p_frame->SendMessage(WM_COMMAND, shell_ids::ID_SCAN_FREE_RUN, 0);
+                const unsigned run = p_doc->getLiveRun();
+                if (!p_doc->isScanning() || run == 0) {
+                    state.SkipWithError("the program's free run did not start");
+                    return;
+                }
                 FreeRunOpts opts;
                 opts.setContinuousScan(true);
-                const StdCfgObj cfg = benchhost::trackingConfig(true, 2);
-                road.scanner.configStdTracking(opts, cfg, p_doc);
-                p_doc->getStdContents()->setStdCfg(cfg);
-                p_doc->onTriggerInfo();  // scanning, contents emptied, as a start does
+                road.scanner.configStdTracking(opts, benchhost::trackingConfig(true, 2), p_doc);
                 const double cpu0 = cpuSeconds();
                 const auto t0 = Clock::now();
-                road.scanner.startScan(CQTXGUIDoc::e_smodeFree);
+                road.scanner.startRun(CQTXGUIDoc::e_smodeFree, run);
                 qint64 gap = 0;
                 benchprogram::pump(static_cast<int>(stepSeconds * 1000), gap);
                 road.scanner.stopScan(2000);
@@ -268,6 +285,8 @@ void BM_HeadroomGui(benchmark::State& state)
                     s.delivered = static_cast<double>(held->received) / static_cast<double>(held->produced);
                     s.hostShare = static_cast<double>(held->produced) / (wall * rate);
                 }
+                p_frame->SendMessage(WM_COMMAND, shell_ids::ID_MODE_STOP, 0);
+                benchprogram::pump(200, settle);
             }
             benchprogram::closeProgram(program);
             g_gui.push_back(s);

@@ -42,11 +42,6 @@ bool waitUntil(pid_t pid, std::chrono::steady_clock::time_point deadline, int& s
 
 int pingHost(const char* host)
 {
-    return pingHostWithin(host, PING_WAIT_MS);
-}
-
-int pingHostWithin(const char* host, int waitMs)
-{
     // A text that ping would take for an option is no host.
     if (host == nullptr || *host == '\0' || *host == '-') {
         return 2;
@@ -75,7 +70,7 @@ int pingHostWithin(const char* host, int waitMs)
     }
 
     int status = 0;
-    if (!waitUntil(pid, started + std::chrono::milliseconds(waitMs), status)) {
+    if (!waitUntil(pid, started + std::chrono::milliseconds(PING_WAIT_MS), status)) {
         ::kill(pid, SIGKILL);
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }

@@ -9,8 +9,6 @@ using ReachabilityCheck = int (*)(const char* host);
 // not ended by then (it is then ended and reaped); 0 when no ping program can be started or its
 // exit code cannot be read, so that the connection goes ahead.
 int pingHost(const char* host);
-// The same with a wait of waitMs in place of PING_WAIT_MS.
-int pingHostWithin(const char* host, int waitMs);
 
 constexpr int PING_WAIT_MS = 200;
 constexpr int PING_STILL_RUNNING = 259;

@@ -48,21 +48,28 @@ TEST_F(PingTest, MissingPingLetsTheConnectionGoAhead)
     EXPECT_EQ(0, pingHost("192.0.2.1"));
 }
 
-// A stand-in ping started on a loaded machine may take longer than PING_WAIT_MS to end: the exit code is read
-// with a wait no load reaches.
-constexpr int UNLOADED_WAIT_MS = 60000;
+// The check's answer for a stand-in ping that ends at once. On a loaded machine even that may not end within
+// PING_WAIT_MS, and the check answers PING_STILL_RUNNING as it must (the case below): the check is made again
+// until the ping ended in time, so that the answer read is the one for an ended ping.
+int pingThatEnded(const char* host)
+{
+    int code = PING_STILL_RUNNING;
+    for (int attempt = 0; attempt < 100 && code == PING_STILL_RUNNING; ++attempt)
+        code = pingHost(host);
+    return code;
+}
 
 TEST_F(PingTest, ReturnsPingExitCodeAndPassesOneEchoRequest)
 {
     const std::string argsFile = dir_ + "/args";
     installPing("echo \"$@\" > " + argsFile + "\nexit 1");
-    EXPECT_EQ(1, pingHostWithin("10.1.2.3", UNLOADED_WAIT_MS));
+    EXPECT_EQ(1, pingThatEnded("10.1.2.3"));
     std::ifstream in(argsFile);
     const std::string args((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ("-c 1 -W 1 10.1.2.3\n", args);
 
     installPing("exit 0");
-    EXPECT_EQ(0, pingHostWithin("10.1.2.3", UNLOADED_WAIT_MS));
+    EXPECT_EQ(0, pingThatEnded("10.1.2.3"));
 }
 
 TEST_F(PingTest, PingThatDoesNotEndInTimeFailsTheCheck)

@@ -20,11 +20,11 @@
 #include "ShellFixture.h"
 #include "TrkCsvReader.h"
 #include "support/FileTree.h"
-#include "qtx2gui/source/ui/CaptureSaver.h"
+#include "support/SaveFileClose.h"
 
 namespace shelltest {
 
-// Runs at each close of a save's file (CaptureSaver::setFileCloser(closeAndRun)), once the save has written its
+// Runs at each close of a save's file (saveclose::setFileCloser(closeAndRun)), once the save has written its
 // rows and before it takes them out; set by a test.
 inline std::function<void()> g_atClose;
 inline int closeAndRun(int fd)
@@ -36,7 +36,7 @@ inline int closeAndRun(int fd)
 }
 
 // The close of a save's file fails with EIO while g_closeFails is set (a share that reports a lost write-back):
-// CaptureSaver::setFileCloser(closeThatFails).
+// saveclose::setFileCloser(closeThatFails).
 inline bool g_closeFails = false;
 inline int closeThatFails(int fd)
 {
@@ -56,7 +56,7 @@ protected:
     }
     void TearDown() override
     {
-        CaptureSaver::setFileCloser(nullptr);
+        saveclose::setFileCloser(nullptr);
         g_atClose = nullptr;
         g_closeFails = false;
         getNotifier().setFrame(frame());

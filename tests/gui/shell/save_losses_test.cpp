@@ -11,6 +11,8 @@
 #include "ShellFixture.h"
 #include "TrkCsvReader.h"
 #include "support/FileTree.h"
+#include "support/FolderOpens.h"
+#include "support/SaveFileClose.h"
 
 #include <unistd.h>
 
@@ -78,7 +80,7 @@ TEST_F(SaveLossesTest, DatasetsDroppedWhileWaitingFilesAreWrittenAreTold)
         if (feeding)
             handOver(p_doc, 99, 15);
     };
-    CaptureSaver::setFileCloser(closeAndRun);
+    saveclose::setFileCloser(closeAndRun);
     rearmingEvent(p_doc, 31, 10);
     feeding = false;
     p_doc->postEventValue(DN_TRK_DATA, 0);
@@ -398,7 +400,8 @@ TEST_F(SaveLossesTest, ARunReadsItsFolderOnceForItsFileNames)
     setFileOptions(captures_.path(), true, false);
     CQTXGUIDoc* p_doc = document();
     startRun(p_doc, CQTXGUIDoc::e_smodeFree);
-    const uint64_t before = CaptureSaver::folderReads();
+    testfiles::FolderOpens reads(captures_.path(), "TRK");
+    ASSERT_TRUE(reads.watching());
     for (int block = 1; block <= 20; ++block) {
         handOver(p_doc, block, 2);
         p_doc->onTrkData(2);  // a display block's boundary
@@ -406,7 +409,7 @@ TEST_F(SaveLossesTest, ARunReadsItsFolderOnceForItsFileNames)
             std::ofstream(trkFile("Capture CSV1_5.csv")) << "another program's\n";
     }
     stopRun(p_doc);
-    EXPECT_EQ(1u, CaptureSaver::folderReads() - before);
+    EXPECT_EQ(1u, reads.count());
     EXPECT_EQ("another program's\n", readText(trkFile("Capture CSV1_5.csv")));
     EXPECT_EQ((std::vector<std::vector<int>>{std::vector<int>{6, 6}}),
               readTrk(trkFile("Capture CSV1_6.csv")).blocks);
@@ -433,9 +436,9 @@ TEST_F(SaveLossesTest, ALossBeforeAClearWithinASaveIsToldOnceTheSaveIsDone)
             handOver(p_doc, 2, 20);
     };
     boxes_.onShow = [&](const MessageBoxRequest&) { rearm(p_doc); };
-    CaptureSaver::setFileCloser(failingCloseAndRun);
+    saveclose::setFileCloser(failingCloseAndRun);
     p_doc->OnFileSave();
-    CaptureSaver::setFileCloser(nullptr);
+    saveclose::setFileCloser(nullptr);
     boxes_.onShow = nullptr;
     ASSERT_EQ(1u, boxes_.texts().size()) << "the failed save's message";
     EXPECT_EQ(0, p_doc->getStdContents()->getNumPooled()) << "the re-arm let the event's datasets go";
@@ -453,7 +456,7 @@ TEST_F(SaveLossesTest, ANoLetsGoWhatReachesTheDoorWhileItsStopsSaveRuns)
     CQTXGUIDoc* p_doc = document();
     startRun(p_doc, CQTXGUIDoc::e_smodeFree);
     handOver(p_doc, 1, 5);
-    CaptureSaver::setFileCloser(failingCloseAndRun);
+    saveclose::setFileCloser(failingCloseAndRun);
     p_doc->onTrkData(0);
     ASSERT_EQ(5, p_doc->getStdContents()->getNumPooled()) << "the display refresh's auto-save did not fail";
     int late = 0;
@@ -463,7 +466,7 @@ TEST_F(SaveLossesTest, ANoLetsGoWhatReachesTheDoorWhileItsStopsSaveRuns)
     };
     boxes_.answers = {IDNO};
     command(ID_FILE_CLOSE);
-    CaptureSaver::setFileCloser(nullptr);
+    saveclose::setFileCloser(nullptr);
     ASSERT_EQ(nullptr, document()) << "the window did not close";
     ASSERT_EQ(1, late) << "the stop's save wrote no file";
     pumpEvents();
@@ -581,7 +584,8 @@ TEST_F(SaveLossesTest, EventsWithTitlesOfTheirOwnReadTheFolderOnce)
     ASSERT_TRUE(opts.save());
     CQTXGUIDoc* p_doc = document();
     startRun(p_doc, CQTXGUIDoc::e_smodeTrigger);
-    const uint64_t before = CaptureSaver::folderReads();
+    testfiles::FolderOpens reads(captures_.path(), "TRK");
+    ASSERT_TRUE(reads.watching());
     std::set<std::string> titles;
     for (int e = 1; e <= 6; ++e) {
         p_doc->setTriggerText(("Event" + std::to_string(e)).c_str());
@@ -590,8 +594,9 @@ TEST_F(SaveLossesTest, EventsWithTitlesOfTheirOwnReadTheFolderOnce)
         rearmingEvent(p_doc, e, 2);
     }
     stopRun(p_doc);
+    const uint64_t opens = reads.count();
     ASSERT_EQ(6u, titles.size()) << ::testing::PrintToString(titles);
-    EXPECT_EQ(1u, CaptureSaver::folderReads() - before);
+    EXPECT_EQ(1u, opens);
     EXPECT_EQ(6u, testfiles::filesBelow(trk()).size());
     expectAccounted(p_doc);
 }
@@ -608,9 +613,9 @@ TEST_F(SaveLossesTest, APartThePoolEmptiesWhileTheSaveRunsIsToldAsAFileNotWritte
         if (std::exchange(once, false))
             handOver(p_doc, 99, 20);  // event 21 (written) and event 22 leave the full pool
     };
-    CaptureSaver::setFileCloser(&closeAndRun);
+    saveclose::setFileCloser(&closeAndRun);
     p_doc->onTrkData(0);
-    CaptureSaver::setFileCloser(nullptr);
+    saveclose::setFileCloser(nullptr);
     pumpEvents();
     const std::vector<std::string> texts = notices_.texts(QTXMngr::NOTICE_DATASETS_DROPPED);
     ASSERT_FALSE(texts.empty());

@@ -8,6 +8,7 @@
 #include "SaveAccounting.h"
 #include "ShellFixture.h"
 #include "support/FileTree.h"
+#include "support/SaveFileClose.h"
 #include "TrkCsvReader.h"
 
 #include <sys/file.h>
@@ -43,7 +44,6 @@
 #include "qtx2gui/source/datasets/StdDocContents.h"
 #include "qtx2gui/source/datasets/SweepDocContents.h"
 #include "qtx2gui/source/ui/CaptureNotices.h"
-#include "qtx2gui/source/ui/CaptureSaver.h"
 #include "qtx2gui/source/ui/Notifier.h"
 #include "qtx2gui/source/ui/ShellIds.h"
 #include "qtx2gui/source/ui/pagesdialogs/CMsgBoxDlg.h"
@@ -237,7 +237,7 @@ TEST_F(SaveRoadsTest, AWriteOrCloseThatFailsLeavesTheFileAsItWasAndTheDataPooled
         {"a new file whose close fails", false, true},
         {"an append whose close fails", true, true},
     };
-    CaptureSaver::setFileCloser(&closeThatFails);
+    saveclose::setFileCloser(&closeThatFails);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir root;
@@ -483,11 +483,11 @@ TEST_F(SaveRoadsTest, SavesGoOnWhileAFailedSavesBoxIsOpen)
         handOver(p_doc, 3, 5);
         stopRun(p_doc);
     };
-    CaptureSaver::setFileCloser(&closeThatFails);
+    saveclose::setFileCloser(&closeThatFails);
     g_closeFails = true;
     command(ID_FILE_SAVE_AS);
     g_closeFails = false;
-    CaptureSaver::setFileCloser(nullptr);
+    saveclose::setFileCloser(nullptr);
     boxes_.onShow = nullptr;
     ASSERT_EQ(1u, boxes_.texts().size()) << ::testing::PrintToString(boxes_.texts());
     EXPECT_EQ(0u, boxes_.texts()[0].find("Failed to save document.\n" + chosen)) << boxes_.texts()[0];
@@ -554,11 +554,11 @@ TEST_F(SaveRoadsTest, ASaveAsElsewhereLeavesTheFailureNoticeWhileDataWait)
         if (std::exchange(once, false))
             handOver(p_doc, 2, 2);
     };
-    CaptureSaver::setFileCloser(&closeAndRun);
+    saveclose::setFileCloser(&closeAndRun);
     const std::string chosen = captures_.file("elsewhere.csv");
     files_.answers = {chosen};
     command(ID_FILE_SAVE_AS);
-    CaptureSaver::setFileCloser(nullptr);
+    saveclose::setFileCloser(nullptr);
     EXPECT_EQ((std::vector<int>{1, 1, 1}), readTrk(chosen).rows());
     EXPECT_EQ(2, p_doc->getStdContents()->getNumPooled());
     EXPECT_TRUE(shown()) << "2 datasets still wait for auto-save, which still fails";
@@ -664,7 +664,7 @@ TEST_F(SaveRoadsTest, DatasetsArrivingDuringSavesAreEachWrittenOnce)
         for (int i = 0; i < 5; ++i)
             handOver();
     };
-    CaptureSaver::setFileCloser([](int fd) {
+    saveclose::setFileCloser([](int fd) {
         s_duringClose();
         return ::close(fd);
     });
@@ -705,7 +705,7 @@ TEST_F(SaveRoadsTest, DatasetsArrivingDuringSavesAreEachWrittenOnce)
         stepsDone.fetch_add(1);
     }
     analyzer.join();
-    CaptureSaver::setFileCloser(nullptr);
+    saveclose::setFileCloser(nullptr);
     p_duringSave.reset();
     stopRun(p_doc);
     for (const std::string& f : filesIn(trk()))

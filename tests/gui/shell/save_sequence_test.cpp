@@ -104,10 +104,10 @@
 #include "qtx2gui/source/regopts/TdCfgOpts.h"
 #include "qtx2gui/source/ui/AnalyzerThread.h"
 #include "qtx2gui/source/ui/CaptureNotices.h"
-#include "qtx2gui/source/ui/CaptureSaver.h"
 #include "qtx2gui/source/ui/LossLedger.h"
 #include "qtx2gui/source/ui/Notifier.h"
 #include "support/FileTree.h"
+#include "support/SaveFileClose.h"
 #include "qtx2gui/source/ui/ShellIds.h"
 #include "qtx2gui/source/ui/UserMessages.h"
 #include "qtx2gui/source/ui/pagesdialogs/CMsgBoxDlg.h"
@@ -1156,7 +1156,7 @@ protected:
     void TearDown() override
     {
         p_feeder_.reset();
-        CaptureSaver::setFileCloser(nullptr);
+        saveclose::setFileCloser(nullptr);
         g_duringClose = nullptr;
         p_duringWrite_.reset();
         CaptureNotices::setOwnedObserver(previousNoticeObserver_);
@@ -1677,7 +1677,7 @@ protected:
             for (auto& p_sim : sims_)
                 p_sim->feed = false;
         }
-        CaptureSaver::setFileCloser(nullptr);
+        saveclose::setFileCloser(nullptr);
         releaseInUse();
         ::setrlimit(RLIMIT_FSIZE, &fileLimit_);
         for (auto& p_sim : sims_) {
@@ -2030,16 +2030,16 @@ protected:
             break;
         case Op::CloserFail:
             closerSet_ = true;
-            CaptureSaver::setFileCloser(&failingClose);
+            saveclose::setFileCloser(&failingClose);
             break;
         case Op::CloserOk:
             closerSet_ = false;
-            CaptureSaver::setFileCloser(nullptr);
+            saveclose::setFileCloser(nullptr);
             break;
         case Op::CloserFeed:
             closerSet_ = true;
             closeFeed_ = s.arg;
-            CaptureSaver::setFileCloser(&feedingClose);
+            saveclose::setFileCloser(&feedingClose);
             break;
         case Op::WriteFeed:
             writeFeed_ = s.arg;

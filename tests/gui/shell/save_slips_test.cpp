@@ -10,6 +10,7 @@
 #include "ShellFixture.h"
 #include "TrkCsvReader.h"
 #include "support/FileTree.h"
+#include "support/SaveFileClose.h"
 
 #include <pthread.h>
 #include <sched.h>
@@ -85,10 +86,10 @@ TEST_F(SaveSlipsTest, ASaveAsThatWritesNothingLeavesAnExistingFileAsItWas)
                 std::make_unique<OnShow>(frame()->getSavingWnd()->widget(), [&] { handOver(p_doc, 2, 100); });
         else {
             g_closeFails = true;
-            CaptureSaver::setFileCloser(&closeThatFails);
+            saveclose::setFileCloser(&closeThatFails);
         }
         command(ID_FILE_SAVE_AS);
-        CaptureSaver::setFileCloser(nullptr);
+        saveclose::setFileCloser(nullptr);
         p_during.reset();
         EXPECT_EQ("other data\r\n", readText(chosen));
         ASSERT_EQ(2u, boxes_.texts().size()) << ::testing::PrintToString(boxes_.texts());
@@ -144,7 +145,7 @@ TEST_F(SaveSlipsTest, TheDocumentsPathNamesItsFileOnceTheFoldersAreMade)
         {"the file's close fails", false, true},
         {"the file written", false, false},
     };
-    CaptureSaver::setFileCloser(&closeThatFails);
+    saveclose::setFileCloser(&closeThatFails);
     CQTXGUIDoc* p_doc = document();
     const std::string before = p_doc->GetPathName();
     startRun(p_doc, CQTXGUIDoc::e_smodeFree);
@@ -210,9 +211,9 @@ TEST_F(SaveSlipsTest, DatasetsDroppedWhileOneSaveWritesTheWaitingEventsAreCounte
     CQTXGUIDoc* p_doc = document();
     ASSERT_NO_FATAL_FAILURE(thirtyEventsWaitAfterFailedAutoSaves(p_doc));
     g_atClose = [&] { handOver(p_doc, 99, 15); };
-    CaptureSaver::setFileCloser(&closeAndRun);
+    saveclose::setFileCloser(&closeAndRun);
     p_doc->onTrkData(0);
-    CaptureSaver::setFileCloser(nullptr);
+    saveclose::setFileCloser(nullptr);
     stopRun(p_doc);
     expectAccounted(p_doc);
 }
@@ -437,16 +438,16 @@ TEST_F(SweepSlipsTest, SweepsCompletedWhileAFailedSavesBoxIsOpenAreSaved)
     boxes_.onShow = [&](const MessageBoxRequest&) {
         if (++shown != 1)
             return;
-        CaptureSaver::setFileCloser(nullptr);
+        saveclose::setFileCloser(nullptr);
         for (int k = 2; k <= 4; ++k) {
             storeSweep(p_doc, k);
             p_doc->onSweepComplete();
         }
     };
     g_closeFails = true;
-    CaptureSaver::setFileCloser(&closeThatFails);
+    saveclose::setFileCloser(&closeThatFails);
     command(ID_FILE_SAVE_AS);
-    CaptureSaver::setFileCloser(nullptr);
+    saveclose::setFileCloser(nullptr);
     boxes_.onShow = nullptr;
     pumpEvents();
     ASSERT_EQ(1u, boxes_.texts().size()) << ::testing::PrintToString(boxes_.texts());
@@ -470,9 +471,9 @@ TEST_F(SweepSlipsTest, ASweepStoredWhileTheLastOneIsWrittenIsWrittenByTheNextSav
         if (std::exchange(once, false))
             storeSweep(p_doc, 2);
     };
-    CaptureSaver::setFileCloser(&closeAndRun);
+    saveclose::setFileCloser(&closeAndRun);
     p_doc->onSweepComplete();
-    CaptureSaver::setFileCloser(nullptr);
+    saveclose::setFileCloser(nullptr);
     p_doc->onSweepComplete();
     pumpEvents();
     EXPECT_TRUE(notices_.texts(QTXMngr::NOTICE_CAPTURES_REPLACED).empty())

@@ -572,7 +572,7 @@ bool CaptureSaver::writeCapture(int fd, const std::string& path, bool header, bo
     }
     hideSavingWindow();
     errno = 0;
-    const int closed = s_closer != nullptr ? s_closer(out) : ::close(out);
+    const int closed = ::close(out);
     const int closeError = errno;
     if (!formatted || !failure.empty() || closed != 0) {
         // The rows count from the same origin at the next attempt.
@@ -670,7 +670,6 @@ int CaptureSaver::createRunFile(const std::string& dir, const std::string& title
     if (found == folderNames_.end()) {
         std::unordered_set<uint64_t> names;
         const std::string ext = LoadStringOr(IDS_CSV_EXT, ".csv");
-        s_folderReads.fetch_add(1);
         if (DIR* p_dir = ::opendir(dir.c_str())) {
             while (const dirent* p_entry = ::readdir(p_dir)) {
                 const std::string name = p_entry->d_name;

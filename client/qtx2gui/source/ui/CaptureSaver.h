@@ -32,12 +32,6 @@ public:
     CaptureSaver(const CaptureSaver&) = delete;
     CaptureSaver& operator=(const CaptureSaver&) = delete;
 
-    // The close(2) of a save's file (null: close); tests make it fail.
-    using FileCloser = int (*)(int fd);
-    static void setFileCloser(FileCloser closer) { s_closer = closer; }
-    // The reads of a capture folder that named a run's next file, since the program started.
-    static uint64_t folderReads() { return s_folderReads.load(); }
-
     static constexpr const char* LET_GO_DATA_TEXT =
         "Nothing was saved: the data on screen were let go unsaved, and none have come since.";
     static constexpr const char* LET_GO_SWEEP_TEXT =
@@ -203,9 +197,6 @@ private:
     void accountPool(uint64_t front);
     // "at most N datasets wait for a save."
     static std::string poolLimitText();
-
-    static inline FileCloser s_closer = nullptr;
-    static inline std::atomic<uint64_t> s_folderReads{0};
 
     CQTXGUIDoc& doc_;
     LossLedger& ledger_;

@@ -70,6 +70,16 @@ SweepRefusal sweepRefusal(const SweepSetting& sweep, const SweepFreqRange& range
     return {};
 }
 
+int64_t fixedSweepPoints(uint32_t start, uint32_t stop, int64_t count)
+{
+    if (count < SWEEP_MIN_COUNT || count > SWEEP_MAX_NUM_PTS)
+        return count;
+    const uint32_t step = calcStepFreq(start, stop, static_cast<int>(count));
+    if (step < SWEEP_MIN_STEP || step > SWEEP_MAX_STEP)
+        return count;
+    return calcNumPts(start, stop, step);
+}
+
 std::string sweepAvgRefusal(int64_t sweeps)
 {
     if (sweeps <= SweepAvgOpts::MAX_WIN_SIZE)

@@ -137,9 +137,11 @@ int CSweepScanPage::readCount() const
 int64_t CSweepScanPage::sweepCount(SweepCfgOpts& opts) const
 {
     SweepCfgObj& cfg = opts.getSweepCfg();
-    if (cfg.getStepMode() == 0 && !opts.isNumPtsFixed())
-        return calcNumPts(cfg.getStartFreq(), cfg.getStopFreq(), cfg.getStepFreq());
-    return readCount();
+    if (cfg.getStepMode() != 0)
+        return readCount();
+    if (opts.isNumPtsFixed())
+        return fixedSweepPoints(cfg.getStartFreq(), cfg.getStopFreq(), readCount());
+    return calcNumPts(cfg.getStartFreq(), cfg.getStopFreq(), cfg.getStepFreq());
 }
 
 void CSweepScanPage::showStep(uint32_t stepHz)
@@ -240,9 +242,9 @@ void CSweepScanPage::storeControls(SweepCfgOpts& opts)
     const bool fixedLinear = cfg.getStepMode() == 0 && opts.isNumPtsFixed();
     cfg.setStepFreq(fixedLinear ? calcStepFreq(cfg.getStartFreq(), cfg.getStopFreq(), readCount())
                                 : readStep());
-    // Linear and not fixed, the count is the one the sweep runs, from start, stop and step; the record's
-    // count is 16 bits, so a longer linear sweep stores the largest (its count does not enter the sweep).
-    // A larger logarithmic or fixed count is refused by the validation.
+    // Linear, the count is the one the sweep runs, from start, stop and step (fixed, the step the count made);
+    // the record's count is 16 bits, so a longer linear sweep that is not fixed stores the largest (its count
+    // does not enter the sweep). A larger logarithmic or fixed count is refused by the validation.
     cfg.setNumPts(static_cast<uint16_t>(std::clamp<int64_t>(sweepCount(opts), 0, SWEEP_MAX_NUM_PTS)));
     cfg.setCont(IsDlgButtonChecked(IDC_CONTINUOUS) == BST_CHECKED ? 1 : 0);
     // No selection stores the first filter (the raw index would be 255).
@@ -272,7 +274,7 @@ CWnd* CSweepScanPage::validate()
     SweepCfgObj& cfg = opts.getSweepCfg();
     const bool linear = cfg.getStepMode() == 0;
     const SweepSetting sweep{cfg.getStartFreq(),   cfg.getStopFreq(), cfg.getStepFreq(), linear,
-                             opts.isNumPtsFixed(), readCount()};
+                             opts.isNumPtsFixed(), sweepCount(opts)};
     const SweepRefusal refusal = sweepRefusal(sweep, range_);
     if (refusal.rule == e_sweepValid)
         return nullptr;
@@ -301,5 +303,10 @@ CWnd* CSweepScanPage::validate()
 BOOL CSweepScanPage::apply()
 {
     storeControls(opts_);
+    // A fixed count can run more points than were typed (the step is whole hertz): the page shows the count
+    // that runs, which is the count stored.
+    SweepCfgObj& cfg = opts_.getSweepCfg();
+    if (cfg.getStepMode() == 0 && opts_.isNumPtsFixed())
+        setText(IDC_NUM_PTS, std::to_string(cfg.getNumPts()));
     return TRUE;
 }

@@ -2,6 +2,7 @@
 // as the count the page shows, and a count that makes no sweep is refused on the page, before anything is
 // sent.
 
+#include <algorithm>
 #include <string>
 
 #include "common/sys/CriticalSection.h"
@@ -26,13 +27,15 @@ protected:
     }
     void TearDown() override { link_.stop(); }
 
-    // The sweep the receiver holds in force: its point count.
+    // The sweep the receiver holds in force: the points it measures, those of its 300-point segments (a last
+    // point alone in a segment is not measured).
     uint32_t hostPoints()
     {
         HostState& state = link_.host().state();
         CriticalSectionGuard hold(state.lock());
         auto* p_cfg = static_cast<SweepCfgObj*>(state.instrument().config(e_qtxclsSweepCfg)->current.get());
-        return p_cfg->getNumSweepPts();
+        return std::min<uint32_t>(p_cfg->getNumSweepPts(),
+                                  static_cast<uint32_t>(p_cfg->getNumSegments()) * SWEEP_SEGMENT_POINTS);
     }
 
     PageHost link_;
@@ -73,6 +76,9 @@ TEST_F(SweepHostTest, TheCountShownIsTheCountTheReceiverRuns)
         {"1 to 2 MHz, 2000 points: 500 Hz", false, "1", "2", "2000", "", "2001", ""},
         {"1 to 2 MHz, 1800 points: 555 Hz", false, "1", "2", "1800", "", "1802", ""},
         {"1 to 2 MHz, 1999 points: 500 Hz", false, "1", "2", "1999", "", "2001", ""},
+        // 476 Hz would run 2101 points, the last alone in its segment and not measured.
+        {"1 to 2 MHz, 2101 points: 475 Hz", false, "1", "2", "2101", "", "2106", ""},
+        {"1 to 1.3 MHz, 301 points: 996 Hz", false, "1", "1.3", "301", "", "302", ""},
         {"1 to 100 MHz, 2099 points: 47187 Hz", false, "1", "100", "2099", "", "2099", ""},
         {"0.3 to 253 MHz, the largest count: 3856 Hz", false, "0.3", "253", "65535", "", "65535", ""},
         // A count the record takes whose step runs more points than the record holds.

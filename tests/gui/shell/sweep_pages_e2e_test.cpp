@@ -135,57 +135,90 @@ TEST_F(PagesE2eTest, TheFirstSweepIsTheOneDefaultSettingsShows)
     EXPECT_TRUE(boxes_.requests.empty()) << ::testing::PrintToString(boxes_.texts());
 }
 
-// Fixed, 2000 points over 1 to 2 MHz: the whole-hertz step (500 Hz) runs 2001 points, which the page shows once
-// applied; every sweep the receiver runs and auto-save writes has that many rows, from 1 MHz to 2 MHz.
-TEST_F(PagesE2eTest, AFixedCountRunsTheCountThePageShows)
-{
-    setFileOptions(captures_.path(), true);
-    startApp();
-    connect();
-    command(ID_SWITCH_SP);
-    CSweepPropertySheet* p_sheet = document()->getSweepSheet();
-    SweepShown typed;
+// Fixed, a count typed over 1 to 2 MHz, the sheet applied and a continuous sweep run with auto-save: what
+// the page showed once applied, and the rows of every sweep in the files.
+struct FixedRun {
+    SweepShown typed;  // once the count's edit lost the focus
     SweepShown applied;
-    QTimer::singleShot(0, [&, p_sheet] {
-        pumpEvents();
-        CMyPropPage* p_page = p_sheet->getPage(CSweepPropertySheet::e_pageSweep);
-        if (p_page->IsDlgButtonChecked(CSweepScanPage::IDC_FIXED) != BST_CHECKED)
-            static_cast<QAbstractButton*>(p_page->GetDlgItem(CSweepScanPage::IDC_FIXED)->widget())->click();
-        pagectl::type(p_page, CSweepScanPage::IDC_START, "1");
-        pagectl::type(p_page, CSweepScanPage::IDC_STOP, "2");
-        pagectl::type(p_page, CSweepScanPage::IDC_NUM_PTS, "2000");
-        for (int id : {CSweepScanPage::IDC_NUM_PTS, CSweepScanPage::IDC_START}) {
-            p_page->GetDlgItem(id)->SetFocus();
-            pumpEvents();
-        }
-        typed = sweepShown(*p_page);
-        p_sheet->PressButton(PSBTN_APPLYNOW);
-        pumpEvents();
-        applied = sweepShown(*p_page);
-        p_sheet->PressButton(PSBTN_OK);
-    });
-    command(ID_MODE_OPTIONS);
-    pumpEvents();
-    ASSERT_TRUE(boxes_.requests.empty()) << ::testing::PrintToString(boxes_.texts());
-    EXPECT_EQ("500", typed.step) << describe(typed);
-    EXPECT_EQ(StringUtil::e_funitsHz, typed.stepUnit) << describe(typed);
-    EXPECT_EQ("2001", applied.count) << describe(applied);
-    EXPECT_TRUE(applied.continuous) << describe(applied);
-    const int shown = std::stoi(applied.count);
+    std::vector<seqtest::FileBlock> sweeps;
+};
 
-    command(ID_MODE_START);
-    ASSERT_TRUE(waitFor([&] { return document()->getSweepCount() >= 3; })) << document()->getSweepCount();
-    command(ID_MODE_STOP);
-    ASSERT_TRUE(waitFor([&] { return !document()->isScanning(); }));
-    pumpEvents();
-    const std::vector<seqtest::FileBlock> sweeps = sweepBlocksIn(captures_.path() + "/SP");
-    ASSERT_GE(sweeps.size(), 3u);
-    for (const seqtest::FileBlock& sweep : sweeps) {
-        SCOPED_TRACE("the sweep at line " + std::to_string(sweep.line));
-        ASSERT_EQ(static_cast<size_t>(shown), sweep.facts.size());
-        EXPECT_EQ(1000000.0, sweep.facts.front().x);
-        EXPECT_EQ(2000000.0, sweep.facts.back().x);
+class FixedCountE2eTest : public PagesE2eTest {
+protected:
+    FixedRun runFixed(const std::string& count)
+    {
+        FixedRun run;
+        setFileOptions(captures_.path(), true);
+        startApp();
+        connect();
+        command(ID_SWITCH_SP);
+        CSweepPropertySheet* p_sheet = document()->getSweepSheet();
+        QTimer::singleShot(0, [&, p_sheet] {
+            pumpEvents();
+            CMyPropPage* p_page = p_sheet->getPage(CSweepPropertySheet::e_pageSweep);
+            if (p_page->IsDlgButtonChecked(CSweepScanPage::IDC_FIXED) != BST_CHECKED)
+                static_cast<QAbstractButton*>(p_page->GetDlgItem(CSweepScanPage::IDC_FIXED)->widget())
+                    ->click();
+            pagectl::type(p_page, CSweepScanPage::IDC_START, "1");
+            pagectl::type(p_page, CSweepScanPage::IDC_STOP, "2");
+            pagectl::type(p_page, CSweepScanPage::IDC_NUM_PTS, count);
+            for (int id : {CSweepScanPage::IDC_NUM_PTS, CSweepScanPage::IDC_START}) {
+                p_page->GetDlgItem(id)->SetFocus();
+                pumpEvents();
+            }
+            run.typed = sweepShown(*p_page);
+            p_sheet->PressButton(PSBTN_APPLYNOW);
+            pumpEvents();
+            run.applied = sweepShown(*p_page);
+            p_sheet->PressButton(PSBTN_OK);
+        });
+        command(ID_MODE_OPTIONS);
+        pumpEvents();
+        EXPECT_TRUE(boxes_.requests.empty()) << ::testing::PrintToString(boxes_.texts());
+        EXPECT_TRUE(run.applied.continuous) << describe(run.applied);
+        command(ID_MODE_START);
+        EXPECT_TRUE(waitFor([&] { return document()->getSweepCount() >= 3; })) << document()->getSweepCount();
+        command(ID_MODE_STOP);
+        EXPECT_TRUE(waitFor([&] { return !document()->isScanning(); }));
+        pumpEvents();
+        run.sweeps = sweepBlocksIn(captures_.path() + "/SP");
+        return run;
     }
+
+    // Every sweep written holds the points the page showed once applied, from 1 MHz to 2 MHz in the step shown.
+    static void expectSweepsOfTheCountShown(const FixedRun& run, uint32_t stepHz)
+    {
+        const size_t shown = std::stoul(run.applied.count);
+        ASSERT_GE(run.sweeps.size(), 3u);
+        for (const seqtest::FileBlock& sweep : run.sweeps) {
+            SCOPED_TRACE("the sweep at line " + std::to_string(sweep.line));
+            ASSERT_EQ(shown, sweep.facts.size()) << describe(run.applied);
+            EXPECT_EQ(1000000.0, sweep.facts.front().x);
+            EXPECT_EQ(1000000.0 + static_cast<double>(stepHz) * (shown - 1), sweep.facts.back().x);
+        }
+    }
+};
+
+// 2000 points: the whole-hertz step (500 Hz) runs 2001 points, which the page shows once applied; every sweep the
+// receiver runs and auto-save writes has that many rows, from 1 MHz to 2 MHz.
+TEST_F(FixedCountE2eTest, AFixedCountRunsTheCountThePageShows)
+{
+    const FixedRun run = runFixed("2000");
+    EXPECT_EQ("500", run.typed.step) << describe(run.typed);
+    EXPECT_EQ(StringUtil::e_funitsHz, run.typed.stepUnit) << describe(run.typed);
+    EXPECT_EQ("2001", run.applied.count) << describe(run.applied);
+    expectSweepsOfTheCountShown(run, 500);
+}
+
+// 2101 points: the step 476 Hz would run 2101 points, whose last, alone in its segment, is not measured (2100
+// rows); the page takes 475 Hz, and shows and runs its 2106 points.
+TEST_F(FixedCountE2eTest, AFixedCountDoesNotEndInAPointLeftUnmeasured)
+{
+    const FixedRun run = runFixed("2101");
+    EXPECT_EQ("475", run.typed.step) << describe(run.typed);
+    EXPECT_EQ("475", run.applied.step) << describe(run.applied);
+    EXPECT_EQ("2106", run.applied.count) << describe(run.applied);
+    expectSweepsOfTheCountShown(run, 475);
 }
 
 TEST_F(PagesE2eTest, TransientShowsItsWindowUntilTheUserSilencesIt)

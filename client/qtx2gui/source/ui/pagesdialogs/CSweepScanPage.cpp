@@ -160,7 +160,10 @@ void CSweepScanPage::recomputeCount()
 
 void CSweepScanPage::deriveStepFromCount()
 {
-    showStep(calcStepFreq(readMHz(IDC_START), readMHz(IDC_STOP), readCount()));
+    const uint32_t start = readMHz(IDC_START);
+    const uint32_t stop = readMHz(IDC_STOP);
+    showStep(IsDlgButtonChecked(IDC_FIXED) == BST_CHECKED ? fixedSweepStep(start, stop, readCount())
+                                                          : calcStepFreq(start, stop, readCount()));
 }
 
 void CSweepScanPage::onStartStopKillFocus()
@@ -240,7 +243,7 @@ void CSweepScanPage::storeControls(SweepCfgOpts& opts)
     // Linear and fixed, the count makes the step: a step typed over a fixed count does not make another count
     // run.
     const bool fixedLinear = cfg.getStepMode() == 0 && opts.isNumPtsFixed();
-    cfg.setStepFreq(fixedLinear ? calcStepFreq(cfg.getStartFreq(), cfg.getStopFreq(), readCount())
+    cfg.setStepFreq(fixedLinear ? fixedSweepStep(cfg.getStartFreq(), cfg.getStopFreq(), readCount())
                                 : readStep());
     // Linear, the count is the one the sweep runs, from start, stop and step (fixed, the step the count made);
     // the record's count is 16 bits, so a longer linear sweep that is not fixed stores the largest (its count
@@ -303,10 +306,10 @@ CWnd* CSweepScanPage::validate()
 BOOL CSweepScanPage::apply()
 {
     storeControls(opts_);
-    // A fixed count can run more points than were typed (the step is whole hertz): the page shows the count
-    // that runs, which is the count stored.
+    // A linear sweep runs the points of its step, which a typed count can miss (the step is whole hertz): the
+    // page shows the count that runs, the count stored when fixed.
     SweepCfgObj& cfg = opts_.getSweepCfg();
-    if (cfg.getStepMode() == 0 && opts_.isNumPtsFixed())
-        setText(IDC_NUM_PTS, std::to_string(cfg.getNumPts()));
+    if (cfg.getStepMode() == 0)
+        setText(IDC_NUM_PTS, std::to_string(cfg.getNumSweepPts()));
     return TRUE;
 }

@@ -1,13 +1,21 @@
 // The program against the stand-in host: a transient pops up its window, which the user can silence; the
-// sweep sheet's Graph Options keep the sweep data and a change of the sweep clears it.
+// sweep sheet's Graph Options keep the sweep data and a change of the sweep clears it; the first sweep is the
+// one Default Settings shows; a fixed count runs, sweep after sweep in the file, the count the page shows.
 
+#include "CaptureFileModel.h"
 #include "ShellFixture.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QTimer>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "gui/pagesdialogs/PageControls.h"
 #include "qtx2gui/qtxcomm/GUIArcCfgObj.h"
+#include "qtx2gui/qtxcomm/StringUtil.h"
 #include "qtx2gui/source/datasets/StdDocContents.h"
 #include "qtx2gui/source/datasets/SweepDocContents.h"
 #include "qtx2gui/source/ui/ShellIds.h"
@@ -20,6 +28,8 @@
 using namespace shell_ids;
 
 namespace shelltest {
+// Its own namespace: the test files of a batch are compiled as one, and the helpers' names recur.
+namespace sweeppages {
 namespace {
 
 class PagesE2eTest : public ShellTest {
@@ -54,6 +64,162 @@ protected:
         pumpEvents();
     }
 };
+
+// What the Sweep page shows: start, stop, step and its unit, the count, Fixed and Continuous.
+struct SweepShown {
+    std::string start, stop, step, count;
+    int stepUnit = -1;
+    bool fixed = false, continuous = false;
+};
+
+SweepShown sweepShown(CWnd& page)
+{
+    SweepShown shown;
+    shown.start = page.GetDlgItemText(CSweepScanPage::IDC_START);
+    shown.stop = page.GetDlgItemText(CSweepScanPage::IDC_STOP);
+    shown.step = page.GetDlgItemText(CSweepScanPage::IDC_STEP);
+    shown.count = page.GetDlgItemText(CSweepScanPage::IDC_NUM_PTS);
+    shown.stepUnit = static_cast<CComboBox*>(page.GetDlgItem(CSweepScanPage::IDC_STEP_UNIT))->GetCurSel();
+    shown.fixed = page.IsDlgButtonChecked(CSweepScanPage::IDC_FIXED) == BST_CHECKED;
+    shown.continuous = page.IsDlgButtonChecked(CSweepScanPage::IDC_CONTINUOUS) == BST_CHECKED;
+    return shown;
+}
+
+std::string describe(const SweepShown& s)
+{
+    return s.start + " to " + s.stop + " MHz, step " + s.step + " (unit " + std::to_string(s.stepUnit) +
+           "), " + s.count + " points" + (s.fixed ? ", fixed" : "") + (s.continuous ? ", continuous" : "");
+}
+
+// The sweep blocks of the capture files below a folder, in the files' order.
+std::vector<seqtest::FileBlock> sweepBlocksIn(const std::string& dir)
+{
+    std::vector<std::string> names;
+    seqtest::listFiles(dir, names);
+    std::sort(names.begin(), names.end());
+    std::vector<seqtest::FileBlock> blocks;
+    for (const std::string& name : names) {
+        for (const seqtest::FileBlock& block : seqtest::parseCaptureFile(readText(name)).blocks) {
+            if (block.kind == seqtest::FileBlock::e_sweep)
+                blocks.push_back(block);
+        }
+    }
+    return blocks;
+}
+
+// A fresh registry (the demo setup stores no sweep): Switch Mode > Spectral Search, Mode > Options shows the
+// sweep Default Settings shows, 1 to 100 MHz in 2,100 points, and that is the sweep the document holds.
+TEST_F(PagesE2eTest, TheFirstSweepIsTheOneDefaultSettingsShows)
+{
+    startApp();
+    command(ID_SWITCH_SP);
+    ASSERT_TRUE(document()->isSweepMode());
+    CSweepPropertySheet* p_sheet = document()->getSweepSheet();
+    SweepShown first;
+    SweepShown defaults;
+    QTimer::singleShot(0, [&, p_sheet] {
+        pumpEvents();
+        CMyPropPage* p_page = p_sheet->getPage(CSweepPropertySheet::e_pageSweep);
+        first = sweepShown(*p_page);
+        grab(p_sheet->widget(), "e2e_first_sweep_page.png");
+        static_cast<QAbstractButton*>(p_page->GetDlgItem(CSweepScanPage::IDC_DEFAULTS)->widget())->click();
+        pumpEvents();
+        defaults = sweepShown(*p_page);
+        p_sheet->PressButton(PSBTN_CANCEL);
+    });
+    command(ID_MODE_OPTIONS);
+    pumpEvents();
+    EXPECT_EQ("2100", first.count) << describe(first);
+    EXPECT_EQ(describe(defaults), describe(first));
+    EXPECT_EQ(2100u, document()->getSweepContents()->getSweepCfgObj()->getNumSweepPts());
+    EXPECT_TRUE(boxes_.requests.empty()) << ::testing::PrintToString(boxes_.texts());
+}
+
+// Fixed, a count typed over 1 to 2 MHz, the sheet applied and a continuous sweep run with auto-save: what
+// the page showed once applied, and the rows of every sweep in the files.
+struct FixedRun {
+    SweepShown typed;  // once the count's edit lost the focus
+    SweepShown applied;
+    std::vector<seqtest::FileBlock> sweeps;
+};
+
+class FixedCountE2eTest : public PagesE2eTest {
+protected:
+    FixedRun runFixed(const std::string& count)
+    {
+        FixedRun run;
+        setFileOptions(captures_.path(), true);
+        startApp();
+        connect();
+        command(ID_SWITCH_SP);
+        CSweepPropertySheet* p_sheet = document()->getSweepSheet();
+        QTimer::singleShot(0, [&, p_sheet] {
+            pumpEvents();
+            CMyPropPage* p_page = p_sheet->getPage(CSweepPropertySheet::e_pageSweep);
+            if (p_page->IsDlgButtonChecked(CSweepScanPage::IDC_FIXED) != BST_CHECKED)
+                static_cast<QAbstractButton*>(p_page->GetDlgItem(CSweepScanPage::IDC_FIXED)->widget())
+                    ->click();
+            pagectl::type(p_page, CSweepScanPage::IDC_START, "1");
+            pagectl::type(p_page, CSweepScanPage::IDC_STOP, "2");
+            pagectl::type(p_page, CSweepScanPage::IDC_NUM_PTS, count);
+            for (int id : {CSweepScanPage::IDC_NUM_PTS, CSweepScanPage::IDC_START}) {
+                p_page->GetDlgItem(id)->SetFocus();
+                pumpEvents();
+            }
+            run.typed = sweepShown(*p_page);
+            p_sheet->PressButton(PSBTN_APPLYNOW);
+            pumpEvents();
+            run.applied = sweepShown(*p_page);
+            p_sheet->PressButton(PSBTN_OK);
+        });
+        command(ID_MODE_OPTIONS);
+        pumpEvents();
+        EXPECT_TRUE(boxes_.requests.empty()) << ::testing::PrintToString(boxes_.texts());
+        EXPECT_TRUE(run.applied.continuous) << describe(run.applied);
+        command(ID_MODE_START);
+        EXPECT_TRUE(waitFor([&] { return document()->getSweepCount() >= 3; })) << document()->getSweepCount();
+        command(ID_MODE_STOP);
+        EXPECT_TRUE(waitFor([&] { return !document()->isScanning(); }));
+        pumpEvents();
+        run.sweeps = sweepBlocksIn(captures_.path() + "/SP");
+        return run;
+    }
+
+    // Every sweep written holds the points the page showed once applied, from 1 MHz to 2 MHz in the step shown.
+    static void expectSweepsOfTheCountShown(const FixedRun& run, uint32_t stepHz)
+    {
+        const size_t shown = std::stoul(run.applied.count);
+        ASSERT_GE(run.sweeps.size(), 3u);
+        for (const seqtest::FileBlock& sweep : run.sweeps) {
+            SCOPED_TRACE("the sweep at line " + std::to_string(sweep.line));
+            ASSERT_EQ(shown, sweep.facts.size()) << describe(run.applied);
+            EXPECT_EQ(1000000.0, sweep.facts.front().x);
+            EXPECT_EQ(1000000.0 + static_cast<double>(stepHz) * (shown - 1), sweep.facts.back().x);
+        }
+    }
+};
+
+// 2000 points: the whole-hertz step (500 Hz) runs 2001 points, which the page shows once applied; every sweep the
+// receiver runs and auto-save writes has that many rows, from 1 MHz to 2 MHz.
+TEST_F(FixedCountE2eTest, AFixedCountRunsTheCountThePageShows)
+{
+    const FixedRun run = runFixed("2000");
+    EXPECT_EQ("500", run.typed.step) << describe(run.typed);
+    EXPECT_EQ(StringUtil::e_funitsHz, run.typed.stepUnit) << describe(run.typed);
+    EXPECT_EQ("2001", run.applied.count) << describe(run.applied);
+    expectSweepsOfTheCountShown(run, 500);
+}
+
+// 2101 points: the step 476 Hz would run 2101 points, whose last, alone in its segment, is not measured (2100
+// rows); the page takes 475 Hz, and shows and runs its 2106 points.
+TEST_F(FixedCountE2eTest, AFixedCountDoesNotEndInAPointLeftUnmeasured)
+{
+    const FixedRun run = runFixed("2101");
+    EXPECT_EQ("475", run.typed.step) << describe(run.typed);
+    EXPECT_EQ("475", run.applied.step) << describe(run.applied);
+    EXPECT_EQ("2106", run.applied.count) << describe(run.applied);
+    expectSweepsOfTheCountShown(run, 475);
+}
 
 TEST_F(PagesE2eTest, TransientShowsItsWindowUntilTheUserSilencesIt)
 {
@@ -134,4 +300,5 @@ TEST_F(PagesE2eTest, GraphOptionsKeepTheSweepDataAndASweepChangeClearsIt)
 }
 
 }  // namespace
+}  // namespace sweeppages
 }  // namespace shelltest

@@ -95,6 +95,47 @@ TEST_F(SpectralOptsTest, SweepConfigurationDefaultsAndUnitChoices)
     EXPECT_EQ(0, opts.getUnits(-1));
 }
 
+// The first use (nothing stored) loads the record's default sweep, the one Default Settings shows: 1 to 100 MHz
+// in 2100 points, not the configuration object's own 991 points of 100 kHz. A key missing from a stored bag
+// reads as that default too, beside the keys the bag holds.
+TEST_F(SpectralOptsTest, SweepConfigurationLoadsTheDefaultSweepForWhatIsNotStored)
+{
+    struct Case {
+        const char* name;
+        const char* line;  // the one bag line stored; empty: nothing stored
+        uint32_t start, step, points;
+    };
+    const Case cases[] = {
+        {"nothing stored", "", 1000000, 47165, 2100},
+        {"the start alone", "Sweep.Freq.Start=2000000", 2000000, 47165, 2078},
+        {"the step alone", "Sweep.Freq.Step=100000", 1000000, 100000, 991},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string s = section("SweepCfgOpts");
+        if (*c.line != '\0') {
+            putInt(s, "NumProps", 1);
+            putText(s, "P1", c.line);
+        }
+        SweepCfgOpts loaded;
+        loaded.getSweepCfg().setStepFreq(60);
+        loaded.load();
+        EXPECT_EQ("", loaded.getLoadRefusal());
+        SweepCfgObj& cfg = loaded.getSweepCfg();
+        EXPECT_EQ(c.start, cfg.getStartFreq());
+        EXPECT_EQ(100000000u, cfg.getStopFreq());
+        EXPECT_EQ(c.step, cfg.getStepFreq());
+        EXPECT_EQ(2100u, cfg.getNumPts());
+        EXPECT_EQ(c.points, cfg.getNumSweepPts());
+        EXPECT_EQ(0, cfg.getStepMode());
+        EXPECT_TRUE(cfg.isCont());
+        EXPECT_TRUE(loaded.isNumPtsFixed());
+        EXPECT_EQ(c.start, loaded.getStoredSweep().start);
+        EXPECT_EQ(c.step, loaded.getStoredSweep().step);
+        EXPECT_EQ(2100, loaded.getStoredSweep().count);
+    }
+}
+
 TEST_F(SpectralOptsTest, SweepConfigurationRoundTripsWithItsPropertyBag)
 {
     SweepCfgOpts opts;

@@ -3,8 +3,41 @@
 #include <cstdio>
 #include <string>
 
+#include "common/util/Properties.h"
+
 namespace {
 const char* const SWEEP_CFG_SECTION = "SweepCfgOpts";
+
+// The record's default sweep, the one Default Settings shows: the configuration's own defaults, then a
+// continuous sweep from 1000000 Hz to 100000000 Hz with the step of 2100 points (47165 Hz) and the point count
+// 2100 (the count that step runs).
+void setDefaultSweep(SweepCfgObj& cfg)
+{
+    cfg.setDefaults();
+    cfg.setCont(1);
+    cfg.setStartFreq(SweepCfgOpts::DEFAULT_START_FREQ);
+    cfg.setStopFreq(SweepCfgOpts::DEFAULT_STOP_FREQ);
+    cfg.setStepFreq(calcStepFreq(SweepCfgOpts::DEFAULT_START_FREQ, SweepCfgOpts::DEFAULT_STOP_FREQ,
+                                 SweepCfgOpts::DEFAULT_NUM_PTS));
+    cfg.setNumPts(SweepCfgOpts::DEFAULT_NUM_PTS);
+}
+
+// The stored bag over the default sweep's: a key the section lacks (every key at first use) reads as the
+// record's default, not as the configuration's own (991 points of 100 kHz), so that the first sweep is the one
+// Default Settings shows.
+Properties storedOverDefaults(Properties* p_stored)
+{
+    SweepCfgObj defaults;
+    setDefaultSweep(defaults);
+    Properties bag;
+    defaults.toProps(&bag);
+    for (int i = 0; i < p_stored->getCount(); ++i) {
+        const PropEntry* p_entry = p_stored->entryAt(i);
+        if (p_entry != nullptr && p_entry->key != nullptr && p_entry->value != nullptr)
+            bag.setProperty(*p_entry->key, *p_entry->value);
+    }
+    return bag;
+}
 
 std::string unitsKey(int index)
 {
@@ -42,13 +75,7 @@ SweepCfgOpts::SweepCfgOpts() : SpectralOpts(SWEEP_CFG_SECTION)
 
 void SweepCfgOpts::setDefaults()
 {
-    sweepCfg_.setDefaults();
-    sweepCfg_.setCont(1);
-    sweepCfg_.setStartFreq(DEFAULT_START_FREQ);
-    sweepCfg_.setStopFreq(DEFAULT_STOP_FREQ);
-    sweepCfg_.setStepFreq(calcStepFreq(DEFAULT_START_FREQ, DEFAULT_STOP_FREQ, DEFAULT_NUM_PTS));
-    // The count shown with Fixed is the count the step runs.
-    sweepCfg_.setNumPts(DEFAULT_NUM_PTS);
+    setDefaultSweep(sweepCfg_);
     IsNumPtsFixed_ = true;
     IsResEqualToStep_ = true;
     units_.fill(0);
@@ -63,7 +90,8 @@ void SweepCfgOpts::load()
     loadRefusal_.clear();
     const bool fixed = getProfileBool("IsNumPtsFixed", true);
     loadProperties(SWEEP_CFG_SECTION);
-    Properties* p_props = getProperties();
+    Properties bag = storedOverDefaults(getProperties());
+    Properties* p_props = &bag;
     const SweepCfgAttr stored = SweepCfgObj::storedAttr(p_props);
     stored_ = SweepSetting{stored.start, stored.stop,  stored.step, stored.stepMode == e_qtxStepModeLinear,
                            fixed,        stored.numPts};

@@ -1,6 +1,7 @@
 #include "qtx2gui/source/regopts/SweepRules.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "qtx2gui/qtxcomm/StringUtil.h"
@@ -68,6 +69,34 @@ SweepRefusal sweepRefusal(const SweepSetting& sweep, const SweepFreqRange& range
     if (!points.empty())
         return SweepRefusal{e_sweepPointsOutOfRange, points};
     return {};
+}
+
+uint32_t fixedSweepStep(uint32_t start, uint32_t stop, int64_t count)
+{
+    uint32_t step = calcStepFreq(start, stop, static_cast<int>(std::clamp<int64_t>(count, 0, INT32_MAX)));
+    if (count < SWEEP_MIN_COUNT || count > SWEEP_MAX_NUM_PTS)
+        return step;
+    SweepCfgObj sweep;
+    sweep.setStartFreq(start);
+    sweep.setStopFreq(stop);
+    sweep.setStepMode(e_qtxStepModeLinear);
+    const auto allMeasured = [&sweep](uint32_t s) {
+        sweep.setStepFreq(s);
+        return static_cast<int64_t>(sweep.getNumSegments()) * SWEEP_SEGMENT_POINTS >= sweep.getNumSweepPts();
+    };
+    while (step > SWEEP_MIN_STEP && !allMeasured(step))
+        --step;
+    return step;
+}
+
+int64_t fixedSweepPoints(uint32_t start, uint32_t stop, int64_t count)
+{
+    if (count < SWEEP_MIN_COUNT || count > SWEEP_MAX_NUM_PTS)
+        return count;
+    const uint32_t step = fixedSweepStep(start, stop, count);
+    if (step < SWEEP_MIN_STEP || step > SWEEP_MAX_STEP)
+        return count;
+    return calcNumPts(start, stop, step);
 }
 
 std::string sweepAvgRefusal(int64_t sweeps)

@@ -42,5 +42,15 @@ struct SweepRefusal {
 };
 SweepRefusal sweepRefusal(const SweepSetting& sweep, const SweepFreqRange& range);
 
+// The step a linear sweep with a fixed count runs: calcStepFreq's, the largest whole-hertz step that runs at
+// least the count (1 to 2 MHz in 2000 points: 500 Hz, which runs 2001 points; no whole step runs 2000 there).
+// A sweep whose last 300-point segment would hold a single point has that point left unmeasured (1 to 2 MHz in
+// 476 Hz steps: 2101 points, 2100 measured): then the step is the next smaller one whose points are all
+// measured (475 Hz: 2106 points). 0 when the count makes no step.
+uint32_t fixedSweepStep(uint32_t start, uint32_t stop, int64_t count);
+// The points that step runs, the count the page shows and stores. A count the record does not take (below 2,
+// above 65535), or one whose step is out of range, stays as asked, so that its own rule refuses it.
+int64_t fixedSweepPoints(uint32_t start, uint32_t stop, int64_t count);
+
 // The averaging page: more sweeps to average than the record takes (100).
 std::string sweepAvgRefusal(int64_t sweeps);

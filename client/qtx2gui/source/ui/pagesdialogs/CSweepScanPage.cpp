@@ -137,9 +137,11 @@ int CSweepScanPage::readCount() const
 int64_t CSweepScanPage::sweepCount(SweepCfgOpts& opts) const
 {
     SweepCfgObj& cfg = opts.getSweepCfg();
-    if (cfg.getStepMode() == 0 && !opts.isNumPtsFixed())
-        return calcNumPts(cfg.getStartFreq(), cfg.getStopFreq(), cfg.getStepFreq());
-    return readCount();
+    if (cfg.getStepMode() != 0)
+        return readCount();
+    if (opts.isNumPtsFixed())
+        return fixedSweepPoints(cfg.getStartFreq(), cfg.getStopFreq(), readCount());
+    return calcNumPts(cfg.getStartFreq(), cfg.getStopFreq(), cfg.getStepFreq());
 }
 
 void CSweepScanPage::showStep(uint32_t stepHz)
@@ -158,7 +160,10 @@ void CSweepScanPage::recomputeCount()
 
 void CSweepScanPage::deriveStepFromCount()
 {
-    showStep(calcStepFreq(readMHz(IDC_START), readMHz(IDC_STOP), readCount()));
+    const uint32_t start = readMHz(IDC_START);
+    const uint32_t stop = readMHz(IDC_STOP);
+    showStep(IsDlgButtonChecked(IDC_FIXED) == BST_CHECKED ? fixedSweepStep(start, stop, readCount())
+                                                          : calcStepFreq(start, stop, readCount()));
 }
 
 void CSweepScanPage::onStartStopKillFocus()
@@ -238,11 +243,11 @@ void CSweepScanPage::storeControls(SweepCfgOpts& opts)
     // Linear and fixed, the count makes the step: a step typed over a fixed count does not make another count
     // run.
     const bool fixedLinear = cfg.getStepMode() == 0 && opts.isNumPtsFixed();
-    cfg.setStepFreq(fixedLinear ? calcStepFreq(cfg.getStartFreq(), cfg.getStopFreq(), readCount())
+    cfg.setStepFreq(fixedLinear ? fixedSweepStep(cfg.getStartFreq(), cfg.getStopFreq(), readCount())
                                 : readStep());
-    // Linear and not fixed, the count is the one the sweep runs, from start, stop and step; the record's
-    // count is 16 bits, so a longer linear sweep stores the largest (its count does not enter the sweep).
-    // A larger logarithmic or fixed count is refused by the validation.
+    // Linear, the count is the one the sweep runs, from start, stop and step (fixed, the step the count made);
+    // the record's count is 16 bits, so a longer linear sweep that is not fixed stores the largest (its count
+    // does not enter the sweep). A larger logarithmic or fixed count is refused by the validation.
     cfg.setNumPts(static_cast<uint16_t>(std::clamp<int64_t>(sweepCount(opts), 0, SWEEP_MAX_NUM_PTS)));
     cfg.setCont(IsDlgButtonChecked(IDC_CONTINUOUS) == BST_CHECKED ? 1 : 0);
     // No selection stores the first filter (the raw index would be 255).
@@ -272,7 +277,7 @@ CWnd* CSweepScanPage::validate()
     SweepCfgObj& cfg = opts.getSweepCfg();
     const bool linear = cfg.getStepMode() == 0;
     const SweepSetting sweep{cfg.getStartFreq(),   cfg.getStopFreq(), cfg.getStepFreq(), linear,
-                             opts.isNumPtsFixed(), readCount()};
+                             opts.isNumPtsFixed(), sweepCount(opts)};
     const SweepRefusal refusal = sweepRefusal(sweep, range_);
     if (refusal.rule == e_sweepValid)
         return nullptr;
@@ -301,5 +306,10 @@ CWnd* CSweepScanPage::validate()
 BOOL CSweepScanPage::apply()
 {
     storeControls(opts_);
+    // A linear sweep runs the points of its step, which a typed count can miss (the step is whole hertz): the
+    // page shows the count that runs, the count stored when fixed.
+    SweepCfgObj& cfg = opts_.getSweepCfg();
+    if (cfg.getStepMode() == 0)
+        setText(IDC_NUM_PTS, std::to_string(cfg.getNumSweepPts()));
     return TRUE;
 }

@@ -62,8 +62,8 @@ private:
     uint32_t readMHz(int id) const;
     uint32_t readStep() const;
     int readCount() const;
-    // The points of the sweep the stored controls describe: the typed count in the logarithmic mode or
-    // when fixed, else the count start, stop and step give.
+    // The points of the sweep the stored controls describe: the typed count in the logarithmic mode, else
+    // the count start, stop and step give (fixed, the step the typed count makes: fixedSweepPoints).
     int64_t sweepCount(SweepCfgOpts& opts) const;
     void onStartStopKillFocus();
     void recomputeCount();

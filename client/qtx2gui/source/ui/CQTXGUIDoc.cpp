@@ -1365,10 +1365,17 @@ void CQTXGUIDoc::loadSweepCfg(bool tellRefusal)
 bool CQTXGUIDoc::stopForReconfigure()
 {
     DocContents* p_contents = getContents();
-    if ((p_contents == nullptr || p_contents->isEmpty()) && !scanning_.load())
-        return false;
-    if (!scanning_.load())
-        return true;
+    const bool holdsData = p_contents != nullptr && !p_contents->isEmpty();
+    if (!scanning_.load()) {
+        // A capture stopped whose stop's wait ran out (the receiver answers late) still owes its save: it runs
+        // now, once the scanner has left the stopped scan, under the configuration the data were measured with,
+        // before the apply replaces it.
+        if (stopOwesSave()) {
+            p_gate_->roadStops();
+            saveStoppedScan(p_gate_->roadOptions());
+        }
+        return holdsData;
+    }
     // As at any stop: the sweep or record completed before it is written before the wait.
     saveCompletedCapture();
     if (Scanner* p_scanner = QTXMngr::getInstance()->getScanner()) {

@@ -185,6 +185,8 @@ public:
     WORD getDocId() const { return docId_; }
     bool isScanning() const { return scanning_.load(); }
     bool isStopped() const { return stopped_; }
+    // The one answer to "does a stop save": a capture runs, or one stopped still owes its scan-stopped save.
+    bool stopOwesSave() const { return scanning_.load() || (stopped_ && stopSaveDue_); }
     // The number of the acquisition running, which its trigger information names; 0 from its stop on.
     unsigned getLiveRun() const { return liveRun_.load(); }
     int getScanMode() const { return scanMode_; }

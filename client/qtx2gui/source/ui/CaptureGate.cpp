@@ -75,7 +75,7 @@ void CaptureGate::endRoad()
 
 bool CaptureGate::stopSaves(Stop stop) const
 {
-    return stop != Stop::none && (doc_.scanning_.load() || (doc_.stopped_ && doc_.stopSaveDue_));
+    return stop != Stop::none && doc_.stopOwesSave();
 }
 
 std::vector<int> CaptureGate::unsavedIn(unsigned which, bool stopComing)

@@ -721,6 +721,7 @@ void CQTXGUIDoc::StartScan(UINT commandId)
         s_runCounter = s_runCounter % 0xFFFF + 1;
         liveRun_.store(s_runCounter);
         lastRun_ = s_runCounter;
+        p_ledger_->runStarts(s_runCounter);
         if (!p_scanner->startRun(scanMode_, s_runCounter)) {
             refusal = p_scanner->isScanning() ? SCANNER_BUSY_TEXT
                                               : "The connection's acquisition thread has ended.";

@@ -67,6 +67,33 @@ void CaptureGate::roadStops()
     ledger_.letGo(doc_.lastRun_);
 }
 
+void CaptureGate::decline(unsigned which, Stop stop)
+{
+    const std::vector<int> asked = unsavedIn(which, stopSaves(stop));
+    road_.answer = Answer::no;
+    road_.declinesRun =
+        std::find(asked.begin(), asked.end(), SaveSnapshot::indexOf(doc_.scanMode_)) != asked.end();
+}
+
+void CaptureGate::declineNow(unsigned which, Stop stop)
+{
+    decline(which, stop);
+    if (!road_.declinesRun || ledger_.isLetGo(doc_.lastRun_))
+        return;
+    // What the full pool dropped before the answer is a loss of its own, told before the run is let go.
+    saver_.tellPoolLoss();
+    ledger_.letGo(doc_.lastRun_);
+    road_.letGoAtAnswer = doc_.lastRun_;
+}
+
+void CaptureGate::giveUp()
+{
+    // Nothing was let go: the capture runs on, and what it loses is told again.
+    if (road_.letGoAtAnswer != 0)
+        ledger_.takeBack(road_.letGoAtAnswer);
+    endRoad();
+}
+
 void CaptureGate::endRoad()
 {
     releaseHeldRearms();
@@ -129,16 +156,14 @@ bool CaptureGate::settle(unsigned which, Stop stop, Answer answer, const ChosenF
     if (answer == Answer::cancel)
         return false;
     const bool stopLater = stop == Stop::later && stopSaves(stop);
-    if (answer == Answer::no) {
-        const std::vector<int> asked = unsavedIn(which, stopSaves(stop));
-        road_.answer = answer;
-        road_.declinesRun =
-            std::find(asked.begin(), asked.end(), SaveSnapshot::indexOf(doc_.scanMode_)) != asked.end();
-    }
+    if (answer == Answer::no && road_.answer != Answer::no)
+        decline(which, stop);
     if (stop == Stop::now) {
         if (doc_.scanning_.load())
             doc_.OnScanStop();
         roadStops();
+        // Stopped: the No's word stands, whatever another window's road does now.
+        road_.letGoAtAnswer = 0;
         // The stop's save runs under the options the data were judged with.
         doc_.saveStoppedScan(&opts_);
     }
@@ -217,7 +242,7 @@ bool CaptureGate::pass(const std::vector<CQTXGUIDoc*>& docs)
     const Stop stop = Stop::now;
     const auto giveUp = [&docs] {
         for (CQTXGUIDoc* p_doc : docs)
-            p_doc->p_gate_->endRoad();
+            p_doc->p_gate_->giveUp();
         return false;
     };
     for (CQTXGUIDoc* p_doc : docs)
@@ -227,6 +252,10 @@ bool CaptureGate::pass(const std::vector<CQTXGUIDoc*>& docs)
         answers.push_back(p_doc->p_gate_->ask(ALL_DATA, stop));
         if (answers.back() == Answer::cancel)
             return giveUp();
+        // A No lets its run go at the answer: what the window loses while other windows' questions and file
+        // dialogs are open is the No's.
+        if (answers.back() == Answer::no)
+            p_doc->p_gate_->declineNow(ALL_DATA, stop);
     }
     std::vector<ChosenFiles> files(docs.size());
     for (size_t i = 0; i < docs.size(); ++i) {

@@ -104,6 +104,8 @@ private:
         uint64_t heldRearmEnd = 0;
         // The answer was No to the data of the capture on screen: its stop lets the run go.
         bool declinesRun = false;
+        // The run a No let go at its answer, until the road's stop (0: none).
+        unsigned letGoAtAnswer = 0;
     };
 
     void enterRoad();
@@ -113,6 +115,12 @@ private:
     Answer askSaveChanges();
     bool chooseFiles(unsigned which, Stop stop, Answer answer, ChosenFiles& files);
     bool settle(unsigned which, Stop stop, Answer answer, const ChosenFiles& files);
+    // The answer is No: whether it declines the run on screen.
+    void decline(unsigned which, Stop stop);
+    // The same, and the run is let go at once (a gate of several windows), until the road gives up.
+    void declineNow(unsigned which, Stop stop);
+    // The road ends without going on (Cancel): a No's word is taken back.
+    void giveUp();
     // The re-arms held while the question was open clear now, as they would have without it.
     void releaseHeldRearms();
     // The pooled tracking datasets before `end` leave the window, told as cleared for `cause`.

@@ -1,6 +1,7 @@
 #include "qtx2gui/source/ui/LossLedger.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "qtx2gui/qtxcomm/QTXMngr.h"
 #include "qtx2gui/source/datasets/StdDocContents.h"
@@ -133,6 +134,20 @@ bool LossLedger::isLetGo(unsigned run) const
 {
     std::lock_guard<std::mutex> guard(lock_);
     return letGo_.count(run) > 0;
+}
+
+void LossLedger::takeBack(unsigned run)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    letGo_.erase(run);
+}
+
+void LossLedger::runStarts(unsigned run)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    letGo_.erase(run);
+    for (auto it = totals_.begin(); it != totals_.end();)
+        it = it->first.second == run ? totals_.erase(it) : std::next(it);
 }
 
 void LossLedger::newRun()

@@ -46,6 +46,12 @@ public:
     // nothing).
     void letGo(unsigned run);
     bool isLetGo(unsigned run) const;
+    // The user's word is taken back before anything was let go (another window's Cancel at a gate of several
+    // windows): what the run loses is told again.
+    void takeBack(unsigned run);
+    // A start took number `run` (numbers come round again over the program's life): what the ledger kept of an
+    // earlier run of that number, its let-go mark included, is over, and the new run's losses are its own.
+    void runStarts(unsigned run);
     // A new run starts in the window: what the notices said of earlier runs is over (a notice still waiting to
     // be shown is still shown: it is news), and they tell only what comes from now on. Every kind but what came
     // late counts again from nothing; that still adds to its own capture's total.

@@ -329,9 +329,17 @@ void CaptureGate::releaseHeldRearms()
     const uint64_t end = road_.heldRearmEnd;
     road_.holding = false;
     road_.heldRearmEnd = 0;
+    if (end == 0)
+        return;
+    // Held for a Yes whose road went no further (its apply failed after the answer): they go where the Yes
+    // chose, as the Yes asked. A save that fails says why, and they stay pooled.
+    const std::string& chosen = road_.files[TRACKING];
+    if (road_.answer == Answer::yes && !chosen.empty()) {
+        doc_.saveToChosen(chosen, true, SaveSnapshot::modeOf(TRACKING, doc_.scanMode_), end - 1, true);
+        return;
+    }
     // Held only with auto-save off.
-    if (end != 0)
-        dropPooled(end, LossLedger::e_cleared);
+    dropPooled(end, LossLedger::e_cleared);
 }
 
 void CaptureGate::letPooledGo()

@@ -75,6 +75,29 @@ std::vector<CQTXGUIDoc*> captureDocuments()
     return docs;
 }
 
+// A tracking start's configuration: the sheet's, with its averaging, to the scanner (`configure`) and into the
+// contents; in read-only mode the receiver's own (`readOnly`). Nothing without a scanner.
+template <class Configure, class ReadOnly>
+void configureTracking(CScanPropertySheet& sheet, StdDocContents& contents, Configure configure,
+                       ReadOnly readOnly)
+{
+    QTXMngr* p_mngr = QTXMngr::getInstance();
+    Scanner* p_scanner = p_mngr->getScanner();
+    if (p_scanner == nullptr)
+        return;
+    if (p_mngr->isReadOnlyMode()) {
+        readOnly(*p_scanner);
+        contents.reset();
+        return;
+    }
+    StdCfgObj cfg;
+    sheet.getStdCfg(cfg);
+    configure(*p_scanner, cfg);
+    if (auto* p_avg = static_cast<CAvgPage*>(sheet.getPage(CScanPropertySheet::e_pageAvg)))
+        p_scanner->setAvgExCfg(p_avg->getAvgEx());
+    contents.setStdCfg(cfg);
+}
+
 }  // namespace
 
 int64_t CQTXGUIDoc::nowMs()
@@ -93,7 +116,7 @@ CQTXGUIDoc::CQTXGUIDoc()
     scanMode_ = s_lastScanMode;
     p_ledger_ = std::make_unique<LossLedger>(docId_);
     p_saver_ = std::make_unique<CaptureSaver>(*this, *p_ledger_);
-    p_gate_ = std::make_unique<CaptureGate>(*this, *p_saver_, *p_ledger_);
+    p_gate_ = std::make_unique<CaptureGate>(static_cast<CaptureGate::Window&>(*this), *p_saver_, *p_ledger_);
     p_contents_[e_docStd] = std::make_unique<StdDocContents>();
     p_contents_[e_docSweep] = std::make_unique<SweepDocContents>();
     p_contents_[e_docTd] = std::make_unique<TdDocContents>();
@@ -559,22 +582,14 @@ void CQTXGUIDoc::startFreeRun()
     saveStoppedScan(p_gate_->roadOptions());
     if (!prepareTrackingStart(e_smodeFree))
         return;
-    QTXMngr* p_mngr = QTXMngr::getInstance();
     clearAllContents();
     auto* p_page = static_cast<CFreeRunPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_pageFreeRun));
-    if (Scanner* p_scanner = p_mngr->getScanner()) {
-        if (!p_mngr->isReadOnlyMode()) {
-            StdCfgObj cfg;
-            p_scanSheet_->getStdCfg(cfg);
-            p_scanner->configStdTracking(*p_page->getOptsPtr(), cfg, this);
-            if (auto* p_avg = static_cast<CAvgPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_pageAvg)))
-                p_scanner->setAvgExCfg(p_avg->getAvgEx());
-            getStdContents()->setStdCfg(cfg);
-        } else {
-            p_scanner->configFreeRun(*p_page->getOptsPtr(), this);
-            getStdContents()->reset();
-        }
-    }
+    configureTracking(
+        *p_scanSheet_, *getStdContents(),
+        [&](Scanner& scanner, const StdCfgObj& cfg) {
+            scanner.configStdTracking(*p_page->getOptsPtr(), cfg, this);
+        },
+        [&](Scanner& scanner) { scanner.configFreeRun(*p_page->getOptsPtr(), this); });
     getStdContents()->setScanLimit(p_page->getOptsPtr()->isContinuousScan(),
                                    p_page->getOptsPtr()->getScanSampleCount());
     setScanMode(e_smodeFree);
@@ -601,23 +616,15 @@ void CQTXGUIDoc::startTrigger()
     saveStoppedScan(p_gate_->roadOptions());
     if (!prepareTrackingStart(e_smodeTrigger))
         return;
-    QTXMngr* p_mngr = QTXMngr::getInstance();
     triggerState_.store(0);
     clearAllContents();
     auto* p_page = static_cast<CTriggerPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_pageTrigger));
-    if (Scanner* p_scanner = p_mngr->getScanner()) {
-        if (!p_mngr->isReadOnlyMode()) {
-            StdCfgObj cfg;
-            p_scanSheet_->getStdCfg(cfg);
-            p_scanner->configTriggeredStd(*p_page->getTriggerOpts(), cfg, this);
-            if (auto* p_avg = static_cast<CAvgPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_pageAvg)))
-                p_scanner->setAvgExCfg(p_avg->getAvgEx());
-            getStdContents()->setStdCfg(cfg);
-        } else {
-            p_scanner->configTriggers(*p_page->getTriggerOpts(), this);
-            getStdContents()->reset();
-        }
-    }
+    configureTracking(
+        *p_scanSheet_, *getStdContents(),
+        [&](Scanner& scanner, const StdCfgObj& cfg) {
+            scanner.configTriggeredStd(*p_page->getTriggerOpts(), cfg, this);
+        },
+        [&](Scanner& scanner) { scanner.configTriggers(*p_page->getTriggerOpts(), this); });
     getStdContents()->setScanLimit(false, 0);
     setScanMode(e_smodeTrigger);
     StartScan(ID_SCAN_TRIGGER);
@@ -1180,9 +1187,7 @@ void CQTXGUIDoc::onScanStopped(const SaveFileOpts* p_opts)
     stopSaveDue_ = false;
     // One read of the file options for the whole stop: the road's, when it read them.
     SaveFileOpts own;
-    if (p_opts == nullptr)
-        own.load();
-    const SaveFileOpts& opts = p_opts != nullptr ? *p_opts : own;
+    const SaveFileOpts& opts = p_opts != nullptr ? *p_opts : p_gate_->optionsOf(own);
     releaseHeldForStop(opts);
     UpdateAllViews(nullptr, HINT_TRK_DATA);
     onTrkData(3, opts);
@@ -1221,7 +1226,27 @@ void CQTXGUIDoc::awaitStoppedScan()
 
 bool CQTXGUIDoc::passGate(const std::vector<CQTXGUIDoc*>& docs)
 {
-    return CaptureGate::pass(docs);
+    std::vector<CaptureGate*> gates;
+    for (CQTXGUIDoc* p_doc : docs)
+        gates.push_back(p_doc->p_gate_.get());
+    return CaptureGate::pass(gates);
+}
+
+uint64_t CQTXGUIDoc::gatePoolEnd() const
+{
+    uint64_t front = 0;
+    int pooled = 0;
+    getStdContents()->getPoolRange(front, pooled);
+    return front + static_cast<uint64_t>(pooled);
+}
+
+bool CQTXGUIDoc::clearAsks(int requestedMode)
+{
+    // Restarting a tracking mode over tracking data, or a continuous sweep over a sweep, asks nothing of its own.
+    DocContents* p_contents = getContents();
+    const bool singleSweepAgain = isSweepMode() && requestedMode == e_smodeSweep && !isContinuous();
+    return p_contents != nullptr && !p_contents->isEmpty() &&
+           (requestedMode != scanMode_ || singleSweepAgain);
 }
 
 bool CQTXGUIDoc::confirmRecallSetup()
@@ -1237,9 +1262,10 @@ void CQTXGUIDoc::saveCompletedCapture()
     // save wrote them are counted.
     SaveFileOpts own;
     const SaveFileOpts& opts = p_gate_->optionsOf(own);
-    if (opts.isAutoSaveEnabled())
+    const bool autoSave = opts.isAutoSaveEnabled();
+    if (autoSave)
         AutoSave(&opts);
-    p_saver_->countReplaced(opts.isAutoSaveEnabled());
+    p_saver_->countReplaced(autoSave);
 }
 
 void CQTXGUIDoc::onSweepComplete()
@@ -1289,9 +1315,8 @@ void CQTXGUIDoc::onDataRefresh()
 
 void CQTXGUIDoc::onTrkData(int kind)
 {
-    SaveFileOpts opts;
-    opts.load();
-    onTrkData(kind, opts);
+    SaveFileOpts own;
+    onTrkData(kind, p_gate_->optionsOf(own));
 }
 
 void CQTXGUIDoc::onTrkData(int kind, const SaveFileOpts& opts)
@@ -1419,23 +1444,14 @@ void CQTXGUIDoc::runTrkSheet()
 void CQTXGUIDoc::applyTrkConfig()
 {
     // The tracking sheet and the file options asked about the data before they stored anything.
-    const bool stopped = stopForReconfigure();
+    const bool switchMode = stopForReconfigure() && !QTXMngr::getInstance()->isReadOnlyMode();
     p_gate_->applyStopped(e_docStd);
-    StdCfgObj cfg;
-    if (stopped && !QTXMngr::getInstance()->isReadOnlyMode()) {
-        if (!getStdContents()->isEmpty())
-            SetModifiedFlag(TRUE);
-        loadTrkCfg();
-        getStdContents()->clear();
-        p_scanSheet_->getStdCfg(cfg);
-        getStdContents()->setStdCfg(cfg);
+    if (switchMode && !getStdContents()->isEmpty())
+        SetModifiedFlag(TRUE);
+    getStdContents()->clear();
+    loadTrkCfg();
+    if (switchMode)
         setScanMode(s_lastTrkScanMode);
-    } else {
-        loadTrkCfg();
-        getStdContents()->clear();
-        p_scanSheet_->getStdCfg(cfg);
-        getStdContents()->setStdCfg(cfg);
-    }
     UpdateAllViews(nullptr, HINT_RECONFIGURED);
 }
 

@@ -34,6 +34,12 @@ std::string LossLedger::text(Kind kind, uint64_t count)
     case e_clearedUnwritten:
         return counted(count, "dataset of the capture was", "datasets of the capture were") +
                " cleared unsaved: its auto-save had failed.";
+    case e_sweepsCleared:
+        return counted(count, "sweep of the capture was", "sweeps of the capture were") +
+               " cleared unsaved: auto-save is off.";
+    case e_recordsCleared:
+        return counted(count, "record of the capture was", "records of the capture were") +
+               " cleared unsaved: auto-save is off.";
     case e_late:
         return arrivedLate(count, "dataset", "datasets");
     case e_lateSweeps:
@@ -69,6 +75,8 @@ int LossLedger::noticeOf(Kind kind)
     switch (kind) {
     case e_cleared:
     case e_clearedUnwritten:
+    case e_sweepsCleared:
+    case e_recordsCleared:
         return QTXMngr::NOTICE_DATA_CLEARED;
     case e_late:
     case e_lateSweeps:

@@ -20,6 +20,8 @@ public:
     enum Kind {
         e_cleared,  // tracking datasets cleared unsaved, auto-save being off
         e_clearedUnwritten,  // tracking datasets cleared after their auto-save failed
+        e_sweepsCleared,  // sweeps cleared unsaved, auto-save being off
+        e_recordsCleared,  // time-domain records the same
         e_late,  // tracking datasets that came after their capture's save
         e_lateSweeps,  // sweeps completed after their capture's save
         e_lateRecords,  // time-domain records the same

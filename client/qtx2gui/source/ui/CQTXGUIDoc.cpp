@@ -577,9 +577,7 @@ void CQTXGUIDoc::startFreeRun()
 {
     if (scanning_.load() && scanMode_ == e_smodeFree)
         return;
-    // A stop whose event has not come yet: the stopped run's rest is saved before the start drops it.
     p_gate_->enterStart();
-    saveStoppedScan(p_gate_->roadOptions());
     if (!prepareTrackingStart(e_smodeFree))
         return;
     clearAllContents();
@@ -613,7 +611,6 @@ void CQTXGUIDoc::startTrigger()
     if (scanning_.load() && scanMode_ == e_smodeTrigger)
         return;
     p_gate_->enterStart();
-    saveStoppedScan(p_gate_->roadOptions());
     if (!prepareTrackingStart(e_smodeTrigger))
         return;
     triggerState_.store(0);
@@ -633,7 +630,6 @@ void CQTXGUIDoc::startTrigger()
 void CQTXGUIDoc::startSweep()
 {
     p_gate_->enterStart();
-    saveStoppedScan(p_gate_->roadOptions());
     if (s_lastScanMode == e_smodeSweep) {
         setScanMode(e_smodeSweep);
         UpdateAllViews(nullptr, HINT_SCAN_STARTED);
@@ -662,7 +658,6 @@ void CQTXGUIDoc::startTd()
     if (!isTdAvailable())
         return;
     p_gate_->enterStart();
-    saveStoppedScan(p_gate_->roadOptions());
     if (s_lastScanMode == e_smodeTd) {
         setScanMode(e_smodeTd);
         UpdateAllViews(nullptr, HINT_SCAN_STARTED);
@@ -1232,6 +1227,11 @@ bool CQTXGUIDoc::passGate(const std::vector<CQTXGUIDoc*>& docs)
     return CaptureGate::pass(gates);
 }
 
+bool CQTXGUIDoc::confirmRecallSetup()
+{
+    return passGate({this});
+}
+
 uint64_t CQTXGUIDoc::gatePoolEnd() const
 {
     uint64_t front = 0;
@@ -1247,11 +1247,6 @@ bool CQTXGUIDoc::clearAsks(int requestedMode)
     const bool singleSweepAgain = isSweepMode() && requestedMode == e_smodeSweep && !isContinuous();
     return p_contents != nullptr && !p_contents->isEmpty() &&
            (requestedMode != scanMode_ || singleSweepAgain);
-}
-
-bool CQTXGUIDoc::confirmRecallSetup()
-{
-    return passGate({this});
 }
 
 void CQTXGUIDoc::saveCompletedCapture()

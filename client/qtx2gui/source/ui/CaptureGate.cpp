@@ -42,6 +42,8 @@ void CaptureGate::enterStart()
     enterRoad();
     // Its question is whether to clear: a re-arm meanwhile clears as it always does.
     road_.holding = false;
+    // A stop whose event has not come yet: the stopped run's rest is saved before the start drops it.
+    win_.gateSettleStop(opts_);
 }
 
 bool CaptureGate::saveAs(const std::function<bool()>& save)

@@ -88,7 +88,8 @@ public:
     // is asked first, then every Yes chooses its files, then each window stops its capture and settles. The
     // windows' roads end with their close or their recall (endRoad).
     static bool pass(const std::vector<CaptureGate*>& gates);
-    // A start's road begins: its options are read once, for its stop's save, its question and its clear.
+    // A start's road begins: its options are read once, for its stop's save (which runs now when a stopped
+    // capture still owes it), its question and its clear.
     void enterStart();
     // A start's question ("Starting a new acquisition mode will clear all data ..."): whether the start may
     // clear the data. `stopComing`: the start stops this window's capture, whose stop's save writes what it

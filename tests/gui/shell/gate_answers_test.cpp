@@ -436,6 +436,50 @@ TEST_F(GateAnswersTest, ASheetClosedAfterItsPagesRefusedEndsItsRoad)
               shownNotice(QTXMngr::NOTICE_DATA_CLEARED, p_doc));
 }
 
+// Yes to the tracking sheet's question, and then its pages refuse (their settings cannot be stored): the events
+// that ended while the refusal was shown were held for the Yes, and once the sheet is closed they are in the file
+// the Yes chose; nothing is told as cleared for want of auto-save.
+TEST_F(GateAnswersTest, EventsHeldForAYesWhoseApplyFailedGoIntoTheFileItChose)
+{
+    CQTXGUIDoc* p_doc = nullptr;
+    ASSERT_NO_FATAL_FAILURE(startConnected(p_doc));
+    setFileOptions(captures_.path(), false);
+    ASSERT_NO_FATAL_FAILURE(startTrigger(p_doc));
+    const uint64_t base = poolEnd(p_doc);
+    ASSERT_NO_FATAL_FAILURE(eventBegins(p_doc, 3));
+    const std::string blocker = copies_.file("blocker");
+    std::ofstream(blocker) << "x";
+    RegistryStore refusing(blocker + "/registry.reg");
+    AppProfile refusingProfile(refusing);
+    const std::string chosen = copies_.file("chosen.csv");
+    setFileDialogHook([&](const FileDialogRequest&) -> std::optional<std::string> {
+        Persistent::setProfile(&refusingProfile);  // the pages store their settings after the answer
+        return chosen;
+    });
+    uint64_t ended = 0;
+    boxes_.requests.clear();
+    boxes_.onShow = [&](const MessageBoxRequest& r) {
+        if (r.text.rfind(SAVE_QUESTION, 0) == 0) {
+            boxes_.answers.push_front(IDYES);
+        } else if (r.text.rfind("Unable to save the settings", 0) == 0 && ended == 0) {
+            // While the refusal is shown, the event ends and the capture re-arms.
+            eventEnds(p_doc);
+            ended = poolEnd(p_doc);
+        }
+    };
+    NoticeRecorder notices;
+    applyTrackingSheet(p_doc);
+    Persistent::setProfile(nullptr);
+    boxes_.onShow = nullptr;
+    setFileDialogHook(nullptr);
+    ASSERT_NE(0u, ended) << "the sheet's pages did not refuse: " << ::testing::PrintToString(boxes_.texts());
+    ASSERT_TRUE(p_doc->isScanning()) << "the refused apply stopped the capture";
+    EXPECT_EQ(ended - base, rowsOf(chosen)) << "events held for the Yes are missing from its file";
+    EXPECT_TRUE(notices.texts(QTXMngr::NOTICE_DATA_CLEARED).empty())
+        << ::testing::PrintToString(notices.texts(QTXMngr::NOTICE_DATA_CLEARED));
+    p_doc->SetModifiedFlag(FALSE);
+}
+
 // File > Save As while the capture re-arms behind its dialog: the event on screen when the dialog opened and
 // every event that ended while it was open are in the file chosen, nothing told as cleared; a dialog cancelled
 // lets the re-arms clear them as they would have, told with their count.

@@ -232,6 +232,32 @@ TEST_F(LateCapturesTest, TheSweepSheetsStopWritesTheCompletedSweepBeforeItWaits)
     EXPECT_EQ(0u, p_doc->getLedger().total(LossLedger::e_sweepsReplaced));
 }
 
+// The sweep sheet's OK after a Stop whose wait ran out, auto-save off and the sweep on screen saved, so that
+// nothing is asked: the road settles the stop before it applies, and the sweep the stopped scan completes during
+// that wait, which the apply then clears, is told with its count, never cleared untold.
+TEST_F(LateCapturesTest, TheSweepSheetTellsTheSweepItsLateStopCompletedAndItsApplyClears)
+{
+    const Mode& m = MODES[0];
+    CQTXGUIDoc* p_doc = document();
+    ASSERT_NO_FATAL_FAILURE(nextCaptureHeld(p_doc, m));
+    setFileOptions(captures_.path(), false);
+    // The stop's own wait is the first; the sheet's road's is the second.
+    onWait(2, [this] { p_held_->gate.open(); });
+    command(ID_MODE_STOP);
+    ASSERT_EQ(1, waits_) << "the stop did not wait for the scanner";
+    boxes_.requests.clear();
+    changeSweepStartInNextSheet(p_doc->getSweepSheet());
+    command(ID_MODE_OPTIONS);
+    p_held_->gate.open();
+    ASSERT_TRUE(waitFor([&] { return !QTXMngr::getInstance()->isScanning() && !p_doc->isStopped(); }));
+    pumpEvents();
+    EXPECT_EQ(2, waits_) << "the sheet's road did not wait for the stopped scan";
+    EXPECT_EQ(1, saved(m));
+    EXPECT_EQ(std::vector<std::string>{LossLedger::text(LossLedger::e_sweepsCleared, 1)},
+              notices_.texts(QTXMngr::NOTICE_DATA_CLEARED))
+        << ::testing::PrintToString(boxes_.texts());
+}
+
 // The sweep or record comes only after the start's wait has run out too: the start runs the stop's save without
 // it and says why it cannot start. The sweep or record then handed over is not the window's any more: it is told
 // with its count, and the window keeps the saved one.

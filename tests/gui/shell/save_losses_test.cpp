@@ -625,6 +625,73 @@ TEST_F(SaveLossesTest, APartThePoolEmptiesWhileTheSaveRunsIsToldAsAFileNotWritte
     expectAccounted(p_doc);
 }
 
+// A gate of several windows (the main window's close, Recall Setup): a window's No lets its run go at the answer.
+// While another window's Save As dialog is open, the No window's capture goes on into its full pool, and its
+// display's refresh tells nothing of what the pool drops: the user let it go.
+TEST_F(SaveLossesTest, ANoAtAGateOfSeveralWindowsLetsItsRunGoAtTheAnswer)
+{
+    setFileOptions(captures_.path(), false);
+    CQTXGUIDoc* p_no = document();
+    command(ID_FILE_NEW_CTRL_N);
+    const std::vector<CDocument*> docs = app_->GetDocuments();
+    ASSERT_EQ(2u, docs.size());
+    auto* p_yes = dynamic_cast<CQTXGUIDoc*>(docs[1]);
+    ASSERT_NE(p_no, p_yes);
+    p_no->SetTitle("Declined");
+    p_yes->SetTitle("Kept");
+    // The window answered Yes holds a stopped capture's data; the other's capture runs into a pool of 100.
+    startRun(p_yes, CQTXGUIDoc::e_smodeFree);
+    handOver(p_yes, 2, 5);
+    stopRun(p_yes);
+    usePool(p_no, 100);
+    startRun(p_no, CQTXGUIDoc::e_smodeFree);
+    handOver(p_no, 1, 10);
+    boxes_.onShow = [&](const MessageBoxRequest& r) {
+        if (r.text.rfind("Save changes to ", 0) == 0)
+            boxes_.answers.push_front(r.text.find("Declined") != std::string::npos ? IDNO : IDYES);
+    };
+    const std::string chosen = captures_.file("kept.csv");
+    setFileDialogHook([&](const FileDialogRequest&) -> std::optional<std::string> {
+        handOver(p_no, 1, 130);
+        p_no->postEvent(DN_TRK_REFRESH);
+        pumpEvents();
+        return chosen;
+    });
+    EXPECT_TRUE(CQTXGUIDoc::passGate({p_no, p_yes}));
+    boxes_.onShow = nullptr;
+    setFileDialogHook(nullptr);
+    EXPECT_FALSE(p_no->isScanning());
+    EXPECT_EQ(5u, readTrk(chosen).rows().size());
+    for (const int kind :
+         {QTXMngr::NOTICE_LATE_DATASETS, QTXMngr::NOTICE_DATA_CLEARED, QTXMngr::NOTICE_DATASETS_DROPPED})
+        for (const std::string& text : notices_.texts(kind))
+            ADD_FAILURE() << "told after a No: " << text;
+    p_no->SetModifiedFlag(FALSE);
+    p_yes->SetModifiedFlag(FALSE);
+}
+
+// Runs are numbered 1 to 65535 over the program's life, so that a number comes round again: a start that takes
+// the number of a run the user let go is a new run, whose losses are told; and a No at a gate that another window
+// cancels takes nothing back untold.
+TEST_F(SaveLossesTest, ARunNumberTakenAgainIsANewRunWhateverTheUserLetGoUnderIt)
+{
+    LossLedger& ledger = document()->getLedger();
+    const unsigned run = 7;
+    ledger.letGo(run);
+    ledger.add(LossLedger::e_cleared, run, 2);
+    ledger.runStarts(run);
+    ledger.add(LossLedger::e_cleared, run, 3);
+    pumpEvents();
+    EXPECT_EQ(std::vector<std::string>{LossLedger::text(LossLedger::e_cleared, 3)},
+              notices_.texts(QTXMngr::NOTICE_DATA_CLEARED));
+    ledger.letGo(run);
+    ledger.takeBack(run);
+    ledger.add(LossLedger::e_cleared, run, 1);
+    pumpEvents();
+    EXPECT_EQ(LossLedger::text(LossLedger::e_cleared, 4),
+              notices_.texts(QTXMngr::NOTICE_DATA_CLEARED).back());
+}
+
 }  // namespace
 }  // namespace savelosses
 }  // namespace shelltest

@@ -75,6 +75,29 @@ std::vector<CQTXGUIDoc*> captureDocuments()
     return docs;
 }
 
+// A tracking start's configuration: the sheet's, with its averaging, to the scanner (`configure`) and into the
+// contents; in read-only mode the receiver's own (`readOnly`). Nothing without a scanner.
+template <class Configure, class ReadOnly>
+void configureTracking(CScanPropertySheet& sheet, StdDocContents& contents, Configure configure,
+                       ReadOnly readOnly)
+{
+    QTXMngr* p_mngr = QTXMngr::getInstance();
+    Scanner* p_scanner = p_mngr->getScanner();
+    if (p_scanner == nullptr)
+        return;
+    if (p_mngr->isReadOnlyMode()) {
+        readOnly(*p_scanner);
+        contents.reset();
+        return;
+    }
+    StdCfgObj cfg;
+    sheet.getStdCfg(cfg);
+    configure(*p_scanner, cfg);
+    if (auto* p_avg = static_cast<CAvgPage*>(sheet.getPage(CScanPropertySheet::e_pageAvg)))
+        p_scanner->setAvgExCfg(p_avg->getAvgEx());
+    contents.setStdCfg(cfg);
+}
+
 }  // namespace
 
 int64_t CQTXGUIDoc::nowMs()
@@ -93,7 +116,7 @@ CQTXGUIDoc::CQTXGUIDoc()
     scanMode_ = s_lastScanMode;
     p_ledger_ = std::make_unique<LossLedger>(docId_);
     p_saver_ = std::make_unique<CaptureSaver>(*this, *p_ledger_);
-    p_gate_ = std::make_unique<CaptureGate>(*this, *p_saver_, *p_ledger_);
+    p_gate_ = std::make_unique<CaptureGate>(static_cast<CaptureGate::Window&>(*this), *p_saver_, *p_ledger_);
     p_contents_[e_docStd] = std::make_unique<StdDocContents>();
     p_contents_[e_docSweep] = std::make_unique<SweepDocContents>();
     p_contents_[e_docTd] = std::make_unique<TdDocContents>();
@@ -555,27 +578,17 @@ void CQTXGUIDoc::startFreeRun()
 {
     if (scanning_.load() && scanMode_ == e_smodeFree)
         return;
-    // A stop whose event has not come yet: the stopped run's rest is saved before the start drops it.
     p_gate_->enterStart();
-    saveStoppedScan(p_gate_->roadOptions());
     if (!prepareTrackingStart(e_smodeFree))
         return;
-    QTXMngr* p_mngr = QTXMngr::getInstance();
     clearAllContents();
     auto* p_page = static_cast<CFreeRunPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_pageFreeRun));
-    if (Scanner* p_scanner = p_mngr->getScanner()) {
-        if (!p_mngr->isReadOnlyMode()) {
-            StdCfgObj cfg;
-            p_scanSheet_->getStdCfg(cfg);
-            p_scanner->configStdTracking(*p_page->getOptsPtr(), cfg, this);
-            if (auto* p_avg = static_cast<CAvgPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_pageAvg)))
-                p_scanner->setAvgExCfg(p_avg->getAvgEx());
-            getStdContents()->setStdCfg(cfg);
-        } else {
-            p_scanner->configFreeRun(*p_page->getOptsPtr(), this);
-            getStdContents()->reset();
-        }
-    }
+    configureTracking(
+        *p_scanSheet_, *getStdContents(),
+        [&](Scanner& scanner, const StdCfgObj& cfg) {
+            scanner.configStdTracking(*p_page->getOptsPtr(), cfg, this);
+        },
+        [&](Scanner& scanner) { scanner.configFreeRun(*p_page->getOptsPtr(), this); });
     getStdContents()->setScanLimit(p_page->getOptsPtr()->isContinuousScan(),
                                    p_page->getOptsPtr()->getScanSampleCount());
     setScanMode(e_smodeFree);
@@ -599,26 +612,17 @@ void CQTXGUIDoc::startTrigger()
     if (scanning_.load() && scanMode_ == e_smodeTrigger)
         return;
     p_gate_->enterStart();
-    saveStoppedScan(p_gate_->roadOptions());
     if (!prepareTrackingStart(e_smodeTrigger))
         return;
-    QTXMngr* p_mngr = QTXMngr::getInstance();
     triggerState_.store(0);
     clearAllContents();
     auto* p_page = static_cast<CTriggerPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_pageTrigger));
-    if (Scanner* p_scanner = p_mngr->getScanner()) {
-        if (!p_mngr->isReadOnlyMode()) {
-            StdCfgObj cfg;
-            p_scanSheet_->getStdCfg(cfg);
-            p_scanner->configTriggeredStd(*p_page->getTriggerOpts(), cfg, this);
-            if (auto* p_avg = static_cast<CAvgPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_pageAvg)))
-                p_scanner->setAvgExCfg(p_avg->getAvgEx());
-            getStdContents()->setStdCfg(cfg);
-        } else {
-            p_scanner->configTriggers(*p_page->getTriggerOpts(), this);
-            getStdContents()->reset();
-        }
-    }
+    configureTracking(
+        *p_scanSheet_, *getStdContents(),
+        [&](Scanner& scanner, const StdCfgObj& cfg) {
+            scanner.configTriggeredStd(*p_page->getTriggerOpts(), cfg, this);
+        },
+        [&](Scanner& scanner) { scanner.configTriggers(*p_page->getTriggerOpts(), this); });
     getStdContents()->setScanLimit(false, 0);
     setScanMode(e_smodeTrigger);
     StartScan(ID_SCAN_TRIGGER);
@@ -627,7 +631,6 @@ void CQTXGUIDoc::startTrigger()
 void CQTXGUIDoc::startSweep()
 {
     p_gate_->enterStart();
-    saveStoppedScan(p_gate_->roadOptions());
     if (s_lastScanMode == e_smodeSweep) {
         setScanMode(e_smodeSweep);
         UpdateAllViews(nullptr, HINT_SCAN_STARTED);
@@ -656,7 +659,6 @@ void CQTXGUIDoc::startTd()
     if (!isTdAvailable())
         return;
     p_gate_->enterStart();
-    saveStoppedScan(p_gate_->roadOptions());
     if (s_lastScanMode == e_smodeTd) {
         setScanMode(e_smodeTd);
         UpdateAllViews(nullptr, HINT_SCAN_STARTED);
@@ -722,6 +724,7 @@ void CQTXGUIDoc::StartScan(UINT commandId)
         s_runCounter = s_runCounter % 0xFFFF + 1;
         liveRun_.store(s_runCounter);
         lastRun_ = s_runCounter;
+        p_ledger_->runStarts(s_runCounter);
         if (!p_scanner->startRun(scanMode_, s_runCounter)) {
             refusal = p_scanner->isScanning() ? SCANNER_BUSY_TEXT
                                               : "The connection's acquisition thread has ended.";
@@ -1180,9 +1183,7 @@ void CQTXGUIDoc::onScanStopped(const SaveFileOpts* p_opts)
     stopSaveDue_ = false;
     // One read of the file options for the whole stop: the road's, when it read them.
     SaveFileOpts own;
-    if (p_opts == nullptr)
-        own.load();
-    const SaveFileOpts& opts = p_opts != nullptr ? *p_opts : own;
+    const SaveFileOpts& opts = p_opts != nullptr ? *p_opts : p_gate_->optionsOf(own);
     releaseHeldForStop(opts);
     UpdateAllViews(nullptr, HINT_TRK_DATA);
     onTrkData(3, opts);
@@ -1221,12 +1222,32 @@ void CQTXGUIDoc::awaitStoppedScan()
 
 bool CQTXGUIDoc::passGate(const std::vector<CQTXGUIDoc*>& docs)
 {
-    return CaptureGate::pass(docs);
+    std::vector<CaptureGate*> gates;
+    for (CQTXGUIDoc* p_doc : docs)
+        gates.push_back(p_doc->p_gate_.get());
+    return CaptureGate::pass(gates);
 }
 
 bool CQTXGUIDoc::confirmRecallSetup()
 {
     return passGate({this});
+}
+
+uint64_t CQTXGUIDoc::gatePoolEnd() const
+{
+    uint64_t front = 0;
+    int pooled = 0;
+    getStdContents()->getPoolRange(front, pooled);
+    return front + static_cast<uint64_t>(pooled);
+}
+
+bool CQTXGUIDoc::clearAsks(int requestedMode)
+{
+    // Restarting a tracking mode over tracking data, or a continuous sweep over a sweep, asks nothing of its own.
+    DocContents* p_contents = getContents();
+    const bool singleSweepAgain = isSweepMode() && requestedMode == e_smodeSweep && !isContinuous();
+    return p_contents != nullptr && !p_contents->isEmpty() &&
+           (requestedMode != scanMode_ || singleSweepAgain);
 }
 
 void CQTXGUIDoc::saveCompletedCapture()
@@ -1237,9 +1258,10 @@ void CQTXGUIDoc::saveCompletedCapture()
     // save wrote them are counted.
     SaveFileOpts own;
     const SaveFileOpts& opts = p_gate_->optionsOf(own);
-    if (opts.isAutoSaveEnabled())
+    const bool autoSave = opts.isAutoSaveEnabled();
+    if (autoSave)
         AutoSave(&opts);
-    p_saver_->countReplaced(opts.isAutoSaveEnabled());
+    p_saver_->countReplaced(autoSave);
 }
 
 void CQTXGUIDoc::onSweepComplete()
@@ -1289,9 +1311,8 @@ void CQTXGUIDoc::onDataRefresh()
 
 void CQTXGUIDoc::onTrkData(int kind)
 {
-    SaveFileOpts opts;
-    opts.load();
-    onTrkData(kind, opts);
+    SaveFileOpts own;
+    onTrkData(kind, p_gate_->optionsOf(own));
 }
 
 void CQTXGUIDoc::onTrkData(int kind, const SaveFileOpts& opts)
@@ -1366,10 +1387,17 @@ void CQTXGUIDoc::loadSweepCfg(bool tellRefusal)
 bool CQTXGUIDoc::stopForReconfigure()
 {
     DocContents* p_contents = getContents();
-    if ((p_contents == nullptr || p_contents->isEmpty()) && !scanning_.load())
-        return false;
-    if (!scanning_.load())
-        return true;
+    const bool holdsData = p_contents != nullptr && !p_contents->isEmpty();
+    if (!scanning_.load()) {
+        // A capture stopped whose stop's wait ran out (the receiver answers late) still owes its save: it runs
+        // now, once the scanner has left the stopped scan, under the configuration the data were measured with,
+        // before the apply replaces it.
+        if (stopOwesSave()) {
+            p_gate_->roadStops();
+            saveStoppedScan(p_gate_->roadOptions());
+        }
+        return holdsData;
+    }
     // As at any stop: the sweep or record completed before it is written before the wait.
     saveCompletedCapture();
     if (Scanner* p_scanner = QTXMngr::getInstance()->getScanner()) {
@@ -1412,23 +1440,14 @@ void CQTXGUIDoc::runTrkSheet()
 void CQTXGUIDoc::applyTrkConfig()
 {
     // The tracking sheet and the file options asked about the data before they stored anything.
-    const bool stopped = stopForReconfigure();
+    const bool switchMode = stopForReconfigure() && !QTXMngr::getInstance()->isReadOnlyMode();
     p_gate_->applyStopped(e_docStd);
-    StdCfgObj cfg;
-    if (stopped && !QTXMngr::getInstance()->isReadOnlyMode()) {
-        if (!getStdContents()->isEmpty())
-            SetModifiedFlag(TRUE);
-        loadTrkCfg();
-        getStdContents()->clear();
-        p_scanSheet_->getStdCfg(cfg);
-        getStdContents()->setStdCfg(cfg);
+    if (switchMode && !getStdContents()->isEmpty())
+        SetModifiedFlag(TRUE);
+    getStdContents()->clear();
+    loadTrkCfg();
+    if (switchMode)
         setScanMode(s_lastTrkScanMode);
-    } else {
-        loadTrkCfg();
-        getStdContents()->clear();
-        p_scanSheet_->getStdCfg(cfg);
-        getStdContents()->setStdCfg(cfg);
-    }
     UpdateAllViews(nullptr, HINT_RECONFIGURED);
 }
 

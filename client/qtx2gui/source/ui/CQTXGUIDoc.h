@@ -11,10 +11,10 @@
 #include "common/sys/TimeUtil.h"
 #include "qtx2gui/platform/window/CDocument.h"
 #include "qtx2gui/source/ui/AcqDocument.h"
+#include "qtx2gui/source/ui/CaptureGate.h"
 #include "qtx2gui/source/ui/SaveSnapshot.h"
 
 class CArchive;
-class CaptureGate;
 class CaptureSaver;
 class CQTXGUIView;
 class CScanPropertySheet;
@@ -34,8 +34,9 @@ class TdDocContents;
 // The capture document: one acquisition of its scan mode (free run, trigger, sweep, time domain), started
 // and stopped through the connection manager's scanner, filled by the analyzer thread through the worker
 // operations of AcqDocument, shown by its data views through update hints and saved as the CSV export of
-// its mode. Everything except the worker operations runs on the user-interface thread.
-class CQTXGUIDoc : public CDocument, public AcqDocument {
+// its mode. Everything except the worker operations runs on the user-interface thread. Its gate sees and does of
+// it only what CaptureGate::Window offers.
+class CQTXGUIDoc : public CDocument, public AcqDocument, private CaptureGate::Window {
 public:
     // The datasets of the next trigger event kept aside, at most, while the last one is saved.
     static constexpr size_t MAX_HELD_DATASETS = 20000;
@@ -185,6 +186,8 @@ public:
     WORD getDocId() const { return docId_; }
     bool isScanning() const { return scanning_.load(); }
     bool isStopped() const { return stopped_; }
+    // The one answer to "does a stop save": a capture runs, or one stopped still owes its scan-stopped save.
+    bool stopOwesSave() const override { return scanning_.load() || (stopped_ && stopSaveDue_); }
     // The number of the acquisition running, which its trigger information names; 0 from its stop on.
     unsigned getLiveRun() const { return liveRun_.load(); }
     int getScanMode() const { return scanMode_; }
@@ -224,7 +227,23 @@ public:
     static void setClock(Clock clock) { s_clock = clock; }
 
 private:
-    friend class CaptureGate;
+    // --- what the gate sees and does of the window ---
+    std::string gateTitle() const override { return GetTitle(); }
+    int gateMode() const override { return scanMode_; }
+    unsigned gateRun() const override { return lastRun_; }
+    bool gateRunning() const override { return scanning_.load(); }
+    bool gateRestarting() const override { return restarting_; }
+    bool clearAsks(int requestedMode) override;
+    void gateStop() override { OnScanStop(); }
+    void gateSettleStop(const SaveFileOpts& opts) override { saveStoppedScan(&opts); }
+    bool gateChooseFile(std::string& name, int mode) override { return chooseSaveFile(name, true, mode); }
+    bool gateWriteChosen(const std::string& name, int mode, uint64_t lastSeq, bool continues) override
+    {
+        return saveToChosen(name, true, mode, lastSeq, continues);
+    }
+    void gateAutoSave(const SaveFileOpts& opts) override { AutoSave(&opts); }
+    uint64_t gatePoolEnd() const override;
+
     void registerCommands();
     void registerUpdates();
     // "Abort the currently running data acquisition?": true on Yes. Nothing is stopped yet.

@@ -24,6 +24,7 @@
 #include "qtx2gui/source/docfmt/TdTrueCSVContentFormat.h"
 #include "qtx2gui/source/regopts/SaveFileOpts.h"
 #include "qtx2gui/source/ui/CQTXGUIDoc.h"
+#include "qtx2gui/source/ui/CaptureGate.h"
 #include "qtx2gui/source/ui/CaptureSaver.h"
 #include "qtx2gui/source/ui/ShellIds.h"
 
@@ -129,8 +130,8 @@ bool CQTXGUIDoc::saveCapture(const std::string& path, int mode, uint64_t lastSeq
 
 bool CQTXGUIDoc::promptFileName(std::string& name, UINT titleId, DWORD flags, int mode)
 {
-    SaveFileOpts opts;
-    opts.load();
+    SaveFileOpts own;
+    const SaveFileOpts& opts = p_gate_->optionsOf(own);
     if (name.size() >= NAME_BUFFER)
         name.resize(NAME_BUFFER - 1);
     const size_t slash = name.find_last_of('/');
@@ -203,6 +204,7 @@ bool CQTXGUIDoc::doSave(bool replace, int mode, uint64_t lastSeq)
 
 void CQTXGUIDoc::setRunTitle()
 {
+    // Read now: a recalled setup's options name the run.
     SaveFileOpts opts;
     opts.load();
     if (!opts.isHeaderEnabled())

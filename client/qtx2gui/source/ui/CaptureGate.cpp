@@ -3,21 +3,26 @@
 #include <algorithm>
 
 #include "qtx2gui/platform/window/MessageBox.h"
-#include "qtx2gui/source/datasets/DocContents.h"
-#include "qtx2gui/source/datasets/StdDocContents.h"
-#include "qtx2gui/source/ui/CQTXGUIDoc.h"
 #include "qtx2gui/source/ui/CaptureSaver.h"
 #include "qtx2gui/source/ui/LossLedger.h"
 #include "qtx2gui/source/ui/SaveSnapshot.h"
 
 namespace {
 
-constexpr int TRACKING = CQTXGUIDoc::e_docStd;
+// The contents indexes (SaveSnapshot::indexOf).
+constexpr int TRACKING = 0;
+constexpr int SWEEP = 1;
+constexpr int TD = 2;
+
+bool holds(const std::vector<int>& indexes, int index)
+{
+    return std::find(indexes.begin(), indexes.end(), index) != indexes.end();
+}
 
 }  // namespace
 
-CaptureGate::CaptureGate(CQTXGUIDoc& doc, CaptureSaver& saver, LossLedger& ledger)
-    : doc_(doc), saver_(saver), ledger_(ledger)
+CaptureGate::CaptureGate(Window& window, CaptureSaver& saver, LossLedger& ledger)
+    : win_(window), saver_(saver), ledger_(ledger)
 {}
 
 // ---------------------------------------------------------------------------------------------------
@@ -37,6 +42,8 @@ void CaptureGate::enterStart()
     enterRoad();
     // Its question is whether to clear: a re-arm meanwhile clears as it always does.
     road_.holding = false;
+    // A stop whose event has not come yet: the stopped run's rest is saved before the start drops it.
+    win_.gateSettleStop(opts_);
 }
 
 bool CaptureGate::saveAs(const std::function<bool()>& save)
@@ -60,11 +67,32 @@ const SaveFileOpts& CaptureGate::optionsOf(SaveFileOpts& own) const
 
 void CaptureGate::roadStops()
 {
-    if (!road_.open || road_.answer != Answer::no || !road_.declinesRun)
+    if (road_.open && road_.answer == Answer::no && road_.declinesRun)
+        letGo({}, true);
+}
+
+void CaptureGate::decline(unsigned which, Stop stop)
+{
+    const std::vector<int> asked = unsavedIn(which, stopSaves(stop));
+    road_.answer = Answer::no;
+    road_.declinesRun = holds(asked, SaveSnapshot::indexOf(win_.gateMode()));
+}
+
+void CaptureGate::declineNow(unsigned which, Stop stop)
+{
+    decline(which, stop);
+    if (!road_.declinesRun || ledger_.isLetGo(win_.gateRun()))
         return;
-    // What the full pool dropped before is a loss of its own, not the No's: told before the run is let go.
-    saver_.tellPoolLoss();
-    ledger_.letGo(doc_.lastRun_);
+    letGo({}, true);
+    road_.letGoAtAnswer = win_.gateRun();
+}
+
+void CaptureGate::giveUp()
+{
+    // Nothing was let go: the capture runs on, and what it loses is told again.
+    if (road_.letGoAtAnswer != 0)
+        ledger_.takeBack(road_.letGoAtAnswer);
+    endRoad();
 }
 
 void CaptureGate::endRoad()
@@ -75,19 +103,18 @@ void CaptureGate::endRoad()
 
 bool CaptureGate::stopSaves(Stop stop) const
 {
-    return stop != Stop::none && (doc_.scanning_.load() || (doc_.stopped_ && doc_.stopSaveDue_));
+    return stop != Stop::none && win_.stopOwesSave();
 }
 
 std::vector<int> CaptureGate::unsavedIn(unsigned which, bool stopComing)
 {
-    const int shown = SaveSnapshot::indexOf(doc_.scanMode_);
-    const int order[3] = {shown, shown == TRACKING ? CQTXGUIDoc::e_docSweep : TRACKING,
-                          shown == CQTXGUIDoc::e_docTd ? CQTXGUIDoc::e_docSweep : CQTXGUIDoc::e_docTd};
+    const int shown = SaveSnapshot::indexOf(win_.gateMode());
+    const int order[3] = {shown, shown == TRACKING ? SWEEP : TRACKING, shown == TD ? SWEEP : TD};
     std::vector<int> unsaved;
     for (const int index : order) {
         // A restart with new options lets the sweep or record on screen give way to the next, as a capture
         // that runs on does.
-        if ((which & (1u << index)) == 0 || (doc_.restarting_ && index == shown && index != TRACKING))
+        if ((which & (1u << index)) == 0 || (win_.gateRestarting() && index == shown && index != TRACKING))
             continue;
         if (saver_.hasDataToSave(index) && !saver_.savedByStop(index, stopComing, opts_))
             unsaved.push_back(index);
@@ -99,7 +126,7 @@ CaptureGate::Answer CaptureGate::askSaveChanges()
 {
     // One question, whatever comes in while it is open.
     const int answer =
-        AfxMessageBox("Save changes to " + doc_.GetTitle() + "?", MB_YESNOCANCEL | MB_ICONEXCLAMATION);
+        AfxMessageBox("Save changes to " + win_.gateTitle() + "?", MB_YESNOCANCEL | MB_ICONEXCLAMATION);
     return answer == IDCANCEL ? Answer::cancel : answer == IDYES ? Answer::yes : Answer::no;
 }
 
@@ -117,7 +144,7 @@ bool CaptureGate::chooseFiles(unsigned which, Stop stop, Answer answer, ChosenFi
     // Before anything stops: Cancel in a dialog leaves the capture running and its data as they were.
     for (const int index : unsavedIn(which, stopSaves(stop))) {
         std::string name;
-        if (!doc_.chooseSaveFile(name, true, SaveSnapshot::modeOf(index, doc_.scanMode_)))
+        if (!win_.gateChooseFile(name, SaveSnapshot::modeOf(index, win_.gateMode())))
             return false;
         files[index] = name;
     }
@@ -129,18 +156,16 @@ bool CaptureGate::settle(unsigned which, Stop stop, Answer answer, const ChosenF
     if (answer == Answer::cancel)
         return false;
     const bool stopLater = stop == Stop::later && stopSaves(stop);
-    if (answer == Answer::no) {
-        const std::vector<int> asked = unsavedIn(which, stopSaves(stop));
-        road_.answer = answer;
-        road_.declinesRun =
-            std::find(asked.begin(), asked.end(), SaveSnapshot::indexOf(doc_.scanMode_)) != asked.end();
-    }
+    if (answer == Answer::no && road_.answer != Answer::no)
+        decline(which, stop);
     if (stop == Stop::now) {
-        if (doc_.scanning_.load())
-            doc_.OnScanStop();
+        if (win_.gateRunning())
+            win_.gateStop();
         roadStops();
+        // Stopped: the No's word stands, whatever another window's road does now.
+        road_.letGoAtAnswer = 0;
         // The stop's save runs under the options the data were judged with.
-        doc_.saveStoppedScan(&opts_);
+        win_.gateSettleStop(opts_);
     }
     std::vector<int> unsaved = unsavedIn(which, stopLater);
     if (unsaved.empty() && files.empty()) {
@@ -158,16 +183,14 @@ bool CaptureGate::settle(unsigned which, Stop stop, Answer answer, const ChosenF
         if (std::find(unsaved.begin(), unsaved.end(), index) == unsaved.end())
             unsaved.push_back(index);
     }
+    if (answer == Answer::no) {
+        // Everything the road lets go goes with the No: what came while other questions and dialogs were open
+        // too. A road that stops later lets the run go with what its stop leaves, when it comes.
+        letGo(unsaved, stop == Stop::now && holds(unsaved, TRACKING));
+        unsaved.clear();
+    }
     for (const int index : unsaved) {
-        if (answer == Answer::no) {
-            // Everything the road lets go goes with the No: what came while other questions and dialogs were
-            // open too. A road that stops later lets go what its stop leaves when it comes.
-            saver_.dropUnsaved(index);
-            if (index == TRACKING && stop == Stop::now)
-                ledger_.letGo(doc_.lastRun_);
-            continue;
-        }
-        const int mode = SaveSnapshot::modeOf(index, doc_.scanMode_);
+        const int mode = SaveSnapshot::modeOf(index, win_.gateMode());
         const auto chosen = files.find(index);
         std::string name = chosen != files.end() ? chosen->second : std::string();
         if (name.empty()) {
@@ -175,13 +198,13 @@ bool CaptureGate::settle(unsigned which, Stop stop, Answer answer, const ChosenF
             if (!saver_.hasDataToSave(index))
                 continue;
             // Data that the stop's save was to write and did not: their file is chosen now, after the stop.
-            if (!doc_.chooseSaveFile(name, true, mode))
+            if (!win_.gateChooseFile(name, mode))
                 return false;
         }
         // Everything pooled once the stop has saved: what came while the dialog was open too, the events that
         // re-arms ended meanwhile included. A failed save said why; the data stay, the events held for the Yes
         // with them: the road goes no further, and only a re-arm after it clears them.
-        if (!doc_.saveToChosen(name, true, mode, UINT64_MAX, false)) {
+        if (!win_.gateWriteChosen(name, mode, UINT64_MAX, false)) {
             road_.holding = false;
             road_.heldRearmEnd = 0;
             return false;
@@ -210,31 +233,35 @@ bool CaptureGate::offer(unsigned which, Stop stop)
     return true;
 }
 
-bool CaptureGate::pass(const std::vector<CQTXGUIDoc*>& docs)
+bool CaptureGate::pass(const std::vector<CaptureGate*>& gates)
 {
     // Either road stops every window's capture at the gate: the close ends it, and a recalled setup replaces
     // its options.
     const Stop stop = Stop::now;
-    const auto giveUp = [&docs] {
-        for (CQTXGUIDoc* p_doc : docs)
-            p_doc->p_gate_->endRoad();
+    const auto giveUp = [&gates] {
+        for (CaptureGate* p_gate : gates)
+            p_gate->giveUp();
         return false;
     };
-    for (CQTXGUIDoc* p_doc : docs)
-        p_doc->p_gate_->enterRoad();
+    for (CaptureGate* p_gate : gates)
+        p_gate->enterRoad();
     std::vector<Answer> answers;
-    for (CQTXGUIDoc* p_doc : docs) {
-        answers.push_back(p_doc->p_gate_->ask(ALL_DATA, stop));
+    for (CaptureGate* p_gate : gates) {
+        answers.push_back(p_gate->ask(ALL_DATA, stop));
         if (answers.back() == Answer::cancel)
             return giveUp();
+        // A No lets its run go at the answer: what the window loses while other windows' questions and file
+        // dialogs are open is the No's.
+        if (answers.back() == Answer::no)
+            p_gate->declineNow(ALL_DATA, stop);
     }
-    std::vector<ChosenFiles> files(docs.size());
-    for (size_t i = 0; i < docs.size(); ++i) {
-        if (!docs[i]->p_gate_->chooseFiles(ALL_DATA, stop, answers[i], files[i]))
+    std::vector<ChosenFiles> files(gates.size());
+    for (size_t i = 0; i < gates.size(); ++i) {
+        if (!gates[i]->chooseFiles(ALL_DATA, stop, answers[i], files[i]))
             return giveUp();
     }
-    for (size_t i = 0; i < docs.size(); ++i) {
-        if (!docs[i]->p_gate_->settle(ALL_DATA, stop, answers[i], files[i]))
+    for (size_t i = 0; i < gates.size(); ++i) {
+        if (!gates[i]->settle(ALL_DATA, stop, answers[i], files[i]))
             return giveUp();
     }
     return true;
@@ -244,20 +271,24 @@ void CaptureGate::applyStopped(int index)
 {
     const std::string name = road_.files[index];
     road_.files[index].clear();
-    if (!name.empty()) {
-        if (saver_.hasDataToSave(index))
-            doc_.saveToChosen(name, true, SaveSnapshot::modeOf(index, doc_.scanMode_), UINT64_MAX,
-                              index == TRACKING);
-    } else if (index == TRACKING && road_.answer == Answer::no) {
+    SaveFileOpts own;
+    if (name.empty() && road_.answer == Answer::no) {
         // The No let go everything of the capture its apply stopped, its stop's last hand-off included.
-        if (saver_.hasDataToSave(TRACKING))
-            saver_.dropUnsaved(TRACKING);
-        ledger_.letGo(doc_.lastRun_);
-    } else if (SaveFileOpts own;
-               index == TRACKING && saver_.hasDataToSave(TRACKING) && !optionsOf(own).isAutoSaveEnabled()) {
-        // The apply clears the display that showed them, and no save will write them. With auto-save on, what
-        // a failed save left waits for the next save, as its notice says.
-        dropPooled(UINT64_MAX, LossLedger::e_cleared);
+        letGo({index}, index == TRACKING || index == SaveSnapshot::indexOf(win_.gateMode()));
+    } else if (!name.empty() && saver_.hasDataToSave(index)) {
+        win_.gateWriteChosen(name, SaveSnapshot::modeOf(index, win_.gateMode()), UINT64_MAX,
+                             index == TRACKING);
+    } else if (name.empty() && saver_.hasDataToSave(index) && !optionsOf(own).isAutoSaveEnabled()) {
+        // The apply clears the display that showed them (a sweep or record its stop's wait completed too), and
+        // no save will write them: told. With auto-save on, what a failed save left waits for the next save,
+        // as its notice says.
+        if (index == TRACKING) {
+            dropPooled(UINT64_MAX, LossLedger::e_cleared);
+        } else {
+            saver_.dropUnsaved(index);
+            ledger_.add(index == SWEEP ? LossLedger::e_sweepsCleared : LossLedger::e_recordsCleared,
+                        win_.gateRun(), 1);
+        }
     }
     // The apply's stop ended the road: nothing of it is held any more.
     road_.heldRearmEnd = 0;
@@ -265,19 +296,24 @@ void CaptureGate::applyStopped(int index)
 }
 
 // ---------------------------------------------------------------------------------------------------
-// What leaves without a question
+// What leaves
 
-uint64_t CaptureGate::pooledEnd() const
+void CaptureGate::letGo(const std::vector<int>& indexes, bool run)
 {
-    uint64_t front = 0;
-    int pooled = 0;
-    doc_.getStdContents()->getPoolRange(front, pooled);
-    return front + static_cast<uint64_t>(pooled);
+    for (const int index : indexes) {
+        if (saver_.hasDataToSave(index))
+            saver_.dropUnsaved(index);
+    }
+    if (!run)
+        return;
+    // What the full pool dropped before is a loss of its own, not the word's: told before the run is let go.
+    saver_.tellPoolLoss();
+    ledger_.letGo(win_.gateRun());
 }
 
 void CaptureGate::dropPooled(uint64_t end, LossLedger::Kind cause)
 {
-    ledger_.add(cause, doc_.lastRun_, saver_.clearPooled(end));
+    ledger_.add(cause, win_.gateRun(), saver_.clearPooled(end));
 }
 
 void CaptureGate::rearm()
@@ -290,7 +326,7 @@ void CaptureGate::rearm()
     // The ended events go without a save, as auto-save is off, told with their count; while a question of
     // a road holds them, they stay until its answer.
     if (road_.holding)
-        road_.heldRearmEnd = pooledEnd();
+        road_.heldRearmEnd = win_.gatePoolEnd();
     else
         dropPooled(UINT64_MAX, LossLedger::e_cleared);
 }
@@ -300,41 +336,42 @@ void CaptureGate::releaseHeldRearms()
     const uint64_t end = road_.heldRearmEnd;
     road_.holding = false;
     road_.heldRearmEnd = 0;
+    if (end == 0)
+        return;
+    // Held for a Yes whose road went no further (its apply failed after the answer): they go where the Yes
+    // chose, as the Yes asked. A save that fails says why, and they stay pooled.
+    const std::string& chosen = road_.files[TRACKING];
+    if (road_.answer == Answer::yes && !chosen.empty()) {
+        win_.gateWriteChosen(chosen, SaveSnapshot::modeOf(TRACKING, win_.gateMode()), end - 1, true);
+        return;
+    }
     // Held only with auto-save off.
-    if (end != 0)
-        dropPooled(end, LossLedger::e_cleared);
+    dropPooled(end, LossLedger::e_cleared);
 }
 
 void CaptureGate::letPooledGo()
 {
-    if (!saver_.hasDataToSave(TRACKING))
-        return;
     if (road_.answer == Answer::no) {
-        saver_.dropUnsaved(TRACKING);
+        letGo({TRACKING}, false);
         return;
     }
+    if (!saver_.hasDataToSave(TRACKING))
+        return;
     SaveFileOpts own;
     const SaveFileOpts& opts = optionsOf(own);
-    doc_.AutoSave(&opts);
+    win_.gateAutoSave(opts);
     dropPooled(UINT64_MAX, opts.isAutoSaveEnabled() ? LossLedger::e_clearedUnwritten : LossLedger::e_cleared);
 }
 
 bool CaptureGate::confirmClear(int requestedMode, bool stopComing)
 {
-    DocContents* p_contents = doc_.getContents();
-    const bool singleSweepAgain =
-        doc_.isSweepMode() && requestedMode == CQTXGUIDoc::e_smodeSweep && !doc_.isContinuous();
-    bool ask = requestedMode >= 0 && p_contents != nullptr && !p_contents->isEmpty() &&
-               (requestedMode != doc_.scanMode_ || singleSweepAgain);
-    if (!ask) {
-        // A start clears every mode's data: a hidden mode's data that no save wrote are at stake, and so are
-        // the data on screen that auto-save was to write and could not (a failed save): a restart that went
-        // on without a word would drop what the user was told would be saved.
-        const bool autoSave = opts_.isAutoSaveEnabled();
-        const int shown = SaveSnapshot::indexOf(doc_.scanMode_);
-        for (const int index : unsavedIn(ALL_DATA, stopComing))
-            ask = ask || index != shown || autoSave;
-    }
+    // A start clears every mode's data: besides the start's own question, a hidden mode's data that no save
+    // wrote are at stake, and so are the data on screen that auto-save was to write and could not (a failed
+    // save): a restart that went on without a word would drop what the user was told would be saved.
+    bool ask = requestedMode >= 0 && win_.clearAsks(requestedMode);
+    const int shown = SaveSnapshot::indexOf(win_.gateMode());
+    for (const int index : unsavedIn(ALL_DATA, stopComing))
+        ask = ask || index != shown || opts_.isAutoSaveEnabled();
     if (!ask)
         return true;
     if (AfxMessageBox(
@@ -342,12 +379,9 @@ bool CaptureGate::confirmClear(int requestedMode, bool stopComing)
             "continue?",
             MB_YESNO | MB_ICONQUESTION) != IDYES)
         return false;
-    // Let go at the user's word, now: nothing of it is written later under the new run's name. What the
-    // coming stop's save writes is not let go.
-    for (const int index : unsavedIn(ALL_DATA, stopComing)) {
-        saver_.dropUnsaved(index);
-        if (index == TRACKING)
-            ledger_.letGo(doc_.lastRun_);
-    }
+    // Let go at the user's word, now, with what came while the question was open: nothing of it is written
+    // later under the new run's name. What the coming stop's save writes is not let go.
+    const std::vector<int> stake = unsavedIn(ALL_DATA, stopComing);
+    letGo(stake, holds(stake, TRACKING));
     return true;
 }

@@ -1,20 +1,24 @@
 // The one gate where a capture window's data that no save wrote may leave it. Every road that lets data go asks
 // here: a start and a restart (the clear), a trigger capture's re-arm, the sheets' OK and Apply, File Options,
-// File > Close and the window's close, the main window's close and Recall Setup over every window, and the roads
-// that stop a capture without a question (the connection's, a lost link, a takeover). The gate holds the rules
-// that every road shares, each once:
+// File > Close and the window's close, the main window's close and Recall Setup over every window. Each road is
+// one sequence: it enters with the file options read once, judges the stake, asks, chooses the files, stops (or
+// settles the save a stopped capture still owes), settles its data and leaves. The connection's roads (New, Open,
+// Close, a lost link) do not pass the gate: they stop every capture and run its stop's save, and let nothing go
+// (what that save leaves stays in the window for a later save or road). The gate holds the rules that every road
+// shares, each once:
 // - what is at stake: the data that no save wrote, the user has not let go and the road's stop does not save,
 //   judged under the file options read once at the road's entry;
 // - the question ("Save changes to ...?"), asked once, and every file a Yes asks for chosen before anything
 //   stops, so that Cancel, in the question or in a file dialog, leaves everything as it was;
 // - while the question or a file dialog is open, and until the road's stop, a re-arm of the window's trigger
-//   capture keeps the ended events pooled: Yes writes them with everything that comes until the stop (a Yes
-//   whose save fails leaves them pooled with the rest), No lets them go, Cancel lets the re-arms clear them as
+//   capture keeps the ended events pooled: Yes writes them with everything that comes until the stop (into the
+//   file it chose also when the road goes no further), No lets them go, Cancel lets the re-arms clear them as
 //   they would have;
-// - what an answer lets go: No lets go everything the window's road lets go, the stop's last hand-off
+// - what an answer lets go (letGo): No lets go everything the window's road lets go, the stop's last hand-off
 //   included, and tells nothing; a road with no question lets go only what no save can write, and that is
 //   told as a loss (LossLedger) with its true cause.
-// The document keeps its framework functions and asks the gate; it lives on the user-interface thread.
+// The document offers the gate what it needs of the window (CaptureGate::Window) and asks the gate; it lives on
+// the user-interface thread.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +31,6 @@
 #include "qtx2gui/source/ui/LossLedger.h"
 
 class CaptureSaver;
-class CQTXGUIDoc;
 
 class CaptureGate {
 public:
@@ -42,7 +45,38 @@ public:
     enum class Stop { none, later, now };
     enum class Answer { none, yes, no, cancel };
 
-    CaptureGate(CQTXGUIDoc& doc, CaptureSaver& saver, LossLedger& ledger);
+    // What the gate sees and does of its window's document, and nothing more.
+    class Window {
+    public:
+        // The window's title, which the question names.
+        virtual std::string gateTitle() const = 0;
+        // The scan mode on screen, the number of the capture started last (0: none), whether it runs.
+        virtual int gateMode() const = 0;
+        virtual unsigned gateRun() const = 0;
+        virtual bool gateRunning() const = 0;
+        // A stop saves: a capture runs, or one stopped still owes its scan-stopped save.
+        virtual bool stopOwesSave() const = 0;
+        // A restart with new options is under way: the sweep or record on screen gives way to the next.
+        virtual bool gateRestarting() const = 0;
+        // The start's question for a start in `requestedMode` is due whatever is saved (the mode changes, or a
+        // single sweep starts again over one).
+        virtual bool clearAsks(int requestedMode) = 0;
+        // Stops the running capture; runs the save a stopped one owes (waiting for the scanner, bounded).
+        virtual void gateStop() = 0;
+        virtual void gateSettleStop(const SaveFileOpts& opts) = 0;
+        // The Save As dialog for the data of `mode`; false on Cancel.
+        virtual bool gateChooseFile(std::string& name, int mode) = 0;
+        // The data of `mode` (tracking datasets up to lastSeq) into the file chosen; false when the save failed.
+        virtual bool gateWriteChosen(const std::string& name, int mode, uint64_t lastSeq, bool continues) = 0;
+        virtual void gateAutoSave(const SaveFileOpts& opts) = 0;
+        // The end of the tracking pool's numbering.
+        virtual uint64_t gatePoolEnd() const = 0;
+
+    protected:
+        ~Window() = default;
+    };
+
+    CaptureGate(Window& window, CaptureSaver& saver, LossLedger& ledger);
     CaptureGate(const CaptureGate&) = delete;
     CaptureGate& operator=(const CaptureGate&) = delete;
 
@@ -53,8 +87,9 @@ public:
     // The roads over several windows (the close of one, the main window's close, Recall Setup): every window
     // is asked first, then every Yes chooses its files, then each window stops its capture and settles. The
     // windows' roads end with their close or their recall (endRoad).
-    static bool pass(const std::vector<CQTXGUIDoc*>& docs);
-    // A start's road begins: its options are read once, for its stop's save, its question and its clear.
+    static bool pass(const std::vector<CaptureGate*>& gates);
+    // A start's road begins: its options are read once, for its stop's save (which runs now when a stopped
+    // capture still owes it), its question and its clear.
     void enterStart();
     // A start's question ("Starting a new acquisition mode will clear all data ..."): whether the start may
     // clear the data. `stopComing`: the start stops this window's capture, whose stop's save writes what it
@@ -104,6 +139,8 @@ private:
         uint64_t heldRearmEnd = 0;
         // The answer was No to the data of the capture on screen: its stop lets the run go.
         bool declinesRun = false;
+        // The run a No let go at its answer, until the road's stop (0: none).
+        unsigned letGoAtAnswer = 0;
     };
 
     void enterRoad();
@@ -113,13 +150,21 @@ private:
     Answer askSaveChanges();
     bool chooseFiles(unsigned which, Stop stop, Answer answer, ChosenFiles& files);
     bool settle(unsigned which, Stop stop, Answer answer, const ChosenFiles& files);
+    // The answer is No: whether it declines the run on screen.
+    void decline(unsigned which, Stop stop);
+    // The same, and the run is let go at once (a gate of several windows), until the road gives up.
+    void declineNow(unsigned which, Stop stop);
+    // The road ends without going on (Cancel): a No's word is taken back.
+    void giveUp();
+    // The one rule of what the user's word lets go: the data at `indexes` that no save wrote, and with `run` the
+    // capture's run, whose losses are no more told from now on (what the full pool dropped before is told first).
+    void letGo(const std::vector<int>& indexes, bool run);
     // The re-arms held while the question was open clear now, as they would have without it.
     void releaseHeldRearms();
     // The pooled tracking datasets before `end` leave the window, told as cleared for `cause`.
     void dropPooled(uint64_t end, LossLedger::Kind cause);
-    uint64_t pooledEnd() const;
 
-    CQTXGUIDoc& doc_;
+    Window& win_;
     CaptureSaver& saver_;
     LossLedger& ledger_;
     Road road_;

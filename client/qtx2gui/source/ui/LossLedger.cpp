@@ -1,6 +1,7 @@
 #include "qtx2gui/source/ui/LossLedger.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "qtx2gui/qtxcomm/QTXMngr.h"
 #include "qtx2gui/source/datasets/StdDocContents.h"
@@ -33,6 +34,12 @@ std::string LossLedger::text(Kind kind, uint64_t count)
     case e_clearedUnwritten:
         return counted(count, "dataset of the capture was", "datasets of the capture were") +
                " cleared unsaved: its auto-save had failed.";
+    case e_sweepsCleared:
+        return counted(count, "sweep of the capture was", "sweeps of the capture were") +
+               " cleared unsaved: auto-save is off.";
+    case e_recordsCleared:
+        return counted(count, "record of the capture was", "records of the capture were") +
+               " cleared unsaved: auto-save is off.";
     case e_late:
         return arrivedLate(count, "dataset", "datasets");
     case e_lateSweeps:
@@ -68,6 +75,8 @@ int LossLedger::noticeOf(Kind kind)
     switch (kind) {
     case e_cleared:
     case e_clearedUnwritten:
+    case e_sweepsCleared:
+    case e_recordsCleared:
         return QTXMngr::NOTICE_DATA_CLEARED;
     case e_late:
     case e_lateSweeps:
@@ -133,6 +142,20 @@ bool LossLedger::isLetGo(unsigned run) const
 {
     std::lock_guard<std::mutex> guard(lock_);
     return letGo_.count(run) > 0;
+}
+
+void LossLedger::takeBack(unsigned run)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    letGo_.erase(run);
+}
+
+void LossLedger::runStarts(unsigned run)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    letGo_.erase(run);
+    for (auto it = totals_.begin(); it != totals_.end();)
+        it = it->first.second == run ? totals_.erase(it) : std::next(it);
 }
 
 void LossLedger::newRun()

@@ -20,6 +20,8 @@ public:
     enum Kind {
         e_cleared,  // tracking datasets cleared unsaved, auto-save being off
         e_clearedUnwritten,  // tracking datasets cleared after their auto-save failed
+        e_sweepsCleared,  // sweeps cleared unsaved, auto-save being off
+        e_recordsCleared,  // time-domain records the same
         e_late,  // tracking datasets that came after their capture's save
         e_lateSweeps,  // sweeps completed after their capture's save
         e_lateRecords,  // time-domain records the same
@@ -46,6 +48,12 @@ public:
     // nothing).
     void letGo(unsigned run);
     bool isLetGo(unsigned run) const;
+    // The user's word is taken back before anything was let go (another window's Cancel at a gate of several
+    // windows): what the run loses is told again.
+    void takeBack(unsigned run);
+    // A start took number `run` (numbers come round again over the program's life): what the ledger kept of an
+    // earlier run of that number, its let-go mark included, is over, and the new run's losses are its own.
+    void runStarts(unsigned run);
     // A new run starts in the window: what the notices said of earlier runs is over (a notice still waiting to
     // be shown is still shown: it is news), and they tell only what comes from now on. Every kind but what came
     // late counts again from nothing; that still adds to its own capture's total.

@@ -20,6 +20,7 @@
 #include "qtx2gui/source/regopts/ArcRules.h"
 #include "qtx2gui/source/regopts/CQTXGUISetupDoc.h"
 #include "qtx2gui/source/regopts/ConfigRecord.h"
+#include "qtx2gui/source/regopts/ConnectionOpts.h"
 #include "qtx2gui/source/regopts/FreeRunOpts.h"
 #include "qtx2gui/source/regopts/GraphOpts.h"
 #include "qtx2gui/source/regopts/GraphRules.h"
@@ -651,5 +652,64 @@ TEST_F(StoredRangesTest, ATriggerTimePastTheReceiversFieldLoadsAsTheBoundAndRefu
         EXPECT_EQ(*c.refusal == '\0' ? 0u : 1u, opts.getOutOfRange().size());
         EXPECT_EQ(c.refusal, recall(dir_.file("setup.reg")));
         storeProfileText("TriggerOpts", c.key, "2.000000");
+    }
+}
+
+// The values found taken without a word, as a record loads them at start: each loads as its page's nearest
+// bound, and the record tells which value, its page and the bound.
+TEST_F(StoredRangesTest, TheValuesOnceTakenWithoutAWordLoadAsTheirNearestBound)
+{
+    struct Case {
+        std::function<void()> store;
+        std::function<std::pair<double, std::vector<OutOfRange>>()> load;
+        double taken;
+        const char* notice;
+    };
+    const Case cases[] = {
+        {[this] { storeInt("ConnOpts", "TimeInterval", 0); },
+         [] {
+             ConnectionOpts opts;
+             opts.load();
+             return std::pair{static_cast<double>(opts.getTimeInterval()), opts.getOutOfRange()};
+         },
+         1,
+         "The stored setting \"reconnect interval in seconds\" of the Connection page (0) is outside the range the "
+         "page accepts (1 to 3600); 1 is used."},
+        {[] { storeBagLine("SweepCfgOpts", "Sweep.detFilter", "7"); },
+         [] {
+             SweepCfgOpts opts;
+             opts.load();
+             return std::pair{static_cast<double>(opts.getSweepCfg().getDetFilter()), opts.getOutOfRange()};
+         },
+         3,
+         "The stored setting \"detection filter\" of the Sweep page (7) is outside the range the page accepts (0 "
+         "to 3); 3 is used."},
+        {[] { storeBagLine(STD_CFG_SECTION, "StdCfg.PulseSyncDelay", "-1"); },
+         [] {
+             ConfigRecord record;
+             StdCfgObj cfg;
+             record.load(cfg);
+             return std::pair{static_cast<double>(cfg.getPulseSyncDelay()), record.getOutOfRange()};
+         },
+         0,
+         "The stored setting \"pulse sync delay in us\" of the Frequency Selection page (-1) is outside the range "
+         "the page accepts (0 to 1000000); 0 is used."},
+        {[] { storeProfileText("PeakLocatorOpts", "PeakThreshold", "-5.000000"); },
+         [] {
+             PeakLocatorOpts opts;
+             opts.load();
+             return std::pair{opts.getPeakThreshold(), opts.getOutOfRange()};
+         },
+         0,
+         "The stored setting \"peak threshold\" of the Peak Locator page (-5) is outside the range the page accepts "
+         "(at least 0); 0 is used."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.notice);
+        c.store();
+        const auto [taken, found] = c.load();
+        EXPECT_EQ(c.taken, taken);
+        ASSERT_EQ(1u, found.size());
+        EXPECT_EQ(c.notice, outOfRangeNotice(found[0]));
     }
 }

@@ -1,5 +1,6 @@
 #include "qtx2gui/source/regopts/ConfigRecord.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -11,6 +12,31 @@
 #include "qtx2gui/source/regopts/FreeRunOpts.h"
 #include "qtx2gui/source/regopts/StoredValues.h"
 #include "qtx2gui/source/regopts/TrackingRules.h"
+
+namespace {
+// The tracking configuration: what the frequency selection page, the per-fundamental dialog, the
+// averaging and de-embedding pages offer, and for a value none of them edits what the receiver takes.
+const ValueRange FUNDS{"Frequency Selection", "number of fundamentals", 0, STD_MAX_COMPONENTS,
+                       betweenWarning};
+const ValueRange FREQ{"Frequency Selection", "frequency in Hz", 0, 253000000, betweenWarning};
+const ValueRange IM_SEL{"Frequency Selection", "intermodulation selection", 0, StdCfgObj::MAX_IM_SEL,
+                        betweenWarning};
+const ValueRange DET_FILTER{"Tracking", "detection filter", 0, 3, betweenWarning};
+const RealRange NOISE{"Tracking", "noise level", 0, REAL_NO_MAX, betweenWarning};
+const ValueRange TRACK_SEL{"Tracking", "tracking source", 0, 2, betweenWarning};
+const ValueRange MEAS_MODE{"Tracking", "measurement mode", 0, 2, betweenWarning};
+const ValueRange TRACKING_MODE{"Tracking", "tracking mode", 0, 1, betweenWarning};
+const ValueRange SYNC_DELAY{"Frequency Selection", "pulse sync delay in us", 0, PULSE_MAX_PERIOD_US,
+                            betweenWarning};
+const ValueRange CHANGE{"Averaging", "average change threshold in percent", 0, 100, betweenWarning};
+const ValueRange DEEMBED_OPTS{"De-embedding", "de-embedding options", 0, 255, betweenWarning};
+const RealRange LOSS{"De-embedding", "segment loss", -REAL_NO_MAX, REAL_NO_MAX, betweenWarning};
+const ValueRange STATES{"Frequency Selection", "number of states", 1, StdCfgAttr::MAX_STATES, betweenWarning};
+const ValueRange TIME{"Frequency Selection", "state time in us", 0, PULSE_MAX_PERIOD_US, betweenWarning};
+const ValueRange FRAMES{"Frequency Selection", "number of frames of a state", 0, INT32_MAX, betweenWarning};
+const ValueRange FLAG{"Tracking", "tracking data via RS232", 0, 1, betweenWarning};
+const ValueRange TONE_GROUP{"Tracking", "tone group", 0, 255, betweenWarning};
+}  // namespace
 
 Properties* ConfigRecord::readBag(const char* section)
 {
@@ -67,6 +93,17 @@ void ConfigRecord::load(StdCfgObj& cfg)
     constexpr const char* WINDOW_KEY = "StdCfg.AvgWindow";
     cfg.setAvgWindow(static_cast<int>(
         holdInRange(WINDOW_KEY, storedInt(WINDOW_KEY, cfg.getAvgWindow()), AVG_MOVING_WINDOW)));
+    // What the receiver is sent: a pulse sync delay within a pulse period, a detection filter its list offers.
+    cfg.setPulseSyncDelay(static_cast<int32_t>(holdInRange(
+        "StdCfg.PulseSyncDelay", storedInt("StdCfg.PulseSyncDelay", cfg.getPulseSyncDelay()), SYNC_DELAY)));
+    for (int i = 0; i < cfg.getNumFundamentals(); ++i) {
+        StdFundamental fund;
+        cfg.getFundamental(fund, i);
+        const std::string key = "StdCfg.Fund" + std::to_string(i + 1) + ".DetFilter";
+        fund.DetFilter = static_cast<decltype(fund.DetFilter)>(
+            holdInRange(key.c_str(), storedInt(key.c_str(), fund.DetFilter), DET_FILTER));
+        cfg.setFundamental(fund, i);
+    }
     for (int i = 0; i < cfg.getNumDeembedSegs(); ++i) {
         StdDeembedSeg seg;
         cfg.getDeembedSeg(seg, i);
@@ -125,32 +162,6 @@ StoredSection ConfigRecord::storedValues(const char* section)
                  textValue("Arc.BaseDirPath"), wholeValue("Arc.SaveDataEn", FLAG),
                  wholeValue("Arc.PopUpWindowEn", FLAG)}};
     }
-    // The tracking configuration: what the frequency selection page, the per-fundamental dialog, the
-    // averaging and de-embedding pages offer, and for a value none of them edits what the receiver takes.
-    static const ValueRange FUNDS{"Frequency Selection", "number of fundamentals", 0, STD_MAX_COMPONENTS,
-                                  betweenWarning};
-    static const ValueRange FREQ{"Frequency Selection", "frequency in Hz", 0, 253000000, betweenWarning};
-    static const ValueRange IM_SEL{"Frequency Selection", "intermodulation selection", 0,
-                                   StdCfgObj::MAX_IM_SEL, betweenWarning};
-    static const ValueRange DET_FILTER{"Tracking", "detection filter", 0, 3, betweenWarning};
-    static const RealRange NOISE{"Tracking", "noise level", 0, REAL_NO_MAX, betweenWarning};
-    static const ValueRange TRACK_SEL{"Tracking", "tracking source", 0, 2, betweenWarning};
-    static const ValueRange MEAS_MODE{"Tracking", "measurement mode", 0, 2, betweenWarning};
-    static const ValueRange TRACKING_MODE{"Tracking", "tracking mode", 0, 1, betweenWarning};
-    static const ValueRange SYNC_DELAY{"Frequency Selection", "pulse sync delay in us", 0,
-                                       PULSE_MAX_PERIOD_US, betweenWarning};
-    static const ValueRange CHANGE{"Averaging", "average change threshold in percent", 0, 100,
-                                   betweenWarning};
-    static const ValueRange DEEMBED_OPTS{"De-embedding", "de-embedding options", 0, 255, betweenWarning};
-    static const RealRange LOSS{"De-embedding", "segment loss", -REAL_NO_MAX, REAL_NO_MAX, betweenWarning};
-    static const ValueRange STATES{"Frequency Selection", "number of states", 1, StdCfgAttr::MAX_STATES,
-                                   betweenWarning};
-    static const ValueRange TIME{"Frequency Selection", "state time in us", 0, PULSE_MAX_PERIOD_US,
-                                 betweenWarning};
-    static const ValueRange FRAMES{"Frequency Selection", "number of frames of a state", 0, INT32_MAX,
-                                   betweenWarning};
-    static const ValueRange FLAG{"Tracking", "tracking data via RS232", 0, 1, betweenWarning};
-    static const ValueRange TONE_GROUP{"Tracking", "tone group", 0, 255, betweenWarning};
     return {STD_CFG_SECTION,
             true,
             {},

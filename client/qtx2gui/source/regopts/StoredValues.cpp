@@ -248,23 +248,25 @@ std::string valueRefusal(const std::string& section, const std::string& key, con
     const std::optional<std::string> text = p_bagText
                                                 ? std::optional<std::string>(*p_bagText)
                                                 : (p_value->isText() ? p_value->asString() : std::nullopt);
-    const std::optional<uint32_t> dword = p_value ? p_value->asDword() : std::nullopt;
+    const std::optional<uint32_t> storedDword = p_value ? p_value->asDword() : std::nullopt;
+    const bool isDword = storedDword.has_value();
+    const uint32_t dword = storedDword.value_or(0);
     // What is stored, as the refusal shows it.
-    const std::string shown = text ? *text : dword ? std::to_string(*dword) : std::string("(bytes)");
+    const std::string shown = text ? *text : isDword ? std::to_string(dword) : std::string("(bytes)");
     switch (declared.kind) {
     case e_storedWhole: {
         const ValueRange& r = declared.whole;
         std::optional<int64_t> value;
         if (p_bagText)
             value = wholeOf(*p_bagText);
-        else if (dword)
-            value = static_cast<int32_t>(*dword);
+        else if (isDword)
+            value = static_cast<int32_t>(dword);
         if (!value)
             return notANumber(r.page, r.what, shown);
         // A profile integer is read as a signed 32-bit number; a range that runs past it (an address, a
         // frequency) takes the unsigned reading.
         if (!p_bagText && !r.holds(*value) && r.max > INT32_MAX)
-            value = static_cast<int64_t>(*dword);
+            value = static_cast<int64_t>(dword);
         return check == e_checkKinds || r.holds(*value) ? std::string() : outside(section, key, r, *value);
     }
     case e_storedReal: {
@@ -286,9 +288,9 @@ std::string valueRefusal(const std::string& section, const std::string& key, con
             return "its stored setting " + quoted(declared.what) + " of the " + declared.page + " page (" +
                    quoted(*p_bagText) + ") is neither \"true\" nor \"false\".";
         }
-        if (!dword)
+        if (!isDword)
             return notANumber(r.page, r.what, shown);
-        const int64_t value = static_cast<int32_t>(*dword);
+        const int64_t value = static_cast<int32_t>(dword);
         return check == e_checkKinds || r.holds(value) ? std::string() : outside(section, key, r, value);
     }
     case e_storedText:

@@ -81,7 +81,8 @@ namespace {
 // folder picker's history and view. Their texts are files and folders the user chose; nothing sizes by them.
 std::vector<StoredSection> windowSections()
 {
-    static const ValueRange VIEW_MODE{"Folder Picker", "view mode", 0, 3, betweenWarning};
+    // The picker keeps its view as the command that chose it (0 before any).
+    static const ValueRange VIEW_MODE{"Folder Picker", "view mode", 0, 65535, betweenWarning};
     return {
         {"MainBarState", true, {binaryValue("Layout")}, {}},
         {"Recent File List", false, {textValue("File#")}, {}},

@@ -78,7 +78,8 @@ StoredValue binaryValue(std::string key)
 namespace {
 
 // The sections the window layer and the folder picker keep: the bar layout, the recently used files, the
-// folder picker's history and view. Their texts are files and folders the user chose; nothing sizes by them.
+// folder picker's history (its folders and the last one chosen) and view. Their texts are files and folders
+// the user chose; nothing sizes by them.
 std::vector<StoredSection> windowSections()
 {
     // The picker keeps its view as the command that chose it (0 before any).
@@ -86,7 +87,7 @@ std::vector<StoredSection> windowSections()
     return {
         {"MainBarState", true, {binaryValue("Layout")}, {}},
         {"Recent File List", false, {textValue("File#")}, {}},
-        {"FolderHistory", false, {textValue("Folder#")}, {}},
+        {"FolderHistory", false, {textValue("Folder#"), textValue("Folder")}, {}},
         {"XFolderDialog", false, {wholeValue("ViewMode", VIEW_MODE)}, {}},
     };
 }

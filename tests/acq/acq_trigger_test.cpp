@@ -3,7 +3,11 @@
 
 #include "acq/AcqFixture.h"
 
+#include "qtx/client/QTXCTypes.h"
 #include "qtx2gui/qtxcomm/PollScanner.h"
+#include "qtx2gui/source/regopts/Persistent.h"
+#include "qtx2host/lib/HostInstrument.h"
+#include "qtx2host/lib/HostState.h"
 #include "qtx2gui/source/regopts/FreeRunOpts.h"
 #include "qtx2gui/source/regopts/TriggerOpts.h"
 #include "qtx2gui/source/ui/AnalyzerThread.h"
@@ -269,4 +273,36 @@ TEST_F(AcqTest, AStartIsNeverTakenByAScanStillEndingAndInformationNamesItsOwnRun
 }
 
 }  // namespace
+// The trigger page's two times reach the receiver as the page shows them, at its longest too: the post-trigger
+// time in milliseconds is 2147483000, which the receiver's signed field holds, and the capture starts. A time
+// stored beyond it (3000000 s, which became -2147483648 ms) loads as the page's bound and is sent as that.
+TEST_F(AcqTest, TheTriggerPagesLongestTimesReachTheReceiverAsShown)
+{
+    connect();
+    for (const char* stored : {"2147483.000000", "3000000.000000"}) {
+        SCOPED_TRACE(stored);
+        testplans::VoltageTrigger plan;
+        plan.aboveSec = 2147483;
+        TriggerOpts opts;
+        ASSERT_TRUE(testplans::saveVoltageTrigger(plan, opts));
+        Persistent record("TriggerOpts");
+        ASSERT_TRUE(record.writeProfileString("BelowThreshSec", stored));
+        opts.load();
+        EXPECT_EQ(2147483.0, opts.getBelowThreshSec());
+        scanner()->configTriggeredStd(opts, freeRunConfig(10), &doc_);
+        ASSERT_TRUE(scanner()->startScan(e_smodeTrigger));
+        ASSERT_TRUE(runUntil([&] { return frame_.count(UWM_SHOW_TRIGGER_STATUS) > 0; }));
+        {
+            CriticalSectionGuard hold(host_->state().lock());
+            const HostTriggerSettings* p_set =
+                host_->state().instrument().triggerSettings(e_qtxclsThresholdTrigger);
+            ASSERT_NE(nullptr, p_set);
+            EXPECT_EQ(2147483000, p_set->postTrigTimeMs);
+        }
+        EXPECT_EQ(2147483000u, scanner()->getAboveThreshMs());
+        scanner()->stopScan(5000);
+        frame_.clear();
+    }
+}
+
 }  // namespace acqtest

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "qtx2gui/source/regopts/StoredValues.h"
 #include "qtx2gui/source/regopts/TrackingRules.h"
 
 namespace {
@@ -178,4 +179,19 @@ bool DeeSegmentList::save()
         writeProfileDouble(segKey(n, ".Vp").c_str(), p->Vp);
     }
     return scope.commit();
+}
+
+StoredSection DeeSegmentList::storedValues()
+{
+    // The list holds the user's segments and the probe's: a count that sizes the list.
+    static const ValueRange COUNT{"De-embedding", "number of segments", 0, 64, betweenWarning};
+    static const RealRange LOSS{"De-embedding", "segment loss", -REAL_NO_MAX, REAL_NO_MAX, betweenWarning};
+    return {DEEMBED_LIST_SECTION,
+            true,
+            {flagValue("Direction", "De-embedding", "direction"), wholeValue("NumSegments", COUNT),
+             textValue("Seg#.Name"), flagValue("Seg#.IsProbe", "De-embedding", "probe segment"),
+             realValue("Seg#.Loss", LOSS), realValue("Seg#.Resv", LOSS),
+             realValue("Seg#.Len", DEEMBED_LENGTH), realValue("Seg#.Z0", DEEMBED_Z0),
+             realValue("Seg#.Vp", DEEMBED_VP)},
+            {}};
 }

@@ -13,9 +13,14 @@
 // Index space: 0 to probe count - 1 are the probe segments in their order, the cable segments follow. A
 // save therefore numbers the probe segments first; a load puts each segment into the list its IsProbe flag
 // names, in the order of the numbers.
+struct StoredSection;
+
 class DeeSegmentList : public Persistent {
 public:
     DeeSegmentList();
+
+    // The values of the list's section, with the ranges they are taken in.
+    static StoredSection storedValues();
     ~DeeSegmentList() override;
 
     // Appends a copy to the probe list or the cable list, by the segment's probe flag.

@@ -15,6 +15,7 @@
 #include "qtx2gui/qtxcomm/CCTrigger.h"
 #include "qtx2gui/qtxcomm/QTXMngr.h"
 #include "qtx2gui/source/regopts/FreeRunOpts.h"
+#include "qtx2gui/source/regopts/TrackingRules.h"
 #include "qtx2gui/source/regopts/TriggerOpts.h"
 #include "qtx2gui/source/ui/AnalyzerThread.h"
 
@@ -106,11 +107,13 @@ void Scanner::configTriggers(const TriggerOpts& opts, AcqDocument* p_doc)
 void Scanner::configTriggerClients(const TriggerOpts& opts)
 {
     TriggerOpts& o = const_cast<TriggerOpts&>(opts);
-    // Whole seconds: the fraction is dropped before the multiplication, as the wait text shows.
-    aboveThreshMs_ = static_cast<uint32_t>(static_cast<int64_t>(o.getAboveThreshSec()) * 1000);
+    // Whole seconds: the fraction is dropped before the multiplication, as the wait text shows. Both times are
+    // held to the trigger page's range, which the millisecond fields hold (the page and the load keep them there).
+    aboveThreshMs_ = static_cast<uint32_t>(
+        static_cast<int64_t>(TRIGGER_COLLECT_TIME.nearest(o.getAboveThreshSec())) * 1000);
     trigAttr_.info.state = 0;
     trigAttr_.numPreTrigDS = o.getPreTrigWin();
-    trigAttr_.postTrigTimeMs = static_cast<int>(o.getBelowThreshSec() * 1000.0);
+    trigAttr_.postTrigTimeMs = static_cast<int>(TRIGGER_STOP_TIME.nearest(o.getBelowThreshSec()) * 1000.0);
     for (int i = 0; i < NUM_THRESHOLDS; ++i) {
         if (ThresholdTrigger* p_thresh = o.getThreshold(i)) {
             p_ccThresholds_[i]->getTrigger() = *p_thresh;

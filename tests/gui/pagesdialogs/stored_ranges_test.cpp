@@ -216,7 +216,7 @@ TEST_F(StoredRangesPagesTest, TheTrackingPagesTakeStoredValuesOutsideTheirRanges
             "The stored setting \"fixed window size\" of the Averaging page (41) is outside the range the page "
             "accepts (at most 16); 16 is used.",
             "The stored setting \"maximum time to collect in seconds\" of the Trigger page (1.25) is outside "
-            "the range the page accepts (at least 2); 2 is used."}),
+            "the range the page accepts (2 to 2147483); 2 is used."}),
         warnings());
     loadAll();
     EXPECT_TRUE(warnings().empty());

@@ -355,13 +355,18 @@ TEST_F(TrackingFieldsHostTest, EveryFieldAtItsLimitsIsRefusedOrRunsAsShown)
          segCount, 10},
         {"an eleventh segment", dee, storedSegments(10), addSegment("1", "50", "1"),
          "Segment list full. You can add up to 10 user-defined segments.", noShow, "", notHeld, 0},
-        // The trigger page's maximum time to collect under auto-reset: at least 2 seconds, no upper bound.
+        // The trigger page's maximum time to collect under auto-reset: at least 2 seconds, at most what the
+        // scanner counts in milliseconds.
         {"time to collect 2 s", trig, none, timeToCollect("2"), "", shownIn(CTriggerPage::IDC_ABOVE_SEC), "2",
          collectTime, 2},
         {"time to collect 1 s", trig, none, timeToCollect("1"), autoResetWarning, noShow, "", notHeld, 0},
         {"time to collect 0 s", trig, none, timeToCollect("0"), autoResetWarning, noShow, "", notHeld, 0},
-        {"time to collect 2147483647 s", trig, none, timeToCollect("2147483647"), "",
-         shownIn(CTriggerPage::IDC_ABOVE_SEC), "2147483647", collectTime, 2147483647.0},
+        {"time to collect 2147483 s", trig, none, timeToCollect("2147483"), "",
+         shownIn(CTriggerPage::IDC_ABOVE_SEC), "2147483", collectTime, 2147483.0},
+        {"time to collect 2147484 s", trig, none, timeToCollect("2147484"),
+         "The maximum time to collect in seconds must be at most 2147483 (24 days).", noShow, "", notHeld, 0},
+        {"time to collect 2147483647 s", trig, none, timeToCollect("2147483647"),
+         "The maximum time to collect in seconds must be at most 2147483 (24 days).", noShow, "", notHeld, 0},
     };
     for (const Field& f : fields) {
         SCOPED_TRACE(f.name);

@@ -579,7 +579,7 @@ TEST_F(SetupDocTest, ASetupThePagesRefuseIsRefusedWithThePagesWarning)
         {"an arc length above 1000 periods", transients(true, 3, 100, 100001, 5.0f), receiver, refusedValue("its stored setting \"arc length in ns\" of the Transient Detection page (100001) is outside the range the page accepts (1000 to 100000).", "The arc length must be between 1 us  and 100 us .")},
         {"a minimum ADC level of 1.999 %", transients(true, 3, 100, 1000, 1.999f), receiver, refusedValue("its stored setting \"minimum ADC level in percent\" of the Transient Detection page (1.999) is outside the range the page accepts (2 to 12).", arcAdcText.c_str())},
         {"a minimum ADC level of 12.001 %", transients(true, 3, 100, 1000, 12.001f), receiver, refusedValue("its stored setting \"minimum ADC level in percent\" of the Transient Detection page (12.001) is outside the range the page accepts (2 to 12).", arcAdcText.c_str())},
-        {"auto-reset with 1.9 seconds to collect", trigger(true, 1.9, 0), receiver, refusedValue("its stored setting \"maximum time to collect in seconds\" of the Trigger page (1.9) is outside the range the page accepts (at least 2).", "Require minimum 2 sec under reset continuous trigger time!")},
+        {"auto-reset with 1.9 seconds to collect", trigger(true, 1.9, 0), receiver, refusedValue("its stored setting \"maximum time to collect in seconds\" of the Trigger page (1.9) is outside the range the page accepts (2 to 2147483).", "Require minimum 2 sec under reset continuous trigger time!")},
         {"501 pre-trigger datasets", trigger(false, 120.0, 501), receiver, refusedValue("its stored setting \"number of pre-trigger datasets\" of the Trigger page (501) is outside the range the page accepts (0 to 500).", "The number of Pre-trigger datasets( 501 )cannot be greater than ( 500 ). ")},
         {"auto-reset with 2 seconds and 500 pre-trigger datasets taken", trigger(true, 2.0, 500), receiver,
          ""},
@@ -594,7 +594,7 @@ TEST_F(SetupDocTest, ASetupThePagesRefuseIsRefusedWithThePagesWarning)
         {"a pre-trigger delay of 95.01 %", timeDomain(400, 0, 1000000, 0, 95.01f), receiver, refusedValue("its stored setting \"pre-trigger delay\" of the Time Domain Trigger page (95.01) is outside the range the page accepts (5 to 95).", "The pre-trigger delay (95.01 percent) is out of range:\n must (5.00 - 95.00 percent).")},
         {"auto-reset with 1 second to collect", trigger(true, 1.0, 0), receiver,
          refusedValue("its stored setting \"maximum time to collect in seconds\" of the Trigger page (1) is "
-                      "outside the range the page accepts (at least 2).",
+                      "outside the range the page accepts (2 to 2147483).",
                       "Require minimum 2 sec under reset continuous trigger time!")},
         {"a pre-trigger delay of 99 %", timeDomain(400, 0, 1000000, 0, 99.0f), receiver,
          refusedValue("its stored setting \"pre-trigger delay\" of the Time Domain Trigger page (99) is "

@@ -20,6 +20,7 @@
 #include "qtx2gui/source/regopts/ArcRules.h"
 #include "qtx2gui/source/regopts/CQTXGUISetupDoc.h"
 #include "qtx2gui/source/regopts/ConfigRecord.h"
+#include "qtx2gui/source/regopts/ConnectionOpts.h"
 #include "qtx2gui/source/regopts/FreeRunOpts.h"
 #include "qtx2gui/source/regopts/GraphOpts.h"
 #include "qtx2gui/source/regopts/GraphRules.h"
@@ -278,6 +279,7 @@ TEST_F(StoredRangesTest, EveryBagValueIsHeldToItsPagesRangeByTheLoadAndTheRecall
         std::function<void()> prepare;
         std::function<void(const std::string& text)> store;
         std::function<LoadedReal()> load;
+        bool keptAsFloat = true;  // a value with decimals the record keeps as a float (else a double)
     };
     const Stored values[] = {
         {"TdCfgOpts", "Td.TimeScale", TD_TIME_SCALE, nullptr, "(10 to 10000)", [] {},
@@ -360,7 +362,7 @@ TEST_F(StoredRangesTest, EveryBagValueIsHeldToItsPagesRangeByTheLoadAndTheRecall
          profileText("TriggerOpts", "Thresh2.Level"), [] { return loadLevel(1); }},
         {"TriggerOpts", "Thresh3.Level", std::nullopt, &TRIGGER_LEVELS[2], "(0 to 1000000)", [] {},
          profileText("TriggerOpts", "Thresh3.Level"), [] { return loadLevel(2); }},
-        {"TriggerOpts", "AboveThreshSec", std::nullopt, &AUTO_RESET_TIME, "(at least 2)",
+        {"TriggerOpts", "AboveThreshSec", std::nullopt, &AUTO_RESET_TIME, "(2 to 2147483)",
          [this] {
              putInt(section("TriggerOpts"), "IsContinuousScan", 1);
              putInt(section("TriggerOpts"), "IsAutoResetTrigger", 1);
@@ -371,7 +373,9 @@ TEST_F(StoredRangesTest, EveryBagValueIsHeldToItsPagesRangeByTheLoadAndTheRecall
              p_opts->load();
              const double value = p_opts->getAboveThreshSec();
              return LoadedReal{std::move(p_opts), value};
-         }},
+         },
+         false},
+
     };
     const std::string path = dir_.file("setup.reg");
     for (const Stored& v : values) {
@@ -402,7 +406,8 @@ TEST_F(StoredRangesTest, EveryBagValueIsHeldToItsPagesRangeByTheLoadAndTheRecall
             v.store(text(stored));
             const LoadedReal loaded = v.load();
             // A value with decimals is kept as a float: the float is held to the range.
-            const double kept = whole ? stored : static_cast<double>(static_cast<float>(stored));
+            const double kept =
+                whole || !v.keptAsFloat ? stored : static_cast<double>(static_cast<float>(stored));
             const bool inRange = kept >= min && kept <= max;
             const double taken = inRange ? kept : (kept < min ? min : max);
             EXPECT_NEAR(taken, loaded.value, std::max(1e-6, taken * 1e-6));
@@ -414,8 +419,7 @@ TEST_F(StoredRangesTest, EveryBagValueIsHeldToItsPagesRangeByTheLoadAndTheRecall
                 continue;
             }
             EXPECT_EQ(v.key, found[0].key);
-            EXPECT_EQ(whole ? v.whole->refusal(static_cast<int64_t>(stored))
-                            : v.real->refusal(static_cast<double>(static_cast<float>(stored))),
+            EXPECT_EQ(whole ? v.whole->refusal(static_cast<int64_t>(stored)) : v.real->refusal(kept),
                       pageRefusal(found[0]));
             // The refusal names the value, its page and the range, then gives the page's warning.
             EXPECT_EQ("The setup was not recalled: " + recallRefusal(found[0]), refusal);
@@ -610,4 +614,102 @@ TEST_F(StoredRangesTest, AValueOutOfRangeIsToldOnce)
     EXPECT_EQ(0, offer(987654));
     EXPECT_EQ(1, offer(987655));
     EXPECT_EQ(0, offer(200));
+}
+
+// The trigger page's two times go to the receiver in milliseconds: a stored time past what its field holds
+// loads as the page's bound, told once, and a setup holding it is refused whole.
+TEST_F(StoredRangesTest, ATriggerTimePastTheReceiversFieldLoadsAsTheBoundAndRefusesTheSetup)
+{
+    struct Case {
+        const char* key;
+        const char* stored;
+        double taken;
+        const char* refusal;  // empty: taken
+    };
+    const Case cases[] = {
+        {"BelowThreshSec", "3000000.000000", 2147483,
+         "The setup was not recalled: its stored setting \"time to stop collecting below threshold after in "
+         "seconds\" of the Trigger page (3000000) is outside the range the page accepts (0 to 2147483).\nThe time "
+         "to stop collecting below threshold after in seconds must be at most 2147483 (24 days)."},
+        {"BelowThreshSec", "4294967295.000000", 2147483,
+         "The setup was not recalled: its stored setting \"time to stop collecting below threshold after in "
+         "seconds\" of the Trigger page (4.29497e+09) is outside the range the page accepts (0 to 2147483).\nThe "
+         "time to stop collecting below threshold after in seconds must be at most 2147483 (24 days)."},
+        {"BelowThreshSec", "2147483.000000", 2147483, ""},
+        {"AboveThreshSec", "4294967295.000000", 2147483,
+         "The setup was not recalled: its stored setting \"maximum time to collect in seconds\" of the Trigger "
+         "page (4.29497e+09) is outside the range the page accepts (0 to 2147483).\nThe maximum time to collect in "
+         "seconds must be at most 2147483 (24 days)."},
+        {"AboveThreshSec", "2147483.000000", 2147483, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.stored);
+        storeProfileText("TriggerOpts", c.key, c.stored);
+        TriggerOpts opts;
+        opts.load();
+        EXPECT_EQ(c.taken, std::string(c.key) == "BelowThreshSec" ? opts.getBelowThreshSec()
+                                                                  : opts.getAboveThreshSec());
+        EXPECT_EQ(*c.refusal == '\0' ? 0u : 1u, opts.getOutOfRange().size());
+        EXPECT_EQ(c.refusal, recall(dir_.file("setup.reg")));
+        storeProfileText("TriggerOpts", c.key, "2.000000");
+    }
+}
+
+// The values found taken without a word, as a record loads them at start: each loads as its page's nearest
+// bound, and the record tells which value, its page and the bound.
+TEST_F(StoredRangesTest, TheValuesOnceTakenWithoutAWordLoadAsTheirNearestBound)
+{
+    struct Case {
+        std::function<void()> store;
+        std::function<std::pair<double, std::vector<OutOfRange>>()> load;
+        double taken;
+        const char* notice;
+    };
+    const Case cases[] = {
+        {[this] { storeInt("ConnOpts", "TimeInterval", 0); },
+         [] {
+             ConnectionOpts opts;
+             opts.load();
+             return std::pair{static_cast<double>(opts.getTimeInterval()), opts.getOutOfRange()};
+         },
+         1,
+         "The stored setting \"reconnect interval in seconds\" of the Connection page (0) is outside the range the "
+         "page accepts (1 to 3600); 1 is used."},
+        {[] { storeBagLine("SweepCfgOpts", "Sweep.detFilter", "7"); },
+         [] {
+             SweepCfgOpts opts;
+             opts.load();
+             return std::pair{static_cast<double>(opts.getSweepCfg().getDetFilter()), opts.getOutOfRange()};
+         },
+         3,
+         "The stored setting \"detection filter\" of the Sweep page (7) is outside the range the page accepts (0 "
+         "to 3); 3 is used."},
+        {[] { storeBagLine(STD_CFG_SECTION, "StdCfg.PulseSyncDelay", "-1"); },
+         [] {
+             ConfigRecord record;
+             StdCfgObj cfg;
+             record.load(cfg);
+             return std::pair{static_cast<double>(cfg.getPulseSyncDelay()), record.getOutOfRange()};
+         },
+         0,
+         "The stored setting \"pulse sync delay in us\" of the Frequency Selection page (-1) is outside the range "
+         "the page accepts (0 to 1000000); 0 is used."},
+        {[] { storeProfileText("PeakLocatorOpts", "PeakThreshold", "-5.000000"); },
+         [] {
+             PeakLocatorOpts opts;
+             opts.load();
+             return std::pair{opts.getPeakThreshold(), opts.getOutOfRange()};
+         },
+         0,
+         "The stored setting \"peak threshold\" of the Peak Locator page (-5) is outside the range the page accepts "
+         "(at least 0); 0 is used."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.notice);
+        c.store();
+        const auto [taken, found] = c.load();
+        EXPECT_EQ(c.taken, taken);
+        ASSERT_EQ(1u, found.size());
+        EXPECT_EQ(c.notice, outOfRangeNotice(found[0]));
+    }
 }

@@ -1,5 +1,7 @@
 #include "qtx2gui/source/regopts/AppInstanceOpts.h"
 
+#include "qtx2gui/source/regopts/StoredValues.h"
+
 namespace {
 const char* const SECTION = "AppInstanceOpts";
 const char* const KEY = "AppInstancesCode";
@@ -30,4 +32,12 @@ void AppInstanceOpts::load()
 bool AppInstanceOpts::save()
 {
     return writeProfileInt(KEY, AppInstancesCode_);
+}
+
+StoredSection AppInstanceOpts::storedValues()
+{
+    // One bit per slot.
+    static const ValueRange MASK{"instance table", "running instances", 0, (1 << MAX_INSTANCES) - 1,
+                                 betweenWarning};
+    return {SECTION, false, {wholeValue(KEY, MASK)}, {}};
 }

@@ -4,11 +4,16 @@
 
 #include "qtx2gui/source/regopts/Persistent.h"
 
+struct StoredSection;
+
 // The table of running instances, shared by every instance on the machine: one bit per instance slot in the
 // unprefixed section "AppInstanceOpts". Read afresh each time a slot is taken or released.
 class AppInstanceOpts : public Persistent {
 public:
     static constexpr int MAX_INSTANCES = 8;
+
+    // The values of the record's section, with the ranges they are taken in.
+    static StoredSection storedValues();
 
     AppInstanceOpts();
 

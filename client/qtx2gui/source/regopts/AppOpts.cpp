@@ -1,5 +1,7 @@
 #include "qtx2gui/source/regopts/AppOpts.h"
 
+#include "qtx2gui/source/regopts/StoredValues.h"
+
 AppOpts::AppOpts() : Persistent("AppOpts") {}
 
 int AppOpts::loadIsTL()
@@ -12,4 +14,9 @@ int AppOpts::loadIsTL()
 bool AppOpts::saveIsTL()
 {
     return writeProfileBool("IsTL", IsTL_);
+}
+
+StoredSection AppOpts::storedValues()
+{
+    return {"AppOpts", true, {flagValue("IsTL", "application", "tool link")}, {}};
 }

@@ -2,10 +2,15 @@
 
 #include "qtx2gui/source/regopts/Persistent.h"
 
+struct StoredSection;
+
 // The tool-link flag: whether the receiver answered the wafer-trigger class after the last connection
 // (section "AppOpts", key "IsTL").
 class AppOpts : public Persistent {
 public:
+    // The values of the record's section, with the ranges they are taken in.
+    static StoredSection storedValues();
+
     AppOpts();
 
     // Reads "IsTL" (default 0), sets the flag to (value != 0) and returns the value read.

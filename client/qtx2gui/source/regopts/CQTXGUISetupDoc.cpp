@@ -6,6 +6,7 @@
 #include <exception>
 #include <filesystem>
 #include <initializer_list>
+#include <optional>
 #include <stdexcept>
 
 #include "qtx/source/ArcCfgObj.h"
@@ -20,6 +21,7 @@
 #include "qtx2gui/source/regopts/GraphRules.h"
 #include "qtx2gui/source/regopts/SaveFileOpts.h"
 #include "qtx2gui/source/regopts/SpectralOpts.h"
+#include "qtx2gui/source/regopts/StoredValues.h"
 #include "qtx2gui/source/regopts/SweepCfgOpts.h"
 #include "qtx2gui/source/regopts/TdCfgOpts.h"
 #include "qtx2gui/source/regopts/TdRules.h"
@@ -121,14 +123,23 @@ std::string CQTXGUISetupDoc::refusalOf(const std::string& path, const SetupLimit
 {
     AppProfile& prof = profile();
     ScratchFolder scratch;
+    const std::string prefix = "The setup was not recalled: ";
+    // Every value the file holds, alone, against what the program stores: a value it does not know, a word
+    // where a number is kept; after the pages' rules, a number outside its range. A file that cannot be read
+    // as a whole throws here, with the line that is wrong.
+    RegistryStore fileStore(scratch.path() + "/setup.reg");
+    AppProfile fileOnly(fileStore, prof.appKey());
+    fileOnly.importProfile(path);
+    const std::optional<RegKey> fileValues = fileStore.readKey(prof.appKey());
+    if (fileValues)
+        if (std::string text = storedValuesRefusal(*fileValues, e_checkKinds); !text.empty())
+            return prefix + text;
     const std::string copy = scratch.path() + "/profile.reg";
     prof.store().createKey(prof.appKey());
     prof.exportProfile(copy);
     RegistryStore store(copy);
     AppProfile trial(store, prof.appKey());
-    // A file that cannot be read as a whole throws here, with the line that is wrong.
     trial.importProfile(path);
-    const std::string prefix = "The setup was not recalled: ";
     // Only this thread reads the copy: a worker loading its options meanwhile still sees the stored ones.
     Persistent::ThreadProfile scope(trial);
     SweepCfgOpts sweep;
@@ -222,5 +233,8 @@ std::string CQTXGUISetupDoc::refusalOf(const std::string& path, const SetupLimit
     if (!SaveFileOpts::isUsableRootDir(files.getRootDir()))
         return prefix + "its auto-save folder " + files.getRootDir() +
                " has a \".\" or \"..\" level, which the file options refuse.";
+    if (fileValues)
+        if (std::string text = storedValuesRefusal(*fileValues, e_checkRanges); !text.empty())
+            return prefix + text;
     return {};
 }

@@ -1,5 +1,6 @@
 #include "qtx2gui/source/regopts/ConfigRecord.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -9,7 +10,33 @@
 #include "qtx/source/StdCfgObj.h"
 #include "qtx2gui/source/regopts/ArcRules.h"
 #include "qtx2gui/source/regopts/FreeRunOpts.h"
+#include "qtx2gui/source/regopts/StoredValues.h"
 #include "qtx2gui/source/regopts/TrackingRules.h"
+
+namespace {
+// The tracking configuration: what the frequency selection page, the per-fundamental dialog, the
+// averaging and de-embedding pages offer, and for a value none of them edits what the receiver takes.
+const ValueRange FUNDS{"Frequency Selection", "number of fundamentals", 0, STD_MAX_COMPONENTS,
+                       betweenWarning};
+const ValueRange FREQ{"Frequency Selection", "frequency in Hz", 0, 253000000, betweenWarning};
+const ValueRange IM_SEL{"Frequency Selection", "intermodulation selection", 0, StdCfgObj::MAX_IM_SEL,
+                        betweenWarning};
+const ValueRange DET_FILTER{"Tracking", "detection filter", 0, 3, betweenWarning};
+const RealRange NOISE{"Tracking", "noise level", 0, REAL_NO_MAX, betweenWarning};
+const ValueRange TRACK_SEL{"Tracking", "tracking source", 0, 2, betweenWarning};
+const ValueRange MEAS_MODE{"Tracking", "measurement mode", 0, 2, betweenWarning};
+const ValueRange TRACKING_MODE{"Tracking", "tracking mode", 0, 1, betweenWarning};
+const ValueRange SYNC_DELAY{"Frequency Selection", "pulse sync delay in us", 0, PULSE_MAX_PERIOD_US,
+                            betweenWarning};
+const ValueRange CHANGE{"Averaging", "average change threshold in percent", 0, 100, betweenWarning};
+const ValueRange DEEMBED_OPTS{"De-embedding", "de-embedding options", 0, 255, betweenWarning};
+const RealRange LOSS{"De-embedding", "segment loss", -REAL_NO_MAX, REAL_NO_MAX, betweenWarning};
+const ValueRange STATES{"Frequency Selection", "number of states", 1, StdCfgAttr::MAX_STATES, betweenWarning};
+const ValueRange TIME{"Frequency Selection", "state time in us", 0, PULSE_MAX_PERIOD_US, betweenWarning};
+const ValueRange FRAMES{"Frequency Selection", "number of frames of a state", 0, INT32_MAX, betweenWarning};
+const ValueRange FLAG{"Tracking", "tracking data via RS232", 0, 1, betweenWarning};
+const ValueRange TONE_GROUP{"Tracking", "tone group", 0, 255, betweenWarning};
+}  // namespace
 
 Properties* ConfigRecord::readBag(const char* section)
 {
@@ -66,6 +93,17 @@ void ConfigRecord::load(StdCfgObj& cfg)
     constexpr const char* WINDOW_KEY = "StdCfg.AvgWindow";
     cfg.setAvgWindow(static_cast<int>(
         holdInRange(WINDOW_KEY, storedInt(WINDOW_KEY, cfg.getAvgWindow()), AVG_MOVING_WINDOW)));
+    // What the receiver is sent: a pulse sync delay within a pulse period, a detection filter its list offers.
+    cfg.setPulseSyncDelay(static_cast<int32_t>(holdInRange(
+        "StdCfg.PulseSyncDelay", storedInt("StdCfg.PulseSyncDelay", cfg.getPulseSyncDelay()), SYNC_DELAY)));
+    for (int i = 0; i < cfg.getNumFundamentals(); ++i) {
+        StdFundamental fund;
+        cfg.getFundamental(fund, i);
+        const std::string key = "StdCfg.Fund" + std::to_string(i + 1) + ".DetFilter";
+        fund.DetFilter = static_cast<decltype(fund.DetFilter)>(
+            holdInRange(key.c_str(), storedInt(key.c_str(), fund.DetFilter), DET_FILTER));
+        cfg.setFundamental(fund, i);
+    }
     for (int i = 0; i < cfg.getNumDeembedSegs(); ++i) {
         StdDeembedSeg seg;
         cfg.getDeembedSeg(seg, i);
@@ -81,4 +119,82 @@ void ConfigRecord::load(StdCfgObj& cfg)
                 holdInRange((key + v.suffix).c_str(), static_cast<double>(*v.value), v.range));
         cfg.setDeembedSeg(seg, i);
     }
+}
+
+StoredSection ConfigRecord::storedValues(const char* section)
+{
+    const std::string name = section;
+    if (name == AVG_EX_SECTION) {
+        // The window of either mode; the fixed one's page range is checked by the load.
+        static const ValueRange MODE{"Averaging", "averaging mode", 0, 1, betweenWarning};
+        static const ValueRange WINDOW{"Averaging", "window size", 0, 65535, betweenWarning};
+        return {AVG_EX_SECTION,
+                true,
+                {},
+                {flagValue("AvgEx.IsEnabled", "Averaging", "extended averaging"),
+                 wholeValue("AvgEx.Mode", MODE), wholeValue("AvgEx.WinSize", WINDOW)}};
+    }
+    if (name == ARC_CFG_SECTION) {
+        // With detection on, the load checks the period, the length and the level against the page's rules,
+        // which depend on one another; these are the widest the page allows.
+        using namespace arcpage;
+        static const ValueRange FLAGS{"Transient Detection", "transient detection flags", 0, 255,
+                                      betweenWarning};
+        static const ValueRange REF{"Transient Detection", "lowest frequency", 0, NUM_REF_FREQS - 1,
+                                    betweenWarning};
+        static const ValueRange PERIOD{"Transient Detection", "sample period in ns", 0, MAX_PERIOD_NS,
+                                       betweenWarning};
+        static const ValueRange WINDOW{"Transient Detection", "arc length in ns", 0, MAX_WINDOW_NS,
+                                       betweenWarning};
+        static const RealRange DELAY{"Transient Detection", "trigger delay", 0, REAL_NO_MAX, betweenWarning};
+        static const RealRange LEVEL{"Transient Detection", "minimum ADC level in percent", 0, 100,
+                                     betweenWarning};
+        static const ValueRange POWER{"Transient Detection", "power threshold", 0, INT32_MAX, betweenWarning};
+        static const ValueRange FLAG{"Transient Detection", "switch", 0, 1, betweenWarning};
+        return {ARC_CFG_SECTION,
+                true,
+                {},
+                {wholeValue("Arc.IsEnabled", FLAGS), wholeValue("Arc.RefFreqIndex", REF),
+                 wholeValue("Arc.PeakSample", PERIOD), wholeValue("Arc.Window", WINDOW),
+                 realValue("Arc.TrigDelay", DELAY), realValue("Arc.MinADCLevel", LEVEL),
+                 wholeValue("Arc.PwrThreshold", POWER), wholeValue("Arc.AttenArcIgnore", FLAG),
+                 wholeValue("Arc.ArcMsgViaRS232Enabled", FLAG), textValue("Arc.BaseDir"),
+                 textValue("Arc.BaseDirPath"), wholeValue("Arc.SaveDataEn", FLAG),
+                 wholeValue("Arc.PopUpWindowEn", FLAG)}};
+    }
+    return {STD_CFG_SECTION,
+            true,
+            {},
+            {wholeValue("StdCfg.Fund.NumberOf", FUNDS),
+             wholeValue("StdCfg.Fund#.Freq", FREQ),
+             textValue("StdCfg.Fund#.HarmSel"),
+             wholeValue("StdCfg.Fund#.IMF2", FREQ),
+             wholeValue("StdCfg.Fund#.IMSel", IM_SEL),
+             wholeValue("StdCfg.Fund#.DetFilter", DET_FILTER),
+             realValue("StdCfg.Fund#.vNoiseLevel", NOISE),
+             realValue("StdCfg.Fund#.iNoiseLevel", NOISE),
+             wholeValue("StdCfg.Fund#.viTrackSel", TRACK_SEL),
+             wholeValue("StdCfg.Fund#.MeasMode", MEAS_MODE),
+             wholeValue("StdCfg.Fund#.TrackingMode", TRACKING_MODE),
+             wholeValue("StdCfg.Fund#.S#.StateFreq", FREQ),
+             wholeValue("StdCfg.PulseSyncDelay", SYNC_DELAY),
+             wholeValue("StdCfg.DataUpdateRate", FREE_RUN_DISPLAY_RATE),
+             wholeValue("StdCfg.AvgWindow", AVG_MOVING_WINDOW),
+             wholeValue("Threshold.AvgChangePerc", CHANGE),
+             wholeValue("Deembed.Opts", DEEMBED_OPTS),
+             wholeValue("Deembed.Segment.NumberOf", DEEMBED_USER_SEGMENTS),
+             realValue("Deembed.Segment#.Loss", LOSS),
+             realValue("Deembed.Segment#.Resv", LOSS),
+             realValue("Deembed.Segment#.Len", DEEMBED_LENGTH),
+             realValue("Deembed.Segment#.Z0", DEEMBED_Z0),
+             realValue("Deembed.Segment#.Vp", DEEMBED_VP),
+             wholeValue("StdCfg.States.NumberOf", STATES),
+             wholeValue("StdCfg.States.PulsePeriod", TIME),
+             wholeValue("StdCfg.States#.TrkStateDelay", TIME),
+             wholeValue("StdCfg.States#.TrkStateDur", TIME),
+             wholeValue("StdCfg.States#.TrkStateNumFrames", FRAMES),
+             wholeValue("StdCfg.States#.DetStateDelay", TIME),
+             wholeValue("StdCfg.States#.DetStateDur", TIME),
+             wholeValue("StdCfg.trkDataViaRS232En", FLAG),
+             wholeValue("StdCfg.ToneGroupNum", TONE_GROUP)}};
 }

@@ -7,12 +7,16 @@
 class ArcCfgObj;
 class AvgExObj;
 class StdCfgObj;
+struct StoredSection;
 
 // A configuration object kept as a property bag in a section of its own, read with the ranges of the page
 // that edits it held: a stored value outside is taken as the nearest bound and noted (getOutOfRange), as the
 // option records do with their values. Each load starts from an empty bag.
 class ConfigRecord : public Persistent {
 public:
+    // The names of the bag kept in `section` ("StdCfg", "AvgEx", "ArcCfg"), with their ranges.
+    static StoredSection storedValues(const char* section);
+
     // "AvgEx": a fixed window of more than 16 samples.
     void load(AvgExObj& cfg);
     // "ArcCfg" (a GUIArcCfgObj reads its own settings too). With detection on, as the page checks them: the

@@ -2,6 +2,7 @@
 
 #include "common/net/InetAddress.h"
 #include "common/util/Exc.h"
+#include "qtx2gui/source/regopts/StoredValues.h"
 
 #include <atomic>
 #include <exception>
@@ -20,6 +21,22 @@ std::string systemLoopbackName()
 std::atomic<ConnectionOpts::HostResolver> g_resolver{nullptr};
 
 }  // namespace
+
+const ValueRange CONNECTION_INTERVAL{"Connection", "reconnect interval in seconds", 1, 3600, betweenWarning};
+const ValueRange CONNECTION_PORT{"Connection", "TCP/IP port", 1, 65535, betweenWarning};
+const ValueRange CONNECTION_COMM_PORT{"Connection", "serial port number", 1, 255, betweenWarning};
+const ValueRange CONNECTION_TYPE{"Connection", "connection type", 0, 1, betweenWarning};
+
+StoredSection ConnectionOpts::storedValues()
+{
+    return {"ConnOpts",
+            true,
+            {wholeValue("ConnType", CONNECTION_TYPE), textValue("TCPIPHost"),
+             wholeValue("TCPIPPort", CONNECTION_PORT), wholeValue("CommPort", CONNECTION_COMM_PORT),
+             flagValue("Reconnect", "Connection", "reconnect"),
+             wholeValue("TimeInterval", CONNECTION_INTERVAL)},
+            {}};
+}
 
 void ConnectionOpts::setHostResolver(HostResolver resolver)
 {
@@ -64,15 +81,17 @@ std::string ConnectionOpts::defaultHost()
 void ConnectionOpts::load()
 {
     ReadScope scope(*this);
+    clearOutOfRange();
     ConnType_ = getProfileInt("ConnType", 0);
     // A stored host is always kept; the resolver is asked only when there is none.
     if (!findProfileString("TCPIPHost", TCPIPHost_)) {
         TCPIPHost_ = defaultHost();
     }
-    TCPIPPort_ = getProfileInt("TCPIPPort", DEFAULT_TCPIP_PORT);
-    CommPort_ = getProfileInt("CommPort", 1);
+    TCPIPPort_ = getProfileIntInRange("TCPIPPort", DEFAULT_TCPIP_PORT, CONNECTION_PORT);
+    CommPort_ = getProfileIntInRange("CommPort", 1, CONNECTION_COMM_PORT);
     Reconnect_ = getProfileInt("Reconnect", 1);
-    TimeInterval_ = getProfileInt("TimeInterval", 10);
+    // The connection timer runs every TimeInterval seconds: 0 would retry as fast as the timer fires.
+    TimeInterval_ = getProfileIntInRange("TimeInterval", 10, CONNECTION_INTERVAL);
 }
 
 bool ConnectionOpts::save()

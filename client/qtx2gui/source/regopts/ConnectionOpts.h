@@ -4,15 +4,29 @@
 
 #include "qtx2gui/source/regopts/Persistent.h"
 
+struct StoredSection;
+
+// The connection dialog's ranges: the interval of the connection timer ("TimeInterval") 1 to 3600 seconds; the
+// TCP port ("TCPIPPort") 1 to 65535; the serial port number ("CommPort") of COM1 to COM255; the link type
+// ("ConnType") 0 (TCP/IP) or 1 (serial line).
+extern const ValueRange CONNECTION_INTERVAL;
+extern const ValueRange CONNECTION_PORT;
+extern const ValueRange CONNECTION_COMM_PORT;
+extern const ValueRange CONNECTION_TYPE;
+
 // How to reach the host (section "ConnOpts"): link type (0 TCP/IP, any other value a serial line), TCP/IP
 // host and port, serial port number n of COMn, automatic reconnection and the interval of the main frame's
-// connection timer in seconds. Values are used as stored; setters change the object only.
+// connection timer in seconds. A stored number outside its range loads as the nearest bound (getOutOfRange
+// tells which); setters change the object only.
 class ConnectionOpts : public Persistent {
 public:
     static constexpr int DEFAULT_TCPIP_PORT = 10050;
 
     ConnectionOpts();
     ConnectionOpts(const ConnectionOpts& other);
+
+    // The six values with their ranges.
+    static StoredSection storedValues();
 
     // All six values; nothing for the record itself.
     void copy(const ConnectionOpts& other);

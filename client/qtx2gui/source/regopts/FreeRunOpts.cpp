@@ -1,5 +1,6 @@
 #include "qtx2gui/source/regopts/FreeRunOpts.h"
 
+#include "qtx2gui/source/regopts/StoredValues.h"
 #include "qtx2gui/source/regopts/TrackingRules.h"
 
 namespace {
@@ -75,4 +76,20 @@ std::string FreeRunOpts::readAutoSave(bool& autoSave)
     std::string root = getProfileString("RootDir");
     setSection(FREE_RUN_SECTION);
     return root;
+}
+
+StoredSection FreeRunOpts::storedValues()
+{
+    // Stored and copied only: a count of datasets per poll no larger than the free run's.
+    static const ValueRange PER_POLL{"Free Run", "datasets per poll", 0, FREE_RUN_DATASETS.max,
+                                     betweenWarning};
+    StoredSection section{
+        FREE_RUN_SECTION,
+        true,
+        {wholeValue("NumSamples", FREE_RUN_DATASETS), wholeValue("AvgPowerTime", FREE_RUN_AVG_POWER_TIME),
+         wholeValue("DisplayDataRate", FREE_RUN_DISPLAY_RATE), wholeValue("NumDSPerPoll", PER_POLL),
+         flagValue("trkDataViaRS232En", "Free Run", "tracking data via RS232")},
+        {}};
+    ScanOpts::addStoredValues(section, "Free Run");
+    return section;
 }

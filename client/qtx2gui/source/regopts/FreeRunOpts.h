@@ -5,6 +5,8 @@
 
 #include "qtx2gui/source/regopts/ScanOpts.h"
 
+struct StoredSection;
+
 // The free-run acquisition (section "FreeRunOpts"): datasets of a scan that is not continuous, the
 // average-power time in seconds, the poll period in ms and two tracking transfer settings that are stored
 // and copied only.
@@ -12,6 +14,9 @@ class FreeRunOpts : public ScanOpts {
 public:
     // getScanSampleCount of a continuous scan: the pattern the capture document reads as "no limit".
     static constexpr uint32_t CONTINUOUS_SAMPLE_COUNT = 3888000000u;
+
+    // The values of the record's section, with the ranges they are taken in.
+    static StoredSection storedValues();
 
     // Defaults, then the stored options.
     FreeRunOpts();

@@ -1,5 +1,8 @@
 #include "qtx2gui/source/regopts/GraphOpts.h"
 
+#include "qtx2gui/source/regopts/GraphRules.h"
+#include "qtx2gui/source/regopts/StoredValues.h"
+
 GraphOpts::GraphOpts() : Persistent("") {}
 
 GraphOpts::GraphOpts(const GraphOpts& other) : Persistent("")
@@ -76,4 +79,16 @@ void GraphOpts::setYRange(int manual, double yMin, double yMax, double rYMin, do
     yMax_ = yMax;
     R_yMin_ = rYMin;
     R_yMax_ = rYMax;
+}
+
+StoredSection GraphOpts::storedValues(const char* name, const ValueRange& points)
+{
+    return {name,
+            true,
+            {wholeValue("NumPts", points), wholeValue("NumCycles", GRAPH_CYCLES),
+             wholeValue("PtsPerCycle", GRAPH_POINTS_PER_CYCLE), flagValue("IsScroll", points.page, "scroll"),
+             realValue("Normalize", SMITH_NORMALIZE), flagValue("yManual", points.page, "manual y range"),
+             realValue("yMin", GRAPH_Y_END), realValue("yMax", GRAPH_Y_END), realValue("R_yMin", GRAPH_Y_END),
+             realValue("R_yMax", GRAPH_Y_END), wholeValue("timeScale", GRAPH_TIME_SCALE)},
+            {}};
 }

@@ -5,6 +5,10 @@
 // The sections of the tracking view options' graphs.
 inline constexpr const char* TIME_GRAPH_OPTS_SECTION = "TimeGraphOpts";
 inline constexpr const char* SMITH_CHART_OPTS_SECTION = "SmithChartOpts";
+inline constexpr const char* TD_MEAS_GRAPH_OPTS_SECTION = "TimeDomainMeasGraphOpts";
+inline constexpr const char* TD_TRIG_GRAPH_OPTS_SECTION = "TimeDomainTrigGraphOpts";
+
+struct StoredSection;
 
 // The view options of one graph: point counts, scrolling, the Smith chart's reference impedance, the y
 // ranges and the time scale. The owner names the section ("TimeGraphOpts", "SmithChartOpts",
@@ -19,6 +23,9 @@ public:
     // The range of "NumPts" that the owning page accepts: a load takes a stored count outside it as the nearest
     // bound (getOutOfRange tells which). Without one (the default) the count is read as stored. Not copied.
     void setPointRange(const ValueRange* p_range) { p_pointRange_ = p_range; }
+
+    // The eleven values of the section `name` with their ranges, the points in `points` (the owning page's).
+    static StoredSection storedValues(const char* name, const ValueRange& points);
 
     // The eleven values (not the section). Nothing for the record itself.
     void copy(const GraphOpts& other);

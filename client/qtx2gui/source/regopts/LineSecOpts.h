@@ -2,10 +2,15 @@
 
 #include "qtx2gui/source/regopts/Persistent.h"
 
+struct StoredSection;
+
 // A line section's characteristic impedance in ohms ("Z0", default 50.0) and relative phase velocity
 // ("PhaseVel", default 1.0), section "LineSec".
 class LineSecOpts : public Persistent {
 public:
+    // The values of the record's section, with the ranges they are taken in.
+    static StoredSection storedValues();
+
     // The defaults; the profile is not read.
     LineSecOpts();
     LineSecOpts(const LineSecOpts& other);

@@ -1,5 +1,7 @@
 #include "qtx2gui/source/regopts/RemoteDbgOpts.h"
 
+#include "qtx2gui/source/regopts/StoredValues.h"
+
 RemoteDbgOpts::RemoteDbgOpts() : Persistent("RemoteDbg") {}
 
 RemoteDbgOpts::RemoteDbgOpts(const RemoteDbgOpts& other)
@@ -24,4 +26,15 @@ bool RemoteDbgOpts::save()
     writeProfileInt("Level", Level_);
     writeProfileString("LogFilename", LogFilename_);
     return scope.commit();
+}
+
+StoredSection RemoteDbgOpts::storedValues()
+{
+    // The host's debug levels.
+    static const ValueRange LEVEL{"Debug Log", "debug level", 0, 9, betweenWarning};
+    return {"RemoteDbg",
+            true,
+            {flagValue("IsEnabled", "Debug Log", "enabled"), wholeValue("Level", LEVEL),
+             textValue("LogFilename")},
+            {}};
 }

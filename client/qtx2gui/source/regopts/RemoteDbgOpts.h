@@ -4,10 +4,15 @@
 
 #include "qtx2gui/source/regopts/Persistent.h"
 
+struct StoredSection;
+
 // The options of the host's debug log (section "RemoteDbg"): whether it runs ("IsEnabled", default 0),
 // the debug level asked of the host ("Level", default 2) and the local log file ("LogFilename").
 class RemoteDbgOpts : public Persistent {
 public:
+    // The values of the record's section, with the ranges they are taken in.
+    static StoredSection storedValues();
+
     RemoteDbgOpts();
     RemoteDbgOpts(const RemoteDbgOpts& other);
 

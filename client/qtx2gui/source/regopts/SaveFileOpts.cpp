@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include "common/io/PathComponent.h"
 #include "qtx/source/QTXProperties.h"
 #include "qtx2gui/platform/registry/RegFs.h"
+#include "qtx2gui/source/regopts/StoredValues.h"
 
 namespace {
 
@@ -236,4 +238,20 @@ std::string SaveFileOpts::makeDataFolder(const char* middle, const char* fallbac
         appendHostFolder(path, fallback);
     }
     return path;
+}
+
+StoredSection SaveFileOpts::storedValues()
+{
+    static const ValueRange FORMAT{"File Options", "file type", 0, 1, betweenWarning};
+    static const ValueRange RUN{"File Options", "run number", 0, INT32_MAX, betweenWarning};
+    return {"SaveFileOpts",
+            true,
+            {flagValue("IsAsEn", "File Options", "auto-save"), wholeValue("FileFmt", FORMAT),
+             flagValue("IsHeaderEn", "File Options", "file naming"),
+             flagValue("TriggersToSeparateFiles", "File Options", "triggers to separate files"),
+             wholeValue("Run", RUN), textValue("RootDir"), textValue("Tool"), textValue("Oper"),
+             textValue("Recipe"), textValue("Batch"),
+             flagValue("CustomTrackingOutput.IsEnabled", "Custom Output", "custom output"),
+             textValue("CustomTrackingOutput.Options")},
+            {}};
 }

@@ -6,6 +6,8 @@
 
 #include "qtx2gui/source/regopts/Persistent.h"
 
+struct StoredSection;
+
 // How captures are named and saved (section "SaveFileOpts"): file naming, auto-save and its root folder,
 // the file type, one file per trigger event, the folder names (tool, operator, recipe; the batch name is
 // part of file names only) with the run number, and the custom output columns of the tracking export.
@@ -20,6 +22,9 @@ public:
     static constexpr const char* ROOT_DIR_REFUSED = "Please select an auto save folder.";
 
     SaveFileOpts();
+
+    // The values of the record's section, with the ranges they are taken in.
+    static StoredSection storedValues();
 
     // Whether captures may go to this root folder: one with a "." or ".." level (typed, or stored by an older
     // profile or a recalled setup) could put them outside the folder the user sees chosen.

@@ -1,5 +1,7 @@
 #include "qtx2gui/source/regopts/ScanOpts.h"
 
+#include "qtx2gui/source/regopts/StoredValues.h"
+
 ScanOpts::ScanOpts(const char* name) : Persistent(name) {}
 
 void ScanOpts::load()
@@ -15,4 +17,10 @@ bool ScanOpts::save()
     writeProfileBool("IsContinuousScan", IsContinuousScan_);
     writeProfileBool("IsAutoResetTrigger", IsAutoResetTrigger_);
     return scope.commit();
+}
+
+void ScanOpts::addStoredValues(StoredSection& section, const char* page)
+{
+    section.values.push_back(flagValue("IsContinuousScan", page, "continuous"));
+    section.values.push_back(flagValue("IsAutoResetTrigger", page, "auto-reset"));
 }

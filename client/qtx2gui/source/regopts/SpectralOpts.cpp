@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "qtx2gui/source/regopts/GraphRules.h"
+#include "qtx2gui/source/regopts/StoredValues.h"
 
 SpectralOpts::SpectralOpts(const char* name) : Persistent(name) {}
 
@@ -34,7 +35,7 @@ void PeakLocatorOpts::load()
     ReadScope scope(*this);
     clearOutOfRange();
     NumPeaks_ = getProfileIntInRange("NumPeaks", 10, PEAK_COUNT);
-    PeakThreshold_ = getProfileDouble("PeakThreshold", 3.0);
+    PeakThreshold_ = holdInRange("PeakThreshold", getProfileDouble("PeakThreshold", 3.0), PEAK_THRESHOLD);
 }
 
 bool PeakLocatorOpts::save()
@@ -140,4 +141,29 @@ void SweepAvgOpts::copy(const SweepAvgOpts& other)
 void SweepAvgOpts::setWinSize(int sweeps)
 {
     WinSize_ = std::min(sweeps, MAX_WIN_SIZE);
+}
+
+StoredSection PeakLocatorOpts::storedValues()
+{
+    return {"PeakLocatorOpts",
+            true,
+            {wholeValue("NumPeaks", PEAK_COUNT), realValue("PeakThreshold", PEAK_THRESHOLD)},
+            {}};
+}
+
+StoredSection SmoothingOpts::storedValues()
+{
+    return {"SmoothingOpts",
+            true,
+            {flagValue("IsEnabled", "Smoothing", "smoothing"), wholeValue("WinSize", SMOOTHING_WINDOW),
+             wholeValue("NumPasses", SMOOTHING_PASSES)},
+            {}};
+}
+
+StoredSection SweepAvgOpts::storedValues()
+{
+    return {"SweepAvgOpts",
+            true,
+            {flagValue("IsEnabled", "Averaging", "averaging"), wholeValue("WinSize", SWEEPS_TO_AVERAGE)},
+            {}};
 }

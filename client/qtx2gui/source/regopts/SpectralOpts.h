@@ -2,6 +2,8 @@
 
 #include "qtx2gui/source/regopts/Persistent.h"
 
+struct StoredSection;
+
 // The common base of the spectral search (sweep) and time-domain option records: each has a fixed section
 // named after its class, and set-defaults, load, save and copy operations. A new record holds its defaults
 // and has not read the profile.
@@ -21,6 +23,8 @@ public:
 // peak that closes it.
 class PeakLocatorOpts : public SpectralOpts {
 public:
+    // The values of the record's section, with the ranges they are taken in.
+    static StoredSection storedValues();
     PeakLocatorOpts();
     PeakLocatorOpts(const PeakLocatorOpts& other);
 
@@ -43,6 +47,8 @@ private:
 // and passes ("NumPasses", default 1).
 class SmoothingOpts : public SpectralOpts {
 public:
+    // The values of the record's section, with the ranges they are taken in.
+    static StoredSection storedValues();
     SmoothingOpts();
     SmoothingOpts(const SmoothingOpts& other);
 
@@ -70,6 +76,8 @@ class SweepAvgOpts : public SpectralOpts {
 public:
     static constexpr int MAX_WIN_SIZE = 100;
 
+    // The values of the record's section, with the ranges they are taken in.
+    static StoredSection storedValues();
     SweepAvgOpts();
     SweepAvgOpts(const SweepAvgOpts& other);
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/util/Properties.h"
+#include "qtx2gui/source/regopts/StoredValues.h"
 
 namespace {
 const char* const SWEEP_CFG_SECTION = "SweepCfgOpts";
@@ -87,6 +88,7 @@ void SweepCfgOpts::setDefaults()
 void SweepCfgOpts::load()
 {
     ReadScope scope(*this);
+    clearOutOfRange();
     loadRefusal_.clear();
     const bool fixed = getProfileBool("IsNumPtsFixed", true);
     loadProperties(SWEEP_CFG_SECTION);
@@ -106,6 +108,9 @@ void SweepCfgOpts::load()
         units_[static_cast<std::size_t>(i)] = getProfileInt(unitsKey(i).c_str(), 0);
     }
     sweepCfg_.fromProps(p_props);
+    // The receiver would run a filter the page's list does not offer.
+    sweepCfg_.setDetFilter(
+        static_cast<uint8_t>(holdInRange("Sweep.detFilter", sweepCfg_.getDetFilter(), SWEEP_DET_FILTER)));
 }
 
 bool SweepCfgOpts::save()
@@ -142,4 +147,28 @@ void SweepCfgOpts::setUnits(int index, int choice)
     if (index >= 0 && index < NUM_UNITS && choice >= 0 && choice <= MAX_UNIT_CHOICE) {
         units_[static_cast<std::size_t>(index)] = choice;
     }
+}
+
+const ValueRange SWEEP_DET_FILTER{"Sweep", "detection filter", 0, 3, betweenWarning};
+
+StoredSection SweepCfgOpts::storedValues()
+{
+    // What the configuration and the receiver take: frequencies and the step within the sweep's range (the
+    // Sweep page's rules check the sweep as a whole), three data formats of a byte each, a step mode 0
+    // (linear) or 1 (logarithmic), a point count of 16 bits (the page's rules check it against the sweep).
+    static const ValueRange FREQ{"Sweep", "frequency in Hz", 0, SWEEP_MAX_FREQ, betweenWarning};
+    static const ValueRange STEP{"Sweep", "frequency step in Hz", 0, SWEEP_MAX_FREQ, betweenWarning};
+    static const ValueRange FORMAT{"Sweep", "data format", 0, 255, betweenWarning};
+    static const ValueRange STEP_MODE{"Sweep", "step mode", 0, 1, betweenWarning};
+    static const ValueRange POINTS{"Sweep", "number of points", 0, 65535, betweenWarning};
+    static const ValueRange UNIT{"Sweep", "frequency unit", 0, MAX_UNIT_CHOICE, betweenWarning};
+    return {SWEEP_CFG_SECTION,
+            true,
+            {flagValue("IsNumPtsFixed", "Sweep", "fixed number of points"),
+             flagValue("IsResEqualToStep", "Sweep", "resolution equal to step"), wholeValue("Units#", UNIT)},
+            {wholeValue("Sweep.Freq.Start", FREQ), wholeValue("Sweep.Freq.Stop", FREQ),
+             wholeValue("Sweep.Freq.Step", STEP), wholeValue("Sweep.Resolution", FREQ),
+             wholeValue("Sweep.Fmt#", FORMAT), flagValue("Sweep.IsCont", "Sweep", "continuous sweep"),
+             wholeValue("Sweep.StepMode", STEP_MODE), wholeValue("Sweep.NumPts", POINTS),
+             wholeValue("Sweep.detFilter", SWEEP_DET_FILTER)}};
 }

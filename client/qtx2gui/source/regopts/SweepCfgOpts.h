@@ -8,6 +8,11 @@
 #include "qtx2gui/source/regopts/SpectralOpts.h"
 #include "qtx2gui/source/regopts/SweepRules.h"
 
+struct StoredSection;
+
+// The Sweep page's "Detection Filter" list ("Sweep.detFilter" of the sweep configuration): codes 0 to 3.
+extern const ValueRange SWEEP_DET_FILTER;
+
 // The sweep configuration with the sweep page's display choices (section "SweepCfgOpts"): "IsNumPtsFixed"
 // and "IsResEqualToStep" (default 1 each), the unit choices 0 to 2 of the page's five frequency fields
 // ("Units1" to "Units5", default 0) and the SweepCfgObj as a property bag.
@@ -31,6 +36,9 @@ public:
     static constexpr int DEFAULT_NUM_PTS = 2100;
 
     SweepCfgOpts();
+
+    // The values of the record's section and of its sweep configuration's bag, with their ranges.
+    static StoredSection storedValues();
 
     void setDefaults() override;
     // A stored sweep that sweepPointsRefusal refuses is not taken: the record keeps what it held, and

@@ -1,5 +1,8 @@
 #include "qtx2gui/source/regopts/SweepGraphOpts.h"
 
+#include "qtx2gui/source/regopts/GraphRules.h"
+#include "qtx2gui/source/regopts/StoredValues.h"
+
 SweepGraphOpts::SweepGraphOpts() : SpectralOpts("SweepGraphOpts")
 {
     SweepGraphOpts::setDefaults();
@@ -37,4 +40,14 @@ void SweepGraphOpts::copy(const SweepGraphOpts& other)
         IsAnnotatePeaksEn_ = other.IsAnnotatePeaksEn_;
         IsAnnotateStdCfgEn_ = other.IsAnnotateStdCfgEn_;
     }
+}
+
+StoredSection SweepGraphOpts::storedValues()
+{
+    return {"SweepGraphOpts",
+            true,
+            {wholeValue("DispUnits", SWEEP_DISP_UNITS),
+             flagValue("IsAnnotatePeaksEn", "Sweep Graph", "annotate peaks"),
+             flagValue("IsAnnotateStdCfgEn", "Sweep Graph", "annotate tracking configuration")},
+            {}};
 }

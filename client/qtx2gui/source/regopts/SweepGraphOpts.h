@@ -2,13 +2,19 @@
 
 #include "qtx2gui/source/regopts/SpectralOpts.h"
 
+struct StoredSection;
+
 // The sweep graph's display units and annotations (section "SweepGraphOpts"). The display units (an index
 // of the unit-name table: 4 volts to 9 dBm) are always 4 in the profile: load and save both return the
-// record to 4, so a choice made with setDispUnits lasts until the next load or save. "IsAnnotatePeaksEn"
+// record to 4, so a choice made with setDispUnits lasts until the next load or save; a recalled setup that
+// stores another number outside 4 to 9 is refused. "IsAnnotatePeaksEn"
 // and "IsAnnotateStdCfgEn" default to 0.
 class SweepGraphOpts : public SpectralOpts {
 public:
     static constexpr int DEFAULT_DISP_UNITS = 4;
+
+    // The values of the record's section, with the ranges they are taken in.
+    static StoredSection storedValues();
 
     SweepGraphOpts();
 

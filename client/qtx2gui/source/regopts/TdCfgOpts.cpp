@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/util/Properties.h"
+#include "qtx2gui/source/regopts/StoredValues.h"
 #include "qtx2gui/source/regopts/TdRules.h"
 
 namespace {
@@ -69,4 +70,37 @@ void TdCfgOpts::copy(const TdCfgOpts& other)
     if (&other != this) {
         tdCfg_ = other.tdCfg_;
     }
+}
+
+StoredSection TdCfgOpts::storedValues()
+{
+    // What the configuration and the receiver take where no page edits the value: bytes for the formats, the
+    // trigger type and the polarity; a point count within the plot's; at most TD_MAX_FUNDAMENTALS fundamentals,
+    // each a frequency (0 none) and two thresholds; an averaging factor not below 0.
+    static const ValueRange BYTE{"Time Domain Measurement", "format code", 0, 255, betweenWarning};
+    static const ValueRange TYPE{"Time Domain Trigger", "trigger type", 0, 255, betweenWarning};
+    static const ValueRange POLARITY{"Time Domain Trigger", "trigger polarity", 0, 255, betweenWarning};
+    static const ValueRange POINTS{"Time Domain Measurement", "number of points", TD_MIN_POINTS,
+                                   TD_MAX_POINTS, betweenWarning};
+    static const ValueRange FUNDS{"Time Domain Measurement", "number of fundamentals", 0, TD_MAX_FUNDAMENTALS,
+                                  betweenWarning};
+    static const ValueRange FREQ{"Time Domain Measurement", "fundamental frequency in Hz", 0, TD_MAX_FUND_HZ,
+                                 betweenWarning};
+    static const RealRange THRESHOLD{"Time Domain Trigger", "trigger threshold", -REAL_NO_MAX, REAL_NO_MAX,
+                                     betweenWarning};
+    static const RealRange FACTOR{"Time Domain Measurement", "averaging factor", 0, REAL_NO_MAX,
+                                  betweenWarning};
+    return {TD_CFG_SECTION,
+            true,
+            {},
+            {wholeValue("Td.TimeScale", TD_TIME_SCALE), realValue("Td.TriggerDelay", TD_TRIGGER_DELAY),
+             wholeValue("Td.Fmt#", BYTE), wholeValue("Td.TriggerType", TYPE),
+             flagValue("Td.IsCont", "Time Domain Measurement", "continuous capture"),
+             flagValue("Td.IsAvg", "Time Domain Measurement", "averaging"), realValue("Td.AvgFactor", FACTOR),
+             wholeValue("Td.NumPts", POINTS), wholeValue("Td.Fund.NumberOf", FUNDS),
+             wholeValue("Td.Fund#.Freq", FREQ), wholeValue("Td.Fund#.Polarity", POLARITY),
+             realValue("Td.Fund#.UpperThreshold", THRESHOLD), realValue("Td.Fund#.LowerThreshold", THRESHOLD),
+             wholeValue("Td.Fund#.SettlingTime", TD_TRIGGER_TIMES[e_tdSettlingTime]),
+             wholeValue("Td.Fund#.ExpireTime", TD_TRIGGER_TIMES[e_tdExpireTime]),
+             wholeValue("Td.Fund#.HoldoffTime", TD_TRIGGER_TIMES[e_tdHoldoffTime])}};
 }

@@ -3,6 +3,8 @@
 #include "qtx/source/TdCfgObj.h"
 #include "qtx2gui/source/regopts/SpectralOpts.h"
 
+struct StoredSection;
+
 // The time-domain configuration as a property bag (section "TdCfgOpts"). Defaults: the TdCfgObj's own,
 // then continuous capture, time scale 10000 us and trigger delay 50.0.
 class TdCfgOpts : public SpectralOpts {
@@ -11,6 +13,9 @@ public:
     static constexpr float DEFAULT_TRIGGER_DELAY = 50.0f;
 
     TdCfgOpts();
+
+    // The values of the time-domain configuration's bag, with their ranges.
+    static StoredSection storedValues();
 
     void setDefaults() override;
     void load() override;

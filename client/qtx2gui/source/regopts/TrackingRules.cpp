@@ -22,8 +22,17 @@ std::string fixedWindowWarning(const ValueRange& range, int64_t)
     return namingMax("The maximum window size is limited to %d.", range);
 }
 
-std::string autoResetWarning(const RealRange&, double)
+// A time past what the receiver's field holds.
+std::string triggerTimeWarning(const RealRange& range, double)
 {
+    return "The " + std::string(range.what) + " must be at most " + std::to_string(TRIGGER_MAX_TIME_SEC) +
+           " (" + std::to_string(TRIGGER_MAX_TIME_SEC / 86400) + " days).";
+}
+
+std::string autoResetWarning(const RealRange& range, double value)
+{
+    if (value > range.max)
+        return triggerTimeWarning(range, value);
     return "Require minimum 2 sec under reset continuous trigger time!";
 }
 
@@ -63,7 +72,20 @@ const ValueRange AVG_MOVING_WINDOW{"Averaging", "moving window code", 0, StdCfgO
                                    betweenWarning};
 
 const RealRange AUTO_RESET_TIME{"Trigger", "maximum time to collect in seconds", TRIGGER_MIN_AUTO_RESET_SEC,
-                                REAL_NO_MAX, autoResetWarning};
+                                TRIGGER_MAX_TIME_SEC, autoResetWarning};
+const RealRange TRIGGER_COLLECT_TIME{"Trigger", "maximum time to collect in seconds", 0, TRIGGER_MAX_TIME_SEC,
+                                     triggerTimeWarning};
+const RealRange TRIGGER_STOP_TIME{"Trigger", "time to stop collecting below threshold after in seconds", 0,
+                                  TRIGGER_MAX_TIME_SEC, triggerTimeWarning};
+
+std::string triggerTimesRefusal(bool autoReset, double aboveThreshSec, double belowThreshSec)
+{
+    if (std::string text = autoResetRefusal(autoReset, aboveThreshSec); !text.empty())
+        return text;
+    if (std::string text = TRIGGER_COLLECT_TIME.refusal(aboveThreshSec); !text.empty())
+        return text;
+    return TRIGGER_STOP_TIME.refusal(belowThreshSec);
+}
 
 std::string autoResetRefusal(bool autoReset, double aboveThreshSec)
 {

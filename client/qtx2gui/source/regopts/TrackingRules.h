@@ -19,12 +19,20 @@ extern const ValueRange AVG_FIXED_WINDOW;
 std::string avgWindowRefusal(int mode, int64_t winSize);
 
 // The trigger page: with the auto-reset of a continuous trigger, a maximum time to collect ("AboveThreshSec",
-// seconds) of at least 2 (the page bounds it from below only); at most 500 datasets kept from before the
-// event.
+// seconds) of at least 2; at most 500 datasets kept from before the event.
 constexpr int TRIGGER_MIN_AUTO_RESET_SEC = 2;
 constexpr int TRIGGER_MAX_PRE_TRIGGER = 500;
+// Both times of the trigger page at most TRIGGER_MAX_TIME_SEC: the post-trigger time ("BelowThreshSec",
+// "Stop collecting below threshold after") goes to the receiver in milliseconds in a signed 32-bit field, and
+// the scanner counts the maximum time to collect ("AboveThreshSec") in milliseconds too.
+constexpr int TRIGGER_MAX_TIME_SEC = 2147483;
 extern const RealRange AUTO_RESET_TIME;
 std::string autoResetRefusal(bool autoReset, double aboveThreshSec);
+// The maximum time to collect without the auto-reset, and the time to stop collecting below threshold.
+extern const RealRange TRIGGER_COLLECT_TIME;
+extern const RealRange TRIGGER_STOP_TIME;
+// The page's warning for the first of the two times it refuses; empty when both are taken.
+std::string triggerTimesRefusal(bool autoReset, double aboveThreshSec, double belowThreshSec);
 // The level of each threshold condition ("Thresh1.Level" to "Thresh3.Level": voltage, current, delivered
 // power) as the page's edits take it: no sign, 5 whole digits (6 for the power) and 3 decimals, kept as a
 // float, so 0 to 100000 (1000000 for the power). The edits take no other, so the page warns of none.

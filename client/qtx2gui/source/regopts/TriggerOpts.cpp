@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "qtx/source/QTXProperties.h"
+#include "qtx2gui/source/regopts/StoredValues.h"
 #include "qtx2gui/source/regopts/TrackingRules.h"
 
 namespace {
@@ -171,10 +172,11 @@ void TriggerOpts::load()
     if (!(BelowThreshSec_ >= 0.0)) {
         BelowThreshSec_ = DEFAULT_BELOW_THRESH_SEC;
     }
+    // Past what the receiver's fields hold, the capture could not start.
+    BelowThreshSec_ = holdInRange("BelowThreshSec", BelowThreshSec_, TRIGGER_STOP_TIME);
     ScanOpts::load();
-    if (isAutoResetTrigger()) {
-        AboveThreshSec_ = holdInRange("AboveThreshSec", AboveThreshSec_, AUTO_RESET_TIME);
-    }
+    AboveThreshSec_ = holdInRange("AboveThreshSec", AboveThreshSec_,
+                                  isAutoResetTrigger() ? AUTO_RESET_TIME : TRIGGER_COLLECT_TIME);
 }
 
 bool TriggerOpts::save()
@@ -276,4 +278,30 @@ bool isValidStepList(const char* text)
     }
     std::vector<int32_t> values;
     return expandStepList(text, values);
+}
+
+StoredSection TriggerOpts::storedValues()
+{
+    // The units code of each condition (an index of the unit-name table), its comparison (0 above, 1 below, 2
+    // equal) and its frequency (0 any, else a fundamental's).
+    static const ValueRange UNITS{"Trigger", "units code of a threshold condition", 0, 14, betweenWarning};
+    static const ValueRange COMP{"Trigger", "comparison of a threshold condition", e_qtxCompAbove,
+                                 e_qtxCompEqual, betweenWarning};
+    static const ValueRange FREQ{"Trigger", "frequency of a threshold condition in Hz", 0, 253000000,
+                                 betweenWarning};
+    StoredSection section{TRIGGER_SECTION, true, {}, {}};
+    for (int cond = 0; cond < MAX_THRESHOLD_CONDS; ++cond)
+        section.values.push_back(realValue(condKey(cond, "Level"), TRIGGER_LEVELS[cond]));
+    section.values.insert(
+        section.values.end(),
+        {wholeValue("Thresh#.Units", UNITS), wholeValue("Thresh#.Comp", COMP),
+         flagValue("Thresh#.IsEnabled", "Trigger", "threshold condition enabled"),
+         wholeValue("Thresh#.freq", FREQ), flagValue("IsToolEnabled", "Trigger Tool", "tool trigger"),
+         flagValue("WC.IsEnabled", "Trigger Tool", "wafer trigger"),
+         flagValue("WC.IsWAC", "Trigger Tool", "WAC"),
+         flagValue("SC.IsEnabled", "Trigger Tool", "step trigger"), textValue("SC.Steps"),
+         wholeValue("PreTrigWin", PRE_TRIGGER_DATASETS), realValue("AboveThreshSec", TRIGGER_COLLECT_TIME),
+         realValue("BelowThreshSec", TRIGGER_STOP_TIME)});
+    ScanOpts::addStoredValues(section, "Trigger");
+    return section;
 }

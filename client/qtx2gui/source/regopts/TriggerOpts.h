@@ -7,6 +7,8 @@
 #include "qtx/source/TriggerObj.h"
 #include "qtx2gui/source/regopts/ScanOpts.h"
 
+struct StoredSection;
+
 // The triggered acquisition (section "TriggerOpts"): three threshold conditions ("Thresh1." to "Thresh3."
 // keys), the wafer (tool) trigger ("WC."), the step trigger ("SC.", its list as step-list text), the tool
 // flag, the pre-trigger window and the above- and below-threshold times in seconds.
@@ -23,9 +25,12 @@ public:
     TriggerOpts();
     TriggerOpts(const TriggerOpts& other);
 
+    // The values of the record's section, with the ranges they are taken in.
+    static StoredSection storedValues();
+
     // The conditions, "IsToolEnabled", the wafer trigger (its WAC flag also becomes the step trigger's),
-    // the step trigger, the pre-trigger window and the two times, then the scan flags. A negative
-    // pre-trigger window or time loads as its default.
+    // the step trigger, the pre-trigger window and the two times, then the scan flags. A negative time loads
+    // as its default; a pre-trigger window or a time outside the page's range as the nearest bound.
     void load() override;
     // The same keys; the step trigger's own WAC flag has no key. False when the store refused.
     bool save() override;

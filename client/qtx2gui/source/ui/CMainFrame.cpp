@@ -18,6 +18,7 @@
 #include "qtx2gui/qtxcomm/Scanner.h"
 #include "qtx2gui/qtxcomm/StringUtil.h"
 #include "qtx2gui/source/regopts/ConnectionOpts.h"
+#include "qtx2gui/source/ui/pagesdialogs/PageMessages.h"
 #include "qtx2gui/source/regopts/Persistent.h"
 #include "qtx2gui/source/regopts/RemoteDbgOpts.h"
 #include "qtx2gui/source/regopts/SaveFileOpts.h"
@@ -224,6 +225,8 @@ void CMainFrame::reloadConnectionOptions()
 {
     ConnectionOpts* p_opts = p_connDlg_->getOpts();
     p_opts->load();
+    // A reconnect interval outside the dialog's range is taken as its nearest bound, and told once.
+    tellOutOfRange(*p_opts);
     reconnect_ = p_opts->getReconnect() != 0;
     interval_ = p_opts->getTimeInterval();
 }

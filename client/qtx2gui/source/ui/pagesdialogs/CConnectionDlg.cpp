@@ -48,7 +48,8 @@ void CConnectionDlg::DoDataExchange(CDataExchange* dx)
 {
     DDX_Check(dx, IDC_RECONNECT, reconnect_);
     DDX_Text(dx, IDC_INTERVAL, interval_);
-    DDV_MinMaxUInt(dx, interval_, MIN_INTERVAL, MAX_INTERVAL);
+    DDV_MinMaxUInt(dx, interval_, static_cast<UINT>(CONNECTION_INTERVAL.min),
+                   static_cast<UINT>(CONNECTION_INTERVAL.max));
 }
 
 void CConnectionDlg::onReconnectClicked()

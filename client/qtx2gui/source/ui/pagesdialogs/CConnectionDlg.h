@@ -16,8 +16,6 @@ public:
     static constexpr int IDC_PORT = 1002;
     static constexpr int IDC_RECONNECT = 1249;
     static constexpr int IDC_INTERVAL = 1251;
-    static constexpr UINT MIN_INTERVAL = 1;
-    static constexpr UINT MAX_INTERVAL = 3600;
 
     explicit CConnectionDlg(CWnd* parent = nullptr);
     ~CConnectionDlg() override;

@@ -1,8 +1,12 @@
 #include "qtx2gui/source/ui/pagesdialogs/CTriggerPage.h"
 
+#include <string>
+#include <utility>
+
 #include "qtx2gui/platform/window/DataExchange.h"
 #include "qtx2gui/platform/window/DialogTemplate.h"
 #include "qtx2gui/qtxcomm/StringUtil.h"
+#include "qtx2gui/source/regopts/TrackingRules.h"
 #include "qtx2gui/source/ui/pagesdialogs/CStdCfgPage.h"
 #include "qtx2gui/source/ui/pagesdialogs/CStdFreqPage.h"
 #include "qtx2gui/source/ui/pagesdialogs/DialogSupport.h"
@@ -184,11 +188,15 @@ BOOL CTriggerPage::storeControls()
     opts_.setAutoResetTrigger(IsDlgButtonChecked(IDC_AUTO_RESET) == BST_CHECKED);
 
     int above = 0;
-    const BOOL aboveTaken = checkAboveSec(above);
-    opts_.setAboveThreshSec(above);
-    if (!aboveTaken)
+    if (!checkAboveSec(above)) {
+        opts_.setAboveThreshSec(above);
         return FALSE;
-    opts_.setBelowThreshSec(scanIntSaturated(GetDlgItemText(IDC_BELOW_SEC)));
+    }
+    int below = 0;
+    if (!checkReceiverTimes(above, below))
+        return FALSE;
+    opts_.setAboveThreshSec(above);
+    opts_.setBelowThreshSec(below);
     const int preTrigger = scanIntSaturated(GetDlgItemText(IDC_PRE_TRIGGER));
     if (const std::string refusal = preTriggerRefusal(preTrigger); !refusal.empty()) {
         showPageWarning(this, refusal);
@@ -214,10 +222,27 @@ BOOL CTriggerPage::checkAboveSec(int& above)
     return FALSE;
 }
 
+BOOL CTriggerPage::checkReceiverTimes(int above, int& below)
+{
+    // Past what the receiver's fields hold, the capture could not start: refused as typed, nothing stored.
+    below = scanIntSaturated(GetDlgItemText(IDC_BELOW_SEC));
+    const std::pair<int, std::string> times[] = {{IDC_ABOVE_SEC, TRIGGER_COLLECT_TIME.refusal(above)},
+                                                 {IDC_BELOW_SEC, TRIGGER_STOP_TIME.refusal(below)}};
+    for (const auto& [id, refusal] : times) {
+        if (!refusal.empty()) {
+            showPageWarning(this, refusal);
+            GotoDlgCtrl(GetDlgItem(id));
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
 BOOL CTriggerPage::checkApply()
 {
     int above = 0;
-    return checkAboveSec(above);
+    int below = 0;
+    return checkAboveSec(above) && checkReceiverTimes(above, below);
 }
 
 BOOL CTriggerPage::apply()

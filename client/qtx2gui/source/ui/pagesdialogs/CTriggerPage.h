@@ -100,6 +100,8 @@ private:
     // The maximum time to collect as typed; with auto-reset on and below 2 s: the warning, the edit showing the
     // time in effect (the record's, at least 2) and focused, and FALSE. `above`: the time the edit shows.
     BOOL checkAboveSec(int& above);
+    // The two times within what the receiver's fields hold (`below` read here); the page's warning when not.
+    BOOL checkReceiverTimes(int above, int& below);
 
     std::array<ThreshCondCtrls, TriggerOpts::MAX_THRESHOLD_CONDS> rows_;
     std::array<CButton, 3> enables_;

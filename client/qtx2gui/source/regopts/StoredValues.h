@@ -1,0 +1,64 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "qtx2gui/source/regopts/ValueRange.h"
+
+class RegKey;
+
+// Every value the program keeps in its profile, with the range it is taken in. Each record declares the
+// values of its section beside its load and save (its `storedValues`), with the ranges its page checks what
+// the user types with, or, for a value no page edits, the range of what reads it (an index into a list, a
+// count that sizes memory, a time that goes into a field of the receiver's). The catalogue gathers those
+// declarations; a recalled setup is checked value by value against it, so that a value the program does
+// not know, a word where a number is kept, or a number outside its range refuses the setup whole.
+
+enum StoredKind {
+    e_storedWhole,  // a whole number: a profile integer, or a whole number's text in a property bag
+    e_storedReal,  // a number with decimals, kept as text
+    e_storedFlag,  // a profile integer 0 or 1; in a property bag the text "true" or "false"
+    e_storedText,  // any text: a name, a folder, a list that its record reads and checks itself
+    e_storedBinary  // bytes the window layer keeps (a bar layout)
+};
+
+struct StoredValue {
+    std::string key;  // as stored; "#" stands for a decimal number (a condition, a segment, a line)
+    StoredKind kind = e_storedText;
+    ValueRange whole{};  // e_storedWhole
+    RealRange real{};  // e_storedReal
+    const char* page = "";  // e_storedFlag: the page and the value's name, for the refusal
+    const char* what = "";
+};
+
+StoredValue wholeValue(std::string key, const ValueRange& range);
+StoredValue realValue(std::string key, const RealRange& range);
+StoredValue flagValue(std::string key, const char* page, const char* what);
+StoredValue textValue(std::string key);
+StoredValue binaryValue(std::string key);
+
+// The values of one section: its own and, for a record kept as a property bag, the names of the bag's lines
+// ("NumProps" and "P1" to "Pn" hold them).
+struct StoredSection {
+    std::string name;  // the record's section name; "#" stands for a decimal number
+    bool perInstance = true;  // below the instance number's key ("0\ConnOpts"); else below the program's key
+    std::vector<StoredValue> values;
+    std::vector<StoredValue> bag;
+};
+
+// Every section the program stores, from the records' own declarations.
+const std::vector<StoredSection>& storedCatalogue();
+
+// The catalogue's declaration of a value of a section (the section as stored below the instance key, or an
+// unprefixed one); null when the program stores no such value. `inBag` looks among a bag's names.
+const StoredValue* findStoredValue(const std::string& section, bool perInstance, const std::string& key,
+                                   bool inBag);
+
+// Why a setup holding the program's key `app` (the key "Software\Marn\QTX2_GUI" as the setup file has it) is
+// refused: its first value that the catalogue does not know or that is kept as another kind (a word where a
+// number is kept), named with its page and what is stored (e_checkKinds); with e_checkRanges also its first
+// number outside its range, named with its page, the number and the range. Empty when every value is taken.
+// A recall checks the kinds first, then the rules of the pages (which name a value in the page's own words
+// and check values that depend on one another), then every range.
+enum StoredCheck { e_checkKinds, e_checkRanges };
+std::string storedValuesRefusal(const RegKey& app, StoredCheck check);

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "qtx2gui/platform/window/StringTable.h"
-
 #include "qtx2gui/source/ui/ShellIds.h"
 #include "qtx2gui/source/ui/UserMessages.h"
 

@@ -42,11 +42,11 @@
 #include "qtx2gui/source/ui/pagesdialogs/CPeakLocatorPage.h"
 #include "qtx2gui/source/ui/pagesdialogs/CSmoothingPage.h"
 #include "qtx2gui/source/ui/pagesdialogs/CStdGraphPropertySheet.h"
-#include "qtx2gui/source/ui/qtxview/CChildFrame.h"
 #include "qtx2gui/source/ui/pagesdialogs/CSweepGraphPage.h"
 #include "qtx2gui/source/ui/pagesdialogs/CSweepPropertySheet.h"
 #include "qtx2gui/source/ui/pagesdialogs/CTdGraphPropertySheet.h"
 #include "qtx2gui/source/ui/pagesdialogs/CViewOptsPropPage.h"
+#include "qtx2gui/source/ui/qtxview/CChildFrame.h"
 #include "qtx2gui/source/ui/qtxview/StdTableView.h"
 #include "qtx2gui/source/ui/qtxview/SweepPeakTableView.h"
 

@@ -134,7 +134,8 @@ public:
     HostClassRegistry classes_;
     HostDispatcher dispatcher_{classes_, state_};
     HostCueQueue cues_;
-    // Held replies: a release lets every reply held before it go.
+    // Held replies: a release lets every reply held before it go. A held reply looks for its release this often.
+    static constexpr int HELD_POLL_MS = 5;
     std::atomic<uint64_t> releases_{0};
     std::atomic<int> held_{0};
 
@@ -609,8 +610,9 @@ bool StandInHost::Impl::process(HostLink& link, HostLinkIo& io, HostReply& reply
         const uint64_t before = releases_.load();
         ++held_;
         int waited = 1;
+        // Each pause polls the host's stop and the link's drop at least once.
         while (waited == 1 && releases_.load() == before) {
-            waited = io.pause(1);
+            waited = io.pause(HELD_POLL_MS);
         }
         --held_;
         if (waited != 1) {

@@ -3,7 +3,10 @@
 
 #include "acq/AcqFixture.h"
 
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "qtx/client/QTXCTypes.h"
 #include "qtx/source/DateTimeUtil.h"
@@ -244,6 +247,78 @@ TEST_F(AcqTest, FreeRunOfOneFundamentalHandsOverEveryDatasetInOrderThenStops)
     EXPECT_EQ((std::vector<std::string>{"event 152", "event 122", "event 152"}), tail);
     EXPECT_EQ(1, doc_.countLine("event 122"));
     EXPECT_FALSE(scanner()->isScanning());
+}
+
+// The receiver holds its answer to the scan's last request, so that the stop's wait runs out: the scan is still
+// ending (its run is the stopping one) and nothing says it ended; once the answer comes and the scan has ended, its
+// end is posted once, naming its run. A stop whose wait sees the end posts nothing. While the program closes, the
+// manager's stop asks the scan to end without a wait, and a wait that runs out says that the program closes
+// without the answer (each wait told through the manager's wait sink).
+TEST_F(AcqTest, AStopWhoseWaitRanOutIsToldOnceTheScanHasEnded)
+{
+    connect();
+    const StdCfgObj cfg = freeRunConfig(10);
+    const FreeRunOpts opts = saveFreeRun(20, 1000, true);
+    std::vector<std::pair<std::string, bool>> told;
+    mngr()->setWaitSink([&told](const std::string& text, bool waiting) { told.emplace_back(text, waiting); });
+    struct Case {
+        const char* name;
+        bool closing;
+        unsigned run;
+        std::vector<std::pair<std::string, bool>> told;
+    };
+    const Case cases[] = {
+        {"a stop", false, 7, {{PollScanner::WAITING_TEXT, true}, {PollScanner::NOT_ANSWERED_TEXT, false}}},
+        {"the program's close",
+         true,
+         8,
+         {{PollScanner::WAITING_TEXT, true}, {PollScanner::CLOSING_TEXT, false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame_.clear();
+        told.clear();
+        doc_.startTracking(cfg, true, 0);
+        scanner()->configStdTracking(opts, cfg, &doc_);
+        const size_t rows = doc_.rowCount();
+        ASSERT_TRUE(scanner()->startRun(e_smodeFree, c.run));
+        ASSERT_TRUE(runUntil([&] { return doc_.rowCount() > rows; }));
+        host_->holdNext();
+        ASSERT_TRUE(runUntil([&] { return host_->heldReplies() == 1; }));
+        mngr()->setClosing(c.closing);
+        mngr()->stopScan();
+        if (c.closing) {
+            EXPECT_TRUE(told.empty()) << "the close's stop waited";
+        }
+        // Longer than a wait that goes untold.
+        EXPECT_FALSE(scanner()->stopScan(PollScanner::WAIT_TOLD_AFTER_MS + 100));
+        mngr()->setClosing(false);
+        EXPECT_EQ(c.run, scanner()->stoppingRun());
+        EXPECT_EQ(0, frame_.count(UWM_SCAN_LEFT)) << "told before the scan ended";
+        host_->releaseHeld();
+        ASSERT_TRUE(waitFor([&] { return !scanner()->isScanning(); }));
+        EXPECT_EQ(0u, scanner()->stoppingRun());
+        EXPECT_EQ(1, frame_.count(UWM_SCAN_LEFT));
+        for (const Posted& p : frame_.posts()) {
+            if (p.message == UWM_SCAN_LEFT) {
+                EXPECT_EQ(static_cast<WPARAM>(c.run), p.wParam);
+            }
+        }
+        // The stop's own wait (none while closing), then the one above.
+        ASSERT_EQ(c.closing ? 2u : 4u, told.size());
+        const std::vector<std::pair<std::string, bool>> last(told.end() - 2, told.end());
+        EXPECT_EQ(c.told, last);
+    }
+
+    // A stop that sees the end.
+    frame_.clear();
+    scanner()->configStdTracking(opts, cfg, &doc_);
+    const size_t rows = doc_.rowCount();
+    ASSERT_TRUE(scanner()->startRun(e_smodeFree, 9));
+    ASSERT_TRUE(runUntil([&] { return doc_.rowCount() > rows; }));
+    EXPECT_TRUE(scanner()->stopScan(20000));
+    EXPECT_EQ(0, frame_.count(UWM_SCAN_LEFT));
+    mngr()->setWaitSink(nullptr);
 }
 
 // The client falls behind the receiver by more than its queue holds: the receiver drops the oldest datasets.

@@ -155,15 +155,27 @@ bool PollScanner::waitForScanEnd(int timeoutMs)
         return true;
     }
     if (timeoutMs >= 0 && timeoutMs <= first) {
-        return false;
+        return !noteWaitRanOut();
     }
     // The receiver has not answered the scan's last request yet: the window waits, and says why.
     QTXMngr* p_mngr = QTXMngr::getInstance();
     p_mngr->tellWait(WAITING_TEXT, true);
     const bool ended =
-        idleEvent_.wait(timeoutMs < 0 ? timeoutMs : timeoutMs - first) == Waitable::WAIT_SIGNALLED;
-    p_mngr->tellWait(ended ? std::string() : std::string(NOT_ANSWERED_TEXT), false);
+        idleEvent_.wait(timeoutMs < 0 ? timeoutMs : timeoutMs - first) == Waitable::WAIT_SIGNALLED ||
+        !noteWaitRanOut();
+    const char* ranOut = p_mngr->isClosing() ? CLOSING_TEXT : NOT_ANSWERED_TEXT;
+    p_mngr->tellWait(ended ? std::string() : std::string(ranOut), false);
     return ended;
+}
+
+bool PollScanner::noteWaitRanOut()
+{
+    std::lock_guard<ScanLock> guard(startLock_);
+    if (busy_.load() == 0) {
+        return false;
+    }
+    leaveOwed_ = true;
+    return true;
 }
 
 void PollScanner::run()
@@ -281,6 +293,12 @@ void PollScanner::scanComplete()
     {
         std::lock_guard<ScanLock> guard(startLock_);
         busy_.exchange(0);
+        // A stop whose wait ran out (the window went on saying what it waits for) learns that the scan has
+        // ended, before a start that follows it can say anything.
+        if (leaveOwed_) {
+            leaveOwed_ = false;
+            getNotifier().postMessage(UWM_SCAN_LEFT, static_cast<WPARAM>(run_), 0);
+        }
         idleEvent_.set();
     }
     Thread::yield();

@@ -68,6 +68,10 @@ public:
     static constexpr const char* NOT_ANSWERED_TEXT =
         "The QTX2 has not answered the last request of the stopped acquisition: the acquisition ends once it "
         "answers.";
+    // The same when the program closes (QTXMngr::isClosing): it does not wait for the answer any longer.
+    static constexpr const char* CLOSING_TEXT =
+        "The QTX2 has not answered the last request of the stopped acquisition: the program closes without its "
+        "answer.";
     static constexpr uint32_t STATUS_CFG_CHANGED = 0x10;
     static constexpr uint32_t STATUS_TRANSIENT_WAITING = 0x200000;
     // The supervisor's warning word: the receiver dropped datasets (its queue overflowed). It stays set until
@@ -150,8 +154,11 @@ private:
     // The poll period's sleep between two requests of a scan loop.
     void sleepPollPeriod(int ms);
     // Waits up to timeoutMs (negative: without limit) for the scan under way to end; true when it did. A wait
-    // longer than WAIT_TOLD_AFTER_MS is told while it lasts, and then what came of it.
+    // longer than WAIT_TOLD_AFTER_MS is told while it lasts, and then what came of it. A wait that runs out
+    // leaves the scan's end to be told (UWM_SCAN_LEFT).
     bool waitForScanEnd(int timeoutMs);
+    // A wait for the scan's end ran out: false when the scan has ended meanwhile, else its end is owed a notice.
+    bool noteWaitRanOut();
     // A failure's message with errno's text when it does not hold it yet.
     static std::string withCause(const std::string& message, int err);
     // Writes the record read last under `name` in the data folder when its own folder refused it; true when
@@ -220,16 +227,20 @@ private:
     ArcCSVFile* p_arcFile_ = nullptr;
     TdDataset* p_tdData_ = nullptr;
     CCTdDAQ* p_daqTd_ = nullptr;
-    // A start (its test of isScanning to its start signal), the end of a scan (the busy mark's end and the idle
-    // signal) and the run loop's clear of the busy mark each run whole under this lock, so that no start falls
-    // between two steps of another: an idle signal always belongs to the last start, and a start's busy mark
-    // stays until its scan ends. Never held while waiting for an event or calling out of the scanner.
+    // A start (its test of isScanning to its start signal), the end of a scan (the busy mark's end, the notice
+    // of the end a wait ran out on and the idle signal), a wait's run-out and the run loop's clear of the busy
+    // mark each run whole under this lock, so that no start falls between two steps of another: an idle signal
+    // always belongs to the last start, a start's busy mark stays until its scan ends, and a wait that ran out
+    // is told of the end before anything that follows it. Never held while waiting for an event or calling out
+    // of the scanner, but for the notice's post, which never waits.
     ScanLock ownLock_;
     ManualEvent ownStart_;
     ManualEvent ownIdle_;
     ScanLock& startLock_;
     std::atomic<int32_t> busy_{0};
     std::atomic<int32_t> abort_{0};
+    // A wait for the end of the scan under way ran out: its end is posted (UWM_SCAN_LEFT). Under the start lock.
+    bool leaveOwed_ = false;
     QTXDataPool pool_;
     ManualEvent& startEvent_;
     ManualEvent& idleEvent_;

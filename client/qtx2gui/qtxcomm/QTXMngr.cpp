@@ -563,7 +563,7 @@ ComponentInfoObj* QTXMngr::getProbeInfo()
 void QTXMngr::stopScan()
 {
     if (p_scanner_ != nullptr) {
-        p_scanner_->stopScan(2000);
+        p_scanner_->stopScan(closing_ ? 0 : STOP_WAIT_MS);
     }
 }
 

@@ -119,7 +119,15 @@ public:
     bool isTL() const { return isTL_.load(); }
     int getDatasetStatus() const { return datasetStatus_.load(); }
     void setDatasetStatus(int status) { datasetStatus_.store(status); }
+    // Asks the scanner to end its scan and waits up to STOP_WAIT_MS for it; while the program closes it does
+    // not wait: the close waits once, before the stop's save.
+    static constexpr int STOP_WAIT_MS = 2000;
     void stopScan();
+    // The program closes (its main window's close, File > Exit): from its question until it ends or is
+    // cancelled. A wait for a stopped scan that runs out meanwhile says that the program closes without the
+    // receiver's answer. Set on the user-interface thread.
+    void setClosing(bool closing) { closing_.store(closing); }
+    bool isClosing() const { return closing_.load(); }
 
     // --- accessors ---
     SaveFileOpts* getSaveFileOpts() { return p_saveFileOpts_.get(); }
@@ -257,6 +265,7 @@ private:
     ReceiverLimits limits_;
     HostIdentityRec hostIdentity_;
     bool connected_ = false;
+    std::atomic<bool> closing_{false};
     std::atomic<bool> isTL_{false};
     std::atomic<bool> readOnly_{false};
     CriticalSection transLock_;

@@ -103,6 +103,8 @@ public:
     virtual bool isScanning() = 0;
     // A scan is still under way although it was asked to end (a stop whose wait ran out).
     virtual bool isStopping() { return false; }
+    // The run number (startRun) of the scan that was asked to end and is still under way; 0: none.
+    unsigned stoppingRun() { return isStopping() ? nextRun_.load() : 0; }
     // The user closes the connection (Connection > New, Open or Close): a scan that fails from now on, as
     // the link closes under it, ends for that close, not for a lost connection.
     void noteUserClose() { userClose_.store(true); }

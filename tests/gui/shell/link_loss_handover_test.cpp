@@ -1,19 +1,21 @@
 // The connection's roads against what the receiver handed over and what the message pane says: a lost link's
 // stops and saves come after the disconnect has let the workers hand over every dataset read; the pane says what
-// is true after each connection step, and what a wait for the receiver waits for while it lasts.
+// is true after each connection step, and what a wait for the receiver waits for while it lasts and until the
+// receiver has answered; the program's close waits for a silent receiver once.
 #include "ForwardingDocument.h"
 #include "FreeRunLink.h"
+#include "PanePaints.h"
 #include "ShellFixture.h"
 
-#include <QEvent>
-#include <QObject>
 #include <QTimer>
-#include <QWidget>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "qtx/source/StdDataset.h"
@@ -25,6 +27,7 @@
 #include "qtx2gui/source/ui/AnalyzerThread.h"
 #include "qtx2gui/source/ui/Notifier.h"
 #include "qtx2gui/source/ui/ShellIds.h"
+#include "qtx2gui/source/ui/qtxview/CChildFrame.h"
 
 using namespace shell_ids;
 
@@ -48,33 +51,6 @@ public:
 
 private:
     HandOffGate gate_;
-};
-
-// Every text the message pane was painted with, in order (repeats folded).
-class PanePaints : public QObject {
-public:
-    explicit PanePaints(CMainFrame* p_frame) : p_frame_(p_frame)
-    {
-        QWidget* p_bar = p_frame->getStatusBar().widget();
-        p_bar->installEventFilter(this);
-        for (QWidget* p_child : p_bar->findChildren<QWidget*>())
-            p_child->installEventFilter(this);
-    }
-    std::vector<std::string> texts;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            const std::string text = p_frame_->getStatusBar().GetPaneText(0);
-            if (texts.empty() || texts.back() != text)
-                texts.push_back(text);
-        }
-        return false;
-    }
-
-private:
-    CMainFrame* p_frame_;
 };
 
 using LinkLossTest = FreeRunLinkTest;
@@ -139,9 +115,12 @@ TEST_F(LinkLossTest, AfterConnectionNewThePaneSaysConnected)
     EXPECT_EQ("Connected to the QTX2.", framePane(0));
 }
 
-// Mode > Stop while the QTX2 does not answer the capture's last request: the window waits for the answer, and the
-// message pane says so while it waits (painted then, the window being busy); afterwards it says what is true.
-TEST_F(LinkLossTest, AStopThatWaitsForTheQtx2SaysSoWhileItWaits)
+// Mode > Stop while the QTX2 holds its answer to the capture's last request: the window waits for it, and the
+// message pane says so while it waits (painted then, the window being busy). Once the wait has run out, the pane
+// keeps saying what the program waits for, and the window's scan pane says that the capture is stopping, whatever
+// the stop posted meanwhile; once the QTX2 answers and the scanner has left the scan, the pane says "Connected to
+// the QTX2." and the scan pane "IDLE". The answer is held until the test lets it go.
+TEST_F(LinkLossTest, AStopThatWaitsForTheQtx2SaysSoUntilTheScanHasEnded)
 {
     ASSERT_TRUE(saveContinuousFreeRun());
     frame()->OnConnectionOpen();
@@ -149,14 +128,66 @@ TEST_F(LinkLossTest, AStopThatWaitsForTheQtx2SaysSoWhileItWaits)
     CQTXGUIDoc* p_doc = document();
     command(ID_MODE_START);
     ASSERT_TRUE(waitFor([&] { return p_doc->getStdContents()->getNumSamples() > 0; }));
-    host_->stallNext(1000000);
-    ASSERT_TRUE(waitBusy([&] { return host_->pendingCues() < 1000000; }));
+    EXPECT_EQ("SCAN", childPane(1));
+    host_->holdNext();
+    ASSERT_TRUE(waitBusy([&] { return host_->heldReplies() == 1; }));
     PanePaints paints(frame());
     command(ID_MODE_STOP);
     EXPECT_TRUE(contains(paints.texts, PollScanner::WAITING_TEXT)) << ::testing::PrintToString(paints.texts);
-    pumpUntil([] { return false; }, 300);
-    EXPECT_EQ("Connected to the QTX2.", framePane(0));
     EXPECT_FALSE(p_doc->isScanning());
+    ASSERT_TRUE(QTXMngr::getInstance()->getScanner()->isStopping());
+    // Everything the stop posted is handled by now, and the panes' updates have run.
+    pumpEvents();
+    EXPECT_EQ(PollScanner::NOT_ANSWERED_TEXT, framePane(0));
+    EXPECT_EQ(CChildFrame::SCAN_STOPPING_TEXT, childPane(1));
+    host_->releaseHeld();
+    EXPECT_TRUE(waitFor([&] { return framePane(0) == "Connected to the QTX2."; })) << framePane(0);
+    EXPECT_FALSE(QTXMngr::getInstance()->isScanning());
+    EXPECT_EQ("IDLE", childPane(1));
+}
+
+// File > Exit during a free run whose QTX2 answers nothing any more: the close waits once for the scanner to leave
+// the stopped scan, bounded, before the stop's save (each wait told through the manager's wait sink), says what it
+// waits for, and its last word is that the program closes without the answer. Every dataset the host measured is
+// in the capture's file.
+TEST_F(LinkLossTest, FileExitWithASilentQtx2WaitsOnceAndSaysItClosesWithoutTheAnswer)
+{
+    CQTXGUIDoc* p_doc = nullptr;
+    ASSERT_NO_FATAL_FAILURE(startCountedFreeRun(p_doc, 5));
+    const std::string title = p_doc->GetTitle();
+    const uint64_t measured = sent();
+    host_->stallNext(1000000);
+    ASSERT_TRUE(waitBusy([&] { return host_->pendingCues() < 1000000; }));
+    auto told = std::make_shared<std::vector<std::pair<std::string, bool>>>();
+    QTXMngr::getInstance()->setWaitSink(
+        [told](const std::string& text, bool waiting) { told->emplace_back(text, waiting); });
+    command(ID_APP_EXIT);
+    ASSERT_EQ(nullptr, app_->m_pMainWnd) << "the program did not close";
+    flushDeferredDeletes();
+    pumpEvents();
+    QTXMngr::getInstance()->setWaitSink(nullptr);
+    EXPECT_FALSE(QTXMngr::getInstance()->isConnected());
+    const std::vector<std::pair<std::string, bool>> expected{{PollScanner::WAITING_TEXT, true},
+                                                             {PollScanner::CLOSING_TEXT, false}};
+    EXPECT_EQ(expected, *told);
+    EXPECT_EQ(static_cast<int>(measured), rowsSavedFor(captures_.path(), title));
+}
+
+// The same as the window shows it: the message pane says what the close waits for, once, and last that the
+// program closes without the answer.
+TEST_F(LinkLossTest, FileExitWithASilentQtx2ShowsOneWaitAndATrueLastText)
+{
+    CQTXGUIDoc* p_doc = nullptr;
+    ASSERT_NO_FATAL_FAILURE(startCountedFreeRun(p_doc, 5));
+    host_->stallNext(1000000);
+    ASSERT_TRUE(waitBusy([&] { return host_->pendingCues() < 1000000; }));
+    PanePaints paints(frame());
+    command(ID_APP_EXIT);
+    ASSERT_EQ(nullptr, app_->m_pMainWnd) << "the program did not close";
+    EXPECT_EQ(1, std::count(paints.texts.begin(), paints.texts.end(), PollScanner::WAITING_TEXT))
+        << ::testing::PrintToString(paints.texts);
+    ASSERT_FALSE(paints.texts.empty());
+    EXPECT_EQ(PollScanner::CLOSING_TEXT, paints.texts.back()) << ::testing::PrintToString(paints.texts);
 }
 
 }  // namespace

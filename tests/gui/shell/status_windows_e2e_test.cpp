@@ -20,6 +20,7 @@
 #include "qtx2gui/source/ui/UserMessages.h"
 #include "qtx2gui/source/ui/pagesdialogs/CStaticMsgBoxDlg.h"
 #include "qtx2gui/source/ui/pagesdialogs/CMsgBoxDlg.h"
+#include "qtx2gui/source/ui/qtxview/CChildFrame.h"
 #include "support/TriggerPlans.h"
 
 using namespace shell_ids;
@@ -216,8 +217,8 @@ TEST_F(StatusWindowsE2eTest, StatusWindowsShowWithoutTakingTheActivation)
 }
 
 // Stop while the host is silent (frozen: no command gets an answer) and the capture waits for its trigger
-// event: the document is idle at once, and so is the window that said what it waited for, also once the
-// workers give up on the silent host.
+// event: the document stops at once (its scan pane says that it is stopping until the scan has ended), and the
+// window that said what it waited for goes, also once the workers give up on the silent host.
 TEST_F(StatusWindowsE2eTest, StopWithASilentHostTakesAwayTheWaitingWindow)
 {
     TriggerOpts trig;
@@ -234,7 +235,7 @@ TEST_F(StatusWindowsE2eTest, StopWithASilentHostTakesAwayTheWaitingWindow)
     command(ID_MODE_STOP);
     EXPECT_FALSE(p_doc->isScanning());
     EXPECT_FALSE(triggerWindowShown());
-    EXPECT_EQ("IDLE", childPane(1));
+    EXPECT_EQ(CChildFrame::SCAN_STOPPING_TEXT, childPane(1));
     pumpUntil([] { return false; }, 300);
     EXPECT_FALSE(triggerWindowShown());
     // The link goes (the frozen host is given up): what the workers post as they end shows no window again.
@@ -244,6 +245,7 @@ TEST_F(StatusWindowsE2eTest, StopWithASilentHostTakesAwayTheWaitingWindow)
     pumpUntil([] { return false; }, 300);
     EXPECT_FALSE(triggerWindowShown());
     EXPECT_FALSE(p_doc->isScanning());
+    EXPECT_EQ("IDLE", childPane(1));
 }
 
 // The child window's panes say what holds: "TRIG-WAIT" only while a trigger capture waits for its event,

@@ -12,6 +12,7 @@
 #include "qtx2gui/source/regopts/FreeRunOpts.h"
 #include "qtx2gui/source/regopts/TriggerOpts.h"
 #include "qtx2gui/source/ui/ShellIds.h"
+#include "qtx2gui/source/ui/qtxview/CChildFrame.h"
 #include "support/TriggerPlans.h"
 
 using namespace shell_ids;
@@ -103,7 +104,7 @@ TEST_F(TriggerStopE2eTest, TriggerInfoAfterAStopThatOutlastedItsWaitLeavesTheDoc
     p_doc->postTriggerInfo(run);  // what the analyzer posts when the trigger re-arms
     pumpUntil([] { return false; }, 300);
     EXPECT_FALSE(p_doc->isScanning());
-    EXPECT_EQ("IDLE", childPane(1));
+    EXPECT_NE("SCAN", childPane(1));
 
     ASSERT_TRUE(waitFor([&] { return !p_mngr->isScanning(); }));
     pumpUntil([] { return false; }, 300);
@@ -147,7 +148,8 @@ TEST_F(TriggerStopE2eTest, AStartAfterAStalledHostRunsOrSaysWhyItCannot)
         ASSERT_TRUE(waitBusy([&] { return host_->pendingCues() == 0; }));
         command(ID_MODE_STOP);
         ASSERT_TRUE(p_mngr->isScanning());
-        EXPECT_EQ("IDLE", childPane(1));
+        // Not idle while the scanner is still in the stopped scan.
+        EXPECT_EQ(CChildFrame::SCAN_STOPPING_TEXT, childPane(1));
         host_->setOutputLevel(1.0);
     };
 
@@ -174,8 +176,9 @@ TEST_F(TriggerStopE2eTest, AStartAfterAStalledHostRunsOrSaysWhyItCannot)
         << ::testing::PrintToString(boxes_.texts());
     EXPECT_FALSE(contains(boxes_.texts(), abortQuestion));
     EXPECT_FALSE(p_doc->isScanning());
-    EXPECT_EQ("IDLE", childPane(1));
+    EXPECT_EQ(CChildFrame::SCAN_STOPPING_TEXT, childPane(1));
     ASSERT_TRUE(waitFor([&] { return !p_mngr->isScanning(); }));
+    EXPECT_EQ("IDLE", childPane(1));
 
     command(ID_MODE_START_TRIGGER);
     ASSERT_TRUE(waitFor([&] { return p_doc->isScanning() && p_mngr->isScanning(); }));

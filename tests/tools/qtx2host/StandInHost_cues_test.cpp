@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "tools/qtx2host/HostFixture.h"
 
@@ -17,6 +19,14 @@ Bytes joined(const Bytes& first, const Bytes& second)
     std::copy(first.begin(), first.end(), both.begin());
     std::copy(second.begin(), second.end(), both.begin() + static_cast<std::ptrdiff_t>(first.size()));
     return both;
+}
+
+// Waits until `done` holds; false after the guard against a hang (not a timing check).
+bool waitUntil(const std::function<bool()>& done)
+{
+    for (int i = 0; i < 10000 && !done(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return done();
 }
 
 class CueTest : public HostTest {
@@ -150,6 +160,28 @@ TEST_F(CueTest, LateReplyKeepsItsPlaceInLine)
     ASSERT_TRUE(host_->waitForPacketCount(before + 1, RawLink::WAIT_MS));
     host_->dropNow();
     EXPECT_TRUE(link_->readsEnd());
+}
+
+// A held reply goes once released, before the replies of the commands that came after it; a drop ends the hold
+// without the reply.
+TEST_F(CueTest, HeldReplyGoesOnceReleasedAndKeepsItsPlaceInLine)
+{
+    host_->holdNext();
+    link_->send(probe());
+    link_->send(probe(e_mcidentVersion));
+    ASSERT_TRUE(waitUntil([&] { return host_->heldReplies() == 1; }));
+    EXPECT_EQ(0, host_->pendingCues());
+    host_->releaseHeld();
+    EXPECT_EQ(buildReply(), link_->readPacket());
+    EXPECT_EQ(makePacket({3, inst_, 1, 2, 1, e_mcidentVersion}, {0, 2, 0, 0}), link_->readPacket());
+    EXPECT_EQ(0, host_->heldReplies());
+
+    host_->holdNext();
+    link_->send(probe());
+    ASSERT_TRUE(waitUntil([&] { return host_->heldReplies() == 1; }));
+    host_->dropNow();
+    EXPECT_TRUE(link_->readsEnd());
+    EXPECT_EQ(0, host_->heldReplies());
 }
 
 TEST_F(CueTest, CloseMidReply)

@@ -20,7 +20,8 @@ struct HostCue {
         Truncate,  // count bytes of the reply, then silence
         Oversize,  // a reply of length field value
         ExtraPacket,  // bytes sent before the reply
-        Late  // the reply sent count milliseconds after the command came
+        Late,  // the reply sent count milliseconds after the command came
+        Held  // the reply sent once released
     };
 
     Kind kind = Kind::None;

@@ -134,6 +134,10 @@ public:
     HostClassRegistry classes_;
     HostDispatcher dispatcher_{classes_, state_};
     HostCueQueue cues_;
+    // Held replies: a release lets every reply held before it go. A held reply looks for its release this often.
+    static constexpr int HELD_POLL_MS = 5;
+    std::atomic<uint64_t> releases_{0};
+    std::atomic<int> held_{0};
 
     mutable std::mutex lifeMutex_;  // start and stop
     std::atomic<bool> running_{false};
@@ -602,6 +606,20 @@ bool StandInHost::Impl::process(HostLink& link, HostLinkIo& io, HostReply& reply
             return false;
         }
     }
+    if (cue.kind == HostCue::Kind::Held) {
+        const uint64_t before = releases_.load();
+        ++held_;
+        int waited = 1;
+        // Each pause polls the host's stop and the link's drop at least once.
+        while (waited == 1 && releases_.load() == before) {
+            waited = io.pause(HELD_POLL_MS);
+        }
+        --held_;
+        if (waited != 1) {
+            *end = endFromIo(waited);
+            return false;
+        }
+    }
     if (!send(bytes.data(), static_cast<int>(bytes.size()))) {
         return false;
     }
@@ -958,6 +976,21 @@ void StandInHost::dropNow()
 void StandInHost::lateNext(int delayMs)
 {
     pushCue(p_impl_->cues_, HostCue::Kind::Late, delayMs < 0 ? 0 : delayMs, 0);
+}
+
+void StandInHost::holdNext()
+{
+    pushCue(p_impl_->cues_, HostCue::Kind::Held, 0, 0);
+}
+
+void StandInHost::releaseHeld()
+{
+    ++p_impl_->releases_;
+}
+
+int StandInHost::heldReplies() const
+{
+    return p_impl_->held_.load();
 }
 
 void StandInHost::clearCues()

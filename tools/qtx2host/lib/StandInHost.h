@@ -162,6 +162,13 @@ public:
     // later commands wait behind it, as behind a slow host (the host's stop and dropNow end the
     // wait).
     void lateNext(int delayMs);
+    // Handles the next command at once and holds its reply until releaseHeld(); the link's later commands wait
+    // behind it, as behind a host that does not answer (the host's stop and dropNow end the wait).
+    void holdNext();
+    // Sends every reply held so far.
+    void releaseHeld();
+    // Replies held now, their commands handled.
+    int heldReplies() const;
     // Drops every live link at once (TCP: closed; pseudo-terminal: hung up and a new one opened)
     // and returns when that is done: connectionCount() is then 0 and ptyPath() the new terminal.
     // Not to be called from onEvent.

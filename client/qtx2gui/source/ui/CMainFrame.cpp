@@ -118,6 +118,7 @@ CMainFrame::~CMainFrame()
     p_mngr->releaseInstance();
     p_mngr->disconnect();
     p_mngr->setWaitSink(nullptr);
+    p_mngr->setClosing(false);
     if (p_debugThread_->isLogging())
         p_debugThread_->stopLog();
     p_connDlg_.reset();
@@ -234,7 +235,13 @@ void CMainFrame::reloadConnectionOptions()
 void CMainFrame::OnClose()
 {
     SaveBarState(barStateSection());
+    // The close's stops leave the waiting to the close, which waits once for a stopped scan, before the stops'
+    // saves, and says what it waits for.
+    QTXMngr::getInstance()->setClosing(true);
     CMDIFrameWnd::OnClose();
+    // Still open: a Cancel kept the program running.
+    if (GetSafeHwnd() != nullptr)
+        QTXMngr::getInstance()->setClosing(false);
 }
 
 void CMainFrame::OnDestroy()
@@ -279,7 +286,7 @@ bool CMainFrame::routeDocumentEvent(WPARAM wParam, LPARAM lParam)
     if (p_doc == nullptr) {
         if (code == DN_SCAN_STOPPED) {
             setSysPageEditable(TRUE);
-            setMessagePane(IDS_READY);
+            tellAcquisitionOver(IDS_READY);
             noteCapturesStopped();
             return false;
         }
@@ -348,7 +355,7 @@ bool CMainFrame::routeDocumentEvent(WPARAM wParam, LPARAM lParam)
     case DN_SCAN_STOPPED:
         p_doc->onScanStopped();
         setSysPageEditable(TRUE);
-        setMessagePane(IDS_READY);
+        tellAcquisitionOver(IDS_READY);
         noteCapturesStopped();
         return true;
     case DN_SWEEP_STARTED:
@@ -400,6 +407,18 @@ void CMainFrame::setSysPageEditable(BOOL editable)
 void CMainFrame::setMessagePane(UINT stringId)
 {
     SetMessageText(LoadStringOr(stringId, MSG_STRING_LOAD_ERROR));
+}
+
+bool CMainFrame::scanStillEnding()
+{
+    Scanner* p_scanner = QTXMngr::getInstance()->getScanner();
+    return p_scanner != nullptr && p_scanner->isStopping();
+}
+
+void CMainFrame::tellAcquisitionOver(UINT stringId)
+{
+    if (!scanStillEnding())
+        setMessagePane(stringId);
 }
 
 void CMainFrame::showWait(const std::string& text, bool waiting)
@@ -516,7 +535,18 @@ void CMainFrame::registerHandlers()
                 SetMessageText(text);
             return 1;
         }
-        setMessagePane(static_cast<UINT>(lParam));
+        const UINT stringId = static_cast<UINT>(lParam);
+        if (stringId == IDS_CONNECTED || stringId == IDS_READY)
+            tellAcquisitionOver(stringId);
+        else
+            setMessagePane(stringId);
+        return 1;
+    });
+    // A stopped scan that outlasted its stop's wait has ended: what the pane said the program waits for is
+    // over.
+    onMessage(UWM_SCAN_LEFT, [this](WPARAM, LPARAM) -> LRESULT {
+        if (QTXMngr::getInstance()->isConnected())
+            setMessagePane(IDS_CONNECTED);
         return 1;
     });
     onMessage(UWM_SHOW_TRIGGER_STATUS, [this](WPARAM, LPARAM) -> LRESULT {

@@ -90,6 +90,12 @@ private:
     void setStatusBoxTexts(bool retry);
     void reconnectionCycle();
     void setMessagePane(UINT stringId);
+    // Whether the scanner is still in a scan that was asked to end (a stop whose wait ran out).
+    static bool scanStillEnding();
+    // A text that says an acquisition is over ("Connected to the QTX2.", "Ready"): not while a stopped scan is
+    // still ending; the pane keeps saying what the program waits for until the scan's end is posted
+    // (UWM_SCAN_LEFT), which then says "Connected to the QTX2.".
+    void tellAcquisitionOver(UINT stringId);
     void showInfoBox(UINT stringId, UINT icon);
     // The manager's wait sink: the message pane says what the window waits for, painted at once, and then what
     // is true after the wait.

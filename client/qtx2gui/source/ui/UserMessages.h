@@ -29,6 +29,10 @@ inline constexpr UINT UWM_HIDE_WAITING_SIGNALS = WM_USER + 120;
 // changed the configuration); wParam: the run number the scan was started with. Posted before the message
 // that says why.
 inline constexpr UINT UWM_SCAN_ENDED = WM_USER + 121;
+// The scanner has left a scan whose stop's wait had run out (the receiver answered its last request late, or the
+// link closed under it); wParam: the run number the scan was started with. Posted before the scanner takes a
+// new start.
+inline constexpr UINT UWM_SCAN_LEFT = WM_USER + 122;
 
 // Document events: WM_COMMAND with the document id in the low word of wParam and the event
 // code in the high word.

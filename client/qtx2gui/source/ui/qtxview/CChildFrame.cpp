@@ -1,5 +1,8 @@
 #include "qtx2gui/source/ui/qtxview/CChildFrame.h"
 
+#include <algorithm>
+
+#include "qtx2gui/platform/window/StringTable.h"
 #include "qtx2gui/source/ui/ShellIds.h"
 #include "qtx2gui/source/ui/UserMessages.h"
 
@@ -24,6 +27,14 @@ int CChildFrame::OnCreate(LPCREATESTRUCT cs)
                                       ID_INDICATOR_CURSOR};
     if (!statusBar_.Create(this) || !statusBar_.SetIndicators(indicators, 7))
         return -1;
+    const int scan = statusBar_.CommandToIndex(ID_INDICATOR_SCAN);
+    UINT id = 0;
+    UINT style = 0;
+    int width = 0;
+    statusBar_.GetPaneInfo(scan, id, style, width);
+    const int margin = width - statusBar_.GetTextWidth(LoadStringOr(ID_INDICATOR_SCAN, "SCAN"));
+    statusBar_.SetPaneInfo(scan, id, style,
+                           std::max(width, statusBar_.GetTextWidth(SCAN_STOPPING_TEXT) + margin));
     const RECT rect{6, 4, 150, 14};
     sweepProgress_.Create(WS_CHILD, rect, &statusBar_, IDC_PROGRESS_SWEEP);
     tdProgress_.Create(WS_CHILD, rect, &statusBar_, IDC_PROGRESS_TD);

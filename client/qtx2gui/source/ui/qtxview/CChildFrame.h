@@ -10,6 +10,9 @@ class CChildFrame : public CMDIChildWnd {
 public:
     static constexpr UINT IDC_PROGRESS_SWEEP = 114;
     static constexpr UINT IDC_PROGRESS_TD = 209;
+    // The scan pane's text while a stopped capture's scan has not ended yet (the receiver has not answered its
+    // last request): neither scanning nor idle. The pane is as wide as this text.
+    static constexpr const char* SCAN_STOPPING_TEXT = "STOPPING";
 
     CChildFrame();
     ~CChildFrame() override;

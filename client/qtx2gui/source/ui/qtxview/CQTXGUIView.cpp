@@ -19,6 +19,7 @@
 #include "qtx2gui/platform/window/MessageBox.h"
 #include "qtx2gui/qtxcomm/MeasQuantity.h"
 #include "qtx2gui/qtxcomm/QTXMngr.h"
+#include "qtx2gui/qtxcomm/Scanner.h"
 #include "qtx2gui/qtxcomm/StringUtil.h"
 #include "qtx2gui/source/datasets/StdDocContents.h"
 #include "qtx2gui/source/datasets/SweepDocContents.h"
@@ -45,6 +46,7 @@
 #include "qtx2gui/source/ui/pagesdialogs/CSweepPropertySheet.h"
 #include "qtx2gui/source/ui/pagesdialogs/CTdGraphPropertySheet.h"
 #include "qtx2gui/source/ui/pagesdialogs/CViewOptsPropPage.h"
+#include "qtx2gui/source/ui/qtxview/CChildFrame.h"
 #include "qtx2gui/source/ui/qtxview/StdTableView.h"
 #include "qtx2gui/source/ui/qtxview/SweepPeakTableView.h"
 
@@ -265,7 +267,15 @@ void CQTXGUIView::registerPanes()
 {
     onUpdate(ID_INDICATOR_SCAN, [this](CCmdUI* ui) {
         CQTXGUIDoc* p_doc = GetDocument();
-        ui->SetText(p_doc != nullptr && p_doc->isScanning() ? "SCAN" : "IDLE");
+        if (p_doc != nullptr && p_doc->isScanning()) {
+            ui->SetText("SCAN");
+            return;
+        }
+        // Not idle before the scanner has left the window's stopped scan.
+        Scanner* p_scanner = QTXMngr::getInstance()->getScanner();
+        const bool ending = p_doc != nullptr && p_scanner != nullptr && p_doc->getLastRun() != 0 &&
+                            p_scanner->stoppingRun() == p_doc->getLastRun();
+        ui->SetText(ending ? CChildFrame::SCAN_STOPPING_TEXT : "IDLE");
     });
     onUpdate(ID_INDICATOR_MODE, [this](CCmdUI* ui) {
         CQTXGUIDoc* p_doc = GetDocument();

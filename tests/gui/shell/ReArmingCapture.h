@@ -64,7 +64,8 @@ protected:
         host_->setOutputLevel(10.0);
         ASSERT_TRUE(clockUntil([&] { return p_doc->getTriggerState() == 1 && poolEnd(p_doc) >= target; }))
             << "no event began: state " << p_doc->getTriggerState() << ", " << poolEnd(p_doc) << " of "
-            << target;
+            << target << (p_doc->isScanning() ? ", scanning" : "")
+            << (QTXMngr::getInstance()->isScanning() ? ", polling" : "");
     }
 
     // The event ends, and the capture re-arms: the window shows nothing until the next event.
@@ -74,6 +75,7 @@ protected:
         ASSERT_TRUE(clockUntil([&] {
             return p_doc->getTriggerState() == 2 && p_doc->getStdContents()->getNumSamples() == 0;
         })) << "the capture did not re-arm";
+        // Whatever the end still hands over is in.
         standsStill(p_doc);
     }
 

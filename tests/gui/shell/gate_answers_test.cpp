@@ -7,6 +7,7 @@
 // files start from the first number.
 #include "ClockedHost.h"
 #include "DialogDriving.h"
+#include "ReArmingCapture.h"
 #include "ShellFixture.h"
 #include "TrkCsvReader.h"
 #include "gui/pagesdialogs/PageControls.h"
@@ -42,8 +43,6 @@ namespace shelltest {
 namespace gateanswers {
 namespace {
 
-constexpr const char* CLEARED_TEXT = " datasets of the capture were cleared unsaved: auto-save is off.";
-
 // The tracking rows of a file, 0 when there is none.
 size_t rowsOf(const std::string& path)
 {
@@ -57,27 +56,8 @@ struct RoadCase {
     Road road;
 };
 
-class GateAnswersTest : public ClockedHostTest {
+class GateAnswersTest : public ReArmingCaptureTest {
 protected:
-    void SetUp() override
-    {
-        ClockedHostTest::SetUp();
-        TriggerOpts trig;
-        ASSERT_TRUE(testplans::saveVoltageTrigger(true, trig));
-    }
-
-    // A re-arming trigger capture of the window's document, waiting for its first event.
-    void startTrigger(CQTXGUIDoc* p_doc)
-    {
-        boxes_.answers = {IDYES};  // a new acquisition mode, if asked
-        command(ID_MODE_START_TRIGGER);
-        ASSERT_TRUE(waitFor([&] {
-            host_->advanceClock(rateMs_);
-            return p_doc->isScanning() && QTXMngr::getInstance()->isScanning();
-        }));
-        boxes_.answers.clear();
-    }
-
     // The window a road case runs in (a new one once a road has closed the last), its capture started.
     void triggerWindow(CQTXGUIDoc*& p_doc)
     {
@@ -86,63 +66,6 @@ protected:
         p_doc = document();
         ASSERT_NE(nullptr, p_doc);
         ASSERT_NO_FATAL_FAILURE(startTrigger(p_doc));
-    }
-
-    // Moves the receiver's clock until `done`, the event loop running (a dialog may be open).
-    bool clockUntil(const std::function<bool()>& done)
-    {
-        return waitFor([&] {
-            if (done())
-                return true;
-            host_->advanceClock(rateMs_);
-            return false;
-        });
-    }
-
-    // An event begins and at least n of its datasets are in the window.
-    void eventBegins(CQTXGUIDoc* p_doc, int n)
-    {
-        const uint64_t target = poolEnd(p_doc) + static_cast<uint64_t>(n);
-        host_->setOutputLevel(10.0);
-        ASSERT_TRUE(clockUntil([&] { return p_doc->getTriggerState() == 1 && poolEnd(p_doc) >= target; }))
-            << "no event began: state " << p_doc->getTriggerState() << ", " << poolEnd(p_doc) << " of "
-            << target << (p_doc->isScanning() ? ", scanning" : "")
-            << (QTXMngr::getInstance()->isScanning() ? ", polling" : "");
-    }
-
-    // The event ends, and the capture re-arms: the window shows nothing until the next event.
-    void eventEnds(CQTXGUIDoc* p_doc)
-    {
-        host_->setOutputLevel(1.0);
-        ASSERT_TRUE(clockUntil([&] {
-            return p_doc->getTriggerState() == 2 && p_doc->getStdContents()->getNumSamples() == 0;
-        })) << "the capture did not re-arm";
-        // Whatever the end still hands over is in.
-        standsStill(p_doc);
-    }
-
-    // Once the window has taken everything the receiver measured: the end of its pool then.
-    static uint64_t standsStill(CQTXGUIDoc* p_doc)
-    {
-        uint64_t held = 0;
-        while (held != poolEnd(p_doc)) {
-            held = poolEnd(p_doc);
-            pumpUntil([] { return false; }, 150);
-        }
-        return held;
-    }
-
-    void wholeEvent(CQTXGUIDoc* p_doc, int n)
-    {
-        ASSERT_NO_FATAL_FAILURE(eventBegins(p_doc, n));
-        ASSERT_NO_FATAL_FAILURE(eventEnds(p_doc));
-    }
-
-    // What the window's notice of the kind shows ("" when it has none).
-    std::string shownNotice(int kind, CQTXGUIDoc* p_doc)
-    {
-        pumpEvents();
-        return frame()->getNotices()->text(kind, p_doc->getDocId());
     }
 
     // On the tracking sheet's Trigger page, the voltage threshold the capture runs with lowered to 150 V: an

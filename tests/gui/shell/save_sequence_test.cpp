@@ -1120,6 +1120,7 @@ protected:
         freeRun.setContinuousScan(true);
         ASSERT_TRUE(freeRun.save());
         startApp();
+        useSmallPools();
         // Nothing is drawn: the sequences look at the documents and the files, and drawing costs most of
         // their time.
         frame()->widget()->hide();
@@ -1591,7 +1592,6 @@ protected:
                 p_sim->p_doc = dynamic_cast<CQTXGUIDoc*>(app_->GetDocuments().back());
                 p_sim->p_analyzer = std::make_unique<AnalyzerThread>(1);
                 p_sim->title = p_sim->p_doc->GetTitle();
-                useSmallPool(p_sim->p_doc);
                 std::lock_guard<std::recursive_mutex> hold(feedMutex_);
                 sims_.push_back(std::move(p_sim));
             }
@@ -1642,29 +1642,33 @@ protected:
         steps_ = &steps;
     }
 
-    // The document's tracking contents: what a pool that overflows drops is known to the model.
-    void useSmallPool(CQTXGUIDoc* p_doc)
+    // The tracking contents of every document made from now on: what a pool that overflows drops is known to the
+    // model.
+    void useSmallPools()
     {
-        StdCfgObj cfg;
-        p_doc->getStdContents()->getStdCfg(cfg);
-        // The plain suite's pool keeps every dataset; the concurrent suite's overflows within a sequence. A
-        // stopped capture's late batch comes by the time a road looks at the capture after the stop's save.
-        auto p_contents = std::make_unique<SmallPoolContents>(
-            concurrent_ ? CONCURRENT_POOL : INT_MAX,
-            [this](uint32_t id) {
-                std::lock_guard<std::recursive_mutex> hold(feedMutex_);
-                model_.poolDropped.insert(id);
-            },
-            [this, p_doc] {
-                if (std::this_thread::get_id() != uiThread_ || step_ == nullptr)
-                    return;
-                for (auto& p_sim : sims_) {
-                    if (p_sim->p_doc == p_doc && !p_doc->isScanning() && !p_doc->isStopped())
-                        deliverLateBatch(*p_sim);
-                }
-            });
-        p_contents->setStdCfg(cfg);
-        p_doc->setStdContents(std::move(p_contents));
+        trackingcontents::setMaker([this] {
+            // The plain suite's pool keeps every dataset; the concurrent suite's overflows within a sequence. A
+            // stopped capture's late batch comes by the time a road looks at the capture after the stop's save.
+            auto p_self = std::make_shared<const StdDocContents*>(nullptr);
+            auto p_contents = std::make_unique<SmallPoolContents>(
+                concurrent_ ? CONCURRENT_POOL : INT_MAX,
+                [this](uint32_t id) {
+                    std::lock_guard<std::recursive_mutex> hold(feedMutex_);
+                    model_.poolDropped.insert(id);
+                },
+                [this, p_self] {
+                    if (std::this_thread::get_id() != uiThread_ || step_ == nullptr)
+                        return;
+                    for (auto& p_sim : sims_) {
+                        CQTXGUIDoc* p_doc = p_sim->p_doc;
+                        if (p_doc != nullptr && p_doc->getStdContents() == *p_self && !p_doc->isScanning() &&
+                            !p_doc->isStopped())
+                            deliverLateBatch(*p_sim);
+                    }
+                });
+            *p_self = p_contents.get();
+            return p_contents;
+        });
     }
 
     // Stops what runs (its last save goes to this sequence's folder, then gone) and empties the documents.
@@ -2445,7 +2449,6 @@ protected:
     {
         command(ID_FILE_NEW);
         auto* p_new = dynamic_cast<CQTXGUIDoc*>(app_->GetDocuments().back());
-        useSmallPool(p_new);
         std::lock_guard<std::recursive_mutex> hold(feedMutex_);
         d.p_analyzer = std::make_unique<AnalyzerThread>(1);
         d.p_doc = p_new;

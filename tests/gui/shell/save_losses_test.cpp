@@ -9,6 +9,7 @@
 #include "OnShow.h"
 #include "SaveAccounting.h"
 #include "ShellFixture.h"
+#include "ToldLosses.h"
 #include "TrkCsvReader.h"
 #include "support/FileTree.h"
 #include "support/FolderOpens.h"
@@ -110,6 +111,7 @@ TEST_F(SaveLossesTest, WhatTheNextEventsDatasetsPushOutOfThePoolAtTheRearmIsTold
         setFileOptions(captures_.path(), c.autoSave, false);
         startRun(p_doc, CQTXGUIDoc::e_smodeTrigger);
         const unsigned run = runOf(p_doc);
+        const size_t toldBefore = notices_.told.size();
         handed_ = 0;
         handOver(p_doc, 1, 5);
         // The analyzer's end of the event with its re-arm, then the next event's first datasets, before the
@@ -120,8 +122,11 @@ TEST_F(SaveLossesTest, WhatTheNextEventsDatasetsPushOutOfThePoolAtTheRearmIsTold
         p_doc->TriggerBegin("next");
         handOver(p_doc, 2, 15);
         pumpEvents();
-        EXPECT_EQ(5u, p_doc->getLedger().total(LossLedger::e_poolDropped, run));
-        EXPECT_EQ(c.cleared, p_doc->getLedger().total(LossLedger::e_cleared, run));
+        // The run's totals, as the notices of its window's run told them.
+        EXPECT_EQ(5u, toldCount(LossLedger::e_poolDropped,
+                                lastNoticeSince(notices_, toldBefore, LossLedger::e_poolDropped)));
+        EXPECT_EQ(c.cleared, toldCount(LossLedger::e_cleared,
+                                       lastNoticeSince(notices_, toldBefore, LossLedger::e_cleared)));
         ASSERT_EQ(10, p_doc->getStdContents()->getNumPooled());
         EXPECT_EQ(c.written, rowsIn(testfiles::filesBelow(trk())));
         EXPECT_EQ(handed_, c.written + c.cleared + toldLost() + 10u)

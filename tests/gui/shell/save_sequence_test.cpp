@@ -1317,10 +1317,13 @@ protected:
         const bool connected = QTXMngr::getInstance()->isConnected();
         const bool scanning = d.p_doc->isScanning();
         d.p_doc->addTrkDataset(run, *p_ds, 0, d.displayPeriodMs);
-        if (p_contents->getNumSamples() == before && !d.gated)
+        if (p_contents->getNumSamples() == before && !d.gated) {
             model_.refused[id] = !connected ? "with the link lost"
                                  : scanning ? "while its capture ran"
                                             : "after its capture stopped";
+            // Its window tells it in the run's count, unless the user let the run go.
+            ++lateAtDoor_[{d.p_doc->getDocId(), run}];
+        }
     }
 
     // Data may have arrived since the program looked (a message is true of the moment it was decided).
@@ -1494,10 +1497,10 @@ protected:
         }
     }
 
-    // The datasets of a run that came after its capture's save, as the window's ledger holds them (read as it
-    // is, or as it was when its window closed): a run's total is told once a notice of its window shows it (the
-    // notice shows each run's total on a line of its own, and a run's total counts on after the window's next
-    // start). It excuses as many of the run's datasets that the door refused, and no other.
+    // The datasets of a run that came after its capture's save, as many as the door refused while the run was
+    // not let go (lateAtDoor_, also once its window closed): a run's total is told once a notice of its window
+    // shows it (the notice shows each run's total on a line of its own, and a run's total counts on after the
+    // window's next start). It excuses as many of the run's datasets that the door refused, and no other.
     void noteLateCounts(unsigned ownerId, int doc, const std::string& text)
     {
         std::set<uint64_t> shown;
@@ -1511,9 +1514,7 @@ protected:
         for (const auto& [key, run] : acquisitions_) {
             if (key.first != doc || run.p_doc != p_doc)
                 continue;
-            const uint64_t total = closed != closedOwners_.end()
-                                       ? lateInLedger_[key]
-                                       : p_doc->getLedger().total(LossLedger::e_late, run.number);
+            const uint64_t total = lateAtDoor_[{ownerId, run.number}];
             if (shown.count(total))
                 lateTold_[key] = std::max(lateTold_[key], total);
         }
@@ -1557,7 +1558,7 @@ protected:
         otherAccounted_.clear();
         acquisitions_.clear();
         closedOwners_.clear();
-        lateInLedger_.clear();
+        lateAtDoor_.clear();
         lateTold_.clear();
         lateAccounted_.clear();
         autoSaveFailedRuns_.clear();
@@ -2422,12 +2423,8 @@ protected:
     {
         std::lock_guard<std::recursive_mutex> hold(feedMutex_);
         if (d.p_doc != nullptr) {
-            // What its notices tell once it is gone belongs to its runs, as its ledger held them.
+            // What its notices tell once it is gone belongs to its runs.
             closedOwners_[d.p_doc->getDocId()] = ClosedOwner{{docIndex(d), d.run}, d.p_doc};
-            for (const auto& [key, run] : acquisitions_) {
-                if (run.p_doc == d.p_doc)
-                    lateInLedger_[key] = d.p_doc->getLedger().total(LossLedger::e_late, run.number);
-            }
         }
         d.running = false;
         d.feed = false;
@@ -4021,14 +4018,14 @@ protected:
         unsigned number = 0;
     };
     std::map<RunKey, Acquisition> acquisitions_;
-    // The windows closed in the sequence, by document id: their document, and their last run, as they closed,
-    // with the datasets of each of their runs that came after its capture's save, as their ledgers held them.
+    // The windows closed in the sequence, by document id: their document, and their last run, as they closed.
     struct ClosedOwner {
         RunKey run;
         CQTXGUIDoc* p_doc = nullptr;
     };
     std::map<unsigned, ClosedOwner> closedOwners_;
-    std::map<RunKey, uint64_t> lateInLedger_;
+    // By document id and run number: the datasets the door refused while the run was not let go.
+    std::map<std::pair<unsigned, unsigned>, uint64_t> lateAtDoor_;
     std::map<RunKey, uint64_t> lateTold_;
     std::map<RunKey, uint64_t> lateAccounted_;  // of those, matched to missing datasets
     // Documents whose question the step's user answered to let data go, each with the first dataset id handed

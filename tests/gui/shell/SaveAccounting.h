@@ -74,21 +74,12 @@ protected:
 
     std::string trk() const { return captures_.path() + "/TRK"; }
 
-    // Tracking contents whose full pool drops its oldest datasets past `capacity`; set while idle.
-    static void usePool(CQTXGUIDoc* p_doc, int capacity)
+    // The program started anew, its window's tracking contents a pool whose full pool drops its oldest datasets
+    // past `capacity`; its document.
+    CQTXGUIDoc* startWithPool(int capacity)
     {
-        useContents(p_doc, std::make_unique<SmallPoolContents>(capacity, nullptr));
-    }
-    // Those tracking contents in place of the document's, with its configuration; set while idle.
-    template <class Contents>
-    static Contents* useContents(CQTXGUIDoc* p_doc, std::unique_ptr<Contents> p_contents)
-    {
-        StdCfgObj cfg;
-        p_doc->getStdContents()->getStdCfg(cfg);
-        p_contents->setStdCfg(cfg);
-        Contents* p_used = p_contents.get();
-        p_doc->setStdContents(std::move(p_contents));
-        return p_used;
+        return restartWithContents(
+            [capacity] { return std::make_unique<SmallPoolContents>(capacity, nullptr); });
     }
 
     // Datasets of the given volts handed over, and counted.
@@ -105,14 +96,14 @@ protected:
         rearm(p_doc);
     }
 
-    // A trigger run, each event to a file of its own, in a pool of 100 whose oldest datasets go first: 30
+    // A trigger run of the program started anew (its document in p_doc), each event to a file of its own, in a pool of 100 whose oldest datasets go first: 30
     // events of 10 datasets wait, their auto-saves failed on a capture folder that is a file (no folder can
     // be made below it); then the capture folder is the real one again.
-    void thirtyEventsWaitAfterFailedAutoSaves(CQTXGUIDoc* p_doc)
+    void thirtyEventsWaitAfterFailedAutoSaves(CQTXGUIDoc*& p_doc)
     {
         const std::string blocker = refusingFolder();
         setFileOptions(blocker, true, true);
-        usePool(p_doc, 100);
+        p_doc = startWithPool(100);
         startRun(p_doc, CQTXGUIDoc::e_smodeTrigger);
         for (int e = 1; e <= 30; ++e)
             rearmingEvent(p_doc, e, 10);

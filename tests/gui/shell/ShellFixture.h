@@ -48,6 +48,7 @@
 #include "qtx2gui/source/ui/qtxview/CQTXGUIView.h"
 #include "qtx2gui/source/ui/qtxview/StdTableView.h"
 #include "qtx2host/lib/StandInHost.h"
+#include "support/TrackingContents.h"
 
 namespace shelltest {
 
@@ -272,6 +273,7 @@ protected:
     void TearDown() override
     {
         closeApp();
+        trackingcontents::setMaker(nullptr);
         QTXMngr::getInstance()->disconnect();
         if (host_)
             host_->stop();
@@ -287,6 +289,16 @@ protected:
         frame()->widget()->show();
         pumpEvents();
         AfxRunIdleUpdate();
+    }
+
+    // The program started anew (with the registry as it is), its capture windows holding their tracking data
+    // in what `maker` makes; its window's document.
+    CQTXGUIDoc* restartWithContents(trackingcontents::Maker maker)
+    {
+        closeApp();
+        trackingcontents::setMaker(std::move(maker));
+        startApp();
+        return document();
     }
 
     void closeApp()

@@ -214,13 +214,13 @@ TEST_F(CaptureFilesTest, ASaveAsIntoAFileCutShortStartsItsBlockOnAFreshLine)
 
 TEST_F(CaptureFilesTest, AFailedSaveRemovesTheFileItCreatedAndKeepsOneThatWasThere)
 {
-    CQTXGUIDoc* p_doc = document();
-    StdCfgObj cfg;
-    p_doc->getStdContents()->getStdCfg(cfg);
-    auto p_owned = std::make_unique<FailingCfgContents>();
-    p_owned->setStdCfg(cfg);
-    FailingCfgContents* p_contents = p_owned.get();
-    p_doc->setStdContents(std::move(p_owned));
+    FailingCfgContents* p_contents = nullptr;
+    CQTXGUIDoc* p_doc = restartWithContents([&] {
+        auto p_made = std::make_unique<FailingCfgContents>();
+        p_contents = p_made.get();
+        return p_made;
+    });
+    ASSERT_NE(nullptr, p_contents);
     startRun(p_doc, CQTXGUIDoc::e_smodeFree);
     handOver(p_doc);
     // File > Save as the menu sends it, with no events pumped while the contents fail (the view reads them too).

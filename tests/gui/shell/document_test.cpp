@@ -3,6 +3,7 @@
 
 #include "CaptureRunFixture.h"
 #include "ShellFixture.h"
+#include "ToldLosses.h"
 
 #include <filesystem>
 #include <mutex>
@@ -220,7 +221,7 @@ TEST_F(DocumentTest, TrackingRefreshWaitsForTheDisplayPeriodAndAtLeast100Ms)
     p_doc->addTrkDataset(0, ds, 0, 20);
     EXPECT_EQ(8, static_cast<int>(p_doc->getStdContents()->getNumSamples()));
     EXPECT_EQ(std::vector<WORD>{}, posts.taken());
-    EXPECT_EQ(1u, p_doc->getLedger().total(LossLedger::e_late));
+    EXPECT_EQ(1u, toldCount(LossLedger::e_late, takeLastNotice(QTXMngr::NOTICE_LATE_DATASETS)));
 
     // Outside the tracking modes the dataset is dropped.
     p_doc->setScanMode(2);

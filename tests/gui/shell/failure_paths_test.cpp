@@ -245,12 +245,7 @@ TEST_F(FailurePathsTest, SweepGraphPointsFollowTheStepAndAStepOfZeroNeverDivides
 
 TEST_F(FailurePathsTest, TimePlotSkipsAPointWhoseReadFails)
 {
-    CQTXGUIDoc* p_doc = document();
-    StdCfgObj cfg;
-    p_doc->getStdContents()->getStdCfg(cfg);
-    auto p_contents = std::make_unique<FailingReadContents>(1);
-    p_contents->setStdCfg(cfg);
-    p_doc->setStdContents(std::move(p_contents));
+    CQTXGUIDoc* p_doc = restartWithContents([] { return std::make_unique<FailingReadContents>(1); });
     const float voltages[] = {10.0f, 20.0f, 30.0f};
     for (float v : voltages)
         p_doc->getStdContents()->addDataset(*harmonicsDataset(v, 0.5f));

@@ -504,7 +504,10 @@ TEST_F(GateAnswersTest, TheLedgerShowsEachRunsTotalOnce)
     ledger.letGo(8);
     ledger.add(LossLedger::e_late, 8, 4);
     EXPECT_EQ("", lastPosted(QTXMngr::NOTICE_LATE_DATASETS));
-    EXPECT_EQ(1u, ledger.total(LossLedger::e_late, 8));
+    // Nor counted: the next notice shows the run's total as it was told.
+    ledger.add(LossLedger::e_late, 7, 1);
+    EXPECT_EQ(LossLedger::text(LossLedger::e_late, 7) + "\n\n" + late1,
+              lastPosted(QTXMngr::NOTICE_LATE_DATASETS));
 }
 
 // The main window's close over two windows with Yes to both: every file is chosen before any capture stops or

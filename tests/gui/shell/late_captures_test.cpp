@@ -8,6 +8,7 @@
 #include "DialogDriving.h"
 #include "ForwardingDocument.h"
 #include "ShellFixture.h"
+#include "ToldLosses.h"
 #include "support/FileTree.h"
 
 #include <atomic>
@@ -179,7 +180,7 @@ TEST_F(LateCapturesTest, AStartWaitsForTheSweepOrRecordTheStoppedScanCompletesBe
         ASSERT_EQ(1, waits_) << "the stop did not wait for the scanner";
         command(ID_MODE_START);
         EXPECT_EQ(2, saved(m)) << "the stopped capture's last sweep or record";
-        EXPECT_EQ(0u, p_doc->getLedger().total(m.late));
+        EXPECT_EQ(0u, mostTold(notices_, m.late));
         ASSERT_TRUE(p_doc->isScanning()) << ::testing::PrintToString(boxes_.texts());
         QTXMngr::getInstance()->setWaitSink(nullptr);
         stopRun(p_doc);
@@ -204,9 +205,8 @@ TEST_F(LateCapturesTest, AStopWritesTheCompletedSweepOrRecordBeforeTheNextOneCan
         command(ID_MODE_STOP);
         ASSERT_TRUE(waitFor([&] { return !p_doc->isStopped(); })) << "the stop's save did not come";
         EXPECT_EQ(3, saved(m));
-        EXPECT_EQ(0u, p_doc->getLedger().total(m.mode == CQTXGUIDoc::e_smodeSweep
-                                                   ? LossLedger::e_sweepsReplaced
-                                                   : LossLedger::e_recordsReplaced));
+        EXPECT_EQ(0u, mostTold(notices_, m.mode == CQTXGUIDoc::e_smodeSweep ? LossLedger::e_sweepsReplaced
+                                                                            : LossLedger::e_recordsReplaced));
         QTXMngr::getInstance()->setWaitSink(nullptr);
         p_held_.reset();
     }
@@ -229,7 +229,7 @@ TEST_F(LateCapturesTest, TheSweepSheetsStopWritesTheCompletedSweepBeforeItWaits)
         << "the apply's stop and its save did not come";
     ASSERT_TRUE(heldNext) << "the next sweep was not handed over";
     EXPECT_EQ(3, saved(m));
-    EXPECT_EQ(0u, p_doc->getLedger().total(LossLedger::e_sweepsReplaced));
+    EXPECT_EQ(0u, mostTold(notices_, LossLedger::e_sweepsReplaced));
 }
 
 // The sweep sheet's OK after a Stop whose wait ran out, auto-save off and the sweep on screen saved, so that
@@ -267,7 +267,6 @@ TEST_F(LateCapturesTest, ASweepOrRecordLaterThanEveryWaitIsToldWithItsCount)
         SCOPED_TRACE(m.name);
         CQTXGUIDoc* p_doc = document();
         ASSERT_NO_FATAL_FAILURE(nextCaptureHeld(p_doc, m));
-        const unsigned run = runOf(p_doc);
         boxes_.requests.clear();
         command(ID_MODE_STOP);
         command(ID_MODE_START);
@@ -278,9 +277,9 @@ TEST_F(LateCapturesTest, ASweepOrRecordLaterThanEveryWaitIsToldWithItsCount)
         p_held_->gate.open();
         ASSERT_TRUE(waitFor([] { return !QTXMngr::getInstance()->isScanning(); }));
         pumpEvents();
-        EXPECT_EQ(1u, p_doc->getLedger().total(m.late, run));
         const std::vector<std::string> texts = notices_.texts(QTXMngr::NOTICE_LATE_DATASETS);
         ASSERT_FALSE(texts.empty());
+        EXPECT_EQ(1u, toldCount(m.late, texts.back()));
         EXPECT_EQ(LossLedger::text(m.late, 1), texts.back());
         EXPECT_EQ(1, saved(m));
         // The window still shows the saved one: File > Save has nothing to write.

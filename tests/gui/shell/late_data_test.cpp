@@ -201,12 +201,10 @@ protected:
         return counts;
     }
 
-    // What the window told of datasets that came after their capture's save: each run's total, once. Its
-    // ledger while it is open; once it is closed, the runs' totals its last notice showed.
+    // What the window told of datasets that came after their capture's save: each run's total, once, as its last
+    // notice showed them (a run's total counts on in its window's later notices).
     uint64_t toldLate() const
     {
-        if (document() == p_doc_)
-            return p_doc_->getLedger().total(LossLedger::e_late);
         const std::vector<std::string> texts = notices_.texts(QTXMngr::NOTICE_LATE_DATASETS);
         uint64_t told = 0;
         for (size_t at = 0; !texts.empty() && at != std::string::npos;) {

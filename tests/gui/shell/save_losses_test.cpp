@@ -9,6 +9,7 @@
 #include "OnShow.h"
 #include "SaveAccounting.h"
 #include "ShellFixture.h"
+#include "ToldLosses.h"
 #include "TrkCsvReader.h"
 #include "support/FileTree.h"
 #include "support/FolderOpens.h"
@@ -73,7 +74,7 @@ protected:
 // drops its oldest. The next save (a display refresh's) tells those with the rest.
 TEST_F(SaveLossesTest, DatasetsDroppedWhileWaitingFilesAreWrittenAreTold)
 {
-    CQTXGUIDoc* p_doc = document();
+    CQTXGUIDoc* p_doc = nullptr;
     ASSERT_NO_FATAL_FAILURE(thirtyEventsWaitAfterFailedAutoSaves(p_doc));
     bool feeding = true;
     g_atClose = [&] {
@@ -104,13 +105,13 @@ TEST_F(SaveLossesTest, WhatTheNextEventsDatasetsPushOutOfThePoolAtTheRearmIsTold
         uint64_t written;  // of the ended event
         uint64_t cleared;
     };
+    CQTXGUIDoc* p_doc = startWithPool(10);
     for (const Case& c : {Case{"auto-save on", true, 5, 0}, Case{"auto-save off", false, 0, 5}}) {
         SCOPED_TRACE(c.name);
         setFileOptions(captures_.path(), c.autoSave, false);
-        CQTXGUIDoc* p_doc = document();
-        usePool(p_doc, 10);
         startRun(p_doc, CQTXGUIDoc::e_smodeTrigger);
         const unsigned run = runOf(p_doc);
+        const size_t toldBefore = notices_.told.size();
         handed_ = 0;
         handOver(p_doc, 1, 5);
         // The analyzer's end of the event with its re-arm, then the next event's first datasets, before the
@@ -121,8 +122,11 @@ TEST_F(SaveLossesTest, WhatTheNextEventsDatasetsPushOutOfThePoolAtTheRearmIsTold
         p_doc->TriggerBegin("next");
         handOver(p_doc, 2, 15);
         pumpEvents();
-        EXPECT_EQ(5u, p_doc->getLedger().total(LossLedger::e_poolDropped, run));
-        EXPECT_EQ(c.cleared, p_doc->getLedger().total(LossLedger::e_cleared, run));
+        // The run's totals, as the notices of its window's run told them.
+        EXPECT_EQ(5u, toldCount(LossLedger::e_poolDropped,
+                                lastNoticeSince(notices_, toldBefore, LossLedger::e_poolDropped)));
+        EXPECT_EQ(c.cleared, toldCount(LossLedger::e_cleared,
+                                       lastNoticeSince(notices_, toldBefore, LossLedger::e_cleared)));
         ASSERT_EQ(10, p_doc->getStdContents()->getNumPooled());
         EXPECT_EQ(c.written, rowsIn(testfiles::filesBelow(trk())));
         EXPECT_EQ(handed_, c.written + c.cleared + toldLost() + 10u)
@@ -139,8 +143,7 @@ TEST_F(SaveLossesTest, WhatTheNextEventsDatasetsPushOutOfThePoolAtTheRearmIsTold
 TEST_F(SaveLossesTest, EverySaveTellsTheLossItFinds)
 {
     setFileOptions(captures_.path(), false, false);
-    CQTXGUIDoc* p_doc = document();
-    usePool(p_doc, 100);
+    CQTXGUIDoc* p_doc = startWithPool(100);
     startRun(p_doc, CQTXGUIDoc::e_smodeFree);
     const std::string chosen = captures_.file("chosen.csv");
     const std::string asked = captures_.file("asked.csv");
@@ -174,8 +177,7 @@ TEST_F(SaveLossesTest, EverySaveTellsTheLossItFinds)
 TEST_F(SaveLossesTest, ASaveAsWhoseRangeThePoolDroppedSaysSo)
 {
     setFileOptions(captures_.path(), false, false);
-    CQTXGUIDoc* p_doc = document();
-    usePool(p_doc, 10);
+    CQTXGUIDoc* p_doc = startWithPool(10);
     startRun(p_doc, CQTXGUIDoc::e_smodeFree);
     int arriving = 0;
     const OnShow duringSave(frame()->getSavingWnd()->widget(), [&] { handOver(p_doc, 9, arriving); });
@@ -222,8 +224,7 @@ TEST_F(SaveLossesTest, ASaveAsWhoseRangeThePoolDroppedSaysSo)
 TEST_F(SaveLossesTest, ASaveWhoseRangeThePoolDroppedLeavesNoFileAndTellsTheLoss)
 {
     setFileOptions(captures_.path(), true, false);
-    CQTXGUIDoc* p_doc = document();
-    usePool(p_doc, 10);
+    CQTXGUIDoc* p_doc = startWithPool(10);
     startRun(p_doc, CQTXGUIDoc::e_smodeFree);
     handOver(p_doc, 1, 5);
     {
@@ -322,8 +323,7 @@ TEST_F(SaveLossesTest, NoticesGoWhenWhatTheySayHoldsNoMore)
 {
     const std::string blocker = refusingFolder();
     setFileOptions(blocker, true, false);
-    CQTXGUIDoc* p_doc = document();
-    usePool(p_doc, 10);
+    CQTXGUIDoc* p_doc = startWithPool(10);
     startRun(p_doc, CQTXGUIDoc::e_smodeFree);
     handOver(p_doc, 1, 15);
     p_doc->onTrkData(0);
@@ -362,8 +362,7 @@ TEST_F(SaveLossesTest, NoticesGoWhenWhatTheySayHoldsNoMore)
 TEST_F(SaveLossesTest, TheLossTheStopsSaveFindsBeforeANewRunIsTold)
 {
     setFileOptions(captures_.path(), true, false);
-    CQTXGUIDoc* p_doc = document();
-    usePool(p_doc, 100);
+    CQTXGUIDoc* p_doc = startWithPool(100);
     startRun(p_doc, CQTXGUIDoc::e_smodeFree);
     handOver(p_doc, 1, 150);
     p_doc->OnScanStop();  // its scan-stopped event has not come yet
@@ -425,8 +424,7 @@ TEST_F(SaveLossesTest, ARunReadsItsFolderOnceForItsFileNames)
 TEST_F(SaveLossesTest, ALossBeforeAClearWithinASaveIsToldOnceTheSaveIsDone)
 {
     setFileOptions(captures_.path(), false);
-    CQTXGUIDoc* p_doc = document();
-    usePool(p_doc, 100);
+    CQTXGUIDoc* p_doc = startWithPool(100);
     startRun(p_doc, CQTXGUIDoc::e_smodeTrigger);
     handOver(p_doc, 1, 130);
     bool once = true;
@@ -481,8 +479,7 @@ TEST_F(SaveLossesTest, ANoLetsGoWhatReachesTheDoorWhileItsStopsSaveRuns)
 TEST_F(SaveLossesTest, ANoStillTellsWhatTheFullPoolDroppedBeforeIt)
 {
     setFileOptions(captures_.path(), false);
-    CQTXGUIDoc* p_doc = document();
-    usePool(p_doc, 100);
+    CQTXGUIDoc* p_doc = startWithPool(100);
     startRun(p_doc, CQTXGUIDoc::e_smodeFree);
     handOver(p_doc, 1, 130);
     boxes_.answers = {IDNO};
@@ -523,11 +520,16 @@ private:
 TEST_F(SaveLossesTest, WhatTheFullPoolDropsWhileAHeldReArmClearsIsToldAsItsLossNotAsCleared)
 {
     setFileOptions(captures_.path(), false);
-    CQTXGUIDoc* p_doc = document();
+    CQTXGUIDoc* p_doc = nullptr;
     uint64_t dropped = 0;
-    ArrivingContents* p_arriving =
-        useContents(p_doc, std::make_unique<ArrivingContents>(
-                               100, [&](uint32_t) { ++dropped; }, [&] { handOver(p_doc, 3, 1); }));
+    ArrivingContents* p_arriving = nullptr;
+    p_doc = restartWithContents([&] {
+        auto p_made = std::make_unique<ArrivingContents>(
+            100, [&](uint32_t) { ++dropped; }, [&] { handOver(p_doc, 3, 1); });
+        p_arriving = p_made.get();
+        return p_made;
+    });
+    ASSERT_NE(nullptr, p_arriving);
     startRun(p_doc, CQTXGUIDoc::e_smodeTrigger);
     handOver(p_doc, 1, 60);
     boxes_.onShow = [&](const MessageBoxRequest& r) {
@@ -559,8 +561,7 @@ TEST_F(SaveLossesTest, WhatTheFullPoolDropsWhileAHeldReArmClearsIsToldAsItsLossN
 TEST_F(SaveLossesTest, WhatTheFullPoolDropsIsToldAtTheDisplaysRefreshWithoutAutoSave)
 {
     setFileOptions(captures_.path(), false);
-    CQTXGUIDoc* p_doc = document();
-    usePool(p_doc, 100);
+    CQTXGUIDoc* p_doc = startWithPool(100);
     startRun(p_doc, CQTXGUIDoc::e_smodeFree);
     handOver(p_doc, 1, 130);
     p_doc->postEvent(DN_TRK_REFRESH);
@@ -605,7 +606,7 @@ TEST_F(SaveLossesTest, EventsWithTitlesOfTheirOwnReadTheFolderOnce)
 // file not written, told with the run's count.
 TEST_F(SaveLossesTest, APartThePoolEmptiesWhileTheSaveRunsIsToldAsAFileNotWritten)
 {
-    CQTXGUIDoc* p_doc = document();
+    CQTXGUIDoc* p_doc = nullptr;
     ASSERT_NO_FATAL_FAILURE(thirtyEventsWaitAfterFailedAutoSaves(p_doc));
     // Events 21 to 30 wait, each a part of its own; the 20 before them were told as files not written.
     bool once = true;

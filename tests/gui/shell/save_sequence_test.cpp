@@ -1120,6 +1120,7 @@ protected:
         freeRun.setContinuousScan(true);
         ASSERT_TRUE(freeRun.save());
         startApp();
+        useSmallPools();
         // Nothing is drawn: the sequences look at the documents and the files, and drawing costs most of
         // their time.
         frame()->widget()->hide();
@@ -1316,10 +1317,13 @@ protected:
         const bool connected = QTXMngr::getInstance()->isConnected();
         const bool scanning = d.p_doc->isScanning();
         d.p_doc->addTrkDataset(run, *p_ds, 0, d.displayPeriodMs);
-        if (p_contents->getNumSamples() == before && !d.gated)
+        if (p_contents->getNumSamples() == before && !d.gated) {
             model_.refused[id] = !connected ? "with the link lost"
                                  : scanning ? "while its capture ran"
                                             : "after its capture stopped";
+            // Its window tells it in the run's count, unless the user let the run go.
+            ++lateAtDoor_[{d.p_doc->getDocId(), run}];
+        }
     }
 
     // Data may have arrived since the program looked (a message is true of the moment it was decided).
@@ -1493,10 +1497,10 @@ protected:
         }
     }
 
-    // The datasets of a run that came after its capture's save, as the window's ledger holds them (read as it
-    // is, or as it was when its window closed): a run's total is told once a notice of its window shows it (the
-    // notice shows each run's total on a line of its own, and a run's total counts on after the window's next
-    // start). It excuses as many of the run's datasets that the door refused, and no other.
+    // The datasets of a run that came after its capture's save, as many as the door refused while the run was
+    // not let go (lateAtDoor_, also once its window closed): a run's total is told once a notice of its window
+    // shows it (the notice shows each run's total on a line of its own, and a run's total counts on after the
+    // window's next start). It excuses as many of the run's datasets that the door refused, and no other.
     void noteLateCounts(unsigned ownerId, int doc, const std::string& text)
     {
         std::set<uint64_t> shown;
@@ -1510,9 +1514,7 @@ protected:
         for (const auto& [key, run] : acquisitions_) {
             if (key.first != doc || run.p_doc != p_doc)
                 continue;
-            const uint64_t total = closed != closedOwners_.end()
-                                       ? lateInLedger_[key]
-                                       : p_doc->getLedger().total(LossLedger::e_late, run.number);
+            const uint64_t total = lateAtDoor_[{ownerId, run.number}];
             if (shown.count(total))
                 lateTold_[key] = std::max(lateTold_[key], total);
         }
@@ -1556,7 +1558,7 @@ protected:
         otherAccounted_.clear();
         acquisitions_.clear();
         closedOwners_.clear();
-        lateInLedger_.clear();
+        lateAtDoor_.clear();
         lateTold_.clear();
         lateAccounted_.clear();
         autoSaveFailedRuns_.clear();
@@ -1591,7 +1593,6 @@ protected:
                 p_sim->p_doc = dynamic_cast<CQTXGUIDoc*>(app_->GetDocuments().back());
                 p_sim->p_analyzer = std::make_unique<AnalyzerThread>(1);
                 p_sim->title = p_sim->p_doc->GetTitle();
-                useSmallPool(p_sim->p_doc);
                 std::lock_guard<std::recursive_mutex> hold(feedMutex_);
                 sims_.push_back(std::move(p_sim));
             }
@@ -1642,29 +1643,33 @@ protected:
         steps_ = &steps;
     }
 
-    // The document's tracking contents: what a pool that overflows drops is known to the model.
-    void useSmallPool(CQTXGUIDoc* p_doc)
+    // The tracking contents of every document made from now on: what a pool that overflows drops is known to the
+    // model.
+    void useSmallPools()
     {
-        StdCfgObj cfg;
-        p_doc->getStdContents()->getStdCfg(cfg);
-        // The plain suite's pool keeps every dataset; the concurrent suite's overflows within a sequence. A
-        // stopped capture's late batch comes by the time a road looks at the capture after the stop's save.
-        auto p_contents = std::make_unique<SmallPoolContents>(
-            concurrent_ ? CONCURRENT_POOL : INT_MAX,
-            [this](uint32_t id) {
-                std::lock_guard<std::recursive_mutex> hold(feedMutex_);
-                model_.poolDropped.insert(id);
-            },
-            [this, p_doc] {
-                if (std::this_thread::get_id() != uiThread_ || step_ == nullptr)
-                    return;
-                for (auto& p_sim : sims_) {
-                    if (p_sim->p_doc == p_doc && !p_doc->isScanning() && !p_doc->isStopped())
-                        deliverLateBatch(*p_sim);
-                }
-            });
-        p_contents->setStdCfg(cfg);
-        p_doc->setStdContents(std::move(p_contents));
+        trackingcontents::setMaker([this] {
+            // The plain suite's pool keeps every dataset; the concurrent suite's overflows within a sequence. A
+            // stopped capture's late batch comes by the time a road looks at the capture after the stop's save.
+            auto p_self = std::make_shared<const StdDocContents*>(nullptr);
+            auto p_contents = std::make_unique<SmallPoolContents>(
+                concurrent_ ? CONCURRENT_POOL : INT_MAX,
+                [this](uint32_t id) {
+                    std::lock_guard<std::recursive_mutex> hold(feedMutex_);
+                    model_.poolDropped.insert(id);
+                },
+                [this, p_self] {
+                    if (std::this_thread::get_id() != uiThread_ || step_ == nullptr)
+                        return;
+                    for (auto& p_sim : sims_) {
+                        CQTXGUIDoc* p_doc = p_sim->p_doc;
+                        if (p_doc != nullptr && p_doc->getStdContents() == *p_self && !p_doc->isScanning() &&
+                            !p_doc->isStopped())
+                            deliverLateBatch(*p_sim);
+                    }
+                });
+            *p_self = p_contents.get();
+            return p_contents;
+        });
     }
 
     // Stops what runs (its last save goes to this sequence's folder, then gone) and empties the documents.
@@ -2418,12 +2423,8 @@ protected:
     {
         std::lock_guard<std::recursive_mutex> hold(feedMutex_);
         if (d.p_doc != nullptr) {
-            // What its notices tell once it is gone belongs to its runs, as its ledger held them.
+            // What its notices tell once it is gone belongs to its runs.
             closedOwners_[d.p_doc->getDocId()] = ClosedOwner{{docIndex(d), d.run}, d.p_doc};
-            for (const auto& [key, run] : acquisitions_) {
-                if (run.p_doc == d.p_doc)
-                    lateInLedger_[key] = d.p_doc->getLedger().total(LossLedger::e_late, run.number);
-            }
         }
         d.running = false;
         d.feed = false;
@@ -2445,7 +2446,6 @@ protected:
     {
         command(ID_FILE_NEW);
         auto* p_new = dynamic_cast<CQTXGUIDoc*>(app_->GetDocuments().back());
-        useSmallPool(p_new);
         std::lock_guard<std::recursive_mutex> hold(feedMutex_);
         d.p_analyzer = std::make_unique<AnalyzerThread>(1);
         d.p_doc = p_new;
@@ -4018,14 +4018,14 @@ protected:
         unsigned number = 0;
     };
     std::map<RunKey, Acquisition> acquisitions_;
-    // The windows closed in the sequence, by document id: their document, and their last run, as they closed,
-    // with the datasets of each of their runs that came after its capture's save, as their ledgers held them.
+    // The windows closed in the sequence, by document id: their document, and their last run, as they closed.
     struct ClosedOwner {
         RunKey run;
         CQTXGUIDoc* p_doc = nullptr;
     };
     std::map<unsigned, ClosedOwner> closedOwners_;
-    std::map<RunKey, uint64_t> lateInLedger_;
+    // By document id and run number: the datasets the door refused while the run was not let go.
+    std::map<std::pair<unsigned, unsigned>, uint64_t> lateAtDoor_;
     std::map<RunKey, uint64_t> lateTold_;
     std::map<RunKey, uint64_t> lateAccounted_;  // of those, matched to missing datasets
     // Documents whose question the step's user answered to let data go, each with the first dataset id handed

@@ -70,8 +70,7 @@ TEST_F(SaveSlipsTest, ASaveAsThatWritesNothingLeavesAnExistingFileAsItWas)
 {
     const bool poolDropsAll[] = {false, true};
     setFileOptions(captures_.path(), false);
-    CQTXGUIDoc* p_doc = document();
-    usePool(p_doc, 100);
+    CQTXGUIDoc* p_doc = startWithPool(100);
     for (const bool dropsAll : poolDropsAll) {
         SCOPED_TRACE(dropsAll ? "the full pool dropped the range" : "the close fails");
         startRun(p_doc, CQTXGUIDoc::e_smodeFree);
@@ -208,7 +207,7 @@ TEST_F(SaveSlipsTest, ANewRunKeepsTheFailureNoticeWhileItsDataWait)
 // while datasets arrive at each file's close, and the full pool drops the oldest of those still waiting.
 TEST_F(SaveSlipsTest, DatasetsDroppedWhileOneSaveWritesTheWaitingEventsAreCounted)
 {
-    CQTXGUIDoc* p_doc = document();
+    CQTXGUIDoc* p_doc = nullptr;
     ASSERT_NO_FATAL_FAILURE(thirtyEventsWaitAfterFailedAutoSaves(p_doc));
     g_atClose = [&] { handOver(p_doc, 99, 15); };
     saveclose::setFileCloser(&closeAndRun);
@@ -233,8 +232,7 @@ TEST_F(SaveSlipsTest, EverySaveRoadTellsWhatTheFullPoolDropped)
                           {"closing question, Yes", 0},
                           {"closing question, Yes", 30}};
     setFileOptions(captures_.path(), false);
-    CQTXGUIDoc* p_doc = document();
-    usePool(p_doc, 100);
+    CQTXGUIDoc* p_doc = startWithPool(100);
     int volts = 0;
     for (const Road& road : roads) {
         const std::string name =
@@ -276,8 +274,7 @@ TEST_F(SaveSlipsTest, EverySaveRoadTellsWhatTheFullPoolDropped)
 TEST_F(SaveSlipsTest, ASaveWhoseWholeRangeThePoolDroppedLeavesTheRunWritingOn)
 {
     setFileOptions(captures_.path(), true);
-    CQTXGUIDoc* p_doc = document();
-    usePool(p_doc, 100);
+    CQTXGUIDoc* p_doc = startWithPool(100);
     startRun(p_doc, CQTXGUIDoc::e_smodeFree);
     handOver(p_doc, 1, 10);
     bool once = true;

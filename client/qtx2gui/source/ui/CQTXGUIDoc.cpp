@@ -2,6 +2,7 @@
 #include "qtx2gui/source/ui/CaptureGate.h"
 #include "qtx2gui/source/ui/CaptureSaver.h"
 #include "qtx2gui/source/ui/LossLedger.h"
+#include "qtx2gui/source/ui/TrackingContents.h"
 
 #include <algorithm>
 #include <cassert>
@@ -117,7 +118,7 @@ CQTXGUIDoc::CQTXGUIDoc()
     p_ledger_ = std::make_unique<LossLedger>(docId_);
     p_saver_ = std::make_unique<CaptureSaver>(*this, *p_ledger_);
     p_gate_ = std::make_unique<CaptureGate>(static_cast<CaptureGate::Window&>(*this), *p_saver_, *p_ledger_);
-    p_contents_[e_docStd] = std::make_unique<StdDocContents>();
+    p_contents_[e_docStd] = newTrackingContents();
     p_contents_[e_docSweep] = std::make_unique<SweepDocContents>();
     p_contents_[e_docTd] = std::make_unique<TdDocContents>();
     p_scanSheet_ = std::make_unique<CScanPropertySheet>();
@@ -373,14 +374,6 @@ DocContents* CQTXGUIDoc::getContents() const
 StdDocContents* CQTXGUIDoc::getStdContents() const
 {
     return static_cast<StdDocContents*>(p_contents_[e_docStd].get());
-}
-
-void CQTXGUIDoc::setStdContents(std::unique_ptr<StdDocContents> p_contents)
-{
-    if (p_contents != nullptr && !scanning_.load()) {
-        p_contents_[e_docStd] = std::move(p_contents);
-        p_saver_->poolCleared();
-    }
 }
 
 SweepDocContents* CQTXGUIDoc::getSweepContents() const

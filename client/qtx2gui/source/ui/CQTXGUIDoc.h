@@ -199,8 +199,6 @@ public:
     StdDocContents* getStdContents() const;
     SweepDocContents* getSweepContents() const;
     TdDocContents* getTdContents() const;
-    // Replaces the tracking contents (with one of another behaviour, as tests do); only while idle.
-    void setStdContents(std::unique_ptr<StdDocContents> p_contents);
     int getSweepProgress() const;
     int getTdProgress() const;
     int getSweepCount() const { return sweepCount_.load(); }

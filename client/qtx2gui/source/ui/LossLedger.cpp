@@ -111,24 +111,6 @@ void LossLedger::add(Kind kind, unsigned run, uint64_t count)
     QTXMngr::getInstance()->postNotice(notice, compose(notice), owner_);
 }
 
-uint64_t LossLedger::total(Kind kind, unsigned run) const
-{
-    std::lock_guard<std::mutex> guard(lock_);
-    const auto it = totals_.find({kind, run});
-    return it == totals_.end() ? 0 : it->second;
-}
-
-uint64_t LossLedger::total(Kind kind) const
-{
-    std::lock_guard<std::mutex> guard(lock_);
-    uint64_t sum = 0;
-    for (const auto& [key, count] : totals_) {
-        if (key.first == kind)
-            sum += count;
-    }
-    return sum;
-}
-
 void LossLedger::letGo(unsigned run)
 {
     // 0 numbers no acquisition: nothing of it can come later.

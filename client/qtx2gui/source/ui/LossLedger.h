@@ -41,9 +41,6 @@ public:
     // `count` more of `kind` lost by acquisition `run`: its notice tells the run's new total. Nothing when the
     // user has let the run's data go. Any thread.
     void add(Kind kind, unsigned run, uint64_t count);
-    // The run's total of the kind, as told; and every run's.
-    uint64_t total(Kind kind, unsigned run) const;
-    uint64_t total(Kind kind) const;
     // The user let acquisition `run`'s data go: what it loses from now on is not told (0, no acquisition:
     // nothing).
     void letGo(unsigned run);

@@ -631,8 +631,9 @@ TEST_F(SaveLossesTest, APartThePoolEmptiesWhileTheSaveRunsIsToldAsAFileNotWritte
 // display's refresh tells nothing of what the pool drops: the user let it go.
 TEST_F(SaveLossesTest, ANoAtAGateOfSeveralWindowsLetsItsRunGoAtTheAnswer)
 {
+    // Every window's capture runs into a pool of 100.
+    CQTXGUIDoc* p_no = startWithPool(100);
     setFileOptions(captures_.path(), false);
-    CQTXGUIDoc* p_no = document();
     command(ID_FILE_NEW_CTRL_N);
     const std::vector<CDocument*> docs = app_->GetDocuments();
     ASSERT_EQ(2u, docs.size());
@@ -640,11 +641,10 @@ TEST_F(SaveLossesTest, ANoAtAGateOfSeveralWindowsLetsItsRunGoAtTheAnswer)
     ASSERT_NE(p_no, p_yes);
     p_no->SetTitle("Declined");
     p_yes->SetTitle("Kept");
-    // The window answered Yes holds a stopped capture's data; the other's capture runs into a pool of 100.
+    // The window answered Yes holds a stopped capture's data; the other's capture runs on.
     startRun(p_yes, CQTXGUIDoc::e_smodeFree);
     handOver(p_yes, 2, 5);
     stopRun(p_yes);
-    usePool(p_no, 100);
     startRun(p_no, CQTXGUIDoc::e_smodeFree);
     handOver(p_no, 1, 10);
     boxes_.onShow = [&](const MessageBoxRequest& r) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/net/InetAddress.h"
+#include "common/net/Reachability.h"
 #include "common/net/Socket.h"
 #include "common/sys/CriticalSection.h"
 #include "marncomm/source/MCTypes.h"
@@ -104,6 +105,9 @@ class ClassClientTest : public ProfileTest {
 protected:
     void SetUp() override
     {
+        // The host is on loopback: the connection does not wait on the system's ping, which a loaded machine
+        // may not end within the check's wait.
+        setReachabilityCheck([](const char*) { return 0; });
         StandInHostOptions opts;
         opts.port = 0;
         host_ = std::make_unique<StandInHost>(opts);
@@ -119,6 +123,7 @@ protected:
     {
         conn_.reset();
         host_->stop();
+        setReachabilityCheck(nullptr);
     }
 
     QTXClient* client() { return conn_->client.get(); }

@@ -673,7 +673,7 @@ TEST_F(SaveLossesTest, ANoAtAGateOfSeveralWindowsLetsItsRunGoAtTheAnswer)
 
 // Runs are numbered 1 to 65535 over the program's life, so that a number comes round again: a start that takes
 // the number of a run the user let go is a new run, whose losses are told; and a No at a gate that another window
-// cancels takes nothing back untold.
+// cancels leaves nothing untold: what the run lost while the No stood is told at the Cancel.
 TEST_F(SaveLossesTest, ARunNumberTakenAgainIsANewRunWhateverTheUserLetGoUnderIt)
 {
     LossLedger& ledger = document()->getLedger();
@@ -686,10 +686,16 @@ TEST_F(SaveLossesTest, ARunNumberTakenAgainIsANewRunWhateverTheUserLetGoUnderIt)
     EXPECT_EQ(std::vector<std::string>{LossLedger::text(LossLedger::e_cleared, 3)},
               notices_.texts(QTXMngr::NOTICE_DATA_CLEARED));
     ledger.letGo(run);
+    ledger.add(LossLedger::e_cleared, run, 5);
+    pumpEvents();
+    EXPECT_EQ(1u, notices_.texts(QTXMngr::NOTICE_DATA_CLEARED).size()) << "told while the No stood";
     ledger.takeBack(run);
+    pumpEvents();
+    EXPECT_EQ(LossLedger::text(LossLedger::e_cleared, 8),
+              notices_.texts(QTXMngr::NOTICE_DATA_CLEARED).back());
     ledger.add(LossLedger::e_cleared, run, 1);
     pumpEvents();
-    EXPECT_EQ(LossLedger::text(LossLedger::e_cleared, 4),
+    EXPECT_EQ(LossLedger::text(LossLedger::e_cleared, 9),
               notices_.texts(QTXMngr::NOTICE_DATA_CLEARED).back());
 }
 

@@ -1656,6 +1656,15 @@ protected:
                 [this](uint32_t id) {
                     std::lock_guard<std::recursive_mutex> hold(feedMutex_);
                     model_.poolDropped.insert(id);
+                    // A No at a gate of several windows lets its run go at the answer: what the window's full
+                    // pool drops while the other windows' questions and dialogs are open goes with the No.
+                    const auto tag = model_.datasets.find(id);
+                    if (gate_ && tag != model_.datasets.end() && tag->second.doc >= 0 &&
+                        static_cast<size_t>(tag->second.doc) < sims_.size()) {
+                        CQTXGUIDoc* p_doc = sims_[static_cast<size_t>(tag->second.doc)]->p_doc;
+                        if (p_doc != nullptr && p_doc->getLedger().isLetGo(p_doc->getLastRun()))
+                            model_.droppedLetGo.insert(id);
+                    }
                 },
                 [this, p_self] {
                     if (std::this_thread::get_id() != uiThread_ || step_ == nullptr)
@@ -2182,6 +2191,9 @@ protected:
             if (unsettled.count(model_.datasets.at(id).doc))
                 model_.declined.erase(id);
         }
+        // What an unsettled window's pool dropped while its No stood is told at the Cancel.
+        for (auto it = model_.droppedLetGo.begin(); it != model_.droppedLetGo.end();)
+            it = unsettled.count(model_.datasets.at(*it).doc) ? model_.droppedLetGo.erase(it) : std::next(it);
         for (auto it = noRuns_.begin(); it != noRuns_.end();)
             it = unsettled.count(it->first) ? noRuns_.erase(it) : std::next(it);
         if (!gateCancelled_)
@@ -3625,6 +3637,8 @@ protected:
                 ++tally.written;
             else if (pooled.count(id))
                 ++tally.pooled;
+            else if (model_.poolDropped.count(id) && model_.droppedLetGo.count(id))
+                ++tally.letGo;
             else if (model_.poolDropped.count(id))
                 ++tally.dropped;  // excused only by the run's count
             else if (model_.excused.count(id))
@@ -3959,6 +3973,8 @@ protected:
         // the re-arm's count of cleared datasets accounts for them.
         std::set<uint32_t> leftAtRearm;
         std::set<uint32_t> poolDropped;  // dropped by a full pool (the oldest make room)
+        // Of those, dropped while a No at a gate of several windows had let their run go.
+        std::set<uint32_t> droppedLetGo;
         // Handed to the document's door and not taken, with what the door met (the link lost, the capture
         // stopped, ...): a finding unless a count told their loss.
         std::map<uint32_t, std::string> refused;

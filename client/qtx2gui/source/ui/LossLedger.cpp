@@ -101,8 +101,10 @@ void LossLedger::add(Kind kind, unsigned run, uint64_t count)
         return;
     const int notice = noticeOf(kind);
     std::lock_guard<std::mutex> guard(lock_);
-    if (letGo_.count(run) > 0)
+    if (letGo_.count(run) > 0) {
+        untold_[{kind, run}] += count;
         return;
+    }
     totals_[{kind, run}] += count;
     std::vector<unsigned>& runs = told_[notice];
     if (std::find(runs.begin(), runs.end(), run) == runs.end())
@@ -128,22 +130,38 @@ bool LossLedger::isLetGo(unsigned run) const
 
 void LossLedger::takeBack(unsigned run)
 {
-    std::lock_guard<std::mutex> guard(lock_);
-    letGo_.erase(run);
+    std::map<std::pair<int, unsigned>, uint64_t> meanwhile;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        letGo_.erase(run);
+        for (auto it = untold_.begin(); it != untold_.end();) {
+            if (it->first.second == run) {
+                meanwhile.insert(*it);
+                it = untold_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (const auto& [key, count] : meanwhile)
+        add(static_cast<Kind>(key.first), run, count);
 }
 
 void LossLedger::runStarts(unsigned run)
 {
     std::lock_guard<std::mutex> guard(lock_);
     letGo_.erase(run);
-    for (auto it = totals_.begin(); it != totals_.end();)
-        it = it->first.second == run ? totals_.erase(it) : std::next(it);
+    for (auto* p_counts : {&totals_, &untold_}) {
+        for (auto it = p_counts->begin(); it != p_counts->end();)
+            it = it->first.second == run ? p_counts->erase(it) : std::next(it);
+    }
 }
 
 void LossLedger::newRun()
 {
     std::lock_guard<std::mutex> guard(lock_);
     told_.clear();
+    untold_.clear();
     // What a start clears counts again from nothing; what comes after its capture's save still adds to its own
     // capture's count, whichever run started since.
     for (auto it = totals_.begin(); it != totals_.end();) {

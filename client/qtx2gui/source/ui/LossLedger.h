@@ -46,7 +46,7 @@ public:
     void letGo(unsigned run);
     bool isLetGo(unsigned run) const;
     // The user's word is taken back before anything was let go (another window's Cancel at a gate of several
-    // windows): what the run loses is told again.
+    // windows): what the run lost meanwhile is told now, and what it loses from now on is told again.
     void takeBack(unsigned run);
     // A start took number `run` (numbers come round again over the program's life): what the ledger kept of an
     // earlier run of that number, its let-go mark included, is over, and the new run's losses are its own.
@@ -69,6 +69,8 @@ private:
     mutable std::mutex lock_;
     std::map<std::pair<int, unsigned>, uint64_t> totals_;  // (kind, run) -> total
     std::set<unsigned> letGo_;
+    // What let-go runs lost, untold unless the user's word is taken back: (kind, run) -> count.
+    std::map<std::pair<int, unsigned>, uint64_t> untold_;
     // Per notice kind, the runs it tells, in the order they first lost something since the last new run.
     std::map<int, std::vector<unsigned>> told_;
 };

@@ -1656,10 +1656,11 @@ protected:
                 [this](uint32_t id) {
                     std::lock_guard<std::recursive_mutex> hold(feedMutex_);
                     model_.poolDropped.insert(id);
-                    // A No at a gate of several windows lets its run go at the answer: what the window's full
-                    // pool drops while the other windows' questions and dialogs are open goes with the No.
+                    // A No at a gate (a window's close, the main window's close, Recall Setup) lets its run go
+                    // at the answer: what the window's full pool drops while the other questions and dialogs are
+                    // open, or until its stop, goes with the No.
                     const auto tag = model_.datasets.find(id);
-                    if (gate_ && tag != model_.datasets.end() && tag->second.doc >= 0 &&
+                    if (tag != model_.datasets.end() && tag->second.doc >= 0 &&
                         static_cast<size_t>(tag->second.doc) < sims_.size()) {
                         CQTXGUIDoc* p_doc = sims_[static_cast<size_t>(tag->second.doc)]->p_doc;
                         if (p_doc != nullptr && p_doc->getLedger().isLetGo(p_doc->getLastRun()))
@@ -3973,7 +3974,7 @@ protected:
         // the re-arm's count of cleared datasets accounts for them.
         std::set<uint32_t> leftAtRearm;
         std::set<uint32_t> poolDropped;  // dropped by a full pool (the oldest make room)
-        // Of those, dropped while a No at a gate of several windows had let their run go.
+        // Of those, dropped while a No at a gate had let their run go.
         std::set<uint32_t> droppedLetGo;
         // Handed to the document's door and not taken, with what the door met (the link lost, the capture
         // stopped, ...): a finding unless a count told their loss.

@@ -307,8 +307,7 @@ void CaptureGate::letGo(const std::vector<int>& indexes, bool run)
     if (!run)
         return;
     // What the full pool dropped before is a loss of its own, not the word's: told before the run is let go.
-    saver_.tellPoolLoss();
-    ledger_.letGo(win_.gateRun());
+    saver_.letRunGo(win_.gateRun());
 }
 
 void CaptureGate::dropPooled(uint64_t end, LossLedger::Kind cause)

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "common/io/PathComponent.h"
@@ -877,6 +878,13 @@ void CaptureSaver::tellPoolLoss()
     toldPoolDropped_ = poolDropped_;
     ledger_.add(LossLedger::e_partsDropped, doc_.getLastRun(), partsDropped_ - toldPartsDropped_);
     toldPartsDropped_ = partsDropped_;
+}
+
+void CaptureSaver::letRunGo(unsigned run)
+{
+    std::lock_guard<CriticalSection> hold(doc_.getStdContents()->getLock());
+    tellPoolLoss();
+    ledger_.letGo(run);
 }
 
 // ---------------------------------------------------------------------------------------------------

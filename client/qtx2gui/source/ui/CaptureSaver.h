@@ -116,6 +116,10 @@ public:
     // The datasets the full pool dropped since the last look, and the waiting parts left without any, are
     // told with the run's counts, when they grew.
     void tellPoolLoss();
+    // The user let acquisition `run` go: what the full pool dropped before is told, and the run let go, at one
+    // hold of the contents' lock, so that a dataset the pool drops meanwhile goes with the word, never untold
+    // as a loss before it.
+    void letRunGo(unsigned run);
     // A start clears every mode's data: the counts start again and the last run's notices go; the failure
     // notice only once no data it speaks of are left unsaved.
     void newRun();

@@ -37,6 +37,7 @@
 #include "qtx2gui/source/regopts/TrackingRules.h"
 #include "qtx2gui/source/regopts/TriggerOpts.h"
 #include "qtxcomm/regopts/RegOptsTestUtil.h"
+#include "support/TestLocale.h"
 
 namespace {
 
@@ -307,6 +308,13 @@ TEST_F(StoredSetupTest, EveryValueTheProgramStoresHasItsRange)
     for (const SetupValue& v : values)
         EXPECT_NE(nullptr, findStoredValue(v.section, !v.instanceKey.empty(), v.key, v.inBag)) << nameOf(v);
     EXPECT_EQ("", recall(writeSetup(app, "whole")));
+    {
+        // The stored numbers with decimals ("%f" in the "C" locale) are numbers under a decimal comma too.
+        TestLocale comma("de_DE.UTF-8");
+        if (comma.ok()) {
+            EXPECT_EQ("", recall(writeSetup(app, "whole under a decimal comma")));
+        }
+    }
     // A value the program does not know refuses the setup, whatever its section.
     RegKey unknown = app;
     unknown.findKey("0\\FreeRunOpts")->setValue("DisplayDataRateFast", RegValue::fromDword(50));

@@ -1,5 +1,6 @@
 #include "qtx2gui/source/regopts/StoredValues.h"
 
+#include <charconv>
 #include <cctype>
 #include <cerrno>
 #include <cfloat>
@@ -183,20 +184,21 @@ std::optional<int64_t> wholeOf(const std::string& text)
     return value;
 }
 
+// The number with decimals a text holds entirely, read as the records store it: in the "C" locale, whatever the
+// user's (a setup is recalled under a decimal comma too); nothing for a word or a value that is not finite.
 std::optional<double> realOf(const std::string& text)
 {
     const char* begin = text.c_str();
-    while (*begin == ' ' || *begin == '\t')
+    const char* end = begin + text.size();
+    while (begin < end && (*begin == ' ' || *begin == '\t'))
         ++begin;
-    if (*begin == '\0')
-        return std::nullopt;
-    char* end = nullptr;
-    const double value = std::strtod(begin, &end);
-    if (end == begin || !std::isfinite(value))
-        return std::nullopt;
-    while (*end == ' ' || *end == '\t')
-        ++end;
-    if (*end != '\0')
+    while (end > begin && (end[-1] == ' ' || end[-1] == '\t'))
+        --end;
+    if (begin < end && *begin == '+')
+        ++begin;
+    double value = 0;
+    const auto [last, error] = std::from_chars(begin, end, value);
+    if (begin == end || error != std::errc() || last != end || !std::isfinite(value))
         return std::nullopt;
     return value;
 }

@@ -2099,6 +2099,8 @@ protected:
     // What a gate of the main frame found: the captures that ran.
     struct GateBefore {
         std::vector<bool> scanning;
+        // What full pools had dropped while a No stood before this gate: an earlier gate's settled No.
+        std::set<uint32_t> droppedLetGo;
     };
 
     GateBefore openGate(const Step& s)
@@ -2106,6 +2108,10 @@ protected:
         GateBefore before;
         for (auto& p_sim : sims_)
             before.scanning.push_back(p_sim->p_doc->isScanning());
+        {
+            std::lock_guard<std::recursive_mutex> hold(feedMutex_);
+            before.droppedLetGo = model_.droppedLetGo;
+        }
         gate_ = true;
         gateQuestions_ = 0;
         gateCancel_ = gateCancelOf(s);
@@ -2192,9 +2198,13 @@ protected:
             if (unsettled.count(model_.datasets.at(id).doc))
                 model_.declined.erase(id);
         }
-        // What an unsettled window's pool dropped while its No stood is told at the Cancel.
-        for (auto it = model_.droppedLetGo.begin(); it != model_.droppedLetGo.end();)
-            it = unsettled.count(model_.datasets.at(*it).doc) ? model_.droppedLetGo.erase(it) : std::next(it);
+        // What an unsettled window's pool dropped while this gate's No stood is told at the Cancel. What it
+        // dropped after an earlier gate's No that gate settled (its capture stopped, its run let go) stays let go.
+        for (auto it = model_.droppedLetGo.begin(); it != model_.droppedLetGo.end();) {
+            const bool thisGates = before.droppedLetGo.count(*it) == 0;
+            it = thisGates && unsettled.count(model_.datasets.at(*it).doc) ? model_.droppedLetGo.erase(it)
+                                                                           : std::next(it);
+        }
         for (auto it = noRuns_.begin(); it != noRuns_.end();)
             it = unsettled.count(it->first) ? noRuns_.erase(it) : std::next(it);
         if (!gateCancelled_)

@@ -567,14 +567,30 @@ bool CQTXGUIDoc::confirmStart(int mode, bool clearStopped)
     return true;
 }
 
+bool CQTXGUIDoc::startRoad(int mode)
+{
+    p_gate_->enterStart();
+    // A sweep or record of the mode started shows before its questions.
+    if ((mode == e_smodeSweep || mode == e_smodeTd) && s_lastScanMode == mode) {
+        setScanMode(mode);
+        UpdateAllViews(nullptr, HINT_SCAN_STARTED);
+    }
+    if (!confirmStart(mode, mode == e_smodeFree) || !scannerLeftItsScan()) {
+        p_gate_->endRoad();
+        return false;
+    }
+    if (mode == e_smodeFree || mode == e_smodeTrigger)
+        separateFiles_ = p_gate_->roadOptions()->isTriggersToSeparateFiles();
+    // The defaults follow the questions: an aborted run's last save still belongs to that run.
+    setUpScanDefaults();
+    clearAllContents();
+    return true;
+}
+
 void CQTXGUIDoc::startFreeRun()
 {
-    if (scanning_.load() && scanMode_ == e_smodeFree)
+    if ((scanning_.load() && scanMode_ == e_smodeFree) || !startRoad(e_smodeFree))
         return;
-    p_gate_->enterStart();
-    if (!prepareTrackingStart(e_smodeFree))
-        return;
-    clearAllContents();
     auto* p_page = static_cast<CFreeRunPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_pageFreeRun));
     configureTracking(
         *p_scanSheet_, *getStdContents(),
@@ -588,27 +604,11 @@ void CQTXGUIDoc::startFreeRun()
     StartScan(ID_SCAN_FREE_RUN);
 }
 
-bool CQTXGUIDoc::prepareTrackingStart(int mode)
-{
-    // The defaults follow the questions: an aborted run's last save still belongs to that run.
-    if (!confirmStart(mode, mode == e_smodeFree) || !scannerLeftItsScan()) {
-        p_gate_->endRoad();
-        return false;
-    }
-    separateFiles_ = p_gate_->roadOptions()->isTriggersToSeparateFiles();
-    setUpScanDefaults();
-    return true;
-}
-
 void CQTXGUIDoc::startTrigger()
 {
-    if (scanning_.load() && scanMode_ == e_smodeTrigger)
-        return;
-    p_gate_->enterStart();
-    if (!prepareTrackingStart(e_smodeTrigger))
+    if ((scanning_.load() && scanMode_ == e_smodeTrigger) || !startRoad(e_smodeTrigger))
         return;
     triggerState_.store(0);
-    clearAllContents();
     auto* p_page = static_cast<CTriggerPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_pageTrigger));
     configureTracking(
         *p_scanSheet_, *getStdContents(),
@@ -623,17 +623,8 @@ void CQTXGUIDoc::startTrigger()
 
 void CQTXGUIDoc::startSweep()
 {
-    p_gate_->enterStart();
-    if (s_lastScanMode == e_smodeSweep) {
-        setScanMode(e_smodeSweep);
-        UpdateAllViews(nullptr, HINT_SCAN_STARTED);
-    }
-    if (!confirmStart(e_smodeSweep, false) || !scannerLeftItsScan()) {
-        p_gate_->endRoad();
+    if (!startRoad(e_smodeSweep))
         return;
-    }
-    setUpScanDefaults();
-    clearAllContents();
     SweepCfgOpts cfgOpts;
     SweepAvgOpts avgOpts;
     if (auto* p_page = static_cast<CSweepScanPage*>(p_sweepSheet_->getPage(CSweepPropertySheet::e_pageSweep)))
@@ -649,19 +640,8 @@ void CQTXGUIDoc::startSweep()
 
 void CQTXGUIDoc::startTd()
 {
-    if (!isTdAvailable())
+    if (!isTdAvailable() || !startRoad(e_smodeTd))
         return;
-    p_gate_->enterStart();
-    if (s_lastScanMode == e_smodeTd) {
-        setScanMode(e_smodeTd);
-        UpdateAllViews(nullptr, HINT_SCAN_STARTED);
-    }
-    if (!confirmStart(e_smodeTd, false) || !scannerLeftItsScan()) {
-        p_gate_->endRoad();
-        return;
-    }
-    setUpScanDefaults();
-    clearAllContents();
     TdCfgOpts opts;
     opts.load();
     // Options the views' sheets applied since are taken now: the capture runs with them and is not restarted

@@ -297,9 +297,10 @@ private:
     // Under the road's options when a road is under way.
     void saveCompletedCapture();
     void setUpScanDefaults();
-    // The common start of a free run or triggered run: file options read, defaults set, a running
-    // acquisition aborted and earlier data cleared only when the user agrees; false when not.
-    bool prepareTrackingStart(int mode);
+    // A start's road, one sequence for every mode: the file options read once (the save a stopped capture
+    // still owes runs under them), the questions (abort the running acquisition, clear the data), the stop,
+    // the scanner free, the defaults, the clear. False, with the road ended, when the start does not go on.
+    bool startRoad(int mode);
     static int64_t nowMs();
     // Worker side: the text of the event running, or held while an event's end is being handled.
     void setEventText(const char* text);

@@ -65,6 +65,12 @@ const SaveFileOpts& CaptureGate::optionsOf(SaveFileOpts& own) const
     return own;
 }
 
+bool CaptureGate::autoSaves() const
+{
+    SaveFileOpts own;
+    return optionsOf(own).isAutoSaveEnabled();
+}
+
 void CaptureGate::roadStops()
 {
     if (road_.open && road_.answer == Answer::no && road_.declinesRun)
@@ -271,14 +277,13 @@ void CaptureGate::applyStopped(int index)
 {
     const std::string name = road_.files[index];
     road_.files[index].clear();
-    SaveFileOpts own;
     if (name.empty() && road_.answer == Answer::no) {
         // The No let go everything of the capture its apply stopped, its stop's last hand-off included.
         letGo({index}, index == TRACKING || index == SaveSnapshot::indexOf(win_.gateMode()));
     } else if (!name.empty() && saver_.hasDataToSave(index)) {
         win_.gateWriteChosen(name, SaveSnapshot::modeOf(index, win_.gateMode()), UINT64_MAX,
                              index == TRACKING);
-    } else if (name.empty() && saver_.hasDataToSave(index) && !optionsOf(own).isAutoSaveEnabled()) {
+    } else if (name.empty() && saver_.hasDataToSave(index) && !autoSaves()) {
         // The apply clears the display that showed them (a sweep or record its stop's wait completed too), and
         // no save will write them: told. With auto-save on, what a failed save left waits for the next save,
         // as its notice says.
@@ -319,8 +324,7 @@ void CaptureGate::rearm()
 {
     // What the full pool dropped is told where datasets enter it (the release of the next event's) and before
     // a clear; the event cleared now is not one.
-    SaveFileOpts own;
-    if (optionsOf(own).isAutoSaveEnabled())
+    if (autoSaves())
         return;
     // The ended events go without a save, as auto-save is off, told with their count; while a question of
     // a road holds them, they stay until its answer.
@@ -370,7 +374,7 @@ bool CaptureGate::confirmClear(int requestedMode, bool stopComing)
     bool ask = requestedMode >= 0 && win_.clearAsks(requestedMode);
     const int shown = SaveSnapshot::indexOf(win_.gateMode());
     for (const int index : unsavedIn(ALL_DATA, stopComing))
-        ask = ask || index != shown || opts_.isAutoSaveEnabled();
+        ask = ask || index != shown || autoSaves();
     if (!ask)
         return true;
     if (AfxMessageBox(

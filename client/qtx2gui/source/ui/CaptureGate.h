@@ -113,6 +113,8 @@ public:
     const SaveFileOpts* roadOptions() const { return road_.open ? &opts_ : nullptr; }
     // The road's options, or with no road under way `own`, read now.
     const SaveFileOpts& optionsOf(SaveFileOpts& own) const;
+    // Whether auto-save is on, under the road's options (read now with no road under way).
+    bool autoSaves() const;
 
     // --- what leaves without a question ---
     // A trigger capture re-armed for its next event: the ended events' datasets, with auto-save off, are

@@ -68,6 +68,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -1322,7 +1323,10 @@ protected:
                                  : scanning ? "while its capture ran"
                                             : "after its capture stopped";
             // Its window tells it in the run's count, unless the user let the run go.
-            ++lateAtDoor_[{d.p_doc->getDocId(), run}];
+            if (d.p_doc->getLedger().isLetGo(run))
+                model_.refusedLetGo.insert(id);
+            else
+                ++lateAtDoor_[{d.p_doc->getDocId(), run}];
         }
     }
 
@@ -3719,9 +3723,14 @@ protected:
         for (auto& [key, ids] : untold) {
             if (!noRuns_.count(key))
                 continue;
-            model_.excused.insert(ids.begin(), ids.end());
-            tallies[key].letGo += ids.size();
-            ids.clear();
+            // One the door refused before the No is its run's told count's, not the No's.
+            const auto toldAtDoor = [this](uint32_t id) {
+                return model_.refused.count(id) > 0 && model_.refusedLetGo.count(id) == 0;
+            };
+            const auto kept = std::stable_partition(ids.begin(), ids.end(), toldAtDoor);
+            model_.excused.insert(kept, ids.end());
+            tallies[key].letGo += static_cast<uint64_t>(ids.end() - kept);
+            ids.erase(kept, ids.end());
         }
         // Yes to a road's question writes all that the road lets go into the chosen file: none of the window's
         // data goes in a told count then (one the door refused was never the window's). A road stops the capture
@@ -3989,6 +3998,8 @@ protected:
         // Handed to the document's door and not taken, with what the door met (the link lost, the capture
         // stopped, ...): a finding unless a count told their loss.
         std::map<uint32_t, std::string> refused;
+        // Of those, refused while the user had let their run go: their window tells nothing of them.
+        std::set<uint32_t> refusedLetGo;
         std::set<uint32_t> storedCaptures;  // sweeps and records the document took whole
         std::set<uint32_t> capturesLetGo;  // at the user's word, or given way to the next without auto-save
         std::set<uint32_t> capturesReplaced;  // gone from the document unsaved, not at the user's word

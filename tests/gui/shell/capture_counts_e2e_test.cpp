@@ -1,18 +1,24 @@
 // The numbers a capture window shows while it runs, checked against what the stand-in host made and what the
 // files hold: the table's "Dataset" cell of a re-arming trigger capture auto-saved without a file for each
-// event.
+// event, and the sweep table's "Sweep" count.
 #include "ClockedHost.h"
 #include "ReArmingCapture.h"
 #include "ShellFixture.h"
 #include "TrkCsvReader.h"
 #include "support/FileTree.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "qtx/source/SweepCfgObj.h"
 #include "qtx2gui/source/datasets/StdDocContents.h"
 #include "qtx2gui/source/ui/ShellIds.h"
+#include "qtx2gui/source/ui/pagesdialogs/CSweepPropertySheet.h"
+#include "qtx2gui/source/ui/pagesdialogs/CSweepScanPage.h"
+#include "qtx2gui/source/ui/qtxview/CQTXGUIView.h"
+#include "qtx2gui/source/ui/qtxview/SweepPeakTableView.h"
 
 using namespace shell_ids;
 
@@ -102,6 +108,49 @@ TEST_F(CaptureCountsTest, TheTablesDatasetIsTheNewestOfTheEventOnShowAndTheFileH
     EXPECT_EQ(sent, poolEnd(p_doc) - takenAtStart_) << "the window did not take every dataset the host sent";
     EXPECT_EQ(sent, rowsInFiles()) << "the file does not hold every dataset of the capture";
     EXPECT_LT(static_cast<uint64_t>(lastShown) + 1, sent) << "the last event's number counts one event only";
+}
+
+// The sweep table's "Sweep" cell counts the sweeps of the capture on show as the host completed them, and a new
+// capture counts from the start again.
+TEST_F(CaptureCountsTest, TheSweepTablesCountIsTheSweepsTheHostCompletedInThisCapture)
+{
+    startApp();
+    connect();
+    auto* p_page =
+        static_cast<CSweepScanPage*>(document()->getSweepSheet()->getPage(CSweepPropertySheet::e_pageSweep));
+    SweepCfgObj& cfg = p_page->getSweepCfgOpts()->getSweepCfg();
+    cfg.setStartFreq(1000000);
+    cfg.setStopFreq(2000000);
+    cfg.setStepFreq(10000);
+    cfg.setStepMode(e_qtxStepModeLinear);
+    cfg.setCont(1);
+    const uint64_t perSweep = static_cast<uint64_t>(cfg.getNumSegments());
+    ASSERT_GT(perSweep, 0u);
+    command(ID_SWITCH_SP);
+    CQTXGUIDoc* p_doc = document();
+
+    for (int sweeps : {3, 2}) {
+        SCOPED_TRACE(sweeps);
+        const uint64_t segmentsBefore = host_->production().sweep;
+        command(ID_MODE_START);
+        ASSERT_TRUE(waitFor([&] { return p_doc->isScanning(); }));
+        command(ID_VIEW_TABLE_TRK);  // the sweep's peaks as a table
+        ASSERT_TRUE(clockUntil([&] { return p_doc->getSweepCount() >= sweeps; }));
+        // The clock stands: what the host completed comes in, a part of the next sweep counts for nothing.
+        const uint64_t completed = (host_->production().sweep - segmentsBefore) / perSweep;
+        EXPECT_TRUE(waitFor([&] { return static_cast<uint64_t>(p_doc->getSweepCount()) == completed; }))
+            << p_doc->getSweepCount() << " sweeps counted of " << completed << " the host completed";
+        pumpEvents();
+        ASSERT_EQ(CQTXGUIView::e_graphTable, view()->getGraphType());
+        const std::vector<std::string> texts = tableTexts(view());
+        const auto header = std::find(texts.begin(), texts.end(), "Sweep");
+        ASSERT_NE(texts.end(), header) << ::testing::PrintToString(texts);
+        const size_t cell = static_cast<size_t>(header - texts.begin()) + SweepPeakTableView::NUM_COLS;
+        ASSERT_LT(cell, texts.size()) << ::testing::PrintToString(texts);
+        EXPECT_EQ(std::to_string(completed), texts[cell]) << ::testing::PrintToString(texts);
+        command(ID_MODE_STOP);
+        ASSERT_TRUE(waitFor([&] { return !p_doc->isScanning(); }));
+    }
 }
 
 }  // namespace

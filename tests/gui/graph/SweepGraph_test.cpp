@@ -171,6 +171,40 @@ TEST_P(SweepGraphTest, TitlesByUnitsAndLogarithmicSubtitle)
     EXPECT_EQ((Log{"text 3005 ", "text 3005 "}), fake_.calls("text 3005"));
 }
 
+// The linear subtitle shows start, stop and step as the sweep runs them: one to three decimals where they
+// show the value, more (up to whole hertz) where three would show another frequency.
+TEST_P(SweepGraphTest, LinearSubtitleShowsTheFrequenciesTheSweepRuns)
+{
+    struct Case {
+        uint32_t start, stop, step;  // Hz
+        const char* subtitle;
+    };
+    const Case cases[] = {
+        {1000000, 100000000, 1000000, "1.0 to 100.0MHz, 1.0MHz Step"},
+        {13560000, 13685000, 12500, "13.56 to 13.685MHz, 0.0125MHz Step"},
+        {300000, 2125000, 125000, "0.3 to 2.125MHz, 0.125MHz Step"},
+        {1000000, 1050000, 500, "1.0 to 1.05MHz, 0.0005MHz Step"},  // not 0.001: twice the step
+        {2000000, 2150000, 1500, "2.0 to 2.15MHz, 0.0015MHz Step"},
+        {300000, 512500, 2125, "0.3 to 0.5125MHz, 0.002125MHz Step"},
+        {1000500, 1100500, 1000, "1.0005 to 1.1005MHz, 0.001MHz Step"},
+        {10000000, 10006100, 61, "10.0 to 10.0061MHz, 0.000061MHz Step"},
+        {252000001, 252999901, 9999, "252.000001 to 252.999901MHz, 0.009999MHz Step"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.subtitle);
+        cfg_.setStartFreq(c.start);
+        cfg_.setStopFreq(c.stop);
+        cfg_.setStepFreq(c.step);
+        FakeChart fake;
+        SweepSubset ss;
+        PESweepGraph graph("Sweep", ChartRect{}, ChartParent{}, &ss.getSubsetList(), &ss.getLocator(), &fake);
+        ss.setup(cfg_, PeakLocatorOpts(), SmoothingOpts(), 9);
+        graph.configure(cfg_, SweepGraphOpts());
+        graph.create(ChartRect{});
+        EXPECT_EQ((Log{loc(std::string("text 2110 ") + c.subtitle)}), fake.calls("text 2110"));
+    }
+}
+
 TEST_P(SweepGraphTest, PeakLabelsAndReadout)
 {
     setup(9, true, 10);

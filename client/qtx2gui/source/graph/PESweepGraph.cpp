@@ -1,6 +1,7 @@
 #include "qtx2gui/source/graph/PESweepGraph.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "qtx2gui/platform/chart/ChartProps.h"
 #include "qtx2gui/qtxcomm/StringUtil.h"
@@ -18,6 +19,13 @@ namespace {
 std::string sweepNum(double v)
 {
     return StringUtil::formatDouble(v, 1, 3);
+}
+
+// A frequency of the sweep in MHz as the sweep runs it: one to three decimals where they show it, more (up to
+// whole hertz) where three would round it to another frequency (a 500 Hz step is not "0.001").
+std::string sweepMHz(uint32_t hz)
+{
+    return StringUtil::formatFreq(hz, StringUtil::e_funitsMHz, 1, 6, true);
 }
 
 std::string sweepTitle(int units)
@@ -130,12 +138,10 @@ void PESweepGraph::build()
     writeInts(chartApi(), getChart(), STYLE);
     applyUnitsTitle(sweepTitle, "Sweep");
 
-    const double start = cfg_.getStartFreq() / 1000000.0;
-    const double stop = cfg_.getStopFreq() / 1000000.0;
+    const std::string range = sweepMHz(cfg_.getStartFreq()) + " to " + sweepMHz(cfg_.getStopFreq()) + "MHz, ";
     const std::string sub = cfg_.getStepMode() == e_qtxStepModeLinear
-                                ? sweepNum(start) + " to " + sweepNum(stop) + "MHz, " +
-                                      sweepNum(cfg_.getStepFreq() / 1000000.0) + "MHz Step"
-                                : sweepNum(start) + " to " + sweepNum(stop) + "MHz, Logarithmic Step";
+                                ? range + sweepMHz(cfg_.getStepFreq()) + "MHz Step"
+                                : range + "Logarithmic Step";
     setSubTitle(sub.c_str());
 
     placeMarkersAndLabels();

@@ -16,9 +16,10 @@
 
 #include <unistd.h>
 
-#include "common/net/Reachability.h"
+#include "support/ReachabilityCheck.h"
 #include "qtx2gui/platform/window/CCmdTarget.h"
 #include "qtx2gui/platform/window/MessageBox.h"
+#include "support/MessageBoxHooks.h"
 #include "qtx2gui/qtxcomm/QTXMngr.h"
 #include "qtx2gui/source/ui/CMainFrame.h"
 #include "qtx2gui/source/ui/CQTXGUIApp.h"
@@ -69,7 +70,6 @@ struct Program {
 inline Program startConnectedProgram(int port, bool large, int dataRateMs)
 {
     benchhost::seedFreeRun(port, large, dataRateMs);
-    QTXMngr::getInstance()->setConnectDelayMs(0);
     Program program;
     program.app = std::make_unique<CQTXGUIApp>();
     program.app->InitInstance();

@@ -22,7 +22,7 @@
 #include <string>
 #include <thread>
 
-#include "common/net/Reachability.h"
+#include "support/ReachabilityCheck.h"
 #include "qtx/source/QTXDataPool.h"
 #include "qtx/source/StdCfgObj.h"
 #include "qtx/source/StdDataset.h"
@@ -85,7 +85,6 @@ void BM_FreeRun(benchmark::State& state)
     }();
     setReachabilityCheck([](const char*) { return 0; });
     QTXMngr* mngr = QTXMngr::getInstance();
-    mngr->setConnectDelayMs(0);
     mngr->connectSocket("127.0.0.1", host.port());
     FreeRunOpts opts;
     opts.setDisplayDataRate(2);

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "common/net/InetAddress.h"
-#include "common/net/Reachability.h"
+#include "support/ReachabilityCheck.h"
 #include "common/net/Socket.h"
 #include "marncomm/client/MCCConfigClass.h"
 #include "marncomm/client/MCCIdentityClass.h"

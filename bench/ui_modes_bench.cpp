@@ -54,6 +54,7 @@
 #include "qtx/source/SweepCfgObj.h"
 #include "qtx/source/TdCfgObj.h"
 #include "qtx2gui/platform/window/MessageBox.h"
+#include "support/MessageBoxHooks.h"
 #include "qtx2gui/qtxcomm/QTXMngr.h"
 #include "qtx2gui/source/datasets/StdDocContents.h"
 #include "qtx2gui/source/datasets/SweepDocContents.h"

@@ -114,11 +114,17 @@ function(qtx_require_dirs function_name target_name)
   endforeach()
 endfunction()
 
-# qtx_library(<name> [DIRS <dir>...] [FILES <file>...] [EXCLUDE <file>...] [DEPS <target>...] [FILE_BY_FILE])
+# qtx_library(<name> [DIRS <dir>...] [FILES <file>...] [EXCLUDE <file>...] [DEPS <target>...] [FILE_BY_FILE]
+#             [ALONE <file>...])
 # One static library made of every .cpp in the given folders (each must exist) and the files named,
 # less the files excluded (those another library of the same folders holds). FILE_BY_FILE: never batched.
+# ALONE: files of those folders compiled on their own in every build, each an object of the library by itself:
+# a file that holds one default of the program (the free space of a folder, the clock of the display timers)
+# that a test program links a definition of its own for. The linker takes an object out of a library only
+# for a name still undefined, so the program's default is left out of that test program as long as its
+# object holds nothing else.
 function(qtx_library name)
-  cmake_parse_arguments(ARG "FILE_BY_FILE" "" "DIRS;FILES;EXCLUDE;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "FILE_BY_FILE" "" "DIRS;FILES;EXCLUDE;DEPS;ALONE" ${ARGN})
   qtx_require_dirs(qtx_library ${name} ${ARG_DIRS})
   set(sources)
   foreach(dir IN LISTS ARG_DIRS)
@@ -128,16 +134,20 @@ function(qtx_library name)
   foreach(file IN LISTS ARG_FILES)
     list(APPEND sources ${CMAKE_CURRENT_SOURCE_DIR}/${file})
   endforeach()
-  foreach(file IN LISTS ARG_EXCLUDE)
+  foreach(file IN LISTS ARG_EXCLUDE ARG_ALONE)
     list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${file})
   endforeach()
-  if(sources)
+  set(alone)
+  foreach(file IN LISTS ARG_ALONE)
+    list(APPEND alone ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+  endforeach()
+  if(sources OR alone)
     set(batch ${QTX_LIBRARY_BATCH})
     if(ARG_FILE_BY_FILE)
       set(batch 1)
     endif()
     qtx_batch_sources(batched ${name} ${batch} ${sources})
-    add_library(${name} STATIC ${batched})
+    add_library(${name} STATIC ${batched} ${alone})
     qtx_batch_options(${name} ${batch})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/libraries ${PROJECT_SOURCE_DIR}/client ${PROJECT_SOURCE_DIR}/tools)
     target_link_libraries(${name} PUBLIC qtx_options ${ARG_DEPS})

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "common/net/Reachability.h"
+#include "support/ReachabilityCheck.h"
 #include "marncomm/source/MCTypes.h"
 #include "qtx/source/QTXDataPool.h"
 #include "qtx/source/StdCfgObj.h"
@@ -351,7 +351,6 @@ protected:
         ASSERT_GT(host_->port(), 0);
         host_->useManualClock();
         getNotifier().setTarget(&frame_);
-        mngr()->setConnectDelayMs(0);
         mngr()->setMessageSink([this](const std::string& text) {
             std::lock_guard<std::mutex> guard(msgMutex_);
             messages_.push_back(text);

@@ -18,6 +18,7 @@
 #include "qtx2gui/source/regopts/FreeRunOpts.h"
 #include "qtx2gui/source/regopts/SaveFileOpts.h"
 #include "qtx2gui/source/ui/AnalyzerThread.h"
+#include "support/WarningTexts.h"
 
 namespace acqtest {
 namespace {
@@ -295,7 +296,7 @@ TEST_F(TransientScan, AFolderThatCannotBeWrittenWarnsWithThePathAndTheCause)
     EXPECT_FALSE(poll()->lastTransientsSaved());
     ASSERT_GE(frame_.count(UWM_SHOW_WARNING_MSG), 1);
     std::string text;
-    ASSERT_TRUE(mngr()->takeWarningText(text));
+    ASSERT_TRUE(takeWarningText(*mngr(), text));
     EXPECT_NE(std::string::npos, text.find(dir_.path() + "/missing/Arc_A12_R7_")) << text;
     EXPECT_NE(std::string::npos, text.find("No such file or directory")) << text;
     const std::vector<std::string> kept = filesIn(dataRoot.path());
@@ -324,7 +325,7 @@ TEST_F(TransientScan, ADataFolderWithADotLevelIsRefusedAndTheRecordCountsAsLost)
     ASSERT_TRUE(runUntil([&] { return doc_.countLine("event 126") > 0; }));
     scanner()->stopScan(5000);
     std::string text;
-    ASSERT_TRUE(mngr()->takeWarningText(text));
+    ASSERT_TRUE(takeWarningText(*mngr(), text));
     EXPECT_NE(std::string::npos,
               text.find("It could not be saved to " + dataRoot + " either: the capture folder " + dataRoot +
                         " has a \".\" or \"..\" level"))
@@ -346,7 +347,7 @@ protected:
     void TearDown() override
     {
         std::string text;
-        while (mngr()->takeWarningText(text)) {
+        while (takeWarningText(*mngr(), text)) {
         }
         TransientScan::TearDown();
     }
@@ -468,7 +469,7 @@ TEST_F(TransientWarnings, EveryRecordLostIsCountedAndTold)
         SCOPED_TRACE(lost);
         ASSERT_TRUE(loseOne());
         std::string text;
-        ASSERT_TRUE(mngr()->takeWarningText(text));
+        ASSERT_TRUE(takeWarningText(*mngr(), text));
         EXPECT_NE(std::string::npos, text.find(dir_.path() + "/missing/Arc_A12_R7_")) << text;
         EXPECT_NE(std::string::npos, text.find("could not be saved to " + dataRoot + "/Arc_A12_R7_")) << text;
         EXPECT_NE(std::string::npos,
@@ -480,9 +481,9 @@ TEST_F(TransientWarnings, EveryRecordLostIsCountedAndTold)
     }
     EXPECT_TRUE(scanner()->stopScan(5000));
     std::string text;
-    ASSERT_TRUE(mngr()->takeWarningText(text));
+    ASSERT_TRUE(takeWarningText(*mngr(), text));
     EXPECT_NE(std::string::npos, text.find("Transient records lost in this scan: 6.")) << text;
-    EXPECT_FALSE(mngr()->takeWarningText(text)) << text;
+    EXPECT_FALSE(takeWarningText(*mngr(), text)) << text;
     EXPECT_EQ(4, frame_.count(UWM_SHOW_WARNING_MSG));
     EXPECT_EQ(0, host_->pendingArcRecords());
 
@@ -490,7 +491,7 @@ TEST_F(TransientWarnings, EveryRecordLostIsCountedAndTold)
     ASSERT_TRUE(scanner()->startScan(e_smodeFree));
     ASSERT_TRUE(loseOne());
     EXPECT_TRUE(scanner()->stopScan(5000));
-    ASSERT_TRUE(mngr()->takeWarningText(text));
+    ASSERT_TRUE(takeWarningText(*mngr(), text));
     EXPECT_NE(std::string::npos, text.find("Transient records lost in this scan: 1.")) << text;
 }
 

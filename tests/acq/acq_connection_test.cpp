@@ -16,6 +16,7 @@
 #include "qtx2gui/source/ui/AnalyzerThread.h"
 #include "tools/qtx2host/AnotherClient.h"
 #include "tools/qtx2host/RawLink.h"
+#include "support/SerialPortMaker.h"
 
 namespace acqtest {
 namespace {
@@ -107,10 +108,10 @@ private:
 TEST_F(SerialConnection, OpensTheLineWithEightDataBitsOddParityAndOneStopBit)
 {
     termios asked{};
-    mngr()->setSerialPortMaker(
+    serialportmaker::setMaker(
         [&](const char* name, int rx, int tx) { return new RecordingSerialPort(name, rx, tx, &asked); });
     mngr()->connectSerial(ptyHost_->ptyPath().c_str());
-    mngr()->setSerialPortMaker(nullptr);
+    serialportmaker::setMaker(nullptr);
     ASSERT_TRUE(mngr()->isConnected());
     EXPECT_EQ(0u, asked.c_cflag & CSTOPB);
     EXPECT_EQ(static_cast<tcflag_t>(PARENB | PARODD), asked.c_cflag & (PARENB | PARODD | CMSPAR));

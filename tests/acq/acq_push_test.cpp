@@ -106,7 +106,6 @@ TEST_F(PushScan, DatasetsArriveUnaskedInOrderAndEachIsAcknowledged)
     for (size_t i = 1; i < rows.size(); ++i) {
         ASSERT_EQ(rows[i - 1].seq + 1, rows[i].seq) << i;
     }
-    EXPECT_EQ(static_cast<int>(pushed), scanner.getPushCount());
     // Stopped: nothing more is pushed.
     host_->advanceClock(1000);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -17,6 +17,7 @@
 #include "qtx2gui/source/regopts/FreeRunOpts.h"
 #include "qtx2gui/source/ui/AnalyzerThread.h"
 #include "support/TriggerPlans.h"
+#include "support/PollSleeps.h"
 
 namespace acqtest {
 namespace {
@@ -52,12 +53,11 @@ TEST_F(AcqTest, AFullBatchIsFollowedByTheNextRequestAtOnce)
     host_->clearReceived();
     ASSERT_TRUE(scanner()->startScan(e_smodeFree));
     ASSERT_TRUE(waitFor([&] { return holdsStart(commands()); }));
-    auto* p_poll = static_cast<PollScanner*>(scanner());
-    const int sleptBefore = p_poll->pollSleeps();
+    const int sleptBefore = pollsleeps::count();
     host_->advanceClock(2000);  // 1000 datasets wait: several full batches
     // However long the poll period, what waits is read batch after batch, not a batch a period.
     EXPECT_TRUE(waitFor([&] { return doc_.rowCount() >= 1000; }, 30000)) << doc_.rowCount();
-    EXPECT_LE(p_poll->pollSleeps() - sleptBefore, 2);
+    EXPECT_LE(pollsleeps::count() - sleptBefore, 2);
     EXPECT_TRUE(scanner()->stopScan(5000));
 }
 
@@ -148,13 +148,12 @@ TEST_P(BatchEdge, AFullBatchIsFollowedAtOnceASmallerOneAfterThePollPeriod)
     host_->clearReceived();
     ASSERT_TRUE(scanner()->startScan(c.mode));
     ASSERT_TRUE(waitFor([&] { return holdsStart(commands()); }));
-    auto* p_poll = static_cast<PollScanner*>(scanner());
-    const int sleptBefore = p_poll->pollSleeps();
+    const int sleptBefore = pollsleeps::count();
     host_->advanceClock(advanceMs);  // the whole backlog waits at once
     // A bound, not a timing: a backlog of batches read one poll period apart takes a while under a sanitizer on
     // a loaded machine.
     ASSERT_TRUE(waitFor(allRead, 120000));
-    const int slept = p_poll->pollSleeps() - sleptBefore;
+    const int slept = pollsleeps::count() - sleptBefore;
     EXPECT_TRUE(scanner()->stopScan(5000));
     // Counted, not timed: a loop that sleeps after every batch sleeps between each two of them; one that asks
     // again at once after a full batch sleeps fewer times (around the backlog's first and last batch, and

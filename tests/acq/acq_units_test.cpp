@@ -21,6 +21,7 @@
 #include "qtx2gui/source/regopts/TriggerOpts.h"
 #include "qtx2gui/source/ui/AnalyzerThread.h"
 #include "qtx2gui/source/ui/TriggerInfo.h"
+#include "support/FolderFreeSpace.h"
 
 namespace acqtest {
 namespace {
@@ -95,7 +96,7 @@ TEST_F(Checks, ACaptureFolderWithADotLevelIsRefusedWithTheFileOptionsMessage)
     TempDir dir;
     ASSERT_EQ(0, ::mkdir((dir.path() + "/a").c_str(), 0700));
     ASSERT_EQ(0, ::mkdir((dir.path() + "/..b").c_str(), 0700));
-    mngr()->setFreeSpaceQuery([](const std::string&, uint64_t& bytes) {
+    freespace::setQuery([](const std::string&, uint64_t& bytes) {
         bytes = 64ull << 30;
         return true;
     });
@@ -119,7 +120,7 @@ TEST_F(Checks, ACaptureFolderWithADotLevelIsRefusedWithTheFileOptionsMessage)
                                                   SaveFileOpts::rootDirRefusal(c.folder)},
                   messages());
     }
-    mngr()->setFreeSpaceQuery(nullptr);
+    freespace::setQuery(nullptr);
 }
 
 TEST_F(Checks, CaptureFolderNeedsTheRequiredSpacePlus100MB)
@@ -132,7 +133,7 @@ TEST_F(Checks, CaptureFolderNeedsTheRequiredSpacePlus100MB)
     const Case cases[] = {
         {350, 200, 200, true}, {300, 200, 100, false}, {150, 200, 0, false}, {301, 200, 200, true}};
     for (const Case& c : cases) {
-        mngr()->setFreeSpaceQuery([&](const std::string& folder, uint64_t& bytes) {
+        freespace::setQuery([&](const std::string& folder, uint64_t& bytes) {
             EXPECT_EQ(dir.path(), folder);
             bytes = c.freeMB * 1048576 + 1000;
             return true;
@@ -153,7 +154,7 @@ TEST_F(Checks, CaptureFolderNeedsTheRequiredSpacePlus100MB)
             EXPECT_TRUE(messages().empty());
         }
     }
-    mngr()->setFreeSpaceQuery(nullptr);
+    freespace::setQuery(nullptr);
     uint64_t required = 5;
     messages_.clear();
     EXPECT_FALSE(mngr()->checkCaptureFolder(dir.path() + "/nope", required));

@@ -6,6 +6,7 @@
 
 #include "qtx2gui/platform/window/CFileDialog.h"
 #include "qtx2gui/platform/window/MessageBox.h"
+#include "support/MessageBoxHooks.h"
 
 #include <QApplication>
 #include <QCoreApplication>

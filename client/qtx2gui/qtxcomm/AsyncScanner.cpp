@@ -65,11 +65,6 @@ void AsyncScanner::stopHeartbeat()
     p_hbTh_->Thread::stop();
 }
 
-void AsyncScanner::resetPushCount()
-{
-    pushCount_.exchange(0);
-}
-
 bool AsyncScanner::startScan(int scanMode)
 {
     p_analyzer_->setRun(nextRun_.load());
@@ -96,7 +91,6 @@ bool AsyncScanner::startScan(int scanMode)
             p_daq_->setMethod(0);
             break;
         }
-        resetPushCount();
         p_supervisor_->start(runMode);
         setRunMode(runMode);
         return true;
@@ -182,7 +176,6 @@ void AsyncScanner::onDataPush(int length, MCPacket& packet)
     switch (header[3]) {
     case e_qtxclsStdDAQ:
         if (p_stdData_->deserialize(packet.getPayload(), packet.getPayloadLength()) > 0) {
-            pushCount_.fetch_add(1);
             p_analyzer_->addStdDataset(*p_stdData_);
             // Without the wake the datasets would wait in the analyzer's pool until the next scan.
             p_analyzer_->signalData();

@@ -8,7 +8,6 @@
 // link (the log-in included), since it is the link's only reader.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
 #include "qtx2gui/qtxcomm/Scanner.h"
@@ -44,13 +43,10 @@ public:
 
     virtual bool startHeartbeat(uint8_t connInst, const MCT_Connection& settings);
     virtual void stopHeartbeat();
-    virtual void resetPushCount();
     virtual void handleFatalError();
     virtual void onDataPush(int length, MCPacket& packet);
     virtual void onHeartbeat(int length, MCPacket& packet);
 
-    // Tracking datasets received since the last start.
-    int getPushCount() const { return pushCount_.load(); }
     HeartbeatThread* getHeartbeat() const { return p_hbTh_; }
 
 private:
@@ -61,5 +57,4 @@ private:
     TdDataset* p_tdData_ = nullptr;
     uint8_t* p_recvBuf_ = nullptr;
     int recvBufSize_ = 0;
-    std::atomic<int32_t> pushCount_{0};
 };

@@ -47,7 +47,7 @@ void MCClassClient::transact(MCPacket& cmd, MCPacket& resp)
     // programming error (release builds fail the transaction with code 0 and its cause).
     assert(p_client_->getCInt() != nullptr && "class client used without a link");
     uint8_t nakCode = 0;
-    const uint8_t result = p_client_->transact(cmd, resp, replyTimeoutMs_, &nakCode);
+    const uint8_t result = p_client_->transact(cmd, resp, replyTimeoutMs(), &nakCode);
     if (result != e_mcerrSuccess) {
         const std::string cause = p_client_->getLastFailure();
         throw LocalNAKExc(result, cause.c_str(), newDebugInfo(__FILE__, __LINE__));

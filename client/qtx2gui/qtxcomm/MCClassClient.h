@@ -70,10 +70,10 @@ public:
     // The response buffer's size: the largest reply the client can take.
     int getRxBufSize() const { return respBuf_.size; }
 
-    // The reply time-out of this client's transactions (REPLY_TIMEOUT_MS unless changed; tests
-    // shorten it). A negative value waits without limit.
-    int getReplyTimeout() const { return replyTimeoutMs_; }
-    void setReplyTimeout(int ms) { replyTimeoutMs_ = ms; }
+    // The reply time-out of the class clients' transactions: REPLY_TIMEOUT_MS. Defined in a file of its own
+    // (MCClassClientTimeout.cpp): a program that links a definition of its own waits for replies as long as that
+    // one says (a negative value: without limit).
+    static int replyTimeoutMs();
 
 protected:
     // Packets over the two buffers (they do not own them).
@@ -120,5 +120,4 @@ private:
     CriticalSection* p_lock_;
     MCBuffer cmdBuf_;
     MCBuffer respBuf_;
-    int replyTimeoutMs_ = REPLY_TIMEOUT_MS;
 };

@@ -419,12 +419,6 @@ int PollScanner::datasetsPerRequest(int recvBufSize, int numRecords)
     return std::clamp(n, 0, MAX_PER_REQUEST);
 }
 
-void PollScanner::sleepPollPeriod(int ms)
-{
-    pollSleeps_.fetch_add(1);
-    sleep(ms);
-}
-
 void PollScanner::setReportPeriod(int pollPeriodMs)
 {
     pollsPerReport_ = pollPeriodMs > 0 ? 1000 / pollPeriodMs : 0;

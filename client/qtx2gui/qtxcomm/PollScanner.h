@@ -142,8 +142,6 @@ public:
 
     // The outcome of the last transient download: whether every record read was written as a file.
     bool lastTransientsSaved() const { return transientsSaved_.load(); }
-    // How many poll periods the scan loops have slept through since the scanner was made.
-    int pollSleeps() const { return pollSleeps_.load(); }
     bool isAborting() const { return abort_.load() != 0; }
     // Tracking datasets the receiver dropped in the capture under way (or the last one), as their numbering
     // tells.
@@ -151,7 +149,8 @@ public:
     CCStdTrkDAQ* getStdTrkDAQ() const { return p_daqStdTrk_; }
 
 private:
-    // The poll period's sleep between two requests of a scan loop.
+    // The poll period's sleep between two requests of a scan loop. Defined in a file of its own
+    // (PollScannerSleep.cpp): a program that links a definition of its own has the loops sleep through that one.
     void sleepPollPeriod(int ms);
     // Waits up to timeoutMs (negative: without limit) for the scan under way to end; true when it did. A wait
     // longer than WAIT_TOLD_AFTER_MS is told while it lasts, and then what came of it. A wait that runs out
@@ -251,7 +250,6 @@ private:
     uint32_t accumulated_ = 0;
     int datasetIndex_ = 0;
     std::atomic<bool> transientsSaved_{false};
-    std::atomic<int> pollSleeps_{0};
     std::optional<std::string> arcWarnedFolder_;  // scanner thread only
     int arcLost_ = 0;  // records lost in this scan; scanner thread only
     int arcKeptElsewhere_ = 0;  // records their folder refused, kept in the data folder in this scan; ditto

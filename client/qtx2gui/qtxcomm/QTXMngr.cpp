@@ -3,7 +3,6 @@
 #include "qtx2gui/source/regopts/ProgramIdentity.h"
 
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 
 #include <cassert>
 #include <cerrno>
@@ -37,6 +36,7 @@
 #include "qtx2gui/qtxcomm/CCTrigger.h"
 #include "qtx2gui/qtxcomm/NAKExc.h"
 #include "qtx2gui/qtxcomm/PollScanner.h"
+#include "qtx2gui/qtxcomm/FolderFreeSpace.h"
 #include "qtx2gui/source/regopts/AppOpts.h"
 #include "qtx2gui/source/regopts/Persistent.h"
 #include "qtx2gui/source/regopts/SaveFileOpts.h"
@@ -49,16 +49,6 @@ constexpr const char* INSTANCE_KEY = "AppInstancesCode";
 constexpr int MAX_IM_PRODUCTS = 6;
 constexpr int MAX_RECORDS = 48;
 constexpr uint64_t BYTES_PER_MB = 1048576;
-
-bool statvfsFreeBytes(const std::string& folder, uint64_t& bytes)
-{
-    struct statvfs st {};
-    if (::statvfs(folder.c_str(), &st) != 0) {
-        return false;
-    }
-    bytes = static_cast<uint64_t>(st.f_bavail) * static_cast<uint64_t>(st.f_frsize);
-    return true;
-}
 
 // Changes the instance mask in one registry transaction: mask = (stored & keep) | set.
 void updateInstanceMask(int keep, int set)
@@ -113,7 +103,7 @@ MCT_Identity QTXMngr::loginIdentity()
     return id;
 }
 
-QTXMngr::QTXMngr() : identity_(loginIdentity()), freeSpace_(statvfsFreeBytes)
+QTXMngr::QTXMngr() : identity_(loginIdentity())
 {
     // The notifier outlives the manager (static objects go in the reverse order of their making):
     // the tear-down at exit may still post.
@@ -147,16 +137,6 @@ void QTXMngr::tellWait(const std::string& text, bool waiting)
 void QTXMngr::setMessageSink(MessageSink sink)
 {
     messageSink_ = std::move(sink);
-}
-
-void QTXMngr::setFreeSpaceQuery(FreeSpaceQuery query)
-{
-    freeSpace_ = query ? std::move(query) : FreeSpaceQuery(statvfsFreeBytes);
-}
-
-void QTXMngr::setSerialPortMaker(SerialPortMaker maker)
-{
-    serialPortMaker_ = std::move(maker);
 }
 
 void QTXMngr::setSysPageFactory(SysPageFactory factory)
@@ -235,8 +215,7 @@ void QTXMngr::open(const char* name, int port, int fifoSize, bool serial)
     }
     try {
         if (serial) {
-            p_serial_ = serialPortMaker_ ? serialPortMaker_(name, fifoSize, fifoSize)
-                                         : new SerialPort(name, fifoSize, fifoSize);
+            p_serial_ = makeSerialPort(name, fifoSize, fifoSize);
             const int rc = p_serial_->open(115200, 8, 1, 0, 0);
             if (rc != SerialPort::OPEN_SUCCESS) {
                 delete p_serial_;
@@ -259,7 +238,7 @@ void QTXMngr::open(const char* name, int port, int fifoSize, bool serial)
             p_socket_ = new Socket(address, port);
             p_socketRsc_ = new SocketCommRsc(p_socket_, fifoSize, "ClientSock", linkCallback);
             p_link_ = new QTXCInt(p_socketRsc_);
-            Thread::sleepMs(connectDelayMs_);
+            pauseBeforeConnect();
         }
         p_link_->open();
         p_client_ = new QTXClient(p_link_);
@@ -485,7 +464,7 @@ bool QTXMngr::checkCaptureFolder(const std::string& folder, uint64_t& requiredMB
         return false;
     }
     uint64_t bytes = 0;
-    if (!freeSpace_ || !freeSpace_(folder, bytes)) {
+    if (!folderFreeBytes(folder, bytes)) {
         bytes = 0;
     }
     const uint64_t freeMB = bytes / BYTES_PER_MB;

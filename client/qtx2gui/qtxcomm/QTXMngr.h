@@ -65,10 +65,6 @@ public:
 
     // Shows a warning message box (warning icon, the program's name as caption).
     using MessageSink = std::function<void(const std::string& text)>;
-    // Bytes available to the caller on the disk of a folder; false when the query fails.
-    using FreeSpaceQuery = std::function<bool(const std::string& folder, uint64_t& bytes)>;
-    // Builds the serial port of the link (name, receive and transmit queue sizes).
-    using SerialPortMaker = std::function<SerialPort*(const char* name, int receiveSize, int transmitSize)>;
     // The system property pages: create(index) makes the page (an object of the shell), destroy
     // deletes it.
     struct SysPageFactory {
@@ -190,11 +186,6 @@ public:
     // set, a withdrawal of the kind (out empty) is taken too, in its order with the notices, and said by
     // *p_withdrawn. GUI thread.
     bool takeNotice(int& kind, std::string& out, bool* p_withdrawn = nullptr, unsigned* p_owner = nullptr);
-    bool takeWarningText(std::string& out)
-    {
-        int kind = 0;
-        return takeNotice(kind, out);
-    }
     // What became of the transient records of the last download, as the transient window says it after
     // "Transient detected!" ("" when nothing is to be said: saving them is off). Any thread.
     void setTransientOutcome(const std::string& text);
@@ -221,20 +212,22 @@ public:
     // User-interface thread; nothing without a sink.
     void tellWait(const std::string& text, bool waiting);
 
-    // --- seams of the shell and the tests ---
+    // --- what the shell gives the manager ---
     void setMessageSink(MessageSink sink);
     void setWaitSink(WaitSink sink) { waitSink_ = std::move(sink); }
-    void setFreeSpaceQuery(FreeSpaceQuery query);
     void setSysPageFactory(SysPageFactory factory);
-    // null: a plain SerialPort.
-    void setSerialPortMaker(SerialPortMaker maker);
-    // The pause after a TCP connect (1000 ms unless changed).
-    void setConnectDelayMs(int ms) { connectDelayMs_ = ms; }
 
 private:
     QTXMngr();
     void showMessage(const std::string& text);
     void closeLink();
+    // The pause between the making of a TCP link and its opening: CONNECT_DELAY_MS. Defined in a file of its own
+    // (QTXMngrConnectPause.cpp): a program that links a definition of its own pauses as that one does.
+    void pauseBeforeConnect();
+    // The serial port of a link (name, receive and transmit queue sizes): a plain SerialPort. Defined in a file of
+    // its own (QTXMngrSerialPort.cpp), as the pause is: a program that links a definition of its own has its
+    // lines opened through the port that one makes.
+    static SerialPort* makeSerialPort(const char* name, int receiveSize, int transmitSize);
     void deleteClassClients();
     // The archive client's source (QTXMngrArchive.cpp).
     void attachArchive(CCArcDAQ* p_daq);
@@ -289,10 +282,7 @@ private:
     bool serial_ = false;
     MessageSink messageSink_;
     WaitSink waitSink_;
-    FreeSpaceQuery freeSpace_;
     SysPageFactory pageFactory_;
-    SerialPortMaker serialPortMaker_;
-    int connectDelayMs_ = CONNECT_DELAY_MS;
 };
 
 // The connection manager's receiver limits (given to the configuration pages).

@@ -6,7 +6,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -15,8 +14,6 @@
 extern char** environ;
 
 namespace {
-
-std::atomic<ReachabilityCheck> g_check{&pingHost};
 
 // Waits for the child without blocking beyond the deadline; true with its status when it ended.
 bool waitUntil(pid_t pid, std::chrono::steady_clock::time_point deadline, int& status)
@@ -80,14 +77,4 @@ int pingHost(const char* host)
         return WEXITSTATUS(status);
     }
     return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : 0;
-}
-
-ReachabilityCheck setReachabilityCheck(ReachabilityCheck check)
-{
-    return g_check.exchange(check != nullptr ? check : &pingHost);
-}
-
-ReachabilityCheck getReachabilityCheck()
-{
-    return g_check.load();
 }

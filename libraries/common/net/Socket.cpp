@@ -178,7 +178,7 @@ void Socket::connect(const SocketAddress& address)
     sa.sin_port = htons(static_cast<uint16_t>(remote_.getPort()));
     std::memcpy(&sa.sin_addr, host.getAddress(), 4);
 
-    if (getReachabilityCheck()(host.getHostAddress()) != 0) {
+    if (checkReachable(host.getHostAddress()) != 0) {
         close();
         throw SocketIOExc("TCP/IP Client not found", EHOSTUNREACH);
     }

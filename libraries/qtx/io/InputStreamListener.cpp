@@ -52,7 +52,7 @@ void InputStreamListener::onKilled()
 bool InputStreamListener::waitForSpace()
 {
     const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(fullFifoWaitMs_.load());
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(DEFAULT_FULL_FIFO_WAIT_MS);
     while (isRunning()) {
         if (p_inBuf_->getCount() < p_inBuf_->getCapacity())
             return true;

@@ -46,7 +46,6 @@ public:
     bool isListening() const { return listening_.load(); }
     StopReason getStopReason() const { return stopReason_.load(); }
     int getReceiveBufferSize() const { return recvBufSize_; }
-    void setFullFIFOWait(int ms) { fullFifoWaitMs_.store(ms); }
 
 private:
     // Waits while the FIFO is full; false when it stayed full for the whole grace time.
@@ -64,5 +63,4 @@ private:
     CommRscCallback callback_;
     Waitable* p_spaceEvent_;
     std::atomic<StopReason> stopReason_{e_lstRunning};
-    std::atomic<int> fullFifoWaitMs_{DEFAULT_FULL_FIFO_WAIT_MS};
 };

@@ -87,14 +87,4 @@ TEST_F(PingTest, OptionLikeHostIsRefusedWithoutRunningPing)
     EXPECT_FALSE(std::filesystem::exists(marker));
 }
 
-TEST(ReachabilityCheckTest, SettingNullRestoresPing)
-{
-    const ReachabilityCheck fake = [](const char*) { return 5; };
-    const ReachabilityCheck before = setReachabilityCheck(fake);
-    EXPECT_EQ(fake, getReachabilityCheck());
-    EXPECT_EQ(fake, setReachabilityCheck(nullptr));
-    EXPECT_EQ(&pingHost, getReachabilityCheck());
-    setReachabilityCheck(before);
-}
-
 }  // namespace

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "common/io/IOExc.h"
-#include "common/net/Reachability.h"
+#include "support/ReachabilityCheck.h"
 #include "common/net/SocketIOExc.h"
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "qtx2gui/platform/chart/ChartProps.h"
 #include "qtx2gui/source/graph/PEAssert.h"
+#include "support/PEAssertHandler.h"
 #include "qtx2gui/source/graph/PEGraph.h"
 #include "qtx2gui/source/graph/PESubsetList.h"
 

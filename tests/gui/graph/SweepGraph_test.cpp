@@ -8,6 +8,7 @@
 #include "gui/graph/FakeChart.h"
 #include "support/TestLocale.h"
 #include "qtx2gui/source/graph/PEAssert.h"
+#include "support/PEAssertHandler.h"
 #include "qtx2gui/source/graph/PESweepGraph.h"
 #include "qtx2gui/source/graph/PETdGraph.h"
 #include "qtx2gui/source/regopts/SweepGraphOpts.h"

@@ -9,6 +9,7 @@
 #include "gui/graph/FakeChart.h"
 #include "support/TestLocale.h"
 #include "qtx2gui/source/graph/PEAssert.h"
+#include "support/PEAssertHandler.h"
 #include "qtx2gui/source/graph/PESmithChart.h"
 #include "qtx2gui/source/graph/PETimeGraph.h"
 

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "common/net/Reachability.h"
+#include "support/ReachabilityCheck.h"
 #include "qtx2gui/qtxcomm/QTXMngr.h"
 #include "qtx2host/lib/StandInHost.h"
 
@@ -21,7 +21,6 @@ public:
         host_ = std::make_unique<StandInHost>(opts);
         host_->start();
         ASSERT_GT(host_->port(), 0);
-        QTXMngr::getInstance()->setConnectDelayMs(0);
     }
     void connect()
     {

@@ -13,6 +13,7 @@
 #include "qtx2gui/qtxcomm/QTXMngr.h"
 #include "qtx2gui/qtxcomm/ReceiverLimits.h"
 #include "qtx2gui/source/ui/pagesdialogs/CMyPropPage.h"
+#include "support/FolderFreeSpace.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -147,7 +148,7 @@ protected:
     ~PagesTest() override
     {
         QTXMngr::getInstance()->setMessageSink({});
-        QTXMngr::getInstance()->setFreeSpaceQuery({});
+        freespace::setQuery({});
         getReceiverLimits()->setDefaults();
         getReceiverLimits()->minDisplayDataRate = ReceiverLimits::TCP_MIN_DISPLAY_RATE_MS;
     }

@@ -25,6 +25,7 @@
 #include "qtx2gui/source/ui/pagesdialogs/CSweepPropertySheet.h"
 #include "qtx2gui/source/ui/pagesdialogs/CTimePage.h"
 #include "qtx2gui/source/ui/pagesdialogs/CTriggerPage.h"
+#include "support/WarningTexts.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ protected:
     {
         std::vector<std::string> out;
         std::string text;
-        while (QTXMngr::getInstance()->takeWarningText(text))
+        while (takeWarningText(*QTXMngr::getInstance(), text))
             out.push_back(text);
         return out;
     }

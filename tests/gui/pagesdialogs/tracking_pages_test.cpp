@@ -17,6 +17,7 @@
 #include "qtx2gui/source/ui/pagesdialogs/CStdFreqPage.h"
 #include "qtx2gui/source/ui/pagesdialogs/CTriggerPage.h"
 #include "qtx2gui/source/ui/pagesdialogs/CTriggerToolPage.h"
+#include "support/FolderFreeSpace.h"
 
 #include <sys/stat.h>
 
@@ -30,7 +31,7 @@ protected:
         putInt(section("FreeRunOpts"), "NumSamples", 2000000);
         putInt(section("SaveFileOpts"), "IsAsEn", 1);
         putText(section("SaveFileOpts"), "RootDir", dir_.path());
-        QTXMngr::getInstance()->setFreeSpaceQuery([](const std::string&, uint64_t& bytes) {
+        freespace::setQuery([](const std::string&, uint64_t& bytes) {
             bytes = uint64_t{300} * 1048576;
             return true;
         });
@@ -65,7 +66,7 @@ TEST_F(FreeRunPageTest, MissingFolderOrNoSpaceKeepsTheTypedCount)
         if (missing)
             putText(section("SaveFileOpts"), "RootDir", dir_.file("absent"));
         else
-            QTXMngr::getInstance()->setFreeSpaceQuery([](const std::string&, uint64_t& bytes) {
+            freespace::setQuery([](const std::string&, uint64_t& bytes) {
                 bytes = uint64_t{150} * 1048576;
                 return true;
             });

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include "qtx2gui/platform/window/CWaitCursor.h"
+#include "support/WaitCursorHook.h"
+#include "support/ReplyTimeout.h"
 
 namespace iopttest {
 namespace {
@@ -389,7 +391,7 @@ TEST_F(IOPtEditorManager, ALostReplyEndsRefreshAndUpdateAtOnce)
     seed(2, "B");
     seed(3, "C");
     connect();
-    mngr()->getIOPtListClient()->setReplyTimeout(300);
+    const replytimeout::Shortened shortTimeout(300);
     CIOPtEditorPropertySheet sheet;
     Mngr& page = sheet.mngrPage();
     std::vector<std::string> afterRefresh;

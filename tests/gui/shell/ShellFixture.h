@@ -22,7 +22,7 @@
 #include "TrkCsvReader.h"
 #include "gui/GuiTestSupport.h"
 #include "gui/StandInConnection.h"
-#include "common/net/Reachability.h"
+#include "support/ReachabilityCheck.h"
 #include "platform/registry/RegistryTestUtil.h"
 #include "qtx/source/StdCfgAttr.h"
 #include "qtx/source/StdCfgObj.h"
@@ -49,6 +49,7 @@
 #include "qtx2gui/source/ui/qtxview/StdTableView.h"
 #include "qtx2host/lib/StandInHost.h"
 #include "support/TrackingContents.h"
+#include "support/FolderFreeSpace.h"
 
 namespace shelltest {
 
@@ -248,8 +249,7 @@ protected:
         bool withdrawn = false;
         while (p_mngr->takeNotice(kind, text, &withdrawn)) {
         }
-        p_mngr->setConnectDelayMs(0);
-        p_mngr->setFreeSpaceQuery([](const std::string&, uint64_t& bytes) {
+        freespace::setQuery([](const std::string&, uint64_t& bytes) {
             bytes = 64ull << 30;
             return true;
         });
@@ -274,6 +274,7 @@ protected:
     {
         closeApp();
         trackingcontents::setMaker(nullptr);
+        freespace::setQuery(nullptr);
         QTXMngr::getInstance()->disconnect();
         if (host_)
             host_->stop();

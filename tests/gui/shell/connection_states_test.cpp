@@ -15,6 +15,7 @@
 
 #include "common/sys/CriticalSection.h"
 #include "qtx2gui/platform/window/MessageBox.h"
+#include "support/MessageBoxHooks.h"
 #include "qtx2gui/qtxcomm/Scanner.h"
 #include "qtx2gui/source/datasets/StdDocContents.h"
 

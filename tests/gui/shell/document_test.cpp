@@ -18,6 +18,10 @@
 #include "qtx2gui/source/ui/ShellIds.h"
 #include "qtx2gui/source/ui/UserMessages.h"
 #include "qtx2gui/source/ui/pagesdialogs/CArcMsgDlg.h"
+#include "support/DocumentClock.h"
+#include "support/DocumentIds.h"
+#include "support/FolderFreeSpace.h"
+#include "support/WarningTexts.h"
 
 using namespace shell_ids;
 
@@ -84,13 +88,13 @@ protected:
     {
         CaptureRunTest::SetUp();
         g_now = 0;
-        CQTXGUIDoc::setClock(&testClock);
+        documentclock::setClock(&testClock);
         startApp();
     }
     void TearDown() override
     {
         getNotifier().setFrame(frame());
-        CQTXGUIDoc::setClock(nullptr);
+        documentclock::setClock(nullptr);
         CaptureRunTest::TearDown();
     }
 };
@@ -170,7 +174,7 @@ TEST_F(DocumentTest, RouterHandsEventsToTheirDocumentOnly)
 TEST_F(DocumentTest, CommandWhoseIdEqualsADocumentIdIsAnOrdinaryCommand)
 {
     closeApp();
-    CQTXGUIDoc::setDocCounter(static_cast<WORD>(ID_CONNECTION_CLOSE - 1));
+    documentids::setLast(static_cast<uint16_t>(ID_CONNECTION_CLOSE - 1));
     startApp();
     ASSERT_EQ(ID_CONNECTION_CLOSE, document()->getDocId());
     frame()->SendMessage(WM_COMMAND, ID_CONNECTION_CLOSE, 0);
@@ -180,7 +184,7 @@ TEST_F(DocumentTest, CommandWhoseIdEqualsADocumentIdIsAnOrdinaryCommand)
 TEST_F(DocumentTest, DocumentIdsRunFromOneTo65535AndAround)
 {
     closeApp();
-    CQTXGUIDoc::setDocCounter(65534);
+    documentids::setLast(65534);
     startApp();
     EXPECT_EQ(65535, document()->getDocId());
     command(ID_FILE_NEW_CTRL_N);
@@ -293,7 +297,7 @@ TEST_F(DocumentTest, SavesAppendAndOnlyANewFileGetsTheHeader)
 TEST_F(DocumentTest, SaveAsChecksTheChosenFilesFolder)
 {
     std::vector<std::string> asked;
-    QTXMngr::getInstance()->setFreeSpaceQuery([&](const std::string& folder, uint64_t& bytes) {
+    freespace::setQuery([&](const std::string& folder, uint64_t& bytes) {
         asked.push_back(folder);
         bytes = 64ull << 30;
         return true;
@@ -315,7 +319,7 @@ TEST_F(DocumentTest, SaveAsChecksTheChosenFilesFolder)
 
     // Low space there: nothing written, and the file this attempt did not create stays as it was.
     const std::string kept = readText(elsewhere.file("chosen.csv"));
-    QTXMngr::getInstance()->setFreeSpaceQuery([](const std::string&, uint64_t& bytes) {
+    freespace::setQuery([](const std::string&, uint64_t& bytes) {
         bytes = 0;
         return true;
     });
@@ -413,18 +417,18 @@ TEST_F(DocumentTest, ANextEventsDatasetsPastTheHeldLimitAreCountedAndTold)
     RecordingTarget held;
     getNotifier().setTarget(&held);
     std::string text;
-    while (p_mngr->takeWarningText(text)) {
+    while (takeWarningText(*p_mngr, text)) {
     }
     std::unique_ptr<StdDataset> p_ds = harmonicsDataset(40.0f, 0.7f);
     p_doc->TriggerEnd(true);  // nothing pumped: the end waits for its save
     for (size_t i = 0; i < CQTXGUIDoc::MAX_HELD_DATASETS; ++i)
         p_doc->addTrkDataset(run, *p_ds, 0, 20);
-    EXPECT_FALSE(p_mngr->takeWarningText(text)) << "at the limit: " << text;
+    EXPECT_FALSE(takeWarningText(*p_mngr, text)) << "at the limit: " << text;
     p_doc->addTrkDataset(run, *p_ds, 0, 20);
     p_doc->addTrkDataset(run, *p_ds, 0, 20);
-    ASSERT_TRUE(p_mngr->takeWarningText(text));
+    ASSERT_TRUE(takeWarningText(*p_mngr, text));
     EXPECT_NE(std::string::npos, text.find(": 2 datasets lost since the start.")) << text;
-    EXPECT_FALSE(p_mngr->takeWarningText(text)) << "one warning holds the count: " << text;
+    EXPECT_FALSE(takeWarningText(*p_mngr, text)) << "one warning holds the count: " << text;
     getNotifier().setFrame(frame());
 }
 

@@ -28,6 +28,7 @@
 #include "qtx2gui/source/ui/ShellIds.h"
 #include "qtx2gui/source/ui/UserMessages.h"
 #include "qtx2gui/source/ui/pagesdialogs/CMsgBoxDlg.h"
+#include "support/WarningTexts.h"
 
 using namespace shell_ids;
 
@@ -295,7 +296,7 @@ TEST_F(FailurePathsTest, RunTimeWarningsArrivingWhileOneIsOpenWaitForItAndACount
     EXPECT_EQ((std::vector<std::string>{"The first warning.", "A save failed."}), boxes_.texts());
     EXPECT_EQ(std::vector<std::string>{"lost: 2."}, notices_.texts(COUNT));
     std::string left;
-    EXPECT_FALSE(p_mngr->takeWarningText(left)) << left;
+    EXPECT_FALSE(takeWarningText(*p_mngr, left)) << left;
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "qtx2gui/source/ui/pagesdialogs/CSweepPropertySheet.h"
 #include "qtx2gui/source/ui/pagesdialogs/CSweepScanPage.h"
 #include "qtx2gui/source/ui/pagesdialogs/CTriggerPage.h"
+#include "support/FolderFreeSpace.h"
 
 using namespace shell_ids;
 
@@ -430,7 +431,7 @@ TEST_F(QuestionsFirstTest, ARefusedSetupLeavesTheStoredOptionsAsTheyWere)
 TEST_F(QuestionsFirstTest, ARecalledSetupIsToldWhatTheFrequencyPageWarnsOf)
 {
     uint64_t freeMB = 1u << 20;
-    QTXMngr::getInstance()->setFreeSpaceQuery([&freeMB](const std::string&, uint64_t& bytes) {
+    freespace::setQuery([&freeMB](const std::string&, uint64_t& bytes) {
         bytes = freeMB << 20;
         return true;
     });

@@ -48,6 +48,7 @@
 #include "qtx2gui/source/ui/ShellIds.h"
 #include "qtx2gui/source/ui/pagesdialogs/CMsgBoxDlg.h"
 #include "qtx2gui/source/ui/pagesdialogs/CSaveFileDlg.h"
+#include "support/FolderFreeSpace.h"
 
 using namespace shell_ids;
 
@@ -876,7 +877,7 @@ TEST_F(SaveRoadsTest, ASaveWritesTheColumnsOfTheOptionsItLoaded)
     addData(p_doc, 1, 2);
     p_doc->onTrkData(0);
     bool change = true;
-    QTXMngr::getInstance()->setFreeSpaceQuery([&change](const std::string&, uint64_t& bytes) {
+    freespace::setQuery([&change](const std::string&, uint64_t& bytes) {
         bytes = 64ull << 30;
         if (change) {
             change = false;

@@ -26,6 +26,7 @@
 #include "qtx2gui/source/ui/Notifier.h"
 #include "qtx2gui/source/ui/ShellIds.h"
 #include "qtx2gui/source/ui/pagesdialogs/CSaveFileDlg.h"
+#include "support/FolderFreeSpace.h"
 
 using namespace shell_ids;
 
@@ -222,7 +223,7 @@ protected:
         setFileOptions(root, true);
         // A full capture drive: the folders elsewhere have room.
         const bool full = state == State::diskFullYes;
-        QTXMngr::getInstance()->setFreeSpaceQuery([root, full](const std::string& path, uint64_t& bytes) {
+        freespace::setQuery([root, full](const std::string& path, uint64_t& bytes) {
             bytes = full && path.rfind(root, 0) == 0 ? 1u << 20 : 64ull << 30;
             return true;
         });

@@ -32,6 +32,7 @@
 #include "qtx2gui/source/ui/DebugClientThread.h"
 #include "qtx2gui/source/ui/ShellIds.h"
 #include "qtx2gui/source/ui/UserMessages.h"
+#include "support/FrameClock.h"
 
 using namespace shell_ids;
 
@@ -164,9 +165,9 @@ TEST_F(ViewTest, DataHintsArrivingWithinOneFrameAreDrawnOnceAtTheFrame)
 {
     int64_t nowMs = 1000000;
     struct ClockGuard {
-        ~ClockGuard() { CQTXGUIView::setFrameClock(nullptr); }
+        ~ClockGuard() { frameclock::setClock(nullptr); }
     } guard;
-    CQTXGUIView::setFrameClock([&nowMs] { return nowMs; });
+    frameclock::setClock([&nowMs] { return nowMs; });
     addDatasets(1);
     command(ID_VIEW_TIME_PLOT_TRK);
     auto* p_plot = static_cast<PETimeGraph*>(view()->getGraph(CQTXGUIView::e_graphStdTime));
@@ -193,9 +194,9 @@ TEST_F(ViewTest, ACompletedSweepOrRecordIsDrawnAtOnceNotAtTheNextFrame)
 {
     int64_t nowMs = 1000000;
     struct ClockGuard {
-        ~ClockGuard() { CQTXGUIView::setFrameClock(nullptr); }
+        ~ClockGuard() { frameclock::setClock(nullptr); }
     } guard;
-    CQTXGUIView::setFrameClock([&nowMs] { return nowMs; });
+    frameclock::setClock([&nowMs] { return nowMs; });
     const struct {
         const char* name;
         UINT switchMode;

@@ -5,6 +5,7 @@
 
 #include "qtx2gui/platform/window/StringTable.h"
 #include "qtx2gui/source/ui/pagesdialogs/MMStatusBar.h"
+#include "support/StatusBarRepaints.h"
 
 #include <QImage>
 
@@ -68,6 +69,7 @@ TEST_F(StatusBarTest, ColouredPaneKeepsItsColourWhenItsTextEmpties)
 
 TEST_F(StatusBarTest, SameTextOnAColouredPaneCausesNoRepaint)
 {
+    const int before = statusbarrepaints::count();  // the bar's since it was made: none
     bar.setPaneBkColor(4, RGB(128, 0, 0));
     bar.setPaneTextColor(4, RGB(255, 255, 255));
     ASSERT_NE(nullptr, bar.findRecord(4));
@@ -75,11 +77,11 @@ TEST_F(StatusBarTest, SameTextOnAColouredPaneCausesNoRepaint)
     frame.onUpdate(61267, [](CCmdUI* ui) { ui->SetText("ARC"); });
     bar.setPaneTextColor(4, RGB(255, 255, 255));
     update();  // "ARC" was the pane's text when coloured: unchanged
-    EXPECT_EQ(0, bar.repaintCount());
+    EXPECT_EQ(0, statusbarrepaints::count() - before);
     frame.onUpdate(61267, [](CCmdUI* ui) { ui->SetText(""); });
     update();
     update();
-    EXPECT_EQ(1, bar.repaintCount());
+    EXPECT_EQ(1, statusbarrepaints::count() - before);
 }
 
 TEST_F(StatusBarTest, PanesWithoutAHandlerStayAsTheyAre)

@@ -14,6 +14,7 @@
 #include "qtx2gui/source/ui/pagesdialogs/CTdGraphPropertySheet.h"
 #include "qtx2gui/source/ui/pagesdialogs/CTimeDomainMeasPage.h"
 #include "qtx2gui/source/ui/pagesdialogs/CTimeDomainTrigPage.h"
+#include "support/WarningTexts.h"
 
 namespace {
 
@@ -392,7 +393,7 @@ TEST_F(TdViewOptsTest, SeveralFailuresShowOneMessageEachInOrder)
 TEST_F(TdViewOptsTest, BadStoredConfigurationComesInAsTheNearestBoundToldOnce)
 {
     std::string text;
-    while (QTXMngr::getInstance()->takeWarningText(text)) {
+    while (takeWarningText(*QTXMngr::getInstance(), text)) {
     }
     store([](TdCfgObj& cfg) {
         TdFundamental fund;
@@ -415,7 +416,7 @@ TEST_F(TdViewOptsTest, BadStoredConfigurationComesInAsTheNearestBoundToldOnce)
         p_sheet->PressButton(PSBTN_OK);
     });
     std::vector<std::string> told;
-    while (QTXMngr::getInstance()->takeWarningText(text))
+    while (takeWarningText(*QTXMngr::getInstance(), text))
         told.push_back(text);
     EXPECT_EQ(
         (std::vector<std::string>{

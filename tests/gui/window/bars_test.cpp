@@ -7,6 +7,7 @@
 
 #include "qtx2gui/platform/registry/AppProfile.h"
 #include "qtx2gui/platform/window/CWaitCursor.h"
+#include "support/WaitCursorHook.h"
 
 #include <QAction>
 #include <QMainWindow>

@@ -7,6 +7,7 @@
 #include "qtx2gui/platform/window/ControlFactory.h"
 #include "qtx2gui/platform/window/DialogTemplate.h"
 #include "qtx2gui/platform/window/LinkOpener.h"
+#include "support/LinkOpenerHook.h"
 #include "qtx2gui/platform/window/RegisteredMessage.h"
 #include "qtx2gui/source/xfolderdlg/CXHyperLink.h"
 

@@ -12,7 +12,7 @@
 
 #include "common/comm/SerialPort.h"
 #include "common/net/InetAddress.h"
-#include "common/net/Reachability.h"
+#include "support/ReachabilityCheck.h"
 #include "common/net/Socket.h"
 #include "marncomm/client/MCCIdentityClass.h"
 #include "marncomm/source/MCPacket.h"

@@ -111,10 +111,11 @@ TEST_F(ListenerTest, BlockLargerThanTheFifoPassesThroughIt)
 TEST_F(ListenerTest, FifoThatStaysFullEndsTheLinkWithOneCallback)
 {
     rsc_ = std::make_unique<SocketCommRsc>(pair_.socket(), 64, "ClientSock", &countDisconnect);
-    rsc_->getListener()->setFullFIFOWait(50);
     rsc_->open();
     pair_.send(pattern(200, 1));
-    ASSERT_TRUE(eventually([this] { return !rsc_->isOpen(); }));
+    // The link ends once the FIFO stayed full for the listener's whole grace time.
+    ASSERT_TRUE(eventually([this] { return !rsc_->isOpen(); },
+                           InputStreamListener::DEFAULT_FULL_FIFO_WAIT_MS + 30000));
     rsc_->getListener()->stop();
     EXPECT_EQ(InputStreamListener::e_lstFIFOOverflow, rsc_->getListener()->getStopReason());
     EXPECT_EQ(1, g_disconnects.load());

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "common/net/InetAddress.h"
-#include "common/net/Reachability.h"
+#include "support/ReachabilityCheck.h"
 #include "common/net/Socket.h"
 #include "common/sys/CriticalSection.h"
 #include "marncomm/source/MCTypes.h"

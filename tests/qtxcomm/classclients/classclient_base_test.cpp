@@ -16,6 +16,7 @@
 #include "qtx2gui/qtxcomm/CCTrigger.h"
 #include "qtx2host/lib/HostInstrument.h"
 #include "qtxcomm/classclients/ClassClientFixture.h"
+#include "support/ReplyTimeout.h"
 
 namespace cctest {
 namespace {
@@ -78,9 +79,8 @@ TEST_F(TransactionTest, ARefusalBecomesNAKExcWithTheHostsCodeAndFreesTheLock)
 TEST_F(TransactionTest, LocalFailuresBecomeLocalNAKExcWithTheLocalCode)
 {
     CCAttnConfig attn(client(), &lock_);
-    EXPECT_EQ(MCClassClient::REPLY_TIMEOUT_MS, attn.getReplyTimeout());
     EXPECT_EQ(100000, MCClassClient::REPLY_TIMEOUT_MS);
-    attn.setReplyTimeout(300);
+    const replytimeout::Shortened shortTimeout(300);
 
     host_->stallNext(1);
     EXPECT_EQ(0, localFailure([&] { attn.getObjCopy(); }));
@@ -117,7 +117,7 @@ TEST_F(TransactionTest, FailuresCarryTheirCauseToTheCaller)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CCAttnConfig attn(client(), &lock_);
-        attn.setReplyTimeout(300);
+        const replytimeout::Shortened shortTimeout(300);
         c.cue(*host_);
         int code = -1;
         std::string message;

@@ -21,6 +21,7 @@
 #include "qtx2gui/qtxcomm/CCConfig.h"
 #include "qtx2host/lib/HostInstrument.h"
 #include "qtxcomm/classclients/ClassClientFixture.h"
+#include "support/ReplyTimeout.h"
 
 namespace cctest {
 namespace {
@@ -278,7 +279,7 @@ TEST_F(ConfigClientTest, TheFpgaSwitchSendsTheDigitAndReturnsACode)
     host_->nakNext(21);
     EXPECT_EQ(-1, host.setFpgaMode(0));
 
-    host.setReplyTimeout(300);
+    const replytimeout::Shortened shortTimeout(300);
     host_->stallNext(1);
     EXPECT_EQ(-1, host.setFpgaMode(0));
 

@@ -24,6 +24,7 @@
 #include "qtx2host/lib/SimReceiver.h"
 #include "qtx2host/lib/SimSignals.h"
 #include "qtxcomm/classclients/ClassClientFixture.h"
+#include "support/ReplyTimeout.h"
 
 namespace cctest {
 namespace {
@@ -295,7 +296,7 @@ TEST_F(DaqClientTest, TrackingBatchesReturnACodeWhereTheOthersRaise)
     host_->nakNext(18);
     EXPECT_EQ(18, hostRefusal([&] { sweep.getDatasets(&pool, &ds, 4); }));
 
-    tracking.setReplyTimeout(300);
+    const replytimeout::Shortened shortTimeout(300);
     host_->stallNext(1);
     EXPECT_EQ(0, tracking.getDatasets(&pool, &std, &count, 4));
     EXPECT_EQ(0, pool.getCount());

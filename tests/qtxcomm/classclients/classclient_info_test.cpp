@@ -16,6 +16,7 @@
 #include "qtx2gui/qtxcomm/CCFeatures.h"
 #include "qtx2host/lib/HostInstrument.h"
 #include "qtxcomm/classclients/ClassClientFixture.h"
+#include "support/ReplyTimeout.h"
 
 namespace cctest {
 namespace {
@@ -136,7 +137,7 @@ TEST_F(FeatureClientTest, ALostLinkEndsTheRefresh)
 {
     listFeatures(6);
     CCFeatures features(client(), &lock_);
-    features.setReplyTimeout(300);
+    const replytimeout::Shortened shortTimeout(300);
     host_->passNext(2);
     host_->stallNext(1);
     EXPECT_EQ(0, localFailure([&] { features.refresh(); }));

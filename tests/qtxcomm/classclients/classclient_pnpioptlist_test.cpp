@@ -15,6 +15,7 @@
 #include "qtx2host/lib/HostInstrument.h"
 #include "qtx2host/lib/PointListClass.h"
 #include "qtxcomm/classclients/ClassClientFixture.h"
+#include "support/ReplyTimeout.h"
 
 namespace cctest {
 namespace {
@@ -272,7 +273,7 @@ TEST_F(CCPnPIOPtListTest, StalledNameReadEndsTheRefresh)
 {
     preload(1, "one");
     preload(2, "two");
-    cc().setReplyTimeout(300);
+    const replytimeout::Shortened shortTimeout(300);
     host_->passNext(3);
     host_->stallNext(1);
     EXPECT_EQ(e_mcerrUnknown, localFailure([&] { cc().refresh(); }));

@@ -11,27 +11,6 @@ int& waitDepth()
     return d;
 }
 
-WaitCursorHook& hook()
-{
-    static WaitCursorHook h;
-    return h;
-}
-
-// Shows Qt's override cursor while the depth is above 0.
-void apply(int previous, int now)
-{
-    if (hook()) {
-        hook()(now);
-        return;
-    }
-    if (QGuiApplication::instance() == nullptr)
-        return;
-    if (previous == 0 && now > 0)
-        QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    else if (previous > 0 && now == 0)
-        QApplication::restoreOverrideCursor();
-}
-
 }  // namespace
 
 CWaitCursor::CWaitCursor()
@@ -46,14 +25,14 @@ CWaitCursor::~CWaitCursor()
 
 void CWaitCursor::Restore()
 {
-    if (!hook() && QGuiApplication::instance() != nullptr && waitDepth() > 0)
+    if (QGuiApplication::instance() != nullptr && waitDepth() > 0)
         QApplication::changeOverrideCursor(QCursor(Qt::WaitCursor));
 }
 
 void AfxBeginWaitCursor()
 {
     const int previous = waitDepth()++;
-    apply(previous, waitDepth());
+    showWaitCursorDepth(previous, waitDepth());
 }
 
 void AfxEndWaitCursor()
@@ -61,7 +40,7 @@ void AfxEndWaitCursor()
     if (waitDepth() == 0)
         return;  // unbalanced end: nothing to restore
     const int previous = waitDepth()--;
-    apply(previous, waitDepth());
+    showWaitCursorDepth(previous, waitDepth());
 }
 
 int waitCursorDepth()
@@ -75,11 +54,4 @@ void waitCursorScope(bool begin)
         AfxBeginWaitCursor();
     else
         AfxEndWaitCursor();
-}
-
-WaitCursorHook setWaitCursorHook(WaitCursorHook h)
-{
-    WaitCursorHook previous = std::move(hook());
-    hook() = std::move(h);
-    return previous;
 }

@@ -21,7 +21,7 @@ int waitCursorDepth();
 // For code that must not depend on the window layer: a plain function that begins (true) or
 // ends (false) one wait-cursor scope; pass it where a `void (*)(bool)` is taken.
 void waitCursorScope(bool begin);
-// Observes every change of the depth (tests); the default shows and restores Qt's override
-// cursor when the depth leaves and returns to 0. Returns the previous hook.
-using WaitCursorHook = std::function<void(int depth)>;
-WaitCursorHook setWaitCursorHook(WaitCursorHook hook);
+// Every change of the depth passes here: Qt's override cursor shows when the depth leaves 0 and goes when it
+// returns to 0. Defined in a file of its own (WaitCursorShow.cpp): a program that links a definition of its own
+// has the changes shown as that one does.
+void showWaitCursorDepth(int previous, int now);

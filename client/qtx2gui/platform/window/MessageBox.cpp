@@ -11,26 +11,10 @@
 #include <QPushButton>
 
 #include <algorithm>
-#include <mutex>
 #include <vector>
 
 namespace {
 
-std::mutex& messageBoxHookMutex()
-{
-    static std::mutex m;
-    return m;
-}
-MessageBoxHook& boxHook()
-{
-    static MessageBoxHook h;
-    return h;
-}
-MessageBeepHook& beepHook()
-{
-    static MessageBeepHook h;
-    return h;
-}
 std::string& appName()
 {
     static std::string name = "QTX2_GUI";
@@ -49,7 +33,9 @@ std::vector<QMessageBox*>& openBoxes()
     return boxes;
 }
 
-int showQtBox(const MessageBoxRequest& r)
+}  // namespace
+
+int showModalBox(const MessageBoxRequest& r)
 {
     QWidget* parent = r.owner != nullptr ? r.owner->widget() : nullptr;
     QMessageBox box(parent);
@@ -126,22 +112,6 @@ int showQtBox(const MessageBoxRequest& r)
     return choices.front().result;
 }
 
-}  // namespace
-
-MessageBoxHook setMessageBoxHook(MessageBoxHook hook)
-{
-    std::lock_guard<std::mutex> lock(messageBoxHookMutex());
-    std::swap(boxHook(), hook);
-    return hook;
-}
-
-MessageBeepHook setMessageBeepHook(MessageBeepHook hook)
-{
-    std::lock_guard<std::mutex> lock(messageBoxHookMutex());
-    std::swap(beepHook(), hook);
-    return hook;
-}
-
 void AfxSetAppName(const std::string& name)
 {
     appName() = name;
@@ -173,13 +143,7 @@ CWnd* AfxGetModalWnd()
 
 int MessageBox(CWnd* owner, const std::string& text, const std::string& caption, UINT type)
 {
-    MessageBoxRequest request{owner, text, caption, type};
-    MessageBoxHook hook;
-    {
-        std::lock_guard<std::mutex> lock(messageBoxHookMutex());
-        hook = boxHook();
-    }
-    return hook ? hook(request) : showQtBox(request);
+    return answerMessageBox(MessageBoxRequest{owner, text, caption, type});
 }
 
 int AfxMessageBox(const std::string& text, UINT type)
@@ -216,14 +180,6 @@ int CloseMessageBoxes(const std::string& text)
 
 BOOL MessageBeep(UINT type)
 {
-    MessageBeepHook hook;
-    {
-        std::lock_guard<std::mutex> lock(messageBoxHookMutex());
-        hook = beepHook();
-    }
-    if (hook)
-        hook(type);
-    else
-        QApplication::beep();
+    soundMessageBeep(type);
     return TRUE;
 }

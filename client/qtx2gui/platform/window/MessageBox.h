@@ -7,9 +7,6 @@
 
 class CWnd;
 
-// Every message box of the program and every beep pass through one replaceable function each,
-// so that tests answer the boxes and record their texts.
-
 struct MessageBoxRequest {
     CWnd* owner = nullptr;  // null: no owner window
     std::string text;
@@ -17,13 +14,16 @@ struct MessageBoxRequest {
     UINT type = MB_OK;  // buttons | icon | default button
 };
 
-// Answers a box with IDOK, IDCANCEL, IDYES, IDNO, IDRETRY, IDABORT or IDIGNORE.
-using MessageBoxHook = std::function<int(const MessageBoxRequest&)>;
-// Installs a hook (an empty one restores the modal Qt message box); returns the previous one.
-MessageBoxHook setMessageBoxHook(MessageBoxHook hook);
+// Every message box of the program and every beep pass through these two: the modal Qt box (showModalBox) and
+// the desktop's beep. They are defined in a file of their own (MessageBoxAnswer.cpp): a program that links
+// definitions of its own has its boxes answered, and its beeps sounded, as those do.
+// The button pressed: IDOK, IDCANCEL, IDYES, IDNO, IDRETRY, IDABORT or IDIGNORE.
+int answerMessageBox(const MessageBoxRequest& request);
+void soundMessageBeep(UINT type);
 
-using MessageBeepHook = std::function<void(UINT type)>;
-MessageBeepHook setMessageBeepHook(MessageBeepHook hook);
+// The modal Qt message box: the button pressed (closing the box counts as Cancel where there is
+// one, else as the only button).
+int showModalBox(const MessageBoxRequest& request);
 
 // The application's name: the caption of AfxMessageBox and of the program's own boxes.
 void AfxSetAppName(const std::string& name);

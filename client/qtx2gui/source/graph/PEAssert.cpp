@@ -1,28 +1,8 @@
 #include "qtx2gui/source/graph/PEAssert.h"
 
 #include <cstdio>
-#include <utility>
-
-namespace {
-
-PEAssertHandler& handler()
-{
-    static PEAssertHandler h;
-    return h;
-}
-
-}  // namespace
 
 void peAssertFailed(const char* text, const char* file, int line)
 {
-    if (handler()) {
-        handler()(text, file, line);
-        return;
-    }
     std::fprintf(stderr, "Assertion failed: %s, file %s, line %d\n", text, file, line);
-}
-
-PEAssertHandler setPEAssertHandler(PEAssertHandler h)
-{
-    return std::exchange(handler(), std::move(h));
 }

@@ -101,19 +101,11 @@ void configureTracking(CScanPropertySheet& sheet, StdDocContents& contents, Conf
 
 }  // namespace
 
-int64_t CQTXGUIDoc::nowMs()
-{
-    if (s_clock != nullptr)
-        return s_clock();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 CQTXGUIDoc::CQTXGUIDoc()
 {
-    s_docCounter = static_cast<WORD>(s_docCounter == 65535 ? 1 : s_docCounter + 1);
-    docId_ = s_docCounter;
+    WORD& last = lastDocId();
+    last = static_cast<WORD>(last == 65535 ? 1 : last + 1);
+    docId_ = last;
     scanMode_ = s_lastScanMode;
     p_ledger_ = std::make_unique<LossLedger>(docId_);
     p_saver_ = std::make_unique<CaptureSaver>(*this, *p_ledger_);

@@ -218,11 +218,6 @@ public:
 
     static int getLastScanMode() { return s_lastScanMode; }
     static void setLastScanMode(int mode) { s_lastScanMode = mode; }
-    // The id the next document takes is the successor of this value (1 after 65535).
-    static void setDocCounter(WORD value) { s_docCounter = value; }
-    // The millisecond clock of the display timers (null: the steady clock); tests step their own.
-    using Clock = int64_t (*)();
-    static void setClock(Clock clock) { s_clock = clock; }
 
 private:
     // --- what the gate sees and does of the window ---
@@ -301,7 +296,12 @@ private:
     // still owes runs under them), the questions (abort the running acquisition, clear the data), the stop,
     // the scanner free, the defaults, the clear. False, with the road ended, when the start does not go on.
     bool startRoad(int mode);
+    // The millisecond clock of the display timers: the steady clock. Defined in a file of its own
+    // (CQTXGUIDocClock.cpp), as is lastDocId (CQTXGUIDocIds.cpp): a program that links a definition of its own
+    // has its documents go by that one.
     static int64_t nowMs();
+    // The id the last document made took (0 before the first); the next takes its successor, 1 after 65535.
+    static WORD& lastDocId();
     // Worker side: the text of the event running, or held while an event's end is being handled.
     void setEventText(const char* text);
     // UI thread: the oldest held event's datasets and text into the cleared contents.
@@ -314,8 +314,6 @@ private:
     static inline int s_lastScanMode = 0;
     static inline int s_lastTrkScanMode = 0;
     static inline WORD s_lastScanDocId = 0;
-    static inline WORD s_docCounter = 0;
-    static inline Clock s_clock = nullptr;
     // The last wait of a stop's save for the scanner to leave the stopped scan ran out (reset as each stop's
     // save begins, which every start does first): the start that follows says why it cannot start without
     // waiting again.

@@ -4,7 +4,7 @@
 
 #include "gui/xfolderdlg/ToolDialogTestSupport.h"
 
-#include "common/net/Reachability.h"
+#include "support/ReachabilityCheck.h"
 #include "marncomm/source/MCTypes.h"
 #include "qtx/source/AttnCfgObj.h"
 #include "qtx2gui/qtxcomm/QTXMngr.h"
@@ -45,7 +45,6 @@ public:
         host_->start();
         host_->useManualClock();
         getNotifier().setTarget(&frame_);
-        mngr()->setConnectDelayMs(0);
         mngr()->setMessageSink([](const std::string&) {});
         mngr()->connectSocket("127.0.0.1", host_->port());
         ASSERT_TRUE(mngr()->isConnected());

@@ -84,13 +84,6 @@ void MMStatusBar::setPaneTextColor(int index, COLORREF color)
     SetPaneOwnerDraw(index, TRUE);
 }
 
-void MMStatusBar::repaintNow()
-{
-    ++repaints_;
-    if (widget() != nullptr)
-        UpdateWindow();
-}
-
 void MMStatusBar::OnUpdateCmdUI(CWnd* target, BOOL)
 {
     MMStatusCmdUI ui;

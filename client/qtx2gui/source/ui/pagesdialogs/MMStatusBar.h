@@ -37,17 +37,16 @@ public:
         int iconWidth = 0;
     };
     const PaneRecord* findRecord(int index) const;
-    // Immediate repaints asked for by pane text changes (a measure of redundant redraws).
-    int repaintCount() const { return repaints_; }
 
 private:
     friend class MMStatusCmdUI;
     PaneRecord& recordFor(int index, COLORREF textColor, LONG bkColor);
     PaneRecord* recordAt(int index);
+    // The immediate repaint that a pane's text change asks for. Defined in a file of its own
+    // (MMStatusBarRepaint.cpp): a program that links a definition of its own repaints as that one does.
     void repaintNow();
 
     std::vector<std::unique_ptr<PaneRecord>> records_;
-    int repaints_ = 0;
 };
 
 // The command-update object of MMStatusBar's panes.

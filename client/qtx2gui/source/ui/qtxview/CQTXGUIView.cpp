@@ -3,10 +3,8 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <functional>
 
 #include "common/util/Complex.h"
 #include "marncomm/source/MCTimestamp.h"
@@ -53,21 +51,6 @@
 using namespace shell_ids;
 
 namespace {
-
-std::function<int64_t()>& frameClock()
-{
-    static std::function<int64_t()> clock;
-    return clock;
-}
-
-int64_t steadyMs()
-{
-    if (frameClock())
-        return frameClock()();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 constexpr int STD_WORK_RECORDS = 255;
 constexpr int WHEEL_CTRL = 0x0008;  // MK_CONTROL
@@ -776,14 +759,9 @@ void CQTXGUIView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
     }
 }
 
-void CQTXGUIView::setFrameClock(std::function<int64_t()> clock)
-{
-    frameClock() = std::move(clock);
-}
-
 void CQTXGUIView::redrawWithinFrame(bool now)
 {
-    const int64_t atMs = steadyMs();
+    const int64_t atMs = frameClockMs();
     const int64_t sinceMs = atMs - lastDataDrawMs_;
     if (now || (!frameDrawPending_ && sinceMs >= FRAME_MS)) {
         if (frameDrawPending_) {
@@ -812,7 +790,7 @@ void CQTXGUIView::OnTimer(UINT_PTR id)
     if (!frameDrawPending_)
         return;
     frameDrawPending_ = false;
-    lastDataDrawMs_ = steadyMs();
+    lastDataDrawMs_ = frameClockMs();
     followNewestDataset();
     redrawData();
 }

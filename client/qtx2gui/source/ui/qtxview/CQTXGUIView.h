@@ -102,9 +102,6 @@ public:
     int getDataDrawCount() const { return dataDrawCount_; }
 
     static void setLastGraphType(int type) { s_lastGraphType = type; }
-    // The clock, in milliseconds, that paces the drawing of data to frames (a test's own clock); an empty
-    // one restores the steady clock.
-    static void setFrameClock(std::function<int64_t()> clock);
     // The value a time plot shows for a record by its units code (the fundamental's record for units 11).
     static double timePlotValue(int units, const StdRecord& rec, const StdRecord* p_fundRec);
 
@@ -120,6 +117,9 @@ protected:
     void OnTimer(UINT_PTR id) override;
 
 private:
+    // The clock, in milliseconds, that paces the drawing of data to frames: the steady clock. Defined in a file
+    // of its own (CQTXGUIViewClock.cpp): a program that links a definition of its own paces its frames by that.
+    static int64_t frameClockMs();
     void registerCommands();
     void registerPanes();
     bool isSweepMode() const;

@@ -1,0 +1,7 @@
+#include "qtx2gui/source/ui/CQTXGUIDoc.h"
+
+WORD& CQTXGUIDoc::lastDocId()
+{
+    static WORD last = 0;
+    return last;
+}

@@ -1,0 +1,18 @@
+// The clock that paces the capture views' drawing of data to frames, as a test program has it. FrameClock.cpp,
+// linked into a test program, defines the views' frame clock for that whole program: the steady clock (the
+// program's own) until a test gives a clock it steps itself.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace frameclock {
+
+// Milliseconds.
+using Clock = std::function<int64_t()>;
+
+// From now on the views' frames go by `clock` (empty: the steady clock). Returns the clock given before. On the
+// UI thread.
+Clock setClock(Clock clock);
+
+}  // namespace frameclock

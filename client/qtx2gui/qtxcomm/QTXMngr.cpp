@@ -562,9 +562,33 @@ ComponentInfoObj* QTXMngr::getProbeInfo()
 
 void QTXMngr::stopScan()
 {
-    if (p_scanner_ != nullptr) {
-        p_scanner_->stopScan(closing_ ? 0 : STOP_WAIT_MS);
-    }
+    awaitScanEnd(closing_ ? 0 : STOP_WAIT_MS);
+}
+
+QTXMngr::WaitRoad::WaitRoad()
+{
+    ++getInstance()->waitRoads_;
+}
+
+QTXMngr::WaitRoad::~WaitRoad()
+{
+    QTXMngr* p_mngr = getInstance();
+    if (--p_mngr->waitRoads_ == 0)
+        p_mngr->ranOutRun_ = 0;
+}
+
+bool QTXMngr::awaitScanEnd(int timeoutMs)
+{
+    if (p_scanner_ == nullptr)
+        return true;
+    const unsigned stopping = p_scanner_->stoppingRun();
+    // Waited for once on this road: asked again, without a wait and without a word.
+    if (waitRoads_ > 0 && stopping != 0 && stopping == ranOutRun_)
+        return p_scanner_->stopScan(0);
+    const bool ended = p_scanner_->stopScan(timeoutMs);
+    if (!ended && timeoutMs > 0 && waitRoads_ > 0)
+        ranOutRun_ = p_scanner_->stoppingRun();
+    return ended;
 }
 
 // --- accessors ---

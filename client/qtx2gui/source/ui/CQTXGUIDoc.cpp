@@ -331,6 +331,8 @@ BOOL CQTXGUIDoc::OnOpenDocument(const std::string& path)
 
 void CQTXGUIDoc::OnCloseDocument()
 {
+    // The close waits for a stopped scan once, however many steps of it wait for one.
+    QTXMngr::WaitRoad road;
     // The window's capture stops with it, whatever its mode: an acquisition left running without a window
     // would poll data that nobody takes, and nobody could stop it. The stop and its save come while the
     // window still takes what the receiver had handed over.
@@ -359,7 +361,9 @@ void CQTXGUIDoc::DeleteContents()
 
 BOOL CQTXGUIDoc::SaveModified()
 {
-    // The close stops the window's capture and saves what the stop saves.
+    // The close stops the window's capture and saves what the stop saves; its stop and its stop's save wait
+    // for the stopped scan once between them.
+    QTXMngr::WaitRoad road;
     return passGate({this}) ? TRUE : FALSE;
 }
 
@@ -741,7 +745,7 @@ void CQTXGUIDoc::StartScan(UINT commandId)
         // A scan that did run is stopped again: the document is never idle over a running receiver.
         liveRun_.store(0);
         if (started) {
-            p_scanner->stopScan(SCAN_STOP_WAIT_MS);
+            p_mngr->awaitScanEnd(SCAN_STOP_WAIT_MS);
             scanning_.store(false);
         }
         if (refusal.empty())
@@ -765,12 +769,11 @@ bool CQTXGUIDoc::scannerLeftItsScan()
     Scanner* p_scanner = p_mngr->getScanner();
     if (p_scanner == nullptr || !p_scanner->isScanning())
         return true;
-    // A stop's save on this road waited for it already: the start's wait was that one.
-    if (!s_scannerWaitRanOut) {
-        CWaitCursor wait;
-        if (p_scanner->stopScan(START_WAIT_MS))
-            return true;
-    }
+    // A stop of this road that waited for it already was the start's wait: the start says at once why it cannot
+    // start.
+    CWaitCursor wait;
+    if (p_mngr->awaitScanEnd(START_WAIT_MS))
+        return true;
     p_mngr->postWarningText(startFailedText() + "\n" + SCANNER_BUSY_TEXT);
     return false;
 }
@@ -805,6 +808,8 @@ void CQTXGUIDoc::OnScanStop()
 
 void CQTXGUIDoc::restartScan()
 {
+    // The stop's wait is the start's: one wait for the stopped scan.
+    QTXMngr::WaitRoad road;
     OnScanStop();
     // The capture goes on with new options: its sweep or record on screen gives way to the next one, as
     // in a capture that runs on (the start saves it first when auto-save is on).
@@ -1192,7 +1197,6 @@ void CQTXGUIDoc::onScanStopped(const SaveFileOpts* p_opts)
 
 void CQTXGUIDoc::saveStoppedScan(const SaveFileOpts* p_opts)
 {
-    s_scannerWaitRanOut = false;
     if (!stopped_ || !stopSaveDue_)
         return;
     awaitStoppedScan();
@@ -1210,7 +1214,7 @@ void CQTXGUIDoc::awaitStoppedScan()
     // has handed that batch, or the segments that complete a sweep or record, over (the analyzer's last
     // hand-off comes before). A running scan (not stopping) is another capture's and is left alone.
     CWaitCursor wait;
-    s_scannerWaitRanOut = !p_scanner->stopScan(START_WAIT_MS);
+    QTXMngr::getInstance()->awaitScanEnd(START_WAIT_MS);
 }
 
 bool CQTXGUIDoc::passGate(const std::vector<CQTXGUIDoc*>& docs)
@@ -1391,21 +1395,14 @@ bool CQTXGUIDoc::stopForReconfigure()
         }
         return holdsData;
     }
-    // As at any stop: the sweep or record completed before it is written before the wait.
-    saveCompletedCapture();
-    if (Scanner* p_scanner = QTXMngr::getInstance()->getScanner()) {
-        if (p_scanner->stopScan(SCAN_STOP_WAIT_MS)) {
-            getNotifier().postStatusText(IDS_CONNECTED);
-            scanning_.store(false);
-            stopped_ = true;
-            liveRun_.store(0);
-            // The sheet's road stops the capture: a No to its data lets the run go before the stop's save.
-            p_gate_->roadStops();
-            saveStoppedScan(p_gate_->roadOptions());
-        } else {
-            getNotifier().postWarning(IDS_STOP_FAILED);
-        }
-    }
+    // Stopped as every stop stops a capture (the panes say STOPPING while the stop waits), and the stop and its
+    // save wait for the stopped scan once between them. A wait that runs out leaves the capture stopped and its
+    // save run with what came; the pane goes on saying what the program waits for until the scan has ended.
+    QTXMngr::WaitRoad road;
+    OnScanStop();
+    // The sheet's road stops the capture: a No to its data lets the run go before the stop's save.
+    p_gate_->roadStops();
+    saveStoppedScan(p_gate_->roadOptions());
     return true;
 }
 

@@ -562,17 +562,22 @@ ComponentInfoObj* QTXMngr::getProbeInfo()
 
 void QTXMngr::stopScan()
 {
-    awaitScanEnd(closing_ ? 0 : STOP_WAIT_MS);
+    awaitScanEnd(closing_ || settlingRoads_ > 0 ? 0 : STOP_WAIT_MS);
 }
 
-QTXMngr::WaitRoad::WaitRoad()
+QTXMngr::WaitRoad::WaitRoad(bool settles) : settles_(settles)
 {
-    ++getInstance()->waitRoads_;
+    QTXMngr* p_mngr = getInstance();
+    ++p_mngr->waitRoads_;
+    if (settles_)
+        ++p_mngr->settlingRoads_;
 }
 
 QTXMngr::WaitRoad::~WaitRoad()
 {
     QTXMngr* p_mngr = getInstance();
+    if (settles_)
+        --p_mngr->settlingRoads_;
     if (--p_mngr->waitRoads_ == 0)
         p_mngr->ranOutRun_ = 0;
 }

@@ -220,8 +220,10 @@ void CQTXGUIDoc::registerCommands()
         CSaveFileDlg dlg;
         // Its OK applies the tracking configuration again, which clears the tracking data.
         // The options it stores may turn auto-save off: the stop and its save come before.
-        dlg.setApplyCheck(
-            [this] { return p_gate_->offer(CaptureGate::TRACKING_DATA, CaptureGate::Stop::now); });
+        dlg.setApplyCheck([this] {
+            QTXMngr::WaitRoad road(true);
+            return p_gate_->offer(CaptureGate::TRACKING_DATA, CaptureGate::Stop::now);
+        });
         dlg.DoModal();
     });
     onCommand(ID_FILE_SAVE, [this] { OnFileSave(); });
@@ -331,8 +333,8 @@ BOOL CQTXGUIDoc::OnOpenDocument(const std::string& path)
 
 void CQTXGUIDoc::OnCloseDocument()
 {
-    // The close waits for a stopped scan once, however many steps of it wait for one.
-    QTXMngr::WaitRoad road;
+    // The close waits for a stopped scan once, before the stop's save.
+    QTXMngr::WaitRoad road(true);
     // The window's capture stops with it, whatever its mode: an acquisition left running without a window
     // would poll data that nobody takes, and nobody could stop it. The stop and its save come while the
     // window still takes what the receiver had handed over.
@@ -361,9 +363,7 @@ void CQTXGUIDoc::DeleteContents()
 
 BOOL CQTXGUIDoc::SaveModified()
 {
-    // The close stops the window's capture and saves what the stop saves; its stop and its stop's save wait
-    // for the stopped scan once between them.
-    QTXMngr::WaitRoad road;
+    // The close stops the window's capture and saves what the stop saves.
     return passGate({this}) ? TRUE : FALSE;
 }
 
@@ -440,6 +440,7 @@ void CQTXGUIDoc::setScanMode(int mode)
     // A switch to another kind of acquisition stops the scan; what it acquired is saved now, in the mode it
     // ran in (its scan-stopped event would come in the new mode).
     auto stop = [this] {
+        QTXMngr::WaitRoad road(true);
         // The scan it stops may be another window's capture: that one ends in its own document, as its Stop
         // would end it.
         for (CQTXGUIDoc* p_doc : captureDocuments()) {
@@ -502,6 +503,7 @@ bool CQTXGUIDoc::confirmAbort()
 
 void CQTXGUIDoc::abortAcquisition()
 {
+    QTXMngr::WaitRoad road(true);
     OnScanStop();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     // The new start drops the data next: the stopped run's rest is saved first (under this window's start's
@@ -808,8 +810,8 @@ void CQTXGUIDoc::OnScanStop()
 
 void CQTXGUIDoc::restartScan()
 {
-    // The stop's wait is the start's: one wait for the stopped scan.
-    QTXMngr::WaitRoad road;
+    // The start saves what the stop stopped: one wait for the stopped scan, before that save.
+    QTXMngr::WaitRoad road(true);
     OnScanStop();
     // The capture goes on with new options: its sweep or record on screen gives way to the next one, as
     // in a capture that runs on (the start saves it first when auto-save is on).
@@ -1219,6 +1221,9 @@ void CQTXGUIDoc::awaitStoppedScan()
 
 bool CQTXGUIDoc::passGate(const std::vector<CQTXGUIDoc*>& docs)
 {
+    // The gate stops each window's capture and runs its stop's save at once: one wait for the stopped scan,
+    // before the save.
+    QTXMngr::WaitRoad road(true);
     std::vector<CaptureGate*> gates;
     for (CQTXGUIDoc* p_doc : docs)
         gates.push_back(p_doc->p_gate_.get());
@@ -1398,7 +1403,7 @@ bool CQTXGUIDoc::stopForReconfigure()
     // Stopped as every stop stops a capture (the panes say STOPPING while the stop waits), and the stop and its
     // save wait for the stopped scan once between them. A wait that runs out leaves the capture stopped and its
     // save run with what came; the pane goes on saying what the program waits for until the scan has ended.
-    QTXMngr::WaitRoad road;
+    QTXMngr::WaitRoad road(true);
     OnScanStop();
     // The sheet's road stops the capture: a No to its data lets the run go before the stop's save.
     p_gate_->roadStops();
@@ -1552,6 +1557,7 @@ void CQTXGUIDoc::reapplyOnConnect()
 void CQTXGUIDoc::onRecallSetup()
 {
     // The data were offered before the setup was imported (confirmRecallSetup).
+    QTXMngr::WaitRoad road(true);
     OnScanStop();
     saveStoppedScan(p_gate_->roadOptions());
     OnNewDocument();

@@ -541,9 +541,38 @@ ComponentInfoObj* QTXMngr::getProbeInfo()
 
 void QTXMngr::stopScan()
 {
-    if (p_scanner_ != nullptr) {
-        p_scanner_->stopScan(closing_ ? 0 : STOP_WAIT_MS);
-    }
+    awaitScanEnd(closing_ || settlingRoads_ > 0 ? 0 : STOP_WAIT_MS);
+}
+
+QTXMngr::WaitRoad::WaitRoad(bool settles) : settles_(settles)
+{
+    QTXMngr* p_mngr = getInstance();
+    ++p_mngr->waitRoads_;
+    if (settles_)
+        ++p_mngr->settlingRoads_;
+}
+
+QTXMngr::WaitRoad::~WaitRoad()
+{
+    QTXMngr* p_mngr = getInstance();
+    if (settles_)
+        --p_mngr->settlingRoads_;
+    if (--p_mngr->waitRoads_ == 0)
+        p_mngr->ranOutRun_ = 0;
+}
+
+bool QTXMngr::awaitScanEnd(int timeoutMs)
+{
+    if (p_scanner_ == nullptr)
+        return true;
+    const unsigned stopping = p_scanner_->stoppingRun();
+    // Waited for once on this road: asked again, without a wait and without a word.
+    if (waitRoads_ > 0 && stopping != 0 && stopping == ranOutRun_)
+        return p_scanner_->stopScan(0);
+    const bool ended = p_scanner_->stopScan(timeoutMs);
+    if (!ended && timeoutMs > 0 && waitRoads_ > 0)
+        ranOutRun_ = p_scanner_->stoppingRun();
+    return ended;
 }
 
 // --- accessors ---

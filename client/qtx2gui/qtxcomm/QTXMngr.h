@@ -115,10 +115,31 @@ public:
     bool isTL() const { return isTL_.load(); }
     int getDatasetStatus() const { return datasetStatus_.load(); }
     void setDatasetStatus(int status) { datasetStatus_.store(status); }
-    // Asks the scanner to end its scan and waits up to STOP_WAIT_MS for it; while the program closes it does
-    // not wait: the close waits once, before the stop's save.
+    // Asks the scanner to end its scan and waits up to STOP_WAIT_MS for it; while the program closes, and on a
+    // road that settles its stops' saves, it does not wait: the stop's save waits once, before it writes.
     static constexpr int STOP_WAIT_MS = 2000;
     void stopScan();
+    // One road of the user (a command, a window's close, the program's close, a connection step) waits for a
+    // stopped scan once: when a wait of the road has run out, the road's later waits for the same scan return
+    // at once, and the message pane goes on saying what the program waits for. A road lasts as long as its
+    // outermost WaitRoad on the user-interface thread (nested ones join it); a wait outside any road is a road
+    // of its own. A road that settles its stops' saves at once (`settles`: a close, Recall Setup, File
+    // Options, a sheet's apply, a start or a mode switch that stops a capture, a connection's close) leaves
+    // the wait to the saves, which wait longer than a stop, while it lasts.
+    class WaitRoad {
+    public:
+        explicit WaitRoad(bool settles = false);
+        ~WaitRoad();
+        WaitRoad(const WaitRoad&) = delete;
+        WaitRoad& operator=(const WaitRoad&) = delete;
+
+    private:
+        bool settles_;
+    };
+    // Asks the scanner to end its scan and waits up to timeoutMs for it to leave the scan, unless the road
+    // under way has waited for that scan already; true when no scan is under way any more. A wait of 0 only
+    // asks, and is no wait of the road. User-interface thread.
+    bool awaitScanEnd(int timeoutMs);
     // The program closes (its main window's close, File > Exit): from its question until it ends or is
     // cancelled. A wait for a stopped scan that runs out meanwhile says that the program closes without the
     // receiver's answer. Set on the user-interface thread.
@@ -259,6 +280,9 @@ private:
     HostIdentityRec hostIdentity_;
     bool connected_ = false;
     std::atomic<bool> closing_{false};
+    int waitRoads_ = 0;  // WaitRoads open
+    int settlingRoads_ = 0;  // of them, those that settle their stops' saves
+    unsigned ranOutRun_ = 0;  // the stopped scan a wait of the road under way ran out on (0: none)
     std::atomic<bool> isTL_{false};
     std::atomic<bool> readOnly_{false};
     CriticalSection transLock_;

@@ -272,6 +272,12 @@ CQTXGUIDoc* CMainFrame::findDocument(WORD docId)
     return nullptr;
 }
 
+LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    QTXMngr::WaitRoad road;
+    return CMDIFrameWnd::WindowProc(message, wParam, lParam);
+}
+
 BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     if (routeDocumentEvent(wParam, lParam))
@@ -430,7 +436,13 @@ void CMainFrame::showWait(const std::string& text, bool waiting)
         beforeWait_ = p_bar->GetPaneText(0);
     SetMessageText(waiting || !text.empty() ? text : beforeWait_);
     waitShown_ = waiting;
-    // Painted now: the window handles nothing else until the wait is over.
+    // Painted now, the capture windows' panes updated first: the window handles nothing else until the wait is
+    // over.
+    for (CMDIChildWnd* p_child : children()) {
+        p_child->OnIdleUpdateCmdUI();
+        if (CStatusBar* p_childBar = p_child->GetMessageBar())
+            p_childBar->UpdateWindow();
+    }
     p_bar->UpdateWindow();
 }
 

@@ -76,6 +76,9 @@ protected:
     void OnClose() override;
     void OnDestroy() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // Every message the main window handles is one road of the user's (a command, a close, a connection step,
+    // a worker's event): it waits for a stopped scan at most once (QTXMngr::WaitRoad).
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnTimer(UINT_PTR id) override;
     void OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu) override;
 
@@ -97,8 +100,9 @@ private:
     // (UWM_SCAN_LEFT), which then says "Connected to the QTX2.".
     void tellAcquisitionOver(UINT stringId);
     void showInfoBox(UINT stringId, UINT icon);
-    // The manager's wait sink: the message pane says what the window waits for, painted at once, and then what
-    // is true after the wait.
+    // The manager's wait sink: the message pane says what the window waits for, and then what is true after the
+    // wait; painted at once with the capture windows' scan panes, which say STOPPING while a stopped scan is
+    // waited for.
     void showWait(const std::string& text, bool waiting);
     // The message pane's text after a connection step: posted, so that it lands after what the workers the
     // step stopped had posted before (a scan's stop, "Ready").

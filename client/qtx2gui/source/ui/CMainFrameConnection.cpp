@@ -54,11 +54,12 @@ std::vector<CQTXGUIDoc*> openDocuments()
 }
 
 // Before the user's close of the connection (Connection > New, Open, Close): every capture stops in its
-// document. With a link open, each stop's save runs now, once the scanner has left the stopped scan (each save
-// waits for it, bounded), so that the datasets the receiver handed over are in the save before the link
+// document. With a link open, each stop's save runs now, once the scanner has left the stopped scan (the road
+// waits for it once, bounded, before the saves), so that the datasets the receiver handed over are in the save before the link
 // closes; a scan still waiting for the host then ends for the user's close, not as a lost connection.
 void stopCapturesForClose(CMainFrame& frame)
 {
+    QTXMngr::WaitRoad road(true);
     frame.stopAcquisitions();
     QTXMngr* p_mngr = QTXMngr::getInstance();
     if (!p_mngr->isConnected())

@@ -212,8 +212,10 @@ void CQTXGUIDoc::registerCommands()
         CSaveFileDlg dlg;
         // Its OK applies the tracking configuration again, which clears the tracking data.
         // The options it stores may turn auto-save off: the stop and its save come before.
-        dlg.setApplyCheck(
-            [this] { return p_gate_->offer(CaptureGate::TRACKING_DATA, CaptureGate::Stop::now); });
+        dlg.setApplyCheck([this] {
+            QTXMngr::WaitRoad road(true);
+            return p_gate_->offer(CaptureGate::TRACKING_DATA, CaptureGate::Stop::now);
+        });
         dlg.DoModal();
     });
     onCommand(ID_FILE_SAVE, [this] { OnFileSave(); });
@@ -323,6 +325,8 @@ BOOL CQTXGUIDoc::OnOpenDocument(const std::string& path)
 
 void CQTXGUIDoc::OnCloseDocument()
 {
+    // The close waits for a stopped scan once, before the stop's save.
+    QTXMngr::WaitRoad road(true);
     // The window's capture stops with it, whatever its mode: an acquisition left running without a window
     // would poll data that nobody takes, and nobody could stop it. The stop and its save come while the
     // window still takes what the receiver had handed over.
@@ -428,6 +432,7 @@ void CQTXGUIDoc::setScanMode(int mode)
     // A switch to another kind of acquisition stops the scan; what it acquired is saved now, in the mode it
     // ran in (its scan-stopped event would come in the new mode).
     auto stop = [this] {
+        QTXMngr::WaitRoad road(true);
         // The scan it stops may be another window's capture: that one ends in its own document, as its Stop
         // would end it.
         for (CQTXGUIDoc* p_doc : captureDocuments()) {
@@ -490,6 +495,7 @@ bool CQTXGUIDoc::confirmAbort()
 
 void CQTXGUIDoc::abortAcquisition()
 {
+    QTXMngr::WaitRoad road(true);
     OnScanStop();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     // The new start drops the data next: the stopped run's rest is saved first (under this window's start's
@@ -713,7 +719,7 @@ void CQTXGUIDoc::StartScan(UINT commandId)
         // A scan that did run is stopped again: the document is never idle over a running receiver.
         liveRun_.store(0);
         if (started) {
-            p_scanner->stopScan(SCAN_STOP_WAIT_MS);
+            p_mngr->awaitScanEnd(SCAN_STOP_WAIT_MS);
             scanning_.store(false);
         }
         if (refusal.empty())
@@ -737,12 +743,11 @@ bool CQTXGUIDoc::scannerLeftItsScan()
     Scanner* p_scanner = p_mngr->getScanner();
     if (p_scanner == nullptr || !p_scanner->isScanning())
         return true;
-    // A stop's save on this road waited for it already: the start's wait was that one.
-    if (!s_scannerWaitRanOut) {
-        CWaitCursor wait;
-        if (p_scanner->stopScan(START_WAIT_MS))
-            return true;
-    }
+    // A stop of this road that waited for it already was the start's wait: the start says at once why it cannot
+    // start.
+    CWaitCursor wait;
+    if (p_mngr->awaitScanEnd(START_WAIT_MS))
+        return true;
     p_mngr->postWarningText(startFailedText() + "\n" + SCANNER_BUSY_TEXT);
     return false;
 }
@@ -777,6 +782,8 @@ void CQTXGUIDoc::OnScanStop()
 
 void CQTXGUIDoc::restartScan()
 {
+    // The start saves what the stop stopped: one wait for the stopped scan, before that save.
+    QTXMngr::WaitRoad road(true);
     OnScanStop();
     // The capture goes on with new options: its sweep or record on screen gives way to the next one, as
     // in a capture that runs on (the start saves it first when auto-save is on).
@@ -1164,7 +1171,6 @@ void CQTXGUIDoc::onScanStopped(const SaveFileOpts* p_opts)
 
 void CQTXGUIDoc::saveStoppedScan(const SaveFileOpts* p_opts)
 {
-    s_scannerWaitRanOut = false;
     if (!stopped_ || !stopSaveDue_)
         return;
     awaitStoppedScan();
@@ -1182,11 +1188,14 @@ void CQTXGUIDoc::awaitStoppedScan()
     // has handed that batch, or the segments that complete a sweep or record, over (the analyzer's last
     // hand-off comes before). A running scan (not stopping) is another capture's and is left alone.
     CWaitCursor wait;
-    s_scannerWaitRanOut = !p_scanner->stopScan(START_WAIT_MS);
+    QTXMngr::getInstance()->awaitScanEnd(START_WAIT_MS);
 }
 
 bool CQTXGUIDoc::passGate(const std::vector<CQTXGUIDoc*>& docs)
 {
+    // The gate stops each window's capture and runs its stop's save at once: one wait for the stopped scan,
+    // before the save.
+    QTXMngr::WaitRoad road(true);
     std::vector<CaptureGate*> gates;
     for (CQTXGUIDoc* p_doc : docs)
         gates.push_back(p_doc->p_gate_.get());
@@ -1363,21 +1372,14 @@ bool CQTXGUIDoc::stopForReconfigure()
         }
         return holdsData;
     }
-    // As at any stop: the sweep or record completed before it is written before the wait.
-    saveCompletedCapture();
-    if (Scanner* p_scanner = QTXMngr::getInstance()->getScanner()) {
-        if (p_scanner->stopScan(SCAN_STOP_WAIT_MS)) {
-            getNotifier().postStatusText(IDS_CONNECTED);
-            scanning_.store(false);
-            stopped_ = true;
-            liveRun_.store(0);
-            // The sheet's road stops the capture: a No to its data lets the run go before the stop's save.
-            p_gate_->roadStops();
-            saveStoppedScan(p_gate_->roadOptions());
-        } else {
-            getNotifier().postWarning(IDS_STOP_FAILED);
-        }
-    }
+    // Stopped as every stop stops a capture (the panes say STOPPING while the stop waits), and the stop and its
+    // save wait for the stopped scan once between them. A wait that runs out leaves the capture stopped and its
+    // save run with what came; the pane goes on saying what the program waits for until the scan has ended.
+    QTXMngr::WaitRoad road(true);
+    OnScanStop();
+    // The sheet's road stops the capture: a No to its data lets the run go before the stop's save.
+    p_gate_->roadStops();
+    saveStoppedScan(p_gate_->roadOptions());
     return true;
 }
 
@@ -1527,6 +1529,7 @@ void CQTXGUIDoc::reapplyOnConnect()
 void CQTXGUIDoc::onRecallSetup()
 {
     // The data were offered before the setup was imported (confirmRecallSetup).
+    QTXMngr::WaitRoad road(true);
     OnScanStop();
     saveStoppedScan(p_gate_->roadOptions());
     OnNewDocument();

@@ -265,7 +265,7 @@ private:
     // or of the capture stopped last until its stop's save has run.
     bool takesCaptureOf(int index) const;
     // Before a stop's save that runs at once: the scanner still in this capture's stopped scan is waited for,
-    // at most START_WAIT_MS.
+    // at most START_WAIT_MS, unless the road waited for it already (QTXMngr::WaitRoad).
     void awaitStoppedScan();
     // Save As of the mode's data, with the file dialog; tracking datasets up to lastSeq.
     bool doSave(bool replace, int mode, uint64_t lastSeq = UINT64_MAX);
@@ -314,10 +314,6 @@ private:
     static inline int s_lastScanMode = 0;
     static inline int s_lastTrkScanMode = 0;
     static inline WORD s_lastScanDocId = 0;
-    // The last wait of a stop's save for the scanner to leave the stopped scan ran out (reset as each stop's
-    // save begins, which every start does first): the start that follows says why it cannot start without
-    // waiting again.
-    static inline bool s_scannerWaitRanOut = false;
 
     WORD docId_ = 0;
     int scanMode_ = 0;

@@ -450,7 +450,7 @@ TEST_F(StoredLoadNoticesTest, EachWordWhereANumberIsKeptAndEachGraphValueOutside
             ++told;
             const std::string notice = outOfRangeNotice(*p_found);
             EXPECT_EQ(p.word, p_found->word.has_value()) << notice;
-            if (p.word) {
+            if (p.word && p_found->word) {
                 EXPECT_EQ(p.text, *p_found->word);
             }
             EXPECT_NE(std::string::npos, notice.find(" is used.")) << notice;

@@ -28,6 +28,12 @@ void setInstanceNum(int instance);
 // Reads never fail: an absent value, a value of another type or a store that cannot be read gives the
 // caller's default. A write the store refuses is reported on standard error and answered with false.
 //
+// Every value a load reads (getProfileInt, getProfileBool, getProfileDouble and the lines of a bag) is checked
+// against the kind the program's catalogue of stored values declares for it (StoredValues.h): a word where a
+// number is kept loads as the caller's default (a bag's line is left out, so that its record takes its own
+// default) and is noted in getOutOfRange with what was used, for the program to tell once. The ranges are the
+// records' own: each holds its numbers through getProfileIntInRange and holdInRange, which note a bound taken.
+//
 // Records load with one copy of their section (ReadScope) and save in one store transaction (WriteScope),
 // so a record of thirty values reads the store once and writes the file once.
 //
@@ -82,7 +88,8 @@ public:
     // The bag, or null before first use.
     Properties* peekProperties() const { return p_props_.get(); }
 
-    // The values the last load found outside the range their page accepts, each with the bound it took.
+    // The values the last load found outside the range their page accepts, each with the bound it took, and
+    // the words it found where a number is kept, each with what it used instead.
     const std::vector<OutOfRange>& getOutOfRange() const { return outOfRange_; }
 
     // The profile every record uses: the one given to setProfile, else AppProfile::application().
@@ -173,7 +180,7 @@ private:
     // A word stored where the declared number is kept, replaced by `taken` (empty: noteTakenFrom tells).
     void noteWord(const char* key, const StoredValue& declared, const std::string& stored,
                   const std::string& taken);
-    // The bag line's value text within its declared range; nothing for a word (noted).
+    // The bag line's value text as stored; nothing for a word where its declaration keeps a number (noted).
     std::optional<std::string> heldBagText(const std::string& key, const std::string& text);
     bool flushWrites();
 

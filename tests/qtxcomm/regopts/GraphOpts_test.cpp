@@ -78,9 +78,15 @@ TEST_F(GraphOptsTest, StoredTextsAndFlagsReadAsTheyStand)
     opts.load();
     EXPECT_EQ(75.0, opts.getNormalize());
     EXPECT_TRUE(opts.isYManual());
+    // A word where the number is kept loads as the default, noted for the program to tell.
     putText(s, "Normalize", "fifty");
     opts.load();
-    EXPECT_EQ(0.0, opts.getNormalize());
+    EXPECT_EQ(50.0, opts.getNormalize());
+    ASSERT_EQ(1u, opts.getOutOfRange().size());
+    EXPECT_EQ(
+        "The stored setting \"normalize impedance in ohms\" of the Smith Chart page (\"fifty\") is not a "
+        "number; 50 is used.",
+        outOfRangeNotice(opts.getOutOfRange()[0]));
 }
 
 TEST_F(GraphOptsTest, LineSectionAndDebugLogOptionsRoundTrip)

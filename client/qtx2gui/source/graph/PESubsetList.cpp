@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <string>
+
+#include "qtx2gui/source/regopts/GraphRules.h"
 
 std::string PESubsetList::key(int index, const char* suffix)
 {
@@ -132,19 +135,27 @@ int PESubsetList::getNumUnitRuns() const
 void PESubsetList::load()
 {
     ReadScope scope(*this);
+    clearOutOfRange();
     clear();
-    const int n = std::clamp(getProfileInt("NumSubsets", 0), 0, MAX_STORED_SUBSETS);
+    const int n = getProfileIntInRange("NumSubsets", 0, SUBSET_COUNT);
     int units = 0;
     for (int i = 0; i < n; ++i) {
         const std::string title = getProfileString(key(i, ".Title").c_str(), "");
-        const int capacity = getProfileInt(key(i, ".Capacity").c_str(), 0);
-        const int storedUnits = getProfileInt(key(i, ".Units").c_str(), 0);
-        const int fund = getProfileInt(key(i, ".Fund").c_str(), 0);
-        const int harm = getProfileInt(key(i, ".Harm").c_str(), 0);
-        const int state = getProfileInt(key(i, ".State").c_str(), 0);
-        if (storedUnits >= 0 && storedUnits < NUM_UNITS)
+        const int capacity = getProfileIntInRange(key(i, ".Capacity").c_str(), 0, SUBSET_CAPACITY);
+        // Units outside the table take those of the series before (0 for the first), and are told so.
+        const std::string unitsKey = key(i, ".Units");
+        if (const int storedUnits = getProfileInt(unitsKey.c_str(), 0); SUBSET_UNITS.holds(storedUnits)) {
             units = storedUnits;
-        addSubset(title, std::clamp(capacity, 0, MAX_STORED_CAPACITY), units, fund, harm, state);
+        } else {
+            holdInRange(unitsKey.c_str(), storedUnits, SUBSET_UNITS);
+            OutOfRange* p_found = findOutOfRange(unitsKey.c_str());
+            p_found->taken = units;
+            p_found->takenText = std::to_string(units);
+        }
+        const int fund = getProfileIntInRange(key(i, ".Fund").c_str(), 0, SUBSET_FUND);
+        const int harm = getProfileIntInRange(key(i, ".Harm").c_str(), 0, SUBSET_HARM);
+        const int state = getProfileIntInRange(key(i, ".State").c_str(), 0, SUBSET_STATE);
+        addSubset(title, capacity, units, fund, harm, state);
     }
 }
 

@@ -54,9 +54,10 @@ public:
     // Runs of equal units in list order (units 4, 4, 5 give 2; 4, 5, 4 give 3).
     virtual int getNumUnitRuns() const;
 
-    // Replaces the list with the stored one. Units outside 0 to 14 take the units of the subset read
-    // before (0 for the first); a capacity outside 0 to MAX_STORED_CAPACITY and a count above
-    // MAX_STORED_SUBSETS are brought inside those bounds, so a damaged value never allocates a huge ring.
+    // Replaces the list with the stored one. Each number is held to its range (GraphRules.h: a count of at most
+    // MAX_STORED_SUBSETS, a capacity of at most MAX_STORED_CAPACITY, ...), so a damaged value never allocates a
+    // huge ring: one outside is taken as the nearest bound, units outside 0 to 14 as the units of the subset
+    // read before (0 for the first); each is noted (getOutOfRange) for the program to tell.
     virtual void load();
     // False when the store refused.
     virtual bool save();

@@ -46,6 +46,14 @@ Properties* ConfigRecord::readBag(const char* section)
     return getProperties();
 }
 
+template <class Cfg>
+void ConfigRecord::noteTaken(Cfg& cfg)
+{
+    Properties after;
+    cfg.toProps(&after);
+    noteTakenFrom(after);
+}
+
 int64_t ConfigRecord::storedInt(const char* key, int64_t value)
 {
     const std::string text = getProperties()->getProperty(key, "").c_str();
@@ -58,14 +66,17 @@ void ConfigRecord::load(AvgExObj& cfg)
     if (cfg.getMode() == AVG_MODE_FIXED)
         cfg.setWinSize(static_cast<int32_t>(
             holdInRange("AvgEx.WinSize", storedInt("AvgEx.WinSize", cfg.getWinSize()), AVG_FIXED_WINDOW)));
+    noteTaken(cfg);
 }
 
 void ConfigRecord::load(ArcCfgObj& cfg)
 {
     using namespace arcpage;
     cfg.fromProps(readBag(ARC_CFG_SECTION));
-    if (!cfg.isEnabled())
+    if (!cfg.isEnabled()) {
+        noteTaken(cfg);
         return;
+    }
     const int64_t period = holdInRange("Arc.PeakSample", storedInt("Arc.PeakSample", cfg.getPeakSample()),
                                        periodRange(cfg.getRefFreqIndex()));
     cfg.setPeakSample(static_cast<int32_t>(period));
@@ -73,6 +84,7 @@ void ConfigRecord::load(ArcCfgObj& cfg)
         holdInRange("Arc.Window", storedInt("Arc.Window", cfg.getWindow()), windowRange(period))));
     cfg.setMinADCLevel(static_cast<float>(
         holdInRange("Arc.MinADCLevel", static_cast<double>(cfg.getMinADCLevel()), MIN_ADC_LEVEL)));
+    noteTaken(cfg);
 }
 
 void ConfigRecord::load(StdCfgObj& cfg)
@@ -119,6 +131,7 @@ void ConfigRecord::load(StdCfgObj& cfg)
                 holdInRange((key + v.suffix).c_str(), static_cast<double>(*v.value), v.range));
         cfg.setDeembedSeg(seg, i);
     }
+    noteTaken(cfg);
 }
 
 StoredSection ConfigRecord::storedValues(const char* section)

@@ -31,4 +31,7 @@ private:
     Properties* readBag(const char* section);
     // The stored text of the bag's key read as a whole number; `value` when the bag holds no such key.
     int64_t storedInt(const char* key, int64_t value);
+    // What the configuration took for each word of the bag that the load left out (noteTakenFrom).
+    template <class Cfg>
+    void noteTaken(Cfg& cfg);
 };

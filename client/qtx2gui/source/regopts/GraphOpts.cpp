@@ -32,18 +32,18 @@ void GraphOpts::load()
 {
     ReadScope scope(*this);
     clearOutOfRange();
-    NumPts_ =
-        p_pointRange_ ? getProfileIntInRange("NumPts", 200, *p_pointRange_) : getProfileInt("NumPts", 200);
-    NumCycles_ = getProfileInt("NumCycles", 3);
-    PtsPerCycle_ = getProfileInt("PtsPerCycle", 100);
+    NumPts_ = getProfileIntInRange("NumPts", 200, p_pointRange_ ? *p_pointRange_ : TD_GRAPH_POINTS);
+    // The graphs size their drawing by these: each is held to its range, and one outside is told.
+    NumCycles_ = getProfileIntInRange("NumCycles", 3, GRAPH_CYCLES);
+    PtsPerCycle_ = getProfileIntInRange("PtsPerCycle", 100, GRAPH_POINTS_PER_CYCLE);
     IsScroll_ = getProfileBool("IsScroll", false);
-    Normalize_ = getProfileDouble("Normalize", 50.0);
+    Normalize_ = holdInRange("Normalize", getProfileDouble("Normalize", 50.0), SMITH_NORMALIZE);
     yManual_ = getProfileInt("yManual", 0);
-    yMin_ = getProfileDouble("yMin", 0.0);
-    yMax_ = getProfileDouble("yMax", 10.0);
-    R_yMin_ = getProfileDouble("R_yMin", 0.0);
-    R_yMax_ = getProfileDouble("R_yMax", 10.0);
-    timeScale_ = getProfileInt("timeScale", 200);
+    yMin_ = holdInRange("yMin", getProfileDouble("yMin", 0.0), GRAPH_Y_END);
+    yMax_ = holdInRange("yMax", getProfileDouble("yMax", 10.0), GRAPH_Y_END);
+    R_yMin_ = holdInRange("R_yMin", getProfileDouble("R_yMin", 0.0), GRAPH_Y_END);
+    R_yMax_ = holdInRange("R_yMax", getProfileDouble("R_yMax", 10.0), GRAPH_Y_END);
+    timeScale_ = getProfileIntInRange("timeScale", 200, GRAPH_TIME_SCALE);
 }
 
 bool GraphOpts::save()

@@ -21,7 +21,7 @@ public:
     GraphOpts(const GraphOpts& other);
 
     // The range of "NumPts" that the owning page accepts: a load takes a stored count outside it as the nearest
-    // bound (getOutOfRange tells which). Without one (the default) the count is read as stored. Not copied.
+    // bound (getOutOfRange tells which). Without one (the default) the plot's: 1 to GRAPH_MAX_POINTS. Not copied.
     void setPointRange(const ValueRange* p_range) { p_pointRange_ = p_range; }
 
     // The eleven values of the section `name` with their ranges, the points in `points` (the owning page's).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cassert>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -13,6 +14,7 @@
 #include "qtx/source/QTXProperties.h"
 #include "qtx2gui/platform/registry/AppProfile.h"
 #include "qtx2gui/platform/registry/RegistryStore.h"
+#include "qtx2gui/source/regopts/StoredValues.h"
 
 namespace {
 
@@ -40,6 +42,38 @@ long bagLineNumber(const std::string& name)
         n = n * 10 + (name[i] - '0');
     }
     return n;
+}
+
+// The bag without the key (a word left out of a bag merged into an earlier load's).
+void dropProperty(Properties& bag, const char* key)
+{
+    Properties kept;
+    bool found = false;
+    for (int i = 0; i < bag.getCount(); ++i) {
+        const PropEntry* p_entry = bag.entryAt(i);
+        if (p_entry == nullptr || p_entry->key == nullptr)
+            continue;
+        if (std::string(p_entry->key->c_str()) == key) {
+            found = true;
+            continue;
+        }
+        kept.setProperty(*p_entry->key, p_entry->value != nullptr ? *p_entry->value : String(""));
+    }
+    if (found)
+        bag = kept;
+}
+
+// A text where a number is kept that reads as none: "nan" and "inf" are numbers outside every range, which the
+// records hold to their bounds themselves.
+bool isWord(const std::string& text)
+{
+    if (storedRealOf(text))
+        return false;
+    std::string lower;
+    for (const char c : text)
+        if (c != ' ' && c != '\t' && c != '+' && c != '-')
+            lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower != "nan" && lower != "inf" && lower != "infinity";
 }
 
 }  // namespace
@@ -222,6 +256,13 @@ int Persistent::getProfileInt(const char* key, int defaultValue)
         return defaultValue;
     }
     const std::optional<std::uint32_t> number = value.asDword();
+    const StoredValue* p_declared = declaredValue(key, false);
+    if (!number && p_declared != nullptr &&
+        (p_declared->kind == e_storedWhole || p_declared->kind == e_storedFlag)) {
+        const std::optional<std::string> text = value.asString();
+        noteWord(key, *p_declared, text ? *text : std::string("(bytes)"), std::to_string(defaultValue));
+        return defaultValue;
+    }
     return number ? static_cast<int>(*number) : defaultValue;
 }
 
@@ -234,10 +275,14 @@ int64_t Persistent::holdInRange(const char* key, int64_t value, const ValueRange
 {
     if (range.holds(value))
         return value;
-    OutOfRange& found = noteOutOfRange(key);
+    bool added = false;
+    OutOfRange& found = noteOutOfRange(key, added);
     found.range = range;
-    found.stored = value;
+    found.realRange.reset();
+    if (added)
+        found.stored = value;
     found.taken = range.nearest(value);
+    found.takenText = std::to_string(found.taken);
     return found.taken;
 }
 
@@ -245,19 +290,93 @@ double Persistent::holdInRange(const char* key, double value, const RealRange& r
 {
     if (range.holds(value))
         return value;
-    OutOfRange& found = noteOutOfRange(key);
+    bool added = false;
+    OutOfRange& found = noteOutOfRange(key, added);
     found.realRange = range;
-    found.storedReal = value;
+    found.range.reset();
+    if (added)
+        found.storedReal = value;
     found.takenReal = range.nearest(value);
+    found.takenText = realValueText(found.takenReal);
     return found.takenReal;
 }
 
-OutOfRange& Persistent::noteOutOfRange(const char* key)
+OutOfRange& Persistent::noteOutOfRange(const char* key, bool& added)
 {
+    if (OutOfRange* p_found = findOutOfRange(key)) {
+        added = false;
+        return *p_found;
+    }
+    added = true;
     OutOfRange& found = outOfRange_.emplace_back();
     found.section = section_;
     found.key = key;
     return found;
+}
+
+OutOfRange* Persistent::findOutOfRange(const char* key)
+{
+    for (OutOfRange& found : outOfRange_)
+        if (found.section == section_ && regNameEqual(found.key, key))
+            return &found;
+    return nullptr;
+}
+
+const StoredValue* Persistent::declaredValue(const char* key, bool inBag) const
+{
+    // "N\name" is a record of instance N; a name without the prefix one of the program's own.
+    const std::size_t slash = section_.find('\\');
+    const bool perInstance =
+        slash != std::string::npos && slash > 0 && section_.find_first_not_of("0123456789") == slash;
+    const std::string name = perInstance ? section_.substr(slash + 1) : section_;
+    if (name.empty())
+        return nullptr;
+    return findStoredValue(name, perInstance, key, inBag);
+}
+
+void Persistent::noteWord(const char* key, const StoredValue& declared, const std::string& stored,
+                          const std::string& taken)
+{
+    bool added = false;
+    OutOfRange& found = noteOutOfRange(key, added);
+    found.word = stored;
+    found.trueFalse = false;
+    if (declared.kind == e_storedReal) {
+        found.realRange = declared.real;
+        found.range.reset();
+    } else {
+        found.range = storedWholeRange(declared);
+        found.realRange.reset();
+    }
+    found.takenText = taken;
+}
+
+std::optional<std::string> Persistent::heldBagText(const std::string& key, const std::string& text)
+{
+    const StoredValue* p_declared = declaredValue(key.c_str(), true);
+    if (p_declared == nullptr)
+        return text;
+    const bool word = p_declared->kind == e_storedWhole  ? !storedWholeOf(text)
+                      : p_declared->kind == e_storedReal ? isWord(text)
+                      : p_declared->kind == e_storedFlag ? text != "true" && text != "false"
+                                                         : false;
+    if (!word)
+        return text;
+    noteWord(key.c_str(), *p_declared, text, {});
+    findOutOfRange(key.c_str())->trueFalse = p_declared->kind == e_storedFlag;
+    return std::nullopt;
+}
+
+void Persistent::noteTakenFrom(Properties& after)
+{
+    for (OutOfRange& found : outOfRange_) {
+        if (!found.word || !found.takenText.empty())
+            continue;
+        found.takenText = after.getProperty(found.key.c_str(), "").c_str();
+        // A number as the notices write it ("0", not the bag's "0.000000").
+        if (const std::optional<double> number = storedRealOf(found.takenText))
+            found.takenText = realValueText(*number);
+    }
 }
 
 bool Persistent::writeProfileInt(const char* key, int value)
@@ -281,11 +400,28 @@ bool Persistent::writeProfileString(const char* key, std::string_view text)
 
 double Persistent::getProfileDouble(const char* key, double defaultValue)
 {
-    const std::string text = getProfileString(key);
-    if (text.empty()) {
+    RegValue value;
+    if (!findValue(key, value)) {
         return defaultValue;
     }
-    return QTXProperties::strToDouble(text.c_str());
+    const std::optional<std::string> text = value.asString();
+    const StoredValue* p_declared = declaredValue(key, false);
+    if (p_declared == nullptr || p_declared->kind != e_storedReal) {
+        if (!text || text->empty()) {
+            return defaultValue;
+        }
+        return QTXProperties::strToDouble(text->c_str());
+    }
+    if (!text || isWord(*text)) {
+        const std::optional<std::uint32_t> dword = value.asDword();
+        noteWord(key, *p_declared,
+                 text    ? *text
+                 : dword ? std::to_string(*dword)
+                         : std::string("(bytes)"),
+                 realValueText(defaultValue));
+        return defaultValue;
+    }
+    return QTXProperties::strToDouble(text->c_str());
 }
 
 bool Persistent::writeProfileDouble(const char* key, double value)
@@ -354,7 +490,13 @@ void Persistent::loadProperties(const char* name)
         if (key.length() == 0) {
             continue;
         }
-        p_props->setProperty(key, p_props->trimValue(valueText.c_str()));
+        const std::optional<std::string> held =
+            heldBagText(key.c_str(), p_props->trimValue(valueText.c_str()).c_str());
+        if (held) {
+            p_props->setProperty(key, String(held->c_str()));
+        } else {
+            dropProperty(*p_props, key.c_str());
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,7 @@
 
 class AppProfile;
 class Properties;
+struct StoredValue;
 
 // The application instance number (0 to 7; 0 until set). The connection manager sets it once when it takes
 // its instance slot; every record section formed afterwards is prefixed with it.
@@ -25,6 +27,12 @@ void setInstanceNum(int instance);
 //
 // Reads never fail: an absent value, a value of another type or a store that cannot be read gives the
 // caller's default. A write the store refuses is reported on standard error and answered with false.
+//
+// Every value a load reads (getProfileInt, getProfileBool, getProfileDouble and the lines of a bag) is checked
+// against the kind the program's catalogue of stored values declares for it (StoredValues.h): a word where a
+// number is kept loads as the caller's default (a bag's line is left out, so that its record takes its own
+// default) and is noted in getOutOfRange with what was used, for the program to tell once. The ranges are the
+// records' own: each holds its numbers through getProfileIntInRange and holdInRange, which note a bound taken.
 //
 // Records load with one copy of their section (ReadScope) and save in one store transaction (WriteScope),
 // so a record of thirty values reads the store once and writes the file once.
@@ -80,7 +88,8 @@ public:
     // The bag, or null before first use.
     Properties* peekProperties() const { return p_props_.get(); }
 
-    // The values the last load found outside the range their page accepts, each with the bound it took.
+    // The values the last load found outside the range their page accepts, each with the bound it took, and
+    // the words it found where a number is kept, each with what it used instead.
     const std::vector<OutOfRange>& getOutOfRange() const { return outOfRange_; }
 
     // The profile every record uses: the one given to setProfile, else AppProfile::application().
@@ -107,10 +116,16 @@ protected:
     // The stored integer of the key (the default when absent) within the range: a value outside is taken as
     // the nearest bound and noted in getOutOfRange. A load calls clearOutOfRange first.
     int getProfileIntInRange(const char* key, int defaultValue, const ValueRange& range);
-    // A value the record read as `key` (from its bag, say) within the range, noted as above when outside.
+    // A value the record read as `key` (from its bag, say) within the range, noted as above when outside. A
+    // value already noted keeps what was stored and takes this range and bound.
     int64_t holdInRange(const char* key, int64_t value, const ValueRange& range);
     double holdInRange(const char* key, double value, const RealRange& range);
     void clearOutOfRange() { outOfRange_.clear(); }
+    // The finding of the key in this record's section, or null.
+    OutOfRange* findOutOfRange(const char* key);
+    // The words of the bag that its last load left out, with what the record took instead: the value of their
+    // key in `after` (the record's configuration written back into a bag).
+    void noteTakenFrom(Properties& after);
 
     // Serves the reads of one record load from one copy of each section read, taken when the scope opens
     // (and for any other section on its first read). Scopes nest; the copies go with the outermost one.
@@ -157,8 +172,16 @@ private:
     bool findValue(const char* key, RegValue& out);
     const Snapshot& snapshotOf(const std::string& section);
     bool putValue(const char* key, RegValue value);
-    // A new finding of the key in this record's section, its value and range for the caller to fill in.
-    OutOfRange& noteOutOfRange(const char* key);
+    // The finding of the key in this record's section for the caller to fill in: a new one (`added`), or the
+    // one a check made before, whose stored value stays.
+    OutOfRange& noteOutOfRange(const char* key, bool& added);
+    // The catalogue's declaration of a value of this record's section (a bag's line with `inBag`), or null.
+    const StoredValue* declaredValue(const char* key, bool inBag) const;
+    // A word stored where the declared number is kept, replaced by `taken` (empty: noteTakenFrom tells).
+    void noteWord(const char* key, const StoredValue& declared, const std::string& stored,
+                  const std::string& taken);
+    // The bag line's value text as stored; nothing for a word where its declaration keeps a number (noted).
+    std::optional<std::string> heldBagText(const std::string& key, const std::string& text);
     bool flushWrites();
 
     std::string section_;

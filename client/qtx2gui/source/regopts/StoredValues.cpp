@@ -163,9 +163,9 @@ const StoredValue* findIn(const std::vector<StoredValue>& values, std::string_vi
     return nullptr;
 }
 
-// The whole number a text holds entirely (blanks around allowed); nothing for a word or a number beyond
-// 64 bits.
-std::optional<int64_t> wholeOf(const std::string& text)
+}  // namespace
+
+std::optional<int64_t> storedWholeOf(const std::string& text)
 {
     const char* begin = text.c_str();
     while (*begin == ' ' || *begin == '\t')
@@ -184,9 +184,7 @@ std::optional<int64_t> wholeOf(const std::string& text)
     return value;
 }
 
-// The number with decimals a text holds entirely, read as the records store it: in the "C" locale, whatever the
-// user's (a setup is recalled under a decimal comma too); nothing for a word or a value that is not finite.
-std::optional<double> realOf(const std::string& text)
+std::optional<double> storedRealOf(const std::string& text)
 {
     const char* begin = text.c_str();
     const char* end = begin + text.size();
@@ -202,6 +200,22 @@ std::optional<double> realOf(const std::string& text)
         return std::nullopt;
     return value;
 }
+
+bool storedRealHolds(const RealRange& r, double value)
+{
+    if (r.holds(value))
+        return true;
+    return std::fabs(value) <= FLT_MAX && r.holds(static_cast<double>(static_cast<float>(value)));
+}
+
+ValueRange storedWholeRange(const StoredValue& declared)
+{
+    if (declared.kind != e_storedFlag)
+        return declared.whole;
+    return ValueRange{declared.page, declared.what, 0, 1, betweenWarning};
+}
+
+namespace {
 
 std::string quoted(const std::string& text)
 {
@@ -236,14 +250,6 @@ std::string outside(const std::string& section, const std::string& key, const Re
     return recallRefusal(found);
 }
 
-// A value with decimals is held as the float its record keeps (most do): one taken as such is taken.
-bool realHolds(const RealRange& r, double value)
-{
-    if (r.holds(value))
-        return true;
-    return std::fabs(value) <= FLT_MAX && r.holds(static_cast<double>(static_cast<float>(value)));
-}
-
 // The refusal of one value: a profile value, or a bag line's text (`bagText`). With e_checkKinds a value of
 // the right kind is taken whatever its number.
 std::string valueRefusal(const std::string& section, const std::string& key, const StoredValue& declared,
@@ -262,7 +268,7 @@ std::string valueRefusal(const std::string& section, const std::string& key, con
         const ValueRange& r = declared.whole;
         std::optional<int64_t> value;
         if (p_bagText)
-            value = wholeOf(*p_bagText);
+            value = storedWholeOf(*p_bagText);
         else if (isDword)
             value = static_cast<int32_t>(dword);
         if (!value)
@@ -275,11 +281,11 @@ std::string valueRefusal(const std::string& section, const std::string& key, con
     }
     case e_storedReal: {
         const RealRange& r = declared.real;
-        const std::optional<double> value = text ? realOf(*text) : std::nullopt;
+        const std::optional<double> value = text ? storedRealOf(*text) : std::nullopt;
         if (!value)
             return notANumber(r.page, r.what, shown);
-        return check == e_checkKinds || realHolds(r, *value) ? std::string()
-                                                             : outside(section, key, r, *value);
+        return check == e_checkKinds || storedRealHolds(r, *value) ? std::string()
+                                                                   : outside(section, key, r, *value);
     }
     case e_storedFlag: {
         static const ValueRange flag{"", "", 0, 1, betweenWarning};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,17 @@ const std::vector<StoredSection>& storedCatalogue();
 // unprefixed one); null when the program stores no such value. `inBag` looks among a bag's names.
 const StoredValue* findStoredValue(const std::string& section, bool perInstance, const std::string& key,
                                    bool inBag);
+
+// The number a stored text holds entirely, read as the records store it (blanks around allowed; decimals in
+// the "C" locale, whatever the user's); nothing for a word, a whole number beyond 64 bits or a value that is
+// not finite.
+std::optional<int64_t> storedWholeOf(const std::string& text);
+std::optional<double> storedRealOf(const std::string& text);
+// True when the value is in the range as the value's record keeps it: a float rounds a value just past an end
+// of its range onto it.
+bool storedRealHolds(const RealRange& range, double value);
+// The range of a declared whole number or flag (0 to 1, named with the flag's page and name).
+ValueRange storedWholeRange(const StoredValue& declared);
 
 // Why a setup holding the program's key `app` (the key "Software\Marn\QTX2_GUI" as the setup file has it) is
 // refused: its first value that the catalogue does not know or that is kept as another kind (a word where a

@@ -93,6 +93,8 @@ void SweepCfgOpts::load()
     const bool fixed = getProfileBool("IsNumPtsFixed", true);
     loadProperties(SWEEP_CFG_SECTION);
     Properties bag = storedOverDefaults(getProperties());
+    // A word the bag's load left out reads as the default here.
+    noteTakenFrom(bag);
     Properties* p_props = &bag;
     const SweepCfgAttr stored = SweepCfgObj::storedAttr(p_props);
     stored_ = SweepSetting{stored.start, stored.stop,  stored.step, stored.stepMode == e_qtxStepModeLinear,

@@ -1,5 +1,7 @@
 #include "qtx2gui/source/regopts/SweepGraphOpts.h"
 
+#include <string>
+
 #include "qtx2gui/source/regopts/GraphRules.h"
 #include "qtx2gui/source/regopts/StoredValues.h"
 
@@ -18,6 +20,13 @@ void SweepGraphOpts::setDefaults()
 void SweepGraphOpts::load()
 {
     ReadScope scope(*this);
+    clearOutOfRange();
+    // The units shown are always the default; a stored number outside the page's list is told, with them.
+    getProfileIntInRange("DispUnits", DEFAULT_DISP_UNITS, SWEEP_DISP_UNITS);
+    if (OutOfRange* p_found = findOutOfRange("DispUnits")) {
+        p_found->taken = DEFAULT_DISP_UNITS;
+        p_found->takenText = std::to_string(DEFAULT_DISP_UNITS);
+    }
     DispUnits_ = DEFAULT_DISP_UNITS;
     IsAnnotatePeaksEn_ = getProfileBool("IsAnnotatePeaksEn", false);
     IsAnnotateStdCfgEn_ = getProfileBool("IsAnnotateStdCfgEn", false);

@@ -19,7 +19,7 @@ public:
     SweepGraphOpts();
 
     void setDefaults() override;
-    // The two flags; the display units become 4 ("DispUnits" is not read).
+    // The two flags; the display units become 4 (a stored "DispUnits" outside 4 to 9 is noted, with 4 taken).
     void load() override;
     // The display units become 4; "DispUnits" = 4, then the two flags.
     bool save() override;

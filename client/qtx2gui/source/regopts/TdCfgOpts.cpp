@@ -57,6 +57,9 @@ void TdCfgOpts::load()
             fund.freq = static_cast<uint32_t>(holdInRange("Td.Fund1.Freq", freq, TD_FUNDAMENTAL_FREQ));
         tdCfg_.setFundamental(fund, 0);
     }
+    Properties after;
+    tdCfg_.toProps(&after);
+    noteTakenFrom(after);
 }
 
 bool TdCfgOpts::save()

@@ -5,10 +5,7 @@
 #include <set>
 #include <tuple>
 
-namespace {
-// A value with decimals as the notices write it: a whole number below a billion in full ("1000000"), any
-// other in its shortest form ("2.5", "1e-06", "3.40282e+38").
-std::string realText(double value)
+std::string realValueText(double value)
 {
     char text[64];
     const bool whole =
@@ -17,8 +14,16 @@ std::string realText(double value)
     return text;
 }
 
+namespace {
+std::string realText(double value)
+{
+    return realValueText(value);
+}
+
 std::string storedText(const OutOfRange& found)
 {
+    if (found.word)
+        return "\"" + *found.word + "\"";
     return found.range ? std::to_string(found.stored) : realText(found.storedReal);
 }
 
@@ -29,38 +34,49 @@ std::string rangeText(const OutOfRange& found)
     const bool noMax = found.range ? found.range->max == INT64_MAX : found.realRange->max >= REAL_NO_MAX;
     const std::string min = found.range ? std::to_string(found.range->min) : realText(found.realRange->min);
     const std::string max = found.range ? std::to_string(found.range->max) : realText(found.realRange->max);
-    if (noMax)
+    if (noMax && !noMin)
         return "at least " + min;
-    if (noMin)
+    if (noMin && !noMax)
         return "at most " + max;
     return min + " to " + max;
 }
 
-// "stored setting "<what>" of the <page> page (<value>) is outside the range the page accepts (<range>)"
-std::string outsideText(const OutOfRange& found)
+// "stored setting "<what>" of the <page> page (<value>) is outside the range the page accepts (<range>)";
+// for a word "stored setting "<what>" of the <page> page ("<word>") is not a number" (with `butAWord`: "is not
+// a number but a word", as a recall's refusal words it).
+std::string outsideText(const OutOfRange& found, bool butAWord)
 {
     const bool whole = found.range.has_value();
     const char* what = whole ? found.range->what : found.realRange->what;
     const char* page = whole ? found.range->page : found.realRange->page;
-    return "stored setting \"" + std::string(what) + "\" of the " + page + " page (" + storedText(found) +
-           ") is outside the range the page accepts (" + rangeText(found) + ")";
+    const std::string head = "stored setting \"" + std::string(what) + "\" of the " + page + " page (" +
+                             storedText(found) + ") is ";
+    if (found.word && found.trueFalse)
+        return head + "neither \"true\" nor \"false\"";
+    if (found.word)
+        return head + (butAWord && !found.word->empty() ? "not a number but a word" : "not a number");
+    return head + "outside the range the page accepts (" + rangeText(found) + ")";
 }
 }  // namespace
 
 std::string outOfRangeNotice(const OutOfRange& found)
 {
-    const std::string taken = found.range ? std::to_string(found.taken) : realText(found.takenReal);
-    return "The " + outsideText(found) + "; " + taken + " is used.";
+    std::string taken = found.range ? std::to_string(found.taken) : realText(found.takenReal);
+    if (found.word)
+        taken = found.takenText.empty() ? "its default" : found.takenText;
+    return "The " + outsideText(found, false) + "; " + taken + " is used.";
 }
 
 std::string recallRefusal(const OutOfRange& found)
 {
     const std::string warning = pageRefusal(found);
-    return "its " + outsideText(found) + "." + (warning.empty() ? std::string() : "\n" + warning);
+    return "its " + outsideText(found, true) + "." + (warning.empty() ? std::string() : "\n" + warning);
 }
 
 std::string pageRefusal(const OutOfRange& found)
 {
+    if (found.word)
+        return {};
     return found.range ? found.range->refusal(found.stored) : found.realRange->refusal(found.storedReal);
 }
 

@@ -51,6 +51,8 @@ std::string betweenWarning(const RealRange& range, double value);
 // A value a record's load found outside its range, with the range (some depend on other values: the arc
 // length's on the sample period) and the bound it took instead.
 // A value with decimals has realRange set instead of range, and its values in storedReal and takenReal.
+// A value stored as a word where a number is kept has `word` set (what is stored) and takenText (what the
+// load used instead, as its record shows it); its range names the page and the value.
 struct OutOfRange {
     std::optional<ValueRange> range;
     std::string section;
@@ -60,7 +62,15 @@ struct OutOfRange {
     std::optional<RealRange> realRange;
     double storedReal = 0;
     double takenReal = 0;
+    std::optional<std::string> word;
+    std::string takenText;
+    // A flag of a property bag: its stored forms are "true" and "false" rather than a number.
+    bool trueFalse = false;
 };
+
+// A value with decimals as the notices write it: a whole number below a billion in full ("1000000"), any
+// other in its shortest form ("2.5", "1e-06", "3.40282e+38").
+std::string realValueText(double value);
 
 // The page's warning for the stored value.
 std::string pageRefusal(const OutOfRange& found);
@@ -68,7 +78,8 @@ std::string pageRefusal(const OutOfRange& found);
 // Why a setup that holds the value is refused: the value, its page and the range, then the page's warning.
 std::string recallRefusal(const OutOfRange& found);
 
-// What the user is told of a value the load took a bound for: the value, its page and the bound.
+// What the user is told of a value the load took a bound or a default for: the value, its page and the bound
+// (or what a word was replaced with).
 std::string outOfRangeNotice(const OutOfRange& found);
 // True the first time in this process that this finding (its section, key and stored value) is offered:
 // records are loaded again and again (each sheet that opens, each capture), and the user is told once.

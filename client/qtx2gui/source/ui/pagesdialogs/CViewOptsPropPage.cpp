@@ -49,6 +49,7 @@ void CViewOptsPropPage::loadRecords()
     graphOpts_.load();
     tellOutOfRange(graphOpts_);
     subsets_.load();
+    tellOutOfRange(subsets_);
 }
 
 int CViewOptsPropPage::unitsToIndex(int units)

@@ -37,6 +37,7 @@
 #include "qtx2gui/source/ui/UserMessages.h"
 #include "qtx2gui/source/ui/pagesdialogs/CDatasetDlg.h"
 #include "qtx2gui/source/ui/pagesdialogs/CMarkerDlg.h"
+#include "qtx2gui/source/ui/pagesdialogs/PageMessages.h"
 #include "qtx2gui/source/ui/pagesdialogs/CPeakLocatorPage.h"
 #include "qtx2gui/source/ui/pagesdialogs/CSmoothingPage.h"
 #include "qtx2gui/source/ui/pagesdialogs/CStdGraphPropertySheet.h"
@@ -402,6 +403,7 @@ void CQTXGUIView::reloadViewOptions()
     for (int i = 0; i < CTdGraphPropertySheet::NUM_PAGES; ++i)
         p_propsTdGraph_->getGraphPage(i)->loadRecords();
     sweepGraphOpts_.load();
+    tellOutOfRange(sweepGraphOpts_);
     // A Smith chart on show takes the options just read (a recalled setup): its reference impedance, its title.
     if (graphType_ == e_graphSmith && p_graphs_[e_graphSmith] != nullptr) {
         configureSmithChart();

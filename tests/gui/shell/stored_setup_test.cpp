@@ -269,8 +269,12 @@ protected:
             made = driveTheProgram();
             std::remove(setupPath_.c_str());
         }
-        restore(*made);
-        return *made;
+        // The connection to this test's stand-in host.
+        RegKey app = *made;
+        if (RegKey* p_conn = app.findKey("0\\ConnOpts"))
+            p_conn->setValue("TCPIPPort", RegValue::fromDword(static_cast<uint32_t>(host_->port())));
+        restore(app);
+        return app;
     }
 
     RegKey driveTheProgram()

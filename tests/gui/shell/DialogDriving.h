@@ -15,6 +15,7 @@
 
 #include "gui/GuiTestSupport.h"
 #include "gui/pagesdialogs/PageControls.h"
+#include "qtx/source/StdCfgObj.h"
 #include "qtx2gui/platform/window/CDialog.h"
 #include "qtx2gui/platform/window/WindowRegistry.h"
 #include "qtx2gui/source/ui/pagesdialogs/CMyPropPage.h"
@@ -101,6 +102,25 @@ inline void changeSweepStartInNextSheet(CSweepPropertySheet* sheet, const std::f
         sheet->PressButton(PSBTN_OK);
         if (afterOk)
             afterOk();
+        if (sheet->GetSafeHwnd() != nullptr && sheet->widget()->isVisible())
+            sheet->PressButton(PSBTN_CANCEL);
+    });
+}
+
+// The tracking sheet that opens next: the fundamental moved to 27.12 MHz (harmonics 1 to 3), OK (and Cancel
+// when a page kept the sheet open).
+inline void moveFundamentalInNextSheet(CScanPropertySheet* sheet)
+{
+    QTimer::singleShot(0, [sheet] {
+        pumpEvents();
+        StdFundamental fund{};
+        fund.Freq = 27120000;
+        fund.StateFreq[0] = 27120000;
+        fund.HarmSel = 0x07;
+        fund.DetFilter = 1;
+        sheet->workingCfg().setFundamentals(&fund, 1);
+        sheet->getPage(CScanPropertySheet::e_pageFreq)->setModified(TRUE);
+        sheet->PressButton(PSBTN_OK);
         if (sheet->GetSafeHwnd() != nullptr && sheet->widget()->isVisible())
             sheet->PressButton(PSBTN_CANCEL);
     });

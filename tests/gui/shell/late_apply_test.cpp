@@ -5,6 +5,7 @@
 // test opens once the road waits for the scanner, so that the late datasets come during that wait whatever the
 // load.
 #include "ClockedHost.h"
+#include "DialogDriving.h"
 #include "ForwardingDocument.h"
 #include "ShellFixture.h"
 #include "TrkCsvReader.h"
@@ -122,19 +123,7 @@ protected:
     void applyAnotherFundamental(CQTXGUIDoc* p_doc)
     {
         CScanPropertySheet* sheet = p_doc->getScanSheet();
-        QTimer::singleShot(0, [sheet] {
-            pumpEvents();
-            StdFundamental fund{};
-            fund.Freq = 27120000;
-            fund.StateFreq[0] = 27120000;
-            fund.HarmSel = 0x07;
-            fund.DetFilter = 1;
-            sheet->workingCfg().setFundamentals(&fund, 1);
-            sheet->getPage(CScanPropertySheet::e_pageFreq)->setModified(TRUE);
-            sheet->PressButton(PSBTN_OK);
-            if (sheet->GetSafeHwnd() != nullptr && sheet->widget()->isVisible())
-                sheet->PressButton(PSBTN_CANCEL);
-        });
+        moveFundamentalInNextSheet(sheet);
         command(ID_MODE_TRK_OPTIONS);
         // The receiver answers at last, if nothing waited for it; its scan-stopped event is handled.
         p_held_->gate.open();

@@ -110,19 +110,7 @@ public:
     void applyAnotherFundamental()
     {
         CScanPropertySheet* sheet = document()->getScanSheet();
-        QTimer::singleShot(0, [sheet] {
-            pumpEvents();
-            StdFundamental fund{};
-            fund.Freq = 27120000;
-            fund.StateFreq[0] = 27120000;
-            fund.HarmSel = 0x07;
-            fund.DetFilter = 1;
-            sheet->workingCfg().setFundamentals(&fund, 1);
-            sheet->getPage(CScanPropertySheet::e_pageFreq)->setModified(TRUE);
-            sheet->PressButton(PSBTN_OK);
-            if (sheet->GetSafeHwnd() != nullptr && sheet->widget()->isVisible())
-                sheet->PressButton(PSBTN_CANCEL);
-        });
+        moveFundamentalInNextSheet(sheet);
         command(ID_MODE_TRK_OPTIONS);
     }
 

@@ -484,8 +484,14 @@ TEST_F(StoredSetupTest, EveryValueTheProgramStoresHasItsRange)
         EXPECT_NE(nullptr, p_declared) << nameOf(v) << " is stored by the program but declared nowhere";
         held.insert(p_declared);
     }
-    // And the other way: every value the catalogue declares is one the program stores.
+    // And the other way: every value the catalogue declares is one the program stores. Three sections are
+    // kept in setups the program reads (one written by another installation) though none of its own pages
+    // writes them: the line-section record, whose page no sheet adds, the series list of the time-domain
+    // trigger graph, which its page loads and never saves, and the folder picker's view.
+    const std::set<std::string> readOnly = {"LineSec", "TimeDomainTrigGraphSS", "XFolderDialog"};
     for (const StoredSection& section : storedCatalogue()) {
+        if (readOnly.count(section.name) != 0)
+            continue;
         for (const StoredValue& declared : section.values)
             EXPECT_EQ(1u, held.count(&declared))
                 << section.name << " " << declared.key << " is declared but the program stores none";

@@ -72,8 +72,7 @@ const ValueRange SUBSET_STATE{"graph", "state of a series", 0, 4, betweenWarning
 std::vector<StoredSection> subsetListSections()
 {
     std::vector<StoredSection> sections;
-    // The time-domain trigger graph shows no series: the program keeps no series list of it.
-    for (const char* name : {"TimeGraphSS", "SmithChartSS", "TimeDomainMeasGraphSS"})
+    for (const char* name : {"TimeGraphSS", "SmithChartSS", "TimeDomainMeasGraphSS", "TimeDomainTrigGraphSS"})
         sections.push_back({name,
                             true,
                             {wholeValue("NumSubsets", SUBSET_COUNT), textValue("SS#.Title"),

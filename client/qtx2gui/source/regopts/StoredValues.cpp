@@ -22,6 +22,7 @@
 #include "qtx2gui/source/regopts/FreeRunOpts.h"
 #include "qtx2gui/source/regopts/GraphOpts.h"
 #include "qtx2gui/source/regopts/GraphRules.h"
+#include "qtx2gui/source/regopts/LineSecOpts.h"
 #include "qtx2gui/source/regopts/RemoteDbgOpts.h"
 #include "qtx2gui/source/regopts/SaveFileOpts.h"
 #include "qtx2gui/source/regopts/SpectralOpts.h"
@@ -78,14 +79,17 @@ StoredValue binaryValue(std::string key)
 namespace {
 
 // The sections the window layer and the folder picker keep: the bar layout, the recently used files, the
-// folder picker's history (its folders and the last one chosen). Their texts are files and folders the user
-// chose; nothing sizes by them. (The program opens the picker without a view of its own: it keeps none.)
+// folder picker's history (its folders and the last one chosen) and view. Their texts are files and folders
+// the user chose; nothing sizes by them.
 std::vector<StoredSection> windowSections()
 {
+    // The picker keeps its view as the command that chose it (0 before any).
+    static const ValueRange VIEW_MODE{"Folder Picker", "view mode", 0, 65535, betweenWarning};
     return {
         {"MainBarState", true, {binaryValue("Layout")}, {}},
         {"Recent File List", false, {textValue("File#")}, {}},
         {"FolderHistory", false, {textValue("Folder#"), textValue("Folder")}, {}},
+        {"XFolderDialog", false, {wholeValue("ViewMode", VIEW_MODE)}, {}},
     };
 }
 
@@ -102,6 +106,7 @@ std::vector<StoredSection> gather()
         GraphOpts::storedValues(SMITH_CHART_OPTS_SECTION, SMITH_CHART_POINTS),
         GraphOpts::storedValues(TD_MEAS_GRAPH_OPTS_SECTION, TD_GRAPH_POINTS),
         GraphOpts::storedValues(TD_TRIG_GRAPH_OPTS_SECTION, TD_GRAPH_POINTS),
+        LineSecOpts::storedValues(),
         RemoteDbgOpts::storedValues(),
         PeakLocatorOpts::storedValues(),
         SmoothingOpts::storedValues(),

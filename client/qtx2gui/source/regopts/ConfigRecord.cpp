@@ -165,7 +165,9 @@ StoredSection ConfigRecord::storedValues(const char* section)
         static const RealRange DELAY{"Transient Detection", "trigger delay", 0, REAL_NO_MAX, betweenWarning};
         static const RealRange LEVEL{"Transient Detection", "minimum ADC level in percent", 0, 100,
                                      betweenWarning};
-        static const ValueRange POWER{"Transient Detection", "power threshold", 0, INT32_MAX, betweenWarning};
+        // The page's four choices (1, 2, 3 and 6 dB), as the receiver takes them.
+        static const ValueRange POWER{"Transient Detection", "power threshold", 0,
+                                      ArcCfgObj::MAX_PWR_THRESHOLD, betweenWarning};
         static const ValueRange FLAG{"Transient Detection", "switch", 0, 1, betweenWarning};
         return {ARC_CFG_SECTION,
                 true,

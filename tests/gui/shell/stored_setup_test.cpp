@@ -773,20 +773,19 @@ std::optional<double> heldTrigger(HostInstrument& host, const std::string& key)
     return std::nullopt;
 }
 
-// Stored values the receiver is not sent as stored. The display data rate and the resolution are sent from
-// other values: the Free Run page's rate, and the step while the resolution is kept equal to it. The others
-// reach the receiver otherwise than recalled at an edge of their range: the arc detection configuration (the
-// receiver keeps what it held before), the second intermodulation frequency, the units of the first threshold
-// condition and the time-domain point count; they are left to be mended.
+// Stored values the receiver is not sent as stored, by design. The display data rate and the resolution are
+// sent from other values: the Free Run page's rate, and the step while the resolution is kept equal to it. The
+// first threshold condition's units code 0 is an earlier build's code for its voltage, which loads as the
+// unit-name table's volts (4) that the receiver compares by. The time-domain point count does not travel: the
+// receiver derives it from the time scale.
 bool notSentAsStored(const std::string& section, const std::string& key)
 {
     static const std::set<std::pair<std::string, std::string>> others = {
         {STD_CFG_SECTION, "StdCfg.DataUpdateRate"},
         {"SweepCfgOpts", "Sweep.Resolution"},
-        {STD_CFG_SECTION, "StdCfg.Fund1.IMF2"},
         {"TriggerOpts", "Thresh1.Units"},
         {"TdCfgOpts", "Td.NumPts"}};
-    return section == ARC_CFG_SECTION || others.count({section, key}) != 0;
+    return others.count({section, key}) != 0;
 }
 
 std::string edgeText(const StoredValue& declared, bool atMax)

@@ -19,6 +19,9 @@ namespace {
 const ValueRange FUNDS{"Frequency Selection", "number of fundamentals", 0, STD_MAX_COMPONENTS,
                        betweenWarning};
 const ValueRange FREQ{"Frequency Selection", "frequency in Hz", 0, 253000000, betweenWarning};
+// The intermodulation partner: the number of another fundamental (1 to 3), 0 for none.
+const ValueRange IM_PARTNER{"Frequency Selection", "intermodulation partner fundamental", 0,
+                            StdCfgObj::MAX_IMF2, betweenWarning};
 const ValueRange IM_SEL{"Frequency Selection", "intermodulation selection", 0, StdCfgObj::MAX_IM_SEL,
                         betweenWarning};
 const ValueRange DET_FILTER{"Tracking", "detection filter", 0, 3, betweenWarning};
@@ -162,7 +165,9 @@ StoredSection ConfigRecord::storedValues(const char* section)
         static const RealRange DELAY{"Transient Detection", "trigger delay", 0, REAL_NO_MAX, betweenWarning};
         static const RealRange LEVEL{"Transient Detection", "minimum ADC level in percent", 0, 100,
                                      betweenWarning};
-        static const ValueRange POWER{"Transient Detection", "power threshold", 0, INT32_MAX, betweenWarning};
+        // The page's four choices (1, 2, 3 and 6 dB), as the receiver takes them.
+        static const ValueRange POWER{"Transient Detection", "power threshold", 0,
+                                      ArcCfgObj::MAX_PWR_THRESHOLD, betweenWarning};
         static const ValueRange FLAG{"Transient Detection", "switch", 0, 1, betweenWarning};
         return {ARC_CFG_SECTION,
                 true,
@@ -181,7 +186,7 @@ StoredSection ConfigRecord::storedValues(const char* section)
             {wholeValue("StdCfg.Fund.NumberOf", FUNDS),
              wholeValue("StdCfg.Fund#.Freq", FREQ),
              textValue("StdCfg.Fund#.HarmSel"),
-             wholeValue("StdCfg.Fund#.IMF2", FREQ),
+             wholeValue("StdCfg.Fund#.IMF2", IM_PARTNER),
              wholeValue("StdCfg.Fund#.IMSel", IM_SEL),
              wholeValue("StdCfg.Fund#.DetFilter", DET_FILTER),
              realValue("StdCfg.Fund#.vNoiseLevel", NOISE),

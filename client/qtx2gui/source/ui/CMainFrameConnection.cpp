@@ -379,8 +379,13 @@ void CMainFrame::onRecallSetup()
     if (result != e_setupDone)
         return;
     reloadConnectionOptions();
-    QTXMngr::getInstance()->loadAppOpts();
+    QTXMngr* p_mngr = QTXMngr::getInstance();
+    p_mngr->loadAppOpts();
     p_debugDlg_->getOpts()->load();
+    // The transient detection page hands its configuration to the scanner at every start: it takes the
+    // recalled one now, as at the frame's creation.
+    if (auto* p_arcPage = static_cast<CArcDetectPage*>(p_mngr->getSysPropPage(QTXMngr::e_syspageArcDetect)))
+        p_arcPage->loadArcCfg();
     for (CQTXGUIDoc* p_doc : openDocuments())
         p_doc->getScanSheet()->update();
     for (CQTXGUIDoc* p_doc : openDocuments())

@@ -112,13 +112,15 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(startRun(p_doc, m.mode));
         p_held_ = std::make_unique<HeldCaptures>(*p_doc);
+        // The gate closes behind the first hand-off, before the clock moves: the scanner may hand the next one
+        // over before the window has saved the first, and that one is held too.
+        p_held_->closeBehindNext = true;
         QTXMngr::getInstance()->getScanner()->getAnalyzer()->setDoc(p_held_.get());
         // The segments fall due as the receiver's clock moves.
         ASSERT_TRUE(waitFor([&] {
             host_->advanceClock(50);
             return saved(m) == 1;
         })) << "the first capture was not saved";
-        p_held_->gate.close();
         ASSERT_TRUE(waitFor([&] {
             host_->advanceClock(50);
             return p_held_->gate.holds();

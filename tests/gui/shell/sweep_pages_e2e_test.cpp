@@ -177,7 +177,10 @@ protected:
         EXPECT_TRUE(boxes_.requests.empty()) << ::testing::PrintToString(boxes_.texts());
         EXPECT_TRUE(run.applied.continuous) << describe(run.applied);
         command(ID_MODE_START);
-        EXPECT_TRUE(waitFor([&] { return document()->getSweepCount() >= 3; })) << document()->getSweepCount();
+        // The files hold three sweeps: a sweep the host completes before the window has saved the one before
+        // replaces it unsaved (and is told replaced), so that the count of sweeps run may run ahead of the file.
+        EXPECT_TRUE(waitFor([&] { return sweepBlocksIn(captures_.path() + "/SP").size() >= 3; }))
+            << document()->getSweepCount() << " sweeps run";
         command(ID_MODE_STOP);
         EXPECT_TRUE(waitFor([&] { return !document()->isScanning(); }));
         pumpEvents();

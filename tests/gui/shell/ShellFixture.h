@@ -24,6 +24,8 @@
 #include "gui/StandInConnection.h"
 #include "support/ReachabilityCheck.h"
 #include "platform/registry/RegistryTestUtil.h"
+#include "marncomm/source/MCTypes.h"
+#include "qtx/client/QTXCTypes.h"
 #include "qtx/source/StdCfgAttr.h"
 #include "qtx/source/StdCfgObj.h"
 #include "qtx/source/StdDataset.h"
@@ -406,6 +408,17 @@ protected:
     {
         AfxRunIdleUpdate();
         return childFrame()->getStatusBar().GetPaneText(index);
+    }
+
+    // The class of the last command the host received since its record was cleared (0: none).
+    int lastCommandClass() const
+    {
+        const std::vector<HostPacketRecord> received = host_->received();
+        for (auto it = received.rbegin(); it != received.rend(); ++it) {
+            if (it->bytes.size() > 5 && it->bytes[2] == e_mcpktCommand)
+                return it->bytes[5];
+        }
+        return 0;
     }
 
     // Waits without running the event loop, as while the window is busy: the workers go on meanwhile, and

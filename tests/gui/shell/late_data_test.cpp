@@ -87,17 +87,6 @@ protected:
         ASSERT_NO_FATAL_FAILURE(settle());
     }
 
-    // The class of the last command the host received (0: none).
-    int lastCommandClass() const
-    {
-        const std::vector<HostPacketRecord> received = host_->received();
-        for (auto it = received.rbegin(); it != received.rend(); ++it) {
-            if (it->bytes.size() > 5 && it->bytes[2] == e_mcpktCommand)
-                return it->bytes[5];
-        }
-        return 0;
-    }
-
     // Five more datasets measured, and the program's next request answered lateMs late: returns once that
     // request is on its way. The program's requests are answered HOLD_MS late, with what was measured before,
     // one at a time, until one reads the receiver's status (the scanner does so at most once a second, after a

@@ -235,13 +235,26 @@ TEST_F(TriggerStopE2eTest, ACaptureStoppedWhileABatchIsOnItsWayWritesThatBatchTo
             held = p_doc->getStdContents()->getNumSamples();
             pumpUntil([] { return false; }, 200);
         } while (held != p_doc->getStdContents()->getNumSamples());
-        // Five more measured, and the program's next request, which takes them, answered late.
-        const uint64_t measuredBefore = measured();
-        host_->advanceClock(5 * rate);
-        host_->lateNext(1000);
-        ASSERT_TRUE(waitBusy([&] { return host_->pendingCues() == 0; }));  // the late request is on its way
-        const uint64_t late = measured() - measuredBefore;
-        ASSERT_GT(late, 0u);
+        // Five more measured, and the program's next request, which takes them, answered late. In a trigger
+        // capture that request can be the poll of the trigger's state the scanner makes after idle polls:
+        // the five are then read after its answer, and the test tries again.
+        uint64_t late = 0;
+        for (int attempt = 0; late == 0; ++attempt) {
+            ASSERT_LT(attempt, 10) << "no batch request was the late one";
+            const uint64_t measuredBefore = measured();
+            host_->clearReceived();
+            host_->advanceClock(5 * rate);
+            host_->lateNext(1000);
+            ASSERT_TRUE(waitBusy([&] { return host_->pendingCues() == 0; }));  // the late request is on its way
+            if (lastCommandClass() == e_qtxclsStdDAQ) {
+                late = measured() - measuredBefore;
+                ASSERT_GT(late, 0u);
+                break;
+            }
+            const uint64_t expected = held + (measured() - measuredBefore);
+            ASSERT_TRUE(waitFor([&] { return p_doc->getStdContents()->getNumSamples() == expected; }));
+            held = expected;
+        }
         command(ID_MODE_STOP);
         ASSERT_TRUE(waitFor([&] { return !p_doc->isScanning() && !p_mngr->isScanning(); }));
         pumpUntil([] { return false; }, 300);

@@ -245,7 +245,8 @@ TEST_F(TriggerStopE2eTest, ACaptureStoppedWhileABatchIsOnItsWayWritesThatBatchTo
             host_->clearReceived();
             host_->advanceClock(5 * rate);
             host_->lateNext(1000);
-            ASSERT_TRUE(waitBusy([&] { return host_->pendingCues() == 0; }));  // the late request is on its way
+            ASSERT_TRUE(
+                waitBusy([&] { return host_->pendingCues() == 0; }));  // the late request is on its way
             if (lastCommandClass() == e_qtxclsStdDAQ) {
                 late = measured() - measuredBefore;
                 ASSERT_GT(late, 0u);

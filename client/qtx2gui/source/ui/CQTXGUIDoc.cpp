@@ -1358,29 +1358,15 @@ void CQTXGUIDoc::loadSweepCfg(bool tellRefusal)
     getSweepContents()->setConfig(cfgOpts.getSweepCfg(), avgOpts);
 }
 
-bool CQTXGUIDoc::stopForReconfigure()
+bool CQTXGUIDoc::stopForApply(int index)
 {
     DocContents* p_contents = getContents();
     const bool holdsData = p_contents != nullptr && !p_contents->isEmpty();
-    if (!scanning_.load()) {
-        // A capture stopped whose stop's wait ran out (the receiver answers late) still owes its save: it runs
-        // now, once the scanner has left the stopped scan, under the configuration the data were measured with,
-        // before the apply replaces it.
-        if (stopOwesSave()) {
-            p_gate_->roadStops();
-            saveStoppedScan(p_gate_->roadOptions());
-        }
-        return holdsData;
-    }
-    // Stopped as every stop stops a capture (the panes say STOPPING while the stop waits), and the stop and its
-    // save wait for the stopped scan once between them. A wait that runs out leaves the capture stopped and its
-    // save run with what came; the pane goes on saying what the program waits for until the scan has ended.
+    // The panes say STOPPING while the stop waits, and the stop and its save wait for the stopped scan once
+    // between them. A wait that runs out leaves the capture stopped and its save run with what came; the pane
+    // goes on saying what the program waits for until the scan has ended.
     QTXMngr::WaitRoad road(true);
-    OnScanStop();
-    // The sheet's road stops the capture: a No to its data lets the run go before the stop's save.
-    p_gate_->roadStops();
-    saveStoppedScan(p_gate_->roadOptions());
-    return true;
+    return p_gate_->applyStops(index) || holdsData;
 }
 
 void CQTXGUIDoc::runTrkSheet()
@@ -1407,8 +1393,7 @@ void CQTXGUIDoc::runTrkSheet()
 void CQTXGUIDoc::applyTrkConfig()
 {
     // The tracking sheet and the file options asked about the data before they stored anything.
-    const bool switchMode = stopForReconfigure() && !QTXMngr::getInstance()->isReadOnlyMode();
-    p_gate_->applyStopped(e_docStd);
+    const bool switchMode = stopForApply(e_docStd) && !QTXMngr::getInstance()->isReadOnlyMode();
     if (switchMode && !getStdContents()->isEmpty())
         SetModifiedFlag(TRUE);
     getStdContents()->clear();
@@ -1455,8 +1440,7 @@ void CQTXGUIDoc::onSweepSheetApplied()
 void CQTXGUIDoc::applySweepConfig()
 {
     // The sweep sheet asked about the data before it stored anything.
-    stopForReconfigure();
-    p_gate_->applyStopped(e_docSweep);
+    stopForApply(e_docSweep);
     if (!getSweepContents()->isEmpty())
         SetModifiedFlag(TRUE);
     getSweepContents()->clear();
@@ -1541,7 +1525,7 @@ void CQTXGUIDoc::onRecallSetup()
         p_view->applySweepGraphOpts(*p_graphPage->getSweepGraphOpts());
     else if (p_view != nullptr)
         p_view->rebuildForMode();
-    if (stopForReconfigure()) {
+    if (DocContents* p_contents = getContents(); p_contents != nullptr && !p_contents->isEmpty()) {
         if (!getSweepContents()->isEmpty())
             SetModifiedFlag(TRUE);
         getSweepContents()->clear();

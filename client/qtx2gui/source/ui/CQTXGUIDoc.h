@@ -176,7 +176,9 @@ public:
     void applySweepConfig();
     void applySweepDisplay();
     void reapplyOnConnect();
-    bool stopForReconfigure();
+    // The apply's stop, through the gate (CaptureGate::applyStops) for the contents at `index`: whether a
+    // capture ran or the mode on screen held data.
+    bool stopForApply(int index);
     void loadTrkCfg();
     // A stored sweep that the Sweep page's record refuses leaves the sweep in force; the user is told why,
     // once sweep mode uses the sweep, unless tellRefusal is false (a second load of the same registry).

@@ -273,8 +273,15 @@ bool CaptureGate::pass(const std::vector<CaptureGate*>& gates)
     return true;
 }
 
-void CaptureGate::applyStopped(int index)
+bool CaptureGate::applyStops(int index)
 {
+    const bool ran = win_.gateRunning();
+    if (ran)
+        win_.gateStop();
+    // A No to the data of the capture on screen lets its run go before the stop's save.
+    roadStops();
+    SaveFileOpts own;
+    win_.gateSettleStop(optionsOf(own));
     const std::string name = road_.files[index];
     road_.files[index].clear();
     if (name.empty() && road_.answer == Answer::no) {
@@ -298,6 +305,7 @@ void CaptureGate::applyStopped(int index)
     // The apply's stop ended the road: nothing of it is held any more.
     road_.heldRearmEnd = 0;
     endRoad();
+    return ran;
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -95,9 +95,12 @@ public:
     // clear the data. `stopComing`: the start stops this window's capture, whose stop's save writes what it
     // can first. requestedMode -1: only what a failed save left is asked about (after the start's stop).
     bool confirmClear(int requestedMode, bool stopComing);
-    // A sheet's apply has stopped the capture: what its stop's save left of the contents at `index` goes into
-    // the file chosen at the sheet's question, or goes as the answer let it.
-    void applyStopped(int index);
+    // A sheet's apply (File Options' once stored) comes, before it replaces the configuration: the road its
+    // question opened stops here. A running capture stops as every stop stops it, or a stopped one's owed save
+    // runs, under the options read at the road's entry and the configuration the data were measured with; what
+    // that save left of the contents at `index` goes into the file chosen at the question, or goes as the answer
+    // let it; the road ends. Whether a capture ran.
+    bool applyStops(int index);
     // File > Save As (`save` opens its dialog and writes): while its dialog is open, a re-arm keeps the ended
     // events, and the save writes them with the rest; a dialog cancelled (or a save that wrote nothing) lets
     // the re-arms clear them as they would have. Whether the save wrote.

@@ -512,6 +512,14 @@ std::string realText(double value)
     return text;
 }
 
+// An end of a range exactly ("%f" would show a millionth's end as 0).
+std::string edgeRealText(double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    return text;
+}
+
 }  // namespace
 
 // Every value a setup of the program holds is one the catalogue declares with its kind and range, and that
@@ -584,10 +592,11 @@ TEST_F(StoredSetupTest, EverySectionOfTheCatalogueIsLoadedAsTheProgramLoadsIt)
         EXPECT_EQ(1u, names.count(name)) << name << " is loaded but the catalogue has no such section";
 }
 
-// Each value of a setup the program stores, set to one past its range, 0, the largest value of its type and
-// a word, and recalled alone: a value outside its range or of another kind refuses the setup whole, naming
-// what is stored, with the profile unchanged; a value within its range is refused by a page's rule or taken,
-// and then loads as stored (no record takes a bound for it).
+// Each value of a setup the program stores, set to each end of its range, one past its range, 0, the largest
+// value of its type and a word, and recalled alone: a value outside its range or of another kind refuses the
+// setup whole, naming what is stored, with the profile unchanged; a value within its range is refused by a
+// page's rule or taken, and then loads as stored (no record takes a bound for it: the record's range is the
+// catalogue's).
 // The values are tried in two halves (every other declaration), each a test of its own, run side by side.
 void StoredSetupTest::tryEachValue(int half, int& refused, int& taken)
 {
@@ -607,15 +616,21 @@ void StoredSetupTest::tryEachValue(int half, int& refused, int& taken)
             bool outside;
         };
         std::vector<Variant> variants;
+        std::set<std::string> texts;
         const auto number = [&](int64_t n, bool outside) {
-            variants.push_back({RegValue::fromDword(static_cast<uint32_t>(n)), std::to_string(n), outside});
+            if (texts.insert(std::to_string(n)).second)
+                variants.push_back(
+                    {RegValue::fromDword(static_cast<uint32_t>(n)), std::to_string(n), outside});
         };
         const auto text = [&](const std::string& t, bool outside) {
-            variants.push_back({RegValue::fromString(t), t, outside});
+            if (texts.insert(t).second)
+                variants.push_back({RegValue::fromString(t), t, outside});
         };
         switch (p_declared->kind) {
         case e_storedWhole: {
             const ValueRange& r = p_declared->whole;
+            number(r.min, false);
+            number(r.max, false);
             if (r.max < UINT32_MAX)
                 number(r.max + 1, true);
             else
@@ -638,6 +653,10 @@ void StoredSetupTest::tryEachValue(int half, int& refused, int& taken)
             break;
         case e_storedReal: {
             const RealRange& r = p_declared->real;
+            if (r.min > -REAL_NO_MAX)
+                text(edgeRealText(r.min), false);
+            if (r.max < REAL_NO_MAX)
+                text(edgeRealText(r.max), false);
             if (r.max < REAL_NO_MAX)
                 text(realText(r.max + 1), true);
             else

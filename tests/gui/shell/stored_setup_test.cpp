@@ -1,19 +1,44 @@
+// The guard of every value the program keeps: the values come from what the program itself stores (its
+// option pages and sheets applied, a capture run in each mode, the program closed), exported with its own
+// File > Save Setup; each is declared in the catalogue with its kind and range, and each declared record is
+// in that export. Recalled at its edges and beyond, a value is refused whole or taken; one that goes to the
+// receiver is what the stand-in host then holds.
+#include "ShellFixture.h"
+
+#include <QApplication>
+#include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "DialogDriving.h"
 #include "common/util/Properties.h"
+#include "qtx/client/QTXCTypes.h"
 #include "qtx/source/AvgExObj.h"
 #include "qtx/source/StdCfgObj.h"
+#include "qtx/source/SweepCfgObj.h"
+#include "qtx/source/TdCfgObj.h"
+#include "qtx/source/TriggerObj.h"
+#include "qtx2gui/platform/registry/AppProfile.h"
 #include "qtx2gui/platform/registry/RegKey.h"
-#include "qtx2gui/qtxcomm/DeeSegment.h"
+#include "qtx2gui/platform/registry/RegistryStore.h"
+#include "qtx2gui/platform/window/CDocument.h"
+#include "qtx2gui/platform/window/CPropertySheet.h"
+#include "qtx2gui/platform/window/WindowRegistry.h"
 #include "qtx2gui/qtxcomm/DeeSegmentList.h"
 #include "qtx2gui/qtxcomm/GUIArcCfgObj.h"
 #include "qtx2gui/source/graph/PESubsetList.h"
@@ -36,63 +61,12 @@
 #include "qtx2gui/source/regopts/TdCfgOpts.h"
 #include "qtx2gui/source/regopts/TrackingRules.h"
 #include "qtx2gui/source/regopts/TriggerOpts.h"
-#include "qtxcomm/regopts/RegOptsTestUtil.h"
-#include "support/TestLocale.h"
-
-// The guard of every value the program keeps: the values come from what the program itself stores (its
-// option pages and sheets applied, a capture run in each mode, the program closed), exported with its own
-// File > Save Setup; each is declared in the catalogue with its kind and range, and each declared record is
-// in that export. Recalled at its edges and beyond, a value is refused whole or taken; one that goes to the
-// receiver is what the stand-in host then holds.
-#include "ShellFixture.h"
-
-#include <QApplication>
-#include <QTimer>
-
-#include <cctype>
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <map>
-#include <optional>
-#include <set>
-#include <string>
-#include <utility>
-#include <vector>
-
-#include "DialogDriving.h"
-#include "common/util/Properties.h"
-#include "qtx/source/AvgExObj.h"
-#include "qtx/source/StdCfgObj.h"
-#include "qtx/source/SweepCfgObj.h"
-#include "qtx/source/TdCfgObj.h"
-#include "qtx/source/TriggerObj.h"
-#include "qtx2gui/platform/registry/AppProfile.h"
-#include "qtx2gui/platform/registry/RegKey.h"
-#include "qtx2gui/platform/registry/RegistryStore.h"
-#include "qtx2gui/platform/window/CPropertySheet.h"
-#include "qtx2gui/platform/window/CDocument.h"
+#include "qtx2gui/source/ui/ShellIds.h"
 #include "qtx2gui/source/ui/pagesdialogs/CDeembedPage.h"
 #include "qtx2gui/source/ui/pagesdialogs/CRemoteDebugDlg.h"
 #include "qtx2gui/source/ui/pagesdialogs/CSaveFileDlg.h"
-#include "qtx2gui/platform/window/WindowRegistry.h"
-#include "qtx2gui/qtxcomm/DeeSegmentList.h"
-#include "qtx2gui/qtxcomm/GUIArcCfgObj.h"
-#include "qtx2gui/source/graph/PESubsetList.h"
-#include "qtx2gui/source/regopts/CQTXGUISetupDoc.h"
-#include "qtx2gui/source/regopts/ConfigRecord.h"
-#include "qtx2gui/source/regopts/ConnectionOpts.h"
-#include "qtx2gui/source/regopts/FreeRunOpts.h"
-#include "qtx2gui/source/regopts/GraphOpts.h"
-#include "qtx2gui/source/regopts/GraphRules.h"
-#include "qtx2gui/source/regopts/SpectralOpts.h"
-#include "qtx2gui/source/regopts/StoredValues.h"
-#include "qtx2gui/source/regopts/TdCfgOpts.h"
-#include "qtx2gui/source/regopts/TriggerOpts.h"
-#include "qtx2gui/source/ui/ShellIds.h"
 #include "qtx2host/lib/HostInstrument.h"
 #include "qtx2host/lib/HostState.h"
-#include "qtx/client/QTXCTypes.h"
 #include "support/TestLocale.h"
 
 using namespace shell_ids;
@@ -408,57 +382,126 @@ void setValue(RegKey& app, const SetupValue& v, const RegValue& value, const std
         section.setValue(v.key, value);
 }
 
-// What the records take a bound for after loading the profile as it stands.
+// How the program reads the values of one section of the catalogue: `load` loads the section's record as its
+// owner loads it, from the profile as it stands, and answers what the record took a bound for (a number
+// outside the record's range, a word where a number is kept). A section no record reads through a range has
+// no `load`; `unbounded` says what reads it instead.
+struct SectionLoad {
+    std::function<std::vector<OutOfRange>()> load;
+    const char* unbounded = "";
+};
+
+// The load of a record of the type `Record`, made ready by `ready` (its section named, its range given)
+// and loaded by `load`.
+template <class Record>
+SectionLoad loadOf(std::function<void(Record&)> load, std::function<void(Record&)> ready = {})
+{
+    return {[load, ready] {
+                Record record;
+                if (ready)
+                    ready(record);
+                load(record);
+                return record.getOutOfRange();
+            },
+            ""};
+}
+
+template <class Record>
+SectionLoad loadOf()
+{
+    return loadOf<Record>([](Record& record) { record.load(); });
+}
+
+SectionLoad graphLoad(const char* section, const ValueRange* p_points)
+{
+    return loadOf<GraphOpts>([](GraphOpts& graph) { graph.load(); },
+                             [section, p_points](GraphOpts& graph) {
+                                 graph.setSection(section);
+                                 graph.setPointRange(p_points);
+                             });
+}
+
+SectionLoad seriesLoad(const char* section)
+{
+    return loadOf<PESubsetList>([](PESubsetList& list) { list.load(); },
+                                [section](PESubsetList& list) { list.setSection(section); });
+}
+
+template <class Cfg>
+SectionLoad configLoad()
+{
+    return loadOf<ConfigRecord>([](ConfigRecord& record) {
+        Cfg cfg;
+        record.load(cfg);
+    });
+}
+
+SectionLoad unbounded(const char* why)
+{
+    return {{}, why};
+}
+
+// Every section of the catalogue with the load its owner makes. A section the catalogue gains without a line
+// here fails EverySectionOfTheCatalogueIsLoadedAsTheProgramLoadsIt, and each check of the bounds taken.
+const std::map<std::string, SectionLoad>& sectionLoads()
+{
+    static const std::map<std::string, SectionLoad> loads = {
+        {AppInstanceOpts::storedValues().name, loadOf<AppInstanceOpts>()},
+        // The connection manager reads the tool-link flag alone.
+        {AppOpts::storedValues().name, loadOf<AppOpts>([](AppOpts& opts) { opts.loadIsTL(); })},
+        {ConnectionOpts::storedValues().name, loadOf<ConnectionOpts>()},
+        // Its construction loads it too, as the Free Run page's copy.
+        {FreeRunOpts::storedValues().name, loadOf<FreeRunOpts>()},
+        {TriggerOpts::storedValues().name, loadOf<TriggerOpts>()},
+        {SaveFileOpts::storedValues().name, loadOf<SaveFileOpts>()},
+        // The tracking graphs' pages hold the points to their own ranges; the time-domain pages to the plot's.
+        {TIME_GRAPH_OPTS_SECTION, graphLoad(TIME_GRAPH_OPTS_SECTION, &TIME_PLOT_POINTS)},
+        {SMITH_CHART_OPTS_SECTION, graphLoad(SMITH_CHART_OPTS_SECTION, &SMITH_CHART_POINTS)},
+        {TD_MEAS_GRAPH_OPTS_SECTION, graphLoad(TD_MEAS_GRAPH_OPTS_SECTION, nullptr)},
+        {TD_TRIG_GRAPH_OPTS_SECTION, graphLoad(TD_TRIG_GRAPH_OPTS_SECTION, nullptr)},
+        {LineSecOpts::storedValues().name, loadOf<LineSecOpts>()},
+        {RemoteDbgOpts::storedValues().name, loadOf<RemoteDbgOpts>()},
+        {PeakLocatorOpts::storedValues().name, loadOf<PeakLocatorOpts>()},
+        {SmoothingOpts::storedValues().name, loadOf<SmoothingOpts>()},
+        {SweepAvgOpts::storedValues().name, loadOf<SweepAvgOpts>()},
+        {SweepCfgOpts::storedValues().name, loadOf<SweepCfgOpts>()},
+        {SweepGraphOpts::storedValues().name, loadOf<SweepGraphOpts>()},
+        {TdCfgOpts::storedValues().name, loadOf<TdCfgOpts>()},
+        {DeeSegmentList::storedValues().name, loadOf<DeeSegmentList>()},
+        {STD_CFG_SECTION, configLoad<StdCfgObj>()},
+        {AVG_EX_SECTION, configLoad<AvgExObj>()},
+        // The transient detection page's configuration, which reads settings of its own too.
+        {ARC_CFG_SECTION, configLoad<GUIArcCfgObj>()},
+        // The series of each graph, as its view-option page loads them.
+        {"TimeGraphSS", seriesLoad("TimeGraphSS")},
+        {"SmithChartSS", seriesLoad("SmithChartSS")},
+        {"TimeDomainMeasGraphSS", seriesLoad("TimeDomainMeasGraphSS")},
+        {"TimeDomainTrigGraphSS", seriesLoad("TimeDomainTrigGraphSS")},
+        // The window layer's and the folder picker's sections: read without a range.
+        {"MainBarState", unbounded("the bar layout's bytes, which the window layer restores as they are")},
+        {"Recent File List", unbounded("the recently used files' names")},
+        {"FolderHistory", unbounded("the folder picker's folders, texts")},
+        {"XFolderDialog", unbounded("the folder picker's view, any command, which it reads without a range")},
+    };
+    return loads;
+}
+
+// What the records of every section of the catalogue take a bound for, loading the profile as it stands. A
+// section without its load fails.
 std::vector<OutOfRange> boundsTaken()
 {
     std::vector<OutOfRange> all;
-    const auto add = [&all](const Persistent& record) {
-        all.insert(all.end(), record.getOutOfRange().begin(), record.getOutOfRange().end());
-    };
-    ConnectionOpts conn;
-    conn.load();
-    add(conn);
-    FreeRunOpts freeRun;
-    add(freeRun);
-    TriggerOpts trigger;
-    trigger.load();
-    add(trigger);
-    const std::pair<const char*, const ValueRange*> graphs[] = {
-        {TIME_GRAPH_OPTS_SECTION, &TIME_PLOT_POINTS}, {SMITH_CHART_OPTS_SECTION, &SMITH_CHART_POINTS}};
-    for (const auto& [section, p_points] : graphs) {
-        GraphOpts graph;
-        graph.setSection(section);
-        graph.setPointRange(p_points);
-        graph.load();
-        add(graph);
+    for (const StoredSection& section : storedCatalogue()) {
+        const auto found = sectionLoads().find(section.name);
+        if (found == sectionLoads().end()) {
+            ADD_FAILURE() << "the catalogue's section " << section.name << " has no load in sectionLoads()";
+            continue;
+        }
+        if (!found->second.load)
+            continue;
+        for (const OutOfRange& bound : found->second.load())
+            all.push_back(bound);
     }
-    PeakLocatorOpts peaks;
-    peaks.load();
-    add(peaks);
-    SmoothingOpts smoothing;
-    smoothing.load();
-    add(smoothing);
-    SweepAvgOpts sweepAvg;
-    sweepAvg.load();
-    add(sweepAvg);
-    TdCfgOpts td;
-    td.load();
-    add(td);
-    DeeSegmentList segments;
-    segments.load();
-    add(segments);
-    ConfigRecord tracking;
-    StdCfgObj trackingCfg;
-    tracking.load(trackingCfg);
-    add(tracking);
-    ConfigRecord avgEx;
-    AvgExObj avgExCfg;
-    avgEx.load(avgExCfg);
-    add(avgEx);
-    ConfigRecord arc;
-    GUIArcCfgObj arcCfg;
-    arc.load(arcCfg);
-    add(arc);
     return all;
 }
 
@@ -466,6 +509,14 @@ std::string realText(double value)
 {
     char text[64];
     std::snprintf(text, sizeof text, "%f", value);
+    return text;
+}
+
+// An end of a range exactly ("%f" would show a millionth's end as 0).
+std::string edgeRealText(double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.17g", value);
     return text;
 }
 
@@ -500,6 +551,9 @@ TEST_F(StoredSetupTest, EveryValueTheProgramStoresHasItsRange)
                                                  << " (a property) is declared but the program stores none";
     }
     EXPECT_EQ("", recall(writeSetup(app, "whole")));
+    // Recalled, the program's own setup loads as stored: no record takes a bound for any of its values.
+    for (const OutOfRange& found : boundsTaken())
+        ADD_FAILURE() << "the program's own setup loads as a bound: " << outOfRangeNotice(found);
     {
         // The stored numbers with decimals ("%f" in the "C" locale) are numbers under a decimal comma too.
         TestLocale comma("de_DE.UTF-8");
@@ -516,10 +570,33 @@ TEST_F(StoredSetupTest, EveryValueTheProgramStoresHasItsRange)
         recall(writeSetup(unknown, "unknown")));
 }
 
-// Each value of a setup the program stores, set to one past its range, 0, the largest value of its type and
-// a word, and recalled alone: a value outside its range or of another kind refuses the setup whole, naming
-// what is stored, with the profile unchanged; a value within its range is refused by a page's rule or taken,
-// and then loads as stored (no record takes a bound for it).
+// Each section of the catalogue has the load its owner makes, or says why no record reads it through a range,
+// so that the values taken at a recall are each loaded by the record that keeps them; and each load is of a
+// section the catalogue holds.
+TEST_F(StoredSetupTest, EverySectionOfTheCatalogueIsLoadedAsTheProgramLoadsIt)
+{
+    std::set<std::string> names;
+    for (const StoredSection& section : storedCatalogue()) {
+        names.insert(section.name);
+        const auto found = sectionLoads().find(section.name);
+        if (found == sectionLoads().end()) {
+            ADD_FAILURE()
+                << "the catalogue's section " << section.name
+                << " has no load in sectionLoads(): add the load its owner makes, or why none bounds it";
+            continue;
+        }
+        EXPECT_TRUE(found->second.load || *found->second.unbounded != '\0')
+            << section.name << " has neither a load nor why none bounds it";
+    }
+    for (const auto& [name, load] : sectionLoads())
+        EXPECT_EQ(1u, names.count(name)) << name << " is loaded but the catalogue has no such section";
+}
+
+// Each value of a setup the program stores, set to each end of its range, one past its range, 0, the largest
+// value of its type and a word, and recalled alone: a value outside its range or of another kind refuses the
+// setup whole, naming what is stored, with the profile unchanged; a value within its range is refused by a
+// page's rule or taken, and then loads as stored (no record takes a bound for it: the record's range is the
+// catalogue's).
 // The values are tried in two halves (every other declaration), each a test of its own, run side by side.
 void StoredSetupTest::tryEachValue(int half, int& refused, int& taken)
 {
@@ -539,15 +616,21 @@ void StoredSetupTest::tryEachValue(int half, int& refused, int& taken)
             bool outside;
         };
         std::vector<Variant> variants;
+        std::set<std::string> texts;
         const auto number = [&](int64_t n, bool outside) {
-            variants.push_back({RegValue::fromDword(static_cast<uint32_t>(n)), std::to_string(n), outside});
+            if (texts.insert(std::to_string(n)).second)
+                variants.push_back(
+                    {RegValue::fromDword(static_cast<uint32_t>(n)), std::to_string(n), outside});
         };
         const auto text = [&](const std::string& t, bool outside) {
-            variants.push_back({RegValue::fromString(t), t, outside});
+            if (texts.insert(t).second)
+                variants.push_back({RegValue::fromString(t), t, outside});
         };
         switch (p_declared->kind) {
         case e_storedWhole: {
             const ValueRange& r = p_declared->whole;
+            number(r.min, false);
+            number(r.max, false);
             if (r.max < UINT32_MAX)
                 number(r.max + 1, true);
             else
@@ -570,6 +653,10 @@ void StoredSetupTest::tryEachValue(int half, int& refused, int& taken)
             break;
         case e_storedReal: {
             const RealRange& r = p_declared->real;
+            if (r.min > -REAL_NO_MAX)
+                text(edgeRealText(r.min), false);
+            if (r.max < REAL_NO_MAX)
+                text(edgeRealText(r.max), false);
             if (r.max < REAL_NO_MAX)
                 text(realText(r.max + 1), true);
             else

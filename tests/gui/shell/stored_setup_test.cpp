@@ -67,12 +67,15 @@
 #include "qtx2gui/source/ui/pagesdialogs/CSaveFileDlg.h"
 #include "qtx2host/lib/HostInstrument.h"
 #include "qtx2host/lib/HostState.h"
+#include "support/SectionLoads.h"
 #include "support/TestLocale.h"
 
 using namespace shell_ids;
 
 namespace shelltest {
 namespace {
+
+using sectionloads::sectionLoads;
 
 // Presses OK on every dialog and sheet the program shows while it lives, as a user who changed something on
 // each page does (a page that was not changed saves nothing); one that stays open after its OK (a page
@@ -380,110 +383,6 @@ void setValue(RegKey& app, const SetupValue& v, const RegValue& value, const std
         section.setValue(v.bagLine, RegValue::fromString(v.key + "=" + text));
     else
         section.setValue(v.key, value);
-}
-
-// How the program reads the values of one section of the catalogue: `load` loads the section's record as its
-// owner loads it, from the profile as it stands, and answers what the record took a bound for (a number
-// outside the record's range, a word where a number is kept). A section no record reads through a range has
-// no `load`; `unbounded` says what reads it instead.
-struct SectionLoad {
-    std::function<std::vector<OutOfRange>()> load;
-    const char* unbounded = "";
-};
-
-// The load of a record of the type `Record`, made ready by `ready` (its section named, its range given)
-// and loaded by `load`.
-template <class Record>
-SectionLoad loadOf(std::function<void(Record&)> load, std::function<void(Record&)> ready = {})
-{
-    return {[load, ready] {
-                Record record;
-                if (ready)
-                    ready(record);
-                load(record);
-                return record.getOutOfRange();
-            },
-            ""};
-}
-
-template <class Record>
-SectionLoad loadOf()
-{
-    return loadOf<Record>([](Record& record) { record.load(); });
-}
-
-SectionLoad graphLoad(const char* section, const ValueRange* p_points)
-{
-    return loadOf<GraphOpts>([](GraphOpts& graph) { graph.load(); },
-                             [section, p_points](GraphOpts& graph) {
-                                 graph.setSection(section);
-                                 graph.setPointRange(p_points);
-                             });
-}
-
-SectionLoad seriesLoad(const char* section)
-{
-    return loadOf<PESubsetList>([](PESubsetList& list) { list.load(); },
-                                [section](PESubsetList& list) { list.setSection(section); });
-}
-
-template <class Cfg>
-SectionLoad configLoad()
-{
-    return loadOf<ConfigRecord>([](ConfigRecord& record) {
-        Cfg cfg;
-        record.load(cfg);
-    });
-}
-
-SectionLoad unbounded(const char* why)
-{
-    return {{}, why};
-}
-
-// Every section of the catalogue with the load its owner makes. A section the catalogue gains without a line
-// here fails EverySectionOfTheCatalogueIsLoadedAsTheProgramLoadsIt, and each check of the bounds taken.
-const std::map<std::string, SectionLoad>& sectionLoads()
-{
-    static const std::map<std::string, SectionLoad> loads = {
-        {AppInstanceOpts::storedValues().name, loadOf<AppInstanceOpts>()},
-        // The connection manager reads the tool-link flag alone.
-        {AppOpts::storedValues().name, loadOf<AppOpts>([](AppOpts& opts) { opts.loadIsTL(); })},
-        {ConnectionOpts::storedValues().name, loadOf<ConnectionOpts>()},
-        // Its construction loads it too, as the Free Run page's copy.
-        {FreeRunOpts::storedValues().name, loadOf<FreeRunOpts>()},
-        {TriggerOpts::storedValues().name, loadOf<TriggerOpts>()},
-        {SaveFileOpts::storedValues().name, loadOf<SaveFileOpts>()},
-        // The tracking graphs' pages hold the points to their own ranges; the time-domain pages to the plot's.
-        {TIME_GRAPH_OPTS_SECTION, graphLoad(TIME_GRAPH_OPTS_SECTION, &TIME_PLOT_POINTS)},
-        {SMITH_CHART_OPTS_SECTION, graphLoad(SMITH_CHART_OPTS_SECTION, &SMITH_CHART_POINTS)},
-        {TD_MEAS_GRAPH_OPTS_SECTION, graphLoad(TD_MEAS_GRAPH_OPTS_SECTION, nullptr)},
-        {TD_TRIG_GRAPH_OPTS_SECTION, graphLoad(TD_TRIG_GRAPH_OPTS_SECTION, nullptr)},
-        {LineSecOpts::storedValues().name, loadOf<LineSecOpts>()},
-        {RemoteDbgOpts::storedValues().name, loadOf<RemoteDbgOpts>()},
-        {PeakLocatorOpts::storedValues().name, loadOf<PeakLocatorOpts>()},
-        {SmoothingOpts::storedValues().name, loadOf<SmoothingOpts>()},
-        {SweepAvgOpts::storedValues().name, loadOf<SweepAvgOpts>()},
-        {SweepCfgOpts::storedValues().name, loadOf<SweepCfgOpts>()},
-        {SweepGraphOpts::storedValues().name, loadOf<SweepGraphOpts>()},
-        {TdCfgOpts::storedValues().name, loadOf<TdCfgOpts>()},
-        {DeeSegmentList::storedValues().name, loadOf<DeeSegmentList>()},
-        {STD_CFG_SECTION, configLoad<StdCfgObj>()},
-        {AVG_EX_SECTION, configLoad<AvgExObj>()},
-        // The transient detection page's configuration, which reads settings of its own too.
-        {ARC_CFG_SECTION, configLoad<GUIArcCfgObj>()},
-        // The series of each graph, as its view-option page loads them.
-        {"TimeGraphSS", seriesLoad("TimeGraphSS")},
-        {"SmithChartSS", seriesLoad("SmithChartSS")},
-        {"TimeDomainMeasGraphSS", seriesLoad("TimeDomainMeasGraphSS")},
-        {"TimeDomainTrigGraphSS", seriesLoad("TimeDomainTrigGraphSS")},
-        // The window layer's and the folder picker's sections: read without a range.
-        {"MainBarState", unbounded("the bar layout's bytes, which the window layer restores as they are")},
-        {"Recent File List", unbounded("the recently used files' names")},
-        {"FolderHistory", unbounded("the folder picker's folders, texts")},
-        {"XFolderDialog", unbounded("the folder picker's view, any command, which it reads without a range")},
-    };
-    return loads;
 }
 
 // What the records of every section of the catalogue take a bound for, loading the profile as it stands. A

@@ -36,6 +36,7 @@
 #include "qtx2gui/source/regopts/TrackingRules.h"
 #include "qtx2gui/source/regopts/TriggerOpts.h"
 #include "qtxcomm/regopts/RegOptsTestUtil.h"
+#include "support/SectionLoads.h"
 
 // What a record's load at start makes of a stored value outside its range or a word where a number is kept:
 // the value is taken as the nearest bound (a word as the record's default) and noted, so that the program tells
@@ -45,137 +46,6 @@ namespace loadnotices {
 namespace {
 
 using Findings = std::vector<OutOfRange>;
-
-template <class Record>
-Findings loadedBy(Record& record)
-{
-    record.load();
-    return record.getOutOfRange();
-}
-
-template <class Cfg>
-Findings configLoaded()
-{
-    Cfg cfg;
-    ConfigRecord record;
-    record.load(cfg);
-    return record.getOutOfRange();
-}
-
-Findings graphLoaded(const char* section, const ValueRange* p_points)
-{
-    GraphOpts graph;
-    graph.setSection(section);
-    graph.setPointRange(p_points);
-    return loadedBy(graph);
-}
-
-Findings subsetsLoaded(const char* section)
-{
-    PESubsetList subsets;
-    subsets.setSection(section);
-    return loadedBy(subsets);
-}
-
-// The load of each section the program keeps, as its owner loads it.
-std::map<std::string, std::function<Findings()>> sectionLoads()
-{
-    std::map<std::string, std::function<Findings()>> loads = {
-        {AppInstanceOpts::storedValues().name,
-         [] {
-             AppInstanceOpts r;
-             return loadedBy(r);
-         }},
-        {AppOpts::storedValues().name,
-         [] {
-             AppOpts r;
-             r.loadIsTL();
-             return r.getOutOfRange();
-         }},
-        {ConnectionOpts::storedValues().name,
-         [] {
-             ConnectionOpts r;
-             return loadedBy(r);
-         }},
-        {FreeRunOpts::storedValues().name,
-         [] {
-             FreeRunOpts r;
-             return loadedBy(r);
-         }},
-        {TriggerOpts::storedValues().name,
-         [] {
-             TriggerOpts r;
-             return loadedBy(r);
-         }},
-        {SaveFileOpts::storedValues().name,
-         [] {
-             SaveFileOpts r;
-             return loadedBy(r);
-         }},
-        {TIME_GRAPH_OPTS_SECTION, [] { return graphLoaded(TIME_GRAPH_OPTS_SECTION, &TIME_PLOT_POINTS); }},
-        {SMITH_CHART_OPTS_SECTION, [] { return graphLoaded(SMITH_CHART_OPTS_SECTION, &SMITH_CHART_POINTS); }},
-        {TD_MEAS_GRAPH_OPTS_SECTION, [] { return graphLoaded(TD_MEAS_GRAPH_OPTS_SECTION, nullptr); }},
-        {TD_TRIG_GRAPH_OPTS_SECTION, [] { return graphLoaded(TD_TRIG_GRAPH_OPTS_SECTION, nullptr); }},
-        {LineSecOpts::storedValues().name,
-         [] {
-             LineSecOpts r;
-             return loadedBy(r);
-         }},
-        {RemoteDbgOpts::storedValues().name,
-         [] {
-             RemoteDbgOpts r;
-             return loadedBy(r);
-         }},
-        {PeakLocatorOpts::storedValues().name,
-         [] {
-             PeakLocatorOpts r;
-             return loadedBy(r);
-         }},
-        {SmoothingOpts::storedValues().name,
-         [] {
-             SmoothingOpts r;
-             return loadedBy(r);
-         }},
-        {SweepAvgOpts::storedValues().name,
-         [] {
-             SweepAvgOpts r;
-             return loadedBy(r);
-         }},
-        {SweepCfgOpts::storedValues().name,
-         [] {
-             SweepCfgOpts r;
-             return loadedBy(r);
-         }},
-        {SweepGraphOpts::storedValues().name,
-         [] {
-             SweepGraphOpts r;
-             return loadedBy(r);
-         }},
-        {TdCfgOpts::storedValues().name,
-         [] {
-             TdCfgOpts r;
-             return loadedBy(r);
-         }},
-        {DeeSegmentList::storedValues().name,
-         [] {
-             DeeSegmentList r;
-             return loadedBy(r);
-         }},
-        {STD_CFG_SECTION, configLoaded<StdCfgObj>},
-        {AVG_EX_SECTION, configLoaded<AvgExObj>},
-        {ARC_CFG_SECTION, configLoaded<GUIArcCfgObj>},
-    };
-    for (const StoredSection& s : subsetListSections()) {
-        const std::string name = s.name;
-        loads[name] = [name] { return subsetsLoaded(name.c_str()); };
-    }
-    return loads;
-}
-
-// The sections the window layer keeps (the bar layout, the recent files, the folder picker's history and
-// view): no option record loads them.
-const std::set<std::string> WINDOW_SECTIONS = {"MainBarState", "Recent File List", "FolderHistory",
-                                               "XFolderDialog"};
 
 template <class Cfg>
 void storeBag(Cfg& cfg, const char* section)
@@ -412,13 +282,13 @@ TEST_F(StoredLoadNoticesTest, EachWordWhereANumberIsKeptAndEachGraphValueOutside
 {
     storeEverything();
     const RegKey app = exported();
-    const auto loads = sectionLoads();
+    const auto& loads = sectionloads::sectionLoads();
     for (const StoredSection& s : storedCatalogue())
-        EXPECT_TRUE(loads.count(s.name) == 1 || WINDOW_SECTIONS.count(s.name) == 1)
-            << "no load for the stored section " << s.name;
-    for (const auto& [name, load] : loads)
-        for (const OutOfRange& found : load())
-            ADD_FAILURE() << "as stored by the program, yet told: " << outOfRangeNotice(found);
+        EXPECT_EQ(1u, loads.count(s.name)) << "no load for the stored section " << s.name;
+    for (const auto& [name, section] : loads)
+        if (section.load)
+            for (const OutOfRange& found : section.load())
+                ADD_FAILURE() << "as stored by the program, yet told: " << outOfRangeNotice(found);
 
     int told = 0;
     const std::set<std::string> rangeHeld = rangeHeldSections();
@@ -432,13 +302,13 @@ TEST_F(StoredLoadNoticesTest, EachWordWhereANumberIsKeptAndEachGraphValueOutside
         if (!tried.insert({s.p_declared, s.bagLine.empty()}).second)
             continue;
         const auto load = loads.find(s.section);
-        if (load == loads.end())
+        if (load == loads.end() || !load->second.load)
             continue;
         for (const Planted& p : plantedValues(s, rangeHeld.count(s.section) == 1)) {
             SCOPED_TRACE(nameOf(s) + " = " + p.text);
             restore(app);
             plant(s, p);
-            const Findings findings = load->second();
+            const Findings findings = load->second.load();
             const OutOfRange* p_found = nullptr;
             for (const OutOfRange& found : findings)
                 if (regNameEqual(found.key, s.key))
@@ -474,58 +344,41 @@ TEST_F(StoredLoadNoticesTest, TheNoticeNamesTheSettingWhatIsStoredAndWhatIsUsed)
     };
     struct Case {
         std::function<void()> store;
-        std::function<Findings()> load;
+        std::string section;  // whose load tells it
         const char* notice;
     };
     const Case cases[] = {
         {[&] { putText(section("FreeRunOpts"), "DisplayDataRate", "fast"); },
-         [] {
-             FreeRunOpts r;
-             return r.getOutOfRange();
-         },
+         FreeRunOpts::storedValues().name,
          "The stored setting \"display data rate in ms\" of the Free Run page (\"fast\") is not a number; 50 is "
          "used."},
-        {[&] { putLine(STD_CFG_SECTION, "StdCfg.Fund1.vNoiseLevel", "abc"); }, configLoaded<StdCfgObj>,
+        {[&] { putLine(STD_CFG_SECTION, "StdCfg.Fund1.vNoiseLevel", "abc"); }, STD_CFG_SECTION,
          "The stored setting \"noise level\" of the Tracking page (\"abc\") is not a number; 2.5 is used."},
-        {[&] { putInt(section("TimeGraphSS"), "SS0.Capacity", -1); },
-         [] { return subsetsLoaded("TimeGraphSS"); },
+        {[&] { putInt(section("TimeGraphSS"), "SS0.Capacity", -1); }, "TimeGraphSS",
          "The stored setting \"number of points a series keeps\" of the graph page (-1) is outside the range the "
          "page accepts (0 to 20000); 0 is used."},
-        {[&] { putInt(section("SmithChartSS"), "SS0.Units", 99); },
-         [] { return subsetsLoaded("SmithChartSS"); },
+        {[&] { putInt(section("SmithChartSS"), "SS0.Units", 99); }, "SmithChartSS",
          "The stored setting \"quantity of a series\" of the graph page (99) is outside the range the page "
          "accepts (0 to 14); 0 is used."},
-        {[&] { putInt(section("TimeGraphSS"), "NumSubsets", 65); },
-         [] { return subsetsLoaded("TimeGraphSS"); },
+        {[&] { putInt(section("TimeGraphSS"), "NumSubsets", 65); }, "TimeGraphSS",
          "The stored setting \"number of series\" of the graph page (65) is outside the range the page accepts "
          "(0 to 64); 64 is used."},
-        {[&] { putInt(section(TIME_GRAPH_OPTS_SECTION), "NumCycles", 0); },
-         [] { return graphLoaded(TIME_GRAPH_OPTS_SECTION, &TIME_PLOT_POINTS); },
+        {[&] { putInt(section(TIME_GRAPH_OPTS_SECTION), "NumCycles", 0); }, TIME_GRAPH_OPTS_SECTION,
          "The stored setting \"number of cycles\" of the graph page (0) is outside the range the page accepts (1 "
          "to 20000); 1 is used."},
-        {[&] { putInt(section(TD_MEAS_GRAPH_OPTS_SECTION), "timeScale", -5); },
-         [] { return graphLoaded(TD_MEAS_GRAPH_OPTS_SECTION, nullptr); },
+        {[&] { putInt(section(TD_MEAS_GRAPH_OPTS_SECTION), "timeScale", -5); }, TD_MEAS_GRAPH_OPTS_SECTION,
          "The stored setting \"time scale\" of the graph page (-5) is outside the range the page accepts (1 to "
          "2147483647); 1 is used."},
-        {[&] { putText(section(SMITH_CHART_OPTS_SECTION), "yMax", "1e39"); },
-         [] { return graphLoaded(SMITH_CHART_OPTS_SECTION, &SMITH_CHART_POINTS); },
+        {[&] { putText(section(SMITH_CHART_OPTS_SECTION), "yMax", "1e39"); }, SMITH_CHART_OPTS_SECTION,
          "The stored setting \"end of the y range\" of the graph page (1e+39) is outside the range the page "
          "accepts (-3.40282e+38 to 3.40282e+38); 3.40282e+38 is used."},
-        {[&] { putText(section(TIME_GRAPH_OPTS_SECTION), "yMin", "low"); },
-         [] { return graphLoaded(TIME_GRAPH_OPTS_SECTION, &TIME_PLOT_POINTS); },
+        {[&] { putText(section(TIME_GRAPH_OPTS_SECTION), "yMin", "low"); }, TIME_GRAPH_OPTS_SECTION,
          "The stored setting \"end of the y range\" of the graph page (\"low\") is not a number; 0 is used."},
-        {[&] { putInt(section("SweepGraphOpts"), "DispUnits", 0x63); },
-         [] {
-             SweepGraphOpts r;
-             return loadedBy(r);
-         },
+        {[&] { putInt(section("SweepGraphOpts"), "DispUnits", 0x63); }, SweepGraphOpts::storedValues().name,
          "The stored setting \"display units\" of the Sweep Graph page (99) is outside the range the page accepts "
          "(4 to 9); 4 is used."},
         {[&] { putLine(TdCfgOpts::storedValues().name.c_str(), "Td.IsCont", "yes"); },
-         [] {
-             TdCfgOpts r;
-             return loadedBy(r);
-         },
+         TdCfgOpts::storedValues().name,
          "The stored setting \"continuous capture\" of the Time Domain Measurement page (\"yes\") is neither "
          "\"true\" nor \"false\"; false is used."},
     };
@@ -534,12 +387,13 @@ TEST_F(StoredLoadNoticesTest, TheNoticeNamesTheSettingWhatIsStoredAndWhatIsUsed)
         SCOPED_TRACE(c.notice);
         restore(app);
         c.store();
-        const Findings findings = c.load();
+        const auto& load = sectionloads::sectionLoads().at(c.section).load;
+        const Findings findings = load();
         ASSERT_EQ(1u, findings.size());
         EXPECT_EQ(c.notice, outOfRangeNotice(findings[0]));
         // Told once in the program's run, however often the record loads again.
         EXPECT_TRUE(firstTelling(findings[0]));
-        EXPECT_FALSE(firstTelling(c.load().at(0)));
+        EXPECT_FALSE(firstTelling(load().at(0)));
     }
 }
 

@@ -63,15 +63,14 @@ public:
     static constexpr int SHUTDOWN_SCAN_WAIT_MS = 2000;
     // A wait for a scan's end that lasts longer than this says what it waits for (QTXMngr::tellWait).
     static constexpr int WAIT_TOLD_AFTER_MS = 250;
+    // Short enough for the message pane of the main window at its first size.
     static constexpr const char* WAITING_TEXT =
-        "Waiting for the QTX2 to answer the last request of the stopped acquisition...";
+        "Waiting for the QTX2 to answer the stopped acquisition's last request...";
     static constexpr const char* NOT_ANSWERED_TEXT =
-        "The QTX2 has not answered the last request of the stopped acquisition: the acquisition ends once it "
-        "answers.";
+        "No answer yet from the QTX2: the stopped acquisition ends once it answers.";
     // The same when the program closes (QTXMngr::isClosing): it does not wait for the answer any longer.
     static constexpr const char* CLOSING_TEXT =
-        "The QTX2 has not answered the last request of the stopped acquisition: the program closes without its "
-        "answer.";
+        "No answer from the QTX2 to the stopped acquisition: the program closes without it.";
     static constexpr uint32_t STATUS_CFG_CHANGED = 0x10;
     static constexpr uint32_t STATUS_TRANSIENT_WAITING = 0x200000;
     // The supervisor's warning word: the receiver dropped datasets (its queue overflowed). It stays set until

@@ -123,7 +123,7 @@ void DeeSegmentList::load()
     clearOutOfRange();
     Direction_ = getProfileInt("Direction", 0) != 0;
     clear();
-    const int count = getProfileInt("NumSegments", 0);
+    const int count = getDeclaredInt("NumSegments", 0);
     // A damaged count must not make up millions of empty segments: stop after the last stored one.
     long last = 0;
     for (const std::string& name : getProfileValueNames()) {
@@ -139,8 +139,8 @@ void DeeSegmentList::load()
         if (!seg.isProbe() && ++users > DEEMBED_USER_SEGMENTS.max)
             continue;
         DeeSegParams* p = seg.getParams();
-        p->Loss = static_cast<float>(getProfileDouble(segKey(n, ".Loss").c_str(), 0.0));
-        p->Resv = static_cast<float>(getProfileDouble(segKey(n, ".Resv").c_str(), 0.0));
+        p->Loss = static_cast<float>(getDeclaredDouble(segKey(n, ".Loss").c_str(), 0.0));
+        p->Resv = static_cast<float>(getDeclaredDouble(segKey(n, ".Resv").c_str(), 0.0));
         const struct {
             float* value;
             const char* suffix;

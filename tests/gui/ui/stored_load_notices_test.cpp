@@ -178,16 +178,22 @@ std::string numberText(double value)
     return text;
 }
 
-// The sections whose loads hold every number to its range: the graphs' view options, their series and the
-// sweep graph's options.
-std::set<std::string> rangeHeldSections()
+// The sections whose loads take a number outside its range as they find it: each has a check of its own where
+// the number is used, which refuses it with the page's words. Every other section's load holds its numbers to
+// their ranges.
+const std::map<std::string, const char*> CHECKED_WHERE_USED = {
+    {STD_CFG_SECTION,
+     "the tracking configuration, checked against the receiver at the connection and the start"},
+    {ARC_CFG_SECTION, "the transient detection configuration, checked by its page and the receiver"},
+    {AVG_EX_SECTION, "the averaging configuration, checked by its page and the receiver"},
+    {"SweepCfgOpts", "the sweep, refused whole by the Sweep page's rules and told when sweep mode uses it"},
+    {"TdCfgOpts", "the time-domain configuration, refused by its pages' rules"},
+    {"AppInstanceOpts", "the running instances' bits, which the program keeps itself"},
+};
+
+bool rangeHeld(const std::string& section)
 {
-    std::set<std::string> names = {TIME_GRAPH_OPTS_SECTION, SMITH_CHART_OPTS_SECTION,
-                                   TD_MEAS_GRAPH_OPTS_SECTION, TD_TRIG_GRAPH_OPTS_SECTION,
-                                   SweepGraphOpts::storedValues().name};
-    for (const StoredSection& s : subsetListSections())
-        names.insert(s.name);
-    return names;
+    return CHECKED_WHERE_USED.count(section) == 0;
 }
 
 // A word where the declared number is kept, and for a section that holds its numbers to their ranges, one
@@ -291,7 +297,6 @@ TEST_F(StoredLoadNoticesTest, EachWordWhereANumberIsKeptAndEachGraphValueOutside
                 ADD_FAILURE() << "as stored by the program, yet told: " << outOfRangeNotice(found);
 
     int told = 0;
-    const std::set<std::string> rangeHeld = rangeHeldSections();
     std::set<std::pair<const StoredValue*, bool>> tried;
     for (const Stored& s : storedNumbers(app)) {
         if (s.p_declared == nullptr) {
@@ -304,7 +309,7 @@ TEST_F(StoredLoadNoticesTest, EachWordWhereANumberIsKeptAndEachGraphValueOutside
         const auto load = loads.find(s.section);
         if (load == loads.end() || !load->second.load)
             continue;
-        for (const Planted& p : plantedValues(s, rangeHeld.count(s.section) == 1)) {
+        for (const Planted& p : plantedValues(s, rangeHeld(s.section))) {
             SCOPED_TRACE(nameOf(s) + " = " + p.text);
             restore(app);
             plant(s, p);

@@ -74,7 +74,7 @@ TEST_F(ConnectionOptsTest, RoundTripUsesTheSectionsAndNames)
 {
     setInstanceNum(2);
     ConnectionOpts conn;
-    conn.setConnType(2);
+    conn.setConnType(1);
     conn.setTCPIP("receiver.lab", 10051);
     conn.setCommPort(12);
     conn.setReconnect(0);
@@ -82,7 +82,7 @@ TEST_F(ConnectionOptsTest, RoundTripUsesTheSectionsAndNames)
     ASSERT_TRUE(conn.save());
     EXPECT_EQ(sorted({"CommPort", "ConnType", "Reconnect", "TCPIPHost", "TCPIPPort", "TimeInterval"}),
               storedNames("2\\ConnOpts"));
-    EXPECT_EQ(2, storedInt("2\\ConnOpts", "ConnType"));
+    EXPECT_EQ(1, storedInt("2\\ConnOpts", "ConnType"));
     EXPECT_EQ("receiver.lab", storedText("2\\ConnOpts", "TCPIPHost"));
     EXPECT_EQ(10051, storedInt("2\\ConnOpts", "TCPIPPort"));
     EXPECT_EQ(12, storedInt("2\\ConnOpts", "CommPort"));
@@ -91,7 +91,7 @@ TEST_F(ConnectionOptsTest, RoundTripUsesTheSectionsAndNames)
 
     ConnectionOpts loaded;
     loaded.load();
-    EXPECT_EQ(2, loaded.getConnType());
+    EXPECT_EQ(1, loaded.getConnType());
     EXPECT_EQ("receiver.lab", loaded.getTCPIPHost());
     EXPECT_EQ(10051, loaded.getTCPIPPort());
     EXPECT_EQ("COM12", loaded.getCommPortName());

@@ -85,7 +85,7 @@ TEST_F(TriggerOptsTest, RoundTripUsesTheSectionAndNames)
         t.setComp(static_cast<uint8_t>(c));
         t.setLevel(1.5f + static_cast<float>(c));
         t.setEnabled(c != 1);
-        t.setFreq(c == 2 ? 3000000000u : 13560000u * static_cast<uint32_t>(c));
+        t.setFreq(c == 2 ? 253000000u : 13560000u * static_cast<uint32_t>(c));
     }
     opts.getWaferTrigger().setEnabled(true);
     opts.getWaferTrigger().setIsWAC(true);
@@ -126,7 +126,8 @@ TEST_F(TriggerOptsTest, RoundTripUsesTheSectionAndNames)
         SCOPED_TRACE(c);
         EXPECT_TRUE(loaded.getThreshCond(c) == opts.getThreshCond(c));
     }
-    EXPECT_EQ(3000000000u, loaded.getThreshCond(2).getFreq());
+    EXPECT_EQ(253000000u, loaded.getThreshCond(2).getFreq());
+    EXPECT_TRUE(loaded.getOutOfRange().empty());
     EXPECT_TRUE(loaded.getWaferTrigger().isEnabled());
     EXPECT_TRUE(loaded.getWaferTrigger().isWAC());
     EXPECT_TRUE(loaded.getStepTrigger().isEnabled());

@@ -147,10 +147,7 @@ void PESubsetList::load()
         if (const int storedUnits = getProfileInt(unitsKey.c_str(), 0); SUBSET_UNITS.holds(storedUnits)) {
             units = storedUnits;
         } else {
-            holdInRange(unitsKey.c_str(), storedUnits, SUBSET_UNITS);
-            OutOfRange* p_found = findOutOfRange(unitsKey.c_str());
-            p_found->taken = units;
-            p_found->takenText = std::to_string(units);
+            takeOutside(unitsKey.c_str(), storedUnits, SUBSET_UNITS, units);
         }
         const int fund = getProfileIntInRange(key(i, ".Fund").c_str(), 0, SUBSET_FUND);
         const int harm = getProfileIntInRange(key(i, ".Harm").c_str(), 0, SUBSET_HARM);

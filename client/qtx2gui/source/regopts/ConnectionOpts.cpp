@@ -82,7 +82,7 @@ void ConnectionOpts::load()
 {
     ReadScope scope(*this);
     clearOutOfRange();
-    ConnType_ = getProfileInt("ConnType", 0);
+    ConnType_ = getDeclaredInt("ConnType", 0);
     // A stored host is always kept; the resolver is asked only when there is none.
     if (!findProfileString("TCPIPHost", TCPIPHost_)) {
         TCPIPHost_ = defaultHost();

@@ -35,7 +35,7 @@ void FreeRunOpts::load()
     NumSamples_ = getProfileIntInRange("NumSamples", 1000, FREE_RUN_DATASETS);
     AvgPowerTime_ = getProfileIntInRange("AvgPowerTime", 10, FREE_RUN_AVG_POWER_TIME);
     DisplayDataRate_ = getProfileIntInRange("DisplayDataRate", 50, FREE_RUN_DISPLAY_RATE);
-    NumDSPerPoll_ = getProfileInt("NumDSPerPoll", 0);
+    NumDSPerPoll_ = getDeclaredInt("NumDSPerPoll", 0);
     trkDataViaRS232En_ = getProfileInt("trkDataViaRS232En", 0);
 }
 

@@ -21,8 +21,9 @@ void LineSecOpts::copy(const LineSecOpts& other)
 void LineSecOpts::load()
 {
     ReadScope scope(*this);
-    Z0_ = getProfileDouble("Z0", 50.0);
-    PhaseVel_ = getProfileDouble("PhaseVel", 1.0);
+    clearOutOfRange();
+    Z0_ = getDeclaredDouble("Z0", 50.0);
+    PhaseVel_ = getDeclaredDouble("PhaseVel", 1.0);
 }
 
 bool LineSecOpts::save()

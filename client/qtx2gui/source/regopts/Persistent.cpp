@@ -301,6 +301,47 @@ double Persistent::holdInRange(const char* key, double value, const RealRange& r
     return found.takenReal;
 }
 
+int Persistent::getDeclaredInt(const char* key, int defaultValue)
+{
+    const int value = getProfileInt(key, defaultValue);
+    const StoredValue* p_declared = declaredValue(key, false);
+    if (p_declared == nullptr || p_declared->kind != e_storedWhole)
+        return value;
+    return static_cast<int>(holdInRange(key, value, p_declared->whole));
+}
+
+double Persistent::getDeclaredDouble(const char* key, double defaultValue)
+{
+    const double value = getProfileDouble(key, defaultValue);
+    const StoredValue* p_declared = declaredValue(key, false);
+    // A float rounds a value just past an end onto it: that is within the range.
+    if (p_declared == nullptr || p_declared->kind != e_storedReal || storedRealHolds(p_declared->real, value))
+        return value;
+    return holdInRange(key, value, p_declared->real);
+}
+
+int64_t Persistent::takeOutside(const char* key, int64_t stored, const ValueRange& range, int64_t taken)
+{
+    if (range.holds(stored))
+        return taken;
+    holdInRange(key, stored, range);
+    OutOfRange* p_found = findOutOfRange(key);
+    p_found->taken = taken;
+    p_found->takenText = std::to_string(taken);
+    return taken;
+}
+
+double Persistent::takeOutside(const char* key, double stored, const RealRange& range, double taken)
+{
+    if (range.holds(stored))
+        return taken;
+    holdInRange(key, stored, range);
+    OutOfRange* p_found = findOutOfRange(key);
+    p_found->takenReal = taken;
+    p_found->takenText = realValueText(taken);
+    return taken;
+}
+
 OutOfRange& Persistent::noteOutOfRange(const char* key, bool& added)
 {
     if (OutOfRange* p_found = findOutOfRange(key)) {

@@ -120,6 +120,13 @@ protected:
     // value already noted keeps what was stored and takes this range and bound.
     int64_t holdInRange(const char* key, int64_t value, const ValueRange& range);
     double holdInRange(const char* key, double value, const RealRange& range);
+    // The stored number of the key held, as above, to the range the catalogue declares for it (its page's).
+    int getDeclaredInt(const char* key, int defaultValue);
+    double getDeclaredDouble(const char* key, double defaultValue);
+    // A value outside the range that the record takes as `taken` by a rule of its own rather than the nearest
+    // bound (a default, the entry before): noted as holdInRange notes a bound. Returns `taken`.
+    int64_t takeOutside(const char* key, int64_t stored, const ValueRange& range, int64_t taken);
+    double takeOutside(const char* key, double stored, const RealRange& range, double taken);
     void clearOutOfRange() { outOfRange_.clear(); }
     // The finding of the key in this record's section, or null.
     OutOfRange* findOutOfRange(const char* key);

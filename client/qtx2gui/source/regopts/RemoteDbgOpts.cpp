@@ -14,8 +14,9 @@ RemoteDbgOpts::RemoteDbgOpts(const RemoteDbgOpts& other)
 void RemoteDbgOpts::load()
 {
     ReadScope scope(*this);
+    clearOutOfRange();
     IsEnabled_ = getProfileBool("IsEnabled", false);
-    Level_ = getProfileInt("Level", 2);
+    Level_ = getDeclaredInt("Level", 2);
     LogFilename_ = getProfileString("LogFilename");
 }
 

@@ -15,6 +15,7 @@
 namespace {
 
 const char* const FOLDER_KEYS[SaveFileOpts::NUM_FOLDER_NAMES] = {"Tool", "Oper", "Recipe", "Batch"};
+const ValueRange FILE_FORMAT{"File Options", "file type", 0, 1, betweenWarning};
 constexpr int TOOL = 0;
 constexpr int OPER = 1;
 constexpr int RECIPE = 2;
@@ -86,12 +87,15 @@ std::string SaveFileOpts::rootDirRefusal(const std::string& folder)
 void SaveFileOpts::load()
 {
     ReadScope scope(*this);
+    clearOutOfRange();
     IsAsEn_ = getProfileBool("IsAsEn", false);
+    // Another file type is taken as the first.
     const int fmt = getProfileInt("FileFmt", 0);
     FileFmt_ = fmt == 0 || fmt == 1 ? fmt : 0;
+    takeOutside("FileFmt", fmt, FILE_FORMAT, FileFmt_);
     IsHeaderEn_ = getProfileBool("IsHeaderEn", false);
     TriggersToSeparateFiles_ = getProfileBool("TriggersToSeparateFiles", true);
-    Run_ = getProfileInt("Run", 0);
+    Run_ = getDeclaredInt("Run", 0);
     RootDir_ = getProfileString("RootDir");
     for (int i = 0; i < NUM_FOLDER_NAMES; ++i) {
         loadFolderName(i);
@@ -242,11 +246,10 @@ std::string SaveFileOpts::makeDataFolder(const char* middle, const char* fallbac
 
 StoredSection SaveFileOpts::storedValues()
 {
-    static const ValueRange FORMAT{"File Options", "file type", 0, 1, betweenWarning};
     static const ValueRange RUN{"File Options", "run number", 0, INT32_MAX, betweenWarning};
     return {"SaveFileOpts",
             true,
-            {flagValue("IsAsEn", "File Options", "auto-save"), wholeValue("FileFmt", FORMAT),
+            {flagValue("IsAsEn", "File Options", "auto-save"), wholeValue("FileFmt", FILE_FORMAT),
              flagValue("IsHeaderEn", "File Options", "file naming"),
              flagValue("TriggersToSeparateFiles", "File Options", "triggers to separate files"),
              wholeValue("Run", RUN), textValue("RootDir"), textValue("Tool"), textValue("Oper"),

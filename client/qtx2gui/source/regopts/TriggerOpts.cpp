@@ -16,6 +16,9 @@ namespace {
 
 const char* const TRIGGER_SECTION = "TriggerOpts";
 const char* const PREFIXES[TriggerOpts::MAX_THRESHOLD_CONDS] = {"Thresh1.", "Thresh2.", "Thresh3."};
+// A condition's comparison: 0 above, 1 below, 2 equal.
+const ValueRange THRESHOLD_COMPARISON{"Trigger", "comparison of a threshold condition", e_qtxCompAbove,
+                                      e_qtxCompEqual, betweenWarning};
 
 std::string condKey(int cond, const char* suffix)
 {
@@ -113,7 +116,7 @@ void TriggerOpts::loadThreshold(int cond)
         return;
     }
     ThresholdTrigger& t = conds_[static_cast<std::size_t>(cond)];
-    int units = getProfileInt(condKey(cond, "Units").c_str(), 0);
+    int units = getDeclaredInt(condKey(cond, "Units").c_str(), 0);
     // Records written by earlier builds carry 0 and 1 (fundamental and harmonic to the receiver) for the
     // voltage and current conditions.
     if (cond == 0 && units == 0)
@@ -121,15 +124,17 @@ void TriggerOpts::loadThreshold(int cond)
     else if (cond == 1 && units == 1)
         units = ThresholdTrigger::UNITS_CURRENT;
     t.setUnits(static_cast<uint8_t>(units));
+    // A stray comparison is taken as "above".
     const int comp = getProfileInt(condKey(cond, "Comp").c_str(), 0);
-    t.setComp(static_cast<uint8_t>(comp >= e_qtxCompAbove && comp <= e_qtxCompEqual ? comp : e_qtxCompAbove));
+    t.setComp(static_cast<uint8_t>(takeOutside(condKey(cond, "Comp").c_str(), comp, THRESHOLD_COMPARISON,
+                                               THRESHOLD_COMPARISON.holds(comp) ? comp : e_qtxCompAbove)));
     const std::string level = condKey(cond, "Level");
     // Held as the float the condition keeps, which the page shows and the receiver is sent.
     const auto stored = static_cast<float>(getProfileDouble(level.c_str(), 0.0));
     t.setLevel(
         static_cast<float>(holdInRange(level.c_str(), static_cast<double>(stored), TRIGGER_LEVELS[cond])));
     t.setEnabled(getProfileInt(condKey(cond, "IsEnabled").c_str(), 0) != 0);
-    t.setFreq(static_cast<uint32_t>(getProfileInt(condKey(cond, "freq").c_str(), 0)));
+    t.setFreq(static_cast<uint32_t>(getDeclaredInt(condKey(cond, "freq").c_str(), 0)));
 }
 
 bool TriggerOpts::saveThreshold(int cond)
@@ -164,13 +169,16 @@ void TriggerOpts::load()
     storedSteps_ = getProfileString("SC.Steps");
     parseStepList(stepTrigger_, storedSteps_.c_str());
     PreTrigWin_ = getProfileIntInRange("PreTrigWin", 0, PRE_TRIGGER_DATASETS);
+    // A negative time (of an older profile) is taken as the default.
     AboveThreshSec_ = getProfileDouble("AboveThreshSec", DEFAULT_ABOVE_THRESH_SEC);
     if (!(AboveThreshSec_ >= 0.0)) {
-        AboveThreshSec_ = DEFAULT_ABOVE_THRESH_SEC;
+        AboveThreshSec_ =
+            takeOutside("AboveThreshSec", AboveThreshSec_, TRIGGER_COLLECT_TIME, DEFAULT_ABOVE_THRESH_SEC);
     }
     BelowThreshSec_ = getProfileDouble("BelowThreshSec", DEFAULT_BELOW_THRESH_SEC);
     if (!(BelowThreshSec_ >= 0.0)) {
-        BelowThreshSec_ = DEFAULT_BELOW_THRESH_SEC;
+        BelowThreshSec_ =
+            takeOutside("BelowThreshSec", BelowThreshSec_, TRIGGER_STOP_TIME, DEFAULT_BELOW_THRESH_SEC);
     }
     // Past what the receiver's fields hold, the capture could not start.
     BelowThreshSec_ = holdInRange("BelowThreshSec", BelowThreshSec_, TRIGGER_STOP_TIME);
@@ -285,8 +293,6 @@ StoredSection TriggerOpts::storedValues()
     // The units code of each condition (an index of the unit-name table), its comparison (0 above, 1 below, 2
     // equal) and its frequency (0 any, else a fundamental's).
     static const ValueRange UNITS{"Trigger", "units code of a threshold condition", 0, 14, betweenWarning};
-    static const ValueRange COMP{"Trigger", "comparison of a threshold condition", e_qtxCompAbove,
-                                 e_qtxCompEqual, betweenWarning};
     static const ValueRange FREQ{"Trigger", "frequency of a threshold condition in Hz", 0, 253000000,
                                  betweenWarning};
     StoredSection section{TRIGGER_SECTION, true, {}, {}};
@@ -294,7 +300,7 @@ StoredSection TriggerOpts::storedValues()
         section.values.push_back(realValue(condKey(cond, "Level"), TRIGGER_LEVELS[cond]));
     section.values.insert(
         section.values.end(),
-        {wholeValue("Thresh#.Units", UNITS), wholeValue("Thresh#.Comp", COMP),
+        {wholeValue("Thresh#.Units", UNITS), wholeValue("Thresh#.Comp", THRESHOLD_COMPARISON),
          flagValue("Thresh#.IsEnabled", "Trigger", "threshold condition enabled"),
          wholeValue("Thresh#.freq", FREQ), flagValue("IsToolEnabled", "Trigger Tool", "tool trigger"),
          flagValue("WC.IsEnabled", "Trigger Tool", "wafer trigger"),

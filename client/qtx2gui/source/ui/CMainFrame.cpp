@@ -188,6 +188,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
     QTXMngr* p_mngr = QTXMngr::getInstance();
     p_mngr->createSysPropPages();
     p_mngr->getSaveFileOpts()->load();
+    tellOutOfRange(*p_mngr->getSaveFileOpts());
     if (auto* p_arcPage = static_cast<CArcDetectPage*>(p_mngr->getSysPropPage(QTXMngr::e_syspageArcDetect)))
         p_arcPage->loadArcCfg();
 
@@ -219,6 +220,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
     reloadConnectionOptions();
     p_mngr->loadAppOpts();
     p_debugDlg_->getOpts()->load();
+    tellOutOfRange(*p_debugDlg_->getOpts());
     return 0;
 }
 

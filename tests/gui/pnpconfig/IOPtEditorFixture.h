@@ -35,6 +35,7 @@
 #include "qtx2gui/source/pnpconfig/IOPtEditorIds.h"
 #include "qtx2host/lib/HostInstrument.h"
 #include "qtx2host/lib/HostState.h"
+#include "support/FileDialogHooks.h"
 
 namespace iopttest {
 

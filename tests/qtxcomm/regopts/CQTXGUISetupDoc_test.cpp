@@ -11,6 +11,7 @@
 #include "common/util/Properties.h"
 #include "qtx2gui/source/regopts/AppInstanceOpts.h"
 #include "qtx2gui/source/regopts/ConnectionOpts.h"
+#include "support/LoopbackName.h"
 #include "qtx/source/ArcCfgObj.h"
 #include "qtx/source/AvgExObj.h"
 #include "qtx/source/StdCfgObj.h"
@@ -58,9 +59,9 @@ class SetupDocTest : public ProfileTest {
 protected:
     SetupDocTest()
     {
-        ConnectionOpts::setHostResolver([] { return std::string("localhost"); });
+        loopbackname::setResolver([] { return std::string("localhost"); });
     }
-    ~SetupDocTest() override { ConnectionOpts::setHostResolver(nullptr); }
+    ~SetupDocTest() override { loopbackname::setResolver(nullptr); }
 
     // Options of two instances and the shared instance table.
     void writeOptions()

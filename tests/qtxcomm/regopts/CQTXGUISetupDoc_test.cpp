@@ -12,6 +12,7 @@
 #include "qtx2gui/source/regopts/AppInstanceOpts.h"
 #include "qtx2gui/source/regopts/ConnectionOpts.h"
 #include "support/LoopbackName.h"
+#include "support/RecordsProfile.h"
 #include "qtx/source/ArcCfgObj.h"
 #include "qtx/source/AvgExObj.h"
 #include "qtx/source/StdCfgObj.h"
@@ -148,11 +149,11 @@ TEST_F(SetupDocTest, ASetupFileHoldsTheProgramsKey)
     TempDir other;
     RegistryStore emptyStore(other.file("registry.reg"));
     AppProfile emptyProfile(emptyStore);
-    Persistent::setProfile(&emptyProfile);
+    recordsprofile::set(&emptyProfile);
     FixedPrompt emptyPrompt(other.file("empty.reg"));
     CQTXGUISetupDoc emptyDoc(emptyPrompt);
     EXPECT_EQ(e_setupDone, emptyDoc.saveSetup()) << emptyDoc.getLastError();
-    Persistent::setProfile(&profile_);
+    recordsprofile::set(&profile_);
     EXPECT_TRUE(exists(other.file("empty.reg")));
 }
 

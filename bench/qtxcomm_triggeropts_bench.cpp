@@ -8,6 +8,7 @@
 #include "qtx2gui/platform/registry/RegistryStore.h"
 #include "qtx2gui/source/regopts/Persistent.h"
 #include "qtx2gui/source/regopts/TriggerOpts.h"
+#include "support/RecordsProfile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,17 +22,17 @@ class Fixture : public BenchRegistry {
 public:
     Fixture() : BenchRegistry("optsbench")
     {
-        Persistent::setProfile(&profile());
+        recordsprofile::set(&profile());
         TriggerOpts opts;
         parseStepList(opts.getStepTrigger(), "1-5;7;20-40");
         opts.getThreshCond(0).setEnabled(true);
         opts.getThreshCond(0).setLevel(2.5f);
         if (!opts.save()) {
-            Persistent::setProfile(nullptr);
+            recordsprofile::set(nullptr);
             throw std::runtime_error("cannot save the record");
         }
     }
-    ~Fixture() { Persistent::setProfile(nullptr); }
+    ~Fixture() { recordsprofile::set(nullptr); }
     Fixture(const Fixture&) = delete;
     Fixture& operator=(const Fixture&) = delete;
 };

@@ -1,6 +1,7 @@
 #include "support/FrameClock.h"
 
 #include <chrono>
+#include <map>
 #include <utility>
 
 #include "qtx2gui/source/ui/qtxview/CQTXGUIView.h"
@@ -11,6 +12,12 @@ frameclock::Clock& testClock()
 {
     static frameclock::Clock c;
     return c;
+}
+
+std::map<const CQTXGUIView*, int>& drawCounts()
+{
+    static std::map<const CQTXGUIView*, int> counts;
+    return counts;
 }
 
 }  // namespace
@@ -28,4 +35,15 @@ int64_t CQTXGUIView::frameClockMs()
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+int frameclock::draws(const CQTXGUIView* view)
+{
+    const auto found = drawCounts().find(view);
+    return found != drawCounts().end() ? found->second : 0;
+}
+
+void CQTXGUIView::frameDrawn()
+{
+    ++drawCounts()[this];
 }

@@ -5,6 +5,7 @@
 #include "qtx2gui/source/regopts/Persistent.h"
 
 #include "platform/registry/RegistryTestUtil.h"
+#include "support/RecordsProfile.h"
 
 #include <gtest/gtest.h>
 
@@ -145,10 +146,10 @@ protected:
     SubsetListStore()
     {
         setInstanceNum(0);
-        Persistent::setProfile(&profile_);
+        recordsprofile::set(&profile_);
         list_.setSection("TimeGraphSS");
     }
-    ~SubsetListStore() override { Persistent::setProfile(nullptr); }
+    ~SubsetListStore() override { recordsprofile::set(nullptr); }
 
     void put(const std::string& key, int v)
     {

@@ -10,6 +10,7 @@
 #include "qtx2gui/source/ui/pagesdialogs/CSweepScanPage.h"
 #include "qtx2gui/source/ui/pagesdialogs/CTriggerPage.h"
 #include "qtx2gui/source/ui/pagesdialogs/CTriggerToolPage.h"
+#include "support/RecordsProfile.h"
 
 #include <fstream>
 #include <memory>
@@ -239,7 +240,7 @@ TEST_F(PagesTest, RefusedSaveIsReportedAndTheValuesStayInEffect)
     std::ofstream(blocker) << "x";
     RegistryStore store(blocker + "/registry.reg");
     AppProfile profile(store);
-    Persistent::setProfile(&profile);
+    recordsprofile::set(&profile);
     CFreeRunPage freeRun;
     CLineSecPage lineSec;
     bool modified = false;
@@ -250,7 +251,7 @@ TEST_F(PagesTest, RefusedSaveIsReportedAndTheValuesStayInEffect)
         sheet.PressButton(PSBTN_OK);
         modified = freeRun.isModified() != FALSE;
     });
-    Persistent::setProfile(&profile_);
+    recordsprofile::set(&profile_);
     EXPECT_TRUE(modified);
     ASSERT_EQ(1u, boxes.requests.size());
     EXPECT_EQ("Unable to save the settings (section 0\\FreeRunOpts).", boxes.requests[0].text);

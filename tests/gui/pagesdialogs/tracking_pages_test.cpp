@@ -8,7 +8,7 @@
 #include "gui/pagesdialogs/LayoutChecks.h"
 #include "gui/pagesdialogs/PagesTestSupport.h"
 
-#include "qtx2gui/platform/window/CFileDialog.h"
+#include "support/FileDialogHooks.h"
 #include "qtx2gui/source/ui/pagesdialogs/CArcDetectPage.h"
 #include "qtx2gui/source/ui/pagesdialogs/CArcMsgDlg.h"
 #include "qtx2gui/source/ui/pagesdialogs/CFreeRunPage.h"

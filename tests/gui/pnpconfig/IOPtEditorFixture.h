@@ -35,6 +35,8 @@
 #include "qtx2gui/source/pnpconfig/IOPtEditorIds.h"
 #include "qtx2host/lib/HostInstrument.h"
 #include "qtx2host/lib/HostState.h"
+#include "support/FileDialogHooks.h"
+#include "support/ListDates.h"
 
 namespace iopttest {
 
@@ -148,7 +150,7 @@ protected:
         Persistent record;
         cfg.toProps(record.getProperties());
         ASSERT_TRUE(record.saveProperties("StdCfg"));
-        CIOPtListMngrPage::setDateSource([] {
+        listdates::setToday([] {
             std::tm t{};
             t.tm_year = 121;
             t.tm_mon = 3;
@@ -158,7 +160,7 @@ protected:
     }
     void TearDown() override
     {
-        CIOPtListMngrPage::setDateSource({});
+        listdates::setToday({});
         AcqTest::TearDown();
     }
 

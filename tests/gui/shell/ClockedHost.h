@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "ShellFixture.h"
-#include "qtx2gui/platform/window/CFileDialog.h"
+#include "support/FileDialogHooks.h"
 #include "qtx2gui/source/datasets/StdDocContents.h"
 #include "qtx2gui/source/regopts/FreeRunOpts.h"
 #include "qtx2gui/source/ui/CQTXGUIDoc.h"

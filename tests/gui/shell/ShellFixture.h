@@ -31,7 +31,7 @@
 #include "qtx/source/StdDataset.h"
 #include "qtx2gui/platform/window/CDC.h"
 #include "qtx2gui/platform/window/CDocTemplate.h"
-#include "qtx2gui/platform/window/CMenu.h"
+#include "support/PopupMenuHooks.h"
 #include "qtx2gui/platform/window/CStatusBar.h"
 #include "qtx2gui/qtxcomm/QTXMngr.h"
 #include "qtx2gui/source/datasets/StdDocContents.h"
@@ -52,6 +52,9 @@
 #include "qtx2host/lib/StandInHost.h"
 #include "support/TrackingContents.h"
 #include "support/FolderFreeSpace.h"
+#include "support/FileDialogHooks.h"
+#include "support/NoticeObservers.h"
+#include "support/LastModes.h"
 
 namespace shelltest {
 
@@ -184,10 +187,10 @@ class NoticeRecorder {
 public:
     NoticeRecorder()
     {
-        previous_ = CaptureNotices::setObserver(
+        previous_ = noticeobservers::setObserver(
             [this](int kind, const std::string& text) { told.emplace_back(kind, text); });
     }
-    ~NoticeRecorder() { CaptureNotices::setObserver(previous_); }
+    ~NoticeRecorder() { noticeobservers::setObserver(previous_); }
     NoticeRecorder(const NoticeRecorder&) = delete;
     NoticeRecorder& operator=(const NoticeRecorder&) = delete;
 
@@ -209,7 +212,7 @@ public:
     std::vector<std::pair<int, std::string>> told;
 
 private:
-    CaptureNotices::Observer previous_;
+    noticeobservers::Observer previous_;
 };
 
 // Answers file dialogs with a queue of paths (cancel when empty) and records the requests.
@@ -266,8 +269,9 @@ protected:
         save.setRootDir(captures_.path());
         save.setAutoSaveEnabled(false);
         ASSERT_TRUE(save.save());
-        CQTXGUIView::setLastGraphType(CQTXGUIView::e_graphTable);
-        CQTXGUIDoc::setLastScanMode(0);
+        // Nor a mode or graph an earlier test's program chose last: the windows start as a fresh program's do.
+        lastmodes::setGraphType(CQTXGUIView::e_graphTable);
+        lastmodes::setScanMode(CQTXGUIDoc::e_smodeFree);
         // A start an earlier test made while disconnected would run again at this test's connection.
         QTXMngr::getInstance()->setPendingCommand(0);
     }

@@ -7,6 +7,7 @@
 #include "qtx2gui/platform/chart/QtChartApi.h"
 #include "qtx2gui/source/graph/PEGraph.h"
 #include "qtx2gui/source/ui/ShellIds.h"
+#include "support/PopupMenuHooks.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -113,9 +114,9 @@ TEST_F(ChartRebuildTest, TheEstablishedConnectionWhileTheTimePlotsPopupIsOpenReb
 // Each graph with a Customize Graph button, and what rebuilds it while its dialog is open.
 struct CustomizeCase {
     const char* name;
-    UINT show;  // the command that shows the graph
+    UINT
+        show;  // the command that shows the graph (for a sweep or record, also the mode the reconnection restores)
     int graphType;
-    int scanMode;  // the mode the reconnection restores
     bool triggerBegin;  // a trigger event rather than the established connection
 };
 
@@ -125,7 +126,6 @@ TEST_P(CustomizeRebuildTest, ARebuildWhileTheCustomizeDialogIsOpenLeavesTheProgr
 {
     const CustomizeCase& c = GetParam();
     QTXMngr::getInstance()->getReceiverLimits()->tdMode = 1;
-    CQTXGUIDoc::setLastScanMode(c.scanMode);
     command(c.show);
     ASSERT_EQ(c.graphType, view()->getGraphType());
     PEGraph* p_graph = graph(c.graphType);
@@ -155,16 +155,12 @@ TEST_P(CustomizeRebuildTest, ARebuildWhileTheCustomizeDialogIsOpenLeavesTheProgr
 
 INSTANTIATE_TEST_SUITE_P(
     Graphs, CustomizeRebuildTest,
-    ::testing::Values(CustomizeCase{"TimePlotTrigger", ID_VIEW_TIME_PLOT_TRK, CQTXGUIView::e_graphStdTime,
-                                    CQTXGUIDoc::e_smodeFree, true},
-                      CustomizeCase{"TimePlotReconnection", ID_VIEW_TIME_PLOT_TRK,
-                                    CQTXGUIView::e_graphStdTime, CQTXGUIDoc::e_smodeFree, false},
-                      CustomizeCase{"SmithReconnection", ID_VIEW_SMITH_CHART, CQTXGUIView::e_graphSmith,
-                                    CQTXGUIDoc::e_smodeFree, false},
-                      CustomizeCase{"SweepReconnection", ID_SWITCH_SP, CQTXGUIView::e_graphSweep,
-                                    CQTXGUIDoc::e_smodeSweep, false},
-                      CustomizeCase{"TimeDomainReconnection", ID_SWITCH_TD, CQTXGUIView::e_graphTd,
-                                    CQTXGUIDoc::e_smodeTd, false}),
+    ::testing::Values(
+        CustomizeCase{"TimePlotTrigger", ID_VIEW_TIME_PLOT_TRK, CQTXGUIView::e_graphStdTime, true},
+        CustomizeCase{"TimePlotReconnection", ID_VIEW_TIME_PLOT_TRK, CQTXGUIView::e_graphStdTime, false},
+        CustomizeCase{"SmithReconnection", ID_VIEW_SMITH_CHART, CQTXGUIView::e_graphSmith, false},
+        CustomizeCase{"SweepReconnection", ID_SWITCH_SP, CQTXGUIView::e_graphSweep, false},
+        CustomizeCase{"TimeDomainReconnection", ID_SWITCH_TD, CQTXGUIView::e_graphTd, false}),
     [](const ::testing::TestParamInfo<CustomizeCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -25,7 +25,8 @@
 #include "qtx/source/StdDataset.h"
 #include "qtx2gui/platform/registry/AppProfile.h"
 #include "qtx2gui/platform/registry/RegistryStore.h"
-#include "qtx2gui/platform/window/CFileDialog.h"
+#include "support/FileDialogHooks.h"
+#include "support/RecordsProfile.h"
 #include "qtx2gui/qtxcomm/QTXMngr.h"
 #include "qtx2gui/source/datasets/StdDocContents.h"
 #include "qtx2gui/source/regopts/Persistent.h"
@@ -338,10 +339,10 @@ TEST_F(GateAnswersTest, ASheetClosedAfterItsPagesRefusedEndsItsRoad)
         if (r.text.rfind(SAVE_QUESTION, 0) != 0)
             return;
         boxes_.answers.push_front(IDNO);
-        Persistent::setProfile(&refusingProfile);  // the pages store their settings after the answer
+        recordsprofile::set(&refusingProfile);  // the pages store their settings after the answer
     };
     applyTrackingSheet(p_doc);
-    Persistent::setProfile(nullptr);
+    recordsprofile::set(nullptr);
     boxes_.onShow = nullptr;
     const std::vector<std::string> shown = boxes_.texts();
     ASSERT_TRUE(std::any_of(shown.begin(), shown.end(), [](const std::string& t) {
@@ -376,7 +377,7 @@ TEST_F(GateAnswersTest, EventsHeldForAYesWhoseApplyFailedGoIntoTheFileItChose)
     AppProfile refusingProfile(refusing);
     const std::string chosen = copies_.file("chosen.csv");
     setFileDialogHook([&](const FileDialogRequest&) -> std::optional<std::string> {
-        Persistent::setProfile(&refusingProfile);  // the pages store their settings after the answer
+        recordsprofile::set(&refusingProfile);  // the pages store their settings after the answer
         return chosen;
     });
     uint64_t ended = 0;
@@ -392,7 +393,7 @@ TEST_F(GateAnswersTest, EventsHeldForAYesWhoseApplyFailedGoIntoTheFileItChose)
     };
     NoticeRecorder notices;
     applyTrackingSheet(p_doc);
-    Persistent::setProfile(nullptr);
+    recordsprofile::set(nullptr);
     boxes_.onShow = nullptr;
     setFileDialogHook(nullptr);
     ASSERT_NE(0u, ended) << "the sheet's pages did not refuse: " << ::testing::PrintToString(boxes_.texts());

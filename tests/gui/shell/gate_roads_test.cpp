@@ -19,7 +19,7 @@
 #include "marncomm/source/MCTypes.h"
 #include "qtx/client/QTXCTypes.h"
 #include "qtx2gui/platform/registry/AppProfile.h"
-#include "qtx2gui/platform/window/CFileDialog.h"
+#include "support/FileDialogHooks.h"
 #include "qtx2gui/qtxcomm/Scanner.h"
 #include "qtx2gui/source/datasets/StdDocContents.h"
 #include "qtx2gui/source/datasets/SweepDocContents.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "qtx/source/StdDataset.h"
-#include "qtx2gui/platform/window/CFileDialog.h"
+#include "support/FileDialogHooks.h"
 #include "qtx2gui/qtxcomm/QTXMngr.h"
 #include "qtx2gui/source/datasets/StdDocContents.h"
 #include "qtx2gui/source/regopts/SaveFileOpts.h"

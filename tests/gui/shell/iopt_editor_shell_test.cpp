@@ -12,6 +12,7 @@
 #include "qtx2gui/source/pnpconfig/CIOPtListMngrPage.h"
 #include "qtx2host/lib/HostInstrument.h"
 #include "qtx2host/lib/HostState.h"
+#include "support/ListDates.h"
 
 namespace shelltest {
 namespace {
@@ -45,7 +46,7 @@ protected:
     }
     static void newListOn(CIOPtEditorPropertySheet& sheet)
     {
-        CIOPtListMngrPage::setDateSource([] {
+        listdates::setToday([] {
             std::tm t{};
             t.tm_year = 121;
             t.tm_mon = 3;
@@ -53,7 +54,7 @@ protected:
             return t;
         });
         click(sheet.mngrPage(), CIOPtListMngrPage::IDC_NEW);
-        CIOPtListMngrPage::setDateSource({});
+        listdates::setToday({});
     }
 };
 

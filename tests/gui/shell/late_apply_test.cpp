@@ -17,7 +17,7 @@
 #include <string>
 
 #include "qtx/source/StdCfgObj.h"
-#include "qtx2gui/platform/window/CFileDialog.h"
+#include "support/FileDialogHooks.h"
 #include "qtx2gui/qtxcomm/QTXMngr.h"
 #include "qtx2gui/qtxcomm/Scanner.h"
 #include "qtx2gui/source/datasets/StdDocContents.h"

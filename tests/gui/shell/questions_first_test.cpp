@@ -12,7 +12,7 @@
 #include <functional>
 
 #include "qtx2gui/platform/registry/AppProfile.h"
-#include "qtx2gui/platform/window/CFileDialog.h"
+#include "support/FileDialogHooks.h"
 #include "qtx2gui/source/datasets/StdDocContents.h"
 #include "qtx2gui/source/datasets/SweepDocContents.h"
 #include "qtx/source/ArcCfgObj.h"
@@ -232,7 +232,6 @@ TEST_F(QuestionsFirstTest, AStartAsksOnlyWhetherToClearForAnotherMode)
             stopRun(p_doc);
         p_doc->getStdContents()->clearPool();
         p_doc->SetModifiedFlag(FALSE);
-        CQTXGUIDoc::setLastScanMode(CQTXGUIDoc::e_smodeFree);
     }
 }
 

@@ -30,7 +30,7 @@
 #include <QObject>
 
 #include "qtx/source/StdDataset.h"
-#include "qtx2gui/platform/window/CFileDialog.h"
+#include "support/FileDialogHooks.h"
 #include "qtx2gui/source/datasets/StdDocContents.h"
 #include "qtx2gui/source/ui/CaptureNotices.h"
 #include "qtx2gui/source/ui/CaptureSaver.h"

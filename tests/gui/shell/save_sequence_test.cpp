@@ -109,6 +109,8 @@
 #include "qtx2gui/source/ui/Notifier.h"
 #include "support/FileTree.h"
 #include "support/SaveFileClose.h"
+#include "support/FileDialogHooks.h"
+#include "support/NoticeObservers.h"
 #include "qtx2gui/source/ui/ShellIds.h"
 #include "qtx2gui/source/ui/UserMessages.h"
 #include "qtx2gui/source/ui/pagesdialogs/CMsgBoxDlg.h"
@@ -1140,7 +1142,7 @@ protected:
         // run's count so far.
         // Each notice names its document (owner, the document's id): its count goes to that document's run.
         previousNoticeObserver_ =
-            CaptureNotices::setOwnedObserver([this](int kind, unsigned owner, const std::string& text) {
+            noticeobservers::setOwnedObserver([this](int kind, unsigned owner, const std::string& text) {
                 ShownBox box;
                 box.text = text;
                 box.type = MB_OK;
@@ -1161,7 +1163,7 @@ protected:
         saveclose::setFileCloser(nullptr);
         g_duringClose = nullptr;
         p_duringWrite_.reset();
-        CaptureNotices::setOwnedObserver(previousNoticeObserver_);
+        noticeobservers::setOwnedObserver(previousNoticeObserver_);
         setMessageBoxHook(previousBoxHook_);
         setFileDialogHook(previousFileHook_);
         if (frame() != nullptr)
@@ -1631,7 +1633,6 @@ protected:
         oneProgram_ = (setup & ONE_PROGRAM) != 0;
         if (twoDocs && !oneProgram_)
             sims_[1]->p_doc->SetTitle(sims_[0]->p_doc->GetTitle());
-        CQTXGUIDoc::setLastScanMode(CQTXGUIDoc::e_smodeFree);
         QTXMngr::getInstance()->setPendingCommand(0);
         pumpEvents();
         p_recorder_->stopsAsked.clear();
@@ -4013,7 +4014,7 @@ protected:
     };
 
     std::unique_ptr<PostRecorder> p_recorder_;
-    CaptureNotices::OwnedObserver previousNoticeObserver_;
+    noticeobservers::OwnedObserver previousNoticeObserver_;
     MessageBoxHook previousBoxHook_;
     FileDialogHook previousFileHook_;
     rlimit fileLimit_{};
@@ -4267,12 +4268,12 @@ protected:
         });
         // What the capture says in its notices counts as said.
         previousNoticeObserver_ =
-            CaptureNotices::setObserver([this](int, const std::string& text) { texts_.push_back(text); });
+            noticeobservers::setObserver([this](int, const std::string& text) { texts_.push_back(text); });
     }
 
     void TearDown() override
     {
-        CaptureNotices::setObserver(previousNoticeObserver_);
+        noticeobservers::setObserver(previousNoticeObserver_);
         setMessageBoxHook(previousBoxHook_);
         ShellTest::TearDown();
     }
@@ -4402,7 +4403,7 @@ protected:
 
     PollScanner* p_poll_ = nullptr;
     MessageBoxHook previousBoxHook_;
-    CaptureNotices::Observer previousNoticeObserver_;
+    noticeobservers::Observer previousNoticeObserver_;
     std::vector<std::string> texts_;
     std::string sandbox_;
     std::string base_;

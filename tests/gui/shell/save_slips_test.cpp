@@ -11,6 +11,7 @@
 #include "TrkCsvReader.h"
 #include "support/FileTree.h"
 #include "support/SaveFileClose.h"
+#include "support/FileDialogHooks.h"
 
 #include <pthread.h>
 #include <sched.h>

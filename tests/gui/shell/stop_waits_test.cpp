@@ -21,7 +21,7 @@
 
 #include "qtx/source/StdCfgObj.h"
 #include "qtx2gui/platform/registry/AppProfile.h"
-#include "qtx2gui/platform/window/CFileDialog.h"
+#include "support/FileDialogHooks.h"
 #include "qtx2gui/qtxcomm/PollScanner.h"
 #include "qtx2gui/qtxcomm/QTXMngr.h"
 #include "qtx2gui/source/ui/ShellIds.h"

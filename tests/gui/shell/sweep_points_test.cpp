@@ -10,6 +10,7 @@
 #include "qtx2gui/source/regopts/Persistent.h"
 #include "qtx2gui/source/regopts/SweepCfgOpts.h"
 #include "qtx2gui/source/ui/ShellIds.h"
+#include "support/LastModes.h"
 
 using namespace shell_ids;
 
@@ -63,7 +64,8 @@ protected:
     // Loads the stored sweep by the road into a document in sweep mode, which held the default sweep before.
     void load(const StoredSweep& s)
     {
-        CQTXGUIDoc::setLastScanMode(CQTXGUIDoc::e_smodeSweep);
+        // A window that opens after a sweep was chosen in another.
+        lastmodes::setScanMode(CQTXGUIDoc::e_smodeSweep);
         switch (GetParam()) {
         case e_roadStart:
             store(s);
@@ -112,7 +114,6 @@ TEST_P(SweepPointsTest, TheLongestSweepIsTakenAndOnePointMoreRefused)
 TEST_F(ShellTest, ASweepOverTheLimitLeavesTrackingModeAlone)
 {
     store(SWEEPS[1]);
-    CQTXGUIDoc::setLastScanMode(CQTXGUIDoc::e_smodeFree);
     startApp();
     pumpEvents();
     command(ID_CONNECTION_OPEN);

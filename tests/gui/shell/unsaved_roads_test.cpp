@@ -27,6 +27,7 @@
 #include "qtx2gui/source/ui/ShellIds.h"
 #include "qtx2gui/source/ui/pagesdialogs/CSaveFileDlg.h"
 #include "support/FolderFreeSpace.h"
+#include "support/LastModes.h"
 
 using namespace shell_ids;
 
@@ -147,10 +148,10 @@ protected:
         CaptureRunTest::TearDown();
     }
 
-    // A document of its own (File > New), in free-run mode.
+    // A document of its own (File > New), in free-run mode: opened as after a free run chosen in another window.
     CQTXGUIDoc* newDocument()
     {
-        CQTXGUIDoc::setLastScanMode(CQTXGUIDoc::e_smodeFree);
+        lastmodes::setScanMode(CQTXGUIDoc::e_smodeFree);
         command(ID_FILE_NEW_CTRL_N);
         const std::vector<CDocument*> docs = app_->GetDocuments();
         return dynamic_cast<CQTXGUIDoc*>(docs.back());
@@ -689,12 +690,16 @@ TEST_F(UnsavedRoadsTest, AConnectionKeepsASweepNoSaveWrote)
     p_doc->onSweepComplete();
     stopRun(p_doc);
     command(ID_SWITCH_TRK);
-    CQTXGUIDoc::setLastScanMode(CQTXGUIDoc::e_smodeSweep);
+    // Another window chooses a sweep: the mode chosen last is a sweep.
+    CQTXGUIDoc* p_other = newDocument();
+    command(ID_SWITCH_SP);
+    ASSERT_TRUE(p_other->isSweepMode());
     NullTarget none;
     getNotifier().setTarget(&none);
     p_doc->reapplyOnConnect();
     getNotifier().setFrame(frame());
     EXPECT_FALSE(p_doc->getSweepContents()->isEmpty());
+    discard(p_other);
     discard(p_doc);
 }
 

@@ -33,6 +33,7 @@
 #include "qtx2gui/source/ui/ShellIds.h"
 #include "qtx2gui/source/ui/UserMessages.h"
 #include "support/FrameClock.h"
+#include "support/LastModes.h"
 
 using namespace shell_ids;
 
@@ -175,15 +176,15 @@ TEST_F(ViewTest, DataHintsArrivingWithinOneFrameAreDrawnOnceAtTheFrame)
     QThread::msleep(40);
     pumpEvents();
     nowMs += 1000;
-    const int before = view()->getDataDrawCount();
+    const int before = frameclock::draws(view());
     for (int i = 0; i < 50; ++i) {
         addDatasets(1);
         document()->UpdateAllViews(nullptr, HINT_TRK_REFRESH);
     }
-    EXPECT_LE(view()->getDataDrawCount() - before, 1) << "fifty hints in one frame";
+    EXPECT_LE(frameclock::draws(view()) - before, 1) << "fifty hints in one frame";
     const auto samples = static_cast<int>(document()->getStdContents()->getNumSamples());
     EXPECT_TRUE(waitFor([&] { return p_plot->getStartIndex() == samples; })) << "the newest dataset is drawn";
-    EXPECT_LE(view()->getDataDrawCount() - before, 2);
+    EXPECT_LE(frameclock::draws(view()) - before, 2);
     EXPECT_EQ(samples, p_plot->subsets().findByTitle("13.56: 1: 1: Voltage")->getPoints().getCount());
 }
 
@@ -211,19 +212,19 @@ TEST_F(ViewTest, ACompletedSweepOrRecordIsDrawnAtOnceNotAtTheNextFrame)
         command(c.switchMode);
         ASSERT_EQ(c.graph, view()->getGraphType()) << c.name;
         nowMs += 1000;
-        const int before = view()->getDataDrawCount();
+        const int before = frameclock::draws(view());
         document()->UpdateAllViews(nullptr, c.dataHint);
-        EXPECT_EQ(before + 1, view()->getDataDrawCount()) << c.name << ": the first data of a frame";
+        EXPECT_EQ(before + 1, frameclock::draws(view())) << c.name << ": the first data of a frame";
         nowMs += 5;
         document()->UpdateAllViews(nullptr, c.dataHint);
-        EXPECT_EQ(before + 1, view()->getDataDrawCount()) << c.name << ": more data wait for the frame";
+        EXPECT_EQ(before + 1, frameclock::draws(view())) << c.name << ": more data wait for the frame";
         nowMs += 1;
         document()->UpdateAllViews(nullptr, c.completeHint);
-        EXPECT_EQ(before + 2, view()->getDataDrawCount()) << c.name << ": the completion at once";
+        EXPECT_EQ(before + 2, frameclock::draws(view())) << c.name << ": the completion at once";
         nowMs += 100;
         QThread::msleep(40);
         pumpEvents();
-        EXPECT_EQ(before + 2, view()->getDataDrawCount()) << c.name << ": no draw left for the frame";
+        EXPECT_EQ(before + 2, frameclock::draws(view())) << c.name << ": no draw left for the frame";
     }
 }
 
@@ -231,7 +232,7 @@ TEST_F(ViewTest, TablePlotAndSmithItemsFollowTheMode)
 {
     command(ID_VIEW_SMITH_CHART);
     EXPECT_EQ(CQTXGUIView::e_graphSmith, view()->getGraphType());
-    EXPECT_EQ(CQTXGUIView::e_graphSmith, CQTXGUIView::getLastGraphType());
+    EXPECT_EQ(CQTXGUIView::e_graphSmith, lastmodes::graphType()) << "the graph a new view shows first";
     grabMain("shell_view_smith.png");
     command(ID_VIEW_TABLE_TRK);
     EXPECT_EQ(CQTXGUIView::e_graphTable, view()->getGraphType());

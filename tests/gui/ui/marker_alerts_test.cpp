@@ -1,6 +1,7 @@
 // The marker dialog and the alerts window, driven through their controls.
 
 #include "support/TestLocale.h"
+#include "support/FileDialogHooks.h"
 #include "gui/ui/ViewOptsTestSupport.h"
 
 #include "qtx2gui/platform/window/CListCtrl.h"

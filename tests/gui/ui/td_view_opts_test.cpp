@@ -15,6 +15,7 @@
 #include "qtx2gui/source/ui/pagesdialogs/CTimeDomainMeasPage.h"
 #include "qtx2gui/source/ui/pagesdialogs/CTimeDomainTrigPage.h"
 #include "support/WarningTexts.h"
+#include "support/RecordsProfile.h"
 
 namespace {
 
@@ -487,9 +488,9 @@ TEST_F(TdViewOptsTest, AppliesFailWhenTheStoreRefusesTheirWrites)
                 addSeries();
             else
                 type(trig(), IDC_DELAY, "40");
-            Persistent::setProfile(&blockedProfile);
+            recordsprofile::set(&blockedProfile);
             p_sheet->PressButton(PSBTN_OK);
-            Persistent::setProfile(&profile_);
+            recordsprofile::set(&profile_);
             modified = p_sheet->getGraphPage(page)->isModified();
         });
         EXPECT_TRUE(modified) << page;

@@ -3,6 +3,7 @@
 
 #include "gui/graph/FakeChart.h"
 #include "support/TestLocale.h"
+#include "support/RecordsProfile.h"
 #include "gui/ui/ViewOptsTestSupport.h"
 
 #include "qtx2gui/source/ui/ShellIds.h"
@@ -534,9 +535,9 @@ TEST_F(ViewOptsTest, AppliesFailWhenTheStoreRefusesTheirWrites)
             } else {
                 type(p, IDC_SMITH_POINTS, "10");
             }
-            Persistent::setProfile(&blockedProfile);
+            recordsprofile::set(&blockedProfile);
             sheet.PressButton(PSBTN_OK);
-            Persistent::setProfile(&profile_);
+            recordsprofile::set(&profile_);
             open_ = sheet.IsWindowVisible() != FALSE;
             modified = p->isModified();
         });

@@ -7,12 +7,16 @@
 
 #include "qtx2gui/platform/registry/AppProfile.h"
 #include "qtx2gui/platform/window/CWaitCursor.h"
+#include "support/PopupMenuHooks.h"
 #include "support/WaitCursorHook.h"
 
 #include <QAction>
 #include <QMainWindow>
 #include <QProgressBar>
 #include <QToolBar>
+
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -257,6 +261,26 @@ TEST(Bars, WaitCursorsNest)
     AfxEndWaitCursor();  // unbalanced: ignored
     setWaitCursorHook(previous);
     EXPECT_EQ((std::vector<int>{1, 2, 1, 0}), depths);
+}
+
+// The plain scope function that code below the window layer is given may run on a worker thread: there it leaves
+// the cursor, which is the GUI thread's, alone.
+TEST(Bars, AWaitCursorScopeOffTheGuiThreadDoesNothing)
+{
+    std::vector<int> depths;
+    WaitCursorHook previous = setWaitCursorHook([&depths](int d) { depths.push_back(d); });
+    int depthSeen = -1;
+    std::thread worker([&depthSeen] {
+        waitCursorScope(true);
+        depthSeen = waitCursorDepth();
+        waitCursorScope(false);
+    });
+    worker.join();
+    waitCursorScope(true);
+    waitCursorScope(false);
+    setWaitCursorHook(previous);
+    EXPECT_EQ(0, depthSeen);
+    EXPECT_EQ((std::vector<int>{1, 0}), depths) << "only the GUI thread's scope shows";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "qtx2gui/platform/window/CFileDialog.h"
 #include "qtx2gui/platform/window/DataExchange.h"
 #include "qtx2gui/platform/window/StringTable.h"
+#include "support/FileDialogHooks.h"
 
 #include <QTimer>
 

@@ -8,6 +8,7 @@
 #include "qtxcomm/regopts/RegOptsTestUtil.h"
 
 #include "qtx2gui/platform/window/CDialog.h"
+#include "support/RecordsProfile.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -60,7 +61,7 @@ protected:
         std::ofstream(dir_.file("not-a-folder")) << "x";
         failingStore_.emplace(dir_.file("not-a-folder") + "/registry.reg");
         failingProfile_.emplace(*failingStore_);
-        Persistent::setProfile(&*failingProfile_);
+        recordsprofile::set(&*failingProfile_);
     }
 
     std::string home_;

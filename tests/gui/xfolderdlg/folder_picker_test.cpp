@@ -5,6 +5,7 @@
 #include "gui/xfolderdlg/ToolDialogTestSupport.h"
 
 #include "qtx2gui/source/xfolderdlg/CXFolderDialog.h"
+#include "support/FileDialogHooks.h"
 
 #include <QAbstractItemView>
 #include <QHeaderView>

@@ -11,6 +11,8 @@
 #include "common/util/Properties.h"
 #include "qtx2gui/source/regopts/AppInstanceOpts.h"
 #include "qtx2gui/source/regopts/ConnectionOpts.h"
+#include "support/LoopbackName.h"
+#include "support/RecordsProfile.h"
 #include "qtx/source/ArcCfgObj.h"
 #include "qtx/source/AvgExObj.h"
 #include "qtx/source/StdCfgObj.h"
@@ -58,9 +60,9 @@ class SetupDocTest : public ProfileTest {
 protected:
     SetupDocTest()
     {
-        ConnectionOpts::setHostResolver([] { return std::string("localhost"); });
+        loopbackname::setResolver([] { return std::string("localhost"); });
     }
-    ~SetupDocTest() override { ConnectionOpts::setHostResolver(nullptr); }
+    ~SetupDocTest() override { loopbackname::setResolver(nullptr); }
 
     // Options of two instances and the shared instance table.
     void writeOptions()
@@ -147,11 +149,11 @@ TEST_F(SetupDocTest, ASetupFileHoldsTheProgramsKey)
     TempDir other;
     RegistryStore emptyStore(other.file("registry.reg"));
     AppProfile emptyProfile(emptyStore);
-    Persistent::setProfile(&emptyProfile);
+    recordsprofile::set(&emptyProfile);
     FixedPrompt emptyPrompt(other.file("empty.reg"));
     CQTXGUISetupDoc emptyDoc(emptyPrompt);
     EXPECT_EQ(e_setupDone, emptyDoc.saveSetup()) << emptyDoc.getLastError();
-    Persistent::setProfile(&profile_);
+    recordsprofile::set(&profile_);
     EXPECT_TRUE(exists(other.file("empty.reg")));
 }
 

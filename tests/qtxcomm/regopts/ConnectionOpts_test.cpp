@@ -1,6 +1,7 @@
 #include "qtx2gui/source/regopts/AppInstanceOpts.h"
 #include "qtx2gui/source/regopts/AppOpts.h"
 #include "qtx2gui/source/regopts/ConnectionOpts.h"
+#include "support/LoopbackName.h"
 
 #include <optional>
 #include <stdexcept>
@@ -29,9 +30,9 @@ protected:
     ConnectionOptsTest()
     {
         g_resolverCalls = 0;
-        ConnectionOpts::setHostResolver(namedResolver);
+        loopbackname::setResolver(namedResolver);
     }
-    ~ConnectionOptsTest() override { ConnectionOpts::setHostResolver(nullptr); }
+    ~ConnectionOptsTest() override { loopbackname::setResolver(nullptr); }
 };
 
 }  // namespace
@@ -58,7 +59,7 @@ TEST_F(ConnectionOptsTest, FirstStartGivesTheDefaults)
 
 TEST_F(ConnectionOptsTest, TheHostDefaultFallsBackToTheLoopbackAddressAndAStoredHostIsKept)
 {
-    ConnectionOpts::setHostResolver(failingResolver);
+    loopbackname::setResolver(failingResolver);
     ConnectionOpts conn;
     conn.load();
     EXPECT_EQ("127.0.0.1", conn.getTCPIPHost());

@@ -7,6 +7,7 @@
 
 #include "common/util/Properties.h"
 #include "qtxcomm/regopts/RegOptsTestUtil.h"
+#include "support/RecordsProfile.h"
 
 namespace {
 
@@ -210,13 +211,13 @@ TEST_F(PersistentTest, AStoreThatRefusesWritesAnswersFalseAndReadsDefaults)
     writeFileBytes(dir_.file("blocker"), "not a folder");
     RegistryStore blocked(dir_.file("blocker/registry.reg"));
     AppProfile blockedProfile(blocked);
-    Persistent::setProfile(&blockedProfile);
+    recordsprofile::set(&blockedProfile);
     Persistent rec("Rec");
     EXPECT_FALSE(rec.writeProfileInt("N", 1));
     EXPECT_EQ(5, rec.getProfileInt("N", 5));
     rec.getProperties()->setProperty("a", "b");
     EXPECT_FALSE(rec.saveProperties("Bag"));
-    Persistent::setProfile(&profile_);
+    recordsprofile::set(&profile_);
 }
 
 TEST_F(PersistentTest, AThreadProfileIsReadOnlyByItsOwnThread)

@@ -12,8 +12,9 @@
 #include "qtx2gui/platform/registry/AppProfile.h"
 #include "qtx2gui/platform/registry/RegistryStore.h"
 #include "qtx2gui/source/regopts/Persistent.h"
+#include "support/RecordsProfile.h"
 
-// A registry file of its own for each test, used by every option record (Persistent::setProfile) and named
+// A registry file of its own for each test, used by every option record (recordsprofile::set) and named
 // by QTX2_REGISTRY, so nothing reaches the user's registry. Instance 0 unless a test sets another.
 class ProfileTest : public testing::Test {
 protected:
@@ -21,11 +22,11 @@ protected:
     {
         ::setenv("QTX2_REGISTRY", path_.c_str(), 1);
         setInstanceNum(0);
-        Persistent::setProfile(&profile_);
+        recordsprofile::set(&profile_);
     }
     ~ProfileTest() override
     {
-        Persistent::setProfile(nullptr);
+        recordsprofile::set(nullptr);
         setInstanceNum(0);
     }
 

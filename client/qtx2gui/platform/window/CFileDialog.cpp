@@ -9,22 +9,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <mutex>
 
-namespace {
-
-std::mutex& hookMutex()
-{
-    static std::mutex m;
-    return m;
-}
-FileDialogHook& hookRef()
-{
-    static FileDialogHook h;
-    return h;
-}
-
-std::optional<std::string> showQtDialog(const FileDialogRequest& r)
+std::optional<std::string> showFileDialog(const FileDialogRequest& r)
 {
     QStringList filters;
     for (const std::string& type : fileDialogTypeList(r))
@@ -33,7 +19,7 @@ std::optional<std::string> showQtDialog(const FileDialogRequest& r)
     if (!r.fileName.empty())
         start = start.isEmpty() ? toQ(r.fileName) : start + QLatin1Char('/') + toQ(r.fileName);
     QWidget* parent = r.owner != nullptr ? r.owner->widget() : nullptr;
-    // The layer asks about overwriting itself, so that the hook and the dialog behave alike.
+    // The layer asks about overwriting itself, so that every answer to the request is checked alike.
     const QString path =
         r.open ? QFileDialog::getOpenFileName(parent, toQ(r.title), start, filters.join(QStringLiteral(";;")))
                : QFileDialog::getSaveFileName(parent, toQ(r.title), start, filters.join(QStringLiteral(";;")),
@@ -42,8 +28,6 @@ std::optional<std::string> showQtDialog(const FileDialogRequest& r)
         return std::nullopt;
     return fromQ(path);
 }
-
-}  // namespace
 
 std::vector<std::string> fileDialogTypeList(const FileDialogRequest& request)
 {
@@ -60,19 +44,6 @@ std::vector<std::string> fileDialogTypeList(const FileDialogRequest& request)
             types.push_back(desc + " " + suffix);
     }
     return types;
-}
-
-FileDialogHook setFileDialogHook(FileDialogHook hook)
-{
-    std::lock_guard<std::mutex> lock(hookMutex());
-    std::swap(hookRef(), hook);
-    return hook;
-}
-
-FileDialogHook getFileDialogHook()
-{
-    std::lock_guard<std::mutex> lock(hookMutex());
-    return hookRef();
 }
 
 std::vector<std::pair<std::string, std::string>> CFileDialog::parseFilter(const std::string& filter)
@@ -111,14 +82,9 @@ CFileDialog::CFileDialog(BOOL openFileDialog, const std::string& defaultExt, con
 INT_PTR CFileDialog::DoModal()
 {
     namespace fs = std::filesystem;
-    FileDialogHook hook;
-    {
-        std::lock_guard<std::mutex> lock(hookMutex());
-        hook = hookRef();
-    }
     CWnd* owner = request_.owner;
     for (;;) {
-        const std::optional<std::string> chosen = hook ? hook(request_) : showQtDialog(request_);
+        const std::optional<std::string> chosen = answerFileDialog(request_);
         if (!chosen || chosen->empty())
             return IDCANCEL;
         fs::path p(*chosen);

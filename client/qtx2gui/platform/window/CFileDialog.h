@@ -16,7 +16,7 @@ inline constexpr DWORD OFN_NOCHANGEDIR = 0x00000008;
 inline constexpr DWORD OFN_PATHMUSTEXIST = 0x00000800;
 inline constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000;
 
-// What a file dialog asks; the hook answers with a path or nothing (cancelled).
+// What a file dialog asks; it is answered with a path or nothing (cancelled).
 struct FileDialogRequest {
     bool open = true;  // Open or Save As
     std::string title;
@@ -27,15 +27,21 @@ struct FileDialogRequest {
     std::vector<std::pair<std::string, std::string>> filters;
     CWnd* owner = nullptr;
     bool folder = false;  // a folder is asked for (the folder picker), not a file
+    // The caller's own dialog, which asks the user and returns the answer it took (the folder picker);
+    // empty: the Qt file dialog.
+    std::function<std::optional<std::string>()> dialog;
 };
 // The entries of the dialog's type list, one per filter: the description followed by its patterns in
 // parentheses, unless the description already ends with exactly those.
 std::vector<std::string> fileDialogTypeList(const FileDialogRequest& request);
-using FileDialogHook = std::function<std::optional<std::string>(const FileDialogRequest&)>;
-// Installs a hook (an empty one restores the Qt file dialog); returns the previous one.
-FileDialogHook setFileDialogHook(FileDialogHook hook);
-// The installed hook; empty when none.
-FileDialogHook getFileDialogHook();
+
+// Every file dialog of the program is answered here: by the user, in the request's own dialog or else in the
+// Qt file dialog (showFileDialog). It is defined in a file of its own (FileDialogAnswer.cpp): a program that
+// links a definition of its own has its file dialogs answered as that does. An answer that does not come from
+// the request's own dialog goes through that dialog's checks as a typed one would.
+std::optional<std::string> answerFileDialog(const FileDialogRequest& request);
+// The modal Qt file dialog: the path chosen, or nothing (cancelled).
+std::optional<std::string> showFileDialog(const FileDialogRequest& request);
 
 // The Open / Save As dialog. After the user chose a path: the default extension is added to a
 // name without one; with OFN_FILEMUSTEXIST (Open) a missing file, and with OFN_PATHMUSTEXIST

@@ -11,23 +11,10 @@
 #include <QPointer>
 #include <QVariant>
 
-#include <mutex>
-
 namespace {
 
 const char* const kIdProperty = "qtxCommandId";
 const char* const kOwnerProperty = "qtxMenuOwner";
-
-std::mutex& menuHookMutex()
-{
-    static std::mutex m;
-    return m;
-}
-PopupMenuHook& popupHook()
-{
-    static PopupMenuHook h;
-    return h;
-}
 
 UINT idOf(const QAction* a)
 {
@@ -106,12 +93,11 @@ QAction* enabledCommand(QMenu* menu, UINT id)
 
 }  // namespace
 
-PopupMenuHook setPopupMenuHook(PopupMenuHook hook)
+UINT showPopupMenu(const PopupRequest& request, QMenu* popup)
 {
-    std::lock_guard<std::mutex> lock(menuHookMutex());
-    PopupMenuHook previous = std::move(popupHook());
-    popupHook() = std::move(hook);
-    return previous;
+    QPointer<QMenu> guard(popup);
+    QAction* a = popup->exec(QPoint(request.x, request.y));
+    return guard && a != nullptr ? idOf(a) : 0;
 }
 
 CMenu::CMenu() = default;
@@ -342,20 +328,7 @@ BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, const RECT* ex
         request.exclude = *exclude;
     }
     request.items = items();
-    PopupMenuHook hook;
-    {
-        std::lock_guard<std::mutex> lock(menuHookMutex());
-        hook = popupHook();
-    }
-    UINT chosen = 0;
-    if (hook) {
-        chosen = hook(request);
-    } else {
-        QPointer<QMenu> guard(menu_);
-        QAction* a = menu_->exec(QPoint(x, y));
-        if (guard && a != nullptr)
-            chosen = idOf(a);
-    }
+    UINT chosen = answerPopupMenu(request, menu_);
     // Only an enabled entry of this popup can be chosen.
     if (chosen != 0 && (menu_ == nullptr || enabledCommand(menu_, chosen) == nullptr))
         chosen = 0;

@@ -34,7 +34,7 @@ inline constexpr UINT TPM_VERTICAL = 0x0040;
 inline constexpr UINT TPM_NONOTIFY = 0x0080;
 inline constexpr UINT TPM_RETURNCMD = 0x0100;
 
-// One entry of a tracked popup, as the popup hook sees it.
+// One entry of a tracked popup, as its request shows it.
 struct PopupItem {
     UINT id = 0;  // 0 for separators and submenus
     std::string text;
@@ -54,10 +54,12 @@ struct PopupRequest {
     RECT exclude;
     std::vector<PopupItem> items;
 };
-// Chooses the command of a tracked popup (0: none). Tests install one to pick an entry; an
-// empty hook restores the Qt popup. Returns the previous hook.
-using PopupMenuHook = std::function<UINT(const PopupRequest&)>;
-PopupMenuHook setPopupMenuHook(PopupMenuHook hook);
+// Every tracked popup of the program chooses its command here (0: none): the user chooses in the Qt popup
+// (showPopupMenu). It is defined in a file of its own (PopupMenuAnswer.cpp): a program that links a definition
+// of its own has its popups answered as that does. Only an enabled entry of the popup counts.
+UINT answerPopupMenu(const PopupRequest& request, QMenu* popup);
+// The Qt popup at the request's point: the command chosen, 0 for none.
+UINT showPopupMenu(const PopupRequest& request, QMenu* popup);
 
 // A menu: a menu bar's popups (LoadMenu of a menu resource) or a popup. Commands chosen from a
 // menu bar go to the window that holds it; a popup's entries are updated by its owner

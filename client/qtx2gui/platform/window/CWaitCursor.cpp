@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QThread>
 
 namespace {
 
@@ -50,6 +51,9 @@ int waitCursorDepth()
 
 void waitCursorScope(bool begin)
 {
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr || QThread::currentThread() != app->thread())
+        return;
     if (begin)
         AfxBeginWaitCursor();
     else

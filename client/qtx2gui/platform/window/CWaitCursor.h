@@ -19,7 +19,8 @@ void AfxEndWaitCursor();
 // How many wait-cursor scopes are active.
 int waitCursorDepth();
 // For code that must not depend on the window layer: a plain function that begins (true) or
-// ends (false) one wait-cursor scope; pass it where a `void (*)(bool)` is taken.
+// ends (false) one wait-cursor scope; pass it where a `void (*)(bool)` is taken. The cursor is the GUI
+// thread's: on any other thread (or before the application object exists) it does nothing.
 void waitCursorScope(bool begin);
 // Every change of the depth passes here: Qt's override cursor shows when the depth leaves 0 and goes when it
 // returns to 0. Defined in a file of its own (WaitCursorShow.cpp): a program that links a definition of its own

@@ -22,22 +22,6 @@ QTX_DIALOG_TEMPLATE(CIOPtListMngrPage::IDD, Ui::IOPtListMngrPage)
 
 namespace {
 
-CIOPtListMngrPage::DateSource& dateSource()
-{
-    static CIOPtListMngrPage::DateSource source;
-    return source;
-}
-
-std::tm today()
-{
-    if (dateSource())
-        return dateSource()();
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local;
-}
-
 template <class... Args>
 std::string format(const char* fmt, Args... args)
 {
@@ -53,11 +37,6 @@ bool linkLost(const LocalNAKExc& exc)
 }
 
 }  // namespace
-
-void CIOPtListMngrPage::setDateSource(DateSource source)
-{
-    dateSource() = std::move(source);
-}
 
 CIOPtListMngrPage::CIOPtListMngrPage(IOPtEditorData* p_data) : CMyPropPage(IDD, 0), p_data_(p_data)
 {

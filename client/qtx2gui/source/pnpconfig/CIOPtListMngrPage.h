@@ -11,7 +11,6 @@
 #pragma once
 
 #include <ctime>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,10 +55,6 @@ public:
     static constexpr const char* UPDATE_FAILED_TEXT = "Failed to update the QTX2 receiver.";
     static constexpr const char* UPDATE_DONE_TEXT = "QTX2 receiver updated successfully.";
 
-    // The local date new-list names carry; tests set their own (an empty function: the clock's).
-    using DateSource = std::function<std::tm()>;
-    static void setDateSource(DateSource source);
-
     explicit CIOPtListMngrPage(IOPtEditorData* p_data);
     ~CIOPtListMngrPage() override;
 
@@ -88,6 +83,9 @@ protected:
     void DoDataExchange(CDataExchange* dx) override;
 
 private:
+    // The local date that new-list names carry: the clock's. Defined in a file of its own
+    // (CIOPtListMngrPageDate.cpp): a program that links a definition of its own names its lists by that.
+    static std::tm today();
     bool addList(QTXIOPtList* p_list);
     void removeListAt(int index);
     void clearLists();

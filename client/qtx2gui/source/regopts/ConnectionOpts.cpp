@@ -1,24 +1,13 @@
 #include "qtx2gui/source/regopts/ConnectionOpts.h"
 
-#include "common/net/InetAddress.h"
 #include "common/util/Exc.h"
 #include "qtx2gui/source/regopts/StoredValues.h"
 
-#include <atomic>
 #include <exception>
 
 namespace {
 
 const char* const LOOPBACK = "127.0.0.1";
-
-std::string systemLoopbackName()
-{
-    const InetAddress local = InetAddress::getLocalHost();
-    const char* name = local.getHostName();
-    return name != nullptr ? name : "";
-}
-
-std::atomic<ConnectionOpts::HostResolver> g_resolver{nullptr};
 
 }  // namespace
 
@@ -36,11 +25,6 @@ StoredSection ConnectionOpts::storedValues()
              flagValue("Reconnect", "Connection", "reconnect"),
              wholeValue("TimeInterval", CONNECTION_INTERVAL)},
             {}};
-}
-
-void ConnectionOpts::setHostResolver(HostResolver resolver)
-{
-    g_resolver.store(resolver);
 }
 
 ConnectionOpts::ConnectionOpts() : Persistent("ConnOpts") {}
@@ -65,9 +49,8 @@ void ConnectionOpts::copy(const ConnectionOpts& other)
 
 std::string ConnectionOpts::defaultHost()
 {
-    const HostResolver resolver = g_resolver.load();
     try {
-        std::string name = resolver != nullptr ? resolver() : systemLoopbackName();
+        std::string name = loopbackHostName();
         if (!name.empty()) {
             return name;
         }

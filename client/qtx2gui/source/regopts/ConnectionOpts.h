@@ -14,6 +14,11 @@ extern const ValueRange CONNECTION_PORT;
 extern const ValueRange CONNECTION_COMM_PORT;
 extern const ValueRange CONNECTION_TYPE;
 
+// The name of the loopback address as the system's resolver gives it (InetAddress); throws when the resolver
+// cannot tell. It is defined in a file of its own (LoopbackHostName.cpp): a program that links a definition of
+// its own has the host default resolved as that does.
+std::string loopbackHostName();
+
 // How to reach the host (section "ConnOpts"): link type (0 TCP/IP, any other value a serial line), TCP/IP
 // host and port, serial port number n of COMn, automatic reconnection and the interval of the main frame's
 // connection timer in seconds. A stored number outside its range loads as the nearest bound (getOutOfRange
@@ -52,11 +57,7 @@ public:
     int getTimeInterval() const { return TimeInterval_; }
     void setTimeInterval(int seconds) { TimeInterval_ = seconds; }
 
-    // The name of the loopback address; throws when the resolver cannot tell.
-    using HostResolver = std::string (*)();
-    // Null returns to the system's resolver (InetAddress). Tests give their own.
-    static void setHostResolver(HostResolver resolver);
-    // The host default that load uses: the resolver's name, or "127.0.0.1" when it fails.
+    // The host default that load uses: the resolver's name (loopbackHostName), or "127.0.0.1" when it fails.
     static std::string defaultHost();
 
 private:

@@ -19,7 +19,6 @@
 namespace {
 
 std::atomic<int> g_instanceNum{0};
-std::atomic<AppProfile*> g_profile{nullptr};
 
 void reportFailure(const char* operation, const std::string& section, const std::exception& e)
 {
@@ -116,13 +115,7 @@ AppProfile& Persistent::profile()
 {
     if (t_profile != nullptr)
         return *t_profile;
-    AppProfile* p_profile = g_profile.load();
-    return p_profile != nullptr ? *p_profile : AppProfile::application();
-}
-
-void Persistent::setProfile(AppProfile* p_profile)
-{
-    g_profile.store(p_profile);
+    return applicationProfile();
 }
 
 std::string Persistent::instanceSection(const char* name)

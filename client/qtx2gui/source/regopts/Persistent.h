@@ -92,10 +92,11 @@ public:
     // the words it found where a number is kept, each with what it used instead.
     const std::vector<OutOfRange>& getOutOfRange() const { return outOfRange_; }
 
-    // The profile every record uses: the one given to setProfile, else AppProfile::application().
+    // The profile every record uses: this thread's while a ThreadProfile lasts, else applicationProfile().
     static AppProfile& profile();
-    // Null returns to the application's profile. Tests give a profile on a file of their own.
-    static void setProfile(AppProfile* p_profile);
+    // The profile of the records outside a ThreadProfile: AppProfile::application(). Defined in a file of its own
+    // (PersistentProfile.cpp): a program that links a definition of its own has its records use that.
+    static AppProfile& applicationProfile();
     // While it lasts, the records of the calling thread (only) use the given profile: a setup is checked in
     // a copy of the profile without other threads' records seeing it.
     class ThreadProfile {

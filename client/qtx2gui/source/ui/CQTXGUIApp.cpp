@@ -8,12 +8,14 @@
 
 #include "common/net/Socket.h"
 #include "qtx2gui/platform/window/CDocTemplate.h"
+#include "qtx2gui/platform/window/CWaitCursor.h"
 #include "qtx2gui/platform/window/MessageBox.h"
 #include "qtx2gui/qtxcomm/QTXMngr.h"
 #include "qtx2gui/source/docfmt/QTXContentFormat.h"
 #include "qtx2gui/source/ui/CAboutDlg.h"
 #include "qtx2gui/source/ui/CMainFrame.h"
 #include "qtx2gui/source/ui/CQTXGUIDoc.h"
+#include "qtx2gui/source/ui/FileNameUtil.h"
 #include "qtx2gui/source/ui/ShellIds.h"
 #include "qtx2gui/source/ui/ShellResources.h"
 #include "qtx2gui/source/ui/qtxview/CChildFrame.h"
@@ -60,6 +62,8 @@ BOOL CQTXGUIApp::InitInstance()
     // A file-size limit (ulimit -f) reached while a capture is saved fails that write with EFBIG, which the
     // save reports and rolls back, instead of ending the program with a file cut mid-row.
     std::signal(SIGXFSZ, SIG_IGN);
+    // The folders a save makes show the wait cursor (when the GUI thread makes them).
+    setFileNameWaitCursorHook(waitCursorScope);
     static MngrCaptureHostInfo hostInfo;  // lives as long as the manager it reads
     setCaptureHostInfo(&hostInfo);
     AddDocTemplate(CMultiDocTemplate::create<CQTXGUIDoc, CChildFrame, CQTXGUIView>(IDR_QTX2GUITYPE));

@@ -106,7 +106,7 @@ CQTXGUIDoc::CQTXGUIDoc()
     WORD& last = lastDocId();
     last = static_cast<WORD>(last == 65535 ? 1 : last + 1);
     docId_ = last;
-    scanMode_ = s_lastScanMode;
+    scanMode_ = lastScanMode();
     p_ledger_ = std::make_unique<LossLedger>(docId_);
     p_saver_ = std::make_unique<CaptureSaver>(*this, *p_ledger_);
     p_gate_ = std::make_unique<CaptureGate>(static_cast<CaptureGate::Window&>(*this), *p_saver_, *p_ledger_);
@@ -301,7 +301,7 @@ BOOL CQTXGUIDoc::OnNewDocument()
         return FALSE;
     scanning_.store(false);
     stopped_ = false;
-    scanMode_ = s_lastScanMode;
+    scanMode_ = lastScanMode();
     loadTrkCfg();
     if (auto* p_page = static_cast<CFreeRunPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_pageFreeRun)))
         p_page->reload();
@@ -447,25 +447,25 @@ void CQTXGUIDoc::setScanMode(int mode)
     switch (mode) {
     case e_smodeFree:
     case e_smodeTrigger:
-        if (s_lastScanMode != e_smodeFree && s_lastScanMode != e_smodeTrigger)
+        if (lastScanMode() != e_smodeFree && lastScanMode() != e_smodeTrigger)
             stop();
         scanMode_ = mode;
         s_lastTrkScanMode = mode;
         break;
     case e_smodeSweep:
-        if (s_lastScanMode != e_smodeSweep)
+        if (lastScanMode() != e_smodeSweep)
             stop();
         scanMode_ = mode;
         p_sweepSheet_->setRunMode(mode);
         tellSweepRefusal();
         break;
     default:
-        if (s_lastScanMode != e_smodeTd)
+        if (lastScanMode() != e_smodeTd)
             stop();
         scanMode_ = mode;
         break;
     }
-    s_lastScanMode = scanMode_;
+    lastScanMode() = scanMode_;
 }
 
 bool CQTXGUIDoc::isContinuous()
@@ -569,7 +569,7 @@ bool CQTXGUIDoc::startRoad(int mode)
 {
     p_gate_->enterStart();
     // A sweep or record of the mode started shows before its questions.
-    if ((mode == e_smodeSweep || mode == e_smodeTd) && s_lastScanMode == mode) {
+    if ((mode == e_smodeSweep || mode == e_smodeTd) && lastScanMode() == mode) {
         setScanMode(mode);
         UpdateAllViews(nullptr, HINT_SCAN_STARTED);
     }
@@ -657,7 +657,7 @@ void CQTXGUIDoc::startTd()
 
 void CQTXGUIDoc::StartScan(UINT commandId)
 {
-    s_lastScanMode = scanMode_;
+    lastScanMode() = scanMode_;
     sweepCount_.store(0);
     QTXMngr* p_mngr = QTXMngr::getInstance();
     if (!p_mngr->isConnected()) {
@@ -1477,7 +1477,7 @@ void CQTXGUIDoc::reapplyOnConnect()
         return;
     p_contents->clear();
     QTXMngr* p_mngr = QTXMngr::getInstance();
-    switch (s_lastScanMode) {
+    switch (lastScanMode()) {
     // A sweep or record that no save wrote, held while another mode is shown, is not replaced: that mode
     // takes its configuration at its next start.
     case e_smodeSweep:

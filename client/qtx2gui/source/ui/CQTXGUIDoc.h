@@ -218,9 +218,6 @@ public:
     CSweepPropertySheet* getSweepSheet() const { return p_sweepSheet_.get(); }
     bool isTdAvailable() const;
 
-    static int getLastScanMode() { return s_lastScanMode; }
-    static void setLastScanMode(int mode) { s_lastScanMode = mode; }
-
 private:
     // --- what the gate sees and does of the window ---
     std::string gateTitle() const override { return GetTitle(); }
@@ -304,6 +301,10 @@ private:
     static int64_t nowMs();
     // The id the last document made took (0 before the first); the next takes its successor, 1 after 65535.
     static WORD& lastDocId();
+    // The mode of the acquisition chosen or started last in any document (free run before the first), which a
+    // new document takes. Defined in a file of its own (CQTXGUIDocLastMode.cpp): a program that links a
+    // definition of its own starts its documents by that.
+    static int& lastScanMode();
     // Worker side: the text of the event running, or held while an event's end is being handled.
     void setEventText(const char* text);
     // UI thread: the oldest held event's datasets and text into the cleared contents.
@@ -313,7 +314,6 @@ private:
     // UI thread, on the stop's save: everything held into the contents, in order.
     void releaseHeldForStop(const SaveFileOpts& opts);
 
-    static inline int s_lastScanMode = 0;
     static inline int s_lastTrkScanMode = 0;
     static inline WORD s_lastScanDocId = 0;
 

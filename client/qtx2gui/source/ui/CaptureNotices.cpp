@@ -49,31 +49,7 @@ Frame frameOf(const QWidget* p_window)
     return f;
 }
 
-CaptureNotices::Observer& observer()
-{
-    static CaptureNotices::Observer o;
-    return o;
-}
-
-CaptureNotices::OwnedObserver& ownedObserver()
-{
-    static CaptureNotices::OwnedObserver o;
-    return o;
-}
-
 }  // namespace
-
-CaptureNotices::Observer CaptureNotices::setObserver(Observer o)
-{
-    std::swap(observer(), o);
-    return o;
-}
-
-CaptureNotices::OwnedObserver CaptureNotices::setOwnedObserver(OwnedObserver o)
-{
-    std::swap(ownedObserver(), o);
-    return o;
-}
 
 std::string CaptureNotices::titled(unsigned owner, const std::string& text)
 {
@@ -208,10 +184,7 @@ std::string CaptureNotices::compose(int kind, const Notice& notice, const std::s
 
 void CaptureNotices::raise(int kind, const std::string& raisedText, unsigned owner)
 {
-    if (observer())
-        observer()(kind, raisedText);
-    if (ownedObserver())
-        ownedObserver()(kind, owner, raisedText);
+    noticeRaised(kind, owner, raisedText);
     const std::string text = titled(owner, raisedText);
     Notice& notice = noticeFor(Key(kind, owner));
     ++notice.raised;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -20,6 +19,11 @@ class CMsgBoxDlg;
 // they stop, each kind with news the user has not seen shows its window once more, with its last text.
 // With more than one capture window open, a capture's notice starts with its window's title.
 // Raise notices from anywhere with QTXMngr::postNotice; this class lives on the GUI thread.
+// Every notice raised passes here, with its kind and owner and the text as raised (without the window's title).
+// The program's own does nothing; it is defined in a file of its own (CaptureNoticeRaised.cpp): a program that
+// links a definition of its own learns of each notice.
+void noticeRaised(int kind, unsigned owner, const std::string& text);
+
 class CaptureNotices {
 public:
     explicit CaptureNotices(CFrameWnd* p_frame);
@@ -38,12 +42,7 @@ public:
     // keeps what was said.
     // Only the owner's window of the kind goes.
     void withdrawKind(int kind, unsigned owner = 0);
-    // Every notice raised passes here too (the text as raised, without the window's title), so that tests
-    // record them; each returns the previous observer.
-    using Observer = std::function<void(int kind, const std::string& text)>;
-    static Observer setObserver(Observer observer);
-    using OwnedObserver = std::function<void(int kind, unsigned owner, const std::string& text)>;
-    static OwnedObserver setOwnedObserver(OwnedObserver observer);
+    // Every notice raised also goes to noticeRaised (below).
     // Notices of this kind since the capture started, every owner's.
     int raised(int kind) const;
     // A capture starts: the counts of repeated notices start again, and closed windows may show again.

@@ -4,7 +4,8 @@
 
 #include <string>
 
-// Shows (true) or hides (false) the wait cursor; the window layer sets it, null for none.
+// Shows (true) or hides (false) the wait cursor while makeDirPath works; the program installs the window
+// layer's (at its start), null for none. It is called on the thread that makes the folders.
 using FileNameWaitCursorHook = void (*)(bool show);
 void setFileNameWaitCursorHook(FileNameWaitCursorHook hook);
 

@@ -275,26 +275,33 @@ void CXFolderDialog::OnCancel()
 
 INT_PTR CXFolderDialog::DoModal()
 {
-    const FileDialogHook hook = getFileDialogHook();
-    if (!hook)
-        return CDialog::DoModal();
-    // The hook answers in place of the user; the window exists (hidden) so that the answer goes
-    // through the same steps as a typed folder.
-    if (!createWindow(nullptr, false))
-        return IDCANCEL;
     FileDialogRequest request;
     request.open = true;
     request.folder = true;
-    request.title = GetWindowText();
-    request.initialDir = view_.getFolder();
+    request.title = title_.empty() ? std::string("Select Folder") : title_;
+    request.initialDir = startFolder(initialFolder_);
     request.owner = parentWnd();
+    // The dialog itself: the user's answer has passed its checks.
+    bool shown = false;
+    request.dialog = [this, &shown]() -> std::optional<std::string> {
+        shown = true;
+        if (CDialog::DoModal() != IDOK)
+            return std::nullopt;
+        return path_;
+    };
     INT_PTR result = IDCANCEL;
     for (;;) {
-        const std::optional<std::string> answer = hook(request);
+        const std::optional<std::string> answer = answerFileDialog(request);
+        if (shown)
+            return answer ? IDOK : IDCANCEL;
         if (!answer) {
             path_.clear();
             break;
         }
+        // An answer given in another way goes through the same steps as a typed folder, in the window made
+        // hidden.
+        if (GetSafeHwnd() == nullptr && !createWindow(nullptr, false))
+            return IDCANCEL;
         combo_.setText(*answer);
         comboEdited_ = true;
         OnOK();

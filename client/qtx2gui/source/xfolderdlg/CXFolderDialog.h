@@ -19,9 +19,9 @@
 // anything else relative to the folder shown. The initial folder opens the view; an empty or
 // relative one opens the home folder, a missing one its nearest existing parent.
 //
-// With a file-dialog hook installed, DoModal asks the hook (a request with the folder flag); its
-// answer is taken as typed text confirmed with OK (same checks and history; a refused answer
-// asks again); no answer is Cancel.
+// DoModal asks for the folder as every file dialog is answered (answerFileDialog, a request with the folder
+// flag whose own dialog is this one). An answer that does not come from this dialog is taken as typed text
+// confirmed with OK (same checks and history; a refused answer asks again); no answer is Cancel.
 class CXFolderDialog : public CDialog {
 public:
     static constexpr UINT IDD = 30100;

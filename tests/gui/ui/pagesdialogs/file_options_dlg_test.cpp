@@ -18,6 +18,7 @@
 #include "qtx2gui/source/regopts/SaveFileOpts.h"
 #include "qtx2gui/source/ui/pagesdialogs/CCustomOutputDlg.h"
 #include "qtx2gui/source/ui/pagesdialogs/CSaveFileDlg.h"
+#include "support/FileDialogHooks.h"
 
 namespace {
 

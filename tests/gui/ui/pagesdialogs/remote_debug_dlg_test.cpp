@@ -7,6 +7,7 @@
 #include "qtx2gui/platform/window/CComboBox.h"
 #include "qtx2gui/source/regopts/RemoteDbgOpts.h"
 #include "qtx2gui/source/ui/pagesdialogs/CRemoteDebugDlg.h"
+#include "support/FileDialogHooks.h"
 
 namespace {
 

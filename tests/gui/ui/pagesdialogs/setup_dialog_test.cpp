@@ -4,6 +4,7 @@
 #include "gui/xfolderdlg/ToolDialogTestSupport.h"
 
 #include "qtx2gui/source/ui/pagesdialogs/CQTXGUISetupDialog.h"
+#include "support/FileDialogHooks.h"
 
 namespace {
 

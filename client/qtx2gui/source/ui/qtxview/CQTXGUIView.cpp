@@ -88,7 +88,7 @@ CQTXGUIView::CQTXGUIView()
     p_std->setLastArcIdSource([this] { return getLastArcId(); });
     boldFont_.CreateFont(10, 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 32, "MS Sans Serif");
     normalFont_.CreateFont(10, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 32, "MS Sans Serif");
-    graphType_ = s_lastGraphType;
+    graphType_ = lastGraphType();
     p_dataset_ = std::make_unique<StdDataset>(STD_WORK_RECORDS);
     p_propsStdGraph_ = std::make_unique<CStdGraphPropertySheet>("View Options", this, 0);
     p_propsTdGraph_ = std::make_unique<CTdGraphPropertySheet>("View Time Domain Options", this, 0);
@@ -435,7 +435,7 @@ void CQTXGUIView::loadViewOptions()
 
 void CQTXGUIView::rebuildForMode()
 {
-    graphType_ = isSweepMode() ? e_graphSweep : isTdMode() ? e_graphTd : s_lastGraphType;
+    graphType_ = isSweepMode() ? e_graphSweep : isTdMode() ? e_graphTd : lastGraphType();
     switch (graphType_) {
     case e_graphTable:
         setSweepProgress(false, 0);
@@ -480,7 +480,7 @@ void CQTXGUIView::showTable()
 {
     showGraph(0);
     graphType_ = e_graphTable;
-    s_lastGraphType = e_graphTable;
+    lastGraphType() = e_graphTable;
     CQTXGUIDoc* p_doc = GetDocument();
     CClientDC dc(this);
     if (isSweepMode()) {
@@ -511,7 +511,7 @@ void CQTXGUIView::showTable()
 void CQTXGUIView::showTimePlot()
 {
     graphType_ = e_graphStdTime;
-    s_lastGraphType = e_graphStdTime;
+    lastGraphType() = e_graphStdTime;
     setSweepProgress(false, 0);
     setTdProgress(false, 0);
     fitToWindow();
@@ -529,7 +529,7 @@ void CQTXGUIView::showTimePlot()
 void CQTXGUIView::showSmithChart()
 {
     graphType_ = e_graphSmith;
-    s_lastGraphType = e_graphSmith;
+    lastGraphType() = e_graphSmith;
     setSweepProgress(false, 0);
     setTdProgress(false, 0);
     fitToWindow();
@@ -799,7 +799,7 @@ void CQTXGUIView::OnTimer(UINT_PTR id)
 
 void CQTXGUIView::redrawData()
 {
-    ++dataDrawCount_;
+    frameDrawn();
     if (graphType_ == e_graphTable || p_graphs_[graphType_] == nullptr) {
         Invalidate();
         return;

@@ -97,11 +97,6 @@ public:
     PEPoint getCursorPos() const { return cursorPos_; }
     CStdGraphPropertySheet* getStdGraphSheet() const { return p_propsStdGraph_.get(); }
     CTdGraphPropertySheet* getTdGraphSheet() const { return p_propsTdGraph_.get(); }
-    static int getLastGraphType() { return s_lastGraphType; }
-    // Redraws of the shown data (table or graph) since the view was made.
-    int getDataDrawCount() const { return dataDrawCount_; }
-
-    static void setLastGraphType(int type) { s_lastGraphType = type; }
     // The value a time plot shows for a record by its units code (the fundamental's record for units 11).
     static double timePlotValue(int units, const StdRecord& rec, const StdRecord* p_fundRec);
 
@@ -117,9 +112,14 @@ protected:
     void OnTimer(UINT_PTR id) override;
 
 private:
-    // The clock, in milliseconds, that paces the drawing of data to frames: the steady clock. Defined in a file
-    // of its own (CQTXGUIViewClock.cpp): a program that links a definition of its own paces its frames by that.
+    // The clock, in milliseconds, that paces the drawing of data to frames: the steady clock; and what learns of
+    // each frame's draw of the shown data (table or graph): nothing. Defined in a file of their own
+    // (CQTXGUIViewClock.cpp): a program that links definitions of its own paces its frames by those.
     static int64_t frameClockMs();
+    void frameDrawn();
+    // The graph a new view shows first: the table, or the tracking graph shown last in any view. Defined in a file
+    // of its own (CQTXGUIViewLastGraph.cpp): a program that links a definition of its own starts its views by that.
+    static int& lastGraphType();
     void registerCommands();
     void registerPanes();
     bool isSweepMode() const;
@@ -162,8 +162,6 @@ private:
     void chooseSweepUnits(int units);
     void followNewestDataset();
 
-    static inline int s_lastGraphType = e_graphTable;
-
     int numTdSubsets_ = 0;
     bool isActive_ = false;
     int tableView_ = e_tableStdFT;
@@ -182,7 +180,6 @@ private:
     bool newSweepData_ = true;
     std::unique_ptr<CTdGraphPropertySheet> p_propsTdGraph_;
     TdSubset tdSubset_;
-    int dataDrawCount_ = 0;
     static constexpr UINT_PTR FRAME_TIMER_ID = 0x7F21;
     static constexpr int64_t FRAME_MS = 16;  // one frame at 60 Hz
     int64_t lastDataDrawMs_ = -FRAME_MS;

@@ -8,3 +8,5 @@ int64_t CQTXGUIView::frameClockMs()
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
+
+void CQTXGUIView::frameDrawn() {}

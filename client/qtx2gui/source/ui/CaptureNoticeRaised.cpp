@@ -1,0 +1,3 @@
+#include "qtx2gui/source/ui/CaptureNotices.h"
+
+void noticeRaised(int, unsigned, const std::string&) {}

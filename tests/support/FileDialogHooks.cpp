@@ -1,38 +1,27 @@
 #include "support/FileDialogHooks.h"
 
-#include <mutex>
 #include <utility>
+
+#include "support/HookSlot.h"
 
 namespace {
 
-std::mutex& fileDialogHookMutex()
+HookSlot<FileDialogHook>& fileDialogHook()
 {
-    static std::mutex m;
-    return m;
-}
-FileDialogHook& fileDialogHook()
-{
-    static FileDialogHook h;
-    return h;
+    static HookSlot<FileDialogHook> slot;
+    return slot;
 }
 
 }  // namespace
 
 FileDialogHook setFileDialogHook(FileDialogHook hook)
 {
-    std::lock_guard<std::mutex> lock(fileDialogHookMutex());
-    std::swap(fileDialogHook(), hook);
-    return hook;
+    return fileDialogHook().swap(std::move(hook));
 }
 
 std::optional<std::string> answerFileDialog(const FileDialogRequest& request)
 {
-    FileDialogHook hook;
-    {
-        std::lock_guard<std::mutex> lock(fileDialogHookMutex());
-        hook = fileDialogHook();
-    }
-    if (hook)
+    if (const FileDialogHook hook = fileDialogHook().get())
         return hook(request);
     return request.dialog ? request.dialog() : showFileDialog(request);
 }

@@ -3,42 +3,30 @@
 #include <QDesktopServices>
 #include <QUrl>
 
-#include <mutex>
 #include <utility>
 
 #include "qtx2gui/platform/window/LinkOpener.h"
 #include "qtx2gui/platform/window/QtText.h"
+#include "support/HookSlot.h"
 
 namespace {
 
-std::mutex& hookMutex()
+HookSlot<LinkOpenerHook>& linkOpenerHook()
 {
-    static std::mutex m;
-    return m;
-}
-LinkOpenerHook& hookRef()
-{
-    static LinkOpenerHook h;
-    return h;
+    static HookSlot<LinkOpenerHook> slot;
+    return slot;
 }
 
 }  // namespace
 
 LinkOpenerHook setLinkOpenerHook(LinkOpenerHook hook)
 {
-    std::lock_guard<std::mutex> lock(hookMutex());
-    std::swap(hookRef(), hook);
-    return hook;
+    return linkOpenerHook().swap(std::move(hook));
 }
 
 bool openWithDesktop(const std::string& target, bool newWindow)
 {
-    LinkOpenerHook hook;
-    {
-        std::lock_guard<std::mutex> lock(hookMutex());
-        hook = hookRef();
-    }
-    if (hook)
+    if (const LinkOpenerHook hook = linkOpenerHook().get())
         return hook(target, newWindow);
     const QUrl url = QUrl::fromUserInput(toQ(target));
     return url.isValid() && QDesktopServices::openUrl(url);

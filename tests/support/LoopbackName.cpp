@@ -1,41 +1,29 @@
 #include "support/LoopbackName.h"
 
-#include <mutex>
 #include <utility>
 
 #include "common/net/InetAddress.h"
 #include "qtx2gui/source/regopts/ConnectionOpts.h"
+#include "support/HookSlot.h"
 
 namespace {
 
-std::mutex& resolverMutex()
+HookSlot<loopbackname::Resolver>& testResolver()
 {
-    static std::mutex m;
-    return m;
-}
-loopbackname::Resolver& testResolver()
-{
-    static loopbackname::Resolver r;
-    return r;
+    static HookSlot<loopbackname::Resolver> slot;
+    return slot;
 }
 
 }  // namespace
 
 loopbackname::Resolver loopbackname::setResolver(Resolver resolver)
 {
-    std::lock_guard<std::mutex> lock(resolverMutex());
-    std::swap(testResolver(), resolver);
-    return resolver;
+    return testResolver().swap(std::move(resolver));
 }
 
 std::string loopbackHostName()
 {
-    loopbackname::Resolver resolver;
-    {
-        std::lock_guard<std::mutex> lock(resolverMutex());
-        resolver = testResolver();
-    }
-    if (resolver)
+    if (const loopbackname::Resolver resolver = testResolver().get())
         return resolver();
     const InetAddress local = InetAddress::getLocalHost();
     const char* name = local.getHostName();

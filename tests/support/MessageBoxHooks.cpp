@@ -2,60 +2,44 @@
 
 #include <QApplication>
 
-#include <mutex>
 #include <utility>
+
+#include "support/HookSlot.h"
 
 namespace {
 
-std::mutex& hookMutex()
+HookSlot<MessageBoxHook>& boxHook()
 {
-    static std::mutex m;
-    return m;
+    static HookSlot<MessageBoxHook> slot;
+    return slot;
 }
-MessageBoxHook& boxHook()
+HookSlot<MessageBeepHook>& beepHook()
 {
-    static MessageBoxHook h;
-    return h;
-}
-MessageBeepHook& beepHook()
-{
-    static MessageBeepHook h;
-    return h;
+    static HookSlot<MessageBeepHook> slot;
+    return slot;
 }
 
 }  // namespace
 
 MessageBoxHook setMessageBoxHook(MessageBoxHook hook)
 {
-    std::lock_guard<std::mutex> lock(hookMutex());
-    std::swap(boxHook(), hook);
-    return hook;
+    return boxHook().swap(std::move(hook));
 }
 
 MessageBeepHook setMessageBeepHook(MessageBeepHook hook)
 {
-    std::lock_guard<std::mutex> lock(hookMutex());
-    std::swap(beepHook(), hook);
-    return hook;
+    return beepHook().swap(std::move(hook));
 }
 
 int answerMessageBox(const MessageBoxRequest& request)
 {
-    MessageBoxHook hook;
-    {
-        std::lock_guard<std::mutex> lock(hookMutex());
-        hook = boxHook();
-    }
+    const MessageBoxHook hook = boxHook().get();
     return hook ? hook(request) : showModalBox(request);
 }
 
 void soundMessageBeep(UINT type)
 {
-    MessageBeepHook hook;
-    {
-        std::lock_guard<std::mutex> lock(hookMutex());
-        hook = beepHook();
-    }
+    const MessageBeepHook hook = beepHook().get();
     if (hook)
         hook(type);
     else

@@ -2,39 +2,38 @@
 
 #include <utility>
 
+#include "support/HookSlot.h"
+
 namespace {
 
-noticeobservers::Observer& noticeObserver()
+HookSlot<noticeobservers::Observer>& noticeObserver()
 {
-    static noticeobservers::Observer o;
-    return o;
+    static HookSlot<noticeobservers::Observer> slot;
+    return slot;
 }
 
-noticeobservers::OwnedObserver& ownedNoticeObserver()
+HookSlot<noticeobservers::OwnedObserver>& ownedNoticeObserver()
 {
-    static noticeobservers::OwnedObserver o;
-    return o;
+    static HookSlot<noticeobservers::OwnedObserver> slot;
+    return slot;
 }
 
 }  // namespace
 
 noticeobservers::Observer noticeobservers::setObserver(Observer observer)
 {
-    std::swap(noticeObserver(), observer);
-    return observer;
+    return noticeObserver().swap(std::move(observer));
 }
 
 noticeobservers::OwnedObserver noticeobservers::setOwnedObserver(OwnedObserver observer)
 {
-    std::swap(ownedNoticeObserver(), observer);
-    return observer;
+    return ownedNoticeObserver().swap(std::move(observer));
 }
 
 void noticeRaised(int kind, unsigned owner, const std::string& text)
 {
-    // Copies: an observer may install another.
-    if (const noticeobservers::Observer o = noticeObserver())
+    if (const noticeobservers::Observer o = noticeObserver().get())
         o(kind, text);
-    if (const noticeobservers::OwnedObserver o = ownedNoticeObserver())
+    if (const noticeobservers::OwnedObserver o = ownedNoticeObserver().get())
         o(kind, owner, text);
 }

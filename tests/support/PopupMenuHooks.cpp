@@ -1,36 +1,26 @@
 #include "support/PopupMenuHooks.h"
 
-#include <mutex>
 #include <utility>
+
+#include "support/HookSlot.h"
 
 namespace {
 
-std::mutex& popupHookMutex()
+HookSlot<PopupMenuHook>& popupHook()
 {
-    static std::mutex m;
-    return m;
-}
-PopupMenuHook& popupHook()
-{
-    static PopupMenuHook h;
-    return h;
+    static HookSlot<PopupMenuHook> slot;
+    return slot;
 }
 
 }  // namespace
 
 PopupMenuHook setPopupMenuHook(PopupMenuHook hook)
 {
-    std::lock_guard<std::mutex> lock(popupHookMutex());
-    std::swap(popupHook(), hook);
-    return hook;
+    return popupHook().swap(std::move(hook));
 }
 
 UINT answerPopupMenu(const PopupRequest& request, QMenu* popup)
 {
-    PopupMenuHook hook;
-    {
-        std::lock_guard<std::mutex> lock(popupHookMutex());
-        hook = popupHook();
-    }
+    const PopupMenuHook hook = popupHook().get();
     return hook ? hook(request) : showPopupMenu(request, popup);
 }

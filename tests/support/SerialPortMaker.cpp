@@ -1,41 +1,29 @@
 #include "support/SerialPortMaker.h"
 
-#include <mutex>
 #include <utility>
 
 #include "common/comm/SerialPort.h"
 #include "qtx2gui/qtxcomm/QTXMngr.h"
+#include "support/HookSlot.h"
 
 namespace {
 
-std::mutex& makerMutex()
+HookSlot<serialportmaker::Maker>& maker()
 {
-    static std::mutex m;
-    return m;
-}
-serialportmaker::Maker& maker()
-{
-    static serialportmaker::Maker m;
-    return m;
+    static HookSlot<serialportmaker::Maker> slot;
+    return slot;
 }
 
 }  // namespace
 
 serialportmaker::Maker serialportmaker::setMaker(Maker m)
 {
-    std::lock_guard<std::mutex> lock(makerMutex());
-    std::swap(maker(), m);
-    return m;
+    return maker().swap(std::move(m));
 }
 
 SerialPort* QTXMngr::makeSerialPort(const char* name, int receiveSize, int transmitSize)
 {
-    serialportmaker::Maker m;
-    {
-        std::lock_guard<std::mutex> lock(makerMutex());
-        m = maker();
-    }
-    if (m)
+    if (const serialportmaker::Maker m = maker().get())
         return m(name, receiveSize, transmitSize);
     return new SerialPort(name, receiveSize, transmitSize);
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
@@ -33,6 +34,7 @@
 #include "qtx2gui/platform/window/CDocTemplate.h"
 #include "support/PopupMenuHooks.h"
 #include "qtx2gui/platform/window/CStatusBar.h"
+#include "qtx2gui/platform/window/WindowRegistry.h"
 #include "qtx2gui/qtxcomm/QTXMngr.h"
 #include "qtx2gui/source/datasets/StdDocContents.h"
 #include "qtx2gui/source/graph/PESubsetList.h"
@@ -322,6 +324,16 @@ protected:
     }
 
     CMainFrame* frame() const { return static_cast<CMainFrame*>(app_->m_pMainWnd); }
+    // The program's window of type W that is made, shown or hidden (the main window's status windows and
+    // dialogs are made with it); null when none is.
+    template <class W>
+    static W* programWindow()
+    {
+        for (QWidget* p_widget : QApplication::allWidgets())
+            if (auto* p_wnd = dynamic_cast<W*>(WindowRegistry::instance().find(p_widget)))
+                return p_wnd;
+        return nullptr;
+    }
     CQTXGUIDoc* document() const
     {
         const std::vector<CDocument*> docs = app_->GetDocuments();

@@ -161,14 +161,14 @@ TEST_F(DocumentTest, RouterHandsEventsToTheirDocumentOnly)
 
     // 126 without a document shows the transient window (pop-up on by default).
     frame()->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id + 100), DN_TRANSIENT_DETECTED), 0);
-    EXPECT_TRUE(frame()->getArcWnd()->IsWindowVisible());
+    EXPECT_TRUE(programWindow<CArcMsgDlg>()->IsWindowVisible());
     std::string text;
-    frame()->getArcWnd()->getText(text);
+    programWindow<CArcMsgDlg>()->getText(text);
     EXPECT_EQ(0u, text.find("Transient detected!"));
 
     // The scan-started event hides it again.
     frame()->SendMessage(WM_COMMAND, MAKEWPARAM(id, DN_SCAN_STARTED), 0);
-    EXPECT_FALSE(frame()->getArcWnd()->IsWindowVisible());
+    EXPECT_FALSE(programWindow<CArcMsgDlg>()->IsWindowVisible());
 }
 
 TEST_F(DocumentTest, CommandWhoseIdEqualsADocumentIdIsAnOrdinaryCommand)

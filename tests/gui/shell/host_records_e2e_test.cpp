@@ -147,7 +147,7 @@ TEST_F(HostRecordsE2eTest, TheTransientWindowSaysWhatBecameOfTheRecordsAndStaysC
         command(ID_MODE_START);
         ASSERT_TRUE(waitFor([&] { return document()->getStdContents()->getNumSamples() >= 2; }));
         host_->injectArcRecord();
-        CArcMsgDlg* p_arc = frame()->getArcWnd();
+        CArcMsgDlg* p_arc = programWindow<CArcMsgDlg>();
         ASSERT_TRUE(waitFor([&] { return p_arc->IsWindowVisible() != FALSE; }));
         std::string text;
         p_arc->getText(text);
@@ -231,7 +231,7 @@ TEST_F(HostRecordsE2eTest, TransientsTheHostReportsOnItsOwnReachTheWindowAndThei
     startApp();
     connect();
     command(ID_MODE_START);
-    CArcMsgDlg* p_arc = frame()->getArcWnd();
+    CArcMsgDlg* p_arc = programWindow<CArcMsgDlg>();
     ASSERT_TRUE(waitFor([&] { return arcFiles(arcs) >= 4 && p_arc->IsWindowVisible() != FALSE; }));
     command(ID_MODE_STOP);
     std::string text;

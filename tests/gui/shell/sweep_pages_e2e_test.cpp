@@ -239,7 +239,7 @@ TEST_F(PagesE2eTest, TransientShowsItsWindowUntilTheUserSilencesIt)
     connect();
     command(ID_MODE_START);
     ASSERT_TRUE(waitFor([&] { return document()->getStdContents()->getNumSamples() >= 2; }));
-    CArcMsgDlg* p_arc = frame()->getArcWnd();
+    CArcMsgDlg* p_arc = programWindow<CArcMsgDlg>();
     host_->injectArcRecord();
     ASSERT_TRUE(waitFor([&] { return p_arc->IsWindowVisible() != FALSE; }));
     std::string text;

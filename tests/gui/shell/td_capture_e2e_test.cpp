@@ -232,7 +232,7 @@ TEST_F(TdCaptureTest, TimeScaleRestartsTheCaptureAndHostAlertsReachThePane)
     // Alerts the host raises in its time-domain datasets: three rows, the pane, the window, Clear All.
     host_->setSegmentStatus((1u << 1) | (1u << 5) | (1u << 24));
     command(ID_MODE_START);
-    CAlertsDlg* p_alerts = frame()->getAlertsDlg();
+    CAlertsDlg* p_alerts = programWindow<CAlertsDlg>();
     auto* p_rows = dynamic_cast<CListCtrl*>(p_alerts->GetDlgItem(IDC_ALERT_ROWS));
     ASSERT_NE(nullptr, p_rows);
     ASSERT_TRUE(waitFor([&] { return p_rows->GetItemCount() == 3; })) << p_rows->GetItemCount();

@@ -168,7 +168,7 @@ TEST_F(ToolsE2ETest, FileOptionsGainDatasetAndSetups)
 
     // Mode > Gain Ctrl...: 18 dB on the voltage attenuator, Ok.
     command(ID_MODE_GAIN_CTRL);
-    CGainCtrlDialog* p_gain = frame()->getGainDlg();
+    CGainCtrlDialog* p_gain = programWindow<CGainCtrlDialog>();
     ASSERT_TRUE(p_gain->IsWindowVisible());
     check(*p_gain, CGainCtrlDialog::IDC_MANUAL, true);
     auto* voltage = qobject_cast<QComboBox*>(control(*p_gain, CGainCtrlDialog::IDC_VOLTAGE));

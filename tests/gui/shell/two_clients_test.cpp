@@ -45,7 +45,7 @@ protected:
 
     bool hasAlert()
     {
-        for (const auto& p_alert : frame()->getAlertsDlg()->getAlerts())
+        for (const auto& p_alert : programWindow<CAlertsDlg>()->getAlerts())
             if (p_alert->title == ALERT_TITLE)
                 return true;
         return false;

@@ -111,7 +111,7 @@ TEST_F(ShellTest, GraphOptionsAndAlertsOnAFreeRun)
     ASSERT_NE(nullptr, p_scanner);
     p_scanner->setAlertStatus((1 << 1) | (1 << 5) | (1 << 24), MCT_Timestamp{20261212, 140327, 45000});
     frame()->PostMessage(UWM_UPDATE_ALERTS, 0, 0);
-    CAlertsDlg* p_alerts = frame()->getAlertsDlg();
+    CAlertsDlg* p_alerts = programWindow<CAlertsDlg>();
     ASSERT_TRUE(waitFor([&] { return p_alerts->getNumAlerts(2) == 1; }));
     auto* p_rows = dynamic_cast<CListCtrl*>(p_alerts->GetDlgItem(1289));
     ASSERT_NE(nullptr, p_rows);

@@ -49,13 +49,10 @@ public:
     // The frame's state (tests and the panes).
     CConnectionDlg* getConnectionDlg() const { return p_connDlg_.get(); }
     CStaticMsgBoxDlg* getStatusBox() const { return p_statusBox_.get(); }
-    CAlertsDlg* getAlertsDlg() const { return p_alertsDlg_.get(); }
-    CGainCtrlDialog* getGainDlg() const { return p_gainDlg_.get(); }
     CMsgBoxDlg* getTriggerStatusWnd() const { return p_triggerWnd_.get(); }
     CMsgBoxDlg* getSignalStatusWnd() const { return p_signalWnd_.get(); }
     // The program-wide saving window (null before the frame's window exists).
     static CMsgBoxDlg* getSavingWnd();
-    CArcMsgDlg* getArcWnd() const { return p_arcWnd_.get(); }
     // What running captures have to say (null before the frame's window exists).
     CaptureNotices* getNotices() const { return p_notices_.get(); }
     DebugClientThread* getDebugThread() const { return p_debugThread_.get(); }

@@ -74,7 +74,9 @@ TEST(StdDocContents, TrimsInBatchesAndKeepsSampleNumbers)
     EXPECT_EQ(130000 % 65536, out.getStep());
     EXPECT_EQ(1, contents.getDataset(out, 5));
     EXPECT_EQ(120000, contents.getNumDatasets());
-    EXPECT_EQ(10001u, contents.getNumRemoved());
+    // The 10001 trimmed are counted: sample 10002 is the second dataset held.
+    ASSERT_EQ(1, contents.getDatasetBySample(out, 10002));
+    EXPECT_EQ(10002, out.getStep());
     EXPECT_EQ(1, contents.getDatasetBySample(out, 130000));
     EXPECT_EQ(130000 % 65536, out.getStep());
     EXPECT_EQ(1, contents.getDatasetBySample(out, 5));  // before the datasets held: the oldest
@@ -127,7 +129,10 @@ TEST(StdDocContents, SampleNumbersRestartAtTheLimit)
     contents.setNumSamples(StdDocContents::RESTART_SAMPLES);
     contents.addDataset(numbered(ds, 3));
     EXPECT_EQ(4u, contents.getNumSamples());
-    EXPECT_EQ(0u, contents.getNumRemoved());
+    // Nothing trimmed: each sample number is its dataset's place.
+    StdDataset out(StdDocContents::POOL_RECORDS);
+    ASSERT_EQ(1, contents.getDatasetBySample(out, 2));
+    EXPECT_EQ(2, out.getStep());
 }
 
 TEST(StdDocContents, EmptyContentsLeaveOutputsUntouched)

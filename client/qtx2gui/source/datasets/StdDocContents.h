@@ -81,7 +81,6 @@ public:
     virtual uint64_t takePooledBefore(uint64_t end, uint64_t& front, int& left);
 
     StdCfgObj* getStdCfgObj() { return &cfg_; }
-    uint32_t getNumRemoved() const { return numRemoved_.load(); }
     uint32_t getMaxDatasets() const { return maxDatasets_.load(); }
 
 private:

@@ -1,8 +1,5 @@
 #include "support/WaitCursorHook.h"
 
-#include <QApplication>
-#include <QCursor>
-
 #include <utility>
 
 #include "qtx2gui/platform/window/CWaitCursor.h"
@@ -28,10 +25,5 @@ void showWaitCursorDepth(int previous, int now)
         hook()(now);
         return;
     }
-    if (QGuiApplication::instance() == nullptr)
-        return;
-    if (previous == 0 && now > 0)
-        QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    else if (previous > 0 && now == 0)
-        QApplication::restoreOverrideCursor();
+    overrideWaitCursor(previous, now);
 }

@@ -59,3 +59,13 @@ void waitCursorScope(bool begin)
     else
         AfxEndWaitCursor();
 }
+
+void overrideWaitCursor(int previous, int now)
+{
+    if (QGuiApplication::instance() == nullptr)
+        return;
+    if (previous == 0 && now > 0)
+        QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    else if (previous > 0 && now == 0)
+        QApplication::restoreOverrideCursor();
+}

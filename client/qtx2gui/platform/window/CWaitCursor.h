@@ -26,3 +26,5 @@ void waitCursorScope(bool begin);
 // returns to 0. Defined in a file of its own (WaitCursorShow.cpp): a program that links a definition of its own
 // has the changes shown as that one does.
 void showWaitCursorDepth(int previous, int now);
+// Qt's override cursor for a change of the depth (nothing before the application object exists).
+void overrideWaitCursor(int previous, int now);

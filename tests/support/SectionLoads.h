@@ -38,6 +38,9 @@ namespace sectionloads {
 struct SectionLoad {
     std::function<std::vector<OutOfRange>()> load;
     const char* unbounded = "";
+    // For a record that refuses a stored value by a rule of its own, which the program tells when the value is
+    // used: the refusal of its last load from the profile as it stands (empty when it took every value).
+    std::function<std::string()> refusal = {};
 };
 
 // The load of a record of the type `Record`, made ready by `ready` (its section named, its range given)
@@ -85,6 +88,19 @@ inline SectionLoad configLoad()
     });
 }
 
+// The sweep's load: a count that the Sweep page's rule refuses leaves the stored sweep unused, told when sweep
+// mode uses it.
+inline SectionLoad sweepLoad()
+{
+    SectionLoad load = loadOf<SweepCfgOpts>();
+    load.refusal = [] {
+        SweepCfgOpts opts;
+        opts.load();
+        return opts.getLoadRefusal();
+    };
+    return load;
+}
+
 inline SectionLoad unbounded(const char* why)
 {
     return {{}, why};
@@ -114,7 +130,7 @@ inline const std::map<std::string, SectionLoad>& sectionLoads()
             {PeakLocatorOpts::storedValues().name, loadOf<PeakLocatorOpts>()},
             {SmoothingOpts::storedValues().name, loadOf<SmoothingOpts>()},
             {SweepAvgOpts::storedValues().name, loadOf<SweepAvgOpts>()},
-            {SweepCfgOpts::storedValues().name, loadOf<SweepCfgOpts>()},
+            {SweepCfgOpts::storedValues().name, sweepLoad()},
             {SweepGraphOpts::storedValues().name, loadOf<SweepGraphOpts>()},
             {TdCfgOpts::storedValues().name, loadOf<TdCfgOpts>()},
             {DeeSegmentList::storedValues().name, loadOf<DeeSegmentList>()},

@@ -451,13 +451,15 @@ TEST_F(ArcDetectPageTest, InitialisationCorrectionLeavesThePageModifiedSoOkStore
     EXPECT_EQ("Arc.PeakSample=25", storedBagLine(section("ArcCfg"), "Arc.PeakSample"));
 }
 
-TEST_F(ArcDetectPageTest, StoredIndexOutsideTheTableCountsAs300kHz)
+// The page shows the frequency that is sent: the last of the table, whose limits the period is checked with.
+TEST_F(ArcDetectPageTest, StoredIndexPastTheTableIsTakenAsItsLastFrequency)
 {
     storeArcCfg(true, 9, 2000, 100000);
     CArcDetectPage page;
     runPages({&page}, [&](PageSheet&) {
-        EXPECT_EQ(-1, selectionOf(&page, CArcDetectPage::IDC_REF_FREQ));
-        EXPECT_EQ("Min: 1 us  Max: 500 us .\n", textOf(&page, CArcDetectPage::IDC_PERIOD_LIMITS));
+        EXPECT_EQ(6, selectionOf(&page, CArcDetectPage::IDC_REF_FREQ));
+        EXPECT_EQ(6, page.getArcCfg()->getRefFreqIndex());
+        EXPECT_EQ("Min: 25 ns  Max: 500 us .\n", textOf(&page, CArcDetectPage::IDC_PERIOD_LIMITS));
         EXPECT_FALSE(page.isModified());
     });
 }

@@ -178,17 +178,10 @@ std::string numberText(double value)
     return text;
 }
 
-// The sections whose loads take a number outside its range as they find it: each has a check of its own where
-// the number is used, which refuses it with the page's words. Every other section's load holds its numbers to
-// their ranges.
+// The sections whose loads take a number outside its range as they find it, and why.
 const std::map<std::string, const char*> CHECKED_WHERE_USED = {
-    {STD_CFG_SECTION,
-     "the tracking configuration, checked against the receiver at the connection and the start"},
-    {ARC_CFG_SECTION, "the transient detection configuration, checked by its page and the receiver"},
-    {AVG_EX_SECTION, "the averaging configuration, checked by its page and the receiver"},
-    {"SweepCfgOpts", "the sweep, refused whole by the Sweep page's rules and told when sweep mode uses it"},
-    {"TdCfgOpts", "the time-domain configuration, refused by its pages' rules"},
-    {"AppInstanceOpts", "the running instances' bits, which the program keeps itself"},
+    {"AppInstanceOpts",
+     "the running instances' bits, which the program rewrites from the slots held at start"},
 };
 
 bool rangeHeld(const std::string& section)
@@ -280,11 +273,12 @@ protected:
 
 }  // namespace
 
-// Each number the program stores, set alone to a word (and in the graphs' sections to one past either end of
-// its range), and loaded by its record as at start: the load notes it (the default or the nearest bound taken),
-// naming what is stored, so that the program tells it; a setup as the program stores it loads without a word.
+// Each number the program stores, set alone to a word and to one past either end of its range, and loaded by
+// its record as at start: the load notes it (the default or the nearest bound taken, or for a value of the
+// sweep the default sweep), naming what is stored, so that the program tells it; a setup as the program stores
+// it loads without a word.
 // A section the program stores without a load here, or a value without a declaration, fails.
-TEST_F(StoredLoadNoticesTest, EachWordWhereANumberIsKeptAndEachGraphValueOutsideItsRangeIsToldAtLoad)
+TEST_F(StoredLoadNoticesTest, EachWordWhereANumberIsKeptAndEachNumberOutsideItsRangeIsToldAtLoad)
 {
     storeEverything();
     const RegKey app = exported();
@@ -319,7 +313,12 @@ TEST_F(StoredLoadNoticesTest, EachWordWhereANumberIsKeptAndEachGraphValueOutside
                 if (regNameEqual(found.key, s.key))
                     p_found = &found;
             if (p_found == nullptr) {
-                ADD_FAILURE() << "loaded without a word";
+                // Refused by the record's own rule, naming what is stored.
+                const std::string refusal = load->second.refusal ? load->second.refusal() : std::string();
+                if (refusal.find("(" + p.text + ")") != std::string::npos)
+                    ++told;
+                else
+                    ADD_FAILURE() << "loaded without a word" << (refusal.empty() ? "" : ": " + refusal);
                 continue;
             }
             ++told;
@@ -382,6 +381,13 @@ TEST_F(StoredLoadNoticesTest, TheNoticeNamesTheSettingWhatIsStoredAndWhatIsUsed)
         {[&] { putInt(section("SweepGraphOpts"), "DispUnits", 0x63); }, SweepGraphOpts::storedValues().name,
          "The stored setting \"display units\" of the Sweep Graph page (99) is outside the range the page accepts "
          "(4 to 9); 4 is used."},
+        {[&] { putLine(STD_CFG_SECTION, "StdCfg.Fund1.Freq", "300000000"); }, STD_CFG_SECTION,
+         "The stored setting \"frequency in Hz\" of the Frequency Selection page (300000000) is outside the range "
+         "the page accepts (0 to 253000000); 253000000 is used."},
+        {[&] { putLine(SweepCfgOpts::storedValues().name.c_str(), "Sweep.Freq.Stop", "999000000"); },
+         SweepCfgOpts::storedValues().name,
+         "The stored setting \"frequency in Hz\" of the Sweep page (999000000) is outside the range the page "
+         "accepts (0 to 253000000); the default sweep is used."},
         {[&] { putLine(TdCfgOpts::storedValues().name.c_str(), "Td.IsCont", "yes"); },
          TdCfgOpts::storedValues().name,
          "The stored setting \"continuous capture\" of the Time Domain Measurement page (\"yes\") is neither "
@@ -400,6 +406,34 @@ TEST_F(StoredLoadNoticesTest, TheNoticeNamesTheSettingWhatIsStoredAndWhatIsUsed)
         EXPECT_TRUE(firstTelling(findings[0]));
         EXPECT_FALSE(firstTelling(load().at(0)));
     }
+}
+
+// A stored sweep with a frequency the receiver does not take runs as the default sweep, whole: its start, stop,
+// step and count, not the stored ones with one value moved to a bound.
+TEST_F(StoredLoadNoticesTest, ASweepValueOutsideItsRangeLeavesTheDefaultSweep)
+{
+    SweepCfgOpts stored;
+    SweepCfgObj* p_sweep = &stored.getSweepCfg();
+    p_sweep->setStartFreq(2000000);
+    p_sweep->setStopFreq(3000000);
+    p_sweep->setStepFreq(1000);
+    p_sweep->setNumPts(1001);
+    ASSERT_TRUE(stored.save());
+    Persistent bag;
+    bag.loadProperties(SweepCfgOpts::storedValues().name.c_str());
+    bag.getProperties()->setProperty("Sweep.Freq.Stop", "4294967295", true);
+    ASSERT_TRUE(bag.saveProperties(SweepCfgOpts::storedValues().name.c_str()));
+
+    SweepCfgOpts loaded;
+    loaded.load();
+    ASSERT_EQ(1u, loaded.getOutOfRange().size());
+    EXPECT_EQ(4294967295, loaded.getOutOfRange()[0].stored);
+    EXPECT_TRUE(loaded.getLoadRefusal().empty());
+    SweepCfgOpts defaults;
+    EXPECT_EQ(defaults.getSweepCfg().getStartFreq(), loaded.getSweepCfg().getStartFreq());
+    EXPECT_EQ(defaults.getSweepCfg().getStopFreq(), loaded.getSweepCfg().getStopFreq());
+    EXPECT_EQ(defaults.getSweepCfg().getStepFreq(), loaded.getSweepCfg().getStepFreq());
+    EXPECT_EQ(defaults.getSweepCfg().getNumPts(), loaded.getSweepCfg().getNumPts());
 }
 
 }  // namespace loadnotices

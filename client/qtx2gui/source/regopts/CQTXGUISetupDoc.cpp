@@ -180,17 +180,21 @@ std::string CQTXGUISetupDoc::refusalOf(const std::string& path, const SetupLimit
         return text;
     if (std::string text = stepListRefusal(trigger.getStoredSteps()); !text.empty())
         return prefix + text;
+    // The frequency selection page's rules name the fundamentals and states as stored, in its own words, before
+    // the ranges the load holds the configuration's numbers to.
+    StdCfgObj asStored;
+    loadRecord(STD_CFG_SECTION, asStored);
+    const FundamentalsCheck fundamentals = checkFundamentals(
+        *asStored.attr(), limits.tracking.minHz, limits.tracking.maxHz, limits.tracking.maxComponents);
+    if (fundamentals.code != 0)
+        return prefix + fundamentals.text;
+    if (std::string text = storedStatesRefusal(*asStored.attr()); !text.empty())
+        return prefix + text;
     StdCfgObj tracking;
     ConfigRecord trackingRecord;
     trackingRecord.load(tracking);
     if (std::string text = outOfRange(trackingRecord); !text.empty())
         return text;
-    const FundamentalsCheck fundamentals = checkFundamentals(
-        *tracking.attr(), limits.tracking.minHz, limits.tracking.maxHz, limits.tracking.maxComponents);
-    if (fundamentals.code != 0)
-        return prefix + fundamentals.text;
-    if (std::string text = storedStatesRefusal(*tracking.attr()); !text.empty())
-        return prefix + text;
     FreeRunOpts freeRun;
     freeRun.load();
     if (std::string text = outOfRange(freeRun); !text.empty())

@@ -46,6 +46,9 @@ Properties* ConfigRecord::readBag(const char* section)
     clearOutOfRange();
     getProperties()->clear();
     loadProperties(section);
+    // Every number to the widest range its page or the receiver takes; the loads below hold the values whose
+    // ranges are narrower or depend on one another.
+    holdBagRanges(*getProperties());
     return getProperties();
 }
 

@@ -266,7 +266,11 @@ int Persistent::getProfileIntInRange(const char* key, int defaultValue, const Va
 
 int64_t Persistent::holdInRange(const char* key, int64_t value, const ValueRange& range)
 {
-    if (range.holds(value))
+    // A value held before to a wider range is named with this one, which its stored value is outside too.
+    const OutOfRange* p_noted = findOutOfRange(key);
+    const bool narrower =
+        p_noted != nullptr && !p_noted->word && p_noted->range && !range.holds(p_noted->stored);
+    if (range.holds(value) && !narrower)
         return value;
     bool added = false;
     OutOfRange& found = noteOutOfRange(key, added);
@@ -281,7 +285,10 @@ int64_t Persistent::holdInRange(const char* key, int64_t value, const ValueRange
 
 double Persistent::holdInRange(const char* key, double value, const RealRange& range)
 {
-    if (range.holds(value))
+    const OutOfRange* p_noted = findOutOfRange(key);
+    const bool narrower =
+        p_noted != nullptr && !p_noted->word && p_noted->realRange && !range.holds(p_noted->storedReal);
+    if (range.holds(value) && !narrower)
         return value;
     bool added = false;
     OutOfRange& found = noteOutOfRange(key, added);
@@ -356,6 +363,12 @@ OutOfRange* Persistent::findOutOfRange(const char* key)
     return nullptr;
 }
 
+void Persistent::forgetOutOfRange(const char* key)
+{
+    if (OutOfRange* p_found = findOutOfRange(key))
+        outOfRange_.erase(outOfRange_.begin() + (p_found - outOfRange_.data()));
+}
+
 const StoredValue* Persistent::declaredValue(const char* key, bool inBag) const
 {
     // "N\name" is a record of instance N; a name without the prefix one of the program's own.
@@ -399,6 +412,41 @@ std::optional<std::string> Persistent::heldBagText(const std::string& key, const
     noteWord(key.c_str(), *p_declared, text, {});
     findOutOfRange(key.c_str())->trueFalse = p_declared->kind == e_storedFlag;
     return std::nullopt;
+}
+
+std::vector<std::string> Persistent::holdBagRanges(Properties& bag)
+{
+    std::vector<std::pair<std::string, std::string>> held;
+    for (int i = 0; i < bag.getCount(); ++i) {
+        const PropEntry* p_entry = bag.entryAt(i);
+        if (p_entry == nullptr || p_entry->key == nullptr || p_entry->value == nullptr)
+            continue;
+        const std::string key = p_entry->key->c_str();
+        const std::string text = p_entry->value->c_str();
+        const StoredValue* p_declared = declaredValue(key.c_str(), true);
+        if (p_declared == nullptr)
+            continue;
+        if (p_declared->kind == e_storedWhole) {
+            const std::optional<int64_t> number = storedWholeOf(text);
+            const ValueRange range = storedWholeRange(*p_declared);
+            if (number && !range.holds(*number))
+                held.emplace_back(key, std::to_string(holdInRange(key.c_str(), *number, range)));
+        } else if (p_declared->kind == e_storedReal) {
+            const std::optional<double> number = storedRealOf(text);
+            if (number && !storedRealHolds(p_declared->real, *number)) {
+                char exact[64];
+                std::snprintf(exact, sizeof exact, "%.9g",
+                              holdInRange(key.c_str(), *number, p_declared->real));
+                held.emplace_back(key, exact);
+            }
+        }
+    }
+    std::vector<std::string> keys;
+    for (const auto& [key, text] : held) {
+        bag.setProperty(key.c_str(), text.c_str(), true);
+        keys.push_back(key);
+    }
+    return keys;
 }
 
 void Persistent::noteTakenFrom(Properties& after)
@@ -490,7 +538,7 @@ void Persistent::loadProperties(const char* name)
     assert(p_props != 0 && "p_props_ != 0");
     setSection(name);
     ReadScope scope(*this);
-    const int count = getProfileInt("NumProps", 0);
+    const int count = getDeclaredInt("NumProps", 0);
     if (count <= 0) {
         return;
     }

@@ -129,11 +129,18 @@ protected:
     int64_t takeOutside(const char* key, int64_t stored, const ValueRange& range, int64_t taken);
     double takeOutside(const char* key, double stored, const RealRange& range, double taken);
     void clearOutOfRange() { outOfRange_.clear(); }
+    // Forgets the finding of the key: a rule of the record's own tells that value instead.
+    void forgetOutOfRange(const char* key);
     // The finding of the key in this record's section, or null.
     OutOfRange* findOutOfRange(const char* key);
     // The words of the bag that its last load left out, with what the record took instead: the value of their
     // key in `after` (the record's configuration written back into a bag).
     void noteTakenFrom(Properties& after);
+    // The numbers of a bag of this record's section held, each to the range the catalogue declares for it: a
+    // number outside is replaced in the bag by the nearest bound and noted (a key noted before keeps what was
+    // stored). A record whose own rules take narrower or dependent ranges applies them afterwards. Answers the
+    // keys held.
+    std::vector<std::string> holdBagRanges(Properties& bag);
 
     // Serves the reads of one record load from one copy of each section read, taken when the scope opens
     // (and for any other section on its first read). Scopes nest; the copies go with the outermost one.

@@ -40,6 +40,19 @@ Properties storedOverDefaults(Properties* p_stored)
     return bag;
 }
 
+// The values that make the sweep itself.
+const char* const POINTS_KEY = "Sweep.NumPts";
+const char* const SWEEP_KEYS[] = {"Sweep.Freq.Start", "Sweep.Freq.Stop", "Sweep.Freq.Step",
+                                  "Sweep.Resolution", "Sweep.StepMode",  POINTS_KEY};
+
+bool isSweepKey(const std::string& key)
+{
+    for (const char* sweepKey : SWEEP_KEYS)
+        if (key == sweepKey)
+            return true;
+    return false;
+}
+
 std::string unitsKey(int index)
 {
     return "Units" + std::to_string(index + 1);
@@ -97,17 +110,44 @@ void SweepCfgOpts::load()
     noteTakenFrom(bag);
     Properties* p_props = &bag;
     const SweepCfgAttr stored = SweepCfgObj::storedAttr(p_props);
-    stored_ = SweepSetting{stored.start, stored.stop,  stored.step, stored.stepMode == e_qtxStepModeLinear,
-                           fixed,        stored.numPts};
-    loadRefusal_ = sweepPointsRefusal(!stored_.linear, fixed, stored_.count,
-                                      calcNumPts(stored.start, stored.stop, stored.step));
-    if (!loadRefusal_.empty()) {
-        return;
+    // The count as stored, a negative one included, for the page's rule to name.
+    const int64_t count = storedWholeOf(bag.getProperty(POINTS_KEY, "").c_str()).value_or(stored.numPts);
+    stored_ = SweepSetting{stored.start, stored.stop, stored.step, stored.stepMode == e_qtxStepModeLinear,
+                           fixed,        count};
+    // A number outside what the receiver takes is held to the nearest bound. One of the values that make the
+    // sweep (its frequencies, step, mode and count depend on one another) leaves the stored sweep unused: the
+    // default sweep runs, and the notice says so. A count the page's rule refuses is named by that rule.
+    bool sweepOutside = false;
+    bool countOutside = false;
+    for (const std::string& key : holdBagRanges(bag)) {
+        if (key == POINTS_KEY)
+            countOutside = true;
+        else if (isSweepKey(key))
+            sweepOutside = true;
+    }
+    if (!sweepOutside) {
+        loadRefusal_ = sweepPointsRefusal(!stored_.linear, fixed, stored_.count,
+                                          calcNumPts(stored.start, stored.stop, stored.step));
+        if (!loadRefusal_.empty()) {
+            forgetOutOfRange(POINTS_KEY);
+            return;
+        }
+    }
+    if (sweepOutside || countOutside) {
+        Properties defaults;
+        SweepCfgObj sweep;
+        setDefaultSweep(sweep);
+        sweep.toProps(&defaults);
+        for (const char* key : SWEEP_KEYS) {
+            if (OutOfRange* p_found = findOutOfRange(key))
+                p_found->usedInstead = "the default sweep";
+            bag.setProperty(key, defaults.getProperty(key, "").c_str(), true);
+        }
     }
     IsNumPtsFixed_ = fixed;
     IsResEqualToStep_ = getProfileBool("IsResEqualToStep", true);
     for (int i = 0; i < NUM_UNITS; ++i) {
-        units_[static_cast<std::size_t>(i)] = getProfileInt(unitsKey(i).c_str(), 0);
+        units_[static_cast<std::size_t>(i)] = getDeclaredInt(unitsKey(i).c_str(), 0);
     }
     sweepCfg_.fromProps(p_props);
     // The receiver would run a filter the page's list does not offer.

@@ -29,6 +29,7 @@ void TdCfgOpts::load()
     clearOutOfRange();
     loadProperties(TD_CFG_SECTION);
     Properties* p_props = getProperties();
+    holdBagRanges(*p_props);
     tdCfg_.fromProps(p_props);
     // The configuration keeps its time scale within the range; the value is held as stored, so that one
     // outside is told.

@@ -64,6 +64,8 @@ std::string outOfRangeNotice(const OutOfRange& found)
     std::string taken = found.range ? std::to_string(found.taken) : realText(found.takenReal);
     if (found.word)
         taken = found.takenText.empty() ? "its default" : found.takenText;
+    if (!found.usedInstead.empty())
+        taken = found.usedInstead;
     return "The " + outsideText(found, false) + "; " + taken + " is used.";
 }
 

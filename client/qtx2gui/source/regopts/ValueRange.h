@@ -64,6 +64,9 @@ struct OutOfRange {
     double takenReal = 0;
     std::optional<std::string> word;
     std::string takenText;
+    // What the record used in place of the stored value where that is neither a bound nor the value's default
+    // ("the default sweep"): the notice names it.
+    std::string usedInstead;
     // A flag of a property bag: its stored forms are "true" and "false" rather than a number.
     bool trueFalse = false;
 };

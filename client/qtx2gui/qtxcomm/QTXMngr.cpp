@@ -44,31 +44,9 @@
 
 namespace {
 
-constexpr const char* INSTANCE_SECTION = "AppInstanceOpts";
-constexpr const char* INSTANCE_KEY = "AppInstancesCode";
 constexpr int MAX_IM_PRODUCTS = 6;
 constexpr int MAX_RECORDS = 48;
 constexpr uint64_t BYTES_PER_MB = 1048576;
-
-// Changes the instance mask in one registry transaction: mask = (stored & keep) | set.
-void updateInstanceMask(int keep, int set)
-{
-    AppProfile& profile = Persistent::profile();
-    const std::string key = profile.sectionKey(INSTANCE_SECTION);
-    try {
-        profile.store().update([&](RegKey& root) {
-            RegKey& section = root.createKey(key);
-            uint32_t stored = 0;
-            if (const RegValue* p_value = section.findValue(INSTANCE_KEY)) {
-                stored = p_value->asDword().value_or(0);
-            }
-            const uint32_t mask = (stored & static_cast<uint32_t>(keep)) | static_cast<uint32_t>(set);
-            return section.setValue(INSTANCE_KEY, RegValue::fromDword(mask)) || mask != stored;
-        });
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "QTXMngr: cannot write the instance mask: %s\n", e.what());
-    }
-}
 
 }  // namespace
 
@@ -158,7 +136,7 @@ bool QTXMngr::initInstance()
         setInstanceNum(slot);
         const int others = slot_.heldByOthers();
         // Alone, the mask is this slot's bit; otherwise the bits of the instances that run.
-        updateInstanceMask(others != 0 ? others : 0, 1 << slot);
+        instanceOpts_.updateAppInstancesCode(others != 0 ? others : 0, 1 << slot);
     }
     if (!p_saveFileOpts_) {
         p_saveFileOpts_ = std::make_unique<SaveFileOpts>();
@@ -175,7 +153,7 @@ void QTXMngr::releaseInstance()
     if (slot < 0) {
         return;
     }
-    updateInstanceMask(~(1 << slot), 0);
+    instanceOpts_.updateAppInstancesCode(~(1 << slot), 0);
     slot_.release();
 }
 

@@ -22,6 +22,10 @@ public:
     // Sets the record and writes "AppInstancesCode" at once; false when the store refused.
     bool setAppInstancesCode(int32_t mask);
 
+    // Changes the stored mask in one store transaction, so that two instances starting or ending together both
+    // count: mask = (stored & keep) | set. A store that refuses is reported on standard error.
+    void updateAppInstancesCode(int32_t keep, int32_t set);
+
     void load();
     bool save();
 

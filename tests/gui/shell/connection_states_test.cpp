@@ -155,14 +155,16 @@ TEST_F(ConnectionStatesTest, CloseThenOpenHandlesALostLinkAgain)
     pumpEvents();
     frame()->OnConnectionClose();
     pumpEvents();
-    EXPECT_TRUE(frame()->isUserClosed());
     EXPECT_FALSE(QTXMngr::getInstance()->isConnected());
     EXPECT_EQ(0u, frame()->getTimerHandle());
     EXPECT_EQ("Ready", framePane(0));
     EXPECT_EQ("DISCONNECTED", framePane(1));
+    // The user closed the link: an event of the closed link starts no reconnection.
+    command(ID_COMM_EVENT);
+    EXPECT_FALSE(statusBox()->IsWindowVisible());
+    EXPECT_EQ("Ready", framePane(0));
 
     command(ID_CONNECTION_OPEN);
-    EXPECT_FALSE(frame()->isUserClosed());
     ASSERT_TRUE(QTXMngr::getInstance()->isConnected());
     host_->dropNow();
     EXPECT_TRUE(waitFor([&] { return statusBox()->IsWindowVisible(); }));
@@ -294,7 +296,9 @@ TEST_F(ConnectionStatesTest, TheLostConnectionWarningGoesWhenTheReconnectionSucc
 {
     frame()->OnConnectionOpen();
     pumpEvents();
-    ASSERT_TRUE(frame()->isReconnect());
+    ConnectionOpts stored;
+    stored.load();
+    ASSERT_EQ(1, stored.getReconnect()) << "the connection options the program started with";
     command(ID_MODE_START);
     ASSERT_TRUE(waitFor([&] { return document()->getStdContents()->getNumSamples() > 0; }));
 

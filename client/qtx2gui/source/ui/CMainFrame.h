@@ -49,8 +49,6 @@ public:
     // The frame's connection state.
     bool isConnectedFlag() const { return connected_; }
     UINT_PTR getTimerHandle() const { return timer_; }
-    bool isReconnect() const { return reconnect_; }
-    bool isUserClosed() const { return userClosed_; }
     // The capture document with this id, or null.
     static CQTXGUIDoc* findDocument(WORD docId);
     // The registry section of the bar layout: "<instance>\MainBarState".

@@ -693,8 +693,9 @@ TEST_F(AnalyzerUnit, TheSweepPoolHoldsUpToTheLongestSweepAndIsGivenBackWhenTheSw
 {
     const int64_t trackingBytes = 4 * static_cast<int64_t>(StdDataset::calcSize(255));  // the pool factor's
     const int64_t segmentBytes = SweepDataset::calcSize(SWEEP_SEGMENT_POINTS);
-    // What else the calls allocate and keep (a registry read) is far less than one segment.
-    const int64_t slack = segmentBytes / 2;
+    // What else the calls allocate and keep (a registry read) is far less than one segment; the allocator's own
+    // rounding is at most a page for each of the two buffers.
+    const int64_t slack = std::max(segmentBytes / 2, 2 * heapinuse::GRAIN);
     struct Case {
         const char* name;
         uint32_t logPoints;  // 0: the longest linear sweep

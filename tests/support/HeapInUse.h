@@ -23,6 +23,20 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 
 namespace heapinuse {
 
+// How far a reading may stray from the bytes asked for: the thread sanitizer's allocator counts a large block in
+// whole pages.
+#if defined(__SANITIZE_THREAD__)
+inline constexpr int64_t GRAIN = 4096;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+inline constexpr int64_t GRAIN = 4096;
+#else
+inline constexpr int64_t GRAIN = 1;
+#endif
+#else
+inline constexpr int64_t GRAIN = 1;
+#endif
+
 inline int64_t bytes()
 {
 #ifdef QTX_TEST_SANITIZER_HEAP

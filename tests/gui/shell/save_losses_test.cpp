@@ -384,7 +384,7 @@ TEST_F(SaveLossesTest, FileSaveAfterTheDataWereLetGoSaysSo)
     handOver(p_doc, 1, 5);
     stopRun(p_doc);
     boxes_.answers = {IDNO};
-    ASSERT_TRUE(p_doc->confirmRecallSetup());
+    ASSERT_TRUE(CQTXGUIDoc::passGate({p_doc}));
     ASSERT_FALSE(p_doc->getStdContents()->isEmpty());
     ASSERT_EQ(0, p_doc->getStdContents()->getNumPooled());
     boxes_.requests.clear();

@@ -629,7 +629,7 @@ TEST_F(SaveRoadsTest, ADeclinedCaptureIsNotOfferedAgainNorSavedLater)
     boxes_.requests.clear();
     inNextModal([](CDialog& d) { click(d, CSaveFileDlg::IDC_OK); });
     command(ID_FILE_OPTIONS);
-    if (p_doc->confirmRecallSetup())
+    if (CQTXGUIDoc::passGate({p_doc}))
         p_doc->onRecallSetup();
     EXPECT_TRUE(boxes_.texts().empty()) << ::testing::PrintToString(boxes_.texts());
 

@@ -1969,7 +1969,7 @@ protected:
             } else {
                 for (size_t i = 0; i < sims_.size() && confirmed; ++i) {
                     askingDoc_ = static_cast<int>(i);
-                    confirmed = sims_[i]->p_doc->confirmRecallSetup();
+                    confirmed = CQTXGUIDoc::passGate({sims_[i]->p_doc});
                 }
             }
             askingDoc_ = -1;

@@ -110,6 +110,8 @@ struct TrkRow {
     uint32_t elapsed = 0;
     std::vector<uint32_t> keys;  // fundamental, harmonic, intermod, state of each record
     std::vector<float> volts;  // the voltage of each record
+    int sample = 0;  // the analyzer's count of datasets handed over before this one
+    int period = 0;  // the minimum display period handed with it (ms)
 };
 
 // A capture document as the acquisition threads see it: each call is kept as a line of the log
@@ -117,9 +119,11 @@ struct TrkRow {
 // contents, complete sweeps and records as their segment counts.
 class TestDocument : public AcqDocument {
 public:
-    void addTrkDataset(unsigned, StdDataset& ds, int, int) override
+    void addTrkDataset(unsigned, StdDataset& ds, int sample, int period) override
     {
         TrkRow row;
+        row.sample = sample;
+        row.period = period;
         const StdHeader* p_hdr = ds.getHeaderPtr();
         row.seq = p_hdr->words[1] | (static_cast<uint32_t>(p_hdr->words[2]) << 16);
         row.triggerId = p_hdr->words[0];

@@ -4,6 +4,8 @@
 
 #include "acq/AcqFixture.h"
 
+#include <string>
+
 #include "qtx/client/QTXCTypes.h"
 #include "qtx/source/SweepCfgObj.h"
 #include "qtx/source/TdCfgObj.h"
@@ -37,12 +39,12 @@ TEST_F(AcqTest, ADatasetMarkedByAnotherClientsStartIsNeitherHandedOverNorCounted
     opts.setDisplayDataRate(20);
     opts.setContinuousScan(true);
     ASSERT_TRUE(opts.save());
-    // No document: every dataset handed to the analyzer stays in its pool, where the test counts it whatever
-    // the stop lets the analyzer finish.
-    scanner()->configStdTracking(opts, freeRunConfig(10), nullptr);
-    AnalyzerThread* p_analyzer = scanner()->getAnalyzer();
+    // Every dataset handed to the analyzer reaches the document: the stop hands over what the analyzer still
+    // holds before it tells the document that the scan stopped.
+    scanner()->configStdTracking(opts, freeRunConfig(10), &doc_);
+    doc_.startTracking(freeRunConfig(10), true, 0);
     ASSERT_TRUE(scanner()->startScan(e_smodeFree));
-    ASSERT_TRUE(runUntil([&] { return p_analyzer->getPoolCount() >= 10; }, 10));
+    ASSERT_TRUE(runUntil([&] { return doc_.rowCount() >= 10; }, 10));
 
     // The program's next request is answered late: it waits while the receiver measures more of its run and
     // the other client starts and reads.
@@ -66,7 +68,8 @@ TEST_F(AcqTest, ADatasetMarkedByAnotherClientsStartIsNeitherHandedOverNorCounted
 
     ASSERT_TRUE(waitFor([&] { return !scanner()->isScanning(); }, LATE_MS + 20000)) << "the capture goes on";
     EXPECT_EQ(1, frame_.count(UWM_SHOW_STOPPED_MSG, PollScanner::IDS_CFG_CHANGED));
-    EXPECT_EQ(static_cast<int>(programsRun), p_analyzer->getPoolCount())
+    ASSERT_TRUE(waitFor([&] { return doc_.countLine("event " + std::to_string(DN_SCAN_STOPPED)) > 0; }));
+    EXPECT_EQ(programsRun, doc_.rowCount())
         << "handed over: every dataset of the program's own run, and none of the other's";
     const auto* p_poll = dynamic_cast<PollScanner*>(scanner());
     ASSERT_NE(nullptr, p_poll);

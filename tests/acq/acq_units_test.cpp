@@ -6,9 +6,13 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/registry/RegistryTestUtil.h"
 #include "qtx/source/StepTrigger.h"
@@ -22,6 +26,7 @@
 #include "qtx2gui/source/ui/AnalyzerThread.h"
 #include "qtx2gui/source/ui/TriggerInfo.h"
 #include "support/FolderFreeSpace.h"
+#include "support/HeapInUse.h"
 
 namespace acqtest {
 namespace {
@@ -198,7 +203,8 @@ TEST_F(AcqTest, ADisplayDataRateOfZeroPollsAtTheReceiversMinimum)
     scanner()->configStdTracking(opts, freeRunConfig(10), &doc_);
     ASSERT_TRUE(scanner()->startScan(e_smodeFree));
     ASSERT_TRUE(runUntil([&] { return doc_.rowCount() > 3; }));
-    EXPECT_EQ(getReceiverLimits()->minDisplayDataRate, scanner()->getAnalyzer()->getMinDisplayPeriod());
+    EXPECT_EQ(getReceiverLimits()->minDisplayDataRate, doc_.rows().back().period)
+        << "the minimum display period handed to the document";
     EXPECT_TRUE(scanner()->stopScan(5000));
 }
 
@@ -279,12 +285,9 @@ TEST_F(ScannerUnit, TrackingPollsAtLeastOnceASecondWhileTheAnalyzerKeepsTheRate)
 
 TEST_F(ScannerUnit, DisplayBlockSizesAndTriggerTimes)
 {
-    AnalyzerThread& a = *scanner_.getAnalyzer();
     const std::pair<int, int> blocks[] = {{9, 100000}, {10, 50000}, {48, 10416}, {100, 10000}, {0, 100000}};
     for (const auto& [n, size] : blocks) {
-        a.setRates(n, 5000);
-        EXPECT_EQ(size, a.getBlockSize()) << n;
-        EXPECT_EQ(5000, a.getMinDisplayPeriod());
+        EXPECT_EQ(size, AnalyzerThread::displayBlockSize(n)) << n;
     }
     TriggerOpts opts;
     opts.setAboveThreshSec(2.9);
@@ -382,7 +385,37 @@ TEST_F(AnalyzerUnit, ATransientIsReportedOnceUntilACleanDatasetArrives)
     analyzer_.addStdDataset(dataset(0, 1));
     analyzer_.postTransientDetectedInSweep();
     EXPECT_EQ(1, doc_.countLine("event 197"));
-    EXPECT_EQ(2, analyzer_.getTransientCount());
+}
+
+// A display block ends once its size in datasets has been handed to the document (the size follows the
+// records per dataset), and every dataset goes with the minimum display period.
+TEST_F(AnalyzerUnit, ADisplayBlockEndsAfterItsSizeInDatasets)
+{
+    FreeRunOpts opts;
+    opts.setContinuousScan(true);
+    StdCfgObj cfg = freeRunConfig(10);
+    const std::string blockEnd = "event " + std::to_string(DN_TRK_DATA) + " 2";
+    const std::pair<int, size_t> cases[] = {{100, 10000}, {48, 10416}};
+    for (const auto& [records, size] : cases) {
+        SCOPED_TRACE(records);
+        TestDocument doc;
+        analyzer_.setupFreeRunCfg(opts, cfg, &doc);
+        analyzer_.setRates(records, 5000);
+        // In steps the pool holds, one dataset past the block.
+        constexpr size_t STEP = 100;
+        while (doc.rowCount() <= size) {
+            const size_t to = std::min(doc.rowCount() + STEP, size + 1);
+            for (size_t k = doc.rowCount(); k < to; ++k) {
+                analyzer_.addStdDataset(dataset(0, 1));
+            }
+            analyzer_.signalData();
+            ASSERT_TRUE(waitFor([&] { return doc.rowCount() == to; }));
+        }
+        analyzer_.detachDoc(&doc);
+        EXPECT_EQ((std::vector<std::string>{"datasets " + std::to_string(size), blockEnd}), doc.logLines());
+        const std::vector<TrkRow> rows = doc.rows();
+        EXPECT_TRUE(std::all_of(rows.begin(), rows.end(), [](const TrkRow& r) { return r.period == 5000; }));
+    }
 }
 
 TEST_F(AnalyzerUnit, AFundamentalTheReceiverDidNotFindIsBlanked)
@@ -511,8 +544,8 @@ TEST_P(AnalyzerHandOff, ADocumentThatTakesItsTimeHoldsUpNeitherTheScannerNorTheO
     const std::vector<TrkRow> rows = doc.rows();
     for (uint32_t i = 0; i < COUNT; ++i) {
         ASSERT_EQ(i + 1, rows[i].seq) << i;
+        ASSERT_EQ(static_cast<int>(i), rows[i].sample) << "the analyzer's count of datasets handed over";
     }
-    EXPECT_EQ(static_cast<int>(COUNT), analyzer_.getSampleCount());
 }
 
 INSTANTIATE_TEST_SUITE_P(AcqHandOff, AnalyzerHandOff,
@@ -653,17 +686,20 @@ SweepCfgObj sweepOf(uint32_t logPoints = 0)
     return SweepCfgObj(a);
 }
 
-// The pool is sized for the sweep it is to hold, up to the longest sweep the receiver allows; one point
-// more is not held at all. The sweep's memory goes back when the sweep ends: at the end of its scan, or
-// at the next tracking configuration.
+// The pool is sized for the sweep it is to hold, up to the longest sweep the receiver allows, and holds the
+// whole of it; one point more is not held at all. The sweep's memory goes back when the sweep ends: at the end
+// of its scan, or at the next tracking configuration. The memory is read from the process's allocator.
 TEST_F(AnalyzerUnit, TheSweepPoolHoldsUpToTheLongestSweepAndIsGivenBackWhenTheSweepEnds)
 {
-    const int trackingBytes = analyzer_.getPoolBufferSize();
-    const int segmentBytes = SweepDataset::calcSize(SWEEP_SEGMENT_POINTS);
+    const int64_t trackingBytes = 4 * static_cast<int64_t>(StdDataset::calcSize(255));  // the pool factor's
+    const int64_t segmentBytes = SweepDataset::calcSize(SWEEP_SEGMENT_POINTS);
+    // What else the calls allocate and keep (a registry read) is far less than one segment; the allocator's own
+    // rounding is at most a page for each of the two buffers.
+    const int64_t slack = std::max(segmentBytes / 2, 2 * heapinuse::GRAIN);
     struct Case {
         const char* name;
         uint32_t logPoints;  // 0: the longest linear sweep
-        int capacity;
+        int held;  // the segments the pool holds
         std::function<void()> end;
     };
     const Case cases[] = {
@@ -677,14 +713,31 @@ TEST_F(AnalyzerUnit, TheSweepPoolHoldsUpToTheLongestSweepAndIsGivenBackWhenTheSw
          [&] { analyzer_.stopAndWait(2000, false); }},
         {"one point more", SWEEP_MAX_POINTS + 1, 0, [&] { analyzer_.stopAndWait(2000, false); }},
     };
+    std::vector<int> stored;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SweepCfgObj sweep = sweepOf(c.logPoints);
+        const int segments = sweep.getNumSegments();
+        const int64_t sweepBytes = std::max(trackingBytes, c.held * segmentBytes) - trackingBytes;
+        const int64_t before = heapinuse::bytes();
         analyzer_.setupSweep(sweep, &doc_);
-        EXPECT_EQ(c.capacity, analyzer_.getPoolCapacity());
-        EXPECT_EQ(std::max(trackingBytes, c.capacity * segmentBytes), analyzer_.getPoolBufferSize());
+        EXPECT_NEAR(sweepBytes, heapinuse::bytes() - before, slack) << "the pool's buffer";
+        frame_.clear();
+        SweepDataset ds(static_cast<uint16_t>(SWEEP_SEGMENT_POINTS));
+        for (int i = 0; i < segments; ++i) {
+            ds.setInfoByteA(static_cast<uint8_t>(i));
+            ds.setInfoByteB(static_cast<uint8_t>(segments));
+            ds.setEndByte(static_cast<uint8_t>((i == 0 ? 1 : 0) | (i == segments - 1 ? 2 : 0)));
+            analyzer_.addSweepDataset(ds);
+        }
+        if (c.held > 0) {
+            stored.push_back(c.held);
+        }
+        EXPECT_EQ(stored, doc_.captures());
+        EXPECT_EQ(c.held > 0 ? 0 : 1, frame_.count(UWM_SET_STATUS_TEXT, AnalyzerThread::IDS_SWEEP_DROPPED));
+        const int64_t held = heapinuse::bytes();
         c.end();
-        EXPECT_EQ(trackingBytes, analyzer_.getPoolBufferSize());
+        EXPECT_NEAR(sweepBytes, held - heapinuse::bytes(), slack) << "the sweep's memory given back";
     }
 }
 

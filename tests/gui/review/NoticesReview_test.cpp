@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
@@ -14,6 +15,7 @@
 
 #include "gui/GuiTestSupport.h"
 #include "qtx2gui/platform/window/CFrameWnd.h"
+#include "qtx2gui/platform/window/WindowRegistry.h"
 #include "qtx2gui/qtxcomm/QTXMngr.h"
 #include "qtx2gui/source/ui/CaptureNotices.h"
 #include "qtx2gui/source/ui/pagesdialogs/CArcMsgDlg.h"
@@ -39,6 +41,19 @@ TEST(NoticesReview, TransientWindowWithALongRecordName)
     EXPECT_TRUE(dlg.widget()->grab().save(noticePicture("review_transient_long_name.png")));
 }
 
+// The notice windows on show (caption CaptureNotices::CAPTION), as the user sees them.
+std::vector<QWidget*> shownNotices()
+{
+    std::vector<QWidget*> out;
+    for (QWidget* p_widget : QApplication::allWidgets()) {
+        CWnd* p_wnd = WindowRegistry::instance().find(p_widget);
+        if (p_wnd != nullptr && p_wnd->widget() == p_widget &&
+            p_wnd->GetWindowText() == CaptureNotices::CAPTION && p_widget->isVisible())
+            out.push_back(p_widget);
+    }
+    return out;
+}
+
 TEST(NoticesReview, NoticesOfSeveralKindsStandApart)
 {
     CFrameWnd frame;
@@ -59,17 +74,17 @@ TEST(NoticesReview, NoticesOfSeveralKindsStandApart)
     notices.raise(QTXMngr::NOTICE_OTHER, "The data rate was raised to 20 ms.");
     notices.raise(QTXMngr::NOTICE_OTHER, "The sweep's last point was moved to 13.56 MHz.");
     pumpEvents();
-    ASSERT_EQ(4, notices.visibleWindows());
+    const std::vector<QWidget*> windows = shownNotices();
+    ASSERT_EQ(4u, windows.size());
     QRect all = frame.widget()->frameGeometry();
-    for (int kind : notices.kinds())
-        all |= notices.window(kind)->widget()->frameGeometry();
+    for (QWidget* p_window : windows)
+        all |= p_window->frameGeometry();
     QImage picture(all.size(), QImage::Format_RGB32);
     picture.fill(Qt::darkGray);
     {
         QPainter painter(&picture);
         painter.drawPixmap(frame.widget()->geometry().topLeft() - all.topLeft(), frame.widget()->grab());
-        for (int kind : notices.kinds()) {
-            QWidget* p_window = notices.window(kind)->widget();
+        for (QWidget* p_window : windows) {
             const QRect outer = p_window->frameGeometry();
             painter.fillRect(QRect(outer.topLeft() - all.topLeft(),
                                    QSize(outer.width(), p_window->geometry().top() - outer.top())),

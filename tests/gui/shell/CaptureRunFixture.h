@@ -36,7 +36,7 @@ protected:
         frame()->OnConnectionOpen();
         pumpEvents();
         ASSERT_TRUE(QTXMngr::getInstance()->isConnected()) << "no link to the stand-in receiver";
-        frame()->getConnectionDlg()->getOpts()->setReconnect(0);
+        connectionDialog()->getOpts()->setReconnect(0);
         QTXMngr::getInstance()->setPendingCommand(0);
     }
 

@@ -23,7 +23,7 @@ protected:
         startApp();
     }
 
-    ConnectionOpts* opts() { return frame()->getConnectionDlg()->getOpts(); }
+    ConnectionOpts* opts() { return connectionDialog()->getOpts(); }
     // Datasets the host measured and did not drop.
     uint64_t sent() const { return host_->production().tracking - host_->production().droppedTracking; }
 

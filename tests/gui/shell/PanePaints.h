@@ -9,15 +9,27 @@
 #include <string>
 #include <vector>
 
+#include "qtx2gui/platform/window/WindowRegistry.h"
 #include "qtx2gui/source/ui/CMainFrame.h"
+#include "qtx2gui/source/ui/pagesdialogs/MMStatusBar.h"
 
 namespace shelltest {
 
+// The main window's status bar, found among the window's own.
+inline MMStatusBar* mainStatusBar(CWnd* p_frame)
+{
+    for (QWidget* p_widget : p_frame->widget()->findChildren<QWidget*>())
+        if (auto* p_bar = dynamic_cast<MMStatusBar*>(WindowRegistry::instance().find(p_widget));
+            p_bar != nullptr && p_bar->widget() == p_widget)
+            return p_bar;
+    return nullptr;
+}
+
 class PanePaints : public QObject {
 public:
-    explicit PanePaints(CMainFrame* p_frame) : p_frame_(p_frame)
+    explicit PanePaints(CMainFrame* p_frame) : p_bar_(mainStatusBar(p_frame))
     {
-        QWidget* p_bar = p_frame->getStatusBar().widget();
+        QWidget* p_bar = p_bar_->widget();
         p_bar->installEventFilter(this);
         for (QWidget* p_child : p_bar->findChildren<QWidget*>())
             p_child->installEventFilter(this);
@@ -29,7 +41,7 @@ protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
         if (event->type() == QEvent::Paint) {
-            const std::string text = p_frame_->getStatusBar().GetPaneText(0);
+            const std::string text = p_bar_->GetPaneText(0);
             if (texts.empty() || texts.back() != text)
                 texts.push_back(text);
         }
@@ -37,7 +49,7 @@ protected:
     }
 
 private:
-    CMainFrame* p_frame_;
+    MMStatusBar* p_bar_;
 };
 
 }  // namespace shelltest

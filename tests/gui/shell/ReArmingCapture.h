@@ -100,7 +100,7 @@ protected:
     std::string shownNotice(int kind, CQTXGUIDoc* p_doc)
     {
         pumpEvents();
-        return frame()->getNotices()->text(kind, p_doc->getDocId());
+        return noticeWindows_.text(kind, p_doc->getDocId());
     }
 };
 

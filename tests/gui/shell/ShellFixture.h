@@ -16,10 +16,12 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "PanePaints.h"
 #include "TrkCsvReader.h"
 #include "gui/GuiTestSupport.h"
 #include "gui/StandInConnection.h"
@@ -30,10 +32,13 @@
 #include "qtx/source/StdCfgAttr.h"
 #include "qtx/source/StdCfgObj.h"
 #include "qtx/source/StdDataset.h"
+#include "qtx2gui/platform/window/CCmdTarget.h"
+#include "qtx2gui/platform/window/CCmdUI.h"
 #include "qtx2gui/platform/window/CDC.h"
 #include "qtx2gui/platform/window/CDocTemplate.h"
 #include "support/PopupMenuHooks.h"
 #include "qtx2gui/platform/window/CStatusBar.h"
+#include "qtx2gui/platform/window/CToolBar.h"
 #include "qtx2gui/platform/window/WindowRegistry.h"
 #include "qtx2gui/qtxcomm/QTXMngr.h"
 #include "qtx2gui/source/datasets/StdDocContents.h"
@@ -48,6 +53,8 @@
 #include "qtx2gui/source/ui/CaptureNotices.h"
 #include "qtx2gui/source/ui/ShellIds.h"
 #include "qtx2gui/source/ui/pagesdialogs/CConnectionDlg.h"
+#include "qtx2gui/source/ui/pagesdialogs/CMsgBoxDlg.h"
+#include "qtx2gui/source/ui/pagesdialogs/CStaticMsgBoxDlg.h"
 #include "qtx2gui/source/ui/qtxview/CChildFrame.h"
 #include "qtx2gui/source/ui/qtxview/CQTXGUIView.h"
 #include "qtx2gui/source/ui/qtxview/StdTableView.h"
@@ -162,6 +169,51 @@ inline int datasetNumberIn(const std::vector<std::string>& texts)
     return std::atoi(texts[i].c_str());
 }
 
+// What a window's update handler makes of one menu item: its radio mark, whether it is enabled, its text.
+struct MenuMarks : CCmdUI {
+    void Enable(BOOL on) override
+    {
+        enabled = on != FALSE;
+        m_bEnableChanged = true;
+    }
+    void SetCheck(int check) override { radio = check != 0; }
+    void SetRadio(BOOL on) override { radio = on != FALSE; }
+    void SetText(const std::string& t) override { text = t; }
+    bool enabled = true;
+    bool radio = false;
+    std::string text;
+};
+
+inline MenuMarks menuMarks(CCmdTarget* p_target, UINT id)
+{
+    MenuMarks ui;
+    ui.m_nID = id;
+    CmdRequest request;
+    request.kind = CmdRequest::Update;
+    request.ui = &ui;
+    p_target->OnCmdMsg(id, request);
+    return ui;
+}
+
+// The graph the view shows, as its View menu marks it: Table (the tracking table or the sweep's peaks), Time Plot
+// (the sweep graph in sweep mode), Smith Chart, or the time-domain plot (whose Markers... item is enabled while
+// it shows, the tracking items then unmarked); -1 when the menu marks none.
+inline int shownGraph(CQTXGUIView* p_view)
+{
+    if (p_view == nullptr)
+        return -1;
+    if (menuMarks(p_view, shell_ids::ID_VIEW_TABLE_TRK).radio)
+        return CQTXGUIView::e_graphTable;
+    if (menuMarks(p_view, shell_ids::ID_VIEW_SMITH_CHART).radio)
+        return CQTXGUIView::e_graphSmith;
+    const MenuMarks plot = menuMarks(p_view, shell_ids::ID_VIEW_TIME_PLOT_TRK);
+    if (plot.radio)
+        return plot.text == "&Sweep (SP)" ? CQTXGUIView::e_graphSweep : CQTXGUIView::e_graphStdTime;
+    if (menuMarks(p_view, shell_ids::ID_VIEW_MARKERS).enabled)
+        return CQTXGUIView::e_graphTd;
+    return -1;
+}
+
 // Answers popups with a queue of commands (0 when empty) and records them.
 class PopupRecorder {
 public:
@@ -215,6 +267,98 @@ public:
 
 private:
     noticeobservers::Observer previous_;
+};
+
+// The program's capture notice windows (caption CaptureNotices::CAPTION) by kind and owner, as the user sees
+// them. A notice window is made by the first notice of its kind and owner: the one that appears with that notice
+// is its window. Learns of each notice through noticeRaised (NoticeObservers.cpp); a notice raised before the
+// windows of a program are forgotten (forget) belongs to that program.
+class NoticeWindows {
+public:
+    NoticeWindows()
+    {
+        previous_ =
+            noticeobservers::setOwnedObserver([this](int kind, unsigned owner, const std::string& text) {
+                noted(kind, owner);
+                if (previous_)
+                    previous_(kind, owner, text);
+            });
+    }
+    ~NoticeWindows() { noticeobservers::setOwnedObserver(previous_); }
+    NoticeWindows(const NoticeWindows&) = delete;
+    NoticeWindows& operator=(const NoticeWindows&) = delete;
+
+    // The program that made the windows is gone.
+    void forget() { firsts_.clear(); }
+
+    // The window of the kind and owner (null before its first notice).
+    CMsgBoxDlg* window(int kind, unsigned owner = 0) const
+    {
+        const Key key(kind, owner);
+        for (size_t i = 0; i < firsts_.size(); ++i) {
+            if (firsts_[i].key != key)
+                continue;
+            const std::set<CMsgBoxDlg*> after = i + 1 < firsts_.size() ? firsts_[i + 1].before : all();
+            for (CMsgBoxDlg* p_wnd : after)
+                if (firsts_[i].before.count(p_wnd) == 0)
+                    return p_wnd;
+            return nullptr;
+        }
+        return nullptr;
+    }
+    // The text the window shows, whether or not it is on show ("" before its first notice).
+    std::string text(int kind, unsigned owner = 0) const
+    {
+        CMsgBoxDlg* p_wnd = window(kind, owner);
+        return p_wnd != nullptr ? p_wnd->GetDlgItemText(CMsgBoxDlg::IDC_MESSAGE) : std::string();
+    }
+    // How many notice windows are on show.
+    static int visible()
+    {
+        int n = 0;
+        for (CMsgBoxDlg* p_wnd : all())
+            n += p_wnd->IsWindowVisible() != FALSE ? 1 : 0;
+        return n;
+    }
+    // The kinds that have a window, in ascending order.
+    std::vector<int> kinds() const
+    {
+        std::set<int> out;
+        for (const First& f : firsts_)
+            out.insert(f.key.first);
+        return std::vector<int>(out.begin(), out.end());
+    }
+
+    // Every notice window of the program, on show or not.
+    static std::set<CMsgBoxDlg*> all()
+    {
+        std::set<CMsgBoxDlg*> out;
+        for (QWidget* p_widget : QApplication::allWidgets()) {
+            auto* p_wnd = dynamic_cast<CMsgBoxDlg*>(WindowRegistry::instance().find(p_widget));
+            if (p_wnd != nullptr && p_wnd->widget() == p_widget &&
+                p_wnd->GetWindowText() == CaptureNotices::CAPTION)
+                out.insert(p_wnd);
+        }
+        return out;
+    }
+
+private:
+    using Key = std::pair<int, unsigned>;
+    struct First {
+        Key key;
+        std::set<CMsgBoxDlg*> before;  // the notice windows there were before it was raised
+    };
+    void noted(int kind, unsigned owner)
+    {
+        const Key key(kind, owner);
+        for (const First& f : firsts_)
+            if (f.key == key)
+                return;
+        firsts_.push_back({key, all()});
+    }
+
+    std::vector<First> firsts_;
+    noticeobservers::OwnedObserver previous_;
 };
 
 // Answers file dialogs with a queue of paths (cancel when empty) and records the requests.
@@ -320,6 +464,8 @@ protected:
         flushDeferredDeletes();
         app_->m_pMainWnd = nullptr;
         app_.reset();
+        p_connDlg_ = nullptr;
+        noticeWindows_.forget();
         pumpEvents();
     }
 
@@ -334,6 +480,41 @@ protected:
                 return p_wnd;
         return nullptr;
     }
+    // The program's window of type W with this caption.
+    template <class W>
+    static W* programWindow(const std::string& caption)
+    {
+        for (QWidget* p_widget : QApplication::allWidgets())
+            if (auto* p_wnd = dynamic_cast<W*>(WindowRegistry::instance().find(p_widget));
+                p_wnd != nullptr && p_wnd->widget() == p_widget && p_wnd->GetWindowText() == caption)
+                return p_wnd;
+        return nullptr;
+    }
+    // The main window's status windows, by their captions: the saving window the capture documents show while
+    // they write, the trigger status and the signal status; and the connection's status box.
+    static CMsgBoxDlg* savingWindow() { return programWindow<CMsgBoxDlg>("QTX2 Saving Data Status"); }
+    static CMsgBoxDlg* triggerStatusWindow() { return programWindow<CMsgBoxDlg>("QTX2 Trigger Status"); }
+    static CMsgBoxDlg* signalStatusWindow() { return programWindow<CMsgBoxDlg>("QTX2 Signal Status"); }
+    static CStaticMsgBoxDlg* statusBox() { return programWindow<CStaticMsgBoxDlg>("QTX2_GUI"); }
+    // The main window's status bar.
+    MMStatusBar* frameStatusBar() const { return mainStatusBar(frame()); }
+    // The main window's Scan toolbar.
+    static CToolBar* scanBar() { return programWindow<CToolBar>("Scan"); }
+    // The frame's connection dialog, which holds the connection options the frame connects with for the
+    // program's life: found as Connection > New shows it, and cancelled at once (the frame keeps its connection
+    // and its heartbeat as they were).
+    CConnectionDlg* connectionDialog()
+    {
+        if (p_connDlg_ == nullptr) {
+            QTimer::singleShot(0, [this] {
+                p_connDlg_ = programWindow<CConnectionDlg>();
+                if (p_connDlg_ != nullptr)
+                    p_connDlg_->SendMessage(WM_COMMAND, IDCANCEL, 0);
+            });
+            command(shell_ids::ID_CONNECTION_NEW);
+        }
+        return p_connDlg_;
+    }
     CQTXGUIDoc* document() const
     {
         const std::vector<CDocument*> docs = app_->GetDocuments();
@@ -346,6 +527,10 @@ protected:
             return nullptr;
         return dynamic_cast<CQTXGUIView*>(p_doc->GetViews().front());
     }
+    // The graph the view shows (shownGraph).
+    int shownGraph() const { return shelltest::shownGraph(view()); }
+    // The dataset the view's table shows: its "Dataset" cell as the window paints it (-1 when it shows none).
+    int shownDataset() const { return datasetNumberIn(tableTexts(view())); }
     CChildFrame* childFrame() const
     {
         CQTXGUIView* p_view = view();
@@ -395,10 +580,11 @@ protected:
     // returns once the link is up.
     void connect()
     {
-        CConnectionDlg* p_dlg = frame()->getConnectionDlg();
-        QTimer::singleShot(0, [p_dlg] {
-            p_dlg->SetDlgItemText(CConnectionDlg::IDC_ADDRESS, "127.0.0.1");
-            p_dlg->SendMessage(WM_COMMAND, IDOK, 0);
+        QTimer::singleShot(0, [this] {
+            p_connDlg_ = programWindow<CConnectionDlg>();
+            ASSERT_NE(nullptr, p_connDlg_) << "Connection > New showed no dialog";
+            p_connDlg_->SetDlgItemText(CConnectionDlg::IDC_ADDRESS, "127.0.0.1");
+            p_connDlg_->SendMessage(WM_COMMAND, IDOK, 0);
         });
         command(shell_ids::ID_CONNECTION_NEW);
         ASSERT_TRUE(waitFor(&guitest::linkUp));
@@ -418,7 +604,7 @@ protected:
     std::string framePane(int index)
     {
         AfxRunIdleUpdate();
-        return frame()->getStatusBar().GetPaneText(index);
+        return frameStatusBar()->GetPaneText(index);
     }
     std::string childPane(int index)
     {
@@ -470,8 +656,10 @@ protected:
     TempDir captures_;
     std::unique_ptr<StandInHost> host_;
     std::unique_ptr<CQTXGUIApp> app_;
+    CConnectionDlg* p_connDlg_ = nullptr;  // the frame's, once found
     MessageBoxRecorder boxes_;
     NoticeRecorder notices_;
+    NoticeWindows noticeWindows_;
     FileDialogRecorder files_;
     PopupRecorder popups_;
 };

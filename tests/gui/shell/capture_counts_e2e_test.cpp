@@ -141,7 +141,7 @@ TEST_F(CaptureCountsTest, TheSweepTablesCountIsTheSweepsTheHostCompletedInThisCa
         EXPECT_TRUE(waitFor([&] { return static_cast<uint64_t>(p_doc->getSweepCount()) == completed; }))
             << p_doc->getSweepCount() << " sweeps counted of " << completed << " the host completed";
         pumpEvents();
-        ASSERT_EQ(CQTXGUIView::e_graphTable, view()->getGraphType());
+        ASSERT_EQ(CQTXGUIView::e_graphTable, shownGraph());
         const std::vector<std::string> texts = tableTexts(view());
         const auto header = std::find(texts.begin(), texts.end(), "Sweep");
         ASSERT_NE(texts.end(), header) << ::testing::PrintToString(texts);

@@ -417,7 +417,7 @@ TEST_F(CaptureFilesTest, ARoadThatStopsTheScanSavesOrOffersTheDataBeforeDropping
         boxes_.requests.clear();
         boxes_.answers = {IDNO};
         if (c.recallSetup) {
-            if (p_doc->confirmRecallSetup())
+            if (CQTXGUIDoc::passGate({p_doc}))
                 p_doc->onRecallSetup();
         } else {
             // OK stores what the dialog shows: auto-save as the case has it (the dialog shows it with naming).

@@ -48,13 +48,13 @@ protected:
 
     void clickStop()
     {
-        CToolBar& bar = frame()->getScanBar();
+        CToolBar& bar = *scanBar();
         RECT r{};
         bar.GetItemRect(bar.CommandToIndex(ID_MODE_STOP), &r);
         ASSERT_GT(r.Width(), 0);
         clickAt(bar.widget(), QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
     }
-    CaptureNotices* notices() { return frame()->getNotices(); }
+    NoticeWindows* notices() { return &noticeWindows_; }
     bool shown(int kind)
     {
         CMsgBoxDlg* p_wnd = notices()->window(kind);
@@ -94,7 +94,7 @@ TEST_F(CaptureNoticesE2eTest, AFloodOfNoticesLeavesOneWindowPerKindAndStopWorksA
     ModalWatch watch([&] {
         // The click comes while a notice is up, or a box a capture raised, whichever shows.
         if (clickDue && !clicked &&
-            (notices()->visibleWindows() > 0 || QApplication::activeModalWidget() != nullptr)) {
+            (notices()->visible() > 0 || QApplication::activeModalWidget() != nullptr)) {
             clicked = true;
             clickStop();
         }
@@ -115,7 +115,7 @@ TEST_F(CaptureNoticesE2eTest, AFloodOfNoticesLeavesOneWindowPerKindAndStopWorksA
         return notices()->text(QTXMngr::WARNING_ARC_RECORDS_LOST) == lostText(100) &&
                notices()->text(QTXMngr::NOTICE_CAPTURES_REPLACED) == replacedText(100);
     }));
-    EXPECT_EQ(2, notices()->visibleWindows());
+    EXPECT_EQ(2, notices()->visible());
     EXPECT_TRUE(p_doc->isScanning());
     grabMain("capture_notices_flood.png");
 
@@ -128,7 +128,7 @@ TEST_F(CaptureNoticesE2eTest, AFloodOfNoticesLeavesOneWindowPerKindAndStopWorksA
     }));
     EXPECT_FALSE(shown(QTXMngr::WARNING_ARC_RECORDS_LOST));
     EXPECT_TRUE(shown(QTXMngr::NOTICE_CAPTURES_REPLACED));
-    EXPECT_EQ(1, notices()->visibleWindows());
+    EXPECT_EQ(1, notices()->visible());
     EXPECT_TRUE(p_doc->isScanning());
 
     clickDue = true;
@@ -143,7 +143,7 @@ TEST_F(CaptureNoticesE2eTest, AFloodOfNoticesLeavesOneWindowPerKindAndStopWorksA
     std::string text;
     notices()->window(QTXMngr::WARNING_ARC_RECORDS_LOST)->getText(text);
     EXPECT_EQ(lostText(300), text);
-    EXPECT_EQ(2, notices()->visibleWindows());
+    EXPECT_EQ(2, notices()->visible());
 }
 
 // A warning without a kind of its own is a notice while a capture runs, and a box the user answers once no
@@ -185,12 +185,14 @@ TEST_F(CaptureNoticesE2eTest, StackedNoticesKeepEveryWindowsCloseInReach)
         {QTXMngr::NOTICE_OTHER, "The data rate was raised to 20 ms."},
         {QTXMngr::NOTICE_OTHER, "The sweep's last point was moved to 13.56 MHz."},
     };
+    // Raised as the frame raises them, in notice windows over the program's frame.
+    CaptureNotices stacked(frame());
     for (const auto& [kind, text] : raised)
-        notices()->raise(kind, text);
+        stacked.raise(kind, text);
     pumpEvents();
     const int kinds = static_cast<int>(notices()->kinds().size());
     ASSERT_EQ(6, kinds);
-    ASSERT_EQ(kinds, notices()->visibleWindows());
+    ASSERT_EQ(kinds, notices()->visible());
 
     struct Shown {
         int kind;
@@ -292,7 +294,7 @@ TEST_F(CaptureNoticesE2eTest, StackedNoticesKeepEveryWindowsCloseInReach)
         clickAt(w.p_close, w.p_close->rect().center());
         pumpEvents();
         EXPECT_FALSE(shown(w.kind)) << "kind " << w.kind << ": its Close closes it";
-        EXPECT_EQ(--left, notices()->visibleWindows()) << "kind " << w.kind << ": the others stay";
+        EXPECT_EQ(--left, notices()->visible()) << "kind " << w.kind << ": the others stay";
     }
 }
 
@@ -332,7 +334,7 @@ TEST_F(CaptureNoticesE2eTest, ASheetsRefusalIsABoxOverTheSheetWhileACaptureRuns)
     EXPECT_EQ(static_cast<CWnd*>(p_sheet), boxes.requests[0].owner);
     pumpUntil([] { return false; }, 100);
     EXPECT_TRUE(notices_.told.empty()) << ::testing::PrintToString(notices_.texts());
-    EXPECT_EQ(0, notices()->visibleWindows());
+    EXPECT_EQ(0, notices()->visible());
 
     QTXMngr::getInstance()->postWarningText("the capture's own");
     ASSERT_TRUE(waitFor([&] { return shown(QTXMngr::NOTICE_OTHER); }));

@@ -55,7 +55,7 @@ protected:
     {
         pumpEvents();
         ASSERT_NE(nullptr, view());
-        EXPECT_EQ(type, view()->getGraphType());
+        EXPECT_EQ(type, shownGraph());
         PEGraph* p_graph = graph(type);
         ASSERT_NE(nullptr, p_graph);
         EXPECT_NE(oldHandle, p_graph->getChart());
@@ -77,7 +77,7 @@ protected:
 TEST_F(ChartRebuildTest, ASweepUnitChosenFromTheSweepGraphsPopupRebuildsIt)
 {
     command(ID_SWITCH_SP);
-    ASSERT_EQ(CQTXGUIView::e_graphSweep, view()->getGraphType());
+    ASSERT_EQ(CQTXGUIView::e_graphSweep, shownGraph());
     PEGraph* p_graph = graph(CQTXGUIView::e_graphSweep);
     const ChartHandle before = p_graph->getChart();
     QPointer<ChartControl> chart = control(p_graph);
@@ -92,7 +92,7 @@ TEST_F(ChartRebuildTest, ASweepUnitChosenFromTheSweepGraphsPopupRebuildsIt)
 TEST_F(ChartRebuildTest, TheEstablishedConnectionWhileTheTimePlotsPopupIsOpenRebuildsIt)
 {
     command(ID_VIEW_TIME_PLOT_TRK);
-    ASSERT_EQ(CQTXGUIView::e_graphStdTime, view()->getGraphType());
+    ASSERT_EQ(CQTXGUIView::e_graphStdTime, shownGraph());
     PEGraph* p_graph = graph(CQTXGUIView::e_graphStdTime);
     const ChartHandle before = p_graph->getChart();
     QPointer<ChartControl> chart = control(p_graph);
@@ -127,7 +127,7 @@ TEST_P(CustomizeRebuildTest, ARebuildWhileTheCustomizeDialogIsOpenLeavesTheProgr
     const CustomizeCase& c = GetParam();
     QTXMngr::getInstance()->getReceiverLimits()->tdMode = 1;
     command(c.show);
-    ASSERT_EQ(c.graphType, view()->getGraphType());
+    ASSERT_EQ(c.graphType, shownGraph());
     PEGraph* p_graph = graph(c.graphType);
     const ChartHandle before = p_graph->getChart();
     QPointer<ChartControl> chart = control(p_graph);

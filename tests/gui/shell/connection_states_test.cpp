@@ -64,10 +64,7 @@ protected:
         opts()->setReconnect(reconnect ? 1 : 0);
     }
     int ticksConnected_ = 0;
-    std::string secondLine()
-    {
-        return frame()->getStatusBox()->GetDlgItemText(CStaticMsgBoxDlg::IDC_SECOND_LINE);
-    }
+    std::string secondLine() { return statusBox()->GetDlgItemText(CStaticMsgBoxDlg::IDC_SECOND_LINE); }
 };
 
 TEST_F(ConnectionStatesTest, OpenSucceedsAndStartsTimerOne)
@@ -78,7 +75,7 @@ TEST_F(ConnectionStatesTest, OpenSucceedsAndStartsTimerOne)
     EXPECT_TRUE(frame()->isConnectedFlag());
     EXPECT_NE(0u, frame()->getTimerHandle());
     EXPECT_EQ("Connected to the QTX2.", framePane(0));
-    EXPECT_FALSE(frame()->getStatusBox()->IsWindowVisible());
+    EXPECT_FALSE(statusBox()->IsWindowVisible());
     EXPECT_TRUE(boxes_.requests.empty());
 }
 
@@ -93,7 +90,7 @@ TEST_F(ConnectionStatesTest, FailureWithoutReconnectionIsReportedOnceWithItsCaus
     EXPECT_EQ(0u, boxes_.requests[0].text.find("Unable to connect to the QTX2!\r\n"))
         << boxes_.requests[0].text;
     EXPECT_GT(boxes_.requests[0].text.size(), std::string("Unable to connect to the QTX2!\r\n").size());
-    EXPECT_FALSE(frame()->getStatusBox()->IsWindowVisible());
+    EXPECT_FALSE(statusBox()->IsWindowVisible());
 }
 
 TEST_F(ConnectionStatesTest, FailureWithReconnectionShowsTheBoxAndRetriesOnTheTimer)
@@ -102,7 +99,7 @@ TEST_F(ConnectionStatesTest, FailureWithReconnectionShowsTheBoxAndRetriesOnTheTi
     frame()->OnConnectionOpen();
     pumpEvents();
     EXPECT_TRUE(boxes_.requests.empty());
-    EXPECT_TRUE(frame()->getStatusBox()->IsWindowVisible());
+    EXPECT_TRUE(statusBox()->IsWindowVisible());
     EXPECT_EQ("", secondLine());
     EXPECT_NE(0u, frame()->getTimerHandle());
     EXPECT_FALSE(frame()->isConnectedFlag());
@@ -112,12 +109,12 @@ TEST_F(ConnectionStatesTest, FailureWithReconnectionShowsTheBoxAndRetriesOnTheTi
     pumpEvents();
     EXPECT_EQ("(Retry in 1 sec)", secondLine());
     EXPECT_NE(0u, frame()->getTimerHandle());
-    grab(frame()->getStatusBox()->widget(), "shell_status_box_retry.png");
+    grab(statusBox()->widget(), "shell_status_box_retry.png");
 
     // The host is back: the next tick connects and closes the box.
     opts()->setTCPIP("127.0.0.1", host_->port());
     ASSERT_TRUE(waitFor([&] { return QTXMngr::getInstance()->isConnected(); }, 15000));
-    EXPECT_TRUE(waitFor([&] { return !frame()->getStatusBox()->IsWindowVisible(); }));
+    EXPECT_TRUE(waitFor([&] { return !statusBox()->IsWindowVisible(); }));
     EXPECT_TRUE(frame()->isConnectedFlag());
 }
 
@@ -126,8 +123,8 @@ TEST_F(ConnectionStatesTest, StatusBoxCancelLeavesNotConnectedInThePane)
     pointAtNothing(true);
     frame()->OnConnectionOpen();
     pumpEvents();
-    ASSERT_TRUE(frame()->getStatusBox()->IsWindowVisible());
-    frame()->getStatusBox()->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(statusBox()->IsWindowVisible());
+    statusBox()->SendMessage(WM_COMMAND, IDCANCEL, 0);
     pumpEvents();
     EXPECT_EQ(0u, frame()->getTimerHandle());
     EXPECT_EQ("Not connected. Select \"Connection->New...\" from the main menu.", framePane(0));
@@ -140,12 +137,12 @@ TEST_F(ConnectionStatesTest, CloseWhileReconnectingHidesTheBoxAndEndsTheRetries)
     pointAtNothing(true);
     frame()->OnConnectionOpen();
     pumpEvents();
-    ASSERT_TRUE(frame()->getStatusBox()->IsWindowVisible());
+    ASSERT_TRUE(statusBox()->IsWindowVisible());
     opts()->setTCPIP("127.0.0.1", host_->port());
     frame()->PostMessage(UWM_RECONNECT, 0, 0);
     frame()->PostMessage(UWM_SHOW_STATUS_BOX, 0, 0);
     command(ID_CONNECTION_CLOSE);
-    EXPECT_FALSE(frame()->getStatusBox()->IsWindowVisible());
+    EXPECT_FALSE(statusBox()->IsWindowVisible());
     EXPECT_EQ(0u, frame()->getTimerHandle());
     EXPECT_FALSE(QTXMngr::getInstance()->isConnected());
     EXPECT_EQ("Ready", framePane(0));
@@ -158,17 +155,19 @@ TEST_F(ConnectionStatesTest, CloseThenOpenHandlesALostLinkAgain)
     pumpEvents();
     frame()->OnConnectionClose();
     pumpEvents();
-    EXPECT_TRUE(frame()->isUserClosed());
     EXPECT_FALSE(QTXMngr::getInstance()->isConnected());
     EXPECT_EQ(0u, frame()->getTimerHandle());
     EXPECT_EQ("Ready", framePane(0));
     EXPECT_EQ("DISCONNECTED", framePane(1));
+    // The user closed the link: an event of the closed link starts no reconnection.
+    command(ID_COMM_EVENT);
+    EXPECT_FALSE(statusBox()->IsWindowVisible());
+    EXPECT_EQ("Ready", framePane(0));
 
     command(ID_CONNECTION_OPEN);
-    EXPECT_FALSE(frame()->isUserClosed());
     ASSERT_TRUE(QTXMngr::getInstance()->isConnected());
     host_->dropNow();
-    EXPECT_TRUE(waitFor([&] { return frame()->getStatusBox()->IsWindowVisible(); }));
+    EXPECT_TRUE(waitFor([&] { return statusBox()->IsWindowVisible(); }));
     EXPECT_EQ("Reconnecting to the QTX2 receiver...", framePane(0));
 }
 
@@ -181,7 +180,7 @@ TEST_F(ConnectionStatesTest, LostLinkWithoutReconnectionWarnsAndStops)
     ASSERT_TRUE(waitFor([&] { return !boxes_.requests.empty(); }));
     EXPECT_EQ("Your connection to the QTX2 has been lost!", boxes_.requests[0].text);
     EXPECT_EQ(0u, frame()->getTimerHandle());
-    EXPECT_FALSE(frame()->getStatusBox()->IsWindowVisible());
+    EXPECT_FALSE(statusBox()->IsWindowVisible());
     EXPECT_TRUE(waitFor([&] { return framePane(0).rfind("Not connected.", 0) == 0; }));
 }
 
@@ -297,7 +296,9 @@ TEST_F(ConnectionStatesTest, TheLostConnectionWarningGoesWhenTheReconnectionSucc
 {
     frame()->OnConnectionOpen();
     pumpEvents();
-    ASSERT_TRUE(frame()->isReconnect());
+    ConnectionOpts stored;
+    stored.load();
+    ASSERT_EQ(1, stored.getReconnect()) << "the connection options the program started with";
     command(ID_MODE_START);
     ASSERT_TRUE(waitFor([&] { return document()->getStdContents()->getNumSamples() > 0; }));
 
@@ -311,10 +312,9 @@ TEST_F(ConnectionStatesTest, TheLostConnectionWarningGoesWhenTheReconnectionSucc
     };
     // Told while the capture runs: a notice, not a box that would hold the user's Stop.
     auto lostNotice = [&] {
-        CMsgBoxDlg* p_wnd = frame()->getNotices()->window(QTXMngr::NOTICE_OTHER);
+        CMsgBoxDlg* p_wnd = noticeWindows_.window(QTXMngr::NOTICE_OTHER);
         return p_wnd != nullptr && p_wnd->IsWindowVisible() &&
-               frame()->getNotices()->text(QTXMngr::NOTICE_OTHER).find(lost.toStdString()) !=
-                   std::string::npos;
+               noticeWindows_.text(QTXMngr::NOTICE_OTHER).find(lost.toStdString()) != std::string::npos;
     };
     bool seen = false;
     bool forced = false;
@@ -344,7 +344,7 @@ TEST_F(ConnectionStatesTest, TheLostConnectionWarningGoesWhenTheReconnectionSucc
     EXPECT_TRUE(done);
     EXPECT_TRUE(seen) << "the lost link was told";
     EXPECT_FALSE(forced) << "the warning stayed up after the reconnection";
-    EXPECT_FALSE(frame()->getStatusBox()->IsWindowVisible());
+    EXPECT_FALSE(statusBox()->IsWindowVisible());
     command(ID_MODE_STOP);
 }
 
@@ -362,15 +362,14 @@ TEST_F(ConnectionStatesTest, CancelledNewConnectionKeepsTheHeartbeat)
     frame()->OnConnectionOpen();
     pumpEvents();
     ASSERT_NE(0u, frame()->getTimerHandle());
-    CConnectionDlg* p_dlg = frame()->getConnectionDlg();
-    QTimer::singleShot(0, [&] { p_dlg->SendMessage(WM_COMMAND, IDCANCEL, 0); });
+    QTimer::singleShot(0, [] { programWindow<CConnectionDlg>()->SendMessage(WM_COMMAND, IDCANCEL, 0); });
     command(ID_CONNECTION_NEW);
     EXPECT_TRUE(QTXMngr::getInstance()->isConnected());
     EXPECT_NE(0u, frame()->getTimerHandle());
 
     // Answered No: the old connection and its heartbeat stay.
     boxes_.answers = {IDNO};
-    QTimer::singleShot(0, [&] { p_dlg->SendMessage(WM_COMMAND, IDOK, 0); });
+    QTimer::singleShot(0, [] { programWindow<CConnectionDlg>()->SendMessage(WM_COMMAND, IDOK, 0); });
     command(ID_CONNECTION_NEW);
     ASSERT_EQ(1u, boxes_.requests.size());
     EXPECT_EQ("This action will close your current connection to the QTX2. Do you wish to continue?",

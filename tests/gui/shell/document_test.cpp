@@ -178,7 +178,11 @@ TEST_F(DocumentTest, CommandWhoseIdEqualsADocumentIdIsAnOrdinaryCommand)
     startApp();
     ASSERT_EQ(ID_CONNECTION_CLOSE, document()->getDocId());
     frame()->SendMessage(WM_COMMAND, ID_CONNECTION_CLOSE, 0);
-    EXPECT_TRUE(frame()->isUserClosed());
+    pumpEvents();
+    // The user's Close ran: an event of the closed link starts no reconnection.
+    command(ID_COMM_EVENT);
+    EXPECT_FALSE(statusBox()->IsWindowVisible());
+    EXPECT_NE("Reconnecting to the QTX2 receiver...", framePane(0));
 }
 
 TEST_F(DocumentTest, DocumentIdsRunFromOneTo65535AndAround)

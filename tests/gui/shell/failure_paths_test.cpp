@@ -127,7 +127,7 @@ TEST_F(FailurePathsTest, AStartTheReceiverRefusesLeavesItsDocumentIdle)
     });
     closer.start(50);
     auto commErrorShown = [this] {
-        CMsgBoxDlg* p_notice = frame()->getNotices()->window(QTXMngr::NOTICE_COMM_ERROR);
+        CMsgBoxDlg* p_notice = noticeWindows_.window(QTXMngr::NOTICE_COMM_ERROR);
         return p_notice != nullptr && p_notice->IsWindowVisible();
     };
     const struct {
@@ -156,7 +156,7 @@ TEST_F(FailurePathsTest, AStartTheReceiverRefusesLeavesItsDocumentIdle)
         } else {
             // The receiver answered: its refusal and its cause, not a fault of the link.
             EXPECT_EQ("The QTX2 refused the request.\r\nInvalid packet data received - unable to parse.",
-                      frame()->getNotices()->text(QTXMngr::NOTICE_COMM_ERROR));
+                      noticeWindows_.text(QTXMngr::NOTICE_COMM_ERROR));
         }
     }
     closer.stop();
@@ -230,7 +230,7 @@ TEST_F(FailurePathsTest, SweepGraphPointsFollowTheStepAndAStepOfZeroNeverDivides
         p_cfg->setStepFreq(c.step);
         command(ID_VIEW_TABLE_TRK);
         command(ID_VIEW_TIME_PLOT_TRK);
-        ASSERT_EQ(CQTXGUIView::e_graphSweep, view()->getGraphType()) << c.step;
+        ASSERT_EQ(CQTXGUIView::e_graphSweep, shownGraph()) << c.step;
         PEGraph* p_graph = view()->getGraph(CQTXGUIView::e_graphSweep);
         ASSERT_NE(nullptr, p_graph);
         EXPECT_EQ(c.points, p_graph->getOpts().getNumPts()) << c.step;

@@ -541,7 +541,7 @@ TEST_F(GateRoadsTest, ClosingATriggerWindowStopsItsCaptureAndItsSaveWritesEveryD
             EXPECT_TRUE(waitFor([&] { return framePane(0) != WAITING_TEXT; })) << framePane(0);
             pumpUntil([] { return false; }, 100);
             EXPECT_NE(WAITING_TEXT, framePane(0));
-            EXPECT_FALSE(frame()->getTriggerStatusWnd()->IsWindowVisible());
+            EXPECT_FALSE(triggerStatusWindow()->IsWindowVisible());
         }
     }
 }
@@ -567,7 +567,7 @@ TEST_F(GateRoadsTest, ModeStopStopsAScanNoWindowHolds)
     command(ID_MODE_STOP);
     EXPECT_TRUE(waitFor([&] { return !p_mngr->isScanning(); })) << "the scan runs on";
     EXPECT_EQ("Connected to the QTX2.", framePane(0));
-    EXPECT_FALSE(frame()->getTriggerStatusWnd()->IsWindowVisible());
+    EXPECT_FALSE(triggerStatusWindow()->IsWindowVisible());
 }
 
 // Save As onto a file that exists asks what the save will do: the data are added at its end, after what the

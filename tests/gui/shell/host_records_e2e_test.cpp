@@ -157,7 +157,7 @@ TEST_F(HostRecordsE2eTest, TheTransientWindowSaysWhatBecameOfTheRecordsAndStaysC
         const std::vector<std::string> cut = layoutcheck::pageFaults(CArcMsgDlg::CAPTION, p_arc->widget());
         EXPECT_TRUE(cut.empty()) << ::testing::PrintToString(cut);
         if (c.lost) {
-            CaptureNotices* p_notices = frame()->getNotices();
+            NoticeWindows* p_notices = &noticeWindows_;
             ASSERT_TRUE(waitFor([&] {
                 CMsgBoxDlg* p_wnd = p_notices->window(QTXMngr::WARNING_ARC_RECORDS_LOST);
                 return p_wnd != nullptr && p_wnd->IsWindowVisible() != FALSE;
@@ -196,7 +196,7 @@ TEST_F(HostRecordsE2eTest, TheTransientFolderNoticeCountsTheRecordsKeptElsewhere
     connect();
     command(ID_MODE_START);
     ASSERT_TRUE(waitFor([&] { return document()->getStdContents()->getNumSamples() >= 2; }));
-    CaptureNotices* p_notices = frame()->getNotices();
+    NoticeWindows* p_notices = &noticeWindows_;
     const auto noticeShown = [&] {
         CMsgBoxDlg* p_wnd = p_notices->window(QTXMngr::NOTICE_TRANSIENT_FOLDER);
         return p_wnd != nullptr && p_wnd->IsWindowVisible() != FALSE;

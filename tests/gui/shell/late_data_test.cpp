@@ -322,7 +322,6 @@ TEST_F(LateDataTest, TwoLateCountsBeforeTheNoticeIsShownAreToldTogether)
 TEST_F(LateDataTest, AConnectionTheUserClosesSavesItsCaptureFirstAndTellsNoLoss)
 {
     const std::string lost = "Your connection to the QTX2 has been lost!";
-    CConnectionDlg* p_dlg = frame()->getConnectionDlg();
     const int pastEveryWait = 2000 + CQTXGUIDoc::START_WAIT_MS + 2000;
     const struct {
         const char* name;
@@ -342,7 +341,7 @@ TEST_F(LateDataTest, AConnectionTheUserClosesSavesItsCaptureFirstAndTellsNoLoss)
         const uint32_t held = p_doc_->getStdContents()->getNumSamples();  // the late batch not in
         if (c.command == ID_CONNECTION_NEW) {
             boxes_.answers = {IDYES};  // "This action will close your current connection ..."
-            QTimer::singleShot(0, [p_dlg] { p_dlg->SendMessage(WM_COMMAND, IDOK, 0); });
+            QTimer::singleShot(0, [] { programWindow<CConnectionDlg>()->SendMessage(WM_COMMAND, IDOK, 0); });
         }
         command(c.command);
         pumpUntil([] { return false; }, 500);

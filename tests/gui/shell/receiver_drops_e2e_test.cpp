@@ -40,7 +40,7 @@ TEST_F(ReceiverDropsE2eTest, TheCountStaysInItsPaneWhileTheCaptureRunsAndAfterIt
     host_->useManualClock();
     CQTXGUIDoc* p_doc = nullptr;
     ASSERT_NO_FATAL_FAILURE(startConnected(p_doc));
-    const int pane = frame()->getStatusBar().CommandToIndex(ID_INDICATOR_DROPPED);
+    const int pane = frameStatusBar()->CommandToIndex(ID_INDICATOR_DROPPED);
     ASSERT_GT(pane, 0) << "no pane for the receiver's drops";
 
     command(ID_MODE_START);
@@ -80,7 +80,7 @@ TEST_F(ReceiverDropsE2eTest, TheCountStaysInItsPaneWhileTheCaptureRunsAndAfterIt
     command(ID_MODE_STOP);
     ASSERT_TRUE(waitFor([&] { return !QTXMngr::getInstance()->isScanning(); }));
     EXPECT_EQ("DROPPED " + std::to_string(total), framePane(pane)) << "the stop wiped the count";
-    const MMStatusBar::PaneRecord* p_record = frame()->getStatusBar().findRecord(pane);
+    const MMStatusBar::PaneRecord* p_record = frameStatusBar()->findRecord(pane);
     ASSERT_NE(nullptr, p_record);
     EXPECT_NE(MMStatusBar::TRANSPARENT_BK, p_record->bkColor) << "the count stands out";
     grabMain("receiver_drops_after_stop.png");
@@ -113,7 +113,7 @@ TEST_F(ReceiverDropsE2eTest, AQueueTheTriggerCaptureDoesNotReadChargesItWithNoth
     host_->useManualClock();
     CQTXGUIDoc* p_doc = nullptr;
     ASSERT_NO_FATAL_FAILURE(startConnected(p_doc));
-    const int pane = frame()->getStatusBar().CommandToIndex(ID_INDICATOR_DROPPED);
+    const int pane = frameStatusBar()->CommandToIndex(ID_INDICATOR_DROPPED);
     command(ID_MODE_START_TRIGGER);
     ASSERT_TRUE(waitFor([&] { return p_doc->isScanning() && QTXMngr::getInstance()->isScanning(); }));
     auto* p_scanner = dynamic_cast<PollScanner*>(QTXMngr::getInstance()->getScanner());

@@ -64,7 +64,7 @@ protected:
     // The document's own notice of the kind is up.
     bool noticeShown(int kind) const
     {
-        CMsgBoxDlg* p_wnd = frame()->getNotices()->window(kind, document()->getDocId());
+        CMsgBoxDlg* p_wnd = noticeWindows_.window(kind, document()->getDocId());
         return p_wnd != nullptr && p_wnd->IsWindowVisible() != FALSE;
     }
 };
@@ -180,7 +180,7 @@ TEST_F(SaveLossesTest, ASaveAsWhoseRangeThePoolDroppedSaysSo)
     CQTXGUIDoc* p_doc = startWithPool(10);
     startRun(p_doc, CQTXGUIDoc::e_smodeFree);
     int arriving = 0;
-    const OnShow duringSave(frame()->getSavingWnd()->widget(), [&] { handOver(p_doc, 9, arriving); });
+    const OnShow duringSave(savingWindow()->widget(), [&] { handOver(p_doc, 9, arriving); });
     struct Case {
         const char* name;
         int arriving;  // the pool holds 10, and the save's range ends at its newest dataset
@@ -228,7 +228,7 @@ TEST_F(SaveLossesTest, ASaveWhoseRangeThePoolDroppedLeavesNoFileAndTellsTheLoss)
     startRun(p_doc, CQTXGUIDoc::e_smodeFree);
     handOver(p_doc, 1, 5);
     {
-        const OnShow duringSave(frame()->getSavingWnd()->widget(), [&] { handOver(p_doc, 2, 10); });
+        const OnShow duringSave(savingWindow()->widget(), [&] { handOver(p_doc, 2, 10); });
         p_doc->onTrkData(0);
     }
     EXPECT_FALSE(std::filesystem::exists(trkFile("Capture CSV1_0.csv")));
@@ -334,7 +334,7 @@ TEST_F(SaveLossesTest, NoticesGoWhenWhatTheySayHoldsNoMore)
     p_doc->onTrkData(0);
     pumpEvents();
     EXPECT_FALSE(noticeShown(QTXMngr::NOTICE_AUTO_SAVE_FAILED));
-    EXPECT_EQ("", frame()->getNotices()->text(QTXMngr::NOTICE_AUTO_SAVE_FAILED, p_doc->getDocId()));
+    EXPECT_EQ("", noticeWindows_.text(QTXMngr::NOTICE_AUTO_SAVE_FAILED, p_doc->getDocId()));
     ASSERT_TRUE(noticeShown(QTXMngr::NOTICE_DATASETS_DROPPED));
 
     // The stop does not bring the failure back; a new run starts without the dropped data's notice.
@@ -352,7 +352,7 @@ TEST_F(SaveLossesTest, NoticesGoWhenWhatTheySayHoldsNoMore)
     for (const int kind : {QTXMngr::NOTICE_DATASETS_DROPPED, QTXMngr::NOTICE_AUTO_SAVE_FAILED,
                            QTXMngr::NOTICE_CAPTURES_REPLACED, QTXMngr::WARNING_EVENT_DATASETS_LOST}) {
         EXPECT_FALSE(noticeShown(kind)) << kind;
-        EXPECT_EQ("", frame()->getNotices()->text(kind, p_doc->getDocId())) << kind;
+        EXPECT_EQ("", noticeWindows_.text(kind, p_doc->getDocId())) << kind;
     }
     stopRun(p_doc);
 }
@@ -384,7 +384,7 @@ TEST_F(SaveLossesTest, FileSaveAfterTheDataWereLetGoSaysSo)
     handOver(p_doc, 1, 5);
     stopRun(p_doc);
     boxes_.answers = {IDNO};
-    ASSERT_TRUE(p_doc->confirmRecallSetup());
+    ASSERT_TRUE(CQTXGUIDoc::passGate({p_doc}));
     ASSERT_FALSE(p_doc->getStdContents()->isEmpty());
     ASSERT_EQ(0, p_doc->getStdContents()->getNumPooled());
     boxes_.requests.clear();

@@ -516,7 +516,7 @@ TEST_F(SaveRoadsTest, AWindowsSaveWithdrawsOnlyItsOwnFailureNotice)
             stopRun(p_doc);
     }
     pumpEvents();
-    CaptureNotices* p_notices = frame()->getNotices();
+    NoticeWindows* p_notices = &noticeWindows_;
     const auto shown = [&](CQTXGUIDoc* p_doc) {
         CMsgBoxDlg* p_wnd = p_notices->window(QTXMngr::NOTICE_AUTO_SAVE_FAILED, p_doc->getDocId());
         return p_wnd != nullptr && p_wnd->IsWindowVisible() != FALSE;
@@ -545,8 +545,7 @@ TEST_F(SaveRoadsTest, ASaveAsElsewhereLeavesTheFailureNoticeWhileDataWait)
     p_doc->onTrkData(0);
     pumpEvents();
     const auto shown = [&] {
-        CMsgBoxDlg* p_wnd =
-            frame()->getNotices()->window(QTXMngr::NOTICE_AUTO_SAVE_FAILED, p_doc->getDocId());
+        CMsgBoxDlg* p_wnd = noticeWindows_.window(QTXMngr::NOTICE_AUTO_SAVE_FAILED, p_doc->getDocId());
         return p_wnd != nullptr && p_wnd->IsWindowVisible() != FALSE;
     };
     ASSERT_TRUE(shown());
@@ -630,7 +629,7 @@ TEST_F(SaveRoadsTest, ADeclinedCaptureIsNotOfferedAgainNorSavedLater)
     boxes_.requests.clear();
     inNextModal([](CDialog& d) { click(d, CSaveFileDlg::IDC_OK); });
     command(ID_FILE_OPTIONS);
-    if (p_doc->confirmRecallSetup())
+    if (CQTXGUIDoc::passGate({p_doc}))
         p_doc->onRecallSetup();
     EXPECT_TRUE(boxes_.texts().empty()) << ::testing::PrintToString(boxes_.texts());
 
@@ -669,7 +668,7 @@ TEST_F(SaveRoadsTest, DatasetsArrivingDuringSavesAreEachWrittenOnce)
         s_duringClose();
         return ::close(fd);
     });
-    auto p_duringSave = std::make_unique<OnShow>(frame()->getSavingWnd()->widget(), s_duringClose);
+    auto p_duringSave = std::make_unique<OnShow>(savingWindow()->widget(), s_duringClose);
     // The analyzer keeps a few steps of the user's ahead at most: it adds while each save runs, and the pool
     // never fills.
     constexpr int STEPS = 120;
@@ -926,7 +925,7 @@ TEST_F(SaveRoadsTest, SweepsReplacedDuringTheirSavesAreEachWrittenOnceOrTold)
         p_doc->storeSweep(pool);
     };
     bool fire = false;
-    auto p_duringSave = std::make_unique<OnShow>(frame()->getSavingWnd()->widget(), [&] {
+    auto p_duringSave = std::make_unique<OnShow>(savingWindow()->widget(), [&] {
         fire = !fire;
         if (fire)
             handOver();
@@ -985,7 +984,7 @@ TEST_F(SaveRoadsTest, ASaveWhoseDatasetsThePoolDroppedLeavesNoFile)
     startRun(p_doc, CQTXGUIDoc::e_smodeFree);
     addData(p_doc, 1, 3);
     bool once = true;
-    auto p_duringSave = std::make_unique<OnShow>(frame()->getSavingWnd()->widget(), [&] {
+    auto p_duringSave = std::make_unique<OnShow>(savingWindow()->widget(), [&] {
         if (std::exchange(once, false))
             addData(p_doc, 2, StdDocContents::POOL_CAPACITY);
     });

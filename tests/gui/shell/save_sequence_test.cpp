@@ -1148,11 +1148,12 @@ protected:
                 box.type = MB_OK;
                 boxes_.push_back(box);
                 noteCount(kind, text, owner);
+                if (previousNoticeObserver_)
+                    previousNoticeObserver_(kind, owner, text);
             });
         g_duringClose = [this] { feedAtClose(); };
         // The saving window shows once a save has fixed what it writes, and stays up while it writes.
-        p_duringWrite_ =
-            std::make_unique<OnShow>(frame()->getSavingWnd()->widget(), [this] { feedWhileWriting(); });
+        p_duringWrite_ = std::make_unique<OnShow>(savingWindow()->widget(), [this] { feedWhileWriting(); });
         previousFileHook_ = setFileDialogHook(
             [this](const FileDialogRequest& r) -> std::optional<std::string> { return onFileDialog(r); });
     }
@@ -1638,12 +1639,11 @@ protected:
         p_recorder_->stopsAsked.clear();
         p_recorder_->ownStops = twoDocs;
         // What the reused documents' notices said of earlier sequences says nothing of this one.
-        if (CaptureNotices* p_notices = frame()->getNotices()) {
-            for (auto& p_sim : sims_) {
-                for (const int kind : LOSS_KINDS)
-                    p_notices->withdrawKind(kind, p_sim->p_doc->getDocId());
-            }
+        for (auto& p_sim : sims_) {
+            for (const int kind : LOSS_KINDS)
+                QTXMngr::getInstance()->withdrawNotice(kind, p_sim->p_doc->getDocId());
         }
+        pumpEvents();
         ++sequenceNumber_;
         steps_ = &steps;
     }
@@ -1969,7 +1969,7 @@ protected:
             } else {
                 for (size_t i = 0; i < sims_.size() && confirmed; ++i) {
                     askingDoc_ = static_cast<int>(i);
-                    confirmed = sims_[i]->p_doc->confirmRecallSetup();
+                    confirmed = CQTXGUIDoc::passGate({sims_[i]->p_doc});
                 }
             }
             askingDoc_ = -1;
@@ -2247,7 +2247,7 @@ protected:
 
     // --- the link, the analyzer's end, the late batch ---
 
-    ConnectionOpts* connectionOpts() { return frame()->getConnectionDlg()->getOpts(); }
+    ConnectionOpts* connectionOpts() { return connectionDialog()->getOpts(); }
 
     // Connection > Open, as the user makes it, without reconnecting by itself (the steps say when the link goes
     // and comes back). The receiver offers the time domain.
@@ -3896,9 +3896,6 @@ protected:
     // save equal to those the model handed over that the door did not take in that run. Under the feed lock.
     void checkShownNotices(std::vector<Violation>& found)
     {
-        CaptureNotices* p_notices = frame()->getNotices();
-        if (p_notices == nullptr)
-            return;
         static const std::regex COUNT(
             "([0-9]+) (dataset|sweep|record|file)(s?) (of the capture|arrived|lost)");
         for (size_t i = 0; i < sims_.size(); ++i) {
@@ -3907,7 +3904,7 @@ protected:
                 continue;
             const char who = static_cast<char>('A' + i);
             for (const int kind : LOSS_KINDS) {
-                const std::string text = p_notices->text(kind, p_doc->getDocId());
+                const std::string text = noticeWindows_.text(kind, p_doc->getDocId());
                 if (text.empty())
                     continue;
                 std::map<std::string, std::vector<uint64_t>> counts;  // by what they count

@@ -82,8 +82,7 @@ TEST_F(SaveSlipsTest, ASaveAsThatWritesNothingLeavesAnExistingFileAsItWas)
         boxes_.answers = {IDYES};  // the data are added at its end
         std::unique_ptr<OnShow> p_during;
         if (dropsAll)
-            p_during =
-                std::make_unique<OnShow>(frame()->getSavingWnd()->widget(), [&] { handOver(p_doc, 2, 100); });
+            p_during = std::make_unique<OnShow>(savingWindow()->widget(), [&] { handOver(p_doc, 2, 100); });
         else {
             g_closeFails = true;
             saveclose::setFileCloser(&closeThatFails);
@@ -175,7 +174,7 @@ TEST_F(SaveSlipsTest, ANewRunKeepsTheFailureNoticeWhileItsDataWait)
     request.file.title = "Run";
     ASSERT_FALSE(saver.save(request).wrote);
     pumpEvents();
-    CaptureNotices* p_notices = frame()->getNotices();
+    NoticeWindows* p_notices = &noticeWindows_;
     const auto shown = [&] {
         CMsgBoxDlg* p_wnd = p_notices->window(QTXMngr::NOTICE_AUTO_SAVE_FAILED, p_doc->getDocId());
         return p_wnd != nullptr && p_wnd->IsWindowVisible() != FALSE;
@@ -279,7 +278,7 @@ TEST_F(SaveSlipsTest, ASaveWhoseWholeRangeThePoolDroppedLeavesTheRunWritingOn)
     startRun(p_doc, CQTXGUIDoc::e_smodeFree);
     handOver(p_doc, 1, 10);
     bool once = true;
-    auto p_during = std::make_unique<OnShow>(frame()->getSavingWnd()->widget(), [&] {
+    auto p_during = std::make_unique<OnShow>(savingWindow()->widget(), [&] {
         if (std::exchange(once, false))
             handOver(p_doc, 2, 100);
     });

@@ -33,7 +33,7 @@ protected:
     // A right click on the chart of the graph the view shows, as the mouse gives it.
     void rightClickGraph()
     {
-        PEGraph* p_graph = view()->getGraph(view()->getGraphType());
+        PEGraph* p_graph = view()->getGraph(shownGraph());
         ChartControl* p_chart =
             p_graph != nullptr ? QtChartApi::instance().control(p_graph->getChart()) : nullptr;
         ASSERT_NE(nullptr, p_chart);
@@ -89,7 +89,7 @@ TEST_F(SheetTabsTest, EveryRoadOpensItsSheetWithEveryTabWhole)
     });
     // Spectral search: the sweep sheet, on its first page or on its graph page.
     command(ID_SWITCH_SP);
-    ASSERT_EQ(CQTXGUIView::e_graphSweep, view()->getGraphType());
+    ASSERT_EQ(CQTXGUIView::e_graphSweep, shownGraph());
     checkRoad("sweep_mode_options", [&] { command(ID_MODE_OPTIONS); });
     checkRoad("sweep_toolbar", [&] { command(ID_TOOL_SP_OPTIONS); });
     checkRoad("sweep_graph_options", [&] { command(ID_VIEW_GRAPH_OPTIONS); });
@@ -99,7 +99,7 @@ TEST_F(SheetTabsTest, EveryRoadOpensItsSheetWithEveryTabWhole)
     });
     // Time domain: the time-domain sheet.
     command(ID_SWITCH_TD);
-    ASSERT_EQ(CQTXGUIView::e_graphTd, view()->getGraphType());
+    ASSERT_EQ(CQTXGUIView::e_graphTd, shownGraph());
     checkRoad("td_mode_options", [&] { command(ID_MODE_OPTIONS); });
     checkRoad("td_toolbar", [&] { command(ID_TOOL_TD_OPTIONS); });
     checkRoad("td_graph_options", [&] { command(ID_VIEW_GRAPH_OPTIONS); });

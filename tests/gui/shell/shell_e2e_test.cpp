@@ -45,8 +45,9 @@ TEST_F(ShellTest, ConnectsAcquiresShowsSavesAndReconnects)
     EXPECT_EQ("Not Connected to the QTX2", CAboutDlg::receiverLine());
 
     // Connection > New..., the address typed, Connect.
-    CConnectionDlg* p_dlg = frame()->getConnectionDlg();
     QTimer::singleShot(0, [&] {
+        CConnectionDlg* p_dlg = programWindow<CConnectionDlg>();
+        ASSERT_NE(nullptr, p_dlg) << "Connection > New showed no dialog";
         p_dlg->SetDlgItemText(CConnectionDlg::IDC_ADDRESS, "127.0.0.1");
         grab(p_dlg->widget(), "shell_connection_dialog.png");
         p_dlg->SendMessage(WM_COMMAND, IDOK, 0);
@@ -64,10 +65,10 @@ TEST_F(ShellTest, ConnectsAcquiresShowsSavesAndReconnects)
     ASSERT_TRUE(waitFor([&] { return document()->getStdContents()->getNumSamples() >= 5; }));
     EXPECT_EQ("SCAN", childPane(1));
     EXPECT_EQ("FREE", childPane(2));
-    ASSERT_TRUE(waitFor([&] { return view()->getDatasetNum() >= 2; }));
+    ASSERT_TRUE(waitFor([&] { return shownDataset() >= 2; }));
     const std::vector<std::string> first = tableTexts(view());
-    const int shown = view()->getDatasetNum();
-    ASSERT_TRUE(waitFor([&] { return view()->getDatasetNum() > shown; }));
+    const int shown = shownDataset();
+    ASSERT_TRUE(waitFor([&] { return shownDataset() > shown; }));
     const std::vector<std::string> later = tableTexts(view());
     EXPECT_TRUE(contains(later, "13560000")) << ::testing::PrintToString(later);
     EXPECT_TRUE(contains(later, "27120000"));
@@ -92,19 +93,19 @@ TEST_F(ShellTest, ConnectsAcquiresShowsSavesAndReconnects)
 
     // The host drops the link: the status box, then the reconnection by itself.
     host_->dropNow();
-    ASSERT_TRUE(waitFor([&] { return frame()->getStatusBox()->IsWindowVisible(); }));
+    ASSERT_TRUE(waitFor([&] { return statusBox()->IsWindowVisible(); }));
     EXPECT_EQ("DISCONNECTED", framePane(1));
     EXPECT_EQ("Reconnecting to the QTX2 receiver...",
-              frame()->getStatusBox()->GetDlgItemText(CStaticMsgBoxDlg::IDC_FIRST_LINE));
-    grab(frame()->getStatusBox()->widget(), "shell_status_box.png");
+              statusBox()->GetDlgItemText(CStaticMsgBoxDlg::IDC_FIRST_LINE));
+    grab(statusBox()->widget(), "shell_status_box.png");
     grabMain("shell_04_reconnecting.png");
     ASSERT_TRUE(waitFor([&] { return QTXMngr::getInstance()->isConnected(); }, 30000));
     EXPECT_TRUE(waitFor([&] { return framePane(0) == "Connected to the QTX2."; }));
-    EXPECT_FALSE(frame()->getStatusBox()->IsWindowVisible());
+    EXPECT_FALSE(statusBox()->IsWindowVisible());
 
     // Mode > Start fills the table again.
     command(ID_MODE_START);
-    ASSERT_TRUE(waitFor([&] { return document()->isScanning() && view()->getDatasetNum() >= 3; }));
+    ASSERT_TRUE(waitFor([&] { return document()->isScanning() && shownDataset() >= 3; }));
     EXPECT_TRUE(contains(tableTexts(view()), "13560000"));
     grabMain("shell_05_restarted.png");
 

@@ -74,7 +74,7 @@ protected:
                 return a;
         return nullptr;
     }
-    bool triggerWindowShown() { return frame()->getTriggerStatusWnd()->IsWindowVisible() != FALSE; }
+    bool triggerWindowShown() { return triggerStatusWindow()->IsWindowVisible() != FALSE; }
     // Activates `w` and waits until it is the active window. A window manager ignores a request for a window
     // it has not framed yet (a loaded machine maps late), so the request is made again until it holds.
     bool activate(QWidget* w)
@@ -109,7 +109,7 @@ TEST_F(StatusWindowsE2eTest, AnOpenMenuOutlivesTheTriggerCapturesStatusWindows)
     command(ID_MODE_START_TRIGGER);
     ASSERT_TRUE(waitFor([&] { return p_doc->isScanning() && triggerWindowShown(); }));
     std::string text;
-    frame()->getTriggerStatusWnd()->getText(text);
+    triggerStatusWindow()->getText(text);
     EXPECT_EQ(0u, text.find("Waiting for trigger event...")) << text;
     ASSERT_TRUE(activate(main));
 
@@ -120,7 +120,7 @@ TEST_F(StatusWindowsE2eTest, AnOpenMenuOutlivesTheTriggerCapturesStatusWindows)
     mode->popup(main->mapToGlobal(QPoint(40, 30)));
     ASSERT_TRUE(waitFor([&] { return mode->isVisible(); }));
 
-    CWnd* p_saving = CMainFrame::getSavingWnd();
+    CWnd* p_saving = savingWindow();
     ASSERT_NE(nullptr, p_saving);
     ShowCounter savingShown(p_saving->widget());
     for (int event = 1; event <= 3; ++event) {
@@ -170,10 +170,10 @@ TEST_F(StatusWindowsE2eTest, StatusWindowsShowWithoutTakingTheActivation)
         UINT hide;
         CWnd* wnd;
     } windows[] = {
-        {"trigger status", UWM_SHOW_TRIGGER_STATUS, UWM_HIDE_TRIGGER_STATUS, frame()->getTriggerStatusWnd()},
-        {"saving", UWM_SHOW_SAVING_STATUS, UWM_HIDE_SAVING_STATUS, CMainFrame::getSavingWnd()},
-        {"signal status", UWM_SHOW_WAITING_SIGNALS, UWM_HIDE_WAITING_SIGNALS, frame()->getSignalStatusWnd()},
-        {"reconnecting", UWM_SHOW_STATUS_BOX, 0, frame()->getStatusBox()},
+        {"trigger status", UWM_SHOW_TRIGGER_STATUS, UWM_HIDE_TRIGGER_STATUS, triggerStatusWindow()},
+        {"saving", UWM_SHOW_SAVING_STATUS, UWM_HIDE_SAVING_STATUS, savingWindow()},
+        {"signal status", UWM_SHOW_WAITING_SIGNALS, UWM_HIDE_WAITING_SIGNALS, signalStatusWindow()},
+        {"reconnecting", UWM_SHOW_STATUS_BOX, 0, statusBox()},
     };
     for (const auto& w : windows) {
         SCOPED_TRACE(w.name);
@@ -205,7 +205,7 @@ TEST_F(StatusWindowsE2eTest, StatusWindowsShowWithoutTakingTheActivation)
                                        "could write them.");
     QWidget* p_notice = nullptr;
     ASSERT_TRUE(waitFor([&] {
-        CMsgBoxDlg* p_wnd = frame()->getNotices()->window(QTXMngr::NOTICE_CAPTURES_REPLACED);
+        CMsgBoxDlg* p_wnd = noticeWindows_.window(QTXMngr::NOTICE_CAPTURES_REPLACED);
         p_notice = p_wnd != nullptr ? p_wnd->widget() : nullptr;
         return p_notice != nullptr && p_notice->isVisible() && p_notice->windowHandle() != nullptr &&
                p_notice->windowHandle()->isExposed();

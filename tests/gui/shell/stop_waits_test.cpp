@@ -5,6 +5,7 @@
 // lets it go, so each wait runs out whatever the load; the waits are counted as the window paints them.
 #include "DialogDriving.h"
 #include "FreeRunLink.h"
+#include "PanePaints.h"
 
 #include <QEvent>
 #include <QObject>
@@ -42,7 +43,7 @@ public:
     WaitPaints(CMainFrame* p_frame, CChildFrame* p_child)
         : p_frame_(p_frame), p_child_(p_child), childBar_(p_child->getStatusBar().widget())
     {
-        watch(p_frame->getStatusBar().widget());
+        watch(mainStatusBar(p_frame)->widget());
         watch(p_child->getStatusBar().widget());
     }
     std::vector<std::string> texts;
@@ -59,7 +60,7 @@ protected:
     {
         if (event->type() != QEvent::Paint)
             return false;
-        const std::string text = p_frame_->getStatusBar().GetPaneText(0);
+        const std::string text = mainStatusBar(p_frame_)->GetPaneText(0);
         if (texts.empty() || texts.back() != text)
             texts.push_back(text);
         // The capture window's bar paints while it lives (the close destroys it).

@@ -86,11 +86,13 @@ protected:
     // sheet was open when its page was set; a `shot` names a grab of the sheet before its OK.
     bool setTimeScaleTo5Ms(const std::string& shot = "")
     {
-        CTdGraphPropertySheet* p_sheet = view()->getTdGraphSheet();
         bool opened = false;
         QTimer::singleShot(0, [&] {
             pumpEvents();
-            opened = p_sheet->GetSafeHwnd() != nullptr;
+            CTdGraphPropertySheet* p_sheet = programWindow<CTdGraphPropertySheet>();
+            opened = p_sheet != nullptr && p_sheet->GetSafeHwnd() != nullptr;
+            if (!opened)
+                return;
             CWnd* p_meas = p_sheet->getGraphPage(0);
             p_meas->GetDlgItem(IDC_TIME_SCALE)->SetWindowText("5");
             dynamic_cast<CComboBox*>(p_meas->GetDlgItem(IDC_TIME_UNIT))->SetCurSel(1);
@@ -127,9 +129,8 @@ TEST_F(TdCaptureTest, TimeScaleRestartsTheCaptureAndHostAlertsReachThePane)
     command(ID_MODE_START);
     ASSERT_TRUE(waitFor([&] { return document()->isScanning() && drawnSeries() != nullptr; }))
         << ::testing::PrintToString(boxes_.texts()) << " scanning " << document()->isScanning() << " graph "
-        << (tdGraph() != nullptr) << " type " << view()->getGraphType() << " mode "
-        << document()->getScanMode();
-    ASSERT_EQ(CQTXGUIView::e_graphTd, view()->getGraphType());
+        << (tdGraph() != nullptr) << " type " << shownGraph() << " mode " << document()->getScanMode();
+    ASSERT_EQ(CQTXGUIView::e_graphTd, shownGraph());
     const int before = host_->tdConfig().timeScale;
     ASSERT_EQ(storedTimeScale(), before);
     ASSERT_NE(5000, before);
@@ -337,12 +338,13 @@ TEST_F(TdCaptureTest, AFreeRunAfterTimeDomainOptionsWereAppliedRunsAndShowsItsDa
     frame()->OnConnectionOpen();
     ASSERT_TRUE(waitFor([] { return QTXMngr::getInstance()->isConnected(); }));
     command(ID_SWITCH_TD);
-    ASSERT_EQ(CQTXGUIView::e_graphTd, view()->getGraphType());
+    ASSERT_EQ(CQTXGUIView::e_graphTd, shownGraph());
 
-    CTdGraphPropertySheet* p_sheet = view()->getTdGraphSheet();
     bool applied = false;
     QTimer::singleShot(0, [&] {
         pumpEvents();
+        CTdGraphPropertySheet* p_sheet = programWindow<CTdGraphPropertySheet>();
+        ASSERT_NE(nullptr, p_sheet) << "Graph Options showed no sheet";
         CWnd* p_meas = p_sheet->getGraphPage(0);
         p_meas->CheckDlgButton(IDC_CONTINUOUS, BST_CHECKED);
         p_meas->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CONTINUOUS, BN_CLICKED), 0);

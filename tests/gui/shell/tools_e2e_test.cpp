@@ -184,7 +184,7 @@ TEST_F(ToolsE2ETest, FileOptionsGainDatasetAndSetups)
 
     // View > Dataset...: the table moves to the number typed.
     const std::vector<std::string> before = tableTexts(view());
-    const int last = view()->getDatasetNum();
+    const int last = shownDataset();
     ASSERT_GE(last, 3);
     const int chosen = last - 2;
     std::string range;
@@ -196,7 +196,7 @@ TEST_F(ToolsE2ETest, FileOptionsGainDatasetAndSetups)
     });
     command(ID_VIEW_DATASET_TRK);
     EXPECT_EQ(std::to_string(last), range.substr(range.rfind(' ') + 1)) << range;
-    EXPECT_EQ(chosen, view()->getDatasetNum());
+    EXPECT_EQ(chosen, shownDataset());
     const std::vector<std::string> after = tableTexts(view());
     EXPECT_EQ(datasetNumberIn(before) - 2, datasetNumberIn(after)) << ::testing::PrintToString(after);
     grabMain("tools-e2e-dataset-moved.png");

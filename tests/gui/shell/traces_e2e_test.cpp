@@ -74,7 +74,7 @@ TEST_F(TracesE2eTest, ASingleSweepIsDrawnPointForPoint)
     cfg.setCont(0);
     command(ID_SWITCH_SP);
     command(ID_VIEW_TIME_PLOT_TRK);
-    ASSERT_EQ(CQTXGUIView::e_graphSweep, view()->getGraphType());
+    ASSERT_EQ(CQTXGUIView::e_graphSweep, shownGraph());
     auto* p_graph = static_cast<PESweepGraph*>(view()->getGraph(CQTXGUIView::e_graphSweep));
     ASSERT_NE(nullptr, p_graph);
 
@@ -114,7 +114,7 @@ TEST_F(TracesE2eTest, ATimeDomainRecordIsDrawnOverItsTimeScale)
     startApp();
     connect();
     command(ID_SWITCH_TD);
-    ASSERT_EQ(CQTXGUIView::e_graphTd, view()->getGraphType());
+    ASSERT_EQ(CQTXGUIView::e_graphTd, shownGraph());
     auto* p_graph = static_cast<PETdGraph*>(view()->getGraph(CQTXGUIView::e_graphTd));
     ASSERT_NE(nullptr, p_graph);
     TdDocContents* p_contents = document()->getTdContents();

@@ -109,7 +109,7 @@ TEST_F(TrackingSheetEndToEnd, ConfigurationEnteredInTheSheetReachesTheReceiver)
         cfg.getDeembedSeg(seg, 0);
         EXPECT_FLOAT_EQ(10.0f, seg.Len);
     }
-    ASSERT_TRUE(waitFor([&] { return view()->getDatasetNum() >= 1; }));
+    ASSERT_TRUE(waitFor([&] { return shownDataset() >= 1; }));
     const std::vector<std::string> table = tableTexts(view());
     for (const char* hz : {"13560000", "27120000", "40680000"})
         EXPECT_TRUE(contains(table, hz)) << hz << " in " << ::testing::PrintToString(table);

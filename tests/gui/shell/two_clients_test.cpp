@@ -106,7 +106,7 @@ TEST_F(TwoClientsTest, AnotherClientsConfigurationAndRunStopTheProgramsFreeRunWi
     // Its count of losses is the host's count of its own, and the pane shows no other; none of its datasets
     // is one of the other run's, measured under the other configuration.
     EXPECT_EQ(host_->droppedFor(link), p_scanner->droppedDatasets());
-    const int dropPane = frame()->getStatusBar().CommandToIndex(ID_INDICATOR_DROPPED);
+    const int dropPane = frameStatusBar()->CommandToIndex(ID_INDICATOR_DROPPED);
     EXPECT_EQ(host_->droppedFor(link) == 0 ? std::string()
                                            : "DROPPED " + std::to_string(host_->droppedFor(link)),
               framePane(dropPane));

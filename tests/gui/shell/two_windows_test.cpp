@@ -104,7 +104,7 @@ TEST_F(TwoWindowsTest, AStartInAnotherWindowAsksAndStopsTheRunningCaptureThrough
             expectStoppedInItsWindow(p_first, folder, title);
             EXPECT_TRUE(waitFor([&] { return p_second->isScanning(); }))
                 << "boxes after the answer: " << ::testing::PrintToString(boxes_.texts())
-                << "; the frame's message pane: " << frame()->getStatusBar().GetPaneText(0);
+                << "; the frame's message pane: " << frameStatusBar()->GetPaneText(0);
             EXPECT_EQ("SCAN", scanPane(p_second));
         }
         command(ID_MODE_STOP);

@@ -232,7 +232,7 @@ protected:
         if (state == State::declined) {
             answerQuestions(IDNO);
             auto* p_doc = dynamic_cast<CQTXGUIDoc*>(app_->GetDocuments().back());
-            if (p_doc->confirmRecallSetup())
+            if (CQTXGUIDoc::passGate({p_doc}))
                 p_doc->onRecallSetup();
             boxes_.onShow = nullptr;
             EXPECT_EQ(1, asked_) << "the capture was not offered";
@@ -292,7 +292,7 @@ TEST_F(UnsavedRoadsTest, EveryRoadThatClearsTrackingDataSavesKeepsOrDropsThemAtT
          cleared},
         {"Recall Setup",
          [](UnsavedRoadsTest&, CQTXGUIDoc* p_doc) {
-             if (p_doc->confirmRecallSetup())
+             if (CQTXGUIDoc::passGate({p_doc}))
                  p_doc->onRecallSetup();
          },
          cleared},
@@ -347,7 +347,7 @@ TEST_F(UnsavedRoadsTest, EveryRoadThatClearsASweepSavesKeepsOrDropsItAtTheUsersW
         {"Switch Mode > Tracking, then Recall Setup",
          [](UnsavedRoadsTest& t, CQTXGUIDoc* p_doc) {
              t.command(ID_SWITCH_TRK);
-             if (p_doc->confirmRecallSetup())
+             if (CQTXGUIDoc::passGate({p_doc}))
                  p_doc->onRecallSetup();
          },
          [](CQTXGUIDoc* p_doc, bool open) { return open && p_doc->getSweepContents()->isEmpty(); }},

@@ -85,21 +85,21 @@ TEST_F(ViewTest, WheelAndCycleCommandsMoveBetweenTheHeldDatasets)
     addDatasets(5);
     document()->UpdateAllViews(nullptr, HINT_FULL_REFRESH);
     CQTXGUIView* p_view = view();
-    ASSERT_EQ(4, p_view->getDatasetNum());
+    ASSERT_EQ(4, shownDataset());
     command(ID_CYCLE_PREVIOUS);
-    EXPECT_EQ(3, p_view->getDatasetNum());
+    EXPECT_EQ(3, shownDataset());
     wheel(-120, false);
-    EXPECT_EQ(2, p_view->getDatasetNum());
+    EXPECT_EQ(2, shownDataset());
     wheel(120, false);
-    EXPECT_EQ(3, p_view->getDatasetNum());
+    EXPECT_EQ(3, shownDataset());
     wheel(-120, true);  // oldest, then Previous has nowhere to go
-    EXPECT_EQ(0, p_view->getDatasetNum());
+    EXPECT_EQ(0, shownDataset());
     wheel(120, true);  // newest, then Next has nowhere to go
-    EXPECT_EQ(4, p_view->getDatasetNum());
+    EXPECT_EQ(4, shownDataset());
     command(ID_CYCLE_LEAST_RECENT);
-    EXPECT_EQ(0, p_view->getDatasetNum());
+    EXPECT_EQ(0, shownDataset());
     command(ID_CYCLE_MOST_RECENT);
-    EXPECT_EQ(4, p_view->getDatasetNum());
+    EXPECT_EQ(4, shownDataset());
 
     // The table's dataset selection is offered only while the document is not scanning.
     EXPECT_TRUE(p_view->canSelectDataset());
@@ -210,7 +210,7 @@ TEST_F(ViewTest, ACompletedSweepOrRecordIsDrawnAtOnceNotAtTheNextFrame)
     };
     for (const auto& c : cases) {
         command(c.switchMode);
-        ASSERT_EQ(c.graph, view()->getGraphType()) << c.name;
+        ASSERT_EQ(c.graph, shownGraph()) << c.name;
         nowMs += 1000;
         const int before = frameclock::draws(view());
         document()->UpdateAllViews(nullptr, c.dataHint);
@@ -231,17 +231,17 @@ TEST_F(ViewTest, ACompletedSweepOrRecordIsDrawnAtOnceNotAtTheNextFrame)
 TEST_F(ViewTest, TablePlotAndSmithItemsFollowTheMode)
 {
     command(ID_VIEW_SMITH_CHART);
-    EXPECT_EQ(CQTXGUIView::e_graphSmith, view()->getGraphType());
+    EXPECT_EQ(CQTXGUIView::e_graphSmith, shownGraph());
     EXPECT_EQ(CQTXGUIView::e_graphSmith, lastmodes::graphType()) << "the graph a new view shows first";
     grabMain("shell_view_smith.png");
     command(ID_VIEW_TABLE_TRK);
-    EXPECT_EQ(CQTXGUIView::e_graphTable, view()->getGraphType());
+    EXPECT_EQ(CQTXGUIView::e_graphTable, shownGraph());
     // In time-domain mode the table item does nothing.
     document()->setScanMode(CQTXGUIDoc::e_smodeTd);
     document()->UpdateAllViews(nullptr, HINT_TD_OPTIONS);
-    EXPECT_EQ(CQTXGUIView::e_graphTd, view()->getGraphType());
+    EXPECT_EQ(CQTXGUIView::e_graphTd, shownGraph());
     command(ID_VIEW_TABLE_TRK);
-    EXPECT_EQ(CQTXGUIView::e_graphTd, view()->getGraphType());
+    EXPECT_EQ(CQTXGUIView::e_graphTd, shownGraph());
     grabMain("shell_view_td.png");
 }
 
@@ -275,7 +275,7 @@ TEST_F(ViewTest, ProgressBarsFollowTheModeAndStayOverTheMessagePane)
         document()->UpdateAllViews(nullptr, c.bar == sweepBar ? HINT_SWEEP_PROGRESS : HINT_TD_PROGRESS);
         ASSERT_TRUE(shown(c.bar));
         command(ID_SWITCH_TRK);
-        ASSERT_EQ(CQTXGUIView::e_graphTable, view()->getGraphType());
+        ASSERT_EQ(CQTXGUIView::e_graphTable, shownGraph());
         EXPECT_FALSE(shown(sweepBar));
         EXPECT_FALSE(shown(tdBar));
         for (LPARAM late : {HINT_SWEEP_STARTED, HINT_SWEEP_PROGRESS, HINT_SWEEP_COMPLETE, HINT_TD_STARTED,
@@ -337,13 +337,17 @@ TEST_F(ViewTest, TheTimeDomainPlotKeepsTheSeriesItsTriggerKindGives)
         opts.getTdCfgObj().setFundamentals(&fund, 1);
         opts.getTdCfgObj().setTriggerType(c.triggerType);
         ASSERT_TRUE(opts.save());
-        PESubsetList* p_pageList = view()->getTdGraphSheet()->getGraphPage(0)->getSubsetList();
-        p_pageList->clear();
+        // The measurement page's series as its OK stores them; the view reads them again as a recalled setup
+        // makes it.
+        PESubsetList pageList;
+        pageList.setSection("TimeDomainMeasGraphSS");
         for (const Series& s : c.pageSeries)
-            p_pageList->addSubset(s.title, 10, s.units, s.fund, 0, 0);
+            pageList.addSubset(s.title, 10, s.units, s.fund, 0, 0);
+        ASSERT_TRUE(pageList.save());
+        view()->reloadViewOptions();
 
         document()->UpdateAllViews(nullptr, HINT_TD_OPTIONS);
-        ASSERT_EQ(CQTXGUIView::e_graphTd, view()->getGraphType());
+        ASSERT_EQ(CQTXGUIView::e_graphTd, shownGraph());
         auto* p_graph = static_cast<PETdGraph*>(view()->getGraph(CQTXGUIView::e_graphTd));
         ASSERT_NE(nullptr, p_graph);
         const PESubsetList& shown = *p_graph->getSubsetList();
@@ -362,7 +366,7 @@ TEST_F(ViewTest, TheEKeyTogglesTheSelectedSweepMarkerAndSelectsAnotherEnabledOne
 {
     document()->setScanMode(CQTXGUIDoc::e_smodeSweep);
     document()->UpdateAllViews(nullptr, HINT_TD_OPTIONS);
-    ASSERT_EQ(CQTXGUIView::e_graphSweep, view()->getGraphType());
+    ASSERT_EQ(CQTXGUIView::e_graphSweep, shownGraph());
     auto* p_graph = static_cast<PESweepGraph*>(view()->getGraph(CQTXGUIView::e_graphSweep));
     ASSERT_NE(nullptr, p_graph);
     ASSERT_EQ(2, p_graph->getNumMarkers());
@@ -409,7 +413,7 @@ TEST_F(ViewTest, ARecalledSetupShowsItsSweepGraphOptionsAtOnce)
     document()->onRecallSetup();
     pumpEvents();
 
-    ASSERT_EQ(CQTXGUIView::e_graphSweep, view()->getGraphType());
+    ASSERT_EQ(CQTXGUIView::e_graphSweep, shownGraph());
     SweepGraphOpts inView;
     view()->getSweepGraphOpts(inView);
     EXPECT_EQ(4, inView.getDispUnits());
@@ -446,9 +450,17 @@ TEST_F(ViewTest, ARecalledSetupNormalizesTheShownSmithChartToItsImpedance)
     EXPECT_TRUE(boxes_.requests.empty()) << ::testing::PrintToString(boxes_.texts());
     stored.load();
     EXPECT_EQ(75.25, stored.getNormalize()) << "the registry";
-    EXPECT_EQ(75.25, view()->getStdGraphSheet()->getGraphPage(1)->getGraphOptsPtr()->getNormalize())
-        << "the options page";
-    ASSERT_EQ(CQTXGUIView::e_graphSmith, view()->getGraphType());
+    double onPage = 0;
+    QTimer::singleShot(0, [&] {
+        pumpEvents();
+        auto* p_sheet = programWindow<CStdGraphPropertySheet>();
+        ASSERT_NE(nullptr, p_sheet) << "Graph Options showed no sheet";
+        onPage = p_sheet->getGraphPage(1)->getGraphOptsPtr()->getNormalize();
+        p_sheet->PressButton(PSBTN_CANCEL);
+    });
+    command(ID_VIEW_GRAPH_OPTIONS);
+    EXPECT_EQ(75.25, onPage) << "the options page";
+    ASSERT_EQ(CQTXGUIView::e_graphSmith, shownGraph());
     EXPECT_EQ("Smith Chart - Normalized to 75.25 Ohms", p_chart->getTitle());
     ChartControl* p_control = QtChartApi::instance().control(p_chart->getChart());
     ASSERT_NE(nullptr, p_control);
@@ -470,7 +482,7 @@ TEST_F(ViewTest, PopupsOfferTheirItemsAndRunTheChosenOne)
     EXPECT_EQ((std::vector<std::string>{"&Table (TRK)", "Time &Plot (TRK)", "S&mith Chart", "&Window",
                                         "&Dataset (TRK)...", "&Markers...", "&Graph Options..."}),
               texts);
-    EXPECT_EQ(CQTXGUIView::e_graphSmith, view()->getGraphType());
+    EXPECT_EQ(CQTXGUIView::e_graphSmith, shownGraph());
 
     // The Scan toolbar's drop-down: Free Run, Trigger, Sweep, Time Domain; Sweep switches the mode.
     popups_.answers = {ID_SCAN_SWEEP};
@@ -540,35 +552,54 @@ TEST_F(ViewTest, StartLogShowsTheDebugLogPaneUntilStopped)
     RemoteDbgOpts opts;
     opts.setEnabled(true);
     opts.setLogFilename(logs.file("debug.log"));
-    DebugClientThread* p_log = frame()->getDebugThread();
-    p_log->connect("127.0.0.1", host_->port());
-    ASSERT_TRUE(p_log->isConnected());
-    p_log->startLog(opts);
+    // The frame reads the debug-log options as it starts; Start Log logs from the receiver the connection
+    // options name, and Stop Log (the same command) ends the log.
+    const auto restartWith = [&](RemoteDbgOpts& saved) {
+        ASSERT_TRUE(saved.save());
+        closeApp();
+        startApp();
+    };
+    ASSERT_NO_FATAL_FAILURE(restartWith(opts));
+    command(ID_DEBUG_LOG_START);
     EXPECT_TRUE(waitFor([&] { return framePane(2) == "DEBUG LOG"; }));
-    p_log->stopLog();
+    command(ID_DEBUG_LOG_START);
     EXPECT_EQ("", framePane(2));
-    EXPECT_FALSE(p_log->isConnected());
+    EXPECT_TRUE(boxes_.requests.empty()) << ::testing::PrintToString(boxes_.texts());
 
-    // IsEnabled off: the connection stays open and nothing runs.
+    // IsEnabled off: nothing runs.
     opts.setEnabled(false);
-    p_log->connect("127.0.0.1", host_->port());
-    p_log->startLog(opts);
-    EXPECT_TRUE(p_log->isConnected());
-    EXPECT_FALSE(p_log->isLogging());
+    ASSERT_NO_FATAL_FAILURE(restartWith(opts));
+    command(ID_DEBUG_LOG_START);
+    pumpEvents();
     EXPECT_EQ("", framePane(2));
-    p_log->disconnect();
+    EXPECT_TRUE(boxes_.requests.empty()) << ::testing::PrintToString(boxes_.texts());
 
-    // A log file that cannot be made.
+    // A log file that cannot be made: the user is told why.
     opts.setEnabled(true);
     opts.setLogFilename(logs.file("missing/debug.log"));
-    p_log->connect("127.0.0.1", host_->port());
-    try {
-        p_log->startLog(opts);
-        ADD_FAILURE() << "no error";
-    } catch (const Exc& exc) {
-        EXPECT_EQ("Invalid log file: " + logs.file("missing/debug.log"), exc.getMessage());
-    }
-    p_log->disconnect();
+    ASSERT_NO_FATAL_FAILURE(restartWith(opts));
+    command(ID_DEBUG_LOG_START);
+    ASSERT_EQ(1u, boxes_.requests.size());
+    EXPECT_NE(std::string::npos,
+              boxes_.requests[0].text.find("Invalid log file: " + logs.file("missing/debug.log")))
+        << boxes_.requests[0].text;
+    EXPECT_EQ("", framePane(2));
+
+    // The debug-log link itself: the log's stop closes it; without IsEnabled it stays open and nothing runs.
+    DebugClientThread log;
+    opts.setLogFilename(logs.file("debug.log"));
+    log.connect("127.0.0.1", host_->port());
+    ASSERT_TRUE(log.isConnected());
+    log.startLog(opts);
+    EXPECT_TRUE(log.isLogging());
+    log.stopLog();
+    EXPECT_FALSE(log.isConnected());
+    opts.setEnabled(false);
+    log.connect("127.0.0.1", host_->port());
+    log.startLog(opts);
+    EXPECT_TRUE(log.isConnected());
+    EXPECT_FALSE(log.isLogging());
+    log.disconnect();
 }
 
 // A time-plot series plots its own quantity: the current series the records' current, the voltage series

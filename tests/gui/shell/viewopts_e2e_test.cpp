@@ -64,10 +64,14 @@ TEST_F(ShellTest, GraphOptionsAndAlertsOnAFreeRun)
     ASSERT_NE(nullptr, view()->getGraph(CQTXGUIView::e_graphStdTime));
 
     // Graph Options: add "13.56: 1: 1: Current", OK.
-    CStdGraphPropertySheet* p_sheet = view()->getStdGraphSheet();
-    CViewOptsPropPage* p_time = p_sheet->getGraphPage(0);
+    // The view's sheet, found as the window Graph Options shows; it keeps its pages for the view's life.
+    CStdGraphPropertySheet* p_sheet = nullptr;
+    CViewOptsPropPage* p_time = nullptr;
     QTimer::singleShot(0, [&] {
         pumpEvents();
+        p_sheet = programWindow<CStdGraphPropertySheet>();
+        ASSERT_NE(nullptr, p_sheet) << "Graph Options showed no sheet";
+        p_time = p_sheet->getGraphPage(0);
         dynamic_cast<CComboBox*>(p_time->GetDlgItem(IDC_QUANTITY))->SetCurSel(2);
         pageCommand(p_time, IDC_QUANTITY, CBN_SELCHANGE);
         pageCommand(p_time, IDC_ADD, BN_CLICKED);
@@ -76,6 +80,7 @@ TEST_F(ShellTest, GraphOptionsAndAlertsOnAFreeRun)
     });
     command(ID_VIEW_GRAPH_OPTIONS);
     pumpEvents();
+    ASSERT_NE(nullptr, p_sheet);
     auto* p_plot = static_cast<PETimeGraph*>(view()->getGraph(CQTXGUIView::e_graphStdTime));
     ASSERT_NE(nullptr, p_plot);
     EXPECT_NE(nullptr, p_plot->subsets().findByTitle("13.56: 1: 1: Current"));

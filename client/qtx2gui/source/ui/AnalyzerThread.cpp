@@ -237,9 +237,14 @@ void AnalyzerThread::detachDoc(AcqDocument* p_doc)
 void AnalyzerThread::setRates(int recordsPerDataset, int displayDataRateMs)
 {
     BothLocks guard(handOffLock_, lock_);
-    int block = recordsPerDataset >= 10 ? 500000 / recordsPerDataset : 100000;
-    blockSize_ = block < 10000 ? 10000 : block;
+    blockSize_ = displayBlockSize(recordsPerDataset);
     minDisplayPeriod_ = displayDataRateMs;
+}
+
+int AnalyzerThread::displayBlockSize(int recordsPerDataset)
+{
+    const int block = recordsPerDataset >= 10 ? 500000 / recordsPerDataset : 100000;
+    return block < 10000 ? 10000 : block;
 }
 
 void AnalyzerThread::recordStatus(uint32_t status)
@@ -822,34 +827,4 @@ void AnalyzerThread::run()
     getNotifier().postMessage(UWM_HIDE_TRIGGER_STATUS, 0, 0);
     done_.set();
     traceFormat("%s --> Stopped gracefully.\n", getName());
-}
-
-int AnalyzerThread::getScanMode()
-{
-    Guard guard(lock_);
-    return scanMode_;
-}
-
-int AnalyzerThread::getSampleCount()
-{
-    Guard handOff(handOffLock_);
-    return sampleCount_;
-}
-
-int AnalyzerThread::getBlockSize()
-{
-    Guard guard(lock_);
-    return blockSize_;
-}
-
-int AnalyzerThread::getMinDisplayPeriod()
-{
-    Guard guard(lock_);
-    return minDisplayPeriod_;
-}
-
-int AnalyzerThread::getTransientCount()
-{
-    Guard guard(lock_);
-    return transientCount_;
 }

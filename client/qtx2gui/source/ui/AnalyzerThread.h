@@ -76,9 +76,10 @@ public:
     AcqDocument* getDoc();
     void detachDoc(AcqDocument* p_doc);
 
-    // Block size 500000 / n for n of 10 or more, else 100000, at least 10000; minimum display
-    // period r ms.
+    // Block size displayBlockSize(n); minimum display period r ms, handed to the document with each dataset.
     void setRates(int recordsPerDataset, int displayDataRateMs);
+    // Datasets of n records in one display block: 500000 / n for n of 10 or more, else 100000; at least 10000.
+    static int displayBlockSize(int recordsPerDataset);
     void addStdDataset(const StdDataset& ds);
     void signalData();
     void addTriggerInfo(const TriggerInfo& info);
@@ -110,17 +111,6 @@ public:
     bool stopAndWait(int timeoutMs, bool abort);
 
     void run() override;
-
-    // For tests and the shell.
-    int getScanMode();
-    int getSampleCount();
-    int getBlockSize();
-    int getMinDisplayPeriod();
-    int getTransientCount();
-    int getPoolCount() { return pool_.getCount(); }
-    int getPoolCapacity() { return pool_.getCapacity(); }
-    int getPoolBufferSize() { return pool_.getBufferSize(); }
-    bool isIdle() const { return idle_.load() != 0; }
 
 private:
     void resetCounters();

@@ -78,11 +78,6 @@ BOOL hideSavingWindow()
     return TRUE;
 }
 
-CMsgBoxDlg* CMainFrame::getSavingWnd()
-{
-    return g_savingWnd;
-}
-
 CMainFrame::CMainFrame()
 {
     QTXMngr* p_mngr = QTXMngr::getInstance();

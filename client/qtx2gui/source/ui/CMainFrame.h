@@ -46,23 +46,9 @@ public:
     // stops it, unless a later start has taken its place (another run number).
     void scanEnded(unsigned run);
 
-    // The frame's state (tests and the panes).
-    CConnectionDlg* getConnectionDlg() const { return p_connDlg_.get(); }
-    CStaticMsgBoxDlg* getStatusBox() const { return p_statusBox_.get(); }
-    CMsgBoxDlg* getTriggerStatusWnd() const { return p_triggerWnd_.get(); }
-    CMsgBoxDlg* getSignalStatusWnd() const { return p_signalWnd_.get(); }
-    // The program-wide saving window (null before the frame's window exists).
-    static CMsgBoxDlg* getSavingWnd();
-    // What running captures have to say (null before the frame's window exists).
-    CaptureNotices* getNotices() const { return p_notices_.get(); }
-    DebugClientThread* getDebugThread() const { return p_debugThread_.get(); }
-    MMStatusBar& getStatusBar() { return statusBar_; }
-    CToolBar& getScanBar() { return scanBar_; }
+    // The frame's connection state.
     bool isConnectedFlag() const { return connected_; }
     UINT_PTR getTimerHandle() const { return timer_; }
-    bool isReconnect() const { return reconnect_; }
-    int getReconnectInterval() const { return interval_; }
-    bool isUserClosed() const { return userClosed_; }
     // The capture document with this id, or null.
     static CQTXGUIDoc* findDocument(WORD docId);
     // The registry section of the bar layout: "<instance>\MainBarState".

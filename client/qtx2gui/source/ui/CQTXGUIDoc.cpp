@@ -1202,11 +1202,6 @@ bool CQTXGUIDoc::passGate(const std::vector<CQTXGUIDoc*>& docs)
     return CaptureGate::pass(gates);
 }
 
-bool CQTXGUIDoc::confirmRecallSetup()
-{
-    return passGate({this});
-}
-
 uint64_t CQTXGUIDoc::gatePoolEnd() const
 {
     uint64_t front = 0;
@@ -1512,7 +1507,7 @@ void CQTXGUIDoc::reapplyOnConnect()
 
 void CQTXGUIDoc::onRecallSetup()
 {
-    // The data were offered before the setup was imported (confirmRecallSetup).
+    // The data were offered before the setup was imported (the gate's pass).
     QTXMngr::WaitRoad road(true);
     OnScanStop();
     saveStoppedScan(p_gate_->roadOptions());

@@ -135,9 +135,6 @@ public:
     // dialog leaves all as they were; then each window stops its capture and settles its data. False when the
     // road is not to go on (Cancel, or a Yes whose save wrote nothing).
     static bool passGate(const std::vector<CQTXGUIDoc*>& docs);
-    // Before a recalled setup replaces every mode's configuration: every step of the gate for this window;
-    // false (Cancel) when the recall is not to happen.
-    bool confirmRecallSetup();
     // After the setup was imported: stops the acquisition and reloads every mode's configuration.
     void onRecallSetup();
 

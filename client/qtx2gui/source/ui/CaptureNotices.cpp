@@ -231,6 +231,7 @@ void CaptureNotices::withdraw(const std::string& text)
         notice.unseen = false;
         if (notice.texts.empty()) {
             notice.shown.clear();
+            notice.p_wnd->setText(notice.shown);
             notice.p_wnd->ShowWindow(SW_HIDE);
         } else {
             notice.shown = compose(key.first, notice, notice.texts.back());
@@ -248,18 +249,11 @@ void CaptureNotices::withdrawKind(int kind, unsigned owner)
     Notice& notice = it->second;
     notice.texts.clear();
     notice.shown.clear();
+    notice.p_wnd->setText(notice.shown);
     notice.unseen = false;
     // Not closed by the user: news that comes later shows again.
     notice.shownInRun = false;
     notice.p_wnd->ShowWindow(SW_HIDE);
-}
-
-int CaptureNotices::raised(int kind) const
-{
-    int n = 0;
-    for (const auto& [key, notice] : notices_)
-        n += key.first == kind ? notice.raised : 0;
-    return n;
 }
 
 void CaptureNotices::captureStarted()
@@ -286,34 +280,4 @@ void CaptureNotices::capturesStopped()
     }
     if (shown)
         stack();
-}
-
-CMsgBoxDlg* CaptureNotices::window(int kind, unsigned owner) const
-{
-    const auto it = notices_.find(Key(kind, owner));
-    return it != notices_.end() ? it->second.p_wnd.get() : nullptr;
-}
-
-std::string CaptureNotices::text(int kind, unsigned owner) const
-{
-    const auto it = notices_.find(Key(kind, owner));
-    return it != notices_.end() ? it->second.shown : std::string();
-}
-
-int CaptureNotices::visibleWindows() const
-{
-    int visible = 0;
-    for (const auto& [key, notice] : notices_)
-        visible += notice.p_wnd->IsWindowVisible() != FALSE ? 1 : 0;
-    return visible;
-}
-
-std::vector<int> CaptureNotices::kinds() const
-{
-    std::vector<int> out;
-    for (const auto& [key, notice] : notices_) {
-        if (out.empty() || out.back() != key.first)
-            out.push_back(key.first);
-    }
-    return out;
 }

@@ -42,20 +42,11 @@ public:
     // keeps what was said.
     // Only the owner's window of the kind goes.
     void withdrawKind(int kind, unsigned owner = 0);
-    // Every notice raised also goes to noticeRaised (below).
-    // Notices of this kind since the capture started, every owner's.
-    int raised(int kind) const;
+    // Every notice raised also goes to noticeRaised (above).
     // A capture starts: the counts of repeated notices start again, and closed windows may show again.
     void captureStarted();
     // Every capture has stopped: the kinds whose news the user has not seen show their windows again.
     void capturesStopped();
-
-    // The window of the kind and owner (null before its first notice) and the text it shows ("" before).
-    CMsgBoxDlg* window(int kind, unsigned owner = 0) const;
-    std::string text(int kind, unsigned owner = 0) const;
-    // How many notice windows are visible.
-    int visibleWindows() const;
-    std::vector<int> kinds() const;
 
 private:
     struct Notice {

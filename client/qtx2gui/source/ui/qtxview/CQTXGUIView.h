@@ -90,13 +90,8 @@ public:
     void onChartNotify(int controlId, int code);
 
     // State (tests and the status panes).
-    int getGraphType() const { return graphType_; }
-    int getDatasetNum() const { return datasetNum_; }
     PEGraph* getGraph(int type) const { return type > 0 && type < NUM_GRAPHS ? p_graphs_[type] : nullptr; }
     StdTableView* getStdTable() const;
-    PEPoint getCursorPos() const { return cursorPos_; }
-    CStdGraphPropertySheet* getStdGraphSheet() const { return p_propsStdGraph_.get(); }
-    CTdGraphPropertySheet* getTdGraphSheet() const { return p_propsTdGraph_.get(); }
     // The value a time plot shows for a record by its units code (the fundamental's record for units 11).
     static double timePlotValue(int units, const StdRecord& rec, const StdRecord* p_fundRec);
 

@@ -1,4 +1,4 @@
-// Every text the main window's message pane was painted with, in order (repeats folded): what the user saw, also
+// The status bars of the program's windows, and every text the main window's message pane was painted with, in order (repeats folded): what the user saw, also
 // while the window was busy and painted only the pane.
 #pragma once
 
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "qtx2gui/platform/window/CStatusBar.h"
 #include "qtx2gui/platform/window/WindowRegistry.h"
 #include "qtx2gui/source/ui/CMainFrame.h"
 #include "qtx2gui/source/ui/pagesdialogs/MMStatusBar.h"
@@ -20,6 +21,16 @@ inline MMStatusBar* mainStatusBar(CWnd* p_frame)
 {
     for (QWidget* p_widget : p_frame->widget()->findChildren<QWidget*>())
         if (auto* p_bar = dynamic_cast<MMStatusBar*>(WindowRegistry::instance().find(p_widget));
+            p_bar != nullptr && p_bar->widget() == p_widget)
+            return p_bar;
+    return nullptr;
+}
+
+// A capture window's status bar (the panes its view fills), found among the window's own.
+inline CStatusBar* childStatusBar(CWnd* p_child)
+{
+    for (QWidget* p_widget : p_child->widget()->findChildren<QWidget*>())
+        if (auto* p_bar = dynamic_cast<CStatusBar*>(WindowRegistry::instance().find(p_widget));
             p_bar != nullptr && p_bar->widget() == p_widget)
             return p_bar;
     return nullptr;

@@ -609,7 +609,7 @@ protected:
     std::string childPane(int index)
     {
         AfxRunIdleUpdate();
-        return childFrame()->getStatusBar().GetPaneText(index);
+        return childStatusBar(childFrame())->GetPaneText(index);
     }
 
     // The class of the last command the host received since its record was cleared (0: none).

@@ -41,10 +41,10 @@ namespace {
 class WaitPaints : public QObject {
 public:
     WaitPaints(CMainFrame* p_frame, CChildFrame* p_child)
-        : p_frame_(p_frame), p_child_(p_child), childBar_(p_child->getStatusBar().widget())
+        : p_frame_(p_frame), p_child_(p_child), childBar_(childStatusBar(p_child)->widget())
     {
         watch(mainStatusBar(p_frame)->widget());
-        watch(p_child->getStatusBar().widget());
+        watch(childStatusBar(p_child)->widget());
     }
     std::vector<std::string> texts;
     std::vector<std::string> scanWhileWaiting;
@@ -67,7 +67,7 @@ protected:
         auto* p_widget = static_cast<QWidget*>(watched);
         const bool childBar = childBar_ && (p_widget == childBar_ || childBar_->isAncestorOf(p_widget));
         if (childBar && text == PollScanner::WAITING_TEXT)
-            scanWhileWaiting.push_back(p_child_->getStatusBar().GetPaneText(1));
+            scanWhileWaiting.push_back(childStatusBar(p_child_)->GetPaneText(1));
         return false;
     }
 

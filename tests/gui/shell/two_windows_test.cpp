@@ -37,7 +37,7 @@ protected:
     {
         AfxRunIdleUpdate();
         auto* p_frame = dynamic_cast<CChildFrame*>(p_doc->GetViews().front()->GetParentFrame());
-        return p_frame != nullptr ? p_frame->getStatusBar().GetPaneText(1) : std::string("no window");
+        return p_frame != nullptr ? childStatusBar(p_frame)->GetPaneText(1) : std::string("no window");
     }
 
     // A second window, opened by File > New, while the first window's free run, started as its Start starts

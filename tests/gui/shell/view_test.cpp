@@ -252,7 +252,7 @@ TEST_F(ViewTest, ProgressBarsFollowTheModeAndStayOverTheMessagePane)
 {
     CChildFrame* p_child = childFrame();
     ASSERT_NE(nullptr, p_child);
-    QWidget* bar = p_child->getStatusBar().widget();
+    QWidget* bar = childStatusBar(p_child)->widget();
     QWidget* sweepBar = p_child->getSweepProgress().widget();
     QWidget* tdBar = p_child->getTdProgress().widget();
     auto shown = [bar](QWidget* w) { return w->isVisibleTo(bar); };
@@ -294,7 +294,7 @@ TEST_F(ViewTest, ProgressBarsFollowTheModeAndStayOverTheMessagePane)
         sub->resize(width, 320);
         pumpEvents();
         RECT pane{};
-        p_child->getStatusBar().GetItemRect(0, &pane);
+        childStatusBar(p_child)->GetItemRect(0, &pane);
         const QRect g = sweepBar->geometry();
         EXPECT_TRUE(g.isEmpty() || QRect(pane.left, pane.top, pane.Width(), pane.Height()).contains(g))
             << "at " << width << " px the bar covers " << g.left() << ".." << g.right()

@@ -17,7 +17,6 @@ public:
     CChildFrame();
     ~CChildFrame() override;
 
-    CStatusBar& getStatusBar() { return statusBar_; }
     CProgressCtrl& getSweepProgress() { return sweepProgress_; }
     CProgressCtrl& getTdProgress() { return tdProgress_; }
 

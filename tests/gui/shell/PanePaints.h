@@ -1,9 +1,11 @@
-// The status bars of the program's windows, and every text the main window's message pane was painted with, in order (repeats folded): what the user saw, also
-// while the window was busy and painted only the pane.
+// What tests read of the program's windows as the window layer holds them: the status bars, the armed timers,
+// and every text the main window's message pane was painted with, in order (repeats folded): what the user saw,
+// also while the window was busy and painted only the pane.
 #pragma once
 
 #include <QEvent>
 #include <QObject>
+#include <QTimer>
 #include <QWidget>
 
 #include <string>
@@ -25,6 +27,22 @@ inline MMStatusBar* mainStatusBar(CWnd* p_frame)
             return p_bar;
     return nullptr;
 }
+
+// Whether the window has a timer armed (SetTimer, not yet killed): the window layer keeps a window's timers with
+// the context object of its connections.
+struct WindowTimers : CWnd {
+    static bool armed(const CWnd* p_wnd)
+    {
+        QObject* (CWnd::*context)() const = &WindowTimers::bridge;
+        QObject* p_context = (p_wnd->*context)();
+        if (p_context == nullptr)
+            return false;
+        for (QTimer* p_timer : p_context->findChildren<QTimer*>(Qt::FindDirectChildrenOnly))
+            if (p_timer->isActive())
+                return true;
+        return false;
+    }
+};
 
 // A capture window's status bar (the panes its view fills), found among the window's own.
 inline CStatusBar* childStatusBar(CWnd* p_child)

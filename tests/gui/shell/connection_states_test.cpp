@@ -73,7 +73,7 @@ TEST_F(ConnectionStatesTest, OpenSucceedsAndStartsTimerOne)
     pumpEvents();
     EXPECT_TRUE(QTXMngr::getInstance()->isConnected());
     EXPECT_TRUE(frame()->isConnectedFlag());
-    EXPECT_NE(0u, frame()->getTimerHandle());
+    EXPECT_TRUE(WindowTimers::armed(frame()));
     EXPECT_EQ("Connected to the QTX2.", framePane(0));
     EXPECT_FALSE(statusBox()->IsWindowVisible());
     EXPECT_TRUE(boxes_.requests.empty());
@@ -85,7 +85,7 @@ TEST_F(ConnectionStatesTest, FailureWithoutReconnectionIsReportedOnceWithItsCaus
     frame()->OnConnectionOpen();
     pumpEvents();
     EXPECT_FALSE(QTXMngr::getInstance()->isConnected());
-    EXPECT_EQ(0u, frame()->getTimerHandle());
+    EXPECT_FALSE(WindowTimers::armed(frame()));
     ASSERT_EQ(1u, boxes_.requests.size());
     EXPECT_EQ(0u, boxes_.requests[0].text.find("Unable to connect to the QTX2!\r\n"))
         << boxes_.requests[0].text;
@@ -101,14 +101,14 @@ TEST_F(ConnectionStatesTest, FailureWithReconnectionShowsTheBoxAndRetriesOnTheTi
     EXPECT_TRUE(boxes_.requests.empty());
     EXPECT_TRUE(statusBox()->IsWindowVisible());
     EXPECT_EQ("", secondLine());
-    EXPECT_NE(0u, frame()->getTimerHandle());
+    EXPECT_TRUE(WindowTimers::armed(frame()));
     EXPECT_FALSE(frame()->isConnectedFlag());
 
     // The timer's attempt fails as well: the retry line and the timer again.
     frame()->SendMessage(UWM_RECONNECT, 0, 0);
     pumpEvents();
     EXPECT_EQ("(Retry in 1 sec)", secondLine());
-    EXPECT_NE(0u, frame()->getTimerHandle());
+    EXPECT_TRUE(WindowTimers::armed(frame()));
     grab(statusBox()->widget(), "shell_status_box_retry.png");
 
     // The host is back: the next tick connects and closes the box.
@@ -126,7 +126,7 @@ TEST_F(ConnectionStatesTest, StatusBoxCancelLeavesNotConnectedInThePane)
     ASSERT_TRUE(statusBox()->IsWindowVisible());
     statusBox()->SendMessage(WM_COMMAND, IDCANCEL, 0);
     pumpEvents();
-    EXPECT_EQ(0u, frame()->getTimerHandle());
+    EXPECT_FALSE(WindowTimers::armed(frame()));
     EXPECT_EQ("Not connected. Select \"Connection->New...\" from the main menu.", framePane(0));
 }
 
@@ -143,7 +143,7 @@ TEST_F(ConnectionStatesTest, CloseWhileReconnectingHidesTheBoxAndEndsTheRetries)
     frame()->PostMessage(UWM_SHOW_STATUS_BOX, 0, 0);
     command(ID_CONNECTION_CLOSE);
     EXPECT_FALSE(statusBox()->IsWindowVisible());
-    EXPECT_EQ(0u, frame()->getTimerHandle());
+    EXPECT_FALSE(WindowTimers::armed(frame()));
     EXPECT_FALSE(QTXMngr::getInstance()->isConnected());
     EXPECT_EQ("Ready", framePane(0));
     EXPECT_TRUE(boxes_.requests.empty());
@@ -156,7 +156,7 @@ TEST_F(ConnectionStatesTest, CloseThenOpenHandlesALostLinkAgain)
     frame()->OnConnectionClose();
     pumpEvents();
     EXPECT_FALSE(QTXMngr::getInstance()->isConnected());
-    EXPECT_EQ(0u, frame()->getTimerHandle());
+    EXPECT_FALSE(WindowTimers::armed(frame()));
     EXPECT_EQ("Ready", framePane(0));
     EXPECT_EQ("DISCONNECTED", framePane(1));
     // The user closed the link: an event of the closed link starts no reconnection.
@@ -179,7 +179,7 @@ TEST_F(ConnectionStatesTest, LostLinkWithoutReconnectionWarnsAndStops)
     host_->dropNow();
     ASSERT_TRUE(waitFor([&] { return !boxes_.requests.empty(); }));
     EXPECT_EQ("Your connection to the QTX2 has been lost!", boxes_.requests[0].text);
-    EXPECT_EQ(0u, frame()->getTimerHandle());
+    EXPECT_FALSE(WindowTimers::armed(frame()));
     EXPECT_FALSE(statusBox()->IsWindowVisible());
     EXPECT_TRUE(waitFor([&] { return framePane(0).rfind("Not connected.", 0) == 0; }));
 }
@@ -361,11 +361,11 @@ TEST_F(ConnectionStatesTest, CancelledNewConnectionKeepsTheHeartbeat)
 {
     frame()->OnConnectionOpen();
     pumpEvents();
-    ASSERT_NE(0u, frame()->getTimerHandle());
+    ASSERT_TRUE(WindowTimers::armed(frame()));
     QTimer::singleShot(0, [] { programWindow<CConnectionDlg>()->SendMessage(WM_COMMAND, IDCANCEL, 0); });
     command(ID_CONNECTION_NEW);
     EXPECT_TRUE(QTXMngr::getInstance()->isConnected());
-    EXPECT_NE(0u, frame()->getTimerHandle());
+    EXPECT_TRUE(WindowTimers::armed(frame()));
 
     // Answered No: the old connection and its heartbeat stay.
     boxes_.answers = {IDNO};
@@ -375,7 +375,7 @@ TEST_F(ConnectionStatesTest, CancelledNewConnectionKeepsTheHeartbeat)
     EXPECT_EQ("This action will close your current connection to the QTX2. Do you wish to continue?",
               boxes_.requests[0].text);
     EXPECT_TRUE(QTXMngr::getInstance()->isConnected());
-    EXPECT_NE(0u, frame()->getTimerHandle());
+    EXPECT_TRUE(WindowTimers::armed(frame()));
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ TEST_F(ShellTest, ConnectsAcquiresShowsSavesAndReconnects)
     EXPECT_EQ("CONNECTED(127.0.0.1)", framePane(1));
     EXPECT_TRUE(waitFor([&] { return framePane(0) == "Connected to the QTX2."; }));
     EXPECT_TRUE(frame()->isConnectedFlag());
-    EXPECT_NE(0u, frame()->getTimerHandle());
+    EXPECT_TRUE(WindowTimers::armed(frame()));
     grabMain("shell_02_connected.png");
 
     // Mode > Start: a free run fills the table.

@@ -28,7 +28,7 @@ UINT_PTR WindowBridge::setTimer(UINT_PTR id, UINT elapseMs)
 {
     QTimer*& timer = timers_[id];
     if (timer == nullptr) {
-        timer = new QTimer;
+        timer = new QTimer(this);
         CWnd* owner = owner_;
         QObject::connect(timer, &QTimer::timeout, this, [owner, id] { owner->WindowProc(WM_TIMER, id, 0); });
     }

@@ -12,7 +12,7 @@ class CWnd;
 class QTimer;
 
 // The Qt side of one window object: filters its widget's events into the object, owns its
-// timers, and is the context of every signal connection the object makes, so that forgetting
+// timers (its children while armed), and is the context of every signal connection the object makes, so that forgetting
 // the window (deleting the bridge) cuts all of them at once.
 class WindowBridge : public QObject {
 public:

@@ -48,7 +48,6 @@ public:
 
     // The frame's connection state.
     bool isConnectedFlag() const { return connected_; }
-    UINT_PTR getTimerHandle() const { return timer_; }
     // The capture document with this id, or null.
     static CQTXGUIDoc* findDocument(WORD docId);
     // The registry section of the bar layout: "<instance>\MainBarState".

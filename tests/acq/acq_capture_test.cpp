@@ -18,6 +18,7 @@
 #include "qtx2gui/source/regopts/FreeRunOpts.h"
 #include "qtx2gui/source/regopts/SaveFileOpts.h"
 #include "qtx2gui/source/ui/AnalyzerThread.h"
+#include "support/CommPeer.h"
 #include "support/WarningTexts.h"
 
 namespace acqtest {
@@ -236,7 +237,7 @@ TEST_F(TransientScan, ThreeRecordsWithSaveDataEnGiveThreeFilesThenOneEvent)
         EXPECT_EQ(ArcCSVFile::headerLine(), header + "\n");
     }
     EXPECT_EQ(0, host_->pendingArcRecords());
-    EXPECT_TRUE(poll()->lastTransientsSaved());
+    EXPECT_TRUE(CommPeer::lastTransientsSaved(*poll()));
     EXPECT_EQ("Data saved to your specified location on disk.", mngr()->getTransientOutcome());
     EXPECT_EQ(1, doc_.countLine("event 126"));
     // The status was cleared before the event was posted.
@@ -258,7 +259,7 @@ TEST_F(TransientScan, WithoutSaveDataEnOneRecordIsReadAndDroppedAndARefusedReadE
     EXPECT_TRUE(poll()->downloadTransients());
     EXPECT_EQ(4, host_->pendingArcRecords());
     EXPECT_TRUE(filesIn(dir_.path()).empty());
-    EXPECT_FALSE(poll()->lastTransientsSaved());
+    EXPECT_FALSE(CommPeer::lastTransientsSaved(*poll()));
     EXPECT_EQ("", mngr()->getTransientOutcome()) << "saving them is off: the window says only that one came";
     EXPECT_EQ(1, frame_.count(UWM_SET_STATUS_TEXT, 61269));
     EXPECT_EQ(0, frame_.count(UWM_SET_STATUS_TEXT, 61268));
@@ -293,7 +294,7 @@ TEST_F(TransientScan, AFolderThatCannotBeWrittenWarnsWithThePathAndTheCause)
     host_->injectArcRecord("A12<?>R7");
     ASSERT_TRUE(runUntil([&] { return doc_.countLine("event 126") > 0; }));
     scanner()->stopScan(5000);
-    EXPECT_FALSE(poll()->lastTransientsSaved());
+    EXPECT_FALSE(CommPeer::lastTransientsSaved(*poll()));
     ASSERT_GE(frame_.count(UWM_SHOW_WARNING_MSG), 1);
     std::string text;
     ASSERT_TRUE(takeWarningText(*mngr(), text));
@@ -370,7 +371,7 @@ TEST_F(TransientWarnings, AnEmptyFolderWritesNothingSaysNothingAndLeavesTheRecor
     EXPECT_EQ(0, frame_.count(UWM_SHOW_WARNING_MSG));
     EXPECT_EQ(12, host_->pendingArcRecords());
     EXPECT_GE(doc_.countLine("event 126"), 1);
-    EXPECT_FALSE(poll()->lastTransientsSaved());
+    EXPECT_FALSE(CommPeer::lastTransientsSaved(*poll()));
     EXPECT_EQ("No transient folder is set: the record was not saved and stays on the receiver.",
               mngr()->getTransientOutcome());
     EXPECT_TRUE(filesIn(dir_.path()).empty());
@@ -387,7 +388,7 @@ TEST_F(TransientWarnings, AFolderThatCannotBeWrittenWarnsOnceUntilASaveSucceeds)
     ASSERT_EQ(0, ::mkdir(missing.c_str(), 0700));
     ASSERT_TRUE(scanner()->startScan(e_smodeFree));
     announceRecords(1);
-    EXPECT_TRUE(poll()->lastTransientsSaved());
+    EXPECT_TRUE(CommPeer::lastTransientsSaved(*poll()));
     ASSERT_EQ(1u, filesIn(missing).size());
     ASSERT_EQ(0, ::unlink((missing + "/" + filesIn(missing)[0]).c_str()));
     ASSERT_EQ(0, ::rmdir(missing.c_str()));

@@ -20,6 +20,7 @@
 #include "qtx2gui/qtxcomm/PollScanner.h"
 #include "qtx2gui/source/regopts/FreeRunOpts.h"
 #include "qtx2gui/source/ui/AnalyzerThread.h"
+#include "support/CommPeer.h"
 
 namespace acqtest {
 namespace {
@@ -156,7 +157,7 @@ protected:
     {
         AcqTest::SetUp();
         connect();
-        p_scanner_ = std::make_unique<PollScanner>(mngr()->getClient(), mngr()->getTransactionLock(),
+        p_scanner_ = std::make_unique<PollScanner>(mngr()->getClient(), CommPeer::transactionLock(*mngr()),
                                                    ScanMeeting{&lock_, &startEvent_, &idleEvent_});
         startEvent_.watch(p_scanner_.get());
         p_scanner_->readAvgExCfg();

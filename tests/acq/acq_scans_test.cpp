@@ -16,6 +16,7 @@
 #include "qtx2gui/qtxcomm/PollScanner.h"
 #include "qtx2gui/source/regopts/FreeRunOpts.h"
 #include "qtx2gui/source/ui/AnalyzerThread.h"
+#include "support/CommPeer.h"
 #include "support/TriggerPlans.h"
 #include "support/PollSleeps.h"
 
@@ -107,7 +108,7 @@ TEST_P(BatchEdge, AFullBatchIsFollowedAtOnceASmallerOneAfterThePollPeriod)
     if (c.mode == e_smodeFree || c.mode == e_smodeTrigger) {
         StdCfgObj cfg = sixRecordConfig();
         auto* p_scanner = static_cast<PollScanner*>(scanner());
-        ASSERT_EQ(130, PollScanner::datasetsPerRequest(p_scanner->getStdTrkDAQ()->getRxBufSize(),
+        ASSERT_EQ(130, PollScanner::datasetsPerRequest(CommPeer::stdTrkDAQ(*p_scanner)->getRxBufSize(),
                                                        cfg.getNumRecords()));
         TriggerOpts trig;
         if (c.mode == e_smodeTrigger) {
@@ -355,7 +356,7 @@ TEST_F(AcqTest, DatasetsTheReceiverDroppedAreCountedAndToldOnceInTheStatusBar)
     EXPECT_EQ(dropped, missing);
     const auto* p_poll = dynamic_cast<PollScanner*>(scanner());
     ASSERT_NE(nullptr, p_poll);
-    EXPECT_EQ(dropped, p_poll->droppedDatasets());
+    EXPECT_EQ(dropped, CommPeer::droppedDatasets(*p_poll));
 
     std::string text;
     ASSERT_NO_FATAL_FAILURE(takeWaitingStatusText(text));
@@ -372,7 +373,7 @@ TEST_F(AcqTest, DatasetsTheReceiverDroppedAreCountedAndToldOnceInTheStatusBar)
     const size_t held = doc_.rowCount();
     ASSERT_TRUE(runUntil([&] { return doc_.rowCount() >= held + 20; }));
     EXPECT_TRUE(scanner()->stopScan(5000));
-    EXPECT_EQ(0u, p_poll->droppedDatasets());
+    EXPECT_EQ(0u, CommPeer::droppedDatasets(*p_poll));
     EXPECT_FALSE(mngr()->takeStatusText(text));
 }
 
@@ -424,7 +425,7 @@ TEST_F(HeldHandOffTest, AnAnalyzerAskedToStopStillHandsOverEveryDatasetRead)
     WaitingDocument doc;
     uint64_t read = 0;
     ASSERT_NO_FATAL_FAILURE(startHeldFreeRun(doc, read));
-    AnalyzerThread* p_analyzer = scanner()->getAnalyzer();
+    AnalyzerThread* p_analyzer = CommPeer::analyzer(*scanner());
     std::thread releaser([&] {
         waitFor([&] { return !p_analyzer->isRunning(); }, 60000);
         doc.release();

@@ -13,6 +13,7 @@
 #include "qtx2gui/source/regopts/FreeRunOpts.h"
 #include "qtx2gui/source/regopts/TriggerOpts.h"
 #include "qtx2gui/source/ui/AnalyzerThread.h"
+#include "support/CommPeer.h"
 #include "support/TriggerPlans.h"
 #include "tools/qtx2host/AnotherClient.h"
 #include "tools/qtx2host/RawLink.h"
@@ -73,8 +74,8 @@ TEST_F(AcqTest, ADatasetMarkedByAnotherClientsStartIsNeitherHandedOverNorCounted
         << "handed over: every dataset of the program's own run, and none of the other's";
     const auto* p_poll = dynamic_cast<PollScanner*>(scanner());
     ASSERT_NE(nullptr, p_poll);
-    EXPECT_EQ(host_->droppedFor(programLink), p_poll->droppedDatasets());
-    EXPECT_EQ(0u, p_poll->droppedDatasets());
+    EXPECT_EQ(host_->droppedFor(programLink), CommPeer::droppedDatasets(*p_poll));
+    EXPECT_EQ(0u, CommPeer::droppedDatasets(*p_poll));
     std::string text;
     EXPECT_FALSE(mngr()->takeStatusText(text)) << text;
 }

@@ -25,6 +25,7 @@
 #include "qtx2gui/source/regopts/TriggerOpts.h"
 #include "qtx2gui/source/ui/AnalyzerThread.h"
 #include "qtx2gui/source/ui/TriggerInfo.h"
+#include "support/CommPeer.h"
 #include "support/FolderFreeSpace.h"
 #include "support/HeapInUse.h"
 
@@ -244,7 +245,7 @@ TEST_F(ScannerUnit, RequestSizesKeepEveryReplyWithinTheTrackingBuffer)
         EXPECT_EQ(c.expected, k) << c.records;
         EXPECT_LE(11 + k * (58 + 26 * c.records), buffer) << c.records;
     }
-    EXPECT_EQ(28000, scanner_.getStdTrkDAQ()->getRxBufSize());
+    EXPECT_EQ(28000, CommPeer::stdTrkDAQ(scanner_)->getRxBufSize());
 }
 
 // Where the reply's own frame (11 bytes) decides: one dataset fewer than the bare records would allow.

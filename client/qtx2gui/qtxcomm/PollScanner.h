@@ -139,15 +139,12 @@ public:
     void reportStatus(int& statusBits, const MCT_Timestamp& stamp, bool final);
     void checkConfigChanged(uint32_t accumulated);
 
-    // The outcome of the last transient download: whether every record read was written as a file.
-    bool lastTransientsSaved() const { return transientsSaved_.load(); }
     bool isAborting() const { return abort_.load() != 0; }
-    // Tracking datasets the receiver dropped in the capture under way (or the last one), as their numbering
-    // tells.
-    uint64_t droppedDatasets() const { return dropped_.load(); }
-    CCStdTrkDAQ* getStdTrkDAQ() const { return p_daqStdTrk_; }
 
 private:
+    // Tests read the state through a peer of their own.
+    friend struct CommPeer;
+
     // The poll period's sleep between two requests of a scan loop. Defined in a file of its own
     // (PollScannerSleep.cpp): a program that links a definition of its own has the loops sleep through that one.
     void sleepPollPeriod(int ms);
@@ -248,12 +245,15 @@ private:
     int pendingBits_ = 0;
     uint32_t accumulated_ = 0;
     int datasetIndex_ = 0;
+    // The outcome of the last transient download: whether every record read was written as a file.
     std::atomic<bool> transientsSaved_{false};
     std::optional<std::string> arcWarnedFolder_;  // scanner thread only
     int arcLost_ = 0;  // records lost in this scan; scanner thread only
     int arcKeptElsewhere_ = 0;  // records their folder refused, kept in the data folder in this scan; ditto
     std::string arcFate_;  // what became of the record the last save attempt was about; scanner thread only
-    std::atomic<uint64_t> dropped_{0};  // written by the scanner thread only
+    // Tracking datasets the receiver dropped in the capture under way (or the last one), as their numbering
+    // tells; written by the scanner thread only.
+    std::atomic<uint64_t> dropped_{0};
     bool overflowSeen_ = false;  // scanner thread only
     bool droppedTold_ = true;  // the last tracking capture's drops were told (or there were none to tell)
     uint32_t lastSeq_ = 0;  // 0: no numbered dataset before

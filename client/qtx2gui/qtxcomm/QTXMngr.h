@@ -157,7 +157,6 @@ public:
     Scanner* getScanner() { return p_scanner_; }
     CCPnPIOPtList* getIOPtListClient() { return p_ccPtList_; }
     QTXClient* getClient() { return p_client_; }
-    CriticalSection* getTransactionLock() { return &transLock_; }
     bool isSerial() const { return serial_; }
     bool isReadOnlyMode() const { return readOnly_.load(); }
     void setReadOnlyMode(bool readOnly) { readOnly_.store(readOnly); }
@@ -239,6 +238,9 @@ public:
     void setSysPageFactory(SysPageFactory factory);
 
 private:
+    // Tests read the state through a peer of their own.
+    friend struct CommPeer;
+
     QTXMngr();
     void showMessage(const std::string& text);
     void closeLink();

@@ -15,6 +15,7 @@
 #include "qtx2gui/source/ui/pagesdialogs/CSweepScanPage.h"
 #include "qtx2host/lib/HostInstrument.h"
 #include "qtx2host/lib/HostState.h"
+#include "support/CommPeer.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ TEST_F(SweepHostTest, TheCountShownIsTheCountTheReceiverRuns)
         }
         EXPECT_TRUE(boxes.requests.empty()) << ::testing::PrintToString(boxes.texts());
         CCSweepConfig client(QTXMngr::getInstance()->getClient(),
-                             QTXMngr::getInstance()->getTransactionLock());
+                             CommPeer::transactionLock(*QTXMngr::getInstance()));
         client.getCfg() = page.getSweepCfgOpts()->getSweepCfg();
         ASSERT_NO_THROW(client.setObjCopy());
         EXPECT_EQ(std::stoul(shown), hostPoints());

@@ -31,6 +31,7 @@
 #include "qtx2gui/source/ui/pagesdialogs/CTriggerPage.h"
 #include "qtx2host/lib/HostInstrument.h"
 #include "qtx2host/lib/HostState.h"
+#include "support/CommPeer.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ TEST_F(FreeRunHostTest, TheDisplayDataRateShownIsTheRateTheReceiverRuns)
         });
         EXPECT_EQ(c.shown, shown);
         CCStdTrkConfig client(QTXMngr::getInstance()->getClient(),
-                              QTXMngr::getInstance()->getTransactionLock());
+                              CommPeer::transactionLock(*QTXMngr::getInstance()));
         sheet_->getStdCfg(client.getCfg());
         ASSERT_NO_THROW(client.setObjCopy());
         EXPECT_EQ(std::stoi(shown), hostRate());
@@ -114,7 +115,7 @@ TEST_F(FreeRunHostTest, TheStoredConfigurationRunsAtTheRateTheFreeRunPageShows)
         });
         EXPECT_EQ(c.shown, shown);
         CCStdTrkConfig client(QTXMngr::getInstance()->getClient(),
-                              QTXMngr::getInstance()->getTransactionLock());
+                              CommPeer::transactionLock(*QTXMngr::getInstance()));
         sheet_->getStdCfg(client.getCfg());
         ASSERT_NO_THROW(client.setObjCopy());
         EXPECT_EQ(std::stoi(c.shown), hostRate());
@@ -135,7 +136,8 @@ protected:
     template <class Client, class Cfg>
     void send(const Cfg& cfg)
     {
-        Client client(QTXMngr::getInstance()->getClient(), QTXMngr::getInstance()->getTransactionLock());
+        Client client(QTXMngr::getInstance()->getClient(),
+                      CommPeer::transactionLock(*QTXMngr::getInstance()));
         client.getCfg() = cfg;
         ASSERT_NO_THROW(client.setObjCopy());
     }
@@ -455,7 +457,8 @@ TEST_F(TdTriggerHostTest, AStoredValueIsShownAndSentAsItsNearestBound)
         });
         EXPECT_EQ(c.shownDelay, delay);
         EXPECT_EQ(c.shownExpire, expire);
-        CCTdConfig client(QTXMngr::getInstance()->getClient(), QTXMngr::getInstance()->getTransactionLock());
+        CCTdConfig client(QTXMngr::getInstance()->getClient(),
+                          CommPeer::transactionLock(*QTXMngr::getInstance()));
         client.getCfg() = page.getWorkingCfg();
         ASSERT_NO_THROW(client.setObjCopy());
         CriticalSectionGuard hold(link_.host().state().lock());

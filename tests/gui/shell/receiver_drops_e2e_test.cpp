@@ -12,6 +12,7 @@
 #include "qtx2gui/source/regopts/FreeRunOpts.h"
 #include "qtx2gui/source/regopts/TriggerOpts.h"
 #include "qtx2gui/source/ui/ShellIds.h"
+#include "support/CommPeer.h"
 
 using namespace shell_ids;
 
@@ -51,8 +52,8 @@ TEST_F(ReceiverDropsE2eTest, TheCountStaysInItsPaneWhileTheCaptureRunsAndAfterIt
     auto countedWhileMeasured = [&](uint64_t least) {
         return waitFor([&] {
             host_->advanceClock(static_cast<uint32_t>(free.getDisplayDataRate()));
-            return p_scanner->droppedDatasets() >= least &&
-                   framePane(pane) == "DROPPED " + std::to_string(p_scanner->droppedDatasets());
+            return CommPeer::droppedDatasets(*p_scanner) >= least &&
+                   framePane(pane) == "DROPPED " + std::to_string(CommPeer::droppedDatasets(*p_scanner));
         });
     };
     // The program stalls for longer than the receiver's queue lasts: what the receiver drops meanwhile.
@@ -71,10 +72,10 @@ TEST_F(ReceiverDropsE2eTest, TheCountStaysInItsPaneWhileTheCaptureRunsAndAfterIt
     ASSERT_GT(first, 0u);
     EXPECT_TRUE(countedWhileMeasured(first)) << framePane(pane);
     EXPECT_TRUE(p_doc->isScanning());
-    const uint64_t shown = p_scanner->droppedDatasets();
+    const uint64_t shown = CommPeer::droppedDatasets(*p_scanner);
     const uint64_t second = stall();
     EXPECT_TRUE(countedWhileMeasured(shown + second)) << "the count does not grow: " << framePane(pane);
-    const uint64_t total = p_scanner->droppedDatasets();
+    const uint64_t total = CommPeer::droppedDatasets(*p_scanner);
     EXPECT_EQ(host_->droppedFor(programLink()), total) << "the host's count of the program's losses";
 
     command(ID_MODE_STOP);
@@ -129,7 +130,7 @@ TEST_F(ReceiverDropsE2eTest, AQueueTheTriggerCaptureDoesNotReadChargesItWithNoth
     command(ID_MODE_STOP);
     ASSERT_TRUE(waitFor([&] { return !QTXMngr::getInstance()->isScanning() && !p_doc->isScanning(); }));
     EXPECT_EQ(0u, host_->droppedFor(programLink()));
-    EXPECT_EQ(0u, p_scanner->droppedDatasets());
+    EXPECT_EQ(0u, CommPeer::droppedDatasets(*p_scanner));
     EXPECT_EQ("", framePane(pane));
     EXPECT_EQ(std::string::npos, framePane(0).find("dropped")) << framePane(0);
 }

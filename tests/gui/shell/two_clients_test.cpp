@@ -7,6 +7,7 @@
 
 #include "qtx2gui/qtxcomm/PollScanner.h"
 #include "qtx2gui/source/regopts/TriggerOpts.h"
+#include "support/CommPeer.h"
 #include "support/TriggerPlans.h"
 
 #include "qtx2gui/source/datasets/StdDocContents.h"
@@ -105,7 +106,7 @@ TEST_F(TwoClientsTest, AnotherClientsConfigurationAndRunStopTheProgramsFreeRunWi
     expectStopsSaveWritten(p_doc, captures_.path(), title);
     // Its count of losses is the host's count of its own, and the pane shows no other; none of its datasets
     // is one of the other run's, measured under the other configuration.
-    EXPECT_EQ(host_->droppedFor(link), p_scanner->droppedDatasets());
+    EXPECT_EQ(host_->droppedFor(link), CommPeer::droppedDatasets(*p_scanner));
     const int dropPane = frameStatusBar()->CommandToIndex(ID_INDICATOR_DROPPED);
     EXPECT_EQ(host_->droppedFor(link) == 0 ? std::string()
                                            : "DROPPED " + std::to_string(host_->droppedFor(link)),

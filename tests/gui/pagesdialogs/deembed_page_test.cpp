@@ -14,6 +14,7 @@
 #include "qtx2gui/source/ui/pagesdialogs/CDeembedPage.h"
 #include "qtx2host/lib/HostInstrument.h"
 #include "qtx2host/lib/HostState.h"
+#include "support/DialogPeer.h"
 
 using namespace pagectl;
 
@@ -159,7 +160,7 @@ TEST_F(DeembedPageTest, EntryConversionsOfImpedanceVelocityAndLoss)
         addSegment(p, "Cable", "5", "50", "0.5");
         select(p, IDC_LOSS_UNIT, 0);
         seen.push_back(text(p, IDC_LOSS));
-        storedLoss = deembed()->workingList().find("Cable")->getParams()->Loss;
+        storedLoss = DialogPeer::workingList(*deembed()).find("Cable")->getParams()->Loss;
     });
     EXPECT_EQ((std::vector<std::string>{"0.000000 0.000000", "1.666667 0.666667", "4.000000", "0.500000",
                                         "1.151000"}),

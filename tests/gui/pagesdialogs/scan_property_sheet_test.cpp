@@ -8,6 +8,7 @@
 #include <QDialog>
 
 #include "gui/pagesdialogs/TrackingSheetFixture.h"
+#include "qtx2gui/platform/window/WindowRegistry.h"
 #include "qtx2gui/qtxcomm/QTXMngr.h"
 #include "qtx2gui/source/regopts/FreeRunOpts.h"
 #include "qtx2gui/source/regopts/TriggerOpts.h"
@@ -15,6 +16,7 @@
 #include "qtx2gui/source/ui/pagesdialogs/CAvgPage.h"
 #include "qtx2gui/source/ui/pagesdialogs/CStdTrackingConfigDlg.h"
 #include "qtx2gui/source/ui/pagesdialogs/CTriggerPage.h"
+#include "support/DialogPeer.h"
 
 using namespace pagectl;
 
@@ -61,12 +63,17 @@ std::vector<int> editableControls(QWidget* root)
     return ids;
 }
 
-// Runs `inside` on the tracking dialog once it shows, then presses `button` (IDOK or IDCANCEL).
+// Runs `inside` on the page's tracking dialog once it shows (the modal window over the sheet), then presses
+// `button` (IDOK or IDCANCEL).
 void onTrackingDialog(CStdFreqPage* page, std::function<void(CStdTrackingConfigDlg&)> inside, int button)
 {
     QTimer::singleShot(0, [page, inside, button] {
         pumpEvents();
-        CStdTrackingConfigDlg& dlg = *page->trackingDialog();
+        auto* p_dlg = dynamic_cast<CStdTrackingConfigDlg*>(
+            WindowRegistry::instance().find(QApplication::activeModalWidget()));
+        ASSERT_NE(nullptr, p_dlg) << "no tracking dialog shown";
+        ASSERT_EQ(page, p_dlg->GetParent()) << "not the page's tracking dialog";
+        CStdTrackingConfigDlg& dlg = *p_dlg;
         inside(dlg);
         if (dlg.GetSafeHwnd() != nullptr && dlg.widget()->isVisible())
             static_cast<QAbstractButton*>(dlg.GetDlgItem(button)->widget())->click();
@@ -298,7 +305,7 @@ TEST_F(SheetTest, GroupFrequencyWithHarmonicsIsAddedAndListed)
         EXPECT_TRUE(p->isModified());
         EXPECT_TRUE(p->GetDlgItem(IDC_FUND1)->IsWindowEnabled());
         EXPECT_FALSE(p->GetDlgItem(IDC_FUND2)->IsWindowEnabled());
-        work = sheet_->workingCfg();
+        work = DialogPeer::workingCfg(*sheet_);
     });
     ASSERT_EQ(1, work.getNumFundamentals());
     StdFundamental f;
@@ -423,7 +430,7 @@ TEST_F(SheetTest, TrackingDialogOkStoresTheRecordAndCancelLeavesItUnchanged)
             },
             IDCANCEL);
         click(p, IDC_FUND1);
-        sheet_->workingCfg().getFundamental(afterRefusedOk, 0);
+        DialogPeer::workingCfg(*sheet_).getFundamental(afterRefusedOk, 0);
         onTrackingDialog(
             p,
             [&](CStdTrackingConfigDlg& dlg) {
@@ -439,7 +446,7 @@ TEST_F(SheetTest, TrackingDialogOkStoresTheRecordAndCancelLeavesItUnchanged)
             },
             IDOK);
         click(p, IDC_FUND1);
-        sheet_->workingCfg().getFundamental(afterOk, 0);
+        DialogPeer::workingCfg(*sheet_).getFundamental(afterOk, 0);
         EXPECT_NE(std::string::npos, lines(p, IDC_ACTIVE)[0].find("M-L"));
         EXPECT_TRUE(p->GetDlgItem(IDC_PERIOD)->IsWindowEnabled());
         messages = boxTexts();
@@ -636,7 +643,7 @@ TEST_F(SheetTest, ARefusedSaveKeepsTheStoredConfigurationInForce)
         sheet_->PressButton(PSBTN_OK);
         allowWrites();
         open = isOpen();
-        refused = fundamentalsOf(sheet_->workingCfg());
+        refused = fundamentalsOf(DialogPeer::workingCfg(*sheet_));
         StdCfgObj cfg;
         sheet_->getStdCfg(cfg);
         inForce = fundamentalsOf(cfg);

@@ -25,6 +25,7 @@
 #include "qtx2gui/source/ui/pagesdialogs/CSweepPropertySheet.h"
 #include "qtx2gui/source/ui/pagesdialogs/CTimePage.h"
 #include "qtx2gui/source/ui/pagesdialogs/CTriggerPage.h"
+#include "support/DialogPeer.h"
 #include "support/WarningTexts.h"
 
 namespace {
@@ -200,8 +201,8 @@ TEST_F(StoredRangesPagesTest, TheTrackingPagesTakeStoredValuesOutsideTheirRanges
     ASSERT_TRUE(tracking.getDeembedSeg(seg, 0));
     EXPECT_FLOAT_EQ(1e-6f, seg.Vp);
     auto* p_deembed = static_cast<CDeembedPage*>(sheet.getPage(CScanPropertySheet::e_pageDeembed));
-    ASSERT_EQ(1, p_deembed->registryList().getCount());
-    EXPECT_FLOAT_EQ(1e-6f, p_deembed->registryList().get(0)->getParams()->Len);
+    ASSERT_EQ(1, DialogPeer::registryList(*p_deembed).getCount());
+    EXPECT_FLOAT_EQ(1e-6f, DialogPeer::registryList(*p_deembed).get(0)->getParams()->Len);
     EXPECT_EQ(16,
               static_cast<CAvgPage*>(sheet.getPage(CScanPropertySheet::e_pageAvg))->getAvgEx().getWinSize());
     auto* p_trigger = static_cast<CTriggerPage*>(sheet.getPage(CScanPropertySheet::e_pageTrigger));

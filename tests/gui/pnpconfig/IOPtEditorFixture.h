@@ -20,6 +20,8 @@
 #include <deque>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
+#include <string>
 
 #include "libpnp/client/PnPCIOPointListClass.h"
 #include "libpnp/source/IOPointListObj.h"
@@ -42,6 +44,25 @@ namespace iopttest {
 
 using Mngr = CIOPtListMngrPage;
 using Editor = CIOPtListEditorPage;
+
+// The sheet's pages as the sheet holds them: the List Manager at 0, the Point Editor at 1.
+template <class Page>
+Page& sheetPage(CIOPtEditorPropertySheet& sheet, int index)
+{
+    auto* p_page = dynamic_cast<Page*>(sheet.GetPage(index));
+    if (p_page == nullptr)
+        throw std::logic_error("no such page at " + std::to_string(index) + " of the sheet");
+    return *p_page;
+}
+
+inline Mngr& mngrPage(CIOPtEditorPropertySheet& sheet)
+{
+    return sheetPage<Mngr>(sheet, 0);
+}
+inline Editor& editorPage(CIOPtEditorPropertySheet& sheet)
+{
+    return sheetPage<Editor>(sheet, 1);
+}
 
 inline QWidget* item(CWnd& page, int id)
 {
@@ -245,7 +266,7 @@ protected:
     void connect() { ASSERT_TRUE(guitest::connectToStandInHost(host_->port())); }
 
     // Refresh from the receiver, through the page's button.
-    void refresh(CIOPtEditorPropertySheet& sheet) { click(sheet.mngrPage(), Mngr::IDC_REFRESH); }
+    void refresh(CIOPtEditorPropertySheet& sheet) { click(mngrPage(sheet), Mngr::IDC_REFRESH); }
 
     MessageBoxRecorder boxes;
     FileDialogRecorder files;

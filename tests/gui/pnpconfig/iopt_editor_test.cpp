@@ -35,8 +35,8 @@ TEST_F(IOPtEditorPoints, TitleAndFundamentalsFollowTheCurrentList)
           lineOf("VIP_13MHz_V_H2", paramsOf(1, 13560000, 0, 2))});
     connect();
     CIOPtEditorPropertySheet sheet;
-    Mngr& page = sheet.mngrPage();
-    Editor& editor = sheet.editorPage();
+    Mngr& page = mngrPage(sheet);
+    Editor& editor = editorPage(sheet);
     std::string title, titleBack, titleNotActive;
     std::vector<std::string> funds, points;
     run(sheet, [&] {
@@ -66,8 +66,8 @@ TEST_F(IOPtEditorPoints, TitleAndFundamentalsFollowTheCurrentList)
 TEST_F(IOPtEditorPoints, EachControlWritesTheDefaultName)
 {
     CIOPtEditorPropertySheet sheet;
-    Mngr& page = sheet.mngrPage();
-    Editor& e = sheet.editorPage();
+    Mngr& page = mngrPage(sheet);
+    Editor& e = editorPage(sheet);
     std::vector<std::string> names;
     std::vector<std::string> formats, labels;
     std::vector<bool> visible;
@@ -113,8 +113,8 @@ TEST_F(IOPtEditorPoints, EachControlWritesTheDefaultName)
 TEST_F(IOPtEditorPoints, NewStepsHarmonicsAndOrdersAndWrapsTheFormatAfterReactance)
 {
     CIOPtEditorPropertySheet sheet;
-    Mngr& page = sheet.mngrPage();
-    Editor& e = sheet.editorPage();
+    Mngr& page = mngrPage(sheet);
+    Editor& e = editorPage(sheet);
     std::vector<std::string> names;
     std::vector<int> order;
     run(sheet, [&] {
@@ -151,8 +151,8 @@ TEST_F(IOPtEditorPoints, NewStepsHarmonicsAndOrdersAndWrapsTheFormatAfterReactan
 TEST_F(IOPtEditorPoints, InsertPlacesAfterTheSelectionOrOverwritesThePointOfThatName)
 {
     CIOPtEditorPropertySheet sheet;
-    Mngr& page = sheet.mngrPage();
-    Editor& e = sheet.editorPage();
+    Mngr& page = mngrPage(sheet);
+    Editor& e = editorPage(sheet);
     std::vector<std::string> names;
     int selected = -1, count = -1;
     bool listModified = false, pageModified = false, freqKept = false;
@@ -180,7 +180,7 @@ TEST_F(IOPtEditorPoints, InsertPlacesAfterTheSelectionOrOverwritesThePointOfThat
         freqKept = e.getNumFunds() == 1 && rows(e, Editor::IDC_FUNDAMENTAL)[0] == "A (13MHz)";
         // The same name in another case: the point's parameters change, nothing is added.
         list.setModified(false);
-        sheet.mngrPage().setModified(FALSE);
+        mngrPage(sheet).setModified(FALSE);
         e.setModified(FALSE);
         pickCombo(e, Editor::IDC_TYPE, 1);
         pickCombo(e, Editor::IDC_LIST2, 2);
@@ -211,8 +211,8 @@ TEST_F(IOPtEditorPoints, RefusedInsertionsLeaveTheListAndTheParameters)
     seed(1, "Full", full);
     connect();
     CIOPtEditorPropertySheet sheet;
-    Mngr& page = sheet.mngrPage();
-    Editor& e = sheet.editorPage();
+    Mngr& page = mngrPage(sheet);
+    Editor& e = editorPage(sheet);
     std::vector<int> counts;
     bool paramsKept = true, fullOverwritten = false;
     auto same = [](const IOPtParams& a, const IOPtParams& b) {
@@ -279,8 +279,8 @@ TEST_F(IOPtEditorPoints, RefusedInsertionsLeaveTheListAndTheParameters)
 TEST_F(IOPtEditorPoints, RemovingTheLastPointEmptiesTheEditor)
 {
     CIOPtEditorPropertySheet sheet;
-    Mngr& page = sheet.mngrPage();
-    Editor& e = sheet.editorPage();
+    Mngr& page = mngrPage(sheet);
+    Editor& e = editorPage(sheet);
     std::vector<std::string> afterFirst;
     std::string info;
     int type = 0, funds = -1;

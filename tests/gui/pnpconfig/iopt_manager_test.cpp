@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "qtx2gui/platform/window/CWaitCursor.h"
+#include "support/DialogPeer.h"
 #include "support/WaitCursorHook.h"
 #include "support/ReplyTimeout.h"
 
@@ -19,7 +20,7 @@ TEST_F(IOPtEditorManager, NewListsTakeTheDateAndTheNextFreeNumber)
     seed(1, "2021-04-20_list1");
     connect();
     CIOPtEditorPropertySheet sheet;
-    Mngr& page = sheet.mngrPage();
+    Mngr& page = mngrPage(sheet);
     std::vector<std::vector<std::string>> seen;
     run(sheet, [&] {
         click(page, Mngr::IDC_NEW);
@@ -47,7 +48,7 @@ TEST_F(IOPtEditorManager, NewListsTakeTheDateAndTheNextFreeNumber)
 TEST_F(IOPtEditorManager, AnEleventhListIsRefused)
 {
     CIOPtEditorPropertySheet sheet;
-    Mngr& page = sheet.mngrPage();
+    Mngr& page = mngrPage(sheet);
     int count = 0;
     run(sheet, [&] {
         for (int i = 0; i < 10; ++i)
@@ -68,7 +69,7 @@ TEST_F(IOPtEditorManager, AnEleventhListIsRefused)
 TEST_F(IOPtEditorManager, DeleteMovesTheActiveMarkAsTheListsRemain)
 {
     CIOPtEditorPropertySheet sheet;
-    Mngr& page = sheet.mngrPage();
+    Mngr& page = mngrPage(sheet);
     struct Step {
         std::string active, selected;
         std::vector<std::string> lists;
@@ -114,7 +115,7 @@ TEST_F(IOPtEditorManager, DeleteMovesTheActiveMarkAsTheListsRemain)
 TEST_F(IOPtEditorManager, RenameRefusesTakenAndInvalidNamesAndIgnoresACaseChange)
 {
     CIOPtEditorPropertySheet sheet;
-    Mngr& page = sheet.mngrPage();
+    Mngr& page = mngrPage(sheet);
     std::vector<std::string> after;
     bool modifiedAfterCaseChange = true;
     run(sheet, [&] {
@@ -149,7 +150,7 @@ TEST_F(IOPtEditorManager, ARenamedReceiverListIsDestroyedBeforeItsNewNameIsCreat
     seedActive(2);
     connect();
     CIOPtEditorPropertySheet sheet;
-    Mngr& page = sheet.mngrPage();
+    Mngr& page = mngrPage(sheet);
     run(sheet, [&] {
         refresh(sheet);
         pickRow(page, Mngr::IDC_LISTS, 0);
@@ -191,7 +192,7 @@ TEST_F(IOPtEditorManager, ImportNumbersTakenNamesWithinTheNameSizeAndReportsUnre
     const std::string longFile = dir.path() + "/" + longBase + ".csv";
     std::ofstream(longFile, std::ios::binary) << "VIP_Transient,,Transient\r\n";
     CIOPtEditorPropertySheet sheet;
-    Mngr& page = sheet.mngrPage();
+    Mngr& page = mngrPage(sheet);
     std::vector<std::string> names;
     int points = -1;
     bool modified = false;
@@ -231,7 +232,7 @@ TEST_F(IOPtEditorManager, SaveAsWritesTheCurrentListAndReportsAFullDevice)
     seed(4, "Probe", {"VIP_Transient,,Transient", "VIP_Transient_Length,,TransientLength,,,,,,,us"});
     connect();
     CIOPtEditorPropertySheet sheet;
-    Mngr& page = sheet.mngrPage();
+    Mngr& page = mngrPage(sheet);
     files.answers = {out, full};
     boxes.answers = {IDYES};  // replace the existing file
     run(sheet, [&] {
@@ -259,7 +260,7 @@ TEST_F(IOPtEditorManager, RefreshAsksBeforeDroppingChangesNoKeepsYesReplaces)
     seedActive(3);
     connect();
     CIOPtEditorPropertySheet sheet;
-    Mngr& page = sheet.mngrPage();
+    Mngr& page = mngrPage(sheet);
     std::vector<std::string> afterNo, afterYes;
     std::string active;
     bool modified = true;
@@ -296,7 +297,7 @@ TEST_F(IOPtEditorManager, UpdateSendsDeletionsAndChangedListsThenTheActiveOneAnd
     seed(2, "Gone");
     connect();
     CIOPtEditorPropertySheet sheet;
-    Mngr& page = sheet.mngrPage();
+    Mngr& page = mngrPage(sheet);
     std::vector<int> depths;
     setWaitCursorHook([&](int depth) { depths.push_back(depth); });
     bool modifiedAfterDelete = false;
@@ -331,7 +332,7 @@ TEST_F(IOPtEditorManager, ARefusedListStaysPendingAndARetryUpdatesItsInstance)
 {
     connect();
     CIOPtEditorPropertySheet sheet;
-    Mngr& page = sheet.mngrPage();
+    Mngr& page = mngrPage(sheet);
     std::vector<std::string> afterFirst;
     bool secondPending = false, firstPending = true;
     run(sheet, [&] {
@@ -365,7 +366,7 @@ TEST_F(IOPtEditorManager, ARefusedDeletionStaysPendingUntilItIsSent)
     seed(2, "Two");
     connect();
     CIOPtEditorPropertySheet sheet;
-    Mngr& page = sheet.mngrPage();
+    Mngr& page = mngrPage(sheet);
     std::vector<uint8_t> pendingAfterRefusal, pendingAfterRetry;
     run(sheet, [&] {
         refresh(sheet);
@@ -373,9 +374,9 @@ TEST_F(IOPtEditorManager, ARefusedDeletionStaysPendingUntilItIsSent)
         click(page, Mngr::IDC_DELETE);
         host_->nakNext(8);  // the delete function is refused
         click(page, Mngr::IDC_UPDATE);
-        pendingAfterRefusal = page.pendingDeletions();
+        pendingAfterRefusal = DialogPeer::pendingDeletions(page);
         click(page, Mngr::IDC_UPDATE);
-        pendingAfterRetry = page.pendingDeletions();
+        pendingAfterRetry = DialogPeer::pendingDeletions(page);
     });
     EXPECT_EQ((std::vector<uint8_t>{1}), pendingAfterRefusal);
     EXPECT_TRUE(pendingAfterRetry.empty());
@@ -393,7 +394,7 @@ TEST_F(IOPtEditorManager, ALostReplyEndsRefreshAndUpdateAtOnce)
     connect();
     const replytimeout::Shortened shortTimeout(300);
     CIOPtEditorPropertySheet sheet;
-    Mngr& page = sheet.mngrPage();
+    Mngr& page = mngrPage(sheet);
     std::vector<std::string> afterRefresh;
     size_t refreshCommands = 0;
     bool pending = false;
@@ -424,7 +425,7 @@ TEST_F(IOPtEditorManager, ALostReplyEndsRefreshAndUpdateAtOnce)
 TEST_F(IOPtEditorManager, UpdateWhileDisconnectedConnectsThenUpdatesThroughThePendingCommand)
 {
     CIOPtEditorPropertySheet sheet;
-    Mngr& page = sheet.mngrPage();
+    Mngr& page = mngrPage(sheet);
     HWND target = nullptr;
     uint32_t pending = 0;
     std::vector<acqtest::Posted> posts;

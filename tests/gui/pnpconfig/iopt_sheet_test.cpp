@@ -42,8 +42,8 @@ TEST_F(IOPtEditorSheet, ReadsTheSavedTrackingConfigurationForNewFromCfg)
     uint32_t fund = 0;
     run(sheet, [&] {
         fund = sheet.data().stdCfg.getFundamentalFreq(0);
-        click(sheet.mngrPage(), Mngr::IDC_NEW_FROM_CFG);
-        QTXIOPtList* p_list = sheet.mngrPage().getList(0);
+        click(mngrPage(sheet), Mngr::IDC_NEW_FROM_CFG);
+        QTXIOPtList* p_list = mngrPage(sheet).getList(0);
         ASSERT_NE(nullptr, p_list);
         first = p_list->getPoint(0)->getName();
     });
@@ -73,7 +73,7 @@ TEST_F(IOPtEditorSheet, ApplySendsOnceThenNothingAndLeavesTheSheetOpen)
     size_t afterFirst = 0;
     bool applyEnabled = true, open = false;
     run(sheet, [&] {
-        click(sheet.mngrPage(), Mngr::IDC_NEW);
+        click(mngrPage(sheet), Mngr::IDC_NEW);
         host_->clearReceived();
         sheet.PressButton(PSBTN_APPLYNOW);
         afterFirst = listCommands().size();
@@ -98,7 +98,7 @@ TEST_F(IOPtEditorSheet, CancelAndExitDropEditsWithoutAQuestion)
         CIOPtEditorPropertySheet sheet;
         host_->clearReceived();
         const INT_PTR result = run(sheet, [&] {
-            click(sheet.mngrPage(), Mngr::IDC_NEW);
+            click(mngrPage(sheet), Mngr::IDC_NEW);
             if (exit)
                 chooseMenu(sheet, ID_IOPT_FILE_EXIT);
             else
@@ -117,14 +117,14 @@ TEST_F(IOPtEditorSheet, OkThatCannotUpdateReportsItAndKeepsTheSheetAndItsChanges
     CIOPtEditorPropertySheet sheet;
     bool openDisconnected = false, openRefused = false, stillModified = false;
     const INT_PTR result = run(sheet, [&] {
-        click(sheet.mngrPage(), Mngr::IDC_NEW);
+        click(mngrPage(sheet), Mngr::IDC_NEW);
         sheet.PressButton(PSBTN_OK);  // no connection
         openDisconnected = sheet.widget()->isVisible();
         connect();
         host_->nakNext(16);  // the create is refused
         sheet.PressButton(PSBTN_OK);
         openRefused = sheet.widget()->isVisible();
-        stillModified = sheet.mngrPage().isModified() != FALSE && sheet.IsApplyEnabled() != FALSE;
+        stillModified = mngrPage(sheet).isModified() != FALSE && sheet.IsApplyEnabled() != FALSE;
         sheet.PressButton(PSBTN_OK);
     });
     EXPECT_EQ(IDOK, result);
@@ -147,8 +147,8 @@ TEST_F(IOPtEditorSheet, OkSendsADeletionAlone)
     CIOPtEditorPropertySheet sheet;
     run(sheet, [&] {
         refresh(sheet);
-        pickRow(sheet.mngrPage(), Mngr::IDC_LISTS, 0);
-        click(sheet.mngrPage(), Mngr::IDC_DELETE);
+        pickRow(mngrPage(sheet), Mngr::IDC_LISTS, 0);
+        click(mngrPage(sheet), Mngr::IDC_DELETE);
         sheet.PressButton(PSBTN_OK);
     });
     EXPECT_FALSE(leftOpen);
@@ -160,7 +160,7 @@ TEST_F(IOPtEditorSheet, SaveAsWithoutAListDoesNothing)
 {
     CIOPtEditorPropertySheet sheet;
     run(sheet, [&] {
-        click(sheet.mngrPage(), Mngr::IDC_NEW);
+        click(mngrPage(sheet), Mngr::IDC_NEW);
         chooseMenu(sheet, ID_IOPT_FILE_SAVE_AS);
         sheet.PressButton(PSBTN_CANCEL);
     });
@@ -176,18 +176,18 @@ TEST_F(IOPtEditorSheet, ReviewImagesOfBothPages)
     seedActive(2);
     connect();
     CIOPtEditorPropertySheet sheet;
-    Editor& e = sheet.editorPage();
+    Editor& e = editorPage(sheet);
     QImage manager, editor;
     std::string shownName;
     run(sheet, [&] {
         sheet.widget()->resize(760, 420);
         refresh(sheet);
-        pickRow(sheet.mngrPage(), Mngr::IDC_LISTS, 1);
+        pickRow(mngrPage(sheet), Mngr::IDC_LISTS, 1);
         pumpEvents();
         manager = sheet.widget()->grab().toImage();
-        click(sheet.mngrPage(), Mngr::IDC_NEW_FROM_CFG);
-        pickRow(sheet.mngrPage(), Mngr::IDC_LISTS, 3);
-        click(sheet.mngrPage(), Mngr::IDC_EDIT);
+        click(mngrPage(sheet), Mngr::IDC_NEW_FROM_CFG);
+        pickRow(mngrPage(sheet), Mngr::IDC_LISTS, 3);
+        click(mngrPage(sheet), Mngr::IDC_EDIT);
         pickRow(e, Editor::IDC_POINTS, 2);
         shownName = e.GetDlgItemText(Editor::IDC_NAME);
         pumpEvents();

@@ -22,6 +22,7 @@
 #include "qtx2gui/source/ui/pagesdialogs/CScanPropertySheet.h"
 #include "qtx2gui/source/ui/pagesdialogs/CSweepPropertySheet.h"
 #include "qtx2gui/source/ui/pagesdialogs/CSweepScanPage.h"
+#include "support/DialogPeer.h"
 
 namespace shelltest {
 
@@ -118,7 +119,7 @@ inline void moveFundamentalInNextSheet(CScanPropertySheet* sheet)
         fund.StateFreq[0] = 27120000;
         fund.HarmSel = 0x07;
         fund.DetFilter = 1;
-        sheet->workingCfg().setFundamentals(&fund, 1);
+        DialogPeer::workingCfg(*sheet).setFundamentals(&fund, 1);
         sheet->getPage(CScanPropertySheet::e_pageFreq)->setModified(TRUE);
         sheet->PressButton(PSBTN_OK);
         if (sheet->GetSafeHwnd() != nullptr && sheet->widget()->isVisible())

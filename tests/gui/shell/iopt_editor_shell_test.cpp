@@ -7,6 +7,8 @@
 #include <QAbstractButton>
 #include <QTimer>
 
+#include <stdexcept>
+
 #include "libpnp/client/PnPCIOPointListClass.h"
 #include "qtx2gui/source/pnpconfig/CIOPtEditorPropertySheet.h"
 #include "qtx2gui/source/pnpconfig/CIOPtListMngrPage.h"
@@ -38,6 +40,14 @@ protected:
                 ++n;
         return n;
     }
+    // The sheet's List Manager page, as the sheet holds it (page 0).
+    static CIOPtListMngrPage& mngrPage(CIOPtEditorPropertySheet& sheet)
+    {
+        auto* p_page = dynamic_cast<CIOPtListMngrPage*>(sheet.GetPage(0));
+        if (p_page == nullptr)
+            throw std::logic_error("no List Manager page at 0 of the sheet");
+        return *p_page;
+    }
     static void click(CWnd& page, int id)
     {
         auto* b = qobject_cast<QAbstractButton*>(page.GetDlgItem(id)->widget());
@@ -53,7 +63,7 @@ protected:
             t.tm_mday = 20;
             return t;
         });
-        click(sheet.mngrPage(), CIOPtListMngrPage::IDC_NEW);
+        click(mngrPage(sheet), CIOPtListMngrPage::IDC_NEW);
         listdates::setToday({});
     }
 };
@@ -66,7 +76,7 @@ TEST_F(IOPtEditorShell, UpdateWhileDisconnectedConnectsThenUpdatesOnce)
     bool updated = false;
     QTimer::singleShot(0, [&] {
         newListOn(sheet);
-        click(sheet.mngrPage(), CIOPtListMngrPage::IDC_UPDATE);
+        click(mngrPage(sheet), CIOPtListMngrPage::IDC_UPDATE);
         updated = waitFor([&] {
             for (const std::string& t : boxes_.texts())
                 if (t == CIOPtListMngrPage::UPDATE_DONE_TEXT)
@@ -95,7 +105,7 @@ TEST_F(IOPtEditorShell, ASheetClosedBeforeTheConnectionDropsThePendingUpdate)
         CIOPtEditorPropertySheet sheet;
         QTimer::singleShot(0, [&] {
             newListOn(sheet);
-            click(sheet.mngrPage(), CIOPtListMngrPage::IDC_UPDATE);
+            click(mngrPage(sheet), CIOPtListMngrPage::IDC_UPDATE);
             sheet.PressButton(PSBTN_CANCEL);
         });
         EXPECT_EQ(IDCANCEL, sheet.DoModal());

@@ -46,8 +46,11 @@ protected:
 
     bool hasAlert()
     {
-        for (const auto& p_alert : programWindow<CAlertsDlg>()->getAlerts())
-            if (p_alert->title == ALERT_TITLE)
+        // As the alerts window lists them: a row per alert, its title under Description.
+        auto* p_list = dynamic_cast<CListCtrl*>(programWindow<CAlertsDlg>()->GetDlgItem(1289));
+        EXPECT_NE(nullptr, p_list) << "the alerts window's list";
+        for (int row = 0; p_list != nullptr && row < p_list->GetItemCount(); ++row)
+            if (p_list->GetItemText(row, 3) == ALERT_TITLE)
                 return true;
         return false;
     }

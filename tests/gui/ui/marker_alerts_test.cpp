@@ -1,6 +1,7 @@
 // The marker dialog and the alerts window, driven through their controls.
 
 #include "support/TestLocale.h"
+#include "support/DialogPeer.h"
 #include "support/FileDialogHooks.h"
 #include "gui/ui/ViewOptsTestSupport.h"
 
@@ -207,7 +208,7 @@ TEST_F(AlertsDlgTest, TheOldestAlertGivesWayAtTwoThousandRowsSortedOrNot)
             dialog.setStatus(stamp(0, 0), 0);
         }
         ASSERT_EQ(2000, list()->GetItemCount());
-        const uint32_t oldest = dialog.getAlerts().front()->number;
+        const uint32_t oldest = DialogPeer::getAlerts(dialog).front()->number;
         if (sorted) {
             NMLISTVIEW column;
             column.hdr.code = LVN_COLUMNCLICK;
@@ -220,7 +221,7 @@ TEST_F(AlertsDlgTest, TheOldestAlertGivesWayAtTwoThousandRowsSortedOrNot)
         }
         dialog.setStatus(stamp(0, 0), 1u << 2);  // the 2001st
         ASSERT_EQ(2000, list()->GetItemCount());
-        EXPECT_EQ(oldest + 1, dialog.getAlerts().front()->number) << sorted;
+        EXPECT_EQ(oldest + 1, DialogPeer::getAlerts(dialog).front()->number) << sorted;
         EXPECT_EQ("De-embedding enabled.", row(1999)[3]) << sorted;  // appended at the bottom
         std::string error;
         const std::string path = tempPath("alerts-cap.csv");

@@ -13,6 +13,9 @@
 #include <QListWidget>
 #include <QTreeWidget>
 
+#include <stdexcept>
+#include <string>
+
 namespace {
 
 class FolderPickerTest : public ToolDialogTest {
@@ -25,7 +28,24 @@ protected:
         makeFolder(".hidden");
         file_ = makeFile("file.txt");
     }
-    std::string comboText(CXFolderDialog& dlg) { return dlg.historyCombo().getText(); }
+    // The dialog's folder view and history combo, found by their ids among its controls.
+    template <class Control>
+    static Control& control(CXFolderDialog& dlg, int id)
+    {
+        auto* p_control = dynamic_cast<Control*>(dlg.GetDlgItem(id));
+        if (p_control == nullptr)
+            throw std::logic_error("no control " + std::to_string(id) + " in the folder picker");
+        return *p_control;
+    }
+    static CFolderView& folderView(CXFolderDialog& dlg)
+    {
+        return control<CFolderView>(dlg, CXFolderDialog::IDC_FOLDER_VIEW);
+    }
+    static CHistoryCombo& historyCombo(CXFolderDialog& dlg)
+    {
+        return control<CHistoryCombo>(dlg, CXFolderDialog::IDC_FOLDER_COMBO);
+    }
+    std::string comboText(CXFolderDialog& dlg) { return historyCombo(dlg).getText(); }
     std::string a_, b_, B_, file_;
 };
 
@@ -48,9 +68,9 @@ TEST_F(FolderPickerTest, OpensAtTheInitialFolderOrTheNearestOneThatExists)
         std::string shown, combo;
         std::vector<std::string> folders;
         runModal(dlg, [&] {
-            shown = dlg.folderView().getFolder();
+            shown = folderView(dlg).getFolder();
             combo = comboText(dlg);
-            folders = dlg.folderView().getSubfolders();
+            folders = folderView(dlg).getSubfolders();
             click(dlg, IDCANCEL);
         });
         EXPECT_EQ(shown, c.expected) << c.initial;
@@ -84,7 +104,7 @@ TEST_F(FolderPickerTest, ASelectedFolderIsTheChoice)
     CXFolderDialog dlg(home_);
     std::string combo;
     const INT_PTR result = runModal(dlg, [&] {
-        dlg.folderView().selectSubfolder("b");
+        folderView(dlg).selectSubfolder("b");
         combo = comboText(dlg);
         click(dlg, IDOK);
     });
@@ -109,7 +129,7 @@ TEST_F(FolderPickerTest, TypingAFolderAndLeavingTheBoxOpensIt)
         runModal(dlg, [&] {
             typeText(dlg, CXFolderDialog::IDC_FOLDER_COMBO, c.typed);
             dlg.SendMessage(WM_COMMAND, MAKEWPARAM(CXFolderDialog::IDC_FOLDER_COMBO, CBN_KILLFOCUS), 0);
-            shown = dlg.folderView().getFolder();
+            shown = folderView(dlg).getFolder();
             click(dlg, IDCANCEL);
         });
         EXPECT_EQ(shown, c.expected) << c.typed;
@@ -120,7 +140,7 @@ TEST_F(FolderPickerTest, EnterTakesTheTypedFolder)
 {
     CXFolderDialog dlg(home_);
     const INT_PTR result = runModal(dlg, [&] {
-        dlg.folderView().selectSubfolder("a");
+        folderView(dlg).selectSubfolder("a");
         typeText(dlg, CXFolderDialog::IDC_FOLDER_COMBO, "B");
         pressEnter(dlg, CXFolderDialog::IDC_FOLDER_COMBO);
     });
@@ -168,16 +188,16 @@ TEST_F(FolderPickerTest, TheHistoryOffersExistingFoldersAndKeepsCase)
     std::vector<std::string> offered;
     std::string shown;
     const INT_PTR result = runModal(dlg, [&] {
-        for (int i = 0; i < dlg.historyCombo().GetCount(); ++i)
-            offered.push_back(dlg.historyCombo().GetLBText(i));
+        for (int i = 0; i < historyCombo(dlg).GetCount(); ++i)
+            offered.push_back(historyCombo(dlg).GetLBText(i));
         // The user opens the list and picks the second entry.
         auto* combo = qobject_cast<QComboBox*>(item(dlg, CXFolderDialog::IDC_FOLDER_COMBO));
         combo->showPopup();
         combo->view()->setCurrentIndex(combo->model()->index(1, 0));
         sendKey(combo->view(), Qt::Key_Return);
-        shown = dlg.folderView().getFolder();
-        dlg.folderView().setFolder(home_);
-        dlg.folderView().selectSubfolder("b");
+        shown = folderView(dlg).getFolder();
+        folderView(dlg).setFolder(home_);
+        folderView(dlg).selectSubfolder("b");
         click(dlg, IDOK);
     });
     EXPECT_EQ(offered, (std::vector<std::string>{a_, B_})) << "a missing folder is not offered";
@@ -198,8 +218,8 @@ TEST_F(FolderPickerTest, KeepsFiftyFolders)
     CXFolderDialog dlg(home_);
     int count = 0;
     runModal(dlg, [&] {
-        count = dlg.historyCombo().GetCount();
-        dlg.folderView().selectSubfolder("a");
+        count = historyCombo(dlg).GetCount();
+        folderView(dlg).selectSubfolder("a");
         click(dlg, IDOK);
     });
     EXPECT_EQ(count, 50);
@@ -216,20 +236,20 @@ TEST_F(FolderPickerTest, UpAndPlacesNavigate)
     std::vector<std::string> seen;
     runModal(dlg, [&] {
         click(dlg, CXFolderDialog::IDC_UP);
-        seen.push_back(dlg.folderView().getFolder());
+        seen.push_back(folderView(dlg).getFolder());
         auto* places = qobject_cast<QListWidget*>(item(dlg, CXFolderDialog::IDC_PLACES));
         for (int row : {1, 2, 0}) {
             places->setCurrentRow(row);
-            seen.push_back(dlg.folderView().getFolder());
+            seen.push_back(folderView(dlg).getFolder());
         }
-        dlg.folderView().selectSubfolder("B");
+        folderView(dlg).selectSubfolder("B");
         saveReview(dlg, "folder-picker");
         // Double-click (activation) on a subfolder opens it.
         auto* tree = qobject_cast<QTreeWidget*>(item(dlg, CXFolderDialog::IDC_FOLDER_VIEW));
         QTreeWidgetItem* b = tree->findItems(QStringLiteral("b"), Qt::MatchExactly).value(0);
         ASSERT_NE(b, nullptr);
         emit tree->itemActivated(b, 0);
-        seen.push_back(dlg.folderView().getFolder());
+        seen.push_back(folderView(dlg).getFolder());
         seen.push_back(dlg.GetDlgItemText(CXFolderDialog::IDC_LOOK_IN));
         click(dlg, IDCANCEL);
     });
@@ -291,7 +311,7 @@ TEST_F(FolderPickerTest, ViewModeIsKeptOnlyWhenTheOptionIsOn)
         dlg.setViewMode(0, true);
         int mode = 0;
         runModal(dlg, [&] {
-            mode = dlg.folderView().getViewMode();
+            mode = folderView(dlg).getViewMode();
             click(dlg, IDCANCEL);
         });
         EXPECT_EQ(mode, CFolderView::e_fvDetails) << "the saved mode";

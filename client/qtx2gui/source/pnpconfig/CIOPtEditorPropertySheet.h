@@ -25,8 +25,6 @@ public:
     ~CIOPtEditorPropertySheet() override;
 
     IOPtEditorData& data() { return *p_data_; }
-    CIOPtListMngrPage& mngrPage() { return *p_mngrPage_; }
-    CIOPtListEditorPage& editorPage() { return *p_editorPage_; }
     CMenu& menu() { return menu_; }
 
 protected:

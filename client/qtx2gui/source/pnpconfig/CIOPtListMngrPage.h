@@ -76,13 +76,15 @@ public:
     int getListCount() const { return static_cast<int>(lists_.size()); }
     QTXIOPtList* getList(int index) const;
     QTXIOPtList* findList(const std::string& name) const;
-    const std::vector<uint8_t>& pendingDeletions() const { return deletedInst_; }
 
 protected:
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
 
 private:
+    // Tests read the state through a peer of their own.
+    friend struct DialogPeer;
+
     // The local date that new-list names carry: the clock's. Defined in a file of its own
     // (CIOPtListMngrPageDate.cpp): a program that links a definition of its own names its lists by that.
     static std::tm today();

@@ -57,9 +57,6 @@ public:
     // Where the view opens for an initial folder.
     static std::string startFolder(const std::string& initial);
 
-    CFolderView& folderView() { return view_; }
-    CHistoryCombo& historyCombo() { return combo_; }
-
 protected:
     BOOL OnInitDialog() override;
     void OnOK() override;

@@ -62,8 +62,6 @@ public:
     void resetStatus() { status_ = 0; }
     uint32_t getStatus() const { return status_; }
 
-    // The alerts in the order they were raised.
-    const std::vector<std::unique_ptr<Alert>>& getAlerts() const { return alerts_; }
     // Writes the CSV file ("\r\n" line ends); false, with the cause in error, when it cannot be
     // created or written whole.
     bool saveAlerts(const std::string& path, std::string& error) const;
@@ -77,6 +75,9 @@ protected:
     void OnCancel() override;
 
 private:
+    // Tests read the state through a peer of their own.
+    friend struct DialogPeer;
+
     void raise(const AlertDef& def, const MCT_Timestamp& time);
     void removeRow(int row);
     int rowOf(const Alert* p_alert) const;

@@ -27,8 +27,6 @@ public:
     // The probe's segments of the registry list again (after a new connection).
     void syncProbe() { syncProbe(registryList_); }
 
-    DeeSegmentList& registryList() { return registryList_; }
-    DeeSegmentList& workingList() { return workList_; }
     // "<name>: <length> cm".
     static std::string segmentLine(const DeeSegment& seg);
 
@@ -36,6 +34,9 @@ protected:
     BOOL OnInitDialog() override;
 
 private:
+    // Tests read the state through a peer of their own.
+    friend struct DialogPeer;
+
     static void syncProbe(DeeSegmentList& list);
     void addOrUpdate();
     void removeSelected();

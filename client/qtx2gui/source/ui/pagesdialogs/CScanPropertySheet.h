@@ -42,7 +42,6 @@ public:
     virtual void load();
     void getStdCfg(StdCfgObj& out) { out = savedCfg_; }
     void setStdCfg(const StdCfgObj& cfg) { savedCfg_ = cfg; }
-    StdCfgObj& workingCfg() { return workCfg_; }
 
     INT_PTR DoModal() override;
     // Applies the modified pages (the OK and Apply buttons); TRUE when everything applied.
@@ -62,6 +61,9 @@ protected:
     BOOL OnInitDialog() override;
 
 private:
+    // Tests read the state through a peer of their own.
+    friend struct DialogPeer;
+
     void registerHandlers();
     BOOL applyPage(CMyPropPage* page);
     // Validates and checks every page the apply will apply (the modified ones and the frequency page); FALSE,

@@ -33,7 +33,6 @@ public:
     BOOL checkApply() override;
 
     const stdfreq::FreqLimits& limits() const { return limits_; }
-    CStdTrackingConfigDlg* trackingDialog() { return trkDlg_.get(); }
 
     static int32_t getDataUpdateRate() { return dataUpdateRate_; }
     static void setDataUpdateRate(int32_t ms) { dataUpdateRate_ = ms; }

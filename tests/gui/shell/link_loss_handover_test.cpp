@@ -28,6 +28,7 @@
 #include "qtx2gui/source/ui/Notifier.h"
 #include "qtx2gui/source/ui/ShellIds.h"
 #include "qtx2gui/source/ui/qtxview/CChildFrame.h"
+#include "support/ShellPeer.h"
 
 using namespace shell_ids;
 
@@ -85,7 +86,8 @@ TEST_F(LinkLossTest, ALostLinksStopsAndSavesComeAfterItsDisconnect)
     const uint64_t measured = sent();
     getNotifier().postMessage(WM_COMMAND, QTXMngr::ID_COMM_EVENT, 0);
     const bool ended = waitFor([&] {
-        return !p_doc->isScanning() && !frame()->isConnectedFlag() && !QTXMngr::getInstance()->isScanning();
+        return !p_doc->isScanning() && !ShellPeer::isConnected(*frame()) &&
+               !QTXMngr::getInstance()->isScanning();
     });
     over = true;
     releaser.join();

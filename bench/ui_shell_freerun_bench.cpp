@@ -54,6 +54,7 @@
 #include "BenchProgram.h"
 #include "FreeRunSetup.h"
 #include "HeldDatasets.h"
+#include "support/ShellPeer.h"
 
 namespace {
 
@@ -187,7 +188,7 @@ void BM_FreeRunRoad(benchmark::State& state)
         state.counters["host_period_ms"] = hostPeriodMs(*p_doc->getStdContents());
         state.counters["first_dataset_ms"] = static_cast<double>(firstSeenMs);
         const auto held = benchheld::heldCount(*p_doc->getStdContents());
-        auto* p_plot = static_cast<PETimeGraph*>(p_view->getGraph(CQTXGUIView::e_graphStdTime));
+        auto* p_plot = static_cast<PETimeGraph*>(ShellPeer::graph(*p_view, CQTXGUIView::e_graphStdTime));
         const int plotted = p_plot != nullptr ? p_plot->getStartIndex() : 0;
         if (held) {
             const double produced = static_cast<double>(held->produced);

@@ -16,6 +16,7 @@
 #include "qtx2gui/source/ui/CQTXGUIDoc.h"
 #include "qtx2gui/source/ui/Notifier.h"
 #include "qtx2gui/source/ui/pagesdialogs/CConnectionDlg.h"
+#include "support/ShellPeer.h"
 
 namespace shelltest {
 
@@ -91,13 +92,14 @@ protected:
     {
         if (p_doc->isScanning())
             p_doc->OnScanStop();
-        if (p_doc->isStopped())
+        if (ShellPeer::isStopped(*p_doc))
             awaitStopsSave(p_doc);
     }
     // The scan-stopped event of a stop made already, handled: the stop's save has run.
     void awaitStopsSave(CQTXGUIDoc* p_doc)
     {
-        EXPECT_TRUE(waitFor([&] { return !p_doc->isStopped(); })) << "the scan-stopped event did not come";
+        EXPECT_TRUE(waitFor([&] { return !ShellPeer::isStopped(*p_doc); }))
+            << "the scan-stopped event did not come";
     }
 
     // Tracking datasets as the analyzer hands them over to the document's door (the sample count is not

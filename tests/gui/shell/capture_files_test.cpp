@@ -3,6 +3,7 @@
 #include "DialogDriving.h"
 #include "ShellFixture.h"
 #include "support/FileTree.h"
+#include "support/ShellPeer.h"
 
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -175,7 +176,7 @@ TEST_F(CaptureFilesTest, FileSaveDuringAnAutoSavingRunAddsNoHeaderMidFileAndTheN
     triggerEvent(p_doc);
     handOver(p_doc);
     command(ID_FILE_SAVE);
-    EXPECT_EQ(1, p_doc->getFileCounter());
+    EXPECT_EQ(1, ShellPeer::fileCounter(*p_doc));
     triggerEvent(p_doc);
     expectOneHeaderAtTheStart("Capture CSV1_0.csv");
     expectOneHeaderAtTheStart("Capture CSV1_1.csv");
@@ -296,7 +297,7 @@ TEST_F(CaptureFilesTest, AVanishedCaptureFolderIsReportedNotMadeAgain)
                                        ")does not exist.\nPlease select another folder."},
               boxes_.texts());
     EXPECT_EQ(1, p_doc->getStdContents()->getNumPooled());
-    EXPECT_EQ(0, p_doc->getFileCounter());
+    EXPECT_EQ(0, ShellPeer::fileCounter(*p_doc));
 }
 
 // A root folder stored with a "." or ".." level (an older profile, a recalled setup) is refused, with auto-save
@@ -332,12 +333,12 @@ TEST_F(CaptureFilesTest, AStoredRootWithADotLevelIsRefusedNotRewritten)
             EXPECT_EQ(std::vector<std::string>{captures_.path() + "/a"}, filesIn(captures_.path()));
             EXPECT_TRUE(filesIn(captures_.path() + "/a").empty());
             EXPECT_EQ(1, p_doc->getStdContents()->getNumPooled());
-            EXPECT_EQ(0, p_doc->getFileCounter());
+            EXPECT_EQ(0, ShellPeer::fileCounter(*p_doc));
         }
     }
     setFileOptions(captures_.path() + "/a", true, false);
     command(ID_FILE_SAVE);
-    EXPECT_EQ(1, p_doc->getFileCounter());
+    EXPECT_EQ(1, ShellPeer::fileCounter(*p_doc));
     EXPECT_EQ(1u, filesIn(captures_.path() + "/a/TRK").size());
 }
 

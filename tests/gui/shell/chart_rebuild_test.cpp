@@ -8,6 +8,7 @@
 #include "qtx2gui/source/graph/PEGraph.h"
 #include "qtx2gui/source/ui/ShellIds.h"
 #include "support/PopupMenuHooks.h"
+#include "support/ShellPeer.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -34,7 +35,7 @@ protected:
         ShellTest::TearDown();
     }
 
-    PEGraph* graph(int type) const { return view()->getGraph(type); }
+    PEGraph* graph(int type) const { return ShellPeer::graph(*view(), type); }
 
     static ChartControl* control(const PEGraph* p_graph)
     {

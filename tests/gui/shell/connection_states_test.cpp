@@ -16,6 +16,7 @@
 #include "common/sys/CriticalSection.h"
 #include "qtx2gui/platform/window/MessageBox.h"
 #include "support/MessageBoxHooks.h"
+#include "support/ShellPeer.h"
 #include "qtx2gui/qtxcomm/Scanner.h"
 #include "qtx2gui/source/datasets/StdDocContents.h"
 
@@ -72,7 +73,7 @@ TEST_F(ConnectionStatesTest, OpenSucceedsAndStartsTimerOne)
     frame()->OnConnectionOpen();
     pumpEvents();
     EXPECT_TRUE(QTXMngr::getInstance()->isConnected());
-    EXPECT_TRUE(frame()->isConnectedFlag());
+    EXPECT_TRUE(ShellPeer::isConnected(*frame()));
     EXPECT_TRUE(WindowTimers::armed(frame()));
     EXPECT_EQ("Connected to the QTX2.", framePane(0));
     EXPECT_FALSE(statusBox()->IsWindowVisible());
@@ -102,7 +103,7 @@ TEST_F(ConnectionStatesTest, FailureWithReconnectionShowsTheBoxAndRetriesOnTheTi
     EXPECT_TRUE(statusBox()->IsWindowVisible());
     EXPECT_EQ("", secondLine());
     EXPECT_TRUE(WindowTimers::armed(frame()));
-    EXPECT_FALSE(frame()->isConnectedFlag());
+    EXPECT_FALSE(ShellPeer::isConnected(*frame()));
 
     // The timer's attempt fails as well: the retry line and the timer again.
     frame()->SendMessage(UWM_RECONNECT, 0, 0);
@@ -115,7 +116,7 @@ TEST_F(ConnectionStatesTest, FailureWithReconnectionShowsTheBoxAndRetriesOnTheTi
     opts()->setTCPIP("127.0.0.1", host_->port());
     ASSERT_TRUE(waitFor([&] { return QTXMngr::getInstance()->isConnected(); }, 15000));
     EXPECT_TRUE(waitFor([&] { return !statusBox()->IsWindowVisible(); }));
-    EXPECT_TRUE(frame()->isConnectedFlag());
+    EXPECT_TRUE(ShellPeer::isConnected(*frame()));
 }
 
 TEST_F(ConnectionStatesTest, StatusBoxCancelLeavesNotConnectedInThePane)
@@ -219,7 +220,7 @@ TEST_F(ConnectionStatesTest, ALostLinksStopSaveCoversTheAnalyzersLastHandOver)
         host_->dropNow();
         ASSERT_TRUE(waitBusy([] { return !QTXMngr::getInstance()->isConnected(); }));
     }
-    EXPECT_TRUE(waitFor([&] { return !p_doc->isScanning() && !frame()->isConnectedFlag(); }));
+    EXPECT_TRUE(waitFor([&] { return !p_doc->isScanning() && !ShellPeer::isConnected(*frame()); }));
     pumpUntil([] { return false; }, 300);
     EXPECT_EQ(sent(), p_doc->getStdContents()->getNumSamples())
         << "a dataset the receiver handed over was dropped";
@@ -238,7 +239,7 @@ TEST_F(ConnectionStatesTest, ALostLinksStopSaveRunsOnceWhenTheWorkersPostNothing
     QTXMngr::getInstance()->getScanner()->detachDocument(p_doc);
     host_->dropNow();
     ASSERT_TRUE(waitBusy([] { return !QTXMngr::getInstance()->isScanning(); }));
-    EXPECT_TRUE(waitFor([&] { return !p_doc->isScanning() && !frame()->isConnectedFlag(); }));
+    EXPECT_TRUE(waitFor([&] { return !p_doc->isScanning() && !ShellPeer::isConnected(*frame()); }));
     pumpUntil([] { return false; }, 300);
     const int rows = rowsSavedFor(captures_.path(), p_doc->GetTitle());
     EXPECT_EQ(static_cast<int>(sent()), rows);
@@ -260,7 +261,7 @@ TEST_F(ConnectionStatesTest, ALossAfterAReconnectionIsToldAgain)
         SCOPED_TRACE(loss);
         ASSERT_TRUE(QTXMngr::getInstance()->isConnected());
         host_->dropNow();
-        EXPECT_TRUE(waitFor([&] { return timesLossTold() == loss && !frame()->isConnectedFlag(); }))
+        EXPECT_TRUE(waitFor([&] { return timesLossTold() == loss && !ShellPeer::isConnected(*frame()); }))
             << ::testing::PrintToString(boxes_.texts());
         frame()->OnConnectionOpen();
         pumpEvents();
@@ -282,7 +283,7 @@ TEST_F(ConnectionStatesTest, ALostLinkIsToldOnceWhicheverFindsItFirst)
     getNotifier().postWarning(IDS_CONNECTION_LOST);
     pumpEvents();
     host_->dropNow();
-    EXPECT_TRUE(waitFor([&] { return !p_doc->isScanning() && !frame()->isConnectedFlag(); }));
+    EXPECT_TRUE(waitFor([&] { return !p_doc->isScanning() && !ShellPeer::isConnected(*frame()); }));
     pumpUntil([] { return false; }, 300);
     getNotifier().postWarning(IDS_CONNECTION_LOST);
     pumpEvents();
@@ -322,7 +323,7 @@ TEST_F(ConnectionStatesTest, TheLostConnectionWarningGoesWhenTheReconnectionSucc
     QObject::connect(&watch, &QTimer::timeout, [&] {
         seen = seen || lostBox() != nullptr || lostNotice();
         // A box still up long after the reconnection is closed here, so that the test ends.
-        if (seen && QTXMngr::getInstance()->isConnected() && frame()->isConnectedFlag()) {
+        if (seen && QTXMngr::getInstance()->isConnected() && ShellPeer::isConnected(*frame())) {
             if (++ticksConnected_ > 100)
                 if (QMessageBox* box = lostBox()) {
                     forced = true;
@@ -335,7 +336,7 @@ TEST_F(ConnectionStatesTest, TheLostConnectionWarningGoesWhenTheReconnectionSucc
     host_->closeMidReplyNext();
     const bool done = waitFor(
         [&] {
-            return seen && frame()->isConnectedFlag() && QTXMngr::getInstance()->isConnected() &&
+            return seen && ShellPeer::isConnected(*frame()) && QTXMngr::getInstance()->isConnected() &&
                    lostBox() == nullptr && !lostNotice();
         },
         30000);

@@ -22,6 +22,7 @@
 #include "support/DocumentIds.h"
 #include "support/FolderFreeSpace.h"
 #include "support/WarningTexts.h"
+#include "support/ShellPeer.h"
 
 using namespace shell_ids;
 
@@ -393,21 +394,21 @@ TEST_F(DocumentTest, ATriggerThatBeginsAndEndsShowsTheBeginThenTheEnd)
     getNotifier().setFrame(frame());
     ASSERT_EQ(CQTXGUIDoc::e_smodeTrigger, p_doc->getScanMode());
     command(ID_VIEW_TIME_PLOT_TRK);
-    auto* p_plot = static_cast<PETimeGraph*>(view()->getGraph(CQTXGUIView::e_graphStdTime));
+    auto* p_plot = static_cast<PETimeGraph*>(ShellPeer::graph(*view(), CQTXGUIView::e_graphStdTime));
     ASSERT_NE(nullptr, p_plot);
-    ASSERT_EQ(0, p_doc->getFileCounter());
+    ASSERT_EQ(0, ShellPeer::fileCounter(*p_doc));
 
     p_plot->setNumPlotted(5);
     p_doc->TriggerBegin("Arc 1");
     pumpEvents();
     EXPECT_EQ(0, p_plot->getNumPlotted()) << "the begin starts the time plot afresh";
-    EXPECT_EQ(0, p_doc->getFileCounter()) << "the event has not ended";
+    EXPECT_EQ(0, ShellPeer::fileCounter(*p_doc)) << "the event has not ended";
 
     p_plot->setNumPlotted(5);
     p_doc->TriggerEnd(true);
     pumpEvents();
     EXPECT_EQ(5, p_plot->getNumPlotted()) << "the end leaves the plot as it is";
-    EXPECT_EQ(1, p_doc->getFileCounter()) << "the ended event's file is closed";
+    EXPECT_EQ(1, ShellPeer::fileCounter(*p_doc)) << "the ended event's file is closed";
 }
 
 // The next event's datasets that arrive while the ended one waits for its save are kept aside up to a

@@ -29,6 +29,7 @@
 #include "qtx2gui/source/ui/UserMessages.h"
 #include "qtx2gui/source/ui/pagesdialogs/CMsgBoxDlg.h"
 #include "support/WarningTexts.h"
+#include "support/ShellPeer.h"
 
 using namespace shell_ids;
 
@@ -197,7 +198,7 @@ TEST_F(FailurePathsTest, FormatFailureFailsTheSaveAndKeepsTheCounter)
                                             path + ": " + std::strerror(EFBIG)))
         << ::testing::PrintToString(boxes_.texts());
     EXPECT_TRUE(p_doc->IsModified());
-    EXPECT_EQ(0, p_doc->getFileCounter());
+    EXPECT_EQ(0, ShellPeer::fileCounter(*p_doc));
     struct stat st {};
     EXPECT_NE(0, ::stat(path.c_str(), &st)) << "the failed save left a file of " << st.st_size << " bytes";
     EXPECT_EQ(200, p_doc->getStdContents()->getNumPooled());
@@ -206,7 +207,7 @@ TEST_F(FailurePathsTest, FormatFailureFailsTheSaveAndKeepsTheCounter)
     p_doc->getStdContents()->addDataset(ds);
     command(ID_FILE_SAVE);
     EXPECT_FALSE(p_doc->IsModified());
-    EXPECT_EQ(1, p_doc->getFileCounter());
+    EXPECT_EQ(1, ShellPeer::fileCounter(*p_doc));
     EXPECT_EQ(0u, readText(path).find("Firmware Rev,GUI Rev, IP"));
     EXPECT_EQ(0, p_doc->getStdContents()->getNumPooled());
 }
@@ -231,7 +232,7 @@ TEST_F(FailurePathsTest, SweepGraphPointsFollowTheStepAndAStepOfZeroNeverDivides
         command(ID_VIEW_TABLE_TRK);
         command(ID_VIEW_TIME_PLOT_TRK);
         ASSERT_EQ(CQTXGUIView::e_graphSweep, shownGraph()) << c.step;
-        PEGraph* p_graph = view()->getGraph(CQTXGUIView::e_graphSweep);
+        PEGraph* p_graph = ShellPeer::graph(*view(), CQTXGUIView::e_graphSweep);
         ASSERT_NE(nullptr, p_graph);
         EXPECT_EQ(c.points, p_graph->getOpts().getNumPts()) << c.step;
     }
@@ -252,7 +253,7 @@ TEST_F(FailurePathsTest, TimePlotSkipsAPointWhoseReadFails)
         p_doc->getStdContents()->addDataset(*harmonicsDataset(v, 0.5f));
 
     command(ID_VIEW_TIME_PLOT_TRK);
-    auto* p_plot = static_cast<PETimeGraph*>(view()->getGraph(CQTXGUIView::e_graphStdTime));
+    auto* p_plot = static_cast<PETimeGraph*>(ShellPeer::graph(*view(), CQTXGUIView::e_graphStdTime));
     ASSERT_NE(nullptr, p_plot);
     PESubset* p_series = p_plot->subsets().findByTitle("13.56: 1: 1: Voltage");
     ASSERT_NE(nullptr, p_series);

@@ -27,6 +27,7 @@
 #include "qtx2gui/platform/registry/RegistryStore.h"
 #include "support/FileDialogHooks.h"
 #include "support/RecordsProfile.h"
+#include "support/ShellPeer.h"
 #include "qtx2gui/qtxcomm/QTXMngr.h"
 #include "qtx2gui/source/datasets/StdDocContents.h"
 #include "qtx2gui/source/regopts/Persistent.h"
@@ -604,11 +605,12 @@ TEST_F(GateAnswersTest, EachRunsFilesStartFromTheFirstNumber)
     ASSERT_NO_FATAL_FAILURE(startTrigger(p_doc));
     for (int n : {2, 2})
         ASSERT_NO_FATAL_FAILURE(wholeEvent(p_doc, n));
-    ASSERT_GE(p_doc->getFileCounter(), 2) << "each event has a file of its own";
+    ASSERT_GE(ShellPeer::fileCounter(*p_doc), 2) << "each event has a file of its own";
     command(ID_MODE_STOP);
     ASSERT_TRUE(waitFor([&] { return !p_doc->isScanning(); }));
     pumpUntil([] { return false; }, 100);
-    EXPECT_EQ(0, p_doc->getFileCounter()) << "the next run's files would be numbered on from this run's";
+    EXPECT_EQ(0, ShellPeer::fileCounter(*p_doc))
+        << "the next run's files would be numbered on from this run's";
 }
 
 }  // namespace

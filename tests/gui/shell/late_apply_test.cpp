@@ -19,6 +19,7 @@
 #include "qtx/source/StdCfgObj.h"
 #include "support/CommPeer.h"
 #include "support/FileDialogHooks.h"
+#include "support/ShellPeer.h"
 #include "qtx2gui/qtxcomm/QTXMngr.h"
 #include "qtx2gui/qtxcomm/Scanner.h"
 #include "qtx2gui/source/datasets/StdDocContents.h"
@@ -128,7 +129,8 @@ protected:
         command(ID_MODE_TRK_OPTIONS);
         // The receiver answers at last, if nothing waited for it; its scan-stopped event is handled.
         p_held_->gate.open();
-        ASSERT_TRUE(waitFor([&] { return !QTXMngr::getInstance()->isScanning() && !p_doc->isStopped(); }));
+        ASSERT_TRUE(
+            waitFor([&] { return !QTXMngr::getInstance()->isScanning() && !ShellPeer::isStopped(*p_doc); }));
         pumpUntil([] { return false; }, 300);
     }
 

@@ -10,6 +10,7 @@
 #include "ShellFixture.h"
 #include "ToldLosses.h"
 #include "support/FileTree.h"
+#include "support/ShellPeer.h"
 
 #include <atomic>
 #include <chrono>
@@ -206,7 +207,7 @@ TEST_F(LateCapturesTest, AStopWritesTheCompletedSweepOrRecordBeforeTheNextOneCan
         EXPECT_EQ(1, saved(m)) << "the completion was handled before the stop";
         onWait(1, [this] { p_held_->gate.open(); });
         command(ID_MODE_STOP);
-        ASSERT_TRUE(waitFor([&] { return !p_doc->isStopped(); })) << "the stop's save did not come";
+        ASSERT_TRUE(waitFor([&] { return !ShellPeer::isStopped(*p_doc); })) << "the stop's save did not come";
         EXPECT_EQ(3, saved(m));
         EXPECT_EQ(0u, mostTold(notices_, m.mode == CQTXGUIDoc::e_smodeSweep ? LossLedger::e_sweepsReplaced
                                                                             : LossLedger::e_recordsReplaced));
@@ -228,7 +229,7 @@ TEST_F(LateCapturesTest, TheSweepSheetsStopWritesTheCompletedSweepBeforeItWaits)
     changeSweepStartInNextSheet(p_doc->getSweepSheet(), [&] { heldNext = storeHeldAndHoldNext(); });
     onWait(1, [this] { p_held_->gate.open(); });
     command(ID_MODE_OPTIONS);
-    ASSERT_TRUE(waitFor([&] { return !p_doc->isScanning() && !p_doc->isStopped(); }))
+    ASSERT_TRUE(waitFor([&] { return !p_doc->isScanning() && !ShellPeer::isStopped(*p_doc); }))
         << "the apply's stop and its save did not come";
     ASSERT_TRUE(heldNext) << "the next sweep was not handed over";
     EXPECT_EQ(3, saved(m));
@@ -252,7 +253,8 @@ TEST_F(LateCapturesTest, TheSweepSheetTellsTheSweepItsLateStopCompletedAndItsApp
     changeSweepStartInNextSheet(p_doc->getSweepSheet());
     command(ID_MODE_OPTIONS);
     p_held_->gate.open();
-    ASSERT_TRUE(waitFor([&] { return !QTXMngr::getInstance()->isScanning() && !p_doc->isStopped(); }));
+    ASSERT_TRUE(
+        waitFor([&] { return !QTXMngr::getInstance()->isScanning() && !ShellPeer::isStopped(*p_doc); }));
     pumpEvents();
     EXPECT_EQ(2, waits_) << "the sheet's road did not wait for the stopped scan";
     EXPECT_EQ(1, saved(m));

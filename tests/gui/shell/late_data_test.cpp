@@ -16,6 +16,7 @@
 #include "qtx2gui/source/ui/LossLedger.h"
 #include "qtx2gui/source/ui/ShellIds.h"
 #include "qtx2gui/source/ui/pagesdialogs/CConnectionDlg.h"
+#include "support/ShellPeer.h"
 
 using namespace shell_ids;
 
@@ -164,8 +165,9 @@ protected:
         const int rowsBefore = allRows();
         ASSERT_NO_FATAL_FAILURE(startWithData(0, 3));
         command(ID_MODE_STOP);
-        ASSERT_TRUE(waitFor([&] { return !QTXMngr::getInstance()->isScanning() && !p_doc_->isStopped(); }))
-            << "the stop's save did not run";
+        ASSERT_TRUE(waitFor([&] {
+            return !QTXMngr::getInstance()->isScanning() && !ShellPeer::isStopped(*p_doc_);
+        })) << "the stop's save did not run";
         EXPECT_EQ(static_cast<int>(sentInCapture()), allRows() - rowsBefore);
     }
 

@@ -29,6 +29,7 @@
 #include "qtx2gui/source/ui/ShellIds.h"
 #include "qtx2gui/source/ui/qtxview/CChildFrame.h"
 #include "support/CommPeer.h"
+#include "support/ShellPeer.h"
 
 using namespace shell_ids;
 
@@ -86,7 +87,8 @@ TEST_F(LinkLossTest, ALostLinksStopsAndSavesComeAfterItsDisconnect)
     const uint64_t measured = sent();
     getNotifier().postMessage(WM_COMMAND, QTXMngr::ID_COMM_EVENT, 0);
     const bool ended = waitFor([&] {
-        return !p_doc->isScanning() && !frame()->isConnectedFlag() && !QTXMngr::getInstance()->isScanning();
+        return !p_doc->isScanning() && !ShellPeer::isConnected(*frame()) &&
+               !QTXMngr::getInstance()->isScanning();
     });
     over = true;
     releaser.join();

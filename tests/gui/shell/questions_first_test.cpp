@@ -29,6 +29,7 @@
 #include "qtx2gui/source/ui/pagesdialogs/CSweepScanPage.h"
 #include "qtx2gui/source/ui/pagesdialogs/CTriggerPage.h"
 #include "support/FolderFreeSpace.h"
+#include "support/ShellPeer.h"
 
 using namespace shell_ids;
 
@@ -609,7 +610,7 @@ TEST_F(QuestionsFirstTest, CancelInAnyWindowLeavesEveryWindowAsItWasWhenTheMainW
     p_second->startFreeRun();
     ASSERT_TRUE(waitFor([&] { return p_second->getStdContents()->getNumPooled() >= 2; }));
     p_second->OnScanStop();
-    ASSERT_TRUE(waitFor([&] { return !p_second->isStopped(); })) << "the stop's save did not run";
+    ASSERT_TRUE(waitFor([&] { return !ShellPeer::isStopped(*p_second); })) << "the stop's save did not run";
     const int held = p_second->getStdContents()->getNumPooled();
     p_first->startFreeRun();
     ASSERT_TRUE(waitFor([&] { return p_first->isScanning() && pooled() >= 2; }));

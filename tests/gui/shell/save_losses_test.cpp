@@ -31,6 +31,7 @@
 
 #include "qtx/source/StdDataset.h"
 #include "support/FileDialogHooks.h"
+#include "support/ShellPeer.h"
 #include "qtx2gui/source/datasets/StdDocContents.h"
 #include "qtx2gui/source/ui/CaptureNotices.h"
 #include "qtx2gui/source/ui/CaptureSaver.h"
@@ -459,7 +460,7 @@ TEST_F(SaveLossesTest, ANoLetsGoWhatReachesTheDoorWhileItsStopsSaveRuns)
     ASSERT_EQ(5, p_doc->getStdContents()->getNumPooled()) << "the display refresh's auto-save did not fail";
     int late = 0;
     g_atClose = [&] {
-        if (!p_doc->isScanning() && !p_doc->isStopped() && late++ == 0)
+        if (!p_doc->isScanning() && !ShellPeer::isStopped(*p_doc) && late++ == 0)
             handOver(p_doc, 2, 3);
     };
     boxes_.answers = {IDNO};
@@ -676,7 +677,7 @@ TEST_F(SaveLossesTest, ANoAtAGateOfSeveralWindowsLetsItsRunGoAtTheAnswer)
 // cancels leaves nothing untold: what the run lost while the No stood is told at the Cancel.
 TEST_F(SaveLossesTest, ARunNumberTakenAgainIsANewRunWhateverTheUserLetGoUnderIt)
 {
-    LossLedger& ledger = document()->getLedger();
+    LossLedger& ledger = ShellPeer::ledger(*document());
     const unsigned run = 7;
     ledger.letGo(run);
     ledger.add(LossLedger::e_cleared, run, 2);

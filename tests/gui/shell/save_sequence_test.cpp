@@ -111,6 +111,7 @@
 #include "support/SaveFileClose.h"
 #include "support/FileDialogHooks.h"
 #include "support/NoticeObservers.h"
+#include "support/ShellPeer.h"
 #include "qtx2gui/source/ui/ShellIds.h"
 #include "qtx2gui/source/ui/UserMessages.h"
 #include "qtx2gui/source/ui/pagesdialogs/CMsgBoxDlg.h"
@@ -1326,7 +1327,7 @@ protected:
                                  : scanning ? "while its capture ran"
                                             : "after its capture stopped";
             // Its window tells it in the run's count, unless the user let the run go.
-            if (d.p_doc->getLedger().isLetGo(run))
+            if (ShellPeer::ledger(*d.p_doc).isLetGo(run))
                 model_.refusedLetGo.insert(id);
             else
                 ++lateAtDoor_[{d.p_doc->getDocId(), run}];
@@ -1668,7 +1669,7 @@ protected:
                     if (tag != model_.datasets.end() && tag->second.doc >= 0 &&
                         static_cast<size_t>(tag->second.doc) < sims_.size()) {
                         CQTXGUIDoc* p_doc = sims_[static_cast<size_t>(tag->second.doc)]->p_doc;
-                        if (p_doc != nullptr && p_doc->getLedger().isLetGo(p_doc->getLastRun()))
+                        if (p_doc != nullptr && ShellPeer::ledger(*p_doc).isLetGo(p_doc->getLastRun()))
                             model_.droppedLetGo.insert(id);
                     }
                 },
@@ -1678,7 +1679,7 @@ protected:
                     for (auto& p_sim : sims_) {
                         CQTXGUIDoc* p_doc = p_sim->p_doc;
                         if (p_doc != nullptr && p_doc->getStdContents() == *p_self && !p_doc->isScanning() &&
-                            !p_doc->isStopped())
+                            !ShellPeer::isStopped(*p_doc))
                             deliverLateBatch(*p_sim);
                     }
                 });
@@ -2326,7 +2327,7 @@ protected:
     void deliverLateBatches(bool all)
     {
         for (auto& p_sim : sims_) {
-            if (all || (!p_sim->p_doc->isScanning() && !p_sim->p_doc->isStopped()))
+            if (all || (!p_sim->p_doc->isScanning() && !ShellPeer::isStopped(*p_sim->p_doc)))
                 deliverLateBatch(*p_sim);
         }
     }
@@ -2503,7 +2504,7 @@ protected:
     {
         // A capture the road did not stop keeps its data under way, and one whose stop's save is still to come
         // (the analyzer's last event has not come) has not let them go yet.
-        if (failureTold_ || d.p_doc->isScanning() || d.p_doc->isStopped())
+        if (failureTold_ || d.p_doc->isScanning() || ShellPeer::isStopped(*d.p_doc))
             return;
         std::lock_guard<std::recursive_mutex> hold(feedMutex_);
         uint64_t left = 0;
@@ -3045,7 +3046,7 @@ protected:
             text =
                 "Firmware Rev,GUI Rev, IP\nNot Connected to the QTX2,0.0.0,127.0.0.1\n\nStep,Timestamp,Time(ms),\r\n"
                 "0,7 120000.000,0,\r\n0,8 1200";
-        const int counter = p_doc->getFileCounter();
+        const int counter = ShellPeer::fileCounter(*p_doc);
         for (int k : {counter, counter + 1, 0}) {
             const std::string path = folder + "/" + p_doc->GetTitle() + "_" + std::to_string(k) + ".csv";
             struct stat st {};
@@ -3251,7 +3252,7 @@ protected:
         std::lock_guard<std::recursive_mutex> hold(feedMutex_);
         const int doc = docIndex(d);
         // A capture stopped before the road (a late batch of it may still come and be told) is not the No's.
-        if (d.p_doc->isScanning() || d.p_doc->isStopped())
+        if (d.p_doc->isScanning() || ShellPeer::isStopped(*d.p_doc))
             noDocs_.insert(doc);
         if (d.run > 0)
             noRuns_.insert({doc, d.run});

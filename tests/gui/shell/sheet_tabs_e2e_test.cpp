@@ -16,6 +16,7 @@
 #include "qtx2gui/platform/window/WindowRegistry.h"
 #include "qtx2gui/source/graph/PEGraph.h"
 #include "qtx2gui/source/ui/ShellIds.h"
+#include "support/ShellPeer.h"
 
 using namespace shell_ids;
 
@@ -33,7 +34,7 @@ protected:
     // A right click on the chart of the graph the view shows, as the mouse gives it.
     void rightClickGraph()
     {
-        PEGraph* p_graph = view()->getGraph(shownGraph());
+        PEGraph* p_graph = ShellPeer::graph(*view(), shownGraph());
         ChartControl* p_chart =
             p_graph != nullptr ? QtChartApi::instance().control(p_graph->getChart()) : nullptr;
         ASSERT_NE(nullptr, p_chart);

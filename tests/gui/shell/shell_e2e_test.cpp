@@ -15,6 +15,7 @@
 #include "qtx2gui/source/ui/qtxview/StdTableView.h"
 #include "qtx2gui/source/ui/pagesdialogs/CConnectionDlg.h"
 #include "qtx2gui/source/ui/pagesdialogs/CStaticMsgBoxDlg.h"
+#include "support/ShellPeer.h"
 
 using namespace shell_ids;
 
@@ -56,7 +57,7 @@ TEST_F(ShellTest, ConnectsAcquiresShowsSavesAndReconnects)
     ASSERT_TRUE(waitFor([&] { return QTXMngr::getInstance()->isConnected(); }));
     EXPECT_EQ("CONNECTED(127.0.0.1)", framePane(1));
     EXPECT_TRUE(waitFor([&] { return framePane(0) == "Connected to the QTX2."; }));
-    EXPECT_TRUE(frame()->isConnectedFlag());
+    EXPECT_TRUE(ShellPeer::isConnected(*frame()));
     EXPECT_TRUE(WindowTimers::armed(frame()));
     grabMain("shell_02_connected.png");
 
@@ -89,7 +90,7 @@ TEST_F(ShellTest, ConnectsAcquiresShowsSavesAndReconnects)
         EXPECT_NE(std::string::npos, text.find("127.0.0.1"));
         EXPECT_GT(std::count(text.begin(), text.end(), '\n'), 4) << name;
     }
-    EXPECT_EQ(2, document()->getFileCounter());
+    EXPECT_EQ(2, ShellPeer::fileCounter(*document()));
 
     // The host drops the link: the status box, then the reconnection by itself.
     host_->dropNow();
@@ -111,7 +112,7 @@ TEST_F(ShellTest, ConnectsAcquiresShowsSavesAndReconnects)
 
     // View > Time Plot draws the seeded series.
     command(ID_VIEW_TIME_PLOT_TRK);
-    auto* p_plot = static_cast<PETimeGraph*>(view()->getGraph(CQTXGUIView::e_graphStdTime));
+    auto* p_plot = static_cast<PETimeGraph*>(ShellPeer::graph(*view(), CQTXGUIView::e_graphStdTime));
     ASSERT_NE(nullptr, p_plot);
     ASSERT_NE(nullptr, p_plot->subsets().findByTitle("13.56: 1: 1: Voltage"));
     EXPECT_TRUE(waitFor(

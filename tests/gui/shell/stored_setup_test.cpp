@@ -69,6 +69,7 @@
 #include "qtx2host/lib/HostState.h"
 #include "support/SectionLoads.h"
 #include "support/TestLocale.h"
+#include "support/ShellPeer.h"
 
 using namespace shell_ids;
 
@@ -275,7 +276,7 @@ protected:
                     whileRunning();
                 EXPECT_EQ(mode, p_doc->getScanMode());
                 command(ID_MODE_STOP);
-                EXPECT_TRUE(waitFor([&] { return !p_doc->isScanning() && !p_doc->isStopped(); }))
+                EXPECT_TRUE(waitFor([&] { return !p_doc->isScanning() && !ShellPeer::isStopped(*p_doc); }))
                     << "mode " << mode << " did not stop";
             };
             const auto roads = [&](std::initializer_list<UINT> ids) {
@@ -859,7 +860,7 @@ TEST_F(StoredSetupTest, EachValueSentAtItsEdgesIsWhatTheReceiverHolds)
                     continue;
                 }
                 command(ID_MODE_STOP);
-                ASSERT_TRUE(waitFor([&] { return !p_doc->isScanning() && !p_doc->isStopped(); }));
+                ASSERT_TRUE(waitFor([&] { return !p_doc->isScanning() && !ShellPeer::isStopped(*p_doc); }));
                 std::optional<double> held;
                 {
                     CriticalSectionGuard hold(host_->state().lock());

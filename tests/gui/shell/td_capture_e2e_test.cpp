@@ -28,6 +28,7 @@
 #include "qtx2gui/source/ui/pagesdialogs/CMarkerDlg.h"
 #include "qtx2gui/source/ui/pagesdialogs/CTdGraphPropertySheet.h"
 #include "qtx2gui/source/ui/pagesdialogs/CViewOptsPropPage.h"
+#include "support/ShellPeer.h"
 
 using namespace shell_ids;
 
@@ -71,7 +72,10 @@ int storedTimeScale()
 
 class TdCaptureTest : public ShellTest {
 protected:
-    PETdGraph* tdGraph() const { return static_cast<PETdGraph*>(view()->getGraph(CQTXGUIView::e_graphTd)); }
+    PETdGraph* tdGraph() const
+    {
+        return static_cast<PETdGraph*>(ShellPeer::graph(*view(), CQTXGUIView::e_graphTd));
+    }
     // The first series of the plot, once it holds more than one point.
     PESubset* drawnSeries() const
     {

@@ -21,6 +21,7 @@
 #include "qtx2gui/source/ui/pagesdialogs/CConnectionDlg.h"
 #include "qtx2gui/source/ui/pagesdialogs/CSweepPropertySheet.h"
 #include "qtx2gui/source/ui/pagesdialogs/CSweepScanPage.h"
+#include "support/ShellPeer.h"
 
 using namespace shell_ids;
 
@@ -75,7 +76,7 @@ TEST_F(TracesE2eTest, ASingleSweepIsDrawnPointForPoint)
     command(ID_SWITCH_SP);
     command(ID_VIEW_TIME_PLOT_TRK);
     ASSERT_EQ(CQTXGUIView::e_graphSweep, shownGraph());
-    auto* p_graph = static_cast<PESweepGraph*>(view()->getGraph(CQTXGUIView::e_graphSweep));
+    auto* p_graph = static_cast<PESweepGraph*>(ShellPeer::graph(*view(), CQTXGUIView::e_graphSweep));
     ASSERT_NE(nullptr, p_graph);
 
     command(ID_MODE_START);
@@ -115,7 +116,7 @@ TEST_F(TracesE2eTest, ATimeDomainRecordIsDrawnOverItsTimeScale)
     connect();
     command(ID_SWITCH_TD);
     ASSERT_EQ(CQTXGUIView::e_graphTd, shownGraph());
-    auto* p_graph = static_cast<PETdGraph*>(view()->getGraph(CQTXGUIView::e_graphTd));
+    auto* p_graph = static_cast<PETdGraph*>(ShellPeer::graph(*view(), CQTXGUIView::e_graphTd));
     ASSERT_NE(nullptr, p_graph);
     TdDocContents* p_contents = document()->getTdContents();
     TdCfgObj& cfg = p_contents->getTdCfgOpts()->getTdCfgObj();

@@ -34,6 +34,7 @@
 #include "qtx2gui/source/ui/UserMessages.h"
 #include "support/FrameClock.h"
 #include "support/LastModes.h"
+#include "support/ShellPeer.h"
 
 using namespace shell_ids;
 
@@ -114,7 +115,7 @@ TEST_F(ViewTest, ContinuousRunTimePlotShowsTheNewestDatasets)
     document()->getStdContents()->setScanLimit(true, StdDocContents::RESTART_SAMPLES);
     addDatasets(30, 0.0f, 1.0f);
     command(ID_VIEW_TIME_PLOT_TRK);
-    auto* p_plot = static_cast<PETimeGraph*>(view()->getGraph(CQTXGUIView::e_graphStdTime));
+    auto* p_plot = static_cast<PETimeGraph*>(ShellPeer::graph(*view(), CQTXGUIView::e_graphStdTime));
     ASSERT_NE(nullptr, p_plot);
     ASSERT_EQ(1, p_plot->subsets().getNumSubsets());
     addDatasets(5, 30.0f, 1.0f);
@@ -171,7 +172,7 @@ TEST_F(ViewTest, DataHintsArrivingWithinOneFrameAreDrawnOnceAtTheFrame)
     frameclock::setClock([&nowMs] { return nowMs; });
     addDatasets(1);
     command(ID_VIEW_TIME_PLOT_TRK);
-    auto* p_plot = static_cast<PETimeGraph*>(view()->getGraph(CQTXGUIView::e_graphStdTime));
+    auto* p_plot = static_cast<PETimeGraph*>(ShellPeer::graph(*view(), CQTXGUIView::e_graphStdTime));
     ASSERT_NE(nullptr, p_plot);
     QThread::msleep(40);
     pumpEvents();
@@ -348,7 +349,7 @@ TEST_F(ViewTest, TheTimeDomainPlotKeepsTheSeriesItsTriggerKindGives)
 
         document()->UpdateAllViews(nullptr, HINT_TD_OPTIONS);
         ASSERT_EQ(CQTXGUIView::e_graphTd, shownGraph());
-        auto* p_graph = static_cast<PETdGraph*>(view()->getGraph(CQTXGUIView::e_graphTd));
+        auto* p_graph = static_cast<PETdGraph*>(ShellPeer::graph(*view(), CQTXGUIView::e_graphTd));
         ASSERT_NE(nullptr, p_graph);
         const PESubsetList& shown = *p_graph->getSubsetList();
         ASSERT_EQ(static_cast<int>(c.expected.size()), shown.getNumSubsets());
@@ -367,7 +368,7 @@ TEST_F(ViewTest, TheEKeyTogglesTheSelectedSweepMarkerAndSelectsAnotherEnabledOne
     document()->setScanMode(CQTXGUIDoc::e_smodeSweep);
     document()->UpdateAllViews(nullptr, HINT_TD_OPTIONS);
     ASSERT_EQ(CQTXGUIView::e_graphSweep, shownGraph());
-    auto* p_graph = static_cast<PESweepGraph*>(view()->getGraph(CQTXGUIView::e_graphSweep));
+    auto* p_graph = static_cast<PESweepGraph*>(ShellPeer::graph(*view(), CQTXGUIView::e_graphSweep));
     ASSERT_NE(nullptr, p_graph);
     ASSERT_EQ(2, p_graph->getNumMarkers());
     const auto selected = [&] { return p_graph->getSelMarker() == p_graph->getMarker(0) ? 0 : 1; };
@@ -396,7 +397,7 @@ TEST_F(ViewTest, ARecalledSetupShowsItsSweepGraphOptionsAtOnce)
 {
     document()->setScanMode(CQTXGUIDoc::e_smodeSweep);
     document()->UpdateAllViews(nullptr, HINT_TD_OPTIONS);
-    auto* p_graph = static_cast<PESweepGraph*>(view()->getGraph(CQTXGUIView::e_graphSweep));
+    auto* p_graph = static_cast<PESweepGraph*>(ShellPeer::graph(*view(), CQTXGUIView::e_graphSweep));
     ASSERT_NE(nullptr, p_graph);
     // The user shows dBm without peak labels (a popup choice, which is not stored).
     SweepGraphOpts shown;
@@ -440,7 +441,7 @@ TEST_F(ViewTest, ARecalledSetupNormalizesTheShownSmithChartToItsImpedance)
     ASSERT_TRUE(stored.save());
 
     command(ID_VIEW_SMITH_CHART);
-    auto* p_chart = static_cast<PESmithChart*>(view()->getGraph(CQTXGUIView::e_graphSmith));
+    auto* p_chart = static_cast<PESmithChart*>(ShellPeer::graph(*view(), CQTXGUIView::e_graphSmith));
     ASSERT_NE(nullptr, p_chart);
     ASSERT_EQ("Smith Chart - Normalized to 50 Ohms", p_chart->getTitle());
 
@@ -627,7 +628,7 @@ TEST_F(ViewTest, TimePlotSeriesPlotTheirOwnQuantity)
         document()->getStdContents()->addDataset(ds);
     }
     command(ID_VIEW_TIME_PLOT_TRK);
-    auto* p_plot = static_cast<PETimeGraph*>(view()->getGraph(CQTXGUIView::e_graphStdTime));
+    auto* p_plot = static_cast<PETimeGraph*>(ShellPeer::graph(*view(), CQTXGUIView::e_graphStdTime));
     ASSERT_NE(nullptr, p_plot);
     PESubset* p_volts = p_plot->subsets().findByTitle("13.56: 1: 1: Voltage");
     PESubset* p_amps = p_plot->subsets().findByTitle("13.56: 1: 1: Current");

@@ -18,6 +18,7 @@
 #include "qtx2gui/source/ui/pagesdialogs/CConnectionDlg.h"
 #include "qtx2gui/source/ui/pagesdialogs/CStdGraphPropertySheet.h"
 #include "qtx2gui/source/ui/pagesdialogs/CTimePage.h"
+#include "support/ShellPeer.h"
 
 using namespace shell_ids;
 
@@ -61,7 +62,7 @@ TEST_F(ShellTest, GraphOptionsAndAlertsOnAFreeRun)
     command(ID_MODE_START);
     ASSERT_TRUE(waitFor([&] { return document()->getStdContents()->getNumSamples() >= 3; }));
     command(ID_VIEW_TIME_PLOT_TRK);
-    ASSERT_NE(nullptr, view()->getGraph(CQTXGUIView::e_graphStdTime));
+    ASSERT_NE(nullptr, ShellPeer::graph(*view(), CQTXGUIView::e_graphStdTime));
 
     // Graph Options: add "13.56: 1: 1: Current", OK.
     // The view's sheet, found as the window Graph Options shows; it keeps its pages for the view's life.
@@ -81,7 +82,7 @@ TEST_F(ShellTest, GraphOptionsAndAlertsOnAFreeRun)
     command(ID_VIEW_GRAPH_OPTIONS);
     pumpEvents();
     ASSERT_NE(nullptr, p_sheet);
-    auto* p_plot = static_cast<PETimeGraph*>(view()->getGraph(CQTXGUIView::e_graphStdTime));
+    auto* p_plot = static_cast<PETimeGraph*>(ShellPeer::graph(*view(), CQTXGUIView::e_graphStdTime));
     ASSERT_NE(nullptr, p_plot);
     EXPECT_NE(nullptr, p_plot->subsets().findByTitle("13.56: 1: 1: Current"));
     const std::vector<std::string> stored = storedTimeSeries();

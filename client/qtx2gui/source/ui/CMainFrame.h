@@ -22,6 +22,9 @@ class DebugClientThread;
 // its menu commands, the debug-log thread and the connection state (automatic reconnection on timer 1 and
 // the lost-link handling). Its command handler routes the document events the worker threads post.
 class CMainFrame : public CMDIFrameWnd {
+    // Tests read the state through a peer of their own.
+    friend struct ShellPeer;
+
 public:
     static constexpr UINT_PTR TIMER_ID = 1;
     static constexpr int INITIAL_INTERVAL = 5000;
@@ -46,8 +49,6 @@ public:
     // stops it, unless a later start has taken its place (another run number).
     void scanEnded(unsigned run);
 
-    // The frame's connection state.
-    bool isConnectedFlag() const { return connected_; }
     // The capture document with this id, or null.
     static CQTXGUIDoc* findDocument(WORD docId);
     // The registry section of the bar layout: "<instance>\MainBarState".

@@ -37,6 +37,9 @@ class TdDocContents;
 // its mode. Everything except the worker operations runs on the user-interface thread. Its gate sees and does of
 // it only what CaptureGate::Window offers.
 class CQTXGUIDoc : public CDocument, public AcqDocument, private CaptureGate::Window {
+    // Tests read the state through a peer of their own.
+    friend struct ShellPeer;
+
 public:
     // The datasets of the next trigger event kept aside, at most, while the last one is saved.
     static constexpr size_t MAX_HELD_DATASETS = 20000;
@@ -184,7 +187,6 @@ public:
     // --- accessors ---
     WORD getDocId() const { return docId_; }
     bool isScanning() const { return scanning_.load(); }
-    bool isStopped() const { return stopped_; }
     // The one answer to "does a stop save": a capture runs, or one stopped still owes its scan-stopped save.
     bool stopOwesSave() const override { return scanning_.load() || (stopped_ && stopSaveDue_); }
     // The number of the acquisition running, which its trigger information names; 0 from its stop on.
@@ -202,12 +204,9 @@ public:
     int getTdProgress() const;
     int getSweepCount() const { return sweepCount_.load(); }
     int getTriggerState() const { return triggerState_.load(); }
-    int getFileCounter() const;
     // The number of the acquisition started last in this window, kept after its stop: the run its losses
     // belong to (0 before the first start).
     unsigned getLastRun() const { return lastRun_; }
-    // What the window lost, per kind and run.
-    LossLedger& getLedger() { return *p_ledger_; }
     FreeRunOpts getFreeRunOpts() const;
     int getAvgWindow();
     CQTXGUIView* getActiveView() const;

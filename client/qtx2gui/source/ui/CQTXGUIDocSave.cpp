@@ -45,11 +45,6 @@ uint64_t CQTXGUIDoc::requiredMB(uint64_t pooledDatasets)
     return (pooledDatasets * BYTES_PER_DATASET + HEADER_BYTES) / BYTES_PER_MB + 1;
 }
 
-int CQTXGUIDoc::getFileCounter() const
-{
-    return p_saver_->fileCounter();
-}
-
 std::string CQTXGUIDoc::nothingSavedText()
 {
     return p_saver_->nothingSavedText(SaveSnapshot::indexOf(scanMode_));

@@ -74,14 +74,13 @@ public:
     Report save(const Request& request);
 
     // --- the document's current file: its counter and whether the next save starts it ---
+    // The counter is the saver's alone: a save of the document's files moves it to the file the next save
+    // takes (after File > Save, the next file), an ended file (closeRunFile) steps it, and a run's start and
+    // end (runEnded) set it back to the first file.
     RunFile runFile(const std::string& title, const std::string& prefix, const std::string& suffix) const
     {
         return RunFile{title, prefix, suffix, fileCounter_, newFile_};
     }
-    // The counter is the saver's alone: a save of the document's files moves it to the file the next save
-    // takes (after File > Save, the next file), an ended file (closeRunFile) steps it, and a run's start and
-    // end (runEnded) set it back to the first file.
-    int fileCounter() const { return fileCounter_; }
     // The data folder of a run file (its mode's sub-folder below it), under these file options.
     static std::string dataFolder(const SaveFileOpts& opts, const RunFile& file);
 

@@ -33,6 +33,9 @@ struct StdRecord;
 // time-domain plot, chosen by the user and by the document's acquisition kind. The document tells it of new
 // data and changed settings through update hints only.
 class CQTXGUIView : public CScrollView {
+    // Tests read the state through a peer of their own.
+    friend struct ShellPeer;
+
 public:
     enum GraphType {
         e_graphTable = 0,
@@ -89,8 +92,7 @@ public:
     // A chart's notification (control id, code).
     void onChartNotify(int controlId, int code);
 
-    // State (tests and the status panes).
-    PEGraph* getGraph(int type) const { return type > 0 && type < NUM_GRAPHS ? p_graphs_[type] : nullptr; }
+    // The tracking table.
     StdTableView* getStdTable() const;
     // The value a time plot shows for a record by its units code (the fundamental's record for units 11).
     static double timePlotValue(int units, const StdRecord& rec, const StdRecord* p_fundRec);

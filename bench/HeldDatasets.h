@@ -6,6 +6,7 @@
 
 #include "qtx/source/StdDataset.h"
 #include "qtx2gui/source/datasets/StdDocContents.h"
+#include "support/DataPeer.h"
 
 namespace benchheld {
 
@@ -29,13 +30,13 @@ struct HeldCount {
 inline std::optional<HeldCount> heldCount(StdDocContents& contents)
 {
     for (int attempt = 0; attempt < 4; ++attempt) {
-        const uint32_t removed = contents.getNumRemoved();
+        const uint32_t removed = DataPeer::getNumRemoved(contents);
         const int n = contents.getNumDatasets();
         StdDataset first(255);
         StdDataset last(255);
         if (n < 1 || contents.getDataset(first, 0) != 1 || contents.getDataset(last, n - 1) != 1)
             return std::nullopt;
-        if (contents.getNumRemoved() != removed)
+        if (DataPeer::getNumRemoved(contents) != removed)
             continue;
         const uint32_t from = sequenceNumber(first);
         const uint32_t to = sequenceNumber(last);

@@ -12,6 +12,7 @@
 #include "qtx2gui/source/spectral/SweepAvgSet.h"
 #include "qtx2gui/source/spectral/SweepDispData.h"
 #include "qtx2gui/source/timedomain/TdDispData.h"
+#include "support/DataPeer.h"
 
 namespace {
 
@@ -163,14 +164,14 @@ TEST(TdDispData, KeepsRadiansAndTheLastPoint)
     EXPECT_NEAR(1.0, d.getPoint(0).power, 1e-6);
     EXPECT_NEAR(4.0, d.getPoint(1).phase, 1e-6) << "no wrap";
     EXPECT_EQ(0.0, d.getPoint(1).impedance);
-    EXPECT_EQ(500u, d.getLastPoint().x);
+    EXPECT_EQ(500u, DataPeer::getLastPoint(d).x);
     EXPECT_EQ(0x400000u, d.getStatusValue());
     TdDispData copy;
     d.copyTo(copy);
     EXPECT_EQ(2, copy.getNumPoints());
     d.clear();
-    EXPECT_EQ(0u, d.getLastPoint().x);
-    EXPECT_EQ(0.0, d.getLastPoint().voltage);
+    EXPECT_EQ(0u, DataPeer::getLastPoint(d).x);
+    EXPECT_EQ(0.0, DataPeer::getLastPoint(d).voltage);
 }
 
 namespace {

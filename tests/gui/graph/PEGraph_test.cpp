@@ -5,6 +5,7 @@
 #include "support/PEAssertHandler.h"
 #include "qtx2gui/source/graph/PEGraph.h"
 #include "qtx2gui/source/graph/PESubsetList.h"
+#include "support/DataPeer.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +69,7 @@ TEST_F(PEGraphTest, FirstBuildCreatesConfiguresRedrawsAndStores)
     EXPECT_TRUE(graph_.hasWindow());
     EXPECT_FALSE(graph_.isRebuild());
     EXPECT_FALSE(graph_.isFirstBuild());
-    EXPECT_TRUE(graph_.getStoredProps().has_value());
+    EXPECT_TRUE(DataPeer::getStoredProps(graph_).has_value());
     EXPECT_EQ(chart_.find(graph_.getChart())->rect, (ChartRect{0, 0, 640, 480}));
 }
 
@@ -295,7 +296,7 @@ TEST_F(PEGraphTest, BrokenPreconditionsAreReportedWithTheirTexts)
     chart_.failStore = true;
     graph_.storeProps();
     EXPECT_EQ(asserts_, (Log{"PEstorepartial(m_hPE_, &hProps_, &propsSize) != 0"}));
-    EXPECT_FALSE(graph_.getStoredProps().has_value());
+    EXPECT_FALSE(DataPeer::getStoredProps(graph_).has_value());
 }
 
 }  // namespace

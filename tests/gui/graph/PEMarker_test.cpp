@@ -151,7 +151,7 @@ TEST_F(MarkerPairTest, CreatedDisabledWithTheirTextsAndColours)
     EXPECT_EQ(pair_.getMarker(0)->getType(), 12);
     EXPECT_FALSE(pair_.getMarker(0)->isEnabled());
     EXPECT_FALSE(pair_.getMarker(1)->isEnabled());
-    EXPECT_EQ(pair_.getSelIndex(), 0);
+    EXPECT_EQ(pair_.getSelMarker(), pair_.getMarker(0));
     EXPECT_EQ(pair_.getMarker(2), nullptr);
 }
 
@@ -166,13 +166,13 @@ TEST_F(MarkerPairTest, SelectionReportsEveryVisibleChange)
     EXPECT_EQ(pair_.getMarker(0)->getColour(), 220u);
 
     EXPECT_TRUE(pair_.selectMarker(1));
-    EXPECT_EQ(pair_.getSelIndex(), 1);
+    EXPECT_EQ(pair_.getSelMarker(), pair_.getMarker(1));
     EXPECT_TRUE(pair_.getMarker(1)->isEnabled());
     EXPECT_EQ(pair_.getMarker(1)->getColour(), 220u);
     EXPECT_EQ(pair_.getMarker(0)->getColour(), 0u);
     EXPECT_FALSE(pair_.selectMarker(2));
     EXPECT_FALSE(pair_.selectMarker(-1));
-    EXPECT_EQ(pair_.getSelIndex(), 1);
+    EXPECT_EQ(pair_.getSelMarker(), pair_.getMarker(1));
 }
 
 TEST_F(MarkerPairTest, PlacementOnTheData)

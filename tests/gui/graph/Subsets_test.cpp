@@ -11,6 +11,7 @@
 #include "qtx2gui/source/graph/PEAssert.h"
 #include "qtx2gui/source/spectral/SweepSubset.h"
 #include "qtx2gui/source/timedomain/TdSubset.h"
+#include "support/DataPeer.h"
 
 namespace {
 
@@ -158,7 +159,7 @@ TEST(SweepSubset, PeaksOnTheSmoothedTraceAndPeakHold)
     sweepCfg(cfg, static_cast<int>(volts.size()));
     SweepSubset ss;
     ss.setup(cfg, PeakLocatorOpts(), smoothing(false, 1, 1), 8);
-    EXPECT_EQ(9, ss.getPeakPoints().getCount()) << "sized to the trace at set-up";
+    EXPECT_EQ(9, DataPeer::getPeakPoints(ss).getCount()) << "sized to the trace at set-up";
 
     auto feed = [&](uint32_t f0, double scale) {
         SweepDispData data(static_cast<int>(volts.size()));
@@ -173,15 +174,15 @@ TEST(SweepSubset, PeaksOnTheSmoothedTraceAndPeakHold)
     ASSERT_EQ(2, ss.getLocator().getNumPeaks());
     EXPECT_EQ(2, ss.getLocator().getPeakIndex(0));
     EXPECT_EQ(6, ss.getLocator().getPeakIndex(1));
-    EXPECT_FLOAT_EQ(1.0f, ss.getPeakPoints().get(2).y);
+    EXPECT_FLOAT_EQ(1.0f, DataPeer::getPeakPoints(ss).get(2).y);
 
     feed(1000000, 0.5);
-    EXPECT_FLOAT_EQ(1.0f, ss.getPeakPoints().get(2).y) << "holds the highest at the same x";
+    EXPECT_FLOAT_EQ(1.0f, DataPeer::getPeakPoints(ss).get(2).y) << "holds the highest at the same x";
     feed(1000000, 2.0);
-    EXPECT_FLOAT_EQ(4.0f, ss.getPeakPoints().get(2).y);
+    EXPECT_FLOAT_EQ(4.0f, DataPeer::getPeakPoints(ss).get(2).y);
     feed(5000000, 0.5);
-    EXPECT_FLOAT_EQ(0.25f, ss.getPeakPoints().get(2).y) << "restarts when the x changed";
-    EXPECT_FLOAT_EQ(7.0f, ss.getPeakPoints().get(2).x);
+    EXPECT_FLOAT_EQ(0.25f, DataPeer::getPeakPoints(ss).get(2).y) << "restarts when the x changed";
+    EXPECT_FLOAT_EQ(7.0f, DataPeer::getPeakPoints(ss).get(2).x);
 }
 
 TEST(TdSubset, UnitsPhaseInDegreesAndSeries)

@@ -13,6 +13,7 @@
 #include "qtx2gui/source/graph/PETdGraph.h"
 #include "qtx2gui/source/regopts/SweepGraphOpts.h"
 #include "qtx2gui/source/spectral/SweepSubset.h"
+#include "support/DataPeer.h"
 
 namespace {
 
@@ -215,7 +216,7 @@ TEST_P(SweepGraphTest, PeakLabelsAndReadout)
     graph_->selectMarker(0);
     fake_.log.clear();
     graph_->plot();
-    EXPECT_EQ(5, graph_->getAnnotations().getLength()) << "two markers and three of ten labels";
+    EXPECT_EQ(5, DataPeer::getAnnotations(*graph_).getLength()) << "two markers and three of ten labels";
     EXPECT_EQ((Log{"ints 3246 12 12 37 37 37"}), fake_.calls("ints 3246"));
     EXPECT_EQ((Log{loc("text 3293 M1\tM2\t41.0\t13.0\t78.0")}), fake_.calls("text 3293"));
     EXPECT_EQ((Log{"text 2631[0] ", loc("text 2631[1] M1 - M2: (0.0)||"),
@@ -226,7 +227,7 @@ TEST_P(SweepGraphTest, PeakLabelsAndReadout)
     setup(9, false);
     fake_.log.clear();
     graph_->plot();
-    EXPECT_EQ(2, graph_->getAnnotations().getLength());
+    EXPECT_EQ(2, DataPeer::getAnnotations(*graph_).getLength());
     EXPECT_EQ((Log{"ints 3246 12 12"}), fake_.calls("ints 3246"));
 }
 

@@ -334,7 +334,7 @@ TEST_F(TimeGraphTest, ACountBeyondThePagesMaximumAllocatesWithinIt)
     FakeChart smithChart;
     PESmithChart smith{"Smith Chart", ChartRect{0, 0, 400, 400}, ChartParent{}, &smithChart};
     for (PETimeGraph* p_graph : {&graph_, static_cast<PETimeGraph*>(&smith)}) {
-        SCOPED_TRACE(p_graph->getControlId());
+        SCOPED_TRACE(p_graph->getTitle());
         GraphOpts opts;
         opts.setNumPts(INT_MAX);
         opts.setScroll(true);

@@ -32,6 +32,7 @@
 #include "qtx2gui/source/ui/DebugClientThread.h"
 #include "qtx2gui/source/ui/ShellIds.h"
 #include "qtx2gui/source/ui/UserMessages.h"
+#include "support/DataPeer.h"
 #include "support/FrameClock.h"
 #include "support/LastModes.h"
 #include "support/ShellPeer.h"
@@ -405,7 +406,7 @@ TEST_F(ViewTest, ARecalledSetupShowsItsSweepGraphOptionsAtOnce)
     shown.setAnnotatePeaksEn(false);
     view()->applySweepGraphOpts(shown);
     ASSERT_EQ(9, p_graph->getSubsetList()->getSubset(0)->getUnits());
-    ASSERT_EQ(2, p_graph->getAnnotations().getCapacity()) << "the two markers, no peak labels";
+    ASSERT_EQ(2, DataPeer::getAnnotations(*p_graph).getCapacity()) << "the two markers, no peak labels";
 
     // The recalled setup: volts (the stored units) with peak labels.
     SweepGraphOpts recalled;
@@ -421,7 +422,7 @@ TEST_F(ViewTest, ARecalledSetupShowsItsSweepGraphOptionsAtOnce)
     EXPECT_TRUE(inView.isAnnotatePeaksEn());
     ASSERT_NE(nullptr, p_graph->getSubsetList()->getSubset(0));
     EXPECT_EQ(4, p_graph->getSubsetList()->getSubset(0)->getUnits()) << "the graph draws the recalled units";
-    EXPECT_GT(p_graph->getAnnotations().getCapacity(), 2) << "room for the peak labels";
+    EXPECT_GT(DataPeer::getAnnotations(*p_graph).getCapacity(), 2) << "room for the peak labels";
 }
 
 // File > Recall Setup with another reference impedance: the Smith chart on show is normalised to the recalled

@@ -8,6 +8,7 @@
 #include "qtx2gui/source/datasets/SweepDocContents.h"
 #include "qtx2gui/source/datasets/TdDocContents.h"
 #include "qtxdocs/DisplayTestUtil.h"
+#include "support/DataPeer.h"
 
 namespace {
 
@@ -174,7 +175,7 @@ TEST(SweepDocContents, NoCapacityBeforeTheConfiguration)
     contents.getDispData(data);
     ASSERT_EQ(4, data.getNumPoints());
     EXPECT_DOUBLE_EQ(10.0, data.getPoint(3).voltage);
-    EXPECT_EQ(0, contents.getAvgSet().getCount());
+    EXPECT_EQ(0, DataPeer::getAvgSet(contents).getCount());
 }
 
 TEST(SweepDocContents, AveragingRingHoldsTheLastWinSizeSweeps)
@@ -201,7 +202,7 @@ TEST(SweepDocContents, AveragingRingHoldsTheLastWinSizeSweeps)
     contents.getDispData(data);
     ASSERT_EQ(1, data.getNumPoints());
     EXPECT_DOUBLE_EQ(100.0, data.getPoint(0).voltage);
-    EXPECT_EQ(4, contents.getAvgSet().getCount());
+    EXPECT_EQ(4, DataPeer::getAvgSet(contents).getCount());
 }
 
 TEST(SweepDocContents, AveragingWithoutSlotsShowsSweepsUnchanged)

@@ -81,11 +81,12 @@ public:
     virtual uint64_t takePooledBefore(uint64_t end, uint64_t& front, int& left);
 
     StdCfgObj* getStdCfgObj() { return &cfg_; }
-    // How many datasets the trims took from the front since the start (a benchmark counts what is held by it).
-    uint32_t getNumRemoved() const { return numRemoved_.load(); }
     uint32_t getMaxDatasets() const { return maxDatasets_.load(); }
 
 private:
+    // Tests read the state through a peer of their own.
+    friend struct DataPeer;
+
     std::vector<std::unique_ptr<StdDataset>> datasets_;
     bool isContinuous_ = false;
     std::atomic<uint32_t> maxDatasets_{0};

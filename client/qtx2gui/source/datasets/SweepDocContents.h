@@ -36,9 +36,11 @@ public:
 
     SweepCfgObj* getSweepCfgObj() { return &cfg_; }
     SweepAvgOpts* getSweepAvgOpts() { return &avgOpts_; }
-    const SweepAvgSet& getAvgSet() const { return avgSet_; }
 
 private:
+    // Tests read the state through a peer of their own.
+    friend struct DataPeer;
+
     SweepAvgSet avgSet_;
     SweepCfgObj cfg_;
     SweepAvgOpts avgOpts_;

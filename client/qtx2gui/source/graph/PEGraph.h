@@ -89,8 +89,6 @@ public:
     PESubsetList* getSubsetList() const;
     void setTitle(const std::string& title) { title_ = title; }
     const std::string& getTitle() const { return title_; }
-    // The stored property block (none before the first store).
-    const std::optional<std::vector<std::uint8_t>>& getStoredProps() const { return hProps_; }
 
     // Sets manual y scaling and reads back the range the axis shows now.
     void setYScaleManual(double& minimum, double& maximum);
@@ -132,6 +130,9 @@ protected:
     GraphOpts opts_;
 
 private:
+    // Tests read the state through a peer of their own.
+    friend struct DataPeer;
+
     ChartApi* p_chart_;
     ChartHandle m_hPE_ = 0;
     ChartParent parent_;

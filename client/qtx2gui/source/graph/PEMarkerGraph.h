@@ -34,8 +34,6 @@ public:
     void moveMarkerTo(PEGraphAnnotation* p_marker, PEPoint pos);
     void setKeyTimer(std::unique_ptr<PEKeyTimer> timer) { markers_.setKeyTimer(std::move(timer)); }
 
-    const PEGraphAnnotationList& getAnnotations() const { return gphAnn_; }
-
 protected:
     // everySubset: markers take their points from every subset in turn, not only from subset 0.
     PEMarkerGraph(const std::string& title, const ChartRect& rect, const ChartParent& parent,
@@ -54,6 +52,9 @@ protected:
     void applyUnitsTitle(std::string (*titleOf)(int units), const char* mixedTitle);
     // On the first build the markers take their first places; then every subset's label.
     void placeMarkersAndLabels();
+
+    // Tests read the state through a peer of their own.
+    friend struct DataPeer;
 
     PEMarkerPair markers_;
     PEGraphAnnotationList gphAnn_;

@@ -51,7 +51,6 @@ public:
     // Null for an index outside the markers.
     PEMarker* getMarker(int i) const;
     PEMarker* getSelMarker() const { return getMarker(selMarker_); }
-    int getSelIndex() const { return selMarker_; }
     const PEGraphAnnotationList& markers() const { return markers_; }
 
     // Nothing for an index outside the markers. Otherwise marker i becomes the selected one, is enabled and

@@ -32,7 +32,6 @@ public:
     virtual void setPointAxis(int n);
     virtual void setYScaleAuto();
 
-    int getControlId() const { return controlId_; }
     PESubsetList& subsets() { return ownedList_; }
 
 protected:

@@ -34,7 +34,6 @@ public:
     const PeakLocator& getLocator() const { return locator_; }
     const SmoothingOpts& getSmoothing() const { return smoothing_; }
     void setSmoothing(const SmoothingOpts& opts) { smoothing_.copy(opts); }
-    const PEPointBuffer& getPeakPoints() const { return peakPoints_; }
     // The header of the display data last copied.
     const SweepDispHeader& getHeader() const { return header_; }
     int getUnits() const { return units_; }
@@ -86,6 +85,9 @@ protected:
         smooth(p_subset);
         locator_.locate(p_subset->getPoints(), units);
     }
+
+    // Tests read the state through a peer of their own.
+    friend struct DataPeer;
 
     PESubsetList subsets_;
     SweepDispHeader header_{};

@@ -29,10 +29,11 @@ public:
     // current); the point becomes the last point, the maxima are raised, then it is pushed.
     bool addPoint(const DsPoint& point) override;
 
-    const TdPoint& getLastPoint() const { return lastPoint_; }
-
     static TdPoint makePoint(const DsPoint& point);
 
 private:
+    // Tests read the state through a peer of their own.
+    friend struct DataPeer;
+
     TdPoint lastPoint_{};
 };

@@ -79,6 +79,7 @@
 #include "BenchProgram.h"
 #include "FreeRunSetup.h"
 #include "support/FileTree.h"
+#include "support/NotifierPeer.h"
 #include "support/TransientPlans.h"
 #include "support/TriggerPlans.h"
 
@@ -206,7 +207,7 @@ double deliveredRatio(StdDocContents& contents, uint64_t newestProduced)
 // completed (their completion events) while set.
 class RecordCounter : public NotifyTarget {
 public:
-    RecordCounter() : p_next_(getNotifier().getTarget()) { getNotifier().setTarget(this); }
+    RecordCounter() : p_next_(NotifierPeer::getTarget(getNotifier())) { getNotifier().setTarget(this); }
     ~RecordCounter() override { getNotifier().setTarget(p_next_); }
     RecordCounter(const RecordCounter&) = delete;
     RecordCounter& operator=(const RecordCounter&) = delete;

@@ -3,6 +3,7 @@
 #include "qtx2gui/platform/chart/ChartCustomizeDialog.h"
 #include "qtx2gui/platform/chart/ChartProps.h"
 #include "qtx2gui/platform/chart/QtChartApi.h"
+#include "support/PlatformPeer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -111,7 +112,7 @@ TEST(ChartControl, APointIsDrawnAtThePixelTheConversionGives)
     setPoint(*c, 0, 0, 7.0f, 3.5f);
     setPoint(*c, 1, 0, 13.0f, -6.0f);
     c->refresh();
-    const QImage image = c->renderImage();
+    const QImage image = PlatformPeer::renderImage(*c);
     const QPoint p0 = c->dataToPixel(7.0, 3.5);
     const QPoint p1 = c->dataToPixel(13.0, -6.0);
     EXPECT_EQ(image.pixelColor(p0), ChartRenderer::seriesColour(0));
@@ -133,7 +134,7 @@ TEST(ChartControl, TrailingSeriesUseTheRightAxis)
     EXPECT_LE(g.yRight.min, 400.0);
     EXPECT_GE(g.yRight.max, 400.0);
     const QPointF q = g.toPixel(1.5, 400.0, true);
-    const QImage image = c->renderImage();
+    const QImage image = PlatformPeer::renderImage(*c);
     EXPECT_EQ(
         image.pixelColor(QPoint(static_cast<int>(std::lround(q.x())), static_cast<int>(std::lround(q.y())))),
         ChartRenderer::seriesColour(1));
@@ -147,11 +148,11 @@ TEST(ChartControl, NullPointsDrawNothing)
     setPoint(*c, 0, 1, 5.0f, static_cast<float>(NUL));
     setPoint(*c, 0, 2, static_cast<float>(NUL), static_cast<float>(NUL));
     c->setPointValue(e_cpXData, 0, 3, 6.0f);  // y never set
-    EXPECT_EQ(countColour(c->renderImage(), ChartRenderer::seriesColour(0)), 0);
+    EXPECT_EQ(countColour(PlatformPeer::renderImage(*c), ChartRenderer::seriesColour(0)), 0);
 
     // One real point is drawn alone; the null points around it are skipped, not joined to it.
     setPoint(*c, 0, 4, 2.0f, 2.0f);
-    const int dot = countColour(c->renderImage(), ChartRenderer::seriesColour(0));
+    const int dot = countColour(PlatformPeer::renderImage(*c), ChartRenderer::seriesColour(0));
     EXPECT_EQ(dot, 9);
 }
 
@@ -176,7 +177,7 @@ TEST(ChartControl, DrawsAtAnySizeAndWithBadValues)
             c.setInts(e_cpGraphAnnTypes, types);
             c.setDoubles(e_cpGraphAnnX, ann);
             c.setDoubles(e_cpGraphAnnY, ann);
-            EXPECT_EQ(c.renderImage().size(), size);
+            EXPECT_EQ(PlatformPeer::renderImage(c).size(), size);
             double x = 0;
             double y = 0;
             EXPECT_TRUE(c.pixelToData(QPoint(0, 0), x, y));

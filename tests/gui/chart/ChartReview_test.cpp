@@ -1,5 +1,6 @@
 #include "qtx2gui/platform/chart/ChartControl.h"
 #include "qtx2gui/platform/chart/ChartProps.h"
+#include "support/PlatformPeer.h"
 
 #include <QDir>
 #include <QImage>
@@ -64,7 +65,7 @@ TEST(ChartReview, RendersAPlotWithMarkersAndASmithChartWithATrace)
     plot.setTextAt(e_cpBottomTexts, 1, "M1 - M2: (0.2)||");
     plot.setTextAt(e_cpBottomTexts, 2, "M1: (30.2,4.1), M2: (50.0,3.9)||");
     plot.refresh();
-    const QImage plotImage = plot.renderImage();
+    const QImage plotImage = PlatformPeer::renderImage(plot);
     EXPECT_TRUE(plotImage.save(QDir::current().filePath("chart_review_plot.png")));
 
     ChartControl smith(e_chartSmith, 121, nullptr, {});
@@ -84,7 +85,7 @@ TEST(ChartReview, RendersAPlotWithMarkersAndASmithChartWithATrace)
         smith.setPointValue(e_cpYData, 1, j, static_cast<float>(0.6 * std::sin(6.28 * t)));
     }
     smith.refresh();
-    const QImage smithImage = smith.renderImage();
+    const QImage smithImage = PlatformPeer::renderImage(smith);
     EXPECT_TRUE(smithImage.save(QDir::current().filePath("chart_review_smith.png")));
 
     // The matched point (z = 1) lies at the centre of the circle.

@@ -33,6 +33,7 @@
 #include "qtx2gui/source/ui/qtxview/SweepPeakTableView.h"
 #include "qtx2host/lib/HostClock.h"
 #include "qtx2host/lib/SimReceiver.h"
+#include "support/PlatformPeer.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ bool saveChart(const PEGraph& graph, const char* name)
     ChartControl* p_control = QtChartApi::instance().control(graph.getChart());
     if (!p_control)
         return false;
-    return p_control->renderImage().save(QString::fromStdString(outPath(name)));
+    return PlatformPeer::renderImage(*p_control).save(QString::fromStdString(outPath(name)));
 }
 
 StdCfgAttr trackingCfg()
@@ -147,7 +148,7 @@ TEST(DisplayReview, SweepGraphAndPeakTable)
     ImageDC dc(520, 260);
     table.setRowCount(&dc, peakOpts.getNumPeaks() + 3);
     table.drawTable(&dc, header, subset.getSubsetList().getSubset(0)->getPoints(), 4);
-    EXPECT_TRUE(dc.savePng(outPath("review_sweep_peak_table.png")));
+    EXPECT_TRUE(PlatformPeer::savePng(dc, outPath("review_sweep_peak_table.png")));
 }
 
 // Both markers on the sweep's edges (M1 on the first point, M2 on the last) and the peak labels: each text is
@@ -357,5 +358,5 @@ TEST(DisplayReview, TimePlotSmithChartAndTrackingTable)
     ImageDC dc(1300, 300);
     table.setRowCount(&dc, cfg.getNumTones() + 3);
     table.drawTable(&dc, cfg, static_cast<uint32_t>(run.size()), run.back().get());
-    EXPECT_TRUE(dc.savePng(outPath("review_tracking_table.png")));
+    EXPECT_TRUE(PlatformPeer::savePng(dc, outPath("review_tracking_table.png")));
 }

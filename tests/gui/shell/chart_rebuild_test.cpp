@@ -7,6 +7,7 @@
 #include "qtx2gui/platform/chart/QtChartApi.h"
 #include "qtx2gui/source/graph/PEGraph.h"
 #include "qtx2gui/source/ui/ShellIds.h"
+#include "support/PlatformPeer.h"
 #include "support/PopupMenuHooks.h"
 #include "support/ShellPeer.h"
 
@@ -65,7 +66,7 @@ protected:
         ASSERT_NE(nullptr, p_chart);
         EXPECT_TRUE(p_chart->isVisible());
         EXPECT_EQ(view()->widget(), p_chart->parentWidget());
-        const QImage image = p_chart->renderImage();
+        const QImage image = PlatformPeer::renderImage(*p_chart);
         ASSERT_FALSE(image.isNull());
         EXPECT_GT(image.width(), 100);
         EXPECT_GT(image.height(), 100);

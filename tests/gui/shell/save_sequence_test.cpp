@@ -111,6 +111,7 @@
 #include "support/SaveFileClose.h"
 #include "support/FileDialogHooks.h"
 #include "support/NoticeObservers.h"
+#include "support/NotifierPeer.h"
 #include "support/ShellPeer.h"
 #include "qtx2gui/source/ui/ShellIds.h"
 #include "qtx2gui/source/ui/UserMessages.h"
@@ -1129,7 +1130,7 @@ protected:
         // their time.
         frame()->widget()->hide();
         QTXMngr::getInstance()->getReceiverLimits()->tdMode = 1;
-        p_recorder_ = std::make_unique<PostRecorder>(getNotifier().getTarget());
+        p_recorder_ = std::make_unique<PostRecorder>(NotifierPeer::getTarget(getNotifier()));
         p_recorder_->scanStopped = [this](WORD docId) { return onAnalyzerStopped(docId); };
         uiThread_ = std::this_thread::get_id();
         getNotifier().setTarget(p_recorder_.get());

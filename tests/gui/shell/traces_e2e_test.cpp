@@ -21,6 +21,7 @@
 #include "qtx2gui/source/ui/pagesdialogs/CConnectionDlg.h"
 #include "qtx2gui/source/ui/pagesdialogs/CSweepPropertySheet.h"
 #include "qtx2gui/source/ui/pagesdialogs/CSweepScanPage.h"
+#include "support/PlatformPeer.h"
 #include "support/ShellPeer.h"
 
 using namespace shell_ids;
@@ -47,7 +48,7 @@ void saveChart(const PEGraph& graph, const std::string& name)
 {
     ChartControl* p_control = QtChartApi::instance().control(graph.getChart());
     ASSERT_NE(nullptr, p_control);
-    EXPECT_TRUE(p_control->renderImage().save(QString::fromStdString(reviewImagePath(name))));
+    EXPECT_TRUE(PlatformPeer::renderImage(*p_control).save(QString::fromStdString(reviewImagePath(name))));
 }
 
 class TracesE2eTest : public ShellTest {

@@ -45,7 +45,8 @@ using TrackingSheetEndToEnd = ShellTest;
 
 TEST_F(TrackingSheetEndToEnd, ConfigurationEnteredInTheSheetReachesTheReceiver)
 {
-    ASSERT_TRUE(Persistent::profile().deleteProfileSection(Persistent::instanceSection("StdCfg")));
+    AppProfile& profile = Persistent::profile();
+    ASSERT_NO_THROW(profile.store().deleteKey(profile.sectionKey(Persistent::instanceSection("StdCfg"))));
     startApp();
     ASSERT_NE(nullptr, document());
     ASSERT_NO_FATAL_FAILURE(connect());

@@ -106,7 +106,7 @@ TEST(Application, MenuAndCaptionFollowTheDocumentWindows)
 TEST(Application, KeepsFourRecentFilesAcrossARestart)
 {
     registryFile();
-    AppProfile::application().deleteProfileSection("Recent File List");
+    AppProfile::application().store().deleteKey(AppProfile::application().sectionKey("Recent File List"));
     {
         TestApp app;
         ASSERT_TRUE(app.InitInstance());

@@ -73,8 +73,8 @@ TEST(Bars, TheLayoutIsSavedAndRestoredByANewFrame)
 {
     BarsShell shell;
     AppProfile& profile = shell.app.profile();
-    profile.deleteProfileSection("0\\MainBarState");
-    profile.deleteProfileSection("1\\MainBarState");
+    profile.store().deleteKey(profile.sectionKey("0\\MainBarState"));
+    profile.store().deleteKey(profile.sectionKey("1\\MainBarState"));
     TestMainFrame* f = shell.frame;
     f->ShowControlBar(&f->cycle, FALSE);
     f->DockControlBar(&f->connect, AFX_IDW_DOCKBAR_BOTTOM);

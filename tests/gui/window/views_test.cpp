@@ -3,6 +3,7 @@
 // application's event loop ending with its main window.
 
 #include "gui/window/ShellTestSupport.h"
+#include "support/PlatformPeer.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -119,7 +120,7 @@ TEST(Views, TheScrollViewScrollsItsTotalSizeWithTheWheel)
     view->widget()->repaint();
     EXPECT_GT(view->draws, before);
     view->SetScaleToFitSize(SIZE{300, 200});
-    EXPECT_TRUE(view->isScaleToFit());
+    EXPECT_TRUE(PlatformPeer::isScaleToFit(*view));
     EXPECT_EQ(0, view->GetScrollPosition().y);
     view->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<std::uint16_t>(-120)), 0);
     EXPECT_EQ(0, view->GetScrollPosition().y);

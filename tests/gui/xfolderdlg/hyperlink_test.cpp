@@ -13,12 +13,37 @@
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QWidget>
 
 namespace {
 
 const UINT IDD_LINK_HOST = 9602;
 const int IDC_LINK = 200;
 const int IDC_PLAIN = 201;
+
+// The look of a styled static as its label shows it: the text colour, underline, hand cursor and tooltip.
+COLORREF textColor(const CStyledStatic& s)
+{
+    if (const QWidget* w = s.widget()) {
+        const QColor c = w->palette().color(QPalette::WindowText);
+        return RGB(static_cast<unsigned>(c.red()), static_cast<unsigned>(c.green()),
+                   static_cast<unsigned>(c.blue()));
+    }
+    return 0;
+}
+bool isUnderlined(const CStyledStatic& s)
+{
+    return s.widget() != nullptr && s.widget()->font().underline();
+}
+bool hasHandCursor(const CStyledStatic& s)
+{
+    return s.widget() != nullptr && s.widget()->testAttribute(Qt::WA_SetCursor) &&
+           s.widget()->cursor().shape() == Qt::PointingHandCursor;
+}
+std::string toolTip(const CStyledStatic& s)
+{
+    return s.widget() != nullptr ? s.widget()->toolTip().toStdString() : std::string();
+}
 
 void buildLinkHost(QWidget* d)
 {
@@ -91,8 +116,8 @@ private:
 TEST_F(HyperLinkTest, ColoursAndUnderlineFollowModeAndState)
 {
     EXPECT_EQ(link.GetWindowText(), "Marn instruments");
-    EXPECT_TRUE(link.hasHandCursor());
-    EXPECT_EQ(link.getToolTip(), "https://example.com/qtx");
+    EXPECT_TRUE(hasHandCursor(link));
+    EXPECT_EQ(toolTip(link), "https://example.com/qtx");
 
     struct Case {
         int mode;
@@ -101,21 +126,21 @@ TEST_F(HyperLinkTest, ColoursAndUnderlineFollowModeAndState)
     };
     for (const Case& c : {Case{-1, false, true}, Case{1, true, true}, Case{0, false, false}}) {
         link.setUnderlineMode(c.mode);
-        EXPECT_EQ(link.getTextColor(), CXHyperLink::DEFAULT_LINK_COLOR) << c.mode;
-        EXPECT_EQ(link.isUnderlined(), c.underlinedIdle) << c.mode;
+        EXPECT_EQ(textColor(link), CXHyperLink::DEFAULT_LINK_COLOR) << c.mode;
+        EXPECT_EQ(isUnderlined(link), c.underlinedIdle) << c.mode;
         hover(true);
-        EXPECT_EQ(link.getTextColor(), CXHyperLink::DEFAULT_HOVER_COLOR) << c.mode;
-        EXPECT_EQ(link.isUnderlined(), c.underlinedHover) << c.mode;
+        EXPECT_EQ(textColor(link), CXHyperLink::DEFAULT_HOVER_COLOR) << c.mode;
+        EXPECT_EQ(isUnderlined(link), c.underlinedHover) << c.mode;
         hover(false);
-        EXPECT_EQ(link.getTextColor(), CXHyperLink::DEFAULT_LINK_COLOR) << c.mode;
-        EXPECT_EQ(link.isUnderlined(), c.underlinedIdle) << c.mode;
+        EXPECT_EQ(textColor(link), CXHyperLink::DEFAULT_LINK_COLOR) << c.mode;
+        EXPECT_EQ(isUnderlined(link), c.underlinedIdle) << c.mode;
     }
     link.setUnderlineMode(-1);
     link.setVisited(true);
-    EXPECT_EQ(link.getTextColor(), CXHyperLink::DEFAULT_VISITED_COLOR);
+    EXPECT_EQ(textColor(link), CXHyperLink::DEFAULT_VISITED_COLOR);
     hover(true);
     saveReview(host, "hyperlink");
-    EXPECT_EQ(link.getTextColor(), CXHyperLink::DEFAULT_HOVER_COLOR) << "hover wins over visited";
+    EXPECT_EQ(textColor(link), CXHyperLink::DEFAULT_HOVER_COLOR) << "hover wins over visited";
 }
 
 TEST_F(HyperLinkTest, AClickOpensTheTargetAndMarksItVisited)
@@ -126,7 +151,7 @@ TEST_F(HyperLinkTest, AClickOpensTheTargetAndMarksItVisited)
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], std::make_pair(std::string("https://example.com/qtx"), false));
     EXPECT_TRUE(link.getVisited());
-    EXPECT_EQ(link.getTextColor(), CXHyperLink::DEFAULT_VISITED_COLOR);
+    EXPECT_EQ(textColor(link), CXHyperLink::DEFAULT_VISITED_COLOR);
     EXPECT_TRUE(beeps.beeps.empty());
     EXPECT_EQ(host.clicks, (std::vector<std::pair<WPARAM, LPARAM>>{{IDC_LINK, 0}}));
 
@@ -177,10 +202,10 @@ TEST_F(HyperLinkTest, AStyledStaticNotifiesItsClicksWhenAsked)
     plain.setUnderline(true);
     plain.setHandCursor(true);
     plain.setToolTip("tip");
-    EXPECT_EQ(plain.getTextColor(), RGB(1, 2, 3));
-    EXPECT_TRUE(plain.isUnderlined());
-    EXPECT_TRUE(plain.hasHandCursor());
-    EXPECT_EQ(plain.getToolTip(), "tip");
+    EXPECT_EQ(textColor(plain), RGB(1, 2, 3));
+    EXPECT_TRUE(isUnderlined(plain));
+    EXPECT_TRUE(hasHandCursor(plain));
+    EXPECT_EQ(toolTip(plain), "tip");
 }
 
 TEST(HyperLinkMessages, RegisteredMessagesAreOneIdPerName)

@@ -79,7 +79,7 @@ TEST(RegFileTest, EveryValueKindSurvivesWriteAndRead)
     key.setValue("Bytes", RegValue::fromBinary({0x00, 0x01, 0xFF}));
     key.setValue("ManyBytes", RegValue::fromBinary(counting(300)));
     key.setValue("Expand", RegValue(e_regtypeExpandSz, "%HOME%\\x"));
-    key.setValue("Multi", RegValue::fromMultiString({"first", "second", "third"}));
+    key.setValue("Multi", RegValue(e_regtypeMultiSz, std::string("first\0second\0third", 18)));
     key.setValue("Qword", RegValue(e_regtypeQword, std::string("\x01\x02\x03\x04\x05\x06\x07\x08", 8)));
     key.setValue("None", RegValue(e_regtypeNone, std::string("\x00\x10", 2)));
     key.setValue("ShortDword", RegValue(e_regtypeDword, std::string("\x01\x02", 2)));

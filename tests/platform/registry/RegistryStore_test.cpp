@@ -120,7 +120,7 @@ TEST_F(RegistryStoreTest, SectionsNestBelowTheApplicationKey)
     EXPECT_EQ(0, profile_.getProfileInt("0\\TriggerOpts", "Level", -1));
     EXPECT_EQ(std::optional<RegValue>(RegValue::fromDword(30)),
               store_.getValue(APP + "\\3\\TriggerOpts", "Level"));
-    EXPECT_TRUE(store_.keyExists(APP + "\\3"));
+    EXPECT_TRUE(store_.readKey(APP + "\\3").has_value());
     EXPECT_EQ(std::optional<RegValue>(RegValue::fromDword(5)),
               store_.getValue(APP + "\\AppInstanceOpts", "AppInstancesCode"));
     const std::string text = readFileBytes(path_);
@@ -142,10 +142,10 @@ TEST_F(RegistryStoreTest, DeletesValuesAndSections)
     EXPECT_EQ(-1, profile_.getProfileInt("0\\A", "X", -1));
     EXPECT_EQ(2, profile_.getProfileInt("0\\A", "Y", -1));
 
-    EXPECT_TRUE(profile_.deleteProfileSection("0\\A"));
+    EXPECT_TRUE(store_.deleteKey(APP + "\\0\\A"));
     RegistryStore again(path_);
-    EXPECT_FALSE(again.keyExists(APP + "\\0\\A"));
-    EXPECT_FALSE(again.keyExists(APP + "\\0\\A\\Sub"));
+    EXPECT_FALSE(again.readKey(APP + "\\0\\A").has_value());
+    EXPECT_FALSE(again.readKey(APP + "\\0\\A\\Sub").has_value());
     EXPECT_EQ(std::optional<RegValue>(RegValue::fromDword(4)), again.getValue(APP + "\\0\\B", "X"));
     EXPECT_FALSE(again.deleteKey(APP + "\\0\\A"));
 }
@@ -168,7 +168,7 @@ TEST_F(RegistryStoreTest, UpdateWritesSeveralChangesOnceOrNothing)
     }),
                  std::runtime_error);
     EXPECT_EQ(0, profile_.getProfileInt("0\\Batch", "V0", -1)) << "a failed update changes nothing";
-    EXPECT_THROW(store_.update([&](RegKey&) { return store_.keyExists(APP); }), std::logic_error);
+    EXPECT_THROW(store_.update([&](RegKey&) { return store_.readKey(APP).has_value(); }), std::logic_error);
     EXPECT_EQ(before, readFileBytes(path_));
 }
 
@@ -291,7 +291,7 @@ TEST_F(RegistryStoreTest, ImportsUtf16Version5FileWithDeletions)
 
     RegistryStore again(path_);
     const std::string opts = APP + "\\0\\Opts";
-    EXPECT_FALSE(again.keyExists(APP + "\\0\\Old"));
+    EXPECT_FALSE(again.readKey(APP + "\\0\\Old").has_value());
     EXPECT_EQ(std::nullopt, again.getValue(opts, "Gone"));
     EXPECT_EQ(std::optional<RegValue>(RegValue::fromString("here")), again.getValue(opts, "Stays"));
     EXPECT_EQ(std::optional<RegValue>(RegValue::fromDword(10050)), again.getValue(opts, "Port"));
@@ -300,13 +300,13 @@ TEST_F(RegistryStoreTest, ImportsUtf16Version5FileWithDeletions)
     EXPECT_EQ(std::optional<RegValue>(RegValue::fromString("default")), again.getValue(opts, ""));
     EXPECT_EQ(std::optional<RegValue>(RegValue(e_regtypeExpandSz, "%HOME%\\x")),
               again.getValue(opts, "Path"));
-    EXPECT_EQ(std::optional<RegValue>(RegValue::fromMultiString({"one", "two", "three"})),
+    EXPECT_EQ(std::optional<RegValue>(RegValue(e_regtypeMultiSz, std::string("one\0two\0three", 13))),
               again.getValue(opts, "List"));
     EXPECT_EQ(std::optional<RegValue>(RegValue(e_regtypeQword, "\x01\x02\x03\x04\x05\x06\x07\x08")),
               again.getValue(opts, "Big"));
     EXPECT_EQ(std::optional<RegValue>(RegValue::fromBinary({0xde, 0xad, 0xbe, 0xef})),
               again.getValue(opts, "Raw"));
-    EXPECT_TRUE(again.keyExists(APP + "\\0\\New\\Empty"));
+    EXPECT_TRUE(again.readKey(APP + "\\0\\New\\Empty").has_value());
 
     // What came in goes out again: the store's own file holds the same values.
     const std::string copy = dir_.file("copy.reg");

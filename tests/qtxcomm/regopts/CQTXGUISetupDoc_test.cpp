@@ -104,8 +104,8 @@ TEST_F(SetupDocTest, ExportThenImportRestoresEverySection)
     EXPECT_EQ("", doc.getLastError());
     EXPECT_EQ(1, prompt.calls);
 
-    ASSERT_TRUE(profile_.deleteProfileSection("2"));
-    ASSERT_TRUE(profile_.deleteProfileSection("AppInstanceOpts"));
+    ASSERT_NO_THROW(profile_.store().deleteKey(profile_.sectionKey("2")));
+    ASSERT_NO_THROW(profile_.store().deleteKey(profile_.sectionKey("AppInstanceOpts")));
     putText("0\\ConnOpts", "TCPIPHost", "changed");
     putInt("0\\ConnOpts", "TCPIPPort", 1);
 

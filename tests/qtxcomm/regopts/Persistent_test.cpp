@@ -133,7 +133,7 @@ TEST_F(PersistentTest, BagLinesFollowTheTrimmingRules)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         const std::string sect = section("Bag");
-        profile_.deleteProfileSection(sect);
+        profile_.store().deleteKey(profile_.sectionKey(sect));
         putInt(sect, "NumProps", 1);
         putText(sect, "P1", c.line);
         Persistent rec;

@@ -111,15 +111,6 @@ void ChartControl::paintTo(QPainter& p)
     renderer_.paint(p, model_, geometryNow(), font());
 }
 
-QImage ChartControl::renderImage()
-{
-    QImage image(size(), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter p(&image);
-    paintTo(p);
-    return image;
-}
-
 void ChartControl::paintEvent(QPaintEvent*)
 {
     QPainter p(this);

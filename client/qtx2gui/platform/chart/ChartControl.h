@@ -4,7 +4,6 @@
 #include "qtx2gui/platform/chart/ChartModel.h"
 #include "qtx2gui/platform/chart/ChartRenderer.h"
 
-#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -74,7 +73,6 @@ public:
 
     // Draws the chart as it would appear on screen at the control's size.
     void paintTo(QPainter& p);
-    QImage renderImage();
 
     // The key code the control reports for a Qt key (Windows virtual-key numbering); 0 for none.
     static int virtualKey(int qtKey);

@@ -130,17 +130,6 @@ bool AppProfile::deleteProfileValue(std::string_view section, std::string_view k
     }
 }
 
-bool AppProfile::deleteProfileSection(std::string_view section)
-{
-    try {
-        store_.deleteKey(sectionKey(section));
-        return true;
-    } catch (const std::exception& e) {
-        report("deleting", section, "", e);
-        return false;
-    }
-}
-
 void AppProfile::exportProfile(const std::string& filePath)
 {
     store_.exportKey(appKey_, filePath);

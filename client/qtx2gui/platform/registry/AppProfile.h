@@ -47,7 +47,6 @@ public:
 
     // False only on failure: a value or section that is already absent is no failure.
     bool deleteProfileValue(std::string_view section, std::string_view key);
-    bool deleteProfileSection(std::string_view section);
 
     // The whole application key to and from a registry file (setups). Throw RegistryError with the cause.
     void exportProfile(const std::string& filePath);

@@ -23,18 +23,6 @@ RegValue RegValue::fromBinary(const std::vector<std::uint8_t>& bytes)
     return RegValue(e_regtypeBinary, std::string(bytes.begin(), bytes.end()));
 }
 
-RegValue RegValue::fromMultiString(const std::vector<std::string>& texts)
-{
-    std::string data;
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (i > 0) {
-            data.push_back('\0');
-        }
-        data += texts[i];
-    }
-    return RegValue(e_regtypeMultiSz, std::move(data));
-}
-
 bool RegValue::isText() const
 {
     return type_ == e_regtypeSz || type_ == e_regtypeExpandSz || type_ == e_regtypeMultiSz;

@@ -28,7 +28,6 @@ public:
     static RegValue fromDword(std::uint32_t value);
     static RegValue fromString(std::string text);
     static RegValue fromBinary(const std::vector<std::uint8_t>& bytes);
-    static RegValue fromMultiString(const std::vector<std::string>& texts);
 
     std::uint32_t type() const { return type_; }
     const std::string& data() const { return data_; }

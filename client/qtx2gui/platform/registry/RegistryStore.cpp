@@ -373,14 +373,6 @@ std::optional<RegValue> RegistryStore::getValue(std::string_view key, std::strin
     return value != nullptr ? std::optional<RegValue>(*value) : std::nullopt;
 }
 
-bool RegistryStore::keyExists(std::string_view key)
-{
-    checkKey(key);
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
-    refresh();
-    return root_.findKey(key) != nullptr;
-}
-
 std::optional<RegKey> RegistryStore::readKey(std::string_view key)
 {
     checkKey(key);

@@ -48,7 +48,6 @@ public:
     const std::string& path() const { return givenPath_; }
 
     std::optional<RegValue> getValue(std::string_view key, std::string_view name);
-    bool keyExists(std::string_view key);
     // A copy of the key with all below it, read from one state of the file.
     std::optional<RegKey> readKey(std::string_view key);
 

@@ -559,20 +559,6 @@ COLORREF ImageDC::pixel(int x, int y) const
     return fromColor(QColor(image_->image.pixel(x, y)));
 }
 
-const DrawnText* ImageDC::findText(const std::string& text) const
-{
-    for (const DrawnText& t : texts_) {
-        if (t.text == text)
-            return &t;
-    }
-    return nullptr;
-}
-
-bool ImageDC::savePng(const std::string& path) const
-{
-    return image_->image.save(toQ(path), "PNG");
-}
-
 void ImageDC::textDrawn(const std::string& text, const RECT& rect)
 {
     DrawnText t;

@@ -265,10 +265,6 @@ public:
     int height() const;
     COLORREF pixel(int x, int y) const;
     const std::vector<DrawnText>& texts() const { return texts_; }
-    // The first recorded text equal to `text`, or null.
-    const DrawnText* findText(const std::string& text) const;
-    // Writes the image as a PNG file; false when it cannot be written.
-    bool savePng(const std::string& path) const;
 
 protected:
     void textDrawn(const std::string& text, const RECT& rect) override;

@@ -157,11 +157,6 @@ QWidget* CFrameWnd::createFrameWidget(CWnd* parent)
     return w;
 }
 
-QWidget* CFrameWnd::mainWindow() const
-{
-    return widget();
-}
-
 BOOL CFrameWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, CCreateContext* context)
 {
     if (GetSafeHwnd() != nullptr)

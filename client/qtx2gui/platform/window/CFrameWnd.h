@@ -101,8 +101,7 @@ public:
     void updateRoute(CCmdUI* ui, bool disableIfNoHandler);
     // Updates this frame's toolbars and status bar (the idle pass).
     virtual void OnIdleUpdateCmdUI();
-    // Layer: the Qt main window; a toolbar button's fly-by prompt and its end.
-    QWidget* mainWindow() const;
+    // Layer: a toolbar button's fly-by prompt and its end.
     void showPrompt(UINT id);
     void endPrompt();
 

@@ -16,16 +16,6 @@ void CStyledStatic::setTextColor(COLORREF color)
     }
 }
 
-COLORREF CStyledStatic::getTextColor() const
-{
-    if (QWidget* w = widget()) {
-        const QColor c = w->palette().color(QPalette::WindowText);
-        return RGB(static_cast<unsigned>(c.red()), static_cast<unsigned>(c.green()),
-                   static_cast<unsigned>(c.blue()));
-    }
-    return 0;
-}
-
 void CStyledStatic::setUnderline(bool underline)
 {
     if (QWidget* w = widget()) {
@@ -34,11 +24,6 @@ void CStyledStatic::setUnderline(bool underline)
         w->setFont(f);
         w->update();
     }
-}
-
-bool CStyledStatic::isUnderlined() const
-{
-    return widget() != nullptr && widget()->font().underline();
 }
 
 void CStyledStatic::setHandCursor(bool hand)
@@ -51,21 +36,10 @@ void CStyledStatic::setHandCursor(bool hand)
     }
 }
 
-bool CStyledStatic::hasHandCursor() const
-{
-    return widget() != nullptr && widget()->testAttribute(Qt::WA_SetCursor) &&
-           widget()->cursor().shape() == Qt::PointingHandCursor;
-}
-
 void CStyledStatic::setToolTip(const std::string& text)
 {
     if (QWidget* w = widget())
         w->setToolTip(toQ(text));
-}
-
-std::string CStyledStatic::getToolTip() const
-{
-    return widget() != nullptr ? fromQ(widget()->toolTip()) : std::string();
 }
 
 void CStyledStatic::OnClicked()

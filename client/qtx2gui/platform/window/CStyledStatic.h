@@ -16,13 +16,9 @@ public:
 
     // Ignored without a window; every setter redraws.
     void setTextColor(COLORREF color);
-    COLORREF getTextColor() const;
     void setUnderline(bool underline);
-    bool isUnderlined() const;
     void setHandCursor(bool hand);
-    bool hasHandCursor() const;
     void setToolTip(const std::string& text);
-    std::string getToolTip() const;
     void setNotify(bool notify) { notify_ = notify; }
     bool isNotify() const { return notify_; }
     // Whether the mouse is over the static (between enter and leave).

@@ -73,7 +73,6 @@ public:
     SIZE GetTotalSize() const { return total_; }
     POINT GetScrollPosition() const;
     void ScrollToPosition(POINT position);
-    bool isScaleToFit() const { return scaleToFit_; }
 
     void OnPrepareDC(CDC* dc) override;
     BOOL Create(CWnd* parent, UINT id, CCreateContext* context) override;
@@ -84,6 +83,9 @@ protected:
     bool widgetEvent(QObject* watched, QEvent* event) override;
 
 private:
+    // Tests read the state through a peer of their own.
+    friend struct PlatformPeer;
+
     void updateBars();
     SIZE total_;
     SIZE page_;

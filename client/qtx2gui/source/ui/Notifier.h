@@ -35,13 +35,11 @@ public:
     // Any target, or null (atomic exchange). The target must outlive every post made while it is
     // set.
     void setTarget(NotifyTarget* target);
-    NotifyTarget* getTarget() const { return target_.load(std::memory_order_acquire); }
 
     void postMessage(UINT message, WPARAM wParam, LPARAM lParam) const;
     // WM_COMMAND, wParam: document id (low word) and event code (high word), lParam 0; then
     // the posting thread yields the processor once.
     void postDocEvent(WORD documentId, WORD eventCode) const;
-    void postInfo(UINT stringId) const;  // UWM_SHOW_INFO_MSG
     void postWarning(UINT stringId) const;  // UWM_SHOW_WARNING_MSG
     void postStoppedWarning(UINT stringId) const;  // UWM_SHOW_STOPPED_MSG
     void postStatusText(UINT stringId) const;  // UWM_SET_STATUS_TEXT
@@ -51,6 +49,11 @@ public:
     void postConnectionLost(UINT stringId) const;
 
 private:
+    // Tests read the state through a peer of their own.
+    friend struct NotifierPeer;
+
+    NotifyTarget* getTarget() const { return target_.load(std::memory_order_acquire); }
+
     std::atomic<CWnd*> frame_{nullptr};
     std::atomic<NotifyTarget*> target_{nullptr};
 };

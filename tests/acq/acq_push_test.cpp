@@ -17,7 +17,6 @@
 #include "qtx2gui/qtxcomm/CCDAQ.h"
 #include "qtx2gui/source/regopts/FreeRunOpts.h"
 #include "qtx2gui/source/ui/AnalyzerThread.h"
-#include "support/CommPeer.h"
 #include "tools/qtx2host/GuiIdentity.h"
 
 namespace acqtest {
@@ -96,7 +95,7 @@ TEST_F(PushScan, DatasetsArriveUnaskedInOrderAndEachIsAcknowledged)
     scanner.configStdTracking(opts, freeRunConfig(10), &doc_);
     host_->clearReceived();
     ASSERT_TRUE(scanner.startScan(e_smodeFree));
-    EXPECT_EQ(AsyncScanner::PUSH_METHOD, CommPeer::daq(scanner)->getMethod());
+    EXPECT_EQ(AsyncScanner::PUSH_METHOD, scanner.getDAQ()->getMethod());
     ASSERT_TRUE(runUntil([&] { return doc_.rowCount() >= 100; }, 10));
     ASSERT_TRUE(scanner.stopScan(0));
     const uint64_t pushed = host_->pushedCount();
@@ -156,7 +155,7 @@ TEST_F(PushScan, AShutdownWhileDatasetsAreStillArrivingIsAnsweredWithoutATimeOut
     });
     EXPECT_TRUE(waitFor([&] { return shutDown.load(); }));
     closer.join();
-    EXPECT_EQ(0, CommPeer::daq(scanner)->getMethod());
+    EXPECT_EQ(0, scanner.getDAQ()->getMethod());
     link.link.close();
     scanner.Thread::stop();
 }

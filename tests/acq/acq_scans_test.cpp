@@ -425,7 +425,7 @@ TEST_F(HeldHandOffTest, AnAnalyzerAskedToStopStillHandsOverEveryDatasetRead)
     WaitingDocument doc;
     uint64_t read = 0;
     ASSERT_NO_FATAL_FAILURE(startHeldFreeRun(doc, read));
-    AnalyzerThread* p_analyzer = CommPeer::analyzer(*scanner());
+    AnalyzerThread* p_analyzer = scanner()->getAnalyzer();
     std::thread releaser([&] {
         waitFor([&] { return !p_analyzer->isRunning(); }, 60000);
         doc.release();

@@ -6,7 +6,6 @@
 
 #include "qtx2gui/qtxcomm/PollScanner.h"
 #include "qtx2gui/qtxcomm/QTXMngr.h"
-#include "qtx2gui/qtxcomm/Scanner.h"
 
 struct CommPeer {
     // The outcome of the scanner's last transient download: whether every record read was written as a file.
@@ -16,10 +15,6 @@ struct CommPeer {
     static uint64_t droppedDatasets(const PollScanner& scanner) { return scanner.dropped_.load(); }
     // The tracking DAQ client the scanner polls.
     static CCStdTrkDAQ* stdTrkDAQ(const PollScanner& scanner) { return scanner.p_daqStdTrk_; }
-    // The analyzer thread that hands the scanner's datasets to the capture document.
-    static AnalyzerThread* analyzer(const Scanner& scanner) { return scanner.p_analyzer_; }
-    // The scanner's class-level DAQ client.
-    static CCDAQ* daq(const Scanner& scanner) { return scanner.p_daq_; }
     // The lock that every transaction of the connection's class clients runs under.
     static CriticalSection* transactionLock(QTXMngr& mngr) { return &mngr.transLock_; }
 };

@@ -127,7 +127,9 @@ public:
     void getConnParams(MCT_Connection& out) const { out = connParams_; }
 
     QTXClient* getClient() const { return p_client_; }
+    AnalyzerThread* getAnalyzer() const { return p_analyzer_; }
     CCSupervisor* getSupervisor() const { return p_supervisor_; }
+    CCDAQ* getDAQ() const { return p_daq_; }
     CCStdTrkConfig* getCCStdTrk() const { return p_ccStdTrk_; }
     CCSweepConfig* getCCSweep() const { return p_ccSweep_; }
     CCArcConfig* getCCArc() const { return p_ccArc_; }
@@ -147,9 +149,6 @@ public:
     TriggerAttr& trigAttr() { return trigAttr_; }
 
 protected:
-    // Tests read the state through a peer of their own.
-    friend struct CommPeer;
-
     // The trigger settings into the trigger clients' objects; nothing is sent.
     void configTriggerClients(const TriggerOpts& opts);
     void copyStdCfgIn(const StdCfgObj& cfg);

@@ -17,7 +17,6 @@
 #include <string>
 
 #include "qtx/source/StdCfgObj.h"
-#include "support/CommPeer.h"
 #include "support/FileDialogHooks.h"
 #include "support/ShellPeer.h"
 #include "qtx2gui/qtxcomm/QTXMngr.h"
@@ -101,7 +100,7 @@ protected:
             return p_doc->isScanning() && poolEnd(p_doc) >= base_ + 5;
         }));
         p_held_ = std::make_unique<HeldDatasets>(*p_doc);
-        CommPeer::analyzer(*QTXMngr::getInstance()->getScanner())->setDoc(p_held_.get());
+        QTXMngr::getInstance()->getScanner()->getAnalyzer()->setDoc(p_held_.get());
         p_held_->gate.close();
         ASSERT_TRUE(waitFor([&] {
             host_->advanceClock(rateMs_);

@@ -28,7 +28,6 @@
 #include "qtx2gui/source/ui/CQTXGUIDoc.h"
 #include "qtx2gui/source/ui/LossLedger.h"
 #include "qtx2gui/source/ui/ShellIds.h"
-#include "support/CommPeer.h"
 
 using namespace shell_ids;
 
@@ -117,7 +116,7 @@ protected:
         // The gate closes behind the first hand-off, before the clock moves: the scanner may hand the next one
         // over before the window has saved the first, and that one is held too.
         p_held_->closeBehindNext = true;
-        CommPeer::analyzer(*QTXMngr::getInstance()->getScanner())->setDoc(p_held_.get());
+        QTXMngr::getInstance()->getScanner()->getAnalyzer()->setDoc(p_held_.get());
         // The segments fall due as the receiver's clock moves.
         ASSERT_TRUE(waitFor([&] {
             host_->advanceClock(50);

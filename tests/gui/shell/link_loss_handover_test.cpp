@@ -28,7 +28,6 @@
 #include "qtx2gui/source/ui/Notifier.h"
 #include "qtx2gui/source/ui/ShellIds.h"
 #include "qtx2gui/source/ui/qtxview/CChildFrame.h"
-#include "support/CommPeer.h"
 #include "support/ShellPeer.h"
 
 using namespace shell_ids;
@@ -68,7 +67,7 @@ TEST_F(LinkLossTest, ALostLinksStopsAndSavesComeAfterItsDisconnect)
     CQTXGUIDoc* p_doc = nullptr;
     ASSERT_NO_FATAL_FAILURE(startCountedFreeRun(p_doc, 5));
     HoldingDocument holding(*p_doc);
-    CommPeer::analyzer(*QTXMngr::getInstance()->getScanner())->setDoc(&holding);
+    QTXMngr::getInstance()->getScanner()->getAnalyzer()->setDoc(&holding);
     std::atomic<bool> over{false};
     std::thread releaser([&] {
         // Let go once the host has seen the link closed (the disconnect under way), not before.

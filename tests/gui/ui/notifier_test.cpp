@@ -21,6 +21,7 @@ TEST_F(NotifierTest, EachOperationPostsItsMessage)
     RecordingWindow frame;
     Notifier& n = getNotifier();
     n.setFrame(&frame);
+    n.postInfo(57345);
     n.postWarning(61219);
     n.postStoppedWarning(61292);
     n.postStatusText(61222);
@@ -31,6 +32,7 @@ TEST_F(NotifierTest, EachOperationPostsItsMessage)
     n.postConnectionLost(61216);
     pumpEvents();
     const std::vector<Received> expected{
+        {UWM_SHOW_INFO_MSG, 0, 57345},
         {UWM_SHOW_WARNING_MSG, 0, 61219},
         {UWM_SHOW_STOPPED_MSG, 0, 61292},
         {UWM_SET_STATUS_TEXT, 0, 61222},

@@ -21,6 +21,11 @@ void Notifier::postDocEvent(WORD documentId, WORD eventCode) const
     std::this_thread::yield();
 }
 
+void Notifier::postInfo(UINT stringId) const
+{
+    postMessage(UWM_SHOW_INFO_MSG, 0, static_cast<LPARAM>(stringId));
+}
+
 void Notifier::postWarning(UINT stringId) const
 {
     postMessage(UWM_SHOW_WARNING_MSG, 0, static_cast<LPARAM>(stringId));

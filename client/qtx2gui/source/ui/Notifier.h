@@ -40,6 +40,7 @@ public:
     // WM_COMMAND, wParam: document id (low word) and event code (high word), lParam 0; then
     // the posting thread yields the processor once.
     void postDocEvent(WORD documentId, WORD eventCode) const;
+    void postInfo(UINT stringId) const;  // UWM_SHOW_INFO_MSG
     void postWarning(UINT stringId) const;  // UWM_SHOW_WARNING_MSG
     void postStoppedWarning(UINT stringId) const;  // UWM_SHOW_STOPPED_MSG
     void postStatusText(UINT stringId) const;  // UWM_SET_STATUS_TEXT

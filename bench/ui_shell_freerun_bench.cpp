@@ -35,7 +35,6 @@
 #include "qtx/source/StdCfgAttr.h"
 #include "qtx/source/StdCfgObj.h"
 #include "qtx/source/StdDataset.h"
-#include "qtx2gui/platform/window/CDC.h"
 #include "qtx2gui/platform/window/CFrameWnd.h"
 #include "qtx2gui/platform/window/MessageBox.h"
 #include "qtx2gui/qtxcomm/QTXMngr.h"
@@ -54,6 +53,7 @@
 #include "BenchProgram.h"
 #include "FreeRunSetup.h"
 #include "HeldDatasets.h"
+#include "support/ImageDC.h"
 #include "support/ShellPeer.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gui/GuiTestSupport.h"
+#include "support/ImageDC.h"
 #include "support/TestLocale.h"
 #include "qtx/source/StdCfgObj.h"
 #include "qtx/source/StdDataset.h"

@@ -21,7 +21,6 @@
 #include "qtx/source/TdDataset.h"
 #include "qtx2gui/platform/chart/ChartControl.h"
 #include "qtx2gui/platform/chart/QtChartApi.h"
-#include "qtx2gui/platform/window/CDC.h"
 #include "qtx2gui/source/graph/PESmithChart.h"
 #include "qtx2gui/source/graph/PESweepGraph.h"
 #include "qtx2gui/source/graph/PETdGraph.h"
@@ -33,6 +32,7 @@
 #include "qtx2gui/source/ui/qtxview/SweepPeakTableView.h"
 #include "qtx2host/lib/HostClock.h"
 #include "qtx2host/lib/SimReceiver.h"
+#include "support/ImageDC.h"
 #include "support/PlatformPeer.h"
 
 namespace {
@@ -148,7 +148,7 @@ TEST(DisplayReview, SweepGraphAndPeakTable)
     ImageDC dc(520, 260);
     table.setRowCount(&dc, peakOpts.getNumPeaks() + 3);
     table.drawTable(&dc, header, subset.getSubsetList().getSubset(0)->getPoints(), 4);
-    EXPECT_TRUE(PlatformPeer::savePng(dc, outPath("review_sweep_peak_table.png")));
+    EXPECT_TRUE(dc.savePng(outPath("review_sweep_peak_table.png")));
 }
 
 // Both markers on the sweep's edges (M1 on the first point, M2 on the last) and the peak labels: each text is
@@ -358,5 +358,5 @@ TEST(DisplayReview, TimePlotSmithChartAndTrackingTable)
     ImageDC dc(1300, 300);
     table.setRowCount(&dc, cfg.getNumTones() + 3);
     table.drawTable(&dc, cfg, static_cast<uint32_t>(run.size()), run.back().get());
-    EXPECT_TRUE(PlatformPeer::savePng(dc, outPath("review_tracking_table.png")));
+    EXPECT_TRUE(dc.savePng(outPath("review_tracking_table.png")));
 }

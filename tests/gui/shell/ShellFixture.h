@@ -34,7 +34,6 @@
 #include "qtx/source/StdDataset.h"
 #include "qtx2gui/platform/window/CCmdTarget.h"
 #include "qtx2gui/platform/window/CCmdUI.h"
-#include "qtx2gui/platform/window/CDC.h"
 #include "qtx2gui/platform/window/CDocTemplate.h"
 #include "support/PopupMenuHooks.h"
 #include "qtx2gui/platform/window/CStatusBar.h"
@@ -63,6 +62,7 @@
 #include "support/FolderFreeSpace.h"
 #include "support/FileDialogHooks.h"
 #include "support/NoticeObservers.h"
+#include "support/ImageDC.h"
 #include "support/LastModes.h"
 
 namespace shelltest {

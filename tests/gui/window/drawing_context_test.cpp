@@ -6,7 +6,7 @@
 
 #include "qtx2gui/platform/window/CDC.h"
 #include "qtx2gui/platform/window/CWnd.h"
-#include "support/PlatformPeer.h"
+#include "support/ImageDC.h"
 
 #include <QFontMetrics>
 #include <QListWidget>
@@ -140,7 +140,7 @@ TEST(DrawingContext, TableCellsGridAndCentredTextReadBack)
     const TableGeometry g = geometryFor(probe, 3, 4);
     ImageDC dc(g.cols * g.colWidth + 10, g.rows * g.rowHeight + 10, kWhite);
     drawSampleTable(dc, g, fonts);
-    EXPECT_TRUE(PlatformPeer::savePng(dc, reviewImagePath("window_table.png")));
+    EXPECT_TRUE(dc.savePng(reviewImagePath("window_table.png")));
 
     // Grid lines: horizontal under each row, vertical at each column's left edge.
     EXPECT_EQ(kGrid, dc.pixel(5, 2 * g.rowHeight));
@@ -188,7 +188,7 @@ TEST(DrawingContext, RecordsEachTextWithItsRectangleColoursAndFont)
     drawSampleTable(dc, g, fonts);
 
     ASSERT_EQ(8u, dc.texts().size());
-    const DrawnText* over = PlatformPeer::findText(dc, "Yes (Over)");
+    const DrawnText* over = dc.findText("Yes (Over)");
     ASSERT_NE(nullptr, over);
     EXPECT_EQ(g.cell(1, 3).left, over->rect.left);
     EXPECT_EQ(g.cell(1, 3).right, over->rect.right);
@@ -196,11 +196,11 @@ TEST(DrawingContext, RecordsEachTextWithItsRectangleColoursAndFont)
     EXPECT_EQ(TRANSPARENT, over->bkMode);
     EXPECT_EQ("MS Sans Serif", over->face);
     EXPECT_EQ(FW_NORMAL, over->weight);
-    const DrawnText* header = PlatformPeer::findText(dc, "Timestamp");
+    const DrawnText* header = dc.findText("Timestamp");
     ASSERT_NE(nullptr, header);
     EXPECT_EQ(FW_BOLD, header->weight);
     EXPECT_EQ((RECT{g.colWidth, 0, 2 * g.colWidth, g.rowHeight}.left), header->rect.left);
-    EXPECT_EQ(nullptr, PlatformPeer::findText(dc, "absent"));
+    EXPECT_EQ(nullptr, dc.findText("absent"));
     // Colours and fonts were restored after each cell.
     EXPECT_EQ(kBlack, dc.GetTextColor());
 }

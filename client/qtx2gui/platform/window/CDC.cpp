@@ -7,7 +7,6 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QIcon>
-#include <QImage>
 #include <QPainter>
 #include <QPalette>
 #include <QStyle>
@@ -518,58 +517,4 @@ PaintScope::~PaintScope()
         paintingWidgets()[widget_] = previous_;
     else
         paintingWidgets().erase(widget_);
-}
-
-struct ImageDC::Image {
-    QImage image;
-    QPainter painter;
-};
-
-ImageDC::ImageDC(int width, int height, COLORREF background) : image_(std::make_unique<Image>())
-{
-    image_->image = QImage(std::max(1, width), std::max(1, height), QImage::Format_RGB32);
-    // 96 pixels per inch.
-    image_->image.setDotsPerMeterX(3780);
-    image_->image.setDotsPerMeterY(3780);
-    image_->image.fill(toColor(background));
-    image_->painter.begin(&image_->image);
-    setPainter(&image_->painter, nullptr);
-    setResolution(96, 96);
-}
-
-ImageDC::~ImageDC()
-{
-    image_->painter.end();
-}
-
-int ImageDC::width() const
-{
-    return image_->image.width();
-}
-
-int ImageDC::height() const
-{
-    return image_->image.height();
-}
-
-COLORREF ImageDC::pixel(int x, int y) const
-{
-    if (!image_->image.valid(x, y))
-        return 0;
-    return fromColor(QColor(image_->image.pixel(x, y)));
-}
-
-void ImageDC::textDrawn(const std::string& text, const RECT& rect)
-{
-    DrawnText t;
-    t.text = text;
-    t.rect = rect;
-    t.textColor = GetTextColor();
-    t.backColor = GetBkColor();
-    t.bkMode = GetBkMode();
-    const QFont f = painter()->font();
-    CFont* current = SelectObject(static_cast<CFont*>(nullptr));
-    t.face = current->IsCreated() ? current->face() : fromQ(f.family());
-    t.weight = current->IsCreated() ? current->weight() : FW_NORMAL;
-    texts_.push_back(std::move(t));
 }

@@ -4,7 +4,6 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 class CWnd;
 class QPainter;
@@ -240,39 +239,6 @@ public:
 class CClientDC : public CDC {
 public:
     explicit CClientDC(CWnd* wnd);
-};
-
-// What ImageDC recorded of one text: the text, the rectangle it was drawn in, the colours and
-// background mode, and the font.
-struct DrawnText {
-    std::string text;
-    RECT rect;
-    COLORREF textColor = 0;
-    COLORREF backColor = 0;
-    int bkMode = OPAQUE;
-    std::string face;
-    int weight = FW_NORMAL;
-};
-
-// A context over an image of its own (96 pixels per inch), filled with `background`, that also
-// records each text it draws. Tests draw through it and read pixels and texts back.
-class ImageDC : public CDC {
-public:
-    ImageDC(int width, int height, COLORREF background = RGB(255, 255, 255));
-    ~ImageDC() override;
-
-    int width() const;
-    int height() const;
-    COLORREF pixel(int x, int y) const;
-    const std::vector<DrawnText>& texts() const { return texts_; }
-
-protected:
-    void textDrawn(const std::string& text, const RECT& rect) override;
-
-private:
-    struct Image;
-    std::unique_ptr<Image> image_;
-    std::vector<DrawnText> texts_;
 };
 
 // Layer use: while a PaintScope lives, CPaintDC of the widget's window draws with the painter.

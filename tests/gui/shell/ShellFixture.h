@@ -184,9 +184,11 @@ struct MenuMarks : CCmdUI {
     std::string text;
 };
 
-inline MenuMarks menuMarks(CCmdTarget* p_target, UINT id)
+// `marked`: the item's mark before the update, as a menu item keeps it from the last one.
+inline MenuMarks menuMarks(CCmdTarget* p_target, UINT id, bool marked = false)
 {
     MenuMarks ui;
+    ui.radio = marked;
     ui.m_nID = id;
     CmdRequest request;
     request.kind = CmdRequest::Update;

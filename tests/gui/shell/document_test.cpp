@@ -29,35 +29,6 @@ using namespace shell_ids;
 namespace shelltest {
 namespace {
 
-// The state an update handler gave a menu item.
-struct RecordedUI : CCmdUI {
-    void Enable(BOOL on) override
-    {
-        enabled = on != FALSE;
-        m_bEnableChanged = true;
-    }
-    void SetCheck(int check) override { checked = check; }
-    void SetRadio(BOOL on) override { radio = on != FALSE; }
-    void SetText(const std::string& t) override { text = t; }
-    bool enabled = true;
-    int checked = -1;
-    bool radio = false;
-    std::string text;
-};
-
-// `marked`: the item's mark before the update, as a menu item keeps it from the last one.
-RecordedUI updateOf(CCmdTarget* target, UINT id, bool marked = false)
-{
-    RecordedUI ui;
-    ui.radio = marked;
-    ui.m_nID = id;
-    CmdRequest request;
-    request.kind = CmdRequest::Update;
-    request.ui = &ui;
-    target->OnCmdMsg(id, request);
-    return ui;
-}
-
 class RecordingTarget : public NotifyTarget {
 public:
     void postMessage(UINT message, WPARAM wParam, LPARAM) override
@@ -121,7 +92,7 @@ TEST_F(DocumentTest, StartItemsNameTheModeAndReadOnly)
     for (const Case& c : cases) {
         p_doc->setScanMode(c.mode);
         QTXMngr::getInstance()->setReadOnlyMode(c.readOnly);
-        const RecordedUI ui = updateOf(p_doc, c.id);
+        const MenuMarks ui = menuMarks(p_doc, c.id);
         EXPECT_EQ(c.text, ui.text) << c.mode << c.readOnly;
         EXPECT_EQ(c.radio, ui.radio) << c.mode << c.readOnly;
     }
@@ -129,22 +100,22 @@ TEST_F(DocumentTest, StartItemsNameTheModeAndReadOnly)
     // A trigger run's mark does not stay on Start Trigger once the window measures sweeps or time domain.
     for (const int mode : {2, 3}) {
         p_doc->setScanMode(mode);
-        EXPECT_FALSE(updateOf(p_doc, ID_MODE_START_TRIGGER, true).radio) << mode;
+        EXPECT_FALSE(menuMarks(p_doc, ID_MODE_START_TRIGGER, true).radio) << mode;
     }
 
     // Options buttons by mode; read-only mode only in the tracking modes.
     p_doc->setScanMode(2);
-    EXPECT_FALSE(updateOf(p_doc, ID_TOOL_TRK_OPTIONS).enabled);
-    EXPECT_TRUE(updateOf(p_doc, ID_TOOL_SP_OPTIONS).enabled);
-    EXPECT_FALSE(updateOf(p_doc, ID_TOOL_TD_OPTIONS).enabled);
-    EXPECT_FALSE(updateOf(p_doc, ID_MODE_READ_ONLY).enabled);
-    EXPECT_TRUE(updateOf(p_doc, ID_SWITCH_SP).radio);
+    EXPECT_FALSE(menuMarks(p_doc, ID_TOOL_TRK_OPTIONS).enabled);
+    EXPECT_TRUE(menuMarks(p_doc, ID_TOOL_SP_OPTIONS).enabled);
+    EXPECT_FALSE(menuMarks(p_doc, ID_TOOL_TD_OPTIONS).enabled);
+    EXPECT_FALSE(menuMarks(p_doc, ID_MODE_READ_ONLY).enabled);
+    EXPECT_TRUE(menuMarks(p_doc, ID_SWITCH_SP).radio);
     p_doc->setScanMode(0);
-    EXPECT_TRUE(updateOf(p_doc, ID_TOOL_TRK_OPTIONS).enabled);
-    EXPECT_TRUE(updateOf(p_doc, ID_MODE_READ_ONLY).enabled);
-    EXPECT_TRUE(updateOf(p_doc, ID_SWITCH_TRK).radio);
-    EXPECT_TRUE(updateOf(p_doc, ID_SCAN_FREE_RUN).radio);
-    EXPECT_FALSE(updateOf(p_doc, ID_SCAN_TRIGGER).radio);
+    EXPECT_TRUE(menuMarks(p_doc, ID_TOOL_TRK_OPTIONS).enabled);
+    EXPECT_TRUE(menuMarks(p_doc, ID_MODE_READ_ONLY).enabled);
+    EXPECT_TRUE(menuMarks(p_doc, ID_SWITCH_TRK).radio);
+    EXPECT_TRUE(menuMarks(p_doc, ID_SCAN_FREE_RUN).radio);
+    EXPECT_FALSE(menuMarks(p_doc, ID_SCAN_TRIGGER).radio);
 }
 
 TEST_F(DocumentTest, RouterHandsEventsToTheirDocumentOnly)

@@ -817,13 +817,13 @@ TEST(ADCStatusTest, FlagsRiseOnTheSixthSampleAndAreAnnouncedOnce)
     for (int k = 0; k < 6; ++k) {
         adc.update(&level);
     }
-    EXPECT_TRUE(adc.isVoltageLevel());
+    EXPECT_TRUE(CommPeer::isVoltageLevel(adc));
     for (int k = 0; k < 5; ++k) {
         adc.update(&none);
     }
-    EXPECT_TRUE(adc.isVoltageLevel());
+    EXPECT_TRUE(CommPeer::isVoltageLevel(adc));
     adc.update(&none);
-    EXPECT_FALSE(adc.isVoltageLevel());
+    EXPECT_FALSE(CommPeer::isVoltageLevel(adc));
     getNotifier().setTarget(nullptr);
 }
 

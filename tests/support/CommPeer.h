@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "qtx2gui/qtxcomm/ADCStatus.h"
 #include "qtx2gui/qtxcomm/PollScanner.h"
 #include "qtx2gui/qtxcomm/QTXMngr.h"
 
@@ -17,4 +18,6 @@ struct CommPeer {
     static CCStdTrkDAQ* stdTrkDAQ(const PollScanner& scanner) { return scanner.p_daqStdTrk_; }
     // The lock that every transaction of the connection's class clients runs under.
     static CriticalSection* transactionLock(QTXMngr& mngr) { return &mngr.transLock_; }
+    // The latched voltage level flag of the overload monitor.
+    static bool isVoltageLevel(const ADCStatus& adc) { return adc.vLevel_; }
 };

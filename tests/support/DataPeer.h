@@ -23,6 +23,8 @@ struct DataPeer {
     static const SweepAvgSet& getAvgSet(const SweepDocContents& contents) { return contents.avgSet_; }
     // The peak hold: one point per trace position.
     static const PEPointBuffer& getPeakPoints(const TraceSubset& subset) { return subset.peakPoints_; }
+    // Takes over the smoothing options that smooth and smoothPoint apply.
+    static void setSmoothing(TraceSubset& subset, const SmoothingOpts& opts) { subset.smoothing_.copy(opts); }
     // The point most recently built.
     static const TdPoint& getLastPoint(const TdDispData& data) { return data.lastPoint_; }
     // The stored property block (none before the first store).
@@ -30,6 +32,8 @@ struct DataPeer {
     {
         return graph.hProps_;
     }
+    // Whether the next update builds or plots: set by invalidate, cleared by update.
+    static bool isDirty(const PEGraph& graph) { return graph.dirty_; }
     // The annotation list the chart shows: the markers first, then the graph's own labels.
     static const PEGraphAnnotationList& getAnnotations(const PEMarkerGraph& graph) { return graph.gphAnn_; }
 };

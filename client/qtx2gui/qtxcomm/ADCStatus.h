@@ -28,10 +28,12 @@ public:
 
     bool isVoltageOverload() const { return vOverload_; }
     bool isCurrentOverload() const { return iOverload_; }
-    bool isVoltageLevel() const { return vLevel_; }
     bool isCurrentLevel() const { return iLevel_; }
 
 private:
+    // Tests read the state through a peer of their own.
+    friend struct CommPeer;
+
     static void overload(bool bit, bool& flag, int& count);
     static void level(bool bit, bool overloaded, bool& flag, int& setCount, int& clearCount);
 

@@ -72,7 +72,7 @@ TEST(SweepSubset, SmoothingPasses)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SweepSubset ss;
-        ss.setSmoothing(c.opts);
+        DataPeer::setSmoothing(ss, c.opts);
         PESubset subset("t", static_cast<int>(c.in.size()), 9, 0, 0, 1);
         for (size_t i = 0; i < c.in.size(); ++i)
             subset.getPoints().push(PEPoint(static_cast<float>(i), c.in[i]));
@@ -83,7 +83,7 @@ TEST(SweepSubset, SmoothingPasses)
             EXPECT_NEAR(c.out[i], got[i], 1e-5) << i;
     }
     SweepSubset ss;
-    ss.setSmoothing(smoothing(true, 3, 1));
+    DataPeer::setSmoothing(ss, smoothing(true, 3, 1));
     PEPointBuffer b(10);
     for (int i = 0; i < 10; ++i)
         b.push(PEPoint(0, static_cast<float>(i * i)));
@@ -229,7 +229,7 @@ TEST(TdSubset, UnitsPhaseInDegreesAndSeries)
     // Unsmoothed: a phase beyond pi shows beyond 180 degrees.
     TdSubset ts;
     ts.setup(cfg, 6);
-    ts.setSmoothing(smoothing(false, 1, 1));
+    DataPeer::setSmoothing(ts, smoothing(false, 1, 1));
     TdDispHeader h;
     ts.refresh(&data, nullptr, h, 0);
     PEPoint p;

@@ -9,6 +9,7 @@
 #include "gui/graph/FakeChart.h"
 #include "support/TestLocale.h"
 #include "qtx2gui/source/graph/PEAssert.h"
+#include "support/DataPeer.h"
 #include "support/PEAssertHandler.h"
 #include "qtx2gui/source/graph/PESmithChart.h"
 #include "qtx2gui/source/graph/PETimeGraph.h"
@@ -174,7 +175,7 @@ TEST_F(TimeGraphTest, AppendsStopWhenTheSubsetsAreFull)
     EXPECT_EQ(10, graph_.getNumPlotted());
     EXPECT_EQ((Log{"refresh"}), Log(chart_.log.end() - 1, chart_.log.end()));
     EXPECT_TRUE(chart_.calls("int 3615").empty());
-    EXPECT_TRUE(graph_.isDirty());
+    EXPECT_TRUE(DataPeer::isDirty(graph_));
 }
 
 TEST_F(TimeGraphTest, ScrollTurnsTheAxisAutomaticAtNumPts)

@@ -59,8 +59,6 @@ public:
 
     // The column header line of a configuration ("\r\n" included).
     std::string columnHeader(StdCfgObj& cfg) const;
-    // The sorted output columns.
-    std::vector<int> getColumns() const { return columns_; }
 
 private:
     // One group of columns: the key of the record it shows and how its names read.

@@ -70,7 +70,6 @@ public:
     GraphOpts getOpts() const { return GraphOpts(opts_); }
     void setRebuild(bool flag) { rebuild_ = flag; }
     bool isRebuild() const { return rebuild_; }
-    bool isDirty() const { return dirty_; }
     void redraw();
     void destroyChart();
     void storeProps();

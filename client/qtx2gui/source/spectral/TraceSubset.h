@@ -33,7 +33,6 @@ public:
     PeakLocator& getLocator() { return locator_; }
     const PeakLocator& getLocator() const { return locator_; }
     const SmoothingOpts& getSmoothing() const { return smoothing_; }
-    void setSmoothing(const SmoothingOpts& opts) { smoothing_.copy(opts); }
     // The header of the display data last copied.
     const SweepDispHeader& getHeader() const { return header_; }
     int getUnits() const { return units_; }

@@ -1,19 +1,30 @@
-// What the tests read inside the program's dialogs and pages where no window shows it as it is: the I/O
-// point list manager's deletions not yet sent, the tracking sheet's working configuration, the de-embedding
-// page's registry and working lists, and the alerts in the order they were raised. The classes name this
-// peer as a friend; only tests define and use it.
+// What the tests read and set inside the program's dialogs, pages and their controls where no window shows
+// it as it is: the I/O point list manager's deletions not yet sent, the tracking sheet's and the trigger
+// page's working configurations, the de-embedding page's registry and working lists, the alerts in the
+// order they were raised, the I/O point editor's fundamentals, the file options' columns, the time-domain
+// measurement page's frequency limits, a numeric behaviour's limits and symbols, and the hyperlink's
+// settings the program leaves at their defaults. The classes name this peer as a friend; only tests define
+// and use it.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "qtx/source/StdCfgObj.h"
+#include "qtx/source/TdCfgObj.h"
 #include "qtx2gui/qtxcomm/DeeSegmentList.h"
+#include "qtx2gui/source/pnpconfig/CIOPtListEditorPage.h"
 #include "qtx2gui/source/pnpconfig/CIOPtListMngrPage.h"
 #include "qtx2gui/source/ui/pagesdialogs/CAlertsDlg.h"
 #include "qtx2gui/source/ui/pagesdialogs/CDeembedPage.h"
+#include "qtx2gui/source/ui/pagesdialogs/CEditValidation.h"
+#include "qtx2gui/source/ui/pagesdialogs/CSaveFileDlg.h"
 #include "qtx2gui/source/ui/pagesdialogs/CScanPropertySheet.h"
+#include "qtx2gui/source/ui/pagesdialogs/CTimeDomainMeasPage.h"
+#include "qtx2gui/source/ui/pagesdialogs/CTimeDomainTrigPage.h"
+#include "qtx2gui/source/xfolderdlg/CXHyperLink.h"
 
 struct DialogPeer {
     // The instances of the lists deleted on the page whose deletion has not reached the receiver yet.
@@ -31,4 +42,47 @@ struct DialogPeer {
     {
         return dialog.alerts_;
     }
+
+    // The configuration that the trigger page edits.
+    static TdCfgObj& workingCfg(CTimeDomainTrigPage& page) { return page.workCfg_; }
+
+    // The number of fundamentals the editor knows (the fundamental combo's rows with a frequency).
+    static int getNumFunds(const CIOPtListEditorPage& page) { return page.numFunds_; }
+
+    // The columns the dialog holds (indexes into the measurement-quantity table).
+    static const std::vector<int>& getColumns(const CSaveFileDlg& dialog) { return dialog.columns_; }
+
+    // The fundamental's range in Hz: the page's own, narrowed to the receiver's limits.
+    static int32_t getMinFreq(const CTimeDomainMeasPage& page) { return page.minFreq_; }
+    static int32_t getMaxFreq(const CTimeDomainMeasPage& page) { return page.maxFreq_; }
+
+    // The number of whole digits the behaviour allows, and the group separator it uses.
+    static int getMaxWholeDigits(const CEditValidation::NumericBehavior& numeric)
+    {
+        return numeric.maxWhole_;
+    }
+    static char32_t groupSeparator(const CEditValidation::NumericBehavior& numeric) { return numeric.group_; }
+
+    // The hyperlink's target (also its tooltip when tooltips are on), the underline mode (1 always, 0
+    // never, -1 while hovered) and visited state, both shown at once, and what a click does: open the
+    // target in a new window, open it at all, tell the parent.
+    static void setURL(CXHyperLink& link, const std::string& target)
+    {
+        link.target_ = target;
+        link.enableTooltip(link.tooltip_);
+    }
+    static void setUnderlineMode(CXHyperLink& link, int mode)
+    {
+        link.underline_ = mode;
+        link.applyLook();
+    }
+    static void setVisited(CXHyperLink& link, bool visited)
+    {
+        link.visited_ = visited;
+        link.applyLook();
+    }
+    static bool getVisited(const CXHyperLink& link) { return link.visited_; }
+    static void setNewWindow(CXHyperLink& link, bool newWindow) { link.newWindow_ = newWindow; }
+    static void setNotifyParent(CXHyperLink& link, bool notify) { link.notifyParent_ = notify; }
+    static void setOpenOnClick(CXHyperLink& link, bool open) { link.openOnClick_ = open; }
 };

@@ -32,6 +32,7 @@
 #include "qtx2host/lib/HostInstrument.h"
 #include "qtx2host/lib/HostState.h"
 #include "support/CommPeer.h"
+#include "support/DialogPeer.h"
 
 namespace {
 
@@ -459,7 +460,7 @@ TEST_F(TdTriggerHostTest, AStoredValueIsShownAndSentAsItsNearestBound)
         EXPECT_EQ(c.shownExpire, expire);
         CCTdConfig client(QTXMngr::getInstance()->getClient(),
                           CommPeer::transactionLock(*QTXMngr::getInstance()));
-        client.getCfg() = page.getWorkingCfg();
+        client.getCfg() = DialogPeer::workingCfg(page);
         ASSERT_NO_THROW(client.setObjCopy());
         CriticalSectionGuard hold(link_.host().state().lock());
         TdCfgObj& held = hostCfg<TdCfgObj>(link_, e_qtxclsTdCfg);

@@ -2,6 +2,7 @@
 // names its controls build, New, Insert with its refusals, and Remove.
 
 #include "gui/pnpconfig/IOPtEditorFixture.h"
+#include "support/DialogPeer.h"
 
 namespace iopttest {
 namespace {
@@ -177,7 +178,7 @@ TEST_F(IOPtEditorPoints, InsertPlacesAfterTheSelectionOrOverwritesThePointOfThat
         pickCombo(e, Editor::IDC_LIST1, 4);
         e.SetDlgItemText(Editor::IDC_NAME, "Again");
         click(e, Editor::IDC_INSERT);
-        freqKept = e.getNumFunds() == 1 && rows(e, Editor::IDC_FUNDAMENTAL)[0] == "A (13MHz)";
+        freqKept = DialogPeer::getNumFunds(e) == 1 && rows(e, Editor::IDC_FUNDAMENTAL)[0] == "A (13MHz)";
         // The same name in another case: the point's parameters change, nothing is added.
         list.setModified(false);
         mngrPage(sheet).setModified(FALSE);
@@ -299,7 +300,7 @@ TEST_F(IOPtEditorPoints, RemovingTheLastPointEmptiesTheEditor)
         click(e, Editor::IDC_REMOVE);  // the frequency point: its fundamental goes too
         afterFirst = rows(e, Editor::IDC_POINTS);
         info = e.GetDlgItemText(Editor::IDC_POINT_INFO);
-        funds = e.getNumFunds();
+        funds = DialogPeer::getNumFunds(e);
         click(e, Editor::IDC_REMOVE);
         type = selection(e, Editor::IDC_TYPE);
         name = e.GetDlgItemText(Editor::IDC_NAME);

@@ -8,6 +8,7 @@
 #include "qtx2gui/platform/window/DialogTemplate.h"
 #include "qtx2gui/platform/window/Utf.h"
 #include "qtx2gui/source/ui/pagesdialogs/CNumericEdit.h"
+#include "support/DialogPeer.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -214,7 +215,7 @@ TEST_P(NumericLocale, ChangingTheLimitsRevalidatesTheText)
     EXPECT_FALSE(numeric.isNegativeAllowed());
     numeric.setAllowNegative(true);
     EXPECT_TRUE(numeric.isNegativeAllowed());
-    EXPECT_EQ(2, numeric.getMaxWholeDigits());
+    EXPECT_EQ(2, DialogPeer::getMaxWholeDigits(numeric));
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, NumericLocale, ::testing::Values(kC, kComma), [](const auto& info) {
@@ -225,9 +226,9 @@ TEST(NumericSymbols, DecimalEqualToGroupMovesTheGroupAside)
 {
     EditBuffer buffer;
     CEditValidation::NumericBehavior a(&buffer, 3, 2, NumberSymbols{"-", ",", ","});
-    EXPECT_EQ(U'.', a.groupSeparator());
+    EXPECT_EQ(U'.', DialogPeer::groupSeparator(a));
     CEditValidation::NumericBehavior b(&buffer, 3, 2, NumberSymbols{"-", ".", "."});
-    EXPECT_EQ(U',', b.groupSeparator());
+    EXPECT_EQ(U',', DialogPeer::groupSeparator(b));
 }
 
 TEST(NumericSymbols, UserLocaleGivesTheDecimalComma)

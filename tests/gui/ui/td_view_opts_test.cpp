@@ -14,6 +14,7 @@
 #include "qtx2gui/source/ui/pagesdialogs/CTdGraphPropertySheet.h"
 #include "qtx2gui/source/ui/pagesdialogs/CTimeDomainMeasPage.h"
 #include "qtx2gui/source/ui/pagesdialogs/CTimeDomainTrigPage.h"
+#include "support/DialogPeer.h"
 #include "support/WarningTexts.h"
 #include "support/RecordsProfile.h"
 
@@ -116,8 +117,8 @@ protected:
 TEST_F(TdViewOptsTest, MeasurementPageLimitsFundamentalsAndTolerance)
 {
     open(0, [&] {
-        EXPECT_EQ(300000, meas()->getMinFreq());
-        EXPECT_EQ(253000000, meas()->getMaxFreq());
+        EXPECT_EQ(300000, DialogPeer::getMinFreq(*meas()));
+        EXPECT_EQ(253000000, DialogPeer::getMaxFreq(*meas()));
         EXPECT_EQ("0.3", meas()->GetDlgItemText(IDC_MIN_FREQ));
         EXPECT_EQ("253.0", meas()->GetDlgItemText(IDC_MAX_FREQ));
         EXPECT_EQ((std::vector<std::string>{"13.56     "}),

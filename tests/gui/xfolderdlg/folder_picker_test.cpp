@@ -15,6 +15,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -46,6 +47,34 @@ protected:
         return control<CHistoryCombo>(dlg, CXFolderDialog::IDC_FOLDER_COMBO);
     }
     std::string comboText(CXFolderDialog& dlg) { return historyCombo(dlg).getText(); }
+    // The folder view's list: the subfolders it shows, in order, and the user's selection of one of them.
+    static QTreeWidget& folderTree(CXFolderDialog& dlg)
+    {
+        auto* p_tree = qobject_cast<QTreeWidget*>(item(dlg, CXFolderDialog::IDC_FOLDER_VIEW));
+        if (p_tree == nullptr)
+            throw std::logic_error("no folder list in the folder picker");
+        return *p_tree;
+    }
+    static std::vector<std::string> subfolders(CXFolderDialog& dlg)
+    {
+        QTreeWidget& tree = folderTree(dlg);
+        std::vector<std::string> names;
+        for (int i = 0; i < tree.topLevelItemCount(); ++i)
+            names.push_back(tree.topLevelItem(i)->text(0).toStdString());
+        return names;
+    }
+    static void selectSubfolder(CXFolderDialog& dlg, const std::string& name)
+    {
+        QTreeWidget& tree = folderTree(dlg);
+        QTreeWidgetItem* p_item =
+            tree.findItems(QString::fromStdString(name), Qt::MatchExactly | Qt::MatchCaseSensitive).value(0);
+        if (p_item == nullptr) {
+            ADD_FAILURE() << "no subfolder " << name << " in the folder list";
+            return;
+        }
+        tree.setCurrentItem(p_item);
+        p_item->setSelected(true);
+    }
     std::string a_, b_, B_, file_;
 };
 
@@ -70,7 +99,7 @@ TEST_F(FolderPickerTest, OpensAtTheInitialFolderOrTheNearestOneThatExists)
         runModal(dlg, [&] {
             shown = folderView(dlg).getFolder();
             combo = comboText(dlg);
-            folders = folderView(dlg).getSubfolders();
+            folders = subfolders(dlg);
             click(dlg, IDCANCEL);
         });
         EXPECT_EQ(shown, c.expected) << c.initial;
@@ -104,7 +133,7 @@ TEST_F(FolderPickerTest, ASelectedFolderIsTheChoice)
     CXFolderDialog dlg(home_);
     std::string combo;
     const INT_PTR result = runModal(dlg, [&] {
-        folderView(dlg).selectSubfolder("b");
+        selectSubfolder(dlg, "b");
         combo = comboText(dlg);
         click(dlg, IDOK);
     });
@@ -140,7 +169,7 @@ TEST_F(FolderPickerTest, EnterTakesTheTypedFolder)
 {
     CXFolderDialog dlg(home_);
     const INT_PTR result = runModal(dlg, [&] {
-        folderView(dlg).selectSubfolder("a");
+        selectSubfolder(dlg, "a");
         typeText(dlg, CXFolderDialog::IDC_FOLDER_COMBO, "B");
         pressEnter(dlg, CXFolderDialog::IDC_FOLDER_COMBO);
     });
@@ -197,7 +226,7 @@ TEST_F(FolderPickerTest, TheHistoryOffersExistingFoldersAndKeepsCase)
         sendKey(combo->view(), Qt::Key_Return);
         shown = folderView(dlg).getFolder();
         folderView(dlg).setFolder(home_);
-        folderView(dlg).selectSubfolder("b");
+        selectSubfolder(dlg, "b");
         click(dlg, IDOK);
     });
     EXPECT_EQ(offered, (std::vector<std::string>{a_, B_})) << "a missing folder is not offered";
@@ -219,7 +248,7 @@ TEST_F(FolderPickerTest, KeepsFiftyFolders)
     int count = 0;
     runModal(dlg, [&] {
         count = historyCombo(dlg).GetCount();
-        folderView(dlg).selectSubfolder("a");
+        selectSubfolder(dlg, "a");
         click(dlg, IDOK);
     });
     EXPECT_EQ(count, 50);
@@ -242,7 +271,7 @@ TEST_F(FolderPickerTest, UpAndPlacesNavigate)
             places->setCurrentRow(row);
             seen.push_back(folderView(dlg).getFolder());
         }
-        folderView(dlg).selectSubfolder("B");
+        selectSubfolder(dlg, "B");
         saveReview(dlg, "folder-picker");
         // Double-click (activation) on a subfolder opens it.
         auto* tree = qobject_cast<QTreeWidget*>(item(dlg, CXFolderDialog::IDC_FOLDER_VIEW));

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -116,15 +117,6 @@ void CFolderView::fill()
     }
 }
 
-std::vector<std::string> CFolderView::getSubfolders() const
-{
-    std::vector<std::string> names;
-    if (QTreeWidget* t = tree())
-        for (int i = 0; i < t->topLevelItemCount(); ++i)
-            names.push_back(fromQ(t->topLevelItem(i)->text(0)));
-    return names;
-}
-
 std::string CFolderView::getSelectedPath() const
 {
     QTreeWidget* t = tree();
@@ -134,26 +126,6 @@ std::string CFolderView::getSelectedPath() const
     if (selected.isEmpty())
         return {};
     return (fs::path(folder_) / fromQ(selected.front()->text(0))).string();
-}
-
-bool CFolderView::selectSubfolder(const std::string& name)
-{
-    QTreeWidget* t = tree();
-    if (t == nullptr)
-        return false;
-    if (name.empty()) {
-        t->clearSelection();
-        return true;
-    }
-    for (int i = 0; i < t->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = t->topLevelItem(i);
-        if (fromQ(item->text(0)) == name) {
-            t->setCurrentItem(item);
-            item->setSelected(true);
-            return true;
-        }
-    }
-    return false;
 }
 
 bool CFolderView::openSelected()

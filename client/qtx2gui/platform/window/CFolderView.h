@@ -3,7 +3,6 @@
 #include "qtx2gui/platform/window/CWnd.h"
 
 #include <string>
-#include <vector>
 
 class QTreeWidget;
 
@@ -29,15 +28,12 @@ public:
     std::string getFolder() const { return folder_; }
     // The full path of the selected subfolder; empty when none is selected.
     std::string getSelectedPath() const;
-    // Selects the subfolder of that name (empty clears the selection); false when there is none.
-    bool selectSubfolder(const std::string& name);
     // Opens the selected subfolder; false when none is selected.
     bool openSelected();
     // Moves to the parent folder; false at "/".
     bool goUp();
     // Reads the folder again.
     void refresh();
-    std::vector<std::string> getSubfolders() const;
 
     void setViewMode(int mode);
     int getViewMode() const { return viewMode_; }

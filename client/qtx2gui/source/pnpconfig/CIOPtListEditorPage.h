@@ -59,7 +59,6 @@ public:
     BOOL OnKillActive() override;
 
     const IOPtParams& params() const { return params_; }
-    int getNumFunds() const { return numFunds_; }
     uint32_t getFund(int index) const { return index >= 0 && index < MAX_FUNDS ? funds_[index] : 0; }
 
 protected:
@@ -67,6 +66,9 @@ protected:
     void DoDataExchange(CDataExchange* dx) override;
 
 private:
+    // Tests read the state through a peer of their own.
+    friend struct DialogPeer;
+
     bool addFundamental(uint32_t freq);
     bool removeFundamental(int index);
     void resetEditor();

@@ -18,6 +18,7 @@
 #include "qtx2gui/source/regopts/SaveFileOpts.h"
 #include "qtx2gui/source/ui/pagesdialogs/CCustomOutputDlg.h"
 #include "qtx2gui/source/ui/pagesdialogs/CSaveFileDlg.h"
+#include "support/DialogPeer.h"
 #include "support/FileDialogHooks.h"
 
 namespace {
@@ -325,7 +326,7 @@ TEST_F(FileOptionsDlgTest, ColumnsComeFromTheCustomOutputDialog)
 
     std::vector<int> reopened;
     run([&](CSaveFileDlg& d) {
-        reopened = d.getColumns();
+        reopened = DialogPeer::getColumns(d);
         inOptions([&](CDialog& o) {
             click(o, CCustomOutputDlg::IDC_REMOVE_ALL);
             add(o, 8);

@@ -105,7 +105,6 @@ public:
     void onKeyDown(UINT virtualKey) override;
 
     void setMaxWholeDigits(int digits);
-    int getMaxWholeDigits() const { return maxWhole_; }
     void setMaxDecimalPlaces(int places);
     int getMaxDecimalPlaces() const { return maxDecimals_; }
     void setAllowNegative(bool allow);
@@ -128,9 +127,11 @@ public:
 
     char32_t negativeSign() const { return neg_; }
     char32_t decimalSymbol() const { return dec_; }
-    char32_t groupSeparator() const { return group_; }
 
 private:
+    // Tests read the state through a peer of their own.
+    friend struct DialogPeer;
+
     int wholeDigitsOf(const std::u32string& number) const;
     int decimalsOf(const std::u32string& number) const;
 

@@ -35,8 +35,6 @@ public:
 
     explicit CSaveFileDlg(CWnd* parent = nullptr);
 
-    // The columns the dialog holds (indexes into the measurement-quantity table).
-    const std::vector<int>& getColumns() const { return columns_; }
     // Asked once the entries are valid and before Ok or Apply stores anything: false leaves the dialog
     // open and the options as they were.
     void setApplyCheck(std::function<bool()> check) { applyCheck_ = std::move(check); }
@@ -47,6 +45,9 @@ protected:
     void OnCancel() override;
 
 private:
+    // Tests read the state through a peer of their own.
+    friend struct DialogPeer;
+
     void OnEnableNaming();
     void OnEnableAutoSave();
     void OnCustomOutput();
@@ -56,6 +57,7 @@ private:
     void enable(int id, bool on);
 
     SaveFileOpts* p_opts_;
+    // The columns the dialog holds (indexes into the measurement-quantity table).
     std::vector<int> columns_;
     std::function<bool()> applyCheck_;
 };

@@ -45,8 +45,6 @@ public:
     void setLimits(const ReceiverLimits& limits) override;
     CWnd* validate() override;
     BOOL apply() override;
-    uint32_t getMinFreq() const { return range_.minFreq; }
-    uint32_t getMaxFreq() const { return range_.maxFreq; }
 
 protected:
     BOOL OnInitDialog() override;

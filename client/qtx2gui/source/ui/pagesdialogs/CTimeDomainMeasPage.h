@@ -25,16 +25,16 @@ public:
     void setLimits(const ReceiverLimits& limits) override;
     BOOL apply() override;
 
-    int32_t getMinFreq() const { return minFreq_; }
-    int32_t getMaxFreq() const { return maxFreq_; }
     PESubsetList& getWorkingList() { return working_; }
-    TdCfgObj& getWorkingCfg() { return workCfg_; }
 
 protected:
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
 
 private:
+    // Tests read the state through a peer of their own.
+    friend struct DialogPeer;
+
     void clearFundamental();
     void fillFundamentals();
     void showTolerance(uint32_t freqHz);

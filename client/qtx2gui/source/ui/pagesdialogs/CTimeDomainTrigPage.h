@@ -20,13 +20,14 @@ public:
 
     BOOL apply() override;
 
-    TdCfgObj& getWorkingCfg() { return workCfg_; }
-
 protected:
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
 
 private:
+    // Tests read the state through a peer of their own.
+    friend struct DialogPeer;
+
     // The four range checks on cfg's fundamental 0 and delay, in order; each failure shows its
     // message and puts the default into cfg and (when the controls exist) into its edit.
     bool checkConfig(TdCfgObj& cfg);

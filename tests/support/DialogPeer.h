@@ -2,9 +2,8 @@
 // it as it is: the I/O point list manager's deletions not yet sent, the tracking sheet's and the trigger
 // page's working configurations, the de-embedding page's registry and working lists, the alerts in the
 // order they were raised, the I/O point editor's fundamentals, the file options' columns, the time-domain
-// measurement page's frequency limits, a numeric behaviour's limits and symbols, and the hyperlink's
-// settings the program leaves at their defaults. The classes name this peer as a friend; only tests define
-// and use it.
+// measurement page's frequency limits, a numeric behaviour's limits and symbols, and the view options pages'
+// working lists. The classes name this peer as a friend; only tests define and use it.
 #pragma once
 
 #include <cstdint>
@@ -21,10 +20,11 @@
 #include "qtx2gui/source/ui/pagesdialogs/CDeembedPage.h"
 #include "qtx2gui/source/ui/pagesdialogs/CEditValidation.h"
 #include "qtx2gui/source/ui/pagesdialogs/CSaveFileDlg.h"
+#include "qtx2gui/source/ui/pagesdialogs/CSmithChartPage.h"
 #include "qtx2gui/source/ui/pagesdialogs/CScanPropertySheet.h"
 #include "qtx2gui/source/ui/pagesdialogs/CTimeDomainMeasPage.h"
+#include "qtx2gui/source/ui/pagesdialogs/CTimePage.h"
 #include "qtx2gui/source/ui/pagesdialogs/CTimeDomainTrigPage.h"
-#include "qtx2gui/source/xfolderdlg/CXHyperLink.h"
 
 struct DialogPeer {
     // The instances of the lists deleted on the page whose deletion has not reached the receiver yet.
@@ -63,26 +63,8 @@ struct DialogPeer {
     }
     static char32_t groupSeparator(const CEditValidation::NumericBehavior& numeric) { return numeric.group_; }
 
-    // The hyperlink's target (also its tooltip when tooltips are on), the underline mode (1 always, 0
-    // never, -1 while hovered) and visited state, both shown at once, and what a click does: open the
-    // target in a new window, open it at all, tell the parent.
-    static void setURL(CXHyperLink& link, const std::string& target)
-    {
-        link.target_ = target;
-        link.enableTooltip(link.tooltip_);
-    }
-    static void setUnderlineMode(CXHyperLink& link, int mode)
-    {
-        link.underline_ = mode;
-        link.applyLook();
-    }
-    static void setVisited(CXHyperLink& link, bool visited)
-    {
-        link.visited_ = visited;
-        link.applyLook();
-    }
-    static bool getVisited(const CXHyperLink& link) { return link.visited_; }
-    static void setNewWindow(CXHyperLink& link, bool newWindow) { link.newWindow_ = newWindow; }
-    static void setNotifyParent(CXHyperLink& link, bool notify) { link.notifyParent_ = notify; }
-    static void setOpenOnClick(CXHyperLink& link, bool open) { link.openOnClick_ = open; }
+    // The series list a view options page edits until its apply.
+    static PESubsetList& workingList(CTimePage& page) { return page.working_; }
+    static PESubsetList& workingList(CSmithChartPage& page) { return page.working_; }
+    static PESubsetList& workingList(CTimeDomainMeasPage& page) { return page.working_; }
 };

@@ -150,7 +150,7 @@ TEST_F(TdViewOptsTest, MeasurementPageLimitsFundamentalsAndTolerance)
             boxes.texts());
         EXPECT_TRUE(listTexts(meas(), IDC_FUNDS).empty());
         EXPECT_TRUE(listTexts(meas(), IDC_SERIES).empty());
-        EXPECT_EQ(0, meas()->getWorkingList().getNumSubsets());
+        EXPECT_EQ(0, DialogPeer::workingList(*meas()).getNumSubsets());
 
         // A preset while one is typed clears the typed one; Add takes the preset.
         pick(meas(), IDC_PRESETS, 5);

@@ -15,6 +15,7 @@
 #include "qtx2gui/source/ui/pagesdialogs/CStdGraphPropertySheet.h"
 #include "qtx2gui/source/ui/pagesdialogs/CTimeDomainMeasPage.h"
 #include "qtx2gui/source/ui/pagesdialogs/CTimePage.h"
+#include "support/DialogPeer.h"
 
 namespace {
 
@@ -285,7 +286,7 @@ TEST_F(ViewOptsTest, TimePlotAddRemoveAndApply)
         click(time(), IDC_ADD);
         click(time(), IDC_ADD);  // the same title: ignored without a message
         EXPECT_EQ((std::vector<std::string>{"13.56: 2: 1: Voltage"}), listTexts(time(), IDC_SUBSETS));
-        const PESubset* added = time()->getWorkingList().findByTitle("13.56: 2: 1: Voltage");
+        const PESubset* added = DialogPeer::workingList(*time()).findByTitle("13.56: 2: 1: Voltage");
         ASSERT_NE(nullptr, added);
         EXPECT_EQ(
             (std::vector<int>{4, 13560000, 1, 1}),
@@ -308,8 +309,8 @@ TEST_F(ViewOptsTest, TimePlotAddRemoveAndApply)
         click(time(), IDC_REMOVE);
         dynamic_cast<CListBox*>(time()->GetDlgItem(IDC_SUBSETS))->SetCurSel(-1);
         click(time(), IDC_REMOVE);
-        EXPECT_EQ(9, time()->getWorkingList().getNumSubsets());
-        EXPECT_EQ(nullptr, time()->getWorkingList().findByTitle("13.56: 2: 1: Voltage"));
+        EXPECT_EQ(9, DialogPeer::workingList(*time()).getNumSubsets());
+        EXPECT_EQ(nullptr, DialogPeer::workingList(*time()).findByTitle("13.56: 2: 1: Voltage"));
         EXPECT_TRUE(time()->getSubsetList()->getNumSubsets() == 0);  // applied list untouched so far
         sheet.PressButton(PSBTN_OK);
     });
@@ -379,7 +380,7 @@ TEST_F(ViewOptsTest, SmithChartSignalsDisplayModeAndNormalize)
         choose(smith(), IDC_STATE, 1);
         click(smith(), IDC_ADD);
         EXPECT_EQ((std::vector<std::string>{"Signal 2.0: 3: 2"}), listTexts(smith(), IDC_SUBSETS));
-        const PESubset* added = smith()->getWorkingList().findByTitle("Signal 2.0: 3: 2");
+        const PESubset* added = DialogPeer::workingList(*smith()).findByTitle("Signal 2.0: 3: 2");
         ASSERT_NE(nullptr, added);
         EXPECT_EQ(
             (std::vector<int>{7, 2000000, 2, 2}),

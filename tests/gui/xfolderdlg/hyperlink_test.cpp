@@ -7,7 +7,6 @@
 #include "qtx2gui/platform/window/ControlFactory.h"
 #include "qtx2gui/platform/window/DialogTemplate.h"
 #include "qtx2gui/platform/window/LinkOpener.h"
-#include "support/DialogPeer.h"
 #include "support/LinkOpenerHook.h"
 #include "qtx2gui/platform/window/RegisteredMessage.h"
 #include "qtx2gui/source/xfolderdlg/CXHyperLink.h"
@@ -83,7 +82,7 @@ protected:
             return openResult;
         });
         host.Create(IDD_LINK_HOST);
-        DialogPeer::setURL(link, "https://example.com/qtx");
+        link.setURL("https://example.com/qtx");
         link.SubclassDlgItem(IDC_LINK, &host);
     }
     ~HyperLinkTest() override { setLinkOpenerHook(previous_); }
@@ -126,7 +125,7 @@ TEST_F(HyperLinkTest, ColoursAndUnderlineFollowModeAndState)
         bool underlinedHover;
     };
     for (const Case& c : {Case{-1, false, true}, Case{1, true, true}, Case{0, false, false}}) {
-        DialogPeer::setUnderlineMode(link, c.mode);
+        link.setUnderlineMode(c.mode);
         EXPECT_EQ(textColor(link), CXHyperLink::DEFAULT_LINK_COLOR) << c.mode;
         EXPECT_EQ(isUnderlined(link), c.underlinedIdle) << c.mode;
         hover(true);
@@ -136,8 +135,8 @@ TEST_F(HyperLinkTest, ColoursAndUnderlineFollowModeAndState)
         EXPECT_EQ(textColor(link), CXHyperLink::DEFAULT_LINK_COLOR) << c.mode;
         EXPECT_EQ(isUnderlined(link), c.underlinedIdle) << c.mode;
     }
-    DialogPeer::setUnderlineMode(link, -1);
-    DialogPeer::setVisited(link, true);
+    link.setUnderlineMode(-1);
+    link.setVisited(true);
     EXPECT_EQ(textColor(link), CXHyperLink::DEFAULT_VISITED_COLOR);
     hover(true);
     saveReview(host, "hyperlink");
@@ -147,16 +146,16 @@ TEST_F(HyperLinkTest, ColoursAndUnderlineFollowModeAndState)
 TEST_F(HyperLinkTest, AClickOpensTheTargetAndMarksItVisited)
 {
     BeepRecorder beeps;
-    DialogPeer::setNotifyParent(link, true);
+    link.setNotifyParent(true);
     mouseClick();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], std::make_pair(std::string("https://example.com/qtx"), false));
-    EXPECT_TRUE(DialogPeer::getVisited(link));
+    EXPECT_TRUE(link.getVisited());
     EXPECT_EQ(textColor(link), CXHyperLink::DEFAULT_VISITED_COLOR);
     EXPECT_TRUE(beeps.beeps.empty());
     EXPECT_EQ(host.clicks, (std::vector<std::pair<WPARAM, LPARAM>>{{IDC_LINK, 0}}));
 
-    DialogPeer::setNewWindow(link, true);
+    link.setNewWindow(true);
     link.click();
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_TRUE(opened[1].second) << "asked for a new window";
@@ -167,11 +166,11 @@ TEST_F(HyperLinkTest, AFailedOpenBeepsAndLeavesItUnvisited)
     BeepRecorder beeps;
     openResult = false;
     link.click();
-    EXPECT_FALSE(DialogPeer::getVisited(link));
+    EXPECT_FALSE(link.getVisited());
     EXPECT_EQ(beeps.beeps, (std::vector<UINT>{MB_ICONEXCLAMATION}));
     EXPECT_TRUE(host.clicks.empty()) << "the parent is told only when asked to";
 
-    DialogPeer::setURL(link, "");
+    link.setURL("");
     openResult = true;
     link.click();
     EXPECT_EQ(opened.size(), 1u) << "an empty target is not opened";
@@ -181,11 +180,11 @@ TEST_F(HyperLinkTest, AFailedOpenBeepsAndLeavesItUnvisited)
 TEST_F(HyperLinkTest, WithoutOpenOnClickAClickCountsAsSuccess)
 {
     BeepRecorder beeps;
-    DialogPeer::setOpenOnClick(link, false);
-    DialogPeer::setNotifyParent(link, true);
+    link.setOpenOnClick(false);
+    link.setNotifyParent(true);
     link.click();
     EXPECT_TRUE(opened.empty());
-    EXPECT_TRUE(DialogPeer::getVisited(link));
+    EXPECT_TRUE(link.getVisited());
     EXPECT_TRUE(beeps.beeps.empty());
     EXPECT_EQ(host.clicks, (std::vector<std::pair<WPARAM, LPARAM>>{{IDC_LINK, 0}}));
 }

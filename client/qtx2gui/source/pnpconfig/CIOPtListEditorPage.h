@@ -59,7 +59,6 @@ public:
     BOOL OnKillActive() override;
 
     const IOPtParams& params() const { return params_; }
-    uint32_t getFund(int index) const { return index >= 0 && index < MAX_FUNDS ? funds_[index] : 0; }
 
 protected:
     BOOL OnInitDialog() override;

@@ -72,6 +72,12 @@ void CXHyperLink::fitWindow()
     label->setGeometry(x, y, width, height);
 }
 
+void CXHyperLink::setURL(const std::string& target)
+{
+    target_ = target;
+    enableTooltip(tooltip_);
+}
+
 void CXHyperLink::setColours(COLORREF link, COLORREF visited, COLORREF hover)
 {
     linkColor_ = link;
@@ -90,6 +96,18 @@ void CXHyperLink::setBackgroundColour(COLORREF color)
     backColor_ = color;
     if (QWidget* w = widget())
         w->setAutoFillBackground(color != static_cast<COLORREF>(-1));
+    applyLook();
+}
+
+void CXHyperLink::setUnderlineMode(int mode)
+{
+    underline_ = mode;
+    applyLook();
+}
+
+void CXHyperLink::setVisited(bool visited)
+{
+    visited_ = visited;
     applyLook();
 }
 

@@ -19,6 +19,7 @@ public:
 
     CXHyperLink();
 
+    void setURL(const std::string& target);
     std::string getURL() const { return target_; }
     void setColours(COLORREF link, COLORREF visited, COLORREF hover = DEFAULT_HOVER_COLOR);
     COLORREF getLinkColour() const { return linkColor_; }
@@ -27,9 +28,15 @@ public:
     // -1: the system's window colour.
     void setBackgroundColour(COLORREF color);
     // 1 always, 0 never, -1 only while the mouse is over the link.
+    void setUnderlineMode(int mode);
     int getUnderlineMode() const { return underline_; }
+    void setVisited(bool visited);
+    bool getVisited() const { return visited_; }
     void setAutoSize(bool autoSize);
+    void setOpenOnClick(bool open) { openOnClick_ = open; }
+    void setNotifyParent(bool notify) { notifyParent_ = notify; }
     void enableTooltip(bool enable);
+    void setNewWindow(bool newWindow) { newWindow_ = newWindow; }
     void setWindowText(const std::string& text);
 
     // Opens a target; false for an empty one or when the desktop could not open it.
@@ -45,9 +52,6 @@ protected:
     void OnClicked() override;
 
 private:
-    // Tests read the state through a peer of their own.
-    friend struct DialogPeer;
-
     void applyLook();
     void fitWindow();
 

@@ -25,8 +25,6 @@ public:
     void setLimits(const ReceiverLimits& limits) override;
     BOOL apply() override;
 
-    PESubsetList& getWorkingList() { return working_; }
-
 protected:
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;

@@ -19,13 +19,14 @@ public:
     bool isSubsetValid(PESubset* p_subset, StdCfgObj& cfg) override;
     BOOL apply() override;
 
-    PESubsetList& getWorkingList() { return working_; }
-
 protected:
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
 
 private:
+    // Tests read the state through a peer of their own.
+    friend struct DialogPeer;
+
     void fillHarmonicsAndStates(int fund);
     void OnAdd();
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "qtxcomm/regopts/RegOptsTestUtil.h"
+#include "support/OptsPeer.h"
 
 namespace {
 class FreeRunOptsTest : public ProfileTest {};
@@ -16,7 +17,7 @@ TEST_F(FreeRunOptsTest, ANewRecordHoldsTheStoredOptionsOrTheDefaults)
     EXPECT_EQ(1000, opts.getNumSamples());
     EXPECT_EQ(10, opts.getAvgPowerTime());
     EXPECT_EQ(50, opts.getDisplayDataRate());
-    EXPECT_EQ(0, opts.getNumDSPerPoll());
+    EXPECT_EQ(0, OptsPeer::getNumDSPerPoll(opts));
     EXPECT_EQ(0, opts.getTrkDataViaRS232En());
     EXPECT_EQ(FreeRunOpts::CONTINUOUS_SAMPLE_COUNT, opts.getScanSampleCount());
     EXPECT_EQ(3888000000u, opts.getScanSampleCount());
@@ -36,7 +37,7 @@ TEST_F(FreeRunOptsTest, RoundTripUsesTheSectionAndNames)
     opts.setNumSamples(77);
     opts.setAvgPowerTime(5);
     opts.setDisplayDataRate(20);
-    opts.setNumDSPerPoll(4);
+    OptsPeer::setNumDSPerPoll(opts, 4);
     opts.setTrkDataViaRS232En(1);
     ASSERT_TRUE(opts.save());
     const std::string s = section("FreeRunOpts");
@@ -57,7 +58,7 @@ TEST_F(FreeRunOptsTest, RoundTripUsesTheSectionAndNames)
     EXPECT_EQ(77, loaded.getNumSamples());
     EXPECT_EQ(5, loaded.getAvgPowerTime());
     EXPECT_EQ(20, loaded.getDisplayDataRate());
-    EXPECT_EQ(4, loaded.getNumDSPerPoll());
+    EXPECT_EQ(4, OptsPeer::getNumDSPerPoll(loaded));
     EXPECT_EQ(1, loaded.getTrkDataViaRS232En());
 }
 

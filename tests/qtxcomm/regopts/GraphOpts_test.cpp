@@ -5,6 +5,7 @@
 #include <string>
 
 #include "qtxcomm/regopts/RegOptsTestUtil.h"
+#include "support/OptsPeer.h"
 
 namespace {
 class GraphOptsTest : public ProfileTest {};
@@ -17,8 +18,8 @@ TEST_F(GraphOptsTest, GraphOptionsRoundTripInTheOwnersSection)
     opts.setSection("SmithChartOpts");
     opts.load();
     EXPECT_EQ(200, opts.getNumPts());
-    EXPECT_EQ(3, opts.getNumCycles());
-    EXPECT_EQ(100, opts.getPtsPerCycle());
+    EXPECT_EQ(3, OptsPeer::getNumCycles(opts));
+    EXPECT_EQ(100, OptsPeer::getPtsPerCycle(opts));
     EXPECT_FALSE(opts.isScroll());
     EXPECT_EQ(50.0, opts.getNormalize());
     EXPECT_EQ(200, opts.getTimeScale());
@@ -32,8 +33,8 @@ TEST_F(GraphOptsTest, GraphOptionsRoundTripInTheOwnersSection)
     EXPECT_EQ(10.0, y[3]);
 
     opts.setNumPts(1);
-    opts.setNumCycles(5);
-    opts.setPtsPerCycle(64);
+    OptsPeer::setNumCycles(opts, 5);
+    OptsPeer::setPtsPerCycle(opts, 64);
     opts.setScroll(true);
     opts.setNormalize(75.0);
     opts.setYRange(1, -1.5, 2.5, -3.0, 4.0);
@@ -51,8 +52,8 @@ TEST_F(GraphOptsTest, GraphOptionsRoundTripInTheOwnersSection)
     loaded.setSection("SmithChartOpts");
     loaded.load();
     EXPECT_EQ(1, loaded.getNumPts());
-    EXPECT_EQ(5, loaded.getNumCycles());
-    EXPECT_EQ(64, loaded.getPtsPerCycle());
+    EXPECT_EQ(5, OptsPeer::getNumCycles(loaded));
+    EXPECT_EQ(64, OptsPeer::getPtsPerCycle(loaded));
     EXPECT_TRUE(loaded.isScroll());
     EXPECT_EQ(75.0, loaded.getNormalize());
     EXPECT_EQ(500, loaded.getTimeScale());
@@ -65,7 +66,7 @@ TEST_F(GraphOptsTest, GraphOptionsRoundTripInTheOwnersSection)
 
     GraphOpts copied(loaded);
     EXPECT_EQ("0", copied.getSection());
-    EXPECT_EQ(64, copied.getPtsPerCycle());
+    EXPECT_EQ(64, OptsPeer::getPtsPerCycle(copied));
 }
 
 TEST_F(GraphOptsTest, StoredTextsAndFlagsReadAsTheyStand)
@@ -77,7 +78,7 @@ TEST_F(GraphOptsTest, StoredTextsAndFlagsReadAsTheyStand)
     opts.setSection("TimeGraphOpts");
     opts.load();
     EXPECT_EQ(75.0, opts.getNormalize());
-    EXPECT_TRUE(opts.isYManual());
+    EXPECT_TRUE(OptsPeer::isYManual(opts));
     // A word where the number is kept loads as the default, noted for the program to tell.
     putText(s, "Normalize", "fifty");
     opts.load();

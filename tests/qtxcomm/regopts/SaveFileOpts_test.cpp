@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "qtxcomm/regopts/RegOptsTestUtil.h"
+#include "support/OptsPeer.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ TEST_F(SaveFileOptsTest, AnEmptySectionLoadsTheDefaults)
     opts.setRun(4);
     opts.load();
     EXPECT_FALSE(opts.isAutoSaveEnabled());
-    EXPECT_EQ(0, opts.getFileFmt());
+    EXPECT_EQ(0, OptsPeer::getFileFmt(opts));
     EXPECT_FALSE(opts.isHeaderEnabled());
     EXPECT_TRUE(opts.isTriggersToSeparateFiles());
     EXPECT_EQ(0, opts.getRun());
@@ -112,7 +113,7 @@ TEST_F(SaveFileOptsTest, RoundTripUsesTheSectionAndNames)
     loaded.load();
     EXPECT_TRUE(loaded.isAutoSaveEnabled());
     EXPECT_TRUE(loaded.loadIsAsEn());
-    EXPECT_EQ(1, loaded.getFileFmt());
+    EXPECT_EQ(1, OptsPeer::getFileFmt(loaded));
     EXPECT_TRUE(loaded.isHeaderEnabled());
     EXPECT_FALSE(loaded.isTriggersToSeparateFiles());
     EXPECT_EQ(3, loaded.getRun());
@@ -153,7 +154,7 @@ TEST_F(SaveFileOptsTest, StoredValuesAreCheckedAsTheyLoad)
     putInt(section("SaveFileOpts"), "FileFmt", 5);
     SaveFileOpts opts;
     opts.load();
-    EXPECT_EQ(0, opts.getFileFmt());
+    EXPECT_EQ(0, OptsPeer::getFileFmt(opts));
 }
 
 TEST_F(SaveFileOptsTest, OutputColumnCountsAreLimited)

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "qtxcomm/regopts/RegOptsTestUtil.h"
+#include "support/OptsPeer.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ TEST_F(SpectralOptsTest, SweepConfigurationDefaultsAndUnitChoices)
     EXPECT_EQ(47165u, opts.getSweepCfg().getStepFreq());
     EXPECT_TRUE(opts.getSweepCfg().isCont());
     EXPECT_TRUE(opts.isNumPtsFixed());
-    EXPECT_TRUE(opts.isResEqualToStep());
+    EXPECT_TRUE(OptsPeer::isResEqualToStep(opts));
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(0, opts.getUnits(i));
     }
@@ -143,7 +144,7 @@ TEST_F(SpectralOptsTest, SweepConfigurationRoundTripsWithItsPropertyBag)
     opts.getSweepCfg().setStopFreq(3000000);
     opts.getSweepCfg().setStepFreq(1000);
     opts.setNumPtsFixed(false);
-    opts.setResEqualToStep(false);
+    OptsPeer::setResEqualToStep(opts, false);
     opts.setUnits(4, 2);
     ASSERT_TRUE(opts.save());
 
@@ -161,7 +162,7 @@ TEST_F(SpectralOptsTest, SweepConfigurationRoundTripsWithItsPropertyBag)
     EXPECT_EQ(3000000u, loaded.getSweepCfg().getStopFreq());
     EXPECT_EQ(1000u, loaded.getSweepCfg().getStepFreq());
     EXPECT_FALSE(loaded.isNumPtsFixed());
-    EXPECT_FALSE(loaded.isResEqualToStep());
+    EXPECT_FALSE(OptsPeer::isResEqualToStep(loaded));
     EXPECT_EQ(2, loaded.getUnits(4));
 
     SweepCfgOpts copy;

@@ -36,8 +36,6 @@ public:
     void setAvgPowerTime(int seconds) { AvgPowerTime_ = seconds; }
     int getDisplayDataRate() const { return DisplayDataRate_; }
     void setDisplayDataRate(int ms) { DisplayDataRate_ = ms; }
-    int getNumDSPerPoll() const { return NumDSPerPoll_; }
-    void setNumDSPerPoll(int n) { NumDSPerPoll_ = n; }
     int getTrkDataViaRS232En() const { return trkDataViaRS232En_; }
     void setTrkDataViaRS232En(int enabled) { trkDataViaRS232En_ = enabled; }
 
@@ -49,6 +47,9 @@ public:
     std::string readAutoSave(bool& autoSave);
 
 private:
+    // Tests read the state through a peer of their own.
+    friend struct OptsPeer;
+
     int32_t NumSamples_ = 1000;
     int32_t AvgPowerTime_ = 10;
     int32_t DisplayDataRate_ = 50;

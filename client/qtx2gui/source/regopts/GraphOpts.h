@@ -35,10 +35,6 @@ public:
 
     int getNumPts() const { return NumPts_; }
     void setNumPts(int n) { NumPts_ = n; }
-    int getNumCycles() const { return NumCycles_; }
-    void setNumCycles(int n) { NumCycles_ = n; }
-    int getPtsPerCycle() const { return PtsPerCycle_; }
-    void setPtsPerCycle(int n) { PtsPerCycle_ = n; }
     bool isScroll() const { return IsScroll_; }
     void setScroll(bool scroll) { IsScroll_ = scroll; }
     double getNormalize() const { return Normalize_; }
@@ -48,9 +44,11 @@ public:
     // The manual flag and the ends of both y ranges.
     void getYRange(int& manual, double& yMin, double& yMax, double& rYMin, double& rYMax) const;
     void setYRange(int manual, double yMin, double yMax, double rYMin, double rYMax);
-    bool isYManual() const { return yManual_ != 0; }
 
 private:
+    // Tests read the state through a peer of their own.
+    friend struct OptsPeer;
+
     int NumPts_ = 200;
     int NumCycles_ = 3;
     int PtsPerCycle_ = 100;

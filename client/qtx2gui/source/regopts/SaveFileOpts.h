@@ -57,7 +57,6 @@ public:
     void setCustomTrackingOutputEnabled(bool enabled) { CustomTrackingOutputIsEnabled_ = enabled; }
     bool isTriggersToSeparateFiles() const { return TriggersToSeparateFiles_; }
     void setTriggersToSeparateFiles(bool separate) { TriggersToSeparateFiles_ = separate; }
-    int getFileFmt() const { return FileFmt_; }
     void setFileFmt(int fmt) { FileFmt_ = fmt; }
     std::string getRootDir() const { return RootDir_; }
     void setRootDir(const std::string& folder) { RootDir_ = folder; }
@@ -80,6 +79,9 @@ public:
     std::string makeDataFolder(const char* middle, const char* fallback) const;
 
 private:
+    // Tests read the state through a peer of their own.
+    friend struct OptsPeer;
+
     void loadOptions();
     std::string formatOptions() const;
 

@@ -51,8 +51,6 @@ public:
     SweepCfgObj& getSweepCfg() { return sweepCfg_; }
     bool isNumPtsFixed() const { return IsNumPtsFixed_; }
     void setNumPtsFixed(bool fixed) { IsNumPtsFixed_ = fixed; }
-    bool isResEqualToStep() const { return IsResEqualToStep_; }
-    void setResEqualToStep(bool equal) { IsResEqualToStep_ = equal; }
     // 0 for an index outside 0 to 4.
     int getUnits(int index) const;
     // Ignored for an index outside 0 to 4 or a choice outside 0 to 2.
@@ -63,6 +61,9 @@ public:
     const SweepSetting& getStoredSweep() const { return stored_; }
 
 private:
+    // Tests read the state through a peer of their own.
+    friend struct OptsPeer;
+
     SweepCfgObj sweepCfg_;
     bool IsNumPtsFixed_ = true;
     bool IsResEqualToStep_ = true;

@@ -18,14 +18,21 @@
 
 namespace shelltest {
 
-// The main window's status bar, found among the window's own.
-inline MMStatusBar* mainStatusBar(CWnd* p_frame)
+// The first window of class `Bar` among the window's own widgets, or null.
+template <class Bar>
+Bar* ownBar(CWnd* p_wnd)
 {
-    for (QWidget* p_widget : p_frame->widget()->findChildren<QWidget*>())
-        if (auto* p_bar = dynamic_cast<MMStatusBar*>(WindowRegistry::instance().find(p_widget));
+    for (QWidget* p_widget : p_wnd->widget()->findChildren<QWidget*>())
+        if (auto* p_bar = dynamic_cast<Bar*>(WindowRegistry::instance().find(p_widget));
             p_bar != nullptr && p_bar->widget() == p_widget)
             return p_bar;
     return nullptr;
+}
+
+// The main window's status bar, found among the window's own.
+inline MMStatusBar* mainStatusBar(CWnd* p_frame)
+{
+    return ownBar<MMStatusBar>(p_frame);
 }
 
 // Whether the window has a timer armed (SetTimer, not yet killed): the window layer keeps a window's timers with
@@ -47,11 +54,7 @@ struct WindowTimers : CWnd {
 // A capture window's status bar (the panes its view fills), found among the window's own.
 inline CStatusBar* childStatusBar(CWnd* p_child)
 {
-    for (QWidget* p_widget : p_child->widget()->findChildren<QWidget*>())
-        if (auto* p_bar = dynamic_cast<CStatusBar*>(WindowRegistry::instance().find(p_widget));
-            p_bar != nullptr && p_bar->widget() == p_widget)
-            return p_bar;
-    return nullptr;
+    return ownBar<CStatusBar>(p_child);
 }
 
 class PanePaints : public QObject {

@@ -48,24 +48,6 @@ std::optional<std::string> RegValue::asString() const
     return data_.substr(0, data_.find('\0'));
 }
 
-std::vector<std::string> RegValue::asMultiString() const
-{
-    std::vector<std::string> texts;
-    if (type_ != e_regtypeMultiSz || data_.empty()) {
-        return texts;
-    }
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = data_.find('\0', start);
-        texts.push_back(data_.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos) {
-            break;
-        }
-        start = end + 1;
-    }
-    return texts;
-}
-
 std::vector<std::uint8_t> RegValue::bytes() const
 {
     return std::vector<std::uint8_t>(data_.begin(), data_.end());

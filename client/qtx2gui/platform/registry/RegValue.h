@@ -39,8 +39,6 @@ public:
     // The text of a REG_SZ or REG_EXPAND_SZ value up to its first NUL, as a reader of a text sees it;
     // nothing for any other type.
     std::optional<std::string> asString() const;
-    // The strings of a REG_MULTI_SZ value.
-    std::vector<std::string> asMultiString() const;
     // The data as bytes, whatever the type.
     std::vector<std::uint8_t> bytes() const;
 

@@ -423,7 +423,8 @@ std::string edgeRealText(double value)
 }  // namespace
 
 // Every value a setup of the program holds is one the catalogue declares with its kind and range, and that
-// setup is recalled as it stands: a value added without a declaration fails here.
+// setup is recalled as it stands: a value added without a declaration fails here (a recall would take it
+// unchecked, as one the program does not read).
 TEST_F(StoredSetupTest, EveryValueTheProgramStoresHasItsRange)
 {
     const RegKey app = programsSetup();
@@ -461,13 +462,33 @@ TEST_F(StoredSetupTest, EveryValueTheProgramStoresHasItsRange)
             EXPECT_EQ("", recall(writeSetup(app, "whole under a decimal comma")));
         }
     }
-    // A value the program does not know refuses the setup, whatever its section.
-    RegKey unknown = app;
-    unknown.findKey("0\\FreeRunOpts")->setValue("DisplayDataRateFast", RegValue::fromDword(50));
+    // A setup of another version or installation, with values and sections the program does not read beside
+    // its own (a value of the program's key, a section of its own, a key below a record's section, a value a
+    // record does not keep, a line a bag does not keep, another instance past the last), is recalled as the
+    // file holds it, and the program's own values still load as stored.
+    RegKey extended = app;
+    extended.setValue("InstalledBy", RegValue::fromString("another version"));
+    extended.createKey("0\\FutureOpts").setValue("DisplayDataRate", RegValue::fromString("fast"));
+    extended.createKey("0\\FreeRunOpts\\Future").setValue("NumSamples", RegValue::fromDword(0));
+    extended.findKey("0\\FreeRunOpts")->setValue("DisplayDataRateFast", RegValue::fromDword(50));
+    extended.createKey("9\\FreeRunOpts").setValue("DisplayDataRate", RegValue::fromDword(0));
+    RegKey& sweep = *extended.findKey("0\\SweepCfgOpts");
+    const uint32_t lines = sweep.findValue("NumProps")->asDword().value_or(0) + 1;
+    sweep.setValue("NumProps", RegValue::fromDword(lines));
+    sweep.setValue("P" + std::to_string(lines), RegValue::fromString("Sweep.FutureMode=fast"));
+    EXPECT_EQ("", recall(writeSetup(extended, "another version")));
+    EXPECT_TRUE(extended == exported()) << "the profile is not the setup recalled";
+    for (const OutOfRange& found : boundsTaken())
+        ADD_FAILURE() << "the program's own setup with values it does not read loads as a bound: "
+                      << outOfRangeNotice(found);
+    // Beside them a value the program reads is still checked.
+    restore(app);
+    extended.findKey("0\\FreeRunOpts")->setValue("DisplayDataRate", RegValue::fromString("fast"));
     EXPECT_EQ(
-        "The setup was not recalled: its value \"DisplayDataRateFast\" of \"0\\FreeRunOpts\" is none the program "
-        "stores.",
-        recall(writeSetup(unknown, "unknown")));
+        "The setup was not recalled: its stored setting \"display data rate in ms\" of the Free Run page "
+        "(\"fast\") is not a number but a word.",
+        recall(writeSetup(extended, "another version with a word")));
+    EXPECT_TRUE(app == exported()) << "the profile changed";
 }
 
 // Each section of the catalogue has the load its owner makes, or says why no record reads it through a range,

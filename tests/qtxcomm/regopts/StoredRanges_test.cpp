@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -712,4 +713,162 @@ TEST_F(StoredRangesTest, TheValuesOnceTakenWithoutAWordLoadAsTheirNearestBound)
         ASSERT_EQ(1u, found.size());
         EXPECT_EQ(c.notice, outOfRangeNotice(found[0]));
     }
+}
+
+namespace {
+
+// The program's key as the profile holds it.
+RegKey appKeyOf(RegistryStore& store)
+{
+    std::optional<RegKey> app = store.readKey(AppProfile::APP_KEY);
+    return app ? *app : RegKey();
+}
+
+// A setup file holding `app` as the program's key, and after it the registry file's lines `more`.
+void writeSetupFile(const std::string& path, const RegKey& app, const std::string& more)
+{
+    {
+        RegistryStore store(path + ".store");
+        store.update([&](RegKey& root) {
+            root.createKey(AppProfile::APP_KEY) = app;
+            return true;
+        });
+        AppProfile(store).exportProfile(path);
+    }
+    std::remove((path + ".store").c_str());
+    std::ofstream(path, std::ios::binary | std::ios::app) << more;
+}
+
+// Recalls the setup file at path as it is; the recall's error, empty when it was recalled.
+std::string recallFile(const std::string& path)
+{
+    struct Prompt : SetupFilePrompt {
+        std::string path;
+        bool promptSaveFile(std::string& out) override { return (out = path, true); }
+        bool promptRecallFile(std::string& out) override { return (out = path, true); }
+    } prompt;
+    prompt.path = path;
+    CQTXGUISetupDoc doc(prompt);
+    return doc.recallSetup() == e_setupDone ? std::string() : doc.getLastError();
+}
+
+// A bag line appended to the stored bag of `section` (below the instance key), "NumProps" counting it.
+void appendBagLine(RegKey& app, const std::string& section, const std::string& line)
+{
+    RegKey& key = *app.findKey("0\\" + section);
+    const uint32_t count = key.findValue("NumProps")->asDword().value_or(0) + 1;
+    key.setValue("NumProps", RegValue::fromDword(count));
+    key.setValue("P" + std::to_string(count), RegValue::fromString(line));
+}
+
+}  // namespace
+
+// A setup kept by another version or installation holds values and sections this program does not read:
+// they are recalled as the file holds them and read by nothing, while every value the program reads is
+// checked as ever, whatever lies before it (a known value of another kind or outside its range refuses the
+// setup whole), and a key outside the program's own key refuses it whole.
+TEST_F(StoredRangesTest, ValuesTheProgramDoesNotReadAreRecalledAndReadByNothing)
+{
+    // The records the program reads, each with a value of its own.
+    storeInt("FreeRunOpts", "DisplayDataRate", 250);
+    storeBagLine("SweepCfgOpts", "Sweep.NumPts", "321");
+    storeInt("TriggerOpts", "PreTrigWin", 17);
+    const RegKey base = appKeyOf(store_);
+    ASSERT_NE(nullptr, base.findKey("0\\SweepCfgOpts"));
+
+    using Change = std::function<void(RegKey&)>;
+    const auto value = [](const std::string& key, const std::string& name, RegValue v) -> Change {
+        return [=](RegKey& app) { app.createKey(key).setValue(name, v); };
+    };
+    // Each is what nothing reads; the names are those the program reads elsewhere, with values it would refuse.
+    const std::vector<std::pair<const char*, Change>> unread = {
+        {"a value of the program's key", value("", "DisplayDataRate", RegValue::fromString("fast"))},
+        {"a value of an instance's key", value("0", "NumPts", RegValue::fromString("many"))},
+        {"a section of an instance that no record keeps",
+         value("0\\AFutureOpts", "DisplayDataRate", RegValue::fromString("fast"))},
+        {"a section below the program's key that no record keeps, and a key below it",
+         value("AFuture\\Below", "NumProps", RegValue::fromString("many"))},
+        {"an instance past the last", value("8\\FreeRunOpts", "DisplayDataRate", RegValue::fromDword(0))},
+        {"a key below a record's section",
+         value("0\\FreeRunOpts\\AFuture", "DisplayDataRate", RegValue::fromString("fast"))},
+        {"a value a record does not keep",
+         value("0\\FreeRunOpts", "ADisplayDataRateFast", RegValue::fromString("fast"))},
+        {"a property line a bag does not keep",
+         [](RegKey& app) { appendBagLine(app, "SweepCfgOpts", "Sweep.AFuture=many"); }},
+    };
+    const std::string path = dir_.file("setup.reg");
+    const auto recalledAsStored = [&](const RegKey& expected) {
+        EXPECT_TRUE(expected == appKeyOf(store_)) << "the profile is not the setup recalled";
+        FreeRunOpts freeRun;
+        freeRun.load();
+        EXPECT_EQ(250, freeRun.getDisplayDataRate());
+        SweepCfgOpts sweep;
+        sweep.load();
+        EXPECT_EQ(321u, sweep.getSweepCfg().getNumPts());
+        TriggerOpts trigger;
+        trigger.load();
+        EXPECT_EQ(17, trigger.getPreTrigWin());
+        for (const Persistent* p_record :
+             std::initializer_list<const Persistent*>{&freeRun, &sweep, &trigger})
+            EXPECT_TRUE(p_record->getOutOfRange().empty());
+        EXPECT_EQ("", sweep.getLoadRefusal());
+    };
+    RegKey all = base;
+    for (const auto& [what, change] : unread) {
+        SCOPED_TRACE(what);
+        RegKey changed = base;
+        change(changed);
+        change(all);
+        writeSetupFile(path, changed, "");
+        store_.update([&](RegKey& root) {
+            root.createKey(AppProfile::APP_KEY) = base;
+            return true;
+        });
+        EXPECT_EQ("", recallFile(path));
+        recalledAsStored(changed);
+    }
+
+    // With all of them, a value the program reads is still checked: its kind, its range, and the key it lies in.
+    struct Refused {
+        const char* what;
+        Change change;
+        std::string more;  // registry file lines after the program's key
+        std::string refusal;
+    };
+    const Refused refused[] = {
+        {"a record's value of another kind",
+         value("0\\FreeRunOpts", "DisplayDataRate", RegValue::fromString("fast")), "",
+         "its stored setting \"display data rate in ms\" of the Free Run page (\"fast\") is not a number but a "
+         "word."},
+        {"a bag's line of another kind",
+         [](RegKey& app) { appendBagLine(app, "SweepCfgOpts", "Sweep.NumPts=many"); }, "",
+         "its stored setting \"number of points\" of the Sweep page (\"many\") is not a number but a word."},
+        {"a record's value outside its range",
+         value("0\\TriggerOpts", "PreTrigWin", RegValue::fromDword(501)), "",
+         "its stored setting \"number of pre-trigger datasets\" of the Trigger page (501) is outside the range the "
+         "page accepts (0 to 500).\nThe number of Pre-trigger datasets( 501 )cannot be greater than ( 500 ). "},
+        {"a key beside the program's own", [](RegKey&) {},
+         "\r\n[HKEY_CURRENT_USER\\Software\\Marn\\QTX2_GUI2]\r\n\"A\"=dword:00000001\r\n", ""},
+    };
+    store_.update([&](RegKey& root) {
+        root.createKey(AppProfile::APP_KEY) = base;
+        return true;
+    });
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.what);
+        RegKey changed = all;
+        r.change(changed);
+        writeSetupFile(path, changed, r.more);
+        const std::string refusal = recallFile(path);
+        if (r.refusal.empty()) {
+            EXPECT_NE(std::string::npos, refusal.find("lies outside")) << refusal;
+        } else {
+            EXPECT_EQ("The setup was not recalled: " + r.refusal, refusal);
+        }
+        EXPECT_TRUE(base == appKeyOf(store_)) << "the profile changed";
+    }
+    // And all of them together are recalled.
+    writeSetupFile(path, all, "");
+    EXPECT_EQ("", recallFile(path));
+    recalledAsStored(all);
 }

@@ -124,7 +124,7 @@ std::string CQTXGUISetupDoc::refusalOf(const std::string& path, const SetupLimit
     AppProfile& prof = profile();
     ScratchFolder scratch;
     const std::string prefix = "The setup was not recalled: ";
-    // Every value the file holds, alone, against what the program stores: a value it does not know, a word
+    // Every value the file holds that the program reads, alone, against what the program stores: a word
     // where a number is kept; after the pages' rules, a number outside its range. A file that cannot be read
     // as a whole throws here, with the line that is wrong.
     RegistryStore fileStore(scratch.path() + "/setup.reg");

@@ -46,8 +46,8 @@ public:
     SetupResult saveSetup();
     // After e_setupDone the caller reloads the options it holds. The file is first imported into a copy of
     // the profile and its options read there: a setup that the option pages would refuse fails, told with
-    // the page's own warning, and leaves the profile as it was (a value the program does not store, or a word
-    // where it keeps a number, named with what is stored; a sweep that breaks a rule of the Sweep page
+    // the page's own warning, and leaves the profile as it was (a word where it keeps a number, named with
+    // what is stored; a sweep that breaks a rule of the Sweep page
     // within the receiver's range; more sweeps to average than the averaging page takes; a fixed averaging
     // window or a step list that the tracking sheet refuses; fundamentals, harmonics or intermodulation
     // products that the frequency selection page refuses within `limits`; multi-level states whose delays,
@@ -58,7 +58,9 @@ public:
     // page refuses; a time scale, trigger time or pre-trigger delay that the time-domain view option pages
     // refuse; a value outside the range the averaging, smoothing, peak locator, time plot or Smith chart page
     // accepts; a capture folder with a "." or ".." level; any other value outside the range that the catalogue
-    // of stored values gives it, StoredValues.h). Then `beforeImport`, when given, is asked; false
+    // of stored values gives it, StoredValues.h). Values and sections the program does not read (kept by
+    // another version or installation) are imported with the rest and read by nothing. Then `beforeImport`,
+    // when given, is asked; false
     // cancels the recall (e_setupCancelled) with nothing changed. What that page only warns of (trigger
     // frequencies that are no fundamentals, an auto-save folder short of room) the caller tells after the
     // recall.

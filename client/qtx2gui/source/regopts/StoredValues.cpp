@@ -353,10 +353,11 @@ std::string bagRefusal(const std::string& section, const RegKey& key, const Stor
         if (propName.empty())
             continue;
         const std::string propValue = trim.trimValue(valueText.c_str()).c_str();
+        // A name the record does not know is kept in the bag and read by nothing (the configuration
+        // objects read their properties by name).
         const StoredValue* p_declared = findIn(declared.bag, propName);
         if (p_declared == nullptr)
-            return "its property " + quoted(propName) + " of " + quoted(section) +
-                   " is none the program stores.";
+            continue;
         if (std::string refusal = valueRefusal(section, propName, *p_declared, nullptr, &propValue, check);
             !refusal.empty())
             return refusal;
@@ -372,18 +373,13 @@ const StoredSection* findSection(const std::string& name, bool perInstance)
     return nullptr;
 }
 
-std::string sectionRefusal(const std::string& shownName, const std::string& name, bool perInstance,
-                           const RegKey& key, StoredCheck check)
+// The values of a section the program reads; a section it does not read, the keys below a section and the
+// values it does not know are read by nothing and taken as they are.
+std::string sectionRefusal(const std::string& name, bool perInstance, const RegKey& key, StoredCheck check)
 {
     const StoredSection* p_section = findSection(name, perInstance);
-    if (p_section == nullptr) {
-        if (key.values().empty() && key.subKeys().empty())
-            return {};
-        return "its section " + quoted(shownName) + " is none the program stores.";
-    }
-    if (!key.subKeys().empty())
-        return "its section " + quoted(shownName + "\\" + key.subKeys().begin()->second->name()) +
-               " is none the program stores.";
+    if (p_section == nullptr)
+        return {};
     if (!p_section->bag.empty())
         if (std::string refusal = bagRefusal(name, key, *p_section, check); !refusal.empty())
             return refusal;
@@ -392,8 +388,7 @@ std::string sectionRefusal(const std::string& shownName, const std::string& name
             continue;
         const StoredValue* p_declared = findIn(p_section->values, valueName);
         if (p_declared == nullptr)
-            return "its value " + quoted(valueName) + " of " + quoted(shownName) +
-                   " is none the program stores.";
+            continue;
         if (std::string refusal = valueRefusal(name, valueName, *p_declared, &value, nullptr, check);
             !refusal.empty())
             return refusal;
@@ -431,25 +426,17 @@ const StoredValue* findStoredValue(const std::string& section, bool perInstance,
 
 std::string storedValuesRefusal(const RegKey& app, StoredCheck check)
 {
-    if (!app.values().empty())
-        return "its value " + quoted(app.values().begin()->first) +
-               " of the program's key is none the program stores.";
+    // The values of the program's key itself and of an instance's key are read by nothing.
     for (const auto& entry : app.subKeys()) {
         const RegKey& section = *entry.second;
         if (!isInstanceKey(section.name())) {
-            if (std::string refusal = sectionRefusal(section.name(), section.name(), false, section, check);
-                !refusal.empty())
+            if (std::string refusal = sectionRefusal(section.name(), false, section, check); !refusal.empty())
                 return refusal;
             continue;
         }
-        if (!section.values().empty())
-            return "its value " + quoted(section.values().begin()->first) + " of " + quoted(section.name()) +
-                   " is none the program stores.";
         for (const auto& recordEntry : section.subKeys()) {
             const RegKey& record = *recordEntry.second;
-            if (std::string refusal =
-                    sectionRefusal(section.name() + "\\" + record.name(), record.name(), true, record, check);
-                !refusal.empty())
+            if (std::string refusal = sectionRefusal(record.name(), true, record, check); !refusal.empty())
                 return refusal;
         }
     }

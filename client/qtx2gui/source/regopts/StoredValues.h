@@ -13,8 +13,9 @@ class RegKey;
 // values of its section beside its load and save (its `storedValues`), with the ranges its page checks what
 // the user types with, or, for a value no page edits, the range of what reads it (an index into a list, a
 // count that sizes memory, a time that goes into a field of the receiver's). The catalogue gathers those
-// declarations; a recalled setup is checked value by value against it, so that a value the program does
-// not know, a word where a number is kept, or a number outside its range refuses the setup whole.
+// declarations; a recalled setup is checked value by value against it, so that a word where a number is
+// kept, or a number outside its range, refuses the setup whole. A value or section the catalogue does not
+// know (one kept by another version or installation) is read by nothing and recalled as it is.
 
 enum StoredKind {
     e_storedWhole,  // a whole number: a profile integer, or a whole number's text in a property bag
@@ -68,9 +69,13 @@ bool storedRealHolds(const RealRange& range, double value);
 ValueRange storedWholeRange(const StoredValue& declared);
 
 // Why a setup holding the program's key `app` (the key "Software\Marn\QTX2_GUI" as the setup file has it) is
-// refused: its first value that the catalogue does not know or that is kept as another kind (a word where a
+// refused: its first value that the catalogue declares and that is kept as another kind (a word where a
 // number is kept), named with its page and what is stored (e_checkKinds); with e_checkRanges also its first
 // number outside its range, named with its page, the number and the range. Empty when every value is taken.
+// What the catalogue does not declare is taken whatever it holds, since nothing reads it: a value of the
+// program's key or of an instance's key, a section the program does not keep (an unknown name, or an
+// instance number past the last), a key below a section, a value a section does not declare, and a line of a
+// property bag whose name the bag does not declare.
 // A recall checks the kinds first, then the rules of the pages (which name a value in the page's own words
 // and check values that depend on one another), then every range.
 enum StoredCheck { e_checkKinds, e_checkRanges };

@@ -193,7 +193,11 @@ TEST_F(GateSlipsTest, FileOptionsRefusesBeforeItAsks)
         goneAtRefusal = goneSince(p_doc, front);
     });
     command(ID_FILE_OPTIONS);
-    EXPECT_EQ(std::vector<std::string>{SaveFileOpts::ROOT_DIR_REFUSED}, boxes_.texts());
+    EXPECT_EQ(
+        std::vector<std::string>{"The capture folder " + captures_.path() +
+                                 "/../elsewhere has a \".\" or \"..\" level, which could lead outside the "
+                                 "folder it names: choose another one in File > File Options."},
+        boxes_.texts());
     EXPECT_TRUE(p_doc->isScanning());
     EXPECT_EQ(0u, goneAtRefusal);
     EXPECT_TRUE(notices.told.empty()) << ::testing::PrintToString(notices.texts());

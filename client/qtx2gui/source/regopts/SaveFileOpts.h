@@ -17,8 +17,8 @@ public:
     static constexpr int MAX_OUTPUT_OPTIONS = 21;
     static constexpr int MAX_OUTPUT_CODE = 20;
 
-    // The file options' refusal of a root folder: none chosen while auto-save is on, or one with a "." or ".."
-    // level. The dialog, a save and the start of a capture show it alike.
+    // The file options' refusal of a root folder when none is chosen while auto-save is on (one with a "." or
+    // ".." level is refused with rootDirRefusal).
     static constexpr const char* ROOT_DIR_REFUSED = "Please select an auto save folder.";
 
     SaveFileOpts();

@@ -207,7 +207,12 @@ TEST_F(FileOptionsDlgTest, AFolderThatClimbsOutIsRefusedAndNothingStored)
             click(d, CSaveFileDlg::IDC_OK);
             click(d, CSaveFileDlg::IDC_CANCEL);
         });
-        EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Please select an auto save folder."}) << autoSave;
+        // A folder was chosen: the refusal names it and its fault.
+        EXPECT_EQ(boxes.texts(),
+                  std::vector<std::string>{"The capture folder /data/../etc has a \".\" or \"..\" "
+                                           "level, which could lead outside the folder it names: "
+                                           "choose another one in File > File Options."})
+            << autoSave;
         EXPECT_EQ(storedText(section_, "Tool"), "Before");
     }
     EXPECT_EQ(parent_.applied, 0);

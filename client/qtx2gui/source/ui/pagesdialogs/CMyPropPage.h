@@ -30,7 +30,9 @@ public:
     virtual BOOL apply();
     // Every check for which apply would refuse the page's values as they stand, each shown as apply shows it
     // (its message, the control it corrects and focuses); stores nothing. FALSE when apply would refuse. A
-    // refusal that only a failing store brings (the registry cannot be written) is not foreseen here.
+    // refusal that only a failing store brings (the registry cannot be written) is not foreseen here. A value
+    // that apply would leave untaken while it stores the rest is told here too; a page that held no other change
+    // then clears its modified flag, and nothing is left to apply or ask about.
     virtual BOOL checkApply();
     virtual void setEditable(BOOL editable);
     virtual BOOL isEditable();

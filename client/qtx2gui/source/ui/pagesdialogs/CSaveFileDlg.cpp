@@ -43,6 +43,14 @@ std::string folderName(const std::string& typed)
     return name;
 }
 
+// A clause as a sentence of its own: its first letter in upper case.
+std::string asSentence(std::string clause)
+{
+    if (!clause.empty() && clause[0] >= 'a' && clause[0] <= 'z')
+        clause[0] = static_cast<char>(clause[0] - 'a' + 'A');
+    return clause;
+}
+
 }  // namespace
 
 CSaveFileDlg::CSaveFileDlg(CWnd* parent)
@@ -163,8 +171,14 @@ bool CSaveFileDlg::apply()
     p_opts_->setRun(parseRun(GetDlgItemText(IDC_RUN)));
     const bool autoSave = IsDlgButtonChecked(IDC_ENABLE_AUTO_SAVE) == BST_CHECKED;
     const std::string folder = GetDlgItemText(IDC_FOLDER);
-    if ((autoSave && folder.empty()) || !SaveFileOpts::isUsableRootDir(folder)) {
-        MessageBox(SaveFileOpts::ROOT_DIR_REFUSED, std::string(), MB_OK | MB_ICONWARNING);
+    // A folder was chosen and is refused for what it holds: the refusal names it, as a save that meets it does.
+    std::string refusal;
+    if (autoSave && folder.empty())
+        refusal = SaveFileOpts::ROOT_DIR_REFUSED;
+    else if (!SaveFileOpts::isUsableRootDir(folder))
+        refusal = asSentence(SaveFileOpts::rootDirRefusal(folder));
+    if (!refusal.empty()) {
+        MessageBox(refusal, std::string(), MB_OK | MB_ICONWARNING);
         GotoDlgCtrl(GetDlgItem(IDC_BROWSE));
         return false;
     }

@@ -214,9 +214,12 @@ BOOL CScanPropertySheet::apply()
     if (applyCheck_ && isModified()) {
         if (!checkPages())
             return FALSE;
-        if (!applyCheck_())
-            return FALSE;
-        checkedWithoutApply_ = true;
+        // A page whose checks took back all it held (a value it does not take) leaves nothing to ask about.
+        if (isModified()) {
+            if (!applyCheck_())
+                return FALSE;
+            checkedWithoutApply_ = true;
+        }
     }
     CMyPropPage* freqPage = getPage(e_pageFreq);
     bool changed = false;

@@ -49,7 +49,8 @@ public:
     BOOL isModified();
     // Asked once every page the apply will apply has passed its validation and its apply's own checks
     // (CMyPropPage::checkApply), before an apply stores anything: false (the user kept what the owner holds)
-    // leaves the sheet open and everything as it was. A page that refuses is shown and nothing is asked.
+    // leaves the sheet open and everything as it was. A page that refuses is shown and nothing is asked; nor is
+    // anything asked when the checks leave no page modified.
     void setApplyCheck(std::function<bool()> check) { applyCheck_ = std::move(check); }
     // In the last showing, the apply check passed and no apply was posted after it: the pages refused once
     // the owner had asked (the owner's road that the check opened gets no apply to end it).

@@ -115,9 +115,10 @@ void CTriggerPage::registerHandlers()
         onControl(id, BN_CLICKED, [this] { setModified(TRUE); });
     for (int id : {IDC_VOLT_COMP, IDC_CURR_COMP, IDC_PWR_COMP, IDC_VOLT_FREQ, IDC_CURR_FREQ, IDC_PWR_FREQ})
         onControl(id, CBN_SELCHANGE, [this] { setModified(TRUE); });
-    for (int id :
-         {IDC_VOLT_LEVEL, IDC_CURR_LEVEL, IDC_PWR_LEVEL, IDC_PRE_TRIGGER, IDC_BELOW_SEC, IDC_ABOVE_SEC})
+    for (int id : {IDC_VOLT_LEVEL, IDC_CURR_LEVEL, IDC_PWR_LEVEL, IDC_BELOW_SEC, IDC_ABOVE_SEC})
         onControl(id, EN_CHANGE, [this] { setModified(TRUE); });
+    // The count alone: a count the page does not take leaves nothing to apply when nothing else changed.
+    onControl(IDC_PRE_TRIGGER, EN_CHANGE, [this] { CMyPropPage::setModified(TRUE); });
     onControl(IDC_CONTINUOUS, BN_CLICKED, [this] { OnContinuousTrigger(); });
 }
 
@@ -197,15 +198,21 @@ BOOL CTriggerPage::storeControls()
         return FALSE;
     opts_.setAboveThreshSec(above);
     opts_.setBelowThreshSec(below);
-    const int preTrigger = scanIntSaturated(GetDlgItemText(IDC_PRE_TRIGGER));
-    if (const std::string refusal = preTriggerRefusal(preTrigger); !refusal.empty()) {
-        showPageWarning(this, refusal);
-        // The count is not taken; the rest of the page is. The edit shows the count in effect.
-        SetDlgItemText(IDC_PRE_TRIGGER, std::to_string(opts_.getPreTrigWin()));
-        return TRUE;
-    }
-    opts_.setPreTrigWin(preTrigger);
+    // A count the page does not take is not stored; the rest of the page is.
+    if (int preTrigger = 0; checkPreTrigger(preTrigger))
+        opts_.setPreTrigWin(preTrigger);
     return TRUE;
+}
+
+BOOL CTriggerPage::checkPreTrigger(int& preTrigger)
+{
+    preTrigger = scanIntSaturated(GetDlgItemText(IDC_PRE_TRIGGER));
+    const std::string refusal = preTriggerRefusal(preTrigger);
+    if (refusal.empty())
+        return TRUE;
+    showPageWarning(this, refusal);
+    SetDlgItemText(IDC_PRE_TRIGGER, std::to_string(opts_.getPreTrigWin()));
+    return FALSE;
 }
 
 BOOL CTriggerPage::checkAboveSec(int& above)
@@ -242,7 +249,18 @@ BOOL CTriggerPage::checkApply()
 {
     int above = 0;
     int below = 0;
-    return checkAboveSec(above) && checkReceiverTimes(above, below);
+    if (!checkAboveSec(above) || !checkReceiverTimes(above, below))
+        return FALSE;
+    int preTrigger = 0;
+    if (!checkPreTrigger(preTrigger) && !changedBesidesCount_)
+        setModified(FALSE);
+    return TRUE;
+}
+
+void CTriggerPage::setModified(BOOL modified)
+{
+    CMyPropPage::setModified(modified);
+    changedBesidesCount_ = modified != FALSE;
 }
 
 BOOL CTriggerPage::apply()

@@ -83,9 +83,12 @@ public:
     virtual BOOL storeControls();
     BOOL apply() override;
     CWnd* validate() override { return nullptr; }
-    // The auto-reset minimum, which storeControls refuses.
+    // Every check of storeControls before anything is stored: the auto-reset minimum and the receiver's times
+    // (FALSE), and the pre-trigger count, which is not taken while the rest of the page is: warned, the edit
+    // back to the count in effect, and a page changed in that count alone is left with nothing to apply.
     BOOL checkApply() override;
     BOOL OnSetActive() override;
+    void setModified(BOOL modified) override;
 
 protected:
     BOOL OnInitDialog() override;
@@ -102,6 +105,12 @@ private:
     BOOL checkAboveSec(int& above);
     // The two times within what the receiver's fields hold (`below` read here); the page's warning when not.
     BOOL checkReceiverTimes(int above, int& below);
+    // The pre-trigger count as typed, when the page takes it; otherwise the warning, the edit showing the count
+    // in effect, and FALSE.
+    BOOL checkPreTrigger(int& preTrigger);
+
+    // The page was changed in more than its pre-trigger count since it was last shown or applied.
+    bool changedBesidesCount_ = false;
 
     std::array<ThreshCondCtrls, TriggerOpts::MAX_THRESHOLD_CONDS> rows_;
     std::array<CButton, 3> enables_;

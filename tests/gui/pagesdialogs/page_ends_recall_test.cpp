@@ -33,6 +33,9 @@
 #include "qtx2gui/source/ui/pagesdialogs/CArcDetectPage.h"
 #include "qtx2gui/source/ui/pagesdialogs/CNumericEdit.h"
 #include "qtx2gui/source/ui/pagesdialogs/CScanPropertySheet.h"
+#include "qtx2gui/source/ui/pagesdialogs/CTdGraphPropertySheet.h"
+#include "qtx2gui/source/ui/pagesdialogs/CTimeDomainMeasPage.h"
+#include "qtx2gui/source/ui/pagesdialogs/CTimeDomainTrigPage.h"
 #include "qtx2gui/source/ui/pagesdialogs/CTriggerPage.h"
 #include "qtx2gui/source/ui/pagesdialogs/CTriggerToolPage.h"
 #include "support/DialogPeer.h"
@@ -204,6 +207,7 @@ protected:
     }
 
     void trackingPagesAtTheirEnds(bool high);
+    void timeDomainPagesAtTheirEnds(bool high);
 };
 
 // The tracking sheet as a document builds and loads it, with the transient detection page of the main window.
@@ -268,6 +272,50 @@ struct TrackingSheet {
 
     CArcDetectPage arcPage;
     CScanPropertySheet sheet;
+};
+
+// The time-domain view options sheet as the view opens it, its pages' graph options and series loaded.
+struct TdSheet {
+    explicit TdSheet(CWnd* owner) : sheet("View Time Domain Options", owner, 0)
+    {
+        for (int i = 0; i < 2; ++i) {
+            sheet.getGraphPage(i)->getGraphOptsPtr()->load();
+            sheet.getGraphPage(i)->getSubsetList()->load();
+        }
+    }
+
+    void run(int page, const std::function<void()>& script)
+    {
+        sheet.SetActivePage(page);
+        QTimer::singleShot(0, [&] {
+            pumpEvents();
+            script();
+            pumpEvents();
+            if (sheet.GetSafeHwnd() != nullptr && sheet.widget()->isVisible())
+                sheet.PressButton(PSBTN_CANCEL);
+        });
+        sheet.DoModal();
+        pumpEvents();
+    }
+    CMyPropPage* page(int index) { return sheet.getGraphPage(index); }
+
+    std::vector<std::map<int, std::string>> shownAndSent()
+    {
+        std::vector<std::map<int, std::string>> all;
+        run(0, [&] { all.push_back(shownOn(page(0), {1361, 1033, 1337, 1338, 1339, 1342, 1376})); });
+        run(1, [&] {
+            all.push_back(shownOn(
+                page(1), {1343, 1366, 1367, 1373, 1374, 1370, 1375, 1342, 1344, 1345, 1346, 1347, 1348}));
+        });
+        TdCfgOpts opts;
+        opts.load();
+        Properties props;
+        opts.getTdCfgObj().toProps(&props);
+        all.push_back({{0, propsText(props)}});
+        return all;
+    }
+
+    CTdGraphPropertySheet sheet;
 };
 
 }  // namespace pageends
@@ -402,4 +450,82 @@ TEST_F(PageEndsRecallTest, TheTrackingPagesTakeBackTheirHighEndsAfterAStartAndAR
 TEST_F(PageEndsRecallTest, TheTrackingPagesTakeBackTheirLowEndsAfterAStartAndARecall)
 {
     trackingPagesAtTheirEnds(false);
+}
+
+// Both time-domain view option pages at their high ends or at their low ends: typed, applied, the program
+// started again and the setup saved and recalled.
+void PageEndsRecallTest::timeDomainPagesAtTheirEnds(bool high)
+{
+    using namespace pageends;
+    std::vector<std::map<int, std::string>> applied;
+    std::map<std::pair<int, int>, std::string> keptAsTyped;
+    const auto typeKept = [&keptAsTyped](CWnd* page, int index, int id, const std::string& text) {
+        typeInto(page, id, text);
+        keptAsTyped[{index, id}] = text;
+    };
+    {
+        TdSheet first(&owner);
+        first.run(0, [&] {
+            CMyPropPage* p_meas = first.page(0);
+            // The fundamental at an end of the range the page shows, in MHz, and a series of it.
+            typeInto(p_meas, 1379, textOf(p_meas, high ? 1365 : 1364));
+            clickButton(p_meas, 1362);
+            choose(p_meas, 1029, high ? lastEntryOf(p_meas, 1029) : 0);
+            clickButton(p_meas, 1031);
+            // The page's time scale: 10 microseconds to 10 milliseconds (shown in milliseconds).
+            choose(p_meas, 1338, high ? 1 : 0);
+            typeInto(p_meas, 1337, "10");
+            // The page takes an averaging factor of at most 100.
+            typeInto(p_meas, 1376, high ? largestOf(p_meas, 1376) : leastOf(p_meas, 1376));
+            setChecked(p_meas, 1339, high);
+            setChecked(p_meas, 1342, high);
+
+            first.sheet.SetActivePage(1);
+            pumpEvents();
+            CMyPropPage* p_trig = first.page(1);
+            choose(p_trig, 1366, 0);
+            choose(p_trig, 1367, high ? lastEntryOf(p_trig, 1367) : 0);
+            for (int id : {1373, 1370})
+                typeKept(p_trig, 1, id, high ? largestOf(p_trig, id) : leastOf(p_trig, id));
+            if (!high)
+                choose(p_trig, 1366, lastEntryOf(p_trig, 1366));
+            // The page's pre-trigger delay of 5 to 95 % and times of at most a second.
+            typeKept(p_trig, 1, 1343, high ? "95" : "5");
+            for (const auto& [edit, unit] :
+                 {std::pair{1342, 1344}, std::pair{1345, 1346}, std::pair{1347, 1348}}) {
+                choose(p_trig, unit, high ? 1 : 0);
+                typeKept(p_trig, 1, edit, high ? "1000" : "0");
+            }
+            first.sheet.PressButton(PSBTN_OK);
+        });
+        EXPECT_EQ(std::vector<std::string>{}, boxes.texts());
+        applied = first.shownAndSent();
+    }
+    for (const auto& [where, text] : keptAsTyped) {
+        const std::string shown = applied[static_cast<std::size_t>(where.first)][where.second];
+        EXPECT_EQ(std::stod(text), std::stod(shown.empty() ? "nan" : shown))
+            << "page " << where.first << ", control " << where.second << " shows " << shown;
+    }
+    EXPECT_EQ(std::vector<std::string>{}, heldAtStart());
+    {
+        TdSheet restarted(&owner);
+        EXPECT_EQ(applied, restarted.shownAndSent());
+        EXPECT_EQ(std::vector<std::string>{}, told());
+    }
+    EXPECT_EQ("", saveAndRecall());
+    {
+        TdSheet recalled(&owner);
+        EXPECT_EQ(applied, recalled.shownAndSent());
+        EXPECT_EQ(std::vector<std::string>{}, told());
+    }
+}
+
+TEST_F(PageEndsRecallTest, TheTimeDomainPagesTakeBackTheirHighEndsAfterAStartAndARecall)
+{
+    timeDomainPagesAtTheirEnds(true);
+}
+
+TEST_F(PageEndsRecallTest, TheTimeDomainPagesTakeBackTheirLowEndsAfterAStartAndARecall)
+{
+    timeDomainPagesAtTheirEnds(false);
 }

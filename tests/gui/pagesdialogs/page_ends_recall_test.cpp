@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "common/util/Properties.h"
+#include "gui/pagesdialogs/PageControls.h"
 #include "gui/pagesdialogs/PagesTestSupport.h"
 #include "qtx/source/ArcCfgObj.h"
 #include "qtx/source/AvgExObj.h"
@@ -248,7 +249,12 @@ struct TrackingSheet {
         run([&] {
             all.push_back(shownOn(show(CScanPropertySheet::e_pageFreq), {1132, 1302}));
             all.push_back(shownOn(show(CScanPropertySheet::e_pageAvg), {1109, 1277, 1112, 1266, 1264}));
-            all.push_back(shownOn(show(CScanPropertySheet::e_pageDeembed), {1075, 1150, 1070, 1151}));
+            CMyPropPage* p_dee = show(CScanPropertySheet::e_pageDeembed);
+            all.push_back(shownOn(p_dee, {1075, 1150, 1070, 1151}));
+            // The first segment's fields, its impedance as Z0 and its loss in ohms.
+            pagectl::select(p_dee, 1152, 1);
+            pagectl::pick(p_dee, 1070, 0);
+            all.push_back(shownOn(p_dee, {1077, 1073, 1072, 1076, 1078}));
             all.push_back(shownOn(show(CScanPropertySheet::e_pageFreeRun), {1011, 1015, 1244, 1080, 1081}));
             all.push_back(shownOn(show(CScanPropertySheet::e_pageTrigger),
                                   {1103, 1104, 1105, 1090, 1092, 1094, 1091, 1093, 1095, 1096, 1098, 1100,
@@ -329,11 +335,12 @@ void PageEndsRecallTest::trackingPagesAtTheirEnds(bool high)
     using namespace pageends;
     {
         std::vector<std::map<int, std::string>> applied;
-        // What the user typed that the page shows back as typed once applied (by page slot and control).
+        // What the user typed that the page shows back as typed once applied (by the place of its page in
+        // shownAndSent, the de-embedding page's segment fields following its own controls, and control).
         std::map<std::pair<int, int>, std::string> keptAsTyped;
         const auto typeKept = [&keptAsTyped](CWnd* page, int slot, int id, const std::string& text) {
             typeInto(page, id, text);
-            keptAsTyped[{slot, id}] = text;
+            keptAsTyped[{slot > CScanPropertySheet::e_pageDeembed ? slot + 1 : slot, id}] = text;
         };
         {
             TrackingSheet first(&owner);
@@ -365,10 +372,13 @@ void PageEndsRecallTest::trackingPagesAtTheirEnds(bool high)
                 // Ten segments of the user's at the most, none of no length, impedance or velocity.
                 for (int n = 0; n < (high ? 10 : 1); ++n) {
                     typeInto(p_dee, 1077, high ? "ABCDEFGHI" + std::to_string(n) : "");
-                    for (int id : {1073, 1072, 1076, 1078})
+                    for (int id : {1073, 1072, 1076})
                         typeInto(p_dee, id, high ? largestOf(p_dee, id) : "0.000001");
-                    if (!high)
-                        typeInto(p_dee, 1078, leastOf(p_dee, 1078));
+                    typeInto(p_dee, 1078, high ? largestOf(p_dee, 1078) : leastOf(p_dee, 1078));
+                    // The segment that the list's first line shows again.
+                    if (n == 0)
+                        for (int id : {1073, 1072, 1076, 1078})
+                            keptAsTyped[{CScanPropertySheet::e_pageDeembed + 1, id}] = textOf(p_dee, id);
                     clickButton(p_dee, 1068);
                 }
 

@@ -539,3 +539,91 @@ TEST_F(PageEndsRecallTest, TheTimeDomainPagesTakeBackTheirLowEndsAfterAStartAndA
 {
     timeDomainPagesAtTheirEnds(false);
 }
+
+// The trigger tool page (its tool events and the trigger page's fields on the same controls) at its high ends
+// and then at its low ends: the longest step list its edit takes, typed, applied, the page loaded afresh and
+// the setup saved and recalled.
+TEST_F(PageEndsRecallTest, TheTriggerToolPageTakesBackItsEndsAfterAStartAndARecall)
+{
+    using namespace pageends;
+    const auto shownAndSent = [this](CTriggerToolPage& page) {
+        std::map<int, std::string> shown;
+        runPages({&page}, [&](PageSheet&) {
+            shown = shownOn(&page,
+                            {1159, 1152, 1153, 1147, 1108, 1091, 1093, 1095, 1097, 1107, 1106, 1148, 1265});
+        });
+        shown[0] = triggerSent(*page.getTriggerOpts());
+        return shown;
+    };
+    for (const bool high : {true, false}) {
+        SCOPED_TRACE(high ? "high ends" : "low ends");
+        std::map<int, std::string> applied;
+        std::string steps;
+        {
+            CTriggerToolPage page;
+            page.reload();
+            runPages({&page}, [&](PageSheet& sheet) {
+                setChecked(&page, CTriggerToolPage::IDC_TOOL_EN, true);
+                clickButton(&page, high ? CTriggerToolPage::IDC_STEPS : CTriggerToolPage::IDC_WAFER);
+                setChecked(&page, CTriggerToolPage::IDC_WAC, high);
+                // As many steps as the edit holds, or one at the largest step number.
+                const auto* p_edit =
+                    dynamic_cast<CAlphanumericEdit*>(page.GetDlgItem(CTriggerToolPage::IDC_STEP_LIST));
+                ASSERT_NE(nullptr, p_edit);
+                steps = high ? "1" : "2147483647";
+                for (int n = 3; high && steps.size() + 1 + std::to_string(n).size() <=
+                                            static_cast<std::size_t>(p_edit->getMaxChars());
+                     n += 2)
+                    steps += ";" + std::to_string(n);
+                typeInto(&page, CTriggerToolPage::IDC_STEP_LIST, steps);
+                for (int id : {1091, 1093, 1095})
+                    typeInto(&page, id, high ? largestOf(&page, id) : leastOf(&page, id));
+                sheet.PressButton(PSBTN_OK);
+            });
+            EXPECT_EQ(std::vector<std::string>{}, boxes.texts());
+            applied = shownAndSent(page);
+        }
+        EXPECT_EQ(steps, applied[CTriggerToolPage::IDC_STEP_LIST]);
+        EXPECT_EQ(std::vector<std::string>{}, heldAtStart());
+        {
+            CTriggerToolPage restarted;
+            restarted.reload();
+            EXPECT_EQ(applied, shownAndSent(restarted));
+        }
+        EXPECT_EQ("", saveAndRecall());
+        {
+            CTriggerToolPage recalled;
+            recalled.reload();
+            EXPECT_EQ(applied, shownAndSent(recalled));
+        }
+        EXPECT_EQ(std::vector<std::string>{}, told());
+    }
+}
+
+// A step list that the edit holds but whose written form is longer ("-2" is written "1-2") is refused by the
+// page, and by a recall of a setup that holds it: it would come back cut by the edit.
+TEST_F(PageEndsRecallTest, AStepListWrittenLongerThanTheStepEditIsRefused)
+{
+    using namespace pageends;
+    // Exactly as many characters as the edit holds: steps 4, 6, ..., the last one lengthened by a zero.
+    std::string steps = "-2";
+    for (int n = 4; steps.size() + 1 + std::to_string(n).size() <= CTriggerToolPage::MAX_STEP_CHARS; n += 2)
+        steps += ";" + std::to_string(n);
+    steps.resize(CTriggerToolPage::MAX_STEP_CHARS, '0');
+    CTriggerToolPage page;
+    page.reload();
+    runPages({&page}, [&](PageSheet& sheet) {
+        setChecked(&page, CTriggerToolPage::IDC_TOOL_EN, true);
+        clickButton(&page, CTriggerToolPage::IDC_STEPS);
+        typeInto(&page, CTriggerToolPage::IDC_STEP_LIST, steps);
+        sheet.PressButton(PSBTN_OK);
+    });
+    EXPECT_EQ(std::vector<std::string>{"Invalid step parameter list!"}, boxes.texts());
+    {
+        TriggerOpts opts;
+        opts.load();
+        parseStepList(opts.getStepTrigger(), steps.c_str());
+        ASSERT_TRUE(opts.save());
+    }
+    EXPECT_EQ("The setup was not recalled: Invalid step parameter list!", saveAndRecall());
+}

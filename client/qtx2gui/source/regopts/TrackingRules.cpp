@@ -115,7 +115,7 @@ const RealRange DEEMBED_VP{"De-embedding", "segment velocity factor", DEEMBED_LE
 
 std::string stepListRefusal(const std::string& text)
 {
-    return isValidStepList(text.c_str()) ? std::string() : "Invalid step parameter list!";
+    return stepListFitsEdit(text.c_str()) ? std::string() : "Invalid step parameter list!";
 }
 
 TrackingLimits trackingLimits(int64_t receiverMinFreq, int64_t receiverMaxFreq, int receiverMaxComponents,

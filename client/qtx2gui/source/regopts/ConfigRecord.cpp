@@ -31,7 +31,6 @@ const ValueRange MEAS_MODE{"Tracking", "measurement mode", 0, 2, betweenWarning}
 const ValueRange TRACKING_MODE{"Tracking", "tracking mode", 0, 1, betweenWarning};
 const ValueRange SYNC_DELAY{"Frequency Selection", "pulse sync delay in us", 0, PULSE_MAX_PERIOD_US,
                             betweenWarning};
-const ValueRange CHANGE{"Averaging", "average change threshold in percent", 0, 100, betweenWarning};
 const ValueRange DEEMBED_OPTS{"De-embedding", "de-embedding options", 0, 255, betweenWarning};
 const RealRange LOSS{"De-embedding", "segment loss", -REAL_NO_MAX, REAL_NO_MAX, betweenWarning};
 const ValueRange STATES{"Frequency Selection", "number of states", 1, StdCfgAttr::MAX_STATES, betweenWarning};
@@ -201,7 +200,7 @@ StoredSection ConfigRecord::storedValues(const char* section)
              wholeValue("StdCfg.PulseSyncDelay", SYNC_DELAY),
              wholeValue("StdCfg.DataUpdateRate", FREE_RUN_DISPLAY_RATE),
              wholeValue("StdCfg.AvgWindow", AVG_MOVING_WINDOW),
-             wholeValue("Threshold.AvgChangePerc", CHANGE),
+             wholeValue("Threshold.AvgChangePerc", AVG_CHANGE_THRESHOLD),
              wholeValue("Deembed.Opts", DEEMBED_OPTS),
              wholeValue("Deembed.Segment.NumberOf", DEEMBED_USER_SEGMENTS),
              realValue("Deembed.Segment#.Loss", LOSS),

@@ -68,6 +68,19 @@ std::string avgWindowRefusal(int mode, int64_t winSize)
     return mode == AVG_MODE_FIXED ? AVG_FIXED_WINDOW.refusal(winSize) : std::string();
 }
 
+namespace {
+constexpr int64_t tenToThe(int n)
+{
+    return n == 0 ? 1 : 10 * tenToThe(n - 1);
+}
+}  // namespace
+
+// The largest the edit holds in tenths of a percent (its one decimal is a tenth): 9999.
+const ValueRange AVG_CHANGE_THRESHOLD{"Averaging", "V/I noise threshold in tenths of a percent", 0,
+                                      tenToThe(AVG_CHANGE_WHOLE_DIGITS + AVG_CHANGE_DECIMALS) - 1,
+                                      betweenWarning};
+static_assert(AVG_CHANGE_DECIMALS == 1, "the threshold is kept in tenths of a percent");
+
 const ValueRange AVG_MOVING_WINDOW{"Averaging", "moving window code", 0, StdCfgObj::MAX_AVG_WINDOW,
                                    betweenWarning};
 
@@ -102,7 +115,7 @@ const RealRange DEEMBED_VP{"De-embedding", "segment velocity factor", DEEMBED_LE
 
 std::string stepListRefusal(const std::string& text)
 {
-    return isValidStepList(text.c_str()) ? std::string() : "Invalid step parameter list!";
+    return stepListFitsEdit(text.c_str()) ? std::string() : "Invalid step parameter list!";
 }
 
 TrackingLimits trackingLimits(int64_t receiverMinFreq, int64_t receiverMaxFreq, int receiverMaxComponents,

@@ -44,6 +44,11 @@ std::string preTriggerRefusal(int64_t datasets);
 // The averaging page's moving window ("StdCfg.AvgWindow" of the tracking configuration): code 0 (none) to 7
 // (2 to 128 samples), as its list offers.
 extern const ValueRange AVG_MOVING_WINDOW;
+// The averaging page's V/I noise threshold ("Threshold.AvgChangePerc", in tenths of a percent): its edit takes
+// AVG_CHANGE_WHOLE_DIGITS whole digits and AVG_CHANGE_DECIMALS decimal without a sign, 0 to 999.9 %.
+constexpr int AVG_CHANGE_WHOLE_DIGITS = 3;
+constexpr int AVG_CHANGE_DECIMALS = 1;
+extern const ValueRange AVG_CHANGE_THRESHOLD;
 
 // The de-embedding page (its list in the section "DeeSegList", the user's segments also in the tracking
 // configuration): at most 10 user segments, and a segment's length (cm), impedance (ohms) and velocity factor

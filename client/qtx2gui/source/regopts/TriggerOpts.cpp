@@ -288,6 +288,13 @@ bool isValidStepList(const char* text)
     return expandStepList(text, values);
 }
 
+bool stepListFitsEdit(const char* text)
+{
+    StepTrigger list;
+    return isValidStepList(text) && parseStepList(list, text) &&
+           formatStepList(list).size() <= static_cast<std::size_t>(STEP_EDIT_CHARS);
+}
+
 StoredSection TriggerOpts::storedValues()
 {
     // The units code of each condition (an index of the unit-name table), its comparison (0 above, 1 below, 2

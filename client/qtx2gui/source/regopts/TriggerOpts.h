@@ -88,3 +88,8 @@ std::string formatStepList(StepTrigger& trigger);
 // Whether a typed text is a step list that parseStepList takes: only digits, ";" and "-", never "--",
 // and within the limits. (An item that starts with "-" starts at 0.)
 bool isValidStepList(const char* text);
+// The trigger tool page's step edit takes STEP_EDIT_CHARS characters, and shows the list as formatStepList
+// writes it: a list whose written form is longer ("-2;4;..." becomes "1-2;4;...") would come back cut.
+constexpr int STEP_EDIT_CHARS = 30;
+// Whether the text is a step list whose written form fits the step edit.
+bool stepListFitsEdit(const char* text);

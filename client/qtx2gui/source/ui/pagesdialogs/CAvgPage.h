@@ -34,5 +34,5 @@ private:
 
     AvgExObj avgEx_;
     CNumericEdit fixedSize_{-3, 0};
-    CNumericEdit threshold_{-3, 1};
+    CNumericEdit threshold_{-AVG_CHANGE_WHOLE_DIGITS, AVG_CHANGE_DECIMALS};
 };

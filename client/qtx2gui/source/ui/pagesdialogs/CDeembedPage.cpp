@@ -138,7 +138,17 @@ double CDeembedPage::value(int id) const
 
 void CDeembedPage::show(int id, double v)
 {
-    SetDlgItemText(id, StringUtil::formatDoubleExact(std::isfinite(v) ? v : 0.0, 6));
+    // The float of the largest value typed (999.999999 is kept as 1000) lies past what the field holds: it is
+    // shown as that largest, where the field would drop its fourth whole digit.
+    const CNumericEdit* p_edit = id == IDC_LENGTH     ? &length_
+                                 : id == IDC_A        ? &fieldA_
+                                 : id == IDC_B        ? &fieldB_
+                                 : id == IDC_VELOCITY ? &velocity_
+                                 : id == IDC_LOSS     ? &loss_
+                                                      : nullptr;
+    const double finite = std::isfinite(v) ? v : 0.0;
+    SetDlgItemText(id,
+                   StringUtil::formatDoubleExact(p_edit != nullptr ? p_edit->heldValue(finite) : finite, 6));
 }
 
 double CDeembedPage::fieldZ0() const

@@ -107,6 +107,11 @@ public:
     void setMaxWholeDigits(int digits);
     void setMaxDecimalPlaces(int places);
     int getMaxDecimalPlaces() const { return maxDecimals_; }
+    // The largest number the control holds: every whole digit and decimal place a nine.
+    double largestValue() const;
+    // The value as the control holds it: one beyond either end (a float a little past the largest that was
+    // typed) as that end.
+    double heldValue(double value) const;
     void setAllowNegative(bool allow);
     bool isNegativeAllowed() const { return (flags_ & CannotBeNegative) == 0; }
     void setRange(double minValue, double maxValue);

@@ -171,8 +171,9 @@ void CTimeDomainTrigPage::showConfig()
     if (workCfg_.getFundamental(fund, 0)) {
         item<CComboBox>(IDC_SOURCE)->SetCurSel(sourceOf(type));
         item<CComboBox>(IDC_EDGE)->SetCurSel(edgeOf(type));
-        upperEdit_.SetWindowText(StringUtil::formatDouble(fund.upperThreshold, 0, 3));
-        lowerEdit_.SetWindowText(StringUtil::formatDouble(fund.lowerThreshold, 0, 3));
+        // The float of the largest threshold typed lies past what the edit holds: shown as that largest.
+        upperEdit_.SetWindowText(StringUtil::formatDouble(upperEdit_.heldValue(fund.upperThreshold), 0, 3));
+        lowerEdit_.SetWindowText(StringUtil::formatDouble(lowerEdit_.heldValue(fund.lowerThreshold), 0, 3));
         applyUnitRule(type);
         const uint32_t times[3] = {fund.settlingTime, fund.expireTime, fund.holdoffTime};
         for (int i = 0; i < 3; ++i) {

@@ -63,8 +63,9 @@ void ThreshCondCtrls::show(const ThresholdTrigger& cond)
     ThresholdTrigger copy(cond);
     p_checkThresh_->SetCheck(copy.isEnabled() ? BST_CHECKED : BST_UNCHECKED);
     p_cbComp_->SetCurSel(copy.getComp() <= 2 ? copy.getComp() : 0);
-    // Three decimals, as the edit takes them: more would be cut by the edit and drift on every apply.
-    p_txtLvl_->SetWindowText(StringUtil::formatDouble(copy.getLevel(), 0, 3));
+    // Three decimals, as the edit takes them: more would be cut by the edit and drift on every apply. The float
+    // of the largest level typed lies past what the edit holds, and is shown as that largest.
+    p_txtLvl_->SetWindowText(StringUtil::formatDouble(p_txtLvl_->heldValue(copy.getLevel()), 0, 3));
     int sel = 0;
     for (int k = 0; k < numFreqs_; ++k) {
         if (freqs_[k] == copy.getFreq())

@@ -8,7 +8,7 @@
 class CTriggerToolPage : public CTriggerPage {
 public:
     static constexpr UINT IDD_TOOL = 172;
-    static constexpr int MAX_STEP_CHARS = 30;
+    static constexpr int MAX_STEP_CHARS = STEP_EDIT_CHARS;
     enum { IDC_TOOL_EN = 1159, IDC_WAFER = 1152, IDC_STEPS = 1153, IDC_STEP_LIST = 1147, IDC_WAC = 1108 };
 
     CTriggerToolPage();

@@ -251,6 +251,18 @@ void CEditValidation::NumericBehavior::setMaxDecimalPlaces(int places)
     adjust();
 }
 
+double CEditValidation::NumericBehavior::largestValue() const
+{
+    return std::pow(10.0, maxWhole_) - std::pow(10.0, -maxDecimals_);
+}
+
+double CEditValidation::NumericBehavior::heldValue(double value) const
+{
+    const double largest = largestValue();
+    const double least = isNegativeAllowed() ? -largest : 0.0;
+    return value > largest ? largest : value < least ? least : value;
+}
+
 void CEditValidation::NumericBehavior::setAllowNegative(bool allow)
 {
     if (mirror_ != nullptr)

@@ -67,8 +67,8 @@ TEST(RangeTexts, AValueHeldAtTheEndOfAFloatIsToldInWords)
         outOfRangeNotice(found));
 }
 
-// The ends of an edit are the numbers its text reads back as, and are written as typed: all six decimals of
-// 999.999999, a float's 0.66 as 0.66.
+// The ends of an edit are the numbers its text reads back as, and a range writes them as typed: all six
+// decimals of 999.999999, a float's 1e-06 as 1e-06.
 TEST(RangeTexts, AnEditsEndsAreTheNumbersTypedAndAreWrittenAsTyped)
 {
     EXPECT_EQ(999.999999, numericEditGreatest(3, 6));
@@ -76,10 +76,11 @@ TEST(RangeTexts, AnEditsEndsAreTheNumbersTypedAndAreWrittenAsTyped)
     EXPECT_EQ(99999.0, numericEditGreatest(5, 0));
     EXPECT_EQ(0.000001, numericEditLeast(6));
     EXPECT_EQ(1.0, numericEditLeast(0));
-    EXPECT_EQ("999.999999", realValueText(numericEditGreatest(3, 6)));
-    EXPECT_EQ("1e-06", realValueText(numericEditLeast(6)));
-    EXPECT_EQ("0.0005", realValueText(0.0005));
-    EXPECT_EQ("-12.5", realValueText(-12.5));
-    EXPECT_EQ("0.66", realValueText(static_cast<double>(0.66f)));
-    EXPECT_EQ("1e+39", realValueText(1e39));
+    const auto words = [](double min, double max) {
+        return rangeText(RealRange{"Test", "level", min, max, betweenWarning});
+    };
+    EXPECT_EQ("1e-06 to 999.999999", words(numericEditLeast(6), numericEditGreatest(3, 6)));
+    EXPECT_EQ("-999.999 to 999.999", words(-numericEditGreatest(3, 3), numericEditGreatest(3, 3)));
+    EXPECT_EQ("at least 1e-06", words(static_cast<double>(1e-6f), REAL_NO_MAX));
+    EXPECT_EQ("0.0005 to 0.66", words(0.0005, static_cast<double>(0.66f)));
 }

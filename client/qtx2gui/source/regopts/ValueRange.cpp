@@ -13,22 +13,7 @@ std::string realValueText(double value)
     char text[64];
     const bool whole =
         value == static_cast<double>(static_cast<int64_t>(value)) && value > -1e9 && value < 1e9;
-    if (whole) {
-        std::snprintf(text, sizeof(text), "%.0f", value);
-        return text;
-    }
-    // A whole number in its shortest form; one with decimals in the fewest significant digits, six at least,
-    // that read back as the value (as the float it is, for a value a float keeps): 999.999999 is not shown as
-    // 1000, nor 0.66f as 0.660000026.
-    std::snprintf(text, sizeof(text), "%g", value);
-    const bool isFloat =
-        std::fabs(value) <= FLT_MAX && static_cast<double>(static_cast<float>(value)) == value;
-    for (int digits = 6; digits <= 17 && std::trunc(value) != value; ++digits) {
-        std::snprintf(text, sizeof(text), "%.*g", digits, value);
-        const double back = std::strtod(text, nullptr);
-        if (back == value || (isFloat && static_cast<float>(back) == static_cast<float>(value)))
-            break;
-    }
+    std::snprintf(text, sizeof(text), whole ? "%.0f" : "%g", value);
     return text;
 }
 
@@ -36,6 +21,26 @@ namespace {
 std::string realText(double value)
 {
     return realValueText(value);
+}
+
+// An end of a range as its page gives it: in the fewest significant digits, six at least, that read back as
+// the end (as the float it is, for an end a float keeps), so that 999.999999 is not written as 1000, nor a
+// float's 1e-06 as 9.99999997e-07.
+std::string endText(double value)
+{
+    const bool isFloat =
+        std::fabs(value) <= FLT_MAX && static_cast<double>(static_cast<float>(value)) == value;
+    const auto readsBack = [&](const std::string& text) {
+        const double back = std::strtod(text.c_str(), nullptr);
+        return back == value || (isFloat && static_cast<float>(back) == static_cast<float>(value));
+    };
+    std::string text = realValueText(value);
+    char digitsText[64];
+    for (int digits = 7; digits <= 17 && !readsBack(text); ++digits) {
+        std::snprintf(digitsText, sizeof(digitsText), "%.*g", digits, value);
+        text = digitsText;
+    }
+    return text;
 }
 
 // An end of a range that is the end of its type, not a bound of the page's.
@@ -81,7 +86,7 @@ std::string wholeRangeWords(const ValueRange& range, bool forWarning)
 
 std::string realRangeWords(const RealRange& range, bool forWarning)
 {
-    return rangeWords(range, realText(range.min), realText(range.max),
+    return rangeWords(range, endText(range.min), endText(range.max),
                       forWarning ? "a number a float holds" : "any number a float holds", forWarning);
 }
 

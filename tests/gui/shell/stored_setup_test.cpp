@@ -655,19 +655,19 @@ TEST_F(StoredSetupTest, TheValuesFoundTakenWithoutAWordAreRefusedNamingWhatIsSto
          "its stored setting \"reconnect interval in seconds\" of the Connection page (0) is outside the range the "
          "page accepts (1 to 3600).\nThe reconnect interval in seconds (0) must be between 1 and 3600."},
         {"0\\SmithChartSS", "SS0.Capacity", false, RegValue::fromDword(0xFFFFFFFF),
-         "its stored setting \"number of points a series keeps\" of the graph page (-1) is outside the range the "
-         "page accepts (0 to 20000).\nThe number of points a series keeps (-1) must be between 0 and 20000."},
+         "its stored setting \"number of points a series keeps\" of the Smith Chart page (-1) is outside the "
+         "range the page accepts (0 to 20000).\nThe number of points a series keeps (-1) must be between 0 and 20000."},
         {"0\\TimeGraphSS", "SS0.Units", false, RegValue::fromDword(0xFFFFFFFF),
-         "its stored setting \"quantity of a series\" of the graph page (-1) is outside the range the page accepts "
-         "(0 to 14).\nThe quantity of a series (-1) must be between 0 and 14."},
+         "its stored setting \"quantity of a series\" of the Time Plot page (-1) is outside the range the page "
+         "accepts (0 to 14).\nThe quantity of a series (-1) must be between 0 and 14."},
         {"0\\StdCfg", "StdCfg.PulseSyncDelay", true, RegValue::fromString("-1"),
          "its stored setting \"pulse sync delay in us\" of the Frequency Selection page (-1) is outside the range "
          "the page accepts (0 to 1000000).\nThe pulse sync delay in us (-1) must be between 0 and 1000000."},
         {"0\\StdCfg", "StdCfg.Fund1.vNoiseLevel", true, RegValue::fromString("abc"),
          "its stored setting \"noise level\" of the Tracking page (\"abc\") is not a number but a word."},
-        {"0\\PeakLocatorOpts", "PeakThreshold", false, RegValue::fromString("-5.000000"),
-         "its stored setting \"peak threshold\" of the Peak Locator page (-5) is outside the range the page "
-         "accepts (at least 0).\nThe peak threshold (-5) must be between 0 and 3.40282e+38."},
+        {"0\\PeakLocatorOpts", "PeakThreshold", false, RegValue::fromString("-1000.000000"),
+         "its stored setting \"peak threshold\" of the Peak Locator page (-1000) is outside the range the page "
+         "accepts (-999.999 to 999.999).\nThe peak threshold (-1000) must be between -999.999 and 999.999."},
         {"0\\SweepGraphOpts", "DispUnits", false, RegValue::fromDword(0x63),
          "its stored setting \"display units\" of the Sweep Graph page (99) is outside the range the page accepts "
          "(4 to 9).\nThe display units (99) must be between 4 and 9."},

@@ -359,25 +359,25 @@ TEST_F(StoredLoadNoticesTest, TheNoticeNamesTheSettingWhatIsStoredAndWhatIsUsed)
         {[&] { putLine(STD_CFG_SECTION, "StdCfg.Fund1.vNoiseLevel", "abc"); }, STD_CFG_SECTION,
          "The stored setting \"noise level\" of the Tracking page (\"abc\") is not a number; 2.5 is used."},
         {[&] { putInt(section("TimeGraphSS"), "SS0.Capacity", -1); }, "TimeGraphSS",
-         "The stored setting \"number of points a series keeps\" of the graph page (-1) is outside the range the "
-         "page accepts (0 to 20000); 0 is used."},
+         "The stored setting \"number of points a series keeps\" of the Time Plot page (-1) is outside the range "
+         "the page accepts (0 to 20000); 0 is used."},
         {[&] { putInt(section("SmithChartSS"), "SS0.Units", 99); }, "SmithChartSS",
-         "The stored setting \"quantity of a series\" of the graph page (99) is outside the range the page "
+         "The stored setting \"quantity of a series\" of the Smith Chart page (99) is outside the range the page "
          "accepts (0 to 14); 0 is used."},
         {[&] { putInt(section("TimeGraphSS"), "NumSubsets", 65); }, "TimeGraphSS",
-         "The stored setting \"number of series\" of the graph page (65) is outside the range the page accepts "
-         "(0 to 64); 64 is used."},
+         "The stored setting \"number of series\" of the Time Plot page (65) is outside the range the page "
+         "accepts (0 to 64); 64 is used."},
         {[&] { putInt(section(TIME_GRAPH_OPTS_SECTION), "NumCycles", 0); }, TIME_GRAPH_OPTS_SECTION,
-         "The stored setting \"number of cycles\" of the graph page (0) is outside the range the page accepts (1 "
-         "to 20000); 1 is used."},
+         "The stored setting \"number of cycles\" of the Time Plot page (0) is outside the range the page accepts "
+         "(1 to 20000); 1 is used."},
         {[&] { putInt(section(TD_MEAS_GRAPH_OPTS_SECTION), "timeScale", -5); }, TD_MEAS_GRAPH_OPTS_SECTION,
-         "The stored setting \"time scale\" of the graph page (-5) is outside the range the page accepts (1 to "
-         "2147483647); 1 is used."},
+         "The stored setting \"time scale\" of the Time Domain Measurement page (-5) is outside the range the "
+         "page accepts (at least 1); 1 is used."},
         {[&] { putText(section(SMITH_CHART_OPTS_SECTION), "yMax", "1e39"); }, SMITH_CHART_OPTS_SECTION,
-         "The stored setting \"end of the y range\" of the graph page (1e+39) is outside the range the page "
-         "accepts (-3.40282e+38 to 3.40282e+38); 3.40282e+38 is used."},
+         "The stored setting \"end of the y range\" of the Smith Chart page (1e+39) is outside the range the "
+         "page accepts (any number a float holds); the greatest number a float holds is used."},
         {[&] { putText(section(TIME_GRAPH_OPTS_SECTION), "yMin", "low"); }, TIME_GRAPH_OPTS_SECTION,
-         "The stored setting \"end of the y range\" of the graph page (\"low\") is not a number; 0 is used."},
+         "The stored setting \"end of the y range\" of the Time Plot page (\"low\") is not a number; 0 is used."},
         {[&] { putInt(section("SweepGraphOpts"), "DispUnits", 0x63); }, SweepGraphOpts::storedValues().name,
          "The stored setting \"display units\" of the Sweep Graph page (99) is outside the range the page accepts "
          "(4 to 9); 4 is used."},

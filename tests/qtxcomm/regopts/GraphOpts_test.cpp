@@ -84,10 +84,9 @@ TEST_F(GraphOptsTest, StoredTextsAndFlagsReadAsTheyStand)
     opts.load();
     EXPECT_EQ(50.0, opts.getNormalize());
     ASSERT_EQ(1u, opts.getOutOfRange().size());
-    EXPECT_EQ(
-        "The stored setting \"normalize impedance in ohms\" of the Smith Chart page (\"fifty\") is not a "
-        "number; 50 is used.",
-        outOfRangeNotice(opts.getOutOfRange()[0]));
+    EXPECT_EQ("The stored setting \"normalize impedance in ohms\" of the Time Plot page (\"fifty\") is not a "
+              "number; 50 is used.",
+              outOfRangeNotice(opts.getOutOfRange()[0]));
 }
 
 TEST_F(GraphOptsTest, LineSectionAndDebugLogOptionsRoundTrip)

@@ -695,15 +695,15 @@ TEST_F(StoredRangesTest, TheValuesOnceTakenWithoutAWordLoadAsTheirNearestBound)
          0,
          "The stored setting \"pulse sync delay in us\" of the Frequency Selection page (-1) is outside the range "
          "the page accepts (0 to 1000000); 0 is used."},
-        {[] { storeProfileText("PeakLocatorOpts", "PeakThreshold", "-5.000000"); },
+        {[] { storeProfileText("PeakLocatorOpts", "PeakThreshold", "-1000.000000"); },
          [] {
              PeakLocatorOpts opts;
              opts.load();
              return std::pair{opts.getPeakThreshold(), opts.getOutOfRange()};
          },
-         0,
-         "The stored setting \"peak threshold\" of the Peak Locator page (-5) is outside the range the page accepts "
-         "(at least 0); 0 is used."},
+         -999.999,
+         "The stored setting \"peak threshold\" of the Peak Locator page (-1000) is outside the range the page "
+         "accepts (-999.999 to 999.999); -999.999 is used."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.notice);

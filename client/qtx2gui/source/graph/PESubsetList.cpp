@@ -137,21 +137,23 @@ void PESubsetList::load()
     ReadScope scope(*this);
     clearOutOfRange();
     clear();
-    const int n = getProfileIntInRange("NumSubsets", 0, SUBSET_COUNT);
+    // The ranges of the graph the section belongs to, named with its page.
+    const GraphRanges& r = graphRangesOf(getSection());
+    const int n = getProfileIntInRange("NumSubsets", 0, r.subsetCount);
     int units = 0;
     for (int i = 0; i < n; ++i) {
         const std::string title = getProfileString(key(i, ".Title").c_str(), "");
-        const int capacity = getProfileIntInRange(key(i, ".Capacity").c_str(), 0, SUBSET_CAPACITY);
+        const int capacity = getProfileIntInRange(key(i, ".Capacity").c_str(), 0, r.subsetCapacity);
         // Units outside the table take those of the series before (0 for the first), and are told so.
         const std::string unitsKey = key(i, ".Units");
-        if (const int storedUnits = getProfileInt(unitsKey.c_str(), 0); SUBSET_UNITS.holds(storedUnits)) {
+        if (const int storedUnits = getProfileInt(unitsKey.c_str(), 0); r.subsetUnits.holds(storedUnits)) {
             units = storedUnits;
         } else {
-            takeOutside(unitsKey.c_str(), storedUnits, SUBSET_UNITS, units);
+            takeOutside(unitsKey.c_str(), storedUnits, r.subsetUnits, units);
         }
-        const int fund = getProfileIntInRange(key(i, ".Fund").c_str(), 0, SUBSET_FUND);
-        const int harm = getProfileIntInRange(key(i, ".Harm").c_str(), 0, SUBSET_HARM);
-        const int state = getProfileIntInRange(key(i, ".State").c_str(), 0, SUBSET_STATE);
+        const int fund = getProfileIntInRange(key(i, ".Fund").c_str(), 0, r.subsetFund);
+        const int harm = getProfileIntInRange(key(i, ".Harm").c_str(), 0, r.subsetHarm);
+        const int state = getProfileIntInRange(key(i, ".State").c_str(), 0, r.subsetState);
         addSubset(title, capacity, units, fund, harm, state);
     }
 }

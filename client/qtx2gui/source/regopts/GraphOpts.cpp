@@ -32,18 +32,20 @@ void GraphOpts::load()
 {
     ReadScope scope(*this);
     clearOutOfRange();
-    NumPts_ = getProfileIntInRange("NumPts", 200, p_pointRange_ ? *p_pointRange_ : TD_GRAPH_POINTS);
+    // The ranges of the graph the section belongs to, named with its page.
+    const GraphRanges& r = graphRangesOf(getSection());
+    NumPts_ = getProfileIntInRange("NumPts", 200, p_pointRange_ ? *p_pointRange_ : r.points);
     // The graphs size their drawing by these: each is held to its range, and one outside is told.
-    NumCycles_ = getProfileIntInRange("NumCycles", 3, GRAPH_CYCLES);
-    PtsPerCycle_ = getProfileIntInRange("PtsPerCycle", 100, GRAPH_POINTS_PER_CYCLE);
+    NumCycles_ = getProfileIntInRange("NumCycles", 3, r.cycles);
+    PtsPerCycle_ = getProfileIntInRange("PtsPerCycle", 100, r.pointsPerCycle);
     IsScroll_ = getProfileBool("IsScroll", false);
-    Normalize_ = holdInRange("Normalize", getProfileDouble("Normalize", 50.0), SMITH_NORMALIZE);
+    Normalize_ = holdInRange("Normalize", getProfileDouble("Normalize", 50.0), r.normalize);
     yManual_ = getProfileInt("yManual", 0);
-    yMin_ = holdInRange("yMin", getProfileDouble("yMin", 0.0), GRAPH_Y_END);
-    yMax_ = holdInRange("yMax", getProfileDouble("yMax", 10.0), GRAPH_Y_END);
-    R_yMin_ = holdInRange("R_yMin", getProfileDouble("R_yMin", 0.0), GRAPH_Y_END);
-    R_yMax_ = holdInRange("R_yMax", getProfileDouble("R_yMax", 10.0), GRAPH_Y_END);
-    timeScale_ = getProfileIntInRange("timeScale", 200, GRAPH_TIME_SCALE);
+    yMin_ = holdInRange("yMin", getProfileDouble("yMin", 0.0), r.yEnd);
+    yMax_ = holdInRange("yMax", getProfileDouble("yMax", 10.0), r.yEnd);
+    R_yMin_ = holdInRange("R_yMin", getProfileDouble("R_yMin", 0.0), r.yEnd);
+    R_yMax_ = holdInRange("R_yMax", getProfileDouble("R_yMax", 10.0), r.yEnd);
+    timeScale_ = getProfileIntInRange("timeScale", 200, r.timeScale);
 }
 
 bool GraphOpts::save()
@@ -83,12 +85,13 @@ void GraphOpts::setYRange(int manual, double yMin, double yMax, double rYMin, do
 
 StoredSection GraphOpts::storedValues(const char* name, const ValueRange& points)
 {
+    const GraphRanges& r = graphRangesOf(name);
     return {name,
             true,
-            {wholeValue("NumPts", points), wholeValue("NumCycles", GRAPH_CYCLES),
-             wholeValue("PtsPerCycle", GRAPH_POINTS_PER_CYCLE), flagValue("IsScroll", points.page, "scroll"),
-             realValue("Normalize", SMITH_NORMALIZE), flagValue("yManual", points.page, "manual y range"),
-             realValue("yMin", GRAPH_Y_END), realValue("yMax", GRAPH_Y_END), realValue("R_yMin", GRAPH_Y_END),
-             realValue("R_yMax", GRAPH_Y_END), wholeValue("timeScale", GRAPH_TIME_SCALE)},
+            {wholeValue("NumPts", points), wholeValue("NumCycles", r.cycles),
+             wholeValue("PtsPerCycle", r.pointsPerCycle), flagValue("IsScroll", r.points.page, "scroll"),
+             realValue("Normalize", r.normalize), flagValue("yManual", r.points.page, "manual y range"),
+             realValue("yMin", r.yEnd), realValue("yMax", r.yEnd), realValue("R_yMin", r.yEnd),
+             realValue("R_yMax", r.yEnd), wholeValue("timeScale", r.timeScale)},
             {}};
 }

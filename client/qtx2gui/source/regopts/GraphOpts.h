@@ -21,10 +21,12 @@ public:
     GraphOpts(const GraphOpts& other);
 
     // The range of "NumPts" that the owning page accepts: a load takes a stored count outside it as the nearest
-    // bound (getOutOfRange tells which). Without one (the default) the plot's: 1 to GRAPH_MAX_POINTS. Not copied.
+    // bound (getOutOfRange tells which). Without one (the default) that of the graph of the record's section
+    // (GraphRanges). Not copied. The other values are held to the ranges of that graph, named with its page.
     void setPointRange(const ValueRange* p_range) { p_pointRange_ = p_range; }
 
-    // The eleven values of the section `name` with their ranges, the points in `points` (the owning page's).
+    // The eleven values of the section `name` with the ranges of its graph, the points in `points` (the owning
+    // page's).
     static StoredSection storedValues(const char* name, const ValueRange& points);
 
     // The eleven values (not the section). Nothing for the record itself.

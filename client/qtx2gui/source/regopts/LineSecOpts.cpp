@@ -34,10 +34,18 @@ bool LineSecOpts::save()
     return scope.commit();
 }
 
+namespace {
+std::string phaseVelWarning(const RealRange&, double)
+{
+    return "Invalid phase velocity value entered. Must be between 0 and 1.";
+}
+}  // namespace
+
+const RealRange LINE_SEC_Z0{"Line Section", "characteristic impedance in ohms", 0,
+                            numericEditGreatest(LINE_SEC_DIGITS, LINE_SEC_DECIMALS), betweenWarning};
+const RealRange LINE_SEC_PHASE_VEL{"Line Section", "phase velocity", 0, 1, phaseVelWarning};
+
 StoredSection LineSecOpts::storedValues()
 {
-    static const RealRange Z0{"Line Section", "characteristic impedance in ohms", 1e-6, REAL_NO_MAX,
-                              betweenWarning};
-    static const RealRange PHASE_VEL{"Line Section", "phase velocity", 1e-6, REAL_NO_MAX, betweenWarning};
-    return {"LineSec", true, {realValue("Z0", Z0), realValue("PhaseVel", PHASE_VEL)}, {}};
+    return {"LineSec", true, {realValue("Z0", LINE_SEC_Z0), realValue("PhaseVel", LINE_SEC_PHASE_VEL)}, {}};
 }

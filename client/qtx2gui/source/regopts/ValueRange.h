@@ -10,7 +10,8 @@
 // value outside refuses the setup whole, with the warning), and a record loaded from the store takes the
 // nearest bound for a value outside, so that nothing sized by the value grows beyond what the page allows.
 // A page that bounds a value on one side only leaves the other at the end of the type: INT64_MIN or
-// INT64_MAX, or REAL_NO_MAX for a value with decimals.
+// INT64_MAX (or the end of the 32 bits a profile integer keeps), or REAL_NO_MAX for a value with decimals.
+// Such an end is no bound of the page's, and no text writes it as a number.
 struct ValueRange {
     const char* page;  // the page's caption
     const char* what;  // the value, as the page labels it
@@ -43,8 +44,35 @@ struct RealRange {
     std::string refusal(double value) const { return holds(value) ? std::string() : warning(*this, value); }
 };
 
+// The greatest number a numeric edit takes with `whole` digits before the decimal point and `decimals` after
+// it (999.999 for 3 and 3), and the least above 0 (0.001 for 3 decimals, 1 for none): the ends of the values
+// a page takes through such an edit, the same doubles as the stored texts of those numbers read back.
+constexpr double numericEditLeast(int decimals)
+{
+    double divisor = 1;
+    for (int i = 0; i < decimals; ++i)
+        divisor *= 10;
+    return 1 / divisor;
+}
+constexpr double numericEditGreatest(int whole, int decimals)
+{
+    double nines = 1;
+    double divisor = 1;
+    for (int i = 0; i < whole + decimals; ++i)
+        nines *= 10;
+    for (int i = 0; i < decimals; ++i)
+        divisor *= 10;
+    // Both exact, so the quotient is the double nearest the number, as its text reads back.
+    return (nines - 1) / divisor;
+}
+
+// A range in words: "2 to 20000", or "at least 0" / "at most 16" for a range its page bounds on one side;
+// the end of a type is never written as a number.
+std::string rangeText(const ValueRange& range);
+std::string rangeText(const RealRange& range);
+
 // The warning of a page that words no range of its own: "The <value's name> (<value>) must be between <min>
-// and <max>."
+// and <max>." ("must be at least <min>." or "must be at most <max>." for a range bounded on one side).
 std::string betweenWarning(const ValueRange& range, int64_t value);
 std::string betweenWarning(const RealRange& range, double value);
 

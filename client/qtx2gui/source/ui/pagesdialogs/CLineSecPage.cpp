@@ -1,6 +1,7 @@
 #include "qtx2gui/source/ui/pagesdialogs/CLineSecPage.h"
 
 #include <cmath>
+#include <string>
 
 #include "qtx2gui/platform/window/DataExchange.h"
 #include "qtx2gui/platform/window/DialogTemplate.h"
@@ -136,11 +137,11 @@ void CLineSecPage::onPhaseVel()
 
 CWnd* CLineSecPage::validate()
 {
-    if (phaseVel_.getDouble() > 1.0) {
-        showPageWarning(this, "Invalid phase velocity value entered. Must be between 0 and 1.");
-        return GetDlgItem(IDC_PHASE_VEL);
-    }
-    return nullptr;
+    const std::string refusal = LINE_SEC_PHASE_VEL.refusal(phaseVel_.getDouble());
+    if (refusal.empty())
+        return nullptr;
+    showPageWarning(this, refusal);
+    return GetDlgItem(IDC_PHASE_VEL);
 }
 
 BOOL CLineSecPage::apply()

@@ -59,9 +59,9 @@ private:
     LineSecOpts opts_;
     bool pageWriting_ = false;
     int typedId_ = 0;
-    CNumericEdit z0_{-3, 6};
-    CNumericEdit l_{-3, 6};
-    CNumericEdit c_{-3, 6};
-    CNumericEdit phaseVel_{-3, 6};
-    CNumericEdit er_{-3, 6};
+    CNumericEdit z0_{-LINE_SEC_DIGITS, LINE_SEC_DECIMALS};
+    CNumericEdit l_{-LINE_SEC_DIGITS, LINE_SEC_DECIMALS};
+    CNumericEdit c_{-LINE_SEC_DIGITS, LINE_SEC_DECIMALS};
+    CNumericEdit phaseVel_{-LINE_SEC_DIGITS, LINE_SEC_DECIMALS};
+    CNumericEdit er_{-LINE_SEC_DIGITS, LINE_SEC_DECIMALS};
 };

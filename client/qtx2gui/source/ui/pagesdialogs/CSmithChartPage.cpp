@@ -105,7 +105,7 @@ BOOL CSmithChartPage::OnInitDialog()
     CheckDlgButton(IDC_SINGLE, single ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(IDC_HISTORICAL, single ? BST_UNCHECKED : BST_CHECKED);
 
-    setupNumericEdit(normalizeEdit_, 3, 6, FALSE);
+    setupNumericEdit(normalizeEdit_, SMITH_NORMALIZE_DIGITS, SMITH_NORMALIZE_DECIMALS, FALSE);
     normalizeEdit_.SetWindowText(StringUtil::formatDouble(graphOpts_.getNormalize(), 0, 3));
 
     FreeRunOpts freeRun;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "qtx2gui/source/regopts/GraphRules.h"
 #include "qtx2gui/source/ui/pagesdialogs/CNumericEdit.h"
 #include "qtx2gui/source/ui/pagesdialogs/CViewOptsPropPage.h"
 
@@ -10,7 +11,7 @@ class CSmithChartPage : public CStdViewOptsPropPage {
 public:
     static constexpr UINT IDD = 158;
     static constexpr int MAX_SHOWN_POINTS = 10000;
-    static constexpr int MAX_POINTS = 20000;
+    static constexpr int MAX_POINTS = GRAPH_MAX_POINTS;
 
     CSmithChartPage();
 

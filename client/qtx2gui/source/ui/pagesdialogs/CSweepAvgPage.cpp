@@ -1,6 +1,7 @@
 #include "qtx2gui/source/ui/pagesdialogs/CSweepAvgPage.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "qtx2gui/platform/window/DataExchange.h"
@@ -48,7 +49,7 @@ BOOL CSweepAvgPage::OnInitDialog()
 
 CWnd* CSweepAvgPage::validate()
 {
-    const std::string refusal = sweepAvgRefusal(scanIntSaturated(GetDlgItemText(IDC_NUM_SWEEPS)));
+    const std::string refusal = SWEEPS_TO_AVERAGE.refusal(scanIntSaturated(GetDlgItemText(IDC_NUM_SWEEPS)));
     if (refusal.empty())
         return nullptr;
     showPageWarning(this, refusal);
@@ -87,13 +88,14 @@ BOOL CSmoothingPage::OnInitDialog()
     auto* p_passes = static_cast<CComboBox*>(GetDlgItem(IDC_PASSES));
     p_size->ResetContent();
     p_passes->ResetContent();
-    for (int i = 1; i <= 8; ++i)
+    // An entry for each value of the ranges, from the least.
+    for (int64_t i = SMOOTHING_WINDOW.min; i <= SMOOTHING_WINDOW.max; ++i)
         p_size->AddString(std::to_string(i));
-    for (int i = 1; i <= 5; ++i)
+    for (int64_t i = SMOOTHING_PASSES.min; i <= SMOOTHING_PASSES.max; ++i)
         p_passes->AddString(std::to_string(i));
     CheckDlgButton(IDC_ENABLE, opts_.isEnabled() ? BST_CHECKED : BST_UNCHECKED);
-    p_size->SetCurSel(opts_.getWinSize() - 1);
-    p_passes->SetCurSel(opts_.getNumPasses() - 1);
+    p_size->SetCurSel(static_cast<int>(opts_.getWinSize() - SMOOTHING_WINDOW.min));
+    p_passes->SetCurSel(static_cast<int>(opts_.getNumPasses() - SMOOTHING_PASSES.min));
     enableCombos();
     endInit();
     return TRUE;
@@ -102,10 +104,13 @@ BOOL CSmoothingPage::OnInitDialog()
 BOOL CSmoothingPage::apply()
 {
     opts_.setEnabled(IsDlgButtonChecked(IDC_ENABLE) == BST_CHECKED);
-    const int size = static_cast<CComboBox*>(GetDlgItem(IDC_WIN_SIZE))->GetCurSel() + 1;
-    const int passes = static_cast<CComboBox*>(GetDlgItem(IDC_PASSES))->GetCurSel() + 1;
-    opts_.setWinSize(std::min(size, 8));
-    opts_.setNumPasses(std::min(passes, 5));
+    // A list without a selection gives one below the least.
+    const int64_t size =
+        static_cast<CComboBox*>(GetDlgItem(IDC_WIN_SIZE))->GetCurSel() + SMOOTHING_WINDOW.min;
+    const int64_t passes =
+        static_cast<CComboBox*>(GetDlgItem(IDC_PASSES))->GetCurSel() + SMOOTHING_PASSES.min;
+    opts_.setWinSize(static_cast<int>(std::min(size, SMOOTHING_WINDOW.max)));
+    opts_.setNumPasses(static_cast<int>(std::min(passes, SMOOTHING_PASSES.max)));
     return TRUE;
 }
 
@@ -139,7 +144,7 @@ BOOL CPeakLocatorPage::apply()
 }
 
 namespace {
-constexpr int FIRST_UNIT_CODE = 4;
+constexpr int FIRST_UNIT_CODE = SWEEP_FIRST_DISP_UNITS;
 }
 
 int sweepGraphUnitCode(int listIndex)

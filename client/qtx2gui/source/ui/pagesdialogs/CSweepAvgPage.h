@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qtx2gui/platform/window/CComboBox.h"
+#include "qtx2gui/source/regopts/GraphRules.h"
 #include "qtx2gui/source/regopts/SpectralOpts.h"
 #include "qtx2gui/source/regopts/SweepGraphOpts.h"
 #include "qtx2gui/source/ui/pagesdialogs/CNumericEdit.h"
@@ -29,7 +30,7 @@ protected:
 
 private:
     SweepAvgOpts opts_;
-    CNumericEdit numSweeps_{-3, 0};
+    CNumericEdit numSweeps_{-SWEEPS_TO_AVERAGE_DIGITS, 0};
 };
 
 // "Smoothing" (template 190): smoothing of the displayed sweep.
@@ -69,8 +70,8 @@ protected:
 
 private:
     PeakLocatorOpts opts_;
-    CNumericEdit numPeaks_{-5, 0};
-    CNumericEdit threshold_{3, 3};
+    CNumericEdit numPeaks_{-PEAK_COUNT_DIGITS, 0};
+    CNumericEdit threshold_{PEAK_THRESHOLD_DIGITS, PEAK_THRESHOLD_DECIMALS};
 };
 
 // The display-unit codes of the Graph Options list, in list order (Voltage 4 to Power (dBm) 9).
@@ -84,7 +85,7 @@ int sweepGraphUnitIndex(int unitCode);
 class CSweepGraphPage : public CSweepPropPage {
 public:
     static constexpr UINT IDD = 138;
-    static constexpr int NUM_UNIT_ENTRIES = 6;
+    static constexpr int NUM_UNIT_ENTRIES = SWEEP_LAST_DISP_UNITS - SWEEP_FIRST_DISP_UNITS + 1;
     enum { IDC_UNITS = 1054, IDC_ANNOTATE_PEAKS = 1258, IDC_ANNOTATE_STDCFG = 1259, IDC_CUSTOMIZE = 1079 };
 
     CSweepGraphPage();

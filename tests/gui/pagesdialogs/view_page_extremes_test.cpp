@@ -482,6 +482,19 @@ TEST_F(ViewPageExtremesTest, TheViewOptionPagesGetBackEachExtremeTheyTake)
     expectEachExtremeComesBack(pages);
 }
 
+// What the Smith chart page shows of its normalize is what was typed: applied again unchanged, it stays.
+TEST_F(ViewPageExtremesTest, TheSmithNormalizeIsShownAsTyped)
+{
+    ViewOptionPages pages(pageRunner());
+    for (const auto& [extreme, typed] : {std::pair{e_least, "0.000001"}, std::pair{e_fraction, "0.0005"}}) {
+        SCOPED_TRACE(typed);
+        pages.start();
+        ASSERT_TRUE(pages.typeAndApply(extreme)) << testing::PrintToString(boxes.texts());
+        pages.start();
+        EXPECT_EQ(typed, pages.shown()[2]);
+    }
+}
+
 // The line section takes a characteristic impedance and a phase velocity of 0 (its inductance, capacitance and
 // permittivity then show 0).
 TEST_F(ViewPageExtremesTest, TheLineSectionPageGetsBackEachExtremeItTakes)

@@ -106,7 +106,8 @@ BOOL CSmithChartPage::OnInitDialog()
     CheckDlgButton(IDC_HISTORICAL, single ? BST_UNCHECKED : BST_CHECKED);
 
     setupNumericEdit(normalizeEdit_, SMITH_NORMALIZE_DIGITS, SMITH_NORMALIZE_DECIMALS, FALSE);
-    normalizeEdit_.SetWindowText(StringUtil::formatDouble(graphOpts_.getNormalize(), 0, 3));
+    normalizeEdit_.SetWindowText(
+        StringUtil::formatDouble(graphOpts_.getNormalize(), 0, SMITH_NORMALIZE_DECIMALS));
 
     FreeRunOpts freeRun;
     const int shown = std::min({graphOpts_.getNumPts(), MAX_SHOWN_POINTS, freeRun.getNumSamples()});

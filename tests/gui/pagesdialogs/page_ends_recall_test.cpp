@@ -27,11 +27,17 @@
 #include "qtx2gui/qtxcomm/DeeSegmentList.h"
 #include "qtx2gui/source/regopts/CQTXGUISetupDoc.h"
 #include "qtx2gui/source/regopts/ConfigRecord.h"
+#include "qtx2gui/source/regopts/ConnectionOpts.h"
 #include "qtx2gui/source/regopts/FreeRunOpts.h"
+#include "qtx2gui/source/regopts/RemoteDbgOpts.h"
+#include "qtx2gui/source/regopts/SaveFileOpts.h"
 #include "qtx2gui/source/regopts/TdCfgOpts.h"
 #include "qtx2gui/source/regopts/TriggerOpts.h"
 #include "qtx2gui/source/regopts/ValueRange.h"
 #include "qtx2gui/source/ui/pagesdialogs/CArcDetectPage.h"
+#include "qtx2gui/source/ui/pagesdialogs/CConnectionDlg.h"
+#include "qtx2gui/source/ui/pagesdialogs/CRemoteDebugDlg.h"
+#include "qtx2gui/source/ui/pagesdialogs/CSaveFileDlg.h"
 #include "qtx2gui/source/ui/pagesdialogs/CNumericEdit.h"
 #include "qtx2gui/source/ui/pagesdialogs/CScanPropertySheet.h"
 #include "qtx2gui/source/ui/pagesdialogs/CTdGraphPropertySheet.h"
@@ -626,4 +632,92 @@ TEST_F(PageEndsRecallTest, AStepListWrittenLongerThanTheStepEditIsRefused)
         ASSERT_TRUE(opts.save());
     }
     EXPECT_EQ("The setup was not recalled: Invalid step parameter list!", saveAndRecall());
+}
+
+// The connection, file options and debug log dialogs at their ends: the reconnection interval of 1 and 3600 s,
+// the largest run number the run edit takes and 0, the first and last debug level; typed, confirmed, the
+// dialogs opened afresh after a start and after a recall.
+TEST_F(PageEndsRecallTest, TheToolDialogsTakeBackTheirEndsAfterAStartAndARecall)
+{
+    using namespace pageends;
+    // The file options dialog edits the connection manager's record, which it makes with its instance slot.
+    static const bool instance = QTXMngr::getInstance()->initInstance();
+    ASSERT_TRUE(instance);
+    ASSERT_NE(nullptr, QTXMngr::getInstance()->getSaveFileOpts());
+    const auto runDialog = [](CDialog& dialog, const std::function<void()>& script) {
+        QTimer::singleShot(0, [&] {
+            pumpEvents();
+            script();
+            pumpEvents();
+            if (dialog.GetSafeHwnd() != nullptr && dialog.widget()->isVisible())
+                dialog.EndDialog(IDCANCEL);
+        });
+        return dialog.DoModal();
+    };
+    // Each dialog as the main frame builds it, its record loaded, showing what it holds.
+    const auto shown = [&runDialog] {
+        std::vector<std::map<int, std::string>> all;
+        CConnectionDlg connection;
+        connection.getOpts()->load();
+        runDialog(connection, [&] {
+            all.push_back(
+                shownOn(&connection, {CConnectionDlg::IDC_RECONNECT, CConnectionDlg::IDC_INTERVAL}));
+        });
+        CSaveFileDlg files;
+        runDialog(files, [&] {
+            all.push_back(shownOn(&files, {CSaveFileDlg::IDC_ENABLE_NAMING, CSaveFileDlg::IDC_RUN}));
+        });
+        CRemoteDebugDlg debugLog;
+        debugLog.getOpts()->load();
+        runDialog(debugLog, [&] { all.push_back(shownOn(&debugLog, {CRemoteDebugDlg::IDC_LEVEL})); });
+        return all;
+    };
+    for (const bool high : {true, false}) {
+        SCOPED_TRACE(high ? "high ends" : "low ends");
+        {
+            CConnectionDlg connection;
+            connection.getOpts()->load();
+            EXPECT_EQ(IDOK, runDialog(connection, [&] {
+                          setChecked(&connection, CConnectionDlg::IDC_RECONNECT, true);
+                          typeInto(&connection, CConnectionDlg::IDC_INTERVAL, high ? "3600" : "1");
+                          connection.SendMessage(WM_COMMAND, IDOK, 0);
+                      }));
+            CSaveFileDlg files;
+            EXPECT_EQ(IDOK, runDialog(files, [&] {
+                          setChecked(&files, CSaveFileDlg::IDC_ENABLE_NAMING, true);
+                          // The run edit takes digits only; the dialog takes the number up to the int's.
+                          typeInto(&files, CSaveFileDlg::IDC_RUN, high ? "2147483647" : "0");
+                          clickButton(&files, CSaveFileDlg::IDC_OK);
+                      }));
+            CRemoteDebugDlg debugLog;
+            debugLog.getOpts()->load();
+            EXPECT_EQ(IDOK, runDialog(debugLog, [&] {
+                          choose(&debugLog, CRemoteDebugDlg::IDC_LEVEL,
+                                 high ? lastEntryOf(&debugLog, CRemoteDebugDlg::IDC_LEVEL) : 0);
+                          typeInto(&debugLog, CRemoteDebugDlg::IDC_LOG_FILE, dir_.file("debug.txt"));
+                          debugLog.SendMessage(WM_COMMAND, IDOK, 0);
+                      }));
+        }
+        EXPECT_EQ(std::vector<std::string>{}, boxes.texts());
+        const std::vector<std::map<int, std::string>> applied = shown();
+        EXPECT_EQ(high ? "3600" : "1", applied[0].at(CConnectionDlg::IDC_INTERVAL));
+        EXPECT_EQ(high ? "2147483647" : "0", applied[1].at(CSaveFileDlg::IDC_RUN));
+        ConnectionOpts connection;
+        connection.load();
+        SaveFileOpts files;
+        files.load();
+        RemoteDbgOpts debugLog;
+        debugLog.load();
+        std::vector<std::string> held;
+        for (const Persistent* p_record :
+             {static_cast<const Persistent*>(&connection), static_cast<const Persistent*>(&files),
+              static_cast<const Persistent*>(&debugLog)})
+            for (const OutOfRange& found : p_record->getOutOfRange())
+                held.push_back(outOfRangeNotice(found));
+        EXPECT_EQ(std::vector<std::string>{}, held);
+        EXPECT_EQ(applied, shown());
+        EXPECT_EQ("", saveAndRecall());
+        EXPECT_EQ(applied, shown());
+        EXPECT_EQ(std::vector<std::string>{}, told());
+    }
 }

@@ -721,3 +721,86 @@ TEST_F(PageEndsRecallTest, TheToolDialogsTakeBackTheirEndsAfterAStartAndARecall)
         EXPECT_EQ(std::vector<std::string>{}, told());
     }
 }
+
+// The multi-level states at the frequency selection page's ends: four states in a pulse period of 1000 ms, and
+// as many frames as keep the display data rate they need within the free run page's 600000 ms (150 frames of
+// four 1 s periods); one frame more is refused. Typed, applied, started again and the setup recalled.
+TEST_F(PageEndsRecallTest, TheMultiLevelStatesComeBackAtTheirEnds)
+{
+    using namespace pageends;
+    {
+        StdCfgObj cfg;
+        StdFundamental fund;
+        fund.Freq = 13560000;
+        fund.MeasMode = 2;
+        for (uint32_t& s : fund.StateFreq)
+            s = fund.Freq;
+        cfg.addFundamental(fund);
+        Persistent store;
+        cfg.toProps(store.getProperties());
+        ASSERT_TRUE(store.saveProperties(STD_CFG_SECTION));
+    }
+    const std::initializer_list<int> stateControls = {1309, 1310, 1311, 1312, 1313, 1314, 1315, 1316,
+                                                      1317, 1318, 1319, 1320, 1321, 1322, 1323, 1324,
+                                                      1325, 1326, 1327, 1328, 1329, 1337, 1338};
+    const auto shownAndSent = [&](TrackingSheet& sheet) {
+        std::vector<std::map<int, std::string>> all;
+        sheet.run([&] {
+            all.push_back(shownOn(sheet.show(CScanPropertySheet::e_pageFreq), stateControls));
+            all.push_back(shownOn(sheet.show(CScanPropertySheet::e_pageFreeRun), {1244}));
+        });
+        StdCfgObj cfg;
+        sheet.sheet.getStdCfg(cfg);
+        Properties props;
+        cfg.toProps(&props);
+        all.push_back({{0, propsText(props)}});
+        return all;
+    };
+    std::vector<std::map<int, std::string>> applied;
+    std::vector<std::string> refusals;
+    {
+        TrackingSheet first(&owner);
+        first.run([&] {
+            CMyPropPage* p_freq = first.show(CScanPropertySheet::e_pageFreq);
+            choose(p_freq, 1309, lastEntryOf(p_freq, 1309));
+            choose(p_freq, 1338, 1);
+            typeInto(p_freq, 1337, "1000");
+            for (int s = 0; s < 4; ++s) {
+                for (int unit : {1311 + 2 * s, 1319 + 2 * s})
+                    choose(p_freq, unit, 1);
+                typeInto(p_freq, 1310 + 2 * s, std::to_string(1 + 201 * s));
+                typeInto(p_freq, 1318 + 2 * s, "200");
+                typeInto(p_freq, 1326 + s, largestOf(p_freq, 1326 + s));
+            }
+            first.sheet.PressButton(PSBTN_OK);
+            refusals = boxes.texts();
+            boxes.requests.clear();
+            for (int s = 0; s < 4; ++s)
+                typeInto(p_freq, 1326 + s, "150");
+            first.sheet.PressButton(PSBTN_OK);
+        });
+        applied = shownAndSent(first);
+    }
+    EXPECT_EQ(
+        std::vector<std::string>{"The multi-level states need a 'Display Data Rate' of 3996000 milliseconds, "
+                                 "more than the maximum of 600000 milliseconds.\nPlease reduce the number of "
+                                 "frames or the pulse period."},
+        refusals);
+    EXPECT_EQ(
+        std::vector<std::string>{"The minimum Multi-Level 'Display Data Rate' is 600000 milliseconds.\nThe "
+                                 "'Display Data Rate' will be set to 600000 millisenconds."},
+        boxes.texts());
+    EXPECT_EQ("150", applied[0].at(1329));
+    EXPECT_EQ("600000", applied[1].at(1244));
+    EXPECT_EQ(std::vector<std::string>{}, heldAtStart());
+    {
+        TrackingSheet restarted(&owner);
+        EXPECT_EQ(applied, shownAndSent(restarted));
+    }
+    EXPECT_EQ("", saveAndRecall());
+    {
+        TrackingSheet recalled(&owner);
+        EXPECT_EQ(applied, shownAndSent(recalled));
+    }
+    EXPECT_EQ(std::vector<std::string>{}, told());
+}

@@ -27,11 +27,17 @@
 #include "qtx2gui/qtxcomm/DeeSegmentList.h"
 #include "qtx2gui/source/regopts/CQTXGUISetupDoc.h"
 #include "qtx2gui/source/regopts/ConfigRecord.h"
+#include "qtx2gui/source/regopts/ConnectionOpts.h"
 #include "qtx2gui/source/regopts/FreeRunOpts.h"
+#include "qtx2gui/source/regopts/RemoteDbgOpts.h"
+#include "qtx2gui/source/regopts/SaveFileOpts.h"
 #include "qtx2gui/source/regopts/TdCfgOpts.h"
 #include "qtx2gui/source/regopts/TriggerOpts.h"
 #include "qtx2gui/source/regopts/ValueRange.h"
 #include "qtx2gui/source/ui/pagesdialogs/CArcDetectPage.h"
+#include "qtx2gui/source/ui/pagesdialogs/CConnectionDlg.h"
+#include "qtx2gui/source/ui/pagesdialogs/CRemoteDebugDlg.h"
+#include "qtx2gui/source/ui/pagesdialogs/CSaveFileDlg.h"
 #include "qtx2gui/source/ui/pagesdialogs/CNumericEdit.h"
 #include "qtx2gui/source/ui/pagesdialogs/CScanPropertySheet.h"
 #include "qtx2gui/source/ui/pagesdialogs/CTdGraphPropertySheet.h"
@@ -626,4 +632,175 @@ TEST_F(PageEndsRecallTest, AStepListWrittenLongerThanTheStepEditIsRefused)
         ASSERT_TRUE(opts.save());
     }
     EXPECT_EQ("The setup was not recalled: Invalid step parameter list!", saveAndRecall());
+}
+
+// The connection, file options and debug log dialogs at their ends: the reconnection interval of 1 and 3600 s,
+// the largest run number the run edit takes and 0, the first and last debug level; typed, confirmed, the
+// dialogs opened afresh after a start and after a recall.
+TEST_F(PageEndsRecallTest, TheToolDialogsTakeBackTheirEndsAfterAStartAndARecall)
+{
+    using namespace pageends;
+    // The file options dialog edits the connection manager's record, which it makes with its instance slot.
+    static const bool instance = QTXMngr::getInstance()->initInstance();
+    ASSERT_TRUE(instance);
+    ASSERT_NE(nullptr, QTXMngr::getInstance()->getSaveFileOpts());
+    const auto runDialog = [](CDialog& dialog, const std::function<void()>& script) {
+        QTimer::singleShot(0, [&] {
+            pumpEvents();
+            script();
+            pumpEvents();
+            if (dialog.GetSafeHwnd() != nullptr && dialog.widget()->isVisible())
+                dialog.EndDialog(IDCANCEL);
+        });
+        return dialog.DoModal();
+    };
+    // Each dialog as the main frame builds it, its record loaded, showing what it holds.
+    const auto shown = [&runDialog] {
+        std::vector<std::map<int, std::string>> all;
+        CConnectionDlg connection;
+        connection.getOpts()->load();
+        runDialog(connection, [&] {
+            all.push_back(
+                shownOn(&connection, {CConnectionDlg::IDC_RECONNECT, CConnectionDlg::IDC_INTERVAL}));
+        });
+        CSaveFileDlg files;
+        runDialog(files, [&] {
+            all.push_back(shownOn(&files, {CSaveFileDlg::IDC_ENABLE_NAMING, CSaveFileDlg::IDC_RUN}));
+        });
+        CRemoteDebugDlg debugLog;
+        debugLog.getOpts()->load();
+        runDialog(debugLog, [&] { all.push_back(shownOn(&debugLog, {CRemoteDebugDlg::IDC_LEVEL})); });
+        return all;
+    };
+    for (const bool high : {true, false}) {
+        SCOPED_TRACE(high ? "high ends" : "low ends");
+        {
+            CConnectionDlg connection;
+            connection.getOpts()->load();
+            EXPECT_EQ(IDOK, runDialog(connection, [&] {
+                          setChecked(&connection, CConnectionDlg::IDC_RECONNECT, true);
+                          typeInto(&connection, CConnectionDlg::IDC_INTERVAL, high ? "3600" : "1");
+                          connection.SendMessage(WM_COMMAND, IDOK, 0);
+                      }));
+            CSaveFileDlg files;
+            EXPECT_EQ(IDOK, runDialog(files, [&] {
+                          setChecked(&files, CSaveFileDlg::IDC_ENABLE_NAMING, true);
+                          // The run edit takes digits only; the dialog takes the number up to the int's.
+                          typeInto(&files, CSaveFileDlg::IDC_RUN, high ? "2147483647" : "0");
+                          clickButton(&files, CSaveFileDlg::IDC_OK);
+                      }));
+            CRemoteDebugDlg debugLog;
+            debugLog.getOpts()->load();
+            EXPECT_EQ(IDOK, runDialog(debugLog, [&] {
+                          choose(&debugLog, CRemoteDebugDlg::IDC_LEVEL,
+                                 high ? lastEntryOf(&debugLog, CRemoteDebugDlg::IDC_LEVEL) : 0);
+                          typeInto(&debugLog, CRemoteDebugDlg::IDC_LOG_FILE, dir_.file("debug.txt"));
+                          debugLog.SendMessage(WM_COMMAND, IDOK, 0);
+                      }));
+        }
+        EXPECT_EQ(std::vector<std::string>{}, boxes.texts());
+        const std::vector<std::map<int, std::string>> applied = shown();
+        EXPECT_EQ(high ? "3600" : "1", applied[0].at(CConnectionDlg::IDC_INTERVAL));
+        EXPECT_EQ(high ? "2147483647" : "0", applied[1].at(CSaveFileDlg::IDC_RUN));
+        ConnectionOpts connection;
+        connection.load();
+        SaveFileOpts files;
+        files.load();
+        RemoteDbgOpts debugLog;
+        debugLog.load();
+        std::vector<std::string> held;
+        for (const Persistent* p_record :
+             {static_cast<const Persistent*>(&connection), static_cast<const Persistent*>(&files),
+              static_cast<const Persistent*>(&debugLog)})
+            for (const OutOfRange& found : p_record->getOutOfRange())
+                held.push_back(outOfRangeNotice(found));
+        EXPECT_EQ(std::vector<std::string>{}, held);
+        EXPECT_EQ(applied, shown());
+        EXPECT_EQ("", saveAndRecall());
+        EXPECT_EQ(applied, shown());
+        EXPECT_EQ(std::vector<std::string>{}, told());
+    }
+}
+
+// The multi-level states at the frequency selection page's ends: four states in a pulse period of 1000 ms, and
+// as many frames as keep the display data rate they need within the free run page's 600000 ms (150 frames of
+// four 1 s periods); one frame more is refused. Typed, applied, started again and the setup recalled.
+TEST_F(PageEndsRecallTest, TheMultiLevelStatesComeBackAtTheirEnds)
+{
+    using namespace pageends;
+    {
+        StdCfgObj cfg;
+        StdFundamental fund;
+        fund.Freq = 13560000;
+        fund.MeasMode = 2;
+        for (uint32_t& s : fund.StateFreq)
+            s = fund.Freq;
+        cfg.addFundamental(fund);
+        Persistent store;
+        cfg.toProps(store.getProperties());
+        ASSERT_TRUE(store.saveProperties(STD_CFG_SECTION));
+    }
+    const std::initializer_list<int> stateControls = {1309, 1310, 1311, 1312, 1313, 1314, 1315, 1316,
+                                                      1317, 1318, 1319, 1320, 1321, 1322, 1323, 1324,
+                                                      1325, 1326, 1327, 1328, 1329, 1337, 1338};
+    const auto shownAndSent = [&](TrackingSheet& sheet) {
+        std::vector<std::map<int, std::string>> all;
+        sheet.run([&] {
+            all.push_back(shownOn(sheet.show(CScanPropertySheet::e_pageFreq), stateControls));
+            all.push_back(shownOn(sheet.show(CScanPropertySheet::e_pageFreeRun), {1244}));
+        });
+        StdCfgObj cfg;
+        sheet.sheet.getStdCfg(cfg);
+        Properties props;
+        cfg.toProps(&props);
+        all.push_back({{0, propsText(props)}});
+        return all;
+    };
+    std::vector<std::map<int, std::string>> applied;
+    std::vector<std::string> refusals;
+    {
+        TrackingSheet first(&owner);
+        first.run([&] {
+            CMyPropPage* p_freq = first.show(CScanPropertySheet::e_pageFreq);
+            choose(p_freq, 1309, lastEntryOf(p_freq, 1309));
+            choose(p_freq, 1338, 1);
+            typeInto(p_freq, 1337, "1000");
+            for (int s = 0; s < 4; ++s) {
+                for (int unit : {1311 + 2 * s, 1319 + 2 * s})
+                    choose(p_freq, unit, 1);
+                typeInto(p_freq, 1310 + 2 * s, std::to_string(1 + 201 * s));
+                typeInto(p_freq, 1318 + 2 * s, "200");
+                typeInto(p_freq, 1326 + s, largestOf(p_freq, 1326 + s));
+            }
+            first.sheet.PressButton(PSBTN_OK);
+            refusals = boxes.texts();
+            boxes.requests.clear();
+            for (int s = 0; s < 4; ++s)
+                typeInto(p_freq, 1326 + s, "150");
+            first.sheet.PressButton(PSBTN_OK);
+        });
+        applied = shownAndSent(first);
+    }
+    EXPECT_EQ(
+        std::vector<std::string>{"The multi-level states need a 'Display Data Rate' of 3996000 milliseconds, "
+                                 "more than the maximum of 600000 milliseconds.\nPlease reduce the number of "
+                                 "frames or the pulse period."},
+        refusals);
+    EXPECT_EQ(
+        std::vector<std::string>{"The minimum Multi-Level 'Display Data Rate' is 600000 milliseconds.\nThe "
+                                 "'Display Data Rate' will be set to 600000 millisenconds."},
+        boxes.texts());
+    EXPECT_EQ("150", applied[0].at(1329));
+    EXPECT_EQ("600000", applied[1].at(1244));
+    EXPECT_EQ(std::vector<std::string>{}, heldAtStart());
+    {
+        TrackingSheet restarted(&owner);
+        EXPECT_EQ(applied, shownAndSent(restarted));
+    }
+    EXPECT_EQ("", saveAndRecall());
+    {
+        TrackingSheet recalled(&owner);
+        EXPECT_EQ(applied, shownAndSent(recalled));
+    }
+    EXPECT_EQ(std::vector<std::string>{}, told());
 }

@@ -371,6 +371,14 @@ bool checkStates(StdCfgObj& cfg, const StateInputs& in, std::string& message)
         cfg.setDetStateDur(s, static_cast<int32_t>(duration - filterDelay));
     }
     cfg.setPulsePeriod(static_cast<int32_t>(wholeMicroseconds(times.periodUs)));
+    // The display data rate the states need becomes the free run's, which its page keeps within its range.
+    if (const uint32_t rate = minDisplayRate(cfg); rate > static_cast<uint32_t>(FREE_RUN_DISPLAY_RATE.max)) {
+        message =
+            format("The multi-level states need a 'Display Data Rate' of %u milliseconds, more than the "
+                   "maximum of %d milliseconds.\nPlease reduce the number of frames or the pulse period.",
+                   rate, static_cast<int>(FREE_RUN_DISPLAY_RATE.max));
+        return false;
+    }
     return true;
 }
 

@@ -107,7 +107,8 @@ struct StateInputs {
     int periodUnit = 0;
 };
 // The states check of the apply: TRUE without a multi-level fundamental (nothing stored); else each state
-// checked in turn and stored in cfg. On a refusal `message` holds the warning.
+// checked in turn and stored in cfg, then the display data rate they need (minDisplayRate) checked against
+// the free run page's range. On a refusal `message` holds the warning.
 bool checkStates(StdCfgObj& cfg, const StateInputs& in, std::string& message);
 
 // The minimum display data rate in ms (2, or N x F x P rounded when a fundamental is multi-level).

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,11 @@ std::string describe(const Shown& s)
            " Hz, mode " + std::to_string(s.stepMode) + ", " + s.count + " points" +
            (s.fixed ? ", fixed" : "") + ", filter " + std::to_string(s.detFilter) +
            (s.continuous ? ", continuous" : "");
+}
+
+void PrintTo(const Shown& s, std::ostream* os)
+{
+    *os << describe(s);
 }
 
 bool operator==(const Shown& a, const Shown& b)
@@ -356,7 +362,7 @@ TEST_F(SweepPageExtremesTest, WhatThePageTakesComesBackThroughARestartAndASetup)
 
         SweepCfgObj loaded;
         const Shown started = restart(&loaded);
-        EXPECT_EQ(applied, started) << describe(applied) << "\nat the next start: " << describe(started);
+        EXPECT_EQ(applied, started) << "at the next start";
         const Sent sent = send(loaded);
         expectSent(appliedSweep, sent);
         EXPECT_EQ(applied.count, std::to_string(sent.measured));
@@ -368,7 +374,7 @@ TEST_F(SweepPageExtremesTest, WhatThePageTakesComesBackThroughARestartAndASetup)
         ASSERT_EQ(e_setupDone, recalling.recallSetup()) << recalling.getLastError();
         SweepCfgObj recalled;
         const Shown afterRecall = restart(&recalled);
-        EXPECT_EQ(applied, afterRecall) << describe(applied) << "\nrecalled: " << describe(afterRecall);
+        EXPECT_EQ(applied, afterRecall) << "recalled";
         expectSent(appliedSweep, sentOf(recalled));
     }
 }

@@ -528,6 +528,10 @@ TEST_F(SetupDocTest, ASetupThePagesRefuseIsRefusedWithThePagesWarning)
          refusedValue("its stored setting \"number of points\" of the Sweep page (1) is outside the range the "
                       "page accepts (2 to 65535).",
                       "The number of points (1) must be greater than or equal to 2.")},
+        {"a logarithmic sweep of no point", sweep({"1000000", "100000000", "100000", "1", "0"}), receiver,
+         refusedValue("its stored setting \"number of points\" of the Sweep page (0) is outside the range the "
+                      "page accepts (2 to 65535).",
+                      "The number of points (0) must be greater than or equal to 2.")},
         {"a linear sweep of one point", sweep({"1000000", "1100000", "200000", "0", "991"}), receiver,
          "The number of points (1) must be greater than or equal to 2."},
         {"a logarithmic sweep of two points taken", sweep({"1000000", "100000000", "100000", "1", "2"}),

@@ -1,5 +1,6 @@
 #include "qtx/source/SweepCfgObj.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <cstdio>
@@ -103,6 +104,19 @@ uint32_t calcStepFreq(uint32_t start, uint32_t stop, int n)
         return 0;
     }
     return (stop - start) / static_cast<uint32_t>(n - 1);
+}
+
+int calcNumSegments(uint32_t n)
+{
+    const int64_t points = n;
+    const int64_t q = points / SWEEP_SEGMENT_POINTS;
+    return static_cast<int>(SWEEP_SEGMENT_POINTS * q < points - 1 ? q + 1 : q);
+}
+
+uint32_t calcMeasuredPts(uint32_t n)
+{
+    return static_cast<uint32_t>(
+        std::min<int64_t>(n, static_cast<int64_t>(calcNumSegments(n)) * SWEEP_SEGMENT_POINTS));
 }
 
 uint32_t calcCenterFreq(uint32_t start, uint32_t step, int n)
@@ -478,9 +492,13 @@ uint32_t SweepCfgObj::getNumSweepPts()
 int SweepCfgObj::getNumSegments()
 {
     CriticalSectionGuard guard(lock_);
-    const int64_t n = getNumSweepPts();
-    const int64_t q = n / SWEEP_SEGMENT_POINTS;
-    return static_cast<int>(SWEEP_SEGMENT_POINTS * q < n - 1 ? q + 1 : q);
+    return calcNumSegments(getNumSweepPts());
+}
+
+uint32_t SweepCfgObj::getNumMeasuredPts()
+{
+    CriticalSectionGuard guard(lock_);
+    return calcMeasuredPts(getNumSweepPts());
 }
 
 int SweepCfgObj::getSegmentSize()

@@ -49,6 +49,10 @@ bool isValidFreq(uint32_t f);
 uint32_t calcNumPts(uint32_t start, uint32_t stop, uint32_t step);
 // (stop - start) / (n - 1); 0 when n < 2 or stop lies below start.
 uint32_t calcStepFreq(uint32_t start, uint32_t stop, int n);
+// The 300-point segments of a sweep of n points: a last segment that would hold a single point is not made.
+int calcNumSegments(uint32_t n);
+// The points those segments hold: n less a last point left alone in a segment, which is not measured.
+uint32_t calcMeasuredPts(uint32_t n);
 // start + step * (n / 2), n / 2 truncated toward zero.
 uint32_t calcCenterFreq(uint32_t start, uint32_t step, int n);
 // center - (n / 2) * step rounded to the nearest Hz; limited to 0..4294967295.
@@ -124,6 +128,9 @@ public:
     // 300-point segments of one sweep. A last segment that would hold a single point is not made (the
     // receiver measures the sweep this way): 1 point gives 0, 301 give 1, 302 give 2.
     int getNumSegments();
+    // The points the segments hold (calcMeasuredPts): 1 to 2 MHz in 476 Hz steps is 2101 points, 2100
+    // measured. What a sweep's data, its graph and the count shown are sized for.
+    uint32_t getNumMeasuredPts();
     // 300, or 0 when the sweep has no point. Unlocked (calls getNumSweepPts).
     int getSegmentSize();
     // The record of segment i of a linear sweep: the whole record with start and stop cut to the segment;

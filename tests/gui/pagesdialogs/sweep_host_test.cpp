@@ -56,6 +56,7 @@ TEST_F(SweepHostTest, TheCountShownIsTheCountTheReceiverRuns)
         const char* step;  // MHz typed into the step once the count is in; empty: none
         const char* shown;  // the count edit once applied
         const char* refusal;  // empty: taken
+        bool notFixed = false;  // Fixed cleared after Default Settings
     };
     const char* const ONE_POINT = "The number of points (1) must be greater than or equal to 2.";
     const Case cases[] = {
@@ -87,6 +88,13 @@ TEST_F(SweepHostTest, TheCountShownIsTheCountTheReceiverRuns)
          "The number of points (66627) must be less than or equal to 65535."},
         // Logarithmic, the count is the receiver's count of points whatever the span: Fixed changes nothing.
         {"logarithmic, 1 to 2 MHz, 2000 points", true, "1", "2", "2000", "", "2000", ""},
+        // A last point alone in its segment is not measured: the count shown is the count measured.
+        {"logarithmic, 301 points: 300 measured", true, "", "", "301", "", "300", ""},
+        {"logarithmic, 65401 points: 65400 measured", true, "", "", "65401", "", "65400", ""},
+        {"linear not fixed, 1 to 2 MHz in 476 Hz: 2101 points, 2100 measured", false, "1", "2", "",
+         "0.000476", "2100", "", true},
+        {"linear not fixed, 1 to 2 MHz in 1 kHz: 1001 points", false, "1", "2", "", "0.001", "1001", "",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -97,6 +105,8 @@ TEST_F(SweepHostTest, TheCountShownIsTheCountTheReceiverRuns)
             clickButton(&page, CSweepScanPage::IDC_DEFAULTS);
             if (c.log)
                 choose(&page, CSweepScanPage::IDC_STEP_MODE, 1);
+            if (c.notFixed)
+                clickButton(&page, CSweepScanPage::IDC_FIXED);
             if (*c.start != '\0') {
                 typeInto(&page, CSweepScanPage::IDC_START, c.start);
                 typeInto(&page, CSweepScanPage::IDC_STOP, c.stop);
@@ -106,6 +116,7 @@ TEST_F(SweepHostTest, TheCountShownIsTheCountTheReceiverRuns)
                 tabThrough(&page, CSweepScanPage::IDC_NUM_PTS, CSweepScanPage::IDC_START);
             }
             if (*c.step != '\0') {
+                choose(&page, CSweepScanPage::IDC_STEP_UNIT, 0);
                 typeInto(&page, CSweepScanPage::IDC_STEP, c.step);
                 tabThrough(&page, CSweepScanPage::IDC_STEP, CSweepScanPage::IDC_START);
             }

@@ -10,10 +10,14 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "gui/pagesdialogs/PageControls.h"
+#include "qtx2gui/source/graph/PEGraph.h"
+#include "qtx2gui/source/graph/PESubset.h"
+#include "qtx2gui/source/graph/PESubsetList.h"
 #include "qtx2gui/qtxcomm/GUIArcCfgObj.h"
 #include "qtx2gui/qtxcomm/StringUtil.h"
 #include "qtx2gui/source/datasets/StdDocContents.h"
@@ -24,6 +28,7 @@
 #include "qtx2gui/source/ui/pagesdialogs/CSweepGraphPage.h"
 #include "qtx2gui/source/ui/pagesdialogs/CSweepPropertySheet.h"
 #include "qtx2gui/source/ui/pagesdialogs/CSweepScanPage.h"
+#include "support/ShellPeer.h"
 
 using namespace shell_ids;
 
@@ -135,11 +140,14 @@ TEST_F(PagesE2eTest, TheFirstSweepIsTheOneDefaultSettingsShows)
     EXPECT_TRUE(boxes_.requests.empty()) << ::testing::PrintToString(boxes_.texts());
 }
 
-// Fixed, a count typed over 1 to 2 MHz, the sheet applied and a continuous sweep run with auto-save: what
-// the page showed once applied, and the rows of every sweep in the files.
+// A sweep typed over 1 to 2 MHz (Fixed and a count, or not Fixed and a step), the sheet applied and a
+// continuous sweep run with auto-save: what the page showed once applied, what the sweep graph was sized for,
+// and the rows of every sweep in the files.
 struct FixedRun {
-    SweepShown typed;  // once the count's edit lost the focus
+    SweepShown typed;  // once the count's (or the step's) edit lost the focus
     SweepShown applied;
+    int graphPoints = -1;  // the sweep graph's points and its series' capacity, while the sweep ran
+    int seriesCapacity = -1;
     std::vector<seqtest::FileBlock> sweeps;
 };
 
@@ -147,25 +155,46 @@ class FixedCountE2eTest : public PagesE2eTest {
 protected:
     FixedRun runFixed(const std::string& count)
     {
+        return runSweep(true, [&](CMyPropPage* p_page) {
+            pagectl::type(p_page, CSweepScanPage::IDC_NUM_PTS, count);
+            leave(p_page, CSweepScanPage::IDC_NUM_PTS);
+        });
+    }
+    // Not Fixed: the step typed in Hz.
+    FixedRun runNotFixed(const std::string& stepHz)
+    {
+        return runSweep(false, [&](CMyPropPage* p_page) {
+            pagectl::select(p_page, CSweepScanPage::IDC_STEP_UNIT, StringUtil::e_funitsHz);
+            pagectl::type(p_page, CSweepScanPage::IDC_STEP, stepHz);
+            leave(p_page, CSweepScanPage::IDC_STEP);
+        });
+    }
+    static void leave(CMyPropPage* p_page, int id)
+    {
+        for (int focused : {id, static_cast<int>(CSweepScanPage::IDC_START)}) {
+            p_page->GetDlgItem(focused)->SetFocus();
+            pumpEvents();
+        }
+    }
+
+    FixedRun runSweep(bool fixed, const std::function<void(CMyPropPage*)>& typeSweep)
+    {
         FixedRun run;
         setFileOptions(captures_.path(), true);
         startApp();
         connect();
         command(ID_SWITCH_SP);
+        command(ID_VIEW_TIME_PLOT_TRK);
         CSweepPropertySheet* p_sheet = document()->getSweepSheet();
         QTimer::singleShot(0, [&, p_sheet] {
             pumpEvents();
             CMyPropPage* p_page = p_sheet->getPage(CSweepPropertySheet::e_pageSweep);
-            if (p_page->IsDlgButtonChecked(CSweepScanPage::IDC_FIXED) != BST_CHECKED)
+            if ((p_page->IsDlgButtonChecked(CSweepScanPage::IDC_FIXED) == BST_CHECKED) != fixed)
                 static_cast<QAbstractButton*>(p_page->GetDlgItem(CSweepScanPage::IDC_FIXED)->widget())
                     ->click();
             pagectl::type(p_page, CSweepScanPage::IDC_START, "1");
             pagectl::type(p_page, CSweepScanPage::IDC_STOP, "2");
-            pagectl::type(p_page, CSweepScanPage::IDC_NUM_PTS, count);
-            for (int id : {CSweepScanPage::IDC_NUM_PTS, CSweepScanPage::IDC_START}) {
-                p_page->GetDlgItem(id)->SetFocus();
-                pumpEvents();
-            }
+            typeSweep(p_page);
             run.typed = sweepShown(*p_page);
             p_sheet->PressButton(PSBTN_APPLYNOW);
             pumpEvents();
@@ -177,6 +206,12 @@ protected:
         EXPECT_TRUE(boxes_.requests.empty()) << ::testing::PrintToString(boxes_.texts());
         EXPECT_TRUE(run.applied.continuous) << describe(run.applied);
         command(ID_MODE_START);
+        EXPECT_EQ(CQTXGUIView::e_graphSweep, shownGraph());
+        if (PEGraph* p_graph = ShellPeer::graph(*view(), CQTXGUIView::e_graphSweep)) {
+            run.graphPoints = p_graph->getOpts().getNumPts();
+            if (const PESubset* p_series = p_graph->getSubsetList()->getSubset(0))
+                run.seriesCapacity = p_series->getPoints().getCapacity();
+        }
         // The files hold three sweeps: a sweep the host completes before the window has saved the one before
         // replaces it unsaved (and is told replaced), so that the count of sweeps run may run ahead of the file.
         EXPECT_TRUE(waitFor([&] { return sweepBlocksIn(captures_.path() + "/SP").size() >= 3; }))
@@ -188,10 +223,13 @@ protected:
         return run;
     }
 
-    // Every sweep written holds the points the page showed once applied, from 1 MHz to 2 MHz in the step shown.
+    // Every sweep written holds the points the page showed once applied, from 1 MHz in the step shown, and the
+    // sweep graph is sized for that many.
     static void expectSweepsOfTheCountShown(const FixedRun& run, uint32_t stepHz)
     {
         const size_t shown = std::stoul(run.applied.count);
+        EXPECT_EQ(static_cast<int>(shown), run.graphPoints) << describe(run.applied);
+        EXPECT_EQ(static_cast<int>(shown), run.seriesCapacity) << describe(run.applied);
         ASSERT_GE(run.sweeps.size(), 3u);
         for (const seqtest::FileBlock& sweep : run.sweeps) {
             SCOPED_TRACE("the sweep at line " + std::to_string(sweep.line));
@@ -222,6 +260,21 @@ TEST_F(FixedCountE2eTest, AFixedCountDoesNotEndInAPointLeftUnmeasured)
     EXPECT_EQ("475", run.applied.step) << describe(run.applied);
     EXPECT_EQ("2106", run.applied.count) << describe(run.applied);
     expectSweepsOfTheCountShown(run, 475);
+}
+
+// Not Fixed, a step of 476 Hz: 2101 points, whose last, alone in its segment, is not measured. The page shows
+// the 2100 measured, the receiver's segments hold 2100, the graph is sized for 2100 and every sweep written has
+// 2100 rows.
+TEST_F(FixedCountE2eTest, AStepNotFixedShowsAndDrawsTheCountMeasured)
+{
+    const FixedRun run = runNotFixed("476");
+    EXPECT_FALSE(run.applied.fixed) << describe(run.applied);
+    EXPECT_EQ("476", run.applied.step) << describe(run.applied);
+    EXPECT_EQ("2100", run.typed.count) << describe(run.typed);
+    EXPECT_EQ("2100", run.applied.count) << describe(run.applied);
+    SweepCfgObj& sent = *document()->getSweepContents()->getSweepCfgObj();
+    EXPECT_EQ(2100, sent.getNumSegments() * SWEEP_SEGMENT_POINTS);
+    expectSweepsOfTheCountShown(run, 476);
 }
 
 TEST_F(PagesE2eTest, TransientShowsItsWindowUntilTheUserSilencesIt)

@@ -47,7 +47,9 @@ const StoredSweep SWEEPS[] = {
      "The number of points (4211668) must be less than or equal to 4211667.", 0},
     {"logarithmic, the largest count", "300000", "253000000", "60", "1", "65535", "", 65535},
     {"logarithmic, one more", "300000", "253000000", "60", "1", "65536",
-     "The number of points (65536) must be less than or equal to 65535.", 0},
+     "The stored setting \"number of points\" of the Sweep page (65536) is outside the range the page accepts (2 "
+     "to 65535); the sweep held before is used.",
+     0},
 };
 
 // The roads that load the stored sweep into a document.

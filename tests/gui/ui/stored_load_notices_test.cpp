@@ -408,32 +408,53 @@ TEST_F(StoredLoadNoticesTest, TheNoticeNamesTheSettingWhatIsStoredAndWhatIsUsed)
     }
 }
 
-// A stored sweep with a frequency the receiver does not take runs as the default sweep, whole: its start, stop,
-// step and count, not the stored ones with one value moved to a bound.
+// A stored sweep with a frequency the receiver does not take, or a count outside the range the Sweep page
+// stores (a linear sweep that is not fixed, whose count no rule of the page refuses), runs as the default sweep,
+// whole: its start, stop, step and count, not the stored ones with one value moved to a bound.
 TEST_F(StoredLoadNoticesTest, ASweepValueOutsideItsRangeLeavesTheDefaultSweep)
 {
-    SweepCfgOpts stored;
-    SweepCfgObj* p_sweep = &stored.getSweepCfg();
-    p_sweep->setStartFreq(2000000);
-    p_sweep->setStopFreq(3000000);
-    p_sweep->setStepFreq(1000);
-    p_sweep->setNumPts(1001);
-    ASSERT_TRUE(stored.save());
-    Persistent bag;
-    bag.loadProperties(SweepCfgOpts::storedValues().name.c_str());
-    bag.getProperties()->setProperty("Sweep.Freq.Stop", "4294967295", true);
-    ASSERT_TRUE(bag.saveProperties(SweepCfgOpts::storedValues().name.c_str()));
-
-    SweepCfgOpts loaded;
-    loaded.load();
-    ASSERT_EQ(1u, loaded.getOutOfRange().size());
-    EXPECT_EQ(4294967295, loaded.getOutOfRange()[0].stored);
-    EXPECT_TRUE(loaded.getLoadRefusal().empty());
+    struct Case {
+        const char* key;
+        const char* text;
+        int64_t stored;
+        bool fixed;
+    };
+    const Case cases[] = {
+        {"Sweep.Freq.Stop", "4294967295", 4294967295, true},
+        {"Sweep.NumPts", "70000", 70000, false},
+        {"Sweep.NumPts", "1", 1, false},
+        {"Sweep.NumPts", "-1", -1, false},
+    };
     SweepCfgOpts defaults;
-    EXPECT_EQ(defaults.getSweepCfg().getStartFreq(), loaded.getSweepCfg().getStartFreq());
-    EXPECT_EQ(defaults.getSweepCfg().getStopFreq(), loaded.getSweepCfg().getStopFreq());
-    EXPECT_EQ(defaults.getSweepCfg().getStepFreq(), loaded.getSweepCfg().getStepFreq());
-    EXPECT_EQ(defaults.getSweepCfg().getNumPts(), loaded.getSweepCfg().getNumPts());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.text);
+        SweepCfgOpts stored;
+        stored.setNumPtsFixed(c.fixed);
+        SweepCfgObj* p_sweep = &stored.getSweepCfg();
+        p_sweep->setStartFreq(2000000);
+        p_sweep->setStopFreq(3000000);
+        p_sweep->setStepFreq(1000);
+        p_sweep->setNumPts(1001);
+        ASSERT_TRUE(stored.save());
+        Persistent bag;
+        bag.loadProperties(SweepCfgOpts::storedValues().name.c_str());
+        bag.getProperties()->setProperty(c.key, c.text, true);
+        ASSERT_TRUE(bag.saveProperties(SweepCfgOpts::storedValues().name.c_str()));
+
+        SweepCfgOpts loaded;
+        loaded.load();
+        ASSERT_EQ(1u, loaded.getOutOfRange().size());
+        EXPECT_EQ(c.stored, loaded.getOutOfRange()[0].stored);
+        const std::string notice = outOfRangeNotice(loaded.getOutOfRange()[0]);
+        EXPECT_NE(std::string::npos, notice.find("; the default sweep is used.")) << notice;
+        EXPECT_TRUE(loaded.getLoadRefusal().empty()) << loaded.getLoadRefusal();
+        SweepCfgObj& held = loaded.getSweepCfg();
+        SweepCfgObj& expected = defaults.getSweepCfg();
+        EXPECT_EQ(expected.getStartFreq(), held.getStartFreq());
+        EXPECT_EQ(expected.getStopFreq(), held.getStopFreq());
+        EXPECT_EQ(expected.getStepFreq(), held.getStepFreq());
+        EXPECT_EQ(expected.getNumPts(), held.getNumPts());
+    }
 }
 
 }  // namespace loadnotices

@@ -150,23 +150,28 @@ struct PointsCase {
     uint32_t points;
     int segments;
     int segmentSize;
+    uint32_t measured;  // the points the segments hold
 };
 
 TEST(SweepCfgObjPoints, CountsPointsAndSegments)
 {
     const PointsCase cases[] = {
-        {"default range", 1000000, 100000000, 100000, e_qtxStepModeLinear, 991, 991, 4, 300},
-        {"single point: no segment", 1000000, 1000000, 100000, e_qtxStepModeLinear, 0, 1, 0, 300},
-        {"300 points", 1000000, 30900000, 100000, e_qtxStepModeLinear, 0, 300, 1, 300},
+        {"default range", 1000000, 100000000, 100000, e_qtxStepModeLinear, 991, 991, 4, 300, 991},
+        {"single point: no segment", 1000000, 1000000, 100000, e_qtxStepModeLinear, 0, 1, 0, 300, 0},
+        {"300 points", 1000000, 30900000, 100000, e_qtxStepModeLinear, 0, 300, 1, 300, 300},
         {"301 points: the last point is not measured", 1000000, 31000000, 100000, e_qtxStepModeLinear, 0, 301,
-         1, 300},
-        {"302 points", 1000000, 31100000, 100000, e_qtxStepModeLinear, 0, 302, 2, 300},
-        {"601 points", 1000000, 61000000, 100000, e_qtxStepModeLinear, 0, 601, 2, 300},
-        {"602 points", 1000000, 61100000, 100000, e_qtxStepModeLinear, 0, 602, 3, 300},
-        {"step 0", 1000000, 100000000, 0, e_qtxStepModeLinear, 991, 0, 0, 0},
-        {"stop below start: no points", 2000000, 1000000, 100000, e_qtxStepModeLinear, 991, 0, 0, 0},
-        {"logarithmic: the stored count", 2000000, 1000000, 0, e_qtxStepModeLog, 500, 500, 2, 300},
-        {"logarithmic, no points", 1000000, 100000000, 100000, e_qtxStepModeLog, 0, 0, 0, 0},
+         1, 300, 300},
+        {"302 points", 1000000, 31100000, 100000, e_qtxStepModeLinear, 0, 302, 2, 300, 302},
+        {"601 points", 1000000, 61000000, 100000, e_qtxStepModeLinear, 0, 601, 2, 300, 600},
+        {"602 points", 1000000, 61100000, 100000, e_qtxStepModeLinear, 0, 602, 3, 300, 602},
+        {"1 to 2 MHz in 476 Hz: 2101 points, 2100 measured", 1000000, 2000000, 476, e_qtxStepModeLinear, 0,
+         2101, 7, 300, 2100},
+        {"step 0", 1000000, 100000000, 0, e_qtxStepModeLinear, 991, 0, 0, 0, 0},
+        {"stop below start: no points", 2000000, 1000000, 100000, e_qtxStepModeLinear, 991, 0, 0, 0, 0},
+        {"logarithmic: the stored count", 2000000, 1000000, 0, e_qtxStepModeLog, 500, 500, 2, 300, 500},
+        {"logarithmic, 901 points: 900 measured", 1000000, 2000000, 0, e_qtxStepModeLog, 901, 901, 3, 300,
+         900},
+        {"logarithmic, no points", 1000000, 100000000, 100000, e_qtxStepModeLog, 0, 0, 0, 0, 0},
     };
     for (const PointsCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -179,6 +184,7 @@ TEST(SweepCfgObjPoints, CountsPointsAndSegments)
         EXPECT_EQ(obj.getNumSweepPts(), c.points);
         EXPECT_EQ(obj.getNumSegments(), c.segments);
         EXPECT_EQ(obj.getSegmentSize(), c.segmentSize);
+        EXPECT_EQ(obj.getNumMeasuredPts(), c.measured);
     }
 }
 

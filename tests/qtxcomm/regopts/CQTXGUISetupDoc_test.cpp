@@ -520,10 +520,18 @@ TEST_F(SetupDocTest, ASetupThePagesRefuseIsRefusedWithThePagesWarning)
         {"a step above 100 MHz", sweep({"1000000", "250000000", "100000001", "0", "991"}), receiver,
          "The step value (100.000001 MHz) must be in the frequency step range( 0.00006MHz,  100MHz)."},
         {"a logarithmic count above 65535", sweep({"1000000", "2000000", "1", "1", "65536"}), receiver,
-         "The number of points (65536) must be less than or equal to 65535."},
+         refusedValue("its stored setting \"number of points\" of the Sweep page (65536) is outside the range the "
+                      "page accepts (2 to 65535).",
+                      "The number of points (65536) must be less than or equal to 65535.")},
         // A sweep of one point has no segment, in either step mode.
         {"a logarithmic sweep of one point", sweep({"1000000", "100000000", "100000", "1", "1"}), receiver,
-         "The number of points (1) must be greater than or equal to 2."},
+         refusedValue("its stored setting \"number of points\" of the Sweep page (1) is outside the range the "
+                      "page accepts (2 to 65535).",
+                      "The number of points (1) must be greater than or equal to 2.")},
+        {"a logarithmic sweep of no point", sweep({"1000000", "100000000", "100000", "1", "0"}), receiver,
+         refusedValue("its stored setting \"number of points\" of the Sweep page (0) is outside the range the "
+                      "page accepts (2 to 65535).",
+                      "The number of points (0) must be greater than or equal to 2.")},
         {"a linear sweep of one point", sweep({"1000000", "1100000", "200000", "0", "991"}), receiver,
          "The number of points (1) must be greater than or equal to 2."},
         {"a logarithmic sweep of two points taken", sweep({"1000000", "100000000", "100000", "1", "2"}),

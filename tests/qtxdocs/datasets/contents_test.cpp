@@ -205,6 +205,32 @@ TEST(SweepDocContents, AveragingRingHoldsTheLastWinSizeSweeps)
     EXPECT_EQ(4, DataPeer::getAvgSet(contents).getCount());
 }
 
+// A sweep of 601 points measures 600 in its two segments (the last point would be alone in a third): that
+// many make a complete sweep, which enters the averaging ring.
+TEST(SweepDocContents, ASweepIsCompleteWithThePointsItsSegmentsMeasure)
+{
+    SweepDocContents contents;
+    SweepCfgObj cfg;
+    cfg.setStartFreq(1000000);
+    cfg.setStopFreq(61000000);
+    cfg.setStepFreq(100000);
+    ASSERT_EQ(601u, cfg.getNumSweepPts());
+    contents.setConfig(cfg, avgOpts(true, 2));
+    for (int k = 0; k < 2; ++k) {
+        const auto first = makeSweepDataset(k, 0, SWEEP_SEGMENT_POINTS);
+        const auto second = makeSweepDataset(k, SWEEP_SEGMENT_POINTS, SWEEP_SEGMENT_POINTS);
+        const SweepDataset* list[] = {first.get(), second.get()};
+        contents.replaceSweep(list, 2, 0);
+    }
+    SweepDispData data;
+    contents.getDispData(data);
+    ASSERT_EQ(600, data.getNumPoints());
+    EXPECT_TRUE(data.isFull());
+    // Sweeps 1 and 2: voltages 10 and 20.
+    EXPECT_DOUBLE_EQ(15.0, data.getPoint(599).voltage);
+    EXPECT_EQ(2, DataPeer::getAvgSet(contents).getCount());
+}
+
 TEST(SweepDocContents, AveragingWithoutSlotsShowsSweepsUnchanged)
 {
     SweepDocContents contents;

@@ -19,7 +19,7 @@ void SweepDocContents::setConfig(const SweepCfgObj& cfg, const SweepAvgOpts& avg
     std::lock_guard<CriticalSection> guard(lock_);
     cfg_.assign(cfg);
     avgOpts_.copy(avgOpts);
-    const int numPoints = static_cast<int>(cfg_.getNumSweepPts());
+    const int numPoints = static_cast<int>(cfg_.getNumMeasuredPts());
     dispData_.setCapacity(numPoints);
     avgSet_.setCapacity(avgOpts_.getWinSize());
     avgSet_.configure(avgOpts_, numPoints);

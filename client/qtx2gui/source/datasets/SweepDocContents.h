@@ -20,7 +20,7 @@ public:
     // Under the lock: clear, then the configuration's and the averaging options' defaults.
     void reset() override;
 
-    // Copies both in; the display data takes the configuration's sweep points as capacity; the averaging
+    // Copies both in; the display data takes the points the sweep measures as capacity; the averaging
     // ring gets WinSize slots and is configured for that many points.
     virtual void setConfig(const SweepCfgObj& cfg, const SweepAvgOpts& avgOpts);
     virtual void copySweepCfg(SweepCfgObj& out);

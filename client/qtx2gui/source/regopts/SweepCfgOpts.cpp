@@ -57,27 +57,46 @@ std::string unitsKey(int index)
 {
     return "Units" + std::to_string(index + 1);
 }
+
+std::string pointsRefused(int64_t points, const char* relation, int64_t limit)
+{
+    char text[120];
+    std::snprintf(text, sizeof(text), "The number of points (%lld) must be %s %lld.",
+                  static_cast<long long>(points), relation, static_cast<long long>(limit));
+    return text;
+}
+
+std::string pointsWarning(const ValueRange& range, int64_t count)
+{
+    return count < range.min ? pointsRefused(count, "greater than or equal to", range.min)
+                             : pointsRefused(count, "less than or equal to", range.max);
+}
 }  // namespace
+
+const ValueRange SWEEP_POINTS{"Sweep", "number of points", SWEEP_MIN_COUNT, SWEEP_MAX_NUM_PTS, pointsWarning};
+
+OutOfRange storedPointsFinding(int64_t count)
+{
+    OutOfRange found;
+    found.range = SWEEP_POINTS;
+    found.section = SWEEP_CFG_SECTION;
+    found.key = POINTS_KEY;
+    found.stored = count;
+    found.taken = SWEEP_POINTS.nearest(count);
+    return found;
+}
 
 std::string sweepPointsRefusal(bool log, bool fixed, int64_t count, int64_t linearPoints)
 {
-    const auto refused = [](int64_t points, const char* relation, int64_t limit) {
-        char text[120];
-        std::snprintf(text, sizeof(text), "The number of points (%lld) must be %s %lld.",
-                      static_cast<long long>(points), relation, static_cast<long long>(limit));
-        return std::string(text);
-    };
     if (log || fixed) {
-        if (count < SWEEP_MIN_COUNT)
-            return refused(count, "greater than or equal to", SWEEP_MIN_COUNT);
-        if (count > SWEEP_MAX_NUM_PTS)
-            return refused(count, "less than or equal to", SWEEP_MAX_NUM_PTS);
+        if (std::string text = SWEEP_POINTS.refusal(count); !text.empty())
+            return text;
     }
     if (!log) {
         if (linearPoints < SWEEP_MIN_COUNT)
-            return refused(linearPoints, "greater than or equal to", SWEEP_MIN_COUNT);
+            return pointsRefused(linearPoints, "greater than or equal to", SWEEP_MIN_COUNT);
         if (linearPoints > SWEEP_MAX_POINTS)
-            return refused(linearPoints, "less than or equal to", SWEEP_MAX_POINTS);
+            return pointsRefused(linearPoints, "less than or equal to", SWEEP_MAX_POINTS);
     }
     return {};
 }
@@ -113,7 +132,7 @@ void SweepCfgOpts::load()
     // The count as stored, a negative one included, for the page's rule to name.
     const int64_t count = storedWholeOf(bag.getProperty(POINTS_KEY, "").c_str()).value_or(stored.numPts);
     stored_ = SweepSetting{stored.start, stored.stop, stored.step, stored.stepMode == e_qtxStepModeLinear,
-                           fixed,        count};
+                           fixed,        count,       true};
     // A number outside what the receiver takes is held to the nearest bound. One of the values that make the
     // sweep (its frequencies, step, mode and count depend on one another) leaves the stored sweep unused: the
     // default sweep runs, and the notice says so. A count the page's rule refuses is named by that rule.
@@ -130,6 +149,11 @@ void SweepCfgOpts::load()
                                           calcNumPts(stored.start, stored.stop, stored.step));
         if (!loadRefusal_.empty()) {
             forgetOutOfRange(POINTS_KEY);
+            if ((!stored_.linear || fixed) && !SWEEP_POINTS.holds(stored_.count)) {
+                OutOfRange found = storedPointsFinding(stored_.count);
+                found.usedInstead = "the sweep held before";
+                loadRefusal_ = outOfRangeNotice(found);
+            }
             return;
         }
     }
@@ -197,12 +221,11 @@ StoredSection SweepCfgOpts::storedValues()
 {
     // What the configuration and the receiver take: frequencies and the step within the sweep's range (the
     // Sweep page's rules check the sweep as a whole), three data formats of a byte each, a step mode 0
-    // (linear) or 1 (logarithmic), a point count of 16 bits (the page's rules check it against the sweep).
+    // (linear) or 1 (logarithmic), the point count the page stores.
     static const ValueRange FREQ{"Sweep", "frequency in Hz", 0, SWEEP_MAX_FREQ, betweenWarning};
     static const ValueRange STEP{"Sweep", "frequency step in Hz", 0, SWEEP_MAX_FREQ, betweenWarning};
     static const ValueRange FORMAT{"Sweep", "data format", 0, 255, betweenWarning};
     static const ValueRange STEP_MODE{"Sweep", "step mode", 0, 1, betweenWarning};
-    static const ValueRange POINTS{"Sweep", "number of points", 0, 65535, betweenWarning};
     static const ValueRange UNIT{"Sweep", "frequency unit", 0, MAX_UNIT_CHOICE, betweenWarning};
     return {SWEEP_CFG_SECTION,
             true,
@@ -211,6 +234,6 @@ StoredSection SweepCfgOpts::storedValues()
             {wholeValue("Sweep.Freq.Start", FREQ), wholeValue("Sweep.Freq.Stop", FREQ),
              wholeValue("Sweep.Freq.Step", STEP), wholeValue("Sweep.Resolution", FREQ),
              wholeValue("Sweep.Fmt#", FORMAT), flagValue("Sweep.IsCont", "Sweep", "continuous sweep"),
-             wholeValue("Sweep.StepMode", STEP_MODE), wholeValue("Sweep.NumPts", POINTS),
+             wholeValue("Sweep.StepMode", STEP_MODE), wholeValue(POINTS_KEY, SWEEP_POINTS),
              wholeValue("Sweep.detFilter", SWEEP_DET_FILTER)}};
 }

@@ -12,6 +12,12 @@ struct StoredSection;
 
 // The Sweep page's "Detection Filter" list ("Sweep.detFilter" of the sweep configuration): codes 0 to 3.
 extern const ValueRange SWEEP_DET_FILTER;
+// The Sweep page's "No. Points" as the record stores it ("Sweep.NumPts"): the count of a logarithmic or fixed
+// sweep the page takes, 2 to 65535 (a sweep of one point has no segment), with the page's warning; a linear
+// sweep that is not fixed stores the points it measures, never fewer than 2, at most 65535.
+extern const ValueRange SWEEP_POINTS;
+// A stored count outside SWEEP_POINTS, as the notices and a recall's refusal name it.
+OutOfRange storedPointsFinding(int64_t count);
 
 // The sweep configuration with the sweep page's display choices (section "SweepCfgOpts"): "IsNumPtsFixed"
 // and "IsResEqualToStep" (default 1 each), the unit choices 0 to 2 of the page's five frequency fields
@@ -21,9 +27,9 @@ extern const ValueRange SWEEP_DET_FILTER;
 // of 2100 points (47165 Hz) and the point count 2100 (the count that step runs); both flags on, every unit
 // choice 0.
 // What a sweep takes: a count that the record's point count holds (a logarithmic sweep's count, or a fixed
-// one) from 2 to 65535, and a linear sweep's points from 2 up to the longest sweep the receiver allows. A
-// sweep of one point has no segment: the receiver cannot run it. The message that refuses a sweep beyond
-// them, naming the points and the limit; empty when the sweep is taken.
+// one) within SWEEP_POINTS, and a linear sweep's points from 2 up to the longest sweep the receiver allows. A
+// sweep of one point has no segment: the receiver cannot run it. The page's message that refuses a sweep
+// beyond them, naming the points and the limit; empty when the sweep is taken.
 constexpr int64_t SWEEP_MIN_COUNT = 2;
 std::string sweepPointsRefusal(bool log, bool fixed, int64_t count, int64_t linearPoints);
 

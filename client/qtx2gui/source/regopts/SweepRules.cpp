@@ -33,6 +33,12 @@ SweepFreqRange sweepFreqRange(int64_t receiverMinFreq, int64_t receiverMaxFreq)
 
 SweepRefusal sweepRefusal(const SweepSetting& sweep, const SweepFreqRange& range)
 {
+    // A stored count outside its range is named as every stored value a recall refuses is.
+    const auto pointsRefusal = [&sweep](int64_t linearPoints) {
+        if (sweep.stored && (!sweep.linear || sweep.fixed) && !SWEEP_POINTS.holds(sweep.count))
+            return recallRefusal(storedPointsFinding(sweep.count));
+        return sweepPointsRefusal(!sweep.linear, sweep.fixed, sweep.count, linearPoints);
+    };
     char text[400];
     if (sweep.start >= sweep.stop) {
         std::snprintf(text, sizeof(text),
@@ -55,8 +61,7 @@ SweepRefusal sweepRefusal(const SweepSetting& sweep, const SweepFreqRange& range
         return refused(e_sweepStopOutOfRange, text);
     }
     // A count the user sets (logarithmic, or fixed) is checked before the step a fixed count makes.
-    if (std::string points = sweepPointsRefusal(!sweep.linear, sweep.fixed, sweep.count, SWEEP_MIN_COUNT);
-        !points.empty())
+    if (std::string points = pointsRefusal(SWEEP_MIN_COUNT); !points.empty())
         return SweepRefusal{e_sweepPointsOutOfRange, points};
     if (sweep.linear && (sweep.step < SWEEP_MIN_STEP || sweep.step > SWEEP_MAX_STEP)) {
         std::snprintf(text, sizeof(text),
@@ -64,8 +69,7 @@ SweepRefusal sweepRefusal(const SweepSetting& sweep, const SweepFreqRange& range
                       mhz(sweep.step).c_str(), mhz(SWEEP_MIN_STEP).c_str(), mhz(SWEEP_MAX_STEP).c_str());
         return refused(e_sweepStepOutOfRange, text);
     }
-    const std::string points = sweepPointsRefusal(!sweep.linear, sweep.fixed, sweep.count,
-                                                  calcNumPts(sweep.start, sweep.stop, sweep.step));
+    const std::string points = pointsRefusal(calcNumPts(sweep.start, sweep.stop, sweep.step));
     if (!points.empty())
         return SweepRefusal{e_sweepPointsOutOfRange, points};
     return {};
@@ -82,7 +86,7 @@ uint32_t fixedSweepStep(uint32_t start, uint32_t stop, int64_t count)
     sweep.setStepMode(e_qtxStepModeLinear);
     const auto allMeasured = [&sweep](uint32_t s) {
         sweep.setStepFreq(s);
-        return static_cast<int64_t>(sweep.getNumSegments()) * SWEEP_SEGMENT_POINTS >= sweep.getNumSweepPts();
+        return sweep.getNumMeasuredPts() == sweep.getNumSweepPts();
     };
     while (step > SWEEP_MIN_STEP && !allMeasured(step))
         --step;

@@ -24,6 +24,9 @@ struct SweepSetting {
     bool linear = true;
     bool fixed = true;
     int64_t count = 0;
+    // The sweep as the profile stores it (a load, a setup about to be recalled) rather than as typed on the
+    // page: a count outside its range is then named as a stored setting of the Sweep page, with its range.
+    bool stored = false;
 };
 
 enum SweepRule {
@@ -35,7 +38,9 @@ enum SweepRule {
     e_sweepPointsOutOfRange  // fewer than 2 points (no segment), or more than the sweep holds
 };
 
-// The first rule the sweep breaks and the Sweep page's warning for it; e_sweepValid and no text when none.
+// The first rule the sweep breaks and the Sweep page's warning for it; e_sweepValid and no text when none. For a
+// stored sweep, a count outside its range is refused as a recall refuses a stored value (recallRefusal: the
+// setting, the Sweep page, the count as stored and the range, then the page's warning).
 struct SweepRefusal {
     SweepRule rule = e_sweepValid;
     std::string text;

@@ -33,7 +33,7 @@ SweepSubset::~SweepSubset() = default;
 void SweepSubset::setup(SweepCfgObj& cfg, const PeakLocatorOpts& peakOpts, const SmoothingOpts& smoothing,
                         int units)
 {
-    setupTrace(static_cast<int>(cfg.getNumSweepPts()), units);
+    setupTrace(static_cast<int>(cfg.getNumMeasuredPts()), units);
     locator_.setOpts(peakOpts);
     smoothing_.copy(smoothing);
     freqHz_.assign(static_cast<size_t>(std::max(numPoints_, 0)), 0);

@@ -20,6 +20,13 @@ std::string mhzText(uint32_t hz, int minDecimals)
 {
     return StringUtil::formatFreq(hz, StringUtil::e_funitsMHz, minDecimals, 6, true);
 }
+
+// The count shown for a sweep of these points: the points it measures. A sweep too short to run (one point)
+// shows its points, which the page's rule names when it refuses them.
+std::string countText(uint32_t points)
+{
+    return std::to_string(points < SWEEP_MIN_COUNT ? points : calcMeasuredPts(points));
+}
 }  // namespace
 
 int sweepStepUnit(uint32_t stepHz)
@@ -155,7 +162,7 @@ void CSweepScanPage::recomputeCount()
 {
     if (IsDlgButtonChecked(IDC_FIXED) == BST_CHECKED)
         return;
-    setText(IDC_NUM_PTS, std::to_string(calcNumPts(readMHz(IDC_START), readMHz(IDC_STOP), readStep())));
+    setText(IDC_NUM_PTS, countText(calcNumPts(readMHz(IDC_START), readMHz(IDC_STOP), readStep())));
 }
 
 void CSweepScanPage::deriveStepFromCount()
@@ -215,15 +222,13 @@ void CSweepScanPage::fillControls(SweepCfgOpts& opts)
     stepUnit_.EnableWindow(TRUE);
     showStep(cfg.getStepFreq());
 
+    // The count the sweep measures, in either mode: a linear sweep's from its step, fixed or not (a fixed count
+    // makes the step, which is not typed then); a logarithmic sweep's from its count.
+    setText(IDC_NUM_PTS, countText(cfg.getNumSweepPts()));
     if (cfg.getStepMode() != 0) {
-        setText(IDC_NUM_PTS, std::to_string(cfg.getNumPts()));
         step_.EnableWindow(FALSE);
         stepUnit_.EnableWindow(FALSE);
     } else {
-        // A linear sweep runs the points of its step, fixed or not: the page shows that count. A fixed count
-        // makes the step, which is not typed then.
-        setText(IDC_NUM_PTS,
-                std::to_string(calcNumPts(cfg.getStartFreq(), cfg.getStopFreq(), cfg.getStepFreq())));
         if (opts.isNumPtsFixed()) {
             step_.EnableWindow(FALSE);
             stepUnit_.EnableWindow(FALSE);
@@ -245,10 +250,13 @@ void CSweepScanPage::storeControls(SweepCfgOpts& opts)
     const bool fixedLinear = cfg.getStepMode() == 0 && opts.isNumPtsFixed();
     cfg.setStepFreq(fixedLinear ? fixedSweepStep(cfg.getStartFreq(), cfg.getStopFreq(), readCount())
                                 : readStep());
-    // Linear, the count is the one the sweep runs, from start, stop and step (fixed, the step the count made);
-    // the record's count is 16 bits, so a longer linear sweep that is not fixed stores the largest (its count
-    // does not enter the sweep). A larger logarithmic or fixed count is refused by the validation.
+    // The count stored is the one the sweep measures: linear, from start, stop and step (fixed, the step the
+    // count made); logarithmic, the count typed less a last point that would be alone in its segment (301
+    // points run as 300 from start to stop). The record's count is 16 bits, so a longer linear sweep that is
+    // not fixed stores the largest (its count does not enter the sweep). A larger logarithmic or fixed count is
+    // refused by the validation.
     cfg.setNumPts(static_cast<uint16_t>(std::clamp<int64_t>(sweepCount(opts), 0, SWEEP_MAX_NUM_PTS)));
+    cfg.setNumPts(static_cast<uint16_t>(std::min<uint32_t>(cfg.getNumMeasuredPts(), SWEEP_MAX_NUM_PTS)));
     cfg.setCont(IsDlgButtonChecked(IDC_CONTINUOUS) == BST_CHECKED ? 1 : 0);
     // No selection stores the first filter (the raw index would be 255).
     cfg.setDetFilter(static_cast<uint8_t>(std::max(detFilter_.GetCurSel(), 0)));
@@ -306,10 +314,8 @@ CWnd* CSweepScanPage::validate()
 BOOL CSweepScanPage::apply()
 {
     storeControls(opts_);
-    // A linear sweep runs the points of its step, which a typed count can miss (the step is whole hertz): the
-    // page shows the count that runs, the count stored when fixed.
-    SweepCfgObj& cfg = opts_.getSweepCfg();
-    if (cfg.getStepMode() == 0)
-        setText(IDC_NUM_PTS, std::to_string(cfg.getNumSweepPts()));
+    // The page shows the count the sweep measures, which a typed count can miss: a linear sweep runs the
+    // points of its whole-hertz step, and a last point alone in its segment is not measured.
+    setText(IDC_NUM_PTS, countText(opts_.getSweepCfg().getNumSweepPts()));
     return TRUE;
 }

@@ -60,8 +60,9 @@ private:
     uint32_t readMHz(int id) const;
     uint32_t readStep() const;
     int readCount() const;
-    // The points of the sweep the stored controls describe: the typed count in the logarithmic mode, else
-    // the count start, stop and step give (fixed, the step the typed count makes: fixedSweepPoints).
+    // The points of the sweep the stored controls describe, as the page's rules check them: the typed count
+    // in the logarithmic mode, else the count start, stop and step give (fixed, the step the typed count
+    // makes: fixedSweepPoints).
     int64_t sweepCount(SweepCfgOpts& opts) const;
     void onStartStopKillFocus();
     void recomputeCount();

@@ -641,7 +641,7 @@ void CQTXGUIView::configureSweepGraph()
     GraphOpts opts;
     opts.setScroll(false);
     // A linear sweep with a step of 0 has no points (the configuration counts 0): nothing divides by it.
-    opts.setNumPts(static_cast<int>(cfg.getNumSweepPts()));
+    opts.setNumPts(static_cast<int>(cfg.getNumMeasuredPts()));
     p_graph->setOpts(opts);
     p_graph->configure(cfg, sweepGraphOpts_);
     sweepSubset_.setup(cfg, peaks, smoothing, sweepGraphOpts_.getDispUnits());

@@ -804,3 +804,46 @@ TEST_F(PageEndsRecallTest, TheMultiLevelStatesComeBackAtTheirEnds)
     }
     EXPECT_EQ(std::vector<std::string>{}, told());
 }
+
+// With detection off the transient detection page stores its times as entered: the largest sample period and
+// arc length its edits take, in milliseconds, come back after a start and a recall.
+TEST_F(PageEndsRecallTest, TheTransientPageTakesBackTheLargestTimesWithDetectionOff)
+{
+    using namespace pageends;
+    const std::initializer_list<int> controls = {1134, 1215, 1245, 1216, 1246, 1247};
+    const auto shownAndSent = [&](CArcDetectPage& page) {
+        std::map<int, std::string> shown;
+        runPages({&page}, [&](PageSheet&) { shown = shownOn(&page, controls); });
+        Properties props;
+        page.getArcCfg()->toProps(&props);
+        shown[0] = propsText(props);
+        return shown;
+    };
+    std::map<int, std::string> applied;
+    {
+        CArcDetectPage page;
+        runPages({&page}, [&](PageSheet& sheet) {
+            setChecked(&page, 1134, false);
+            for (const auto& [edit, unit] : {std::pair{1215, 1245}, std::pair{1216, 1246}}) {
+                choose(&page, unit, lastEntryOf(&page, unit));
+                typeInto(&page, edit, largestOf(&page, edit));
+            }
+            sheet.PressButton(PSBTN_OK);
+        });
+        EXPECT_EQ(std::vector<std::string>{}, boxes.texts());
+        applied = shownAndSent(page);
+    }
+    EXPECT_EQ(std::vector<std::string>{}, heldAtStart());
+    {
+        CArcDetectPage restarted;
+        restarted.loadArcCfg();
+        EXPECT_EQ(applied, shownAndSent(restarted));
+    }
+    EXPECT_EQ("", saveAndRecall());
+    {
+        CArcDetectPage recalled;
+        recalled.loadArcCfg();
+        EXPECT_EQ(applied, shownAndSent(recalled));
+    }
+    EXPECT_EQ(std::vector<std::string>{}, told());
+}

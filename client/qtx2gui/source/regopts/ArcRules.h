@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <climits>
 #include <string>
 
 #include "qtx2gui/source/regopts/ValueRange.h"
@@ -18,6 +19,9 @@ namespace arcpage {
 constexpr int NUM_REF_FREQS = 7;
 constexpr int64_t MAX_PERIOD_NS = 500000;
 constexpr int64_t MAX_WINDOW_NS = 1000000000;
+// With detection off the page stores its times as entered, each in an int field of the configuration: an
+// entered time beyond is kept as the field's largest.
+constexpr int64_t MAX_STORED_TIME_NS = INT32_MAX;
 constexpr double MIN_ADC_LEVEL_PERCENT = 2.0;
 constexpr double MAX_ADC_LEVEL_PERCENT = 12.0;
 enum TimeUnit { e_ns = 0, e_us = 1, e_ms = 2 };

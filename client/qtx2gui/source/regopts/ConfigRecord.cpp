@@ -160,9 +160,10 @@ StoredSection ConfigRecord::storedValues(const char* section)
                                       betweenWarning};
         static const ValueRange REF{"Transient Detection", "lowest frequency", 0, NUM_REF_FREQS - 1,
                                     betweenWarning};
-        static const ValueRange PERIOD{"Transient Detection", "sample period in ns", 0, MAX_PERIOD_NS,
+        // With detection off the page stores both times as entered (up to 9999.99 ms), held to its int fields.
+        static const ValueRange PERIOD{"Transient Detection", "sample period in ns", 0, MAX_STORED_TIME_NS,
                                        betweenWarning};
-        static const ValueRange WINDOW{"Transient Detection", "arc length in ns", 0, MAX_WINDOW_NS,
+        static const ValueRange WINDOW{"Transient Detection", "arc length in ns", 0, MAX_STORED_TIME_NS,
                                        betweenWarning};
         static const RealRange DELAY{"Transient Detection", "trigger delay", 0, REAL_NO_MAX, betweenWarning};
         static const RealRange LEVEL{"Transient Detection", "minimum ADC level in percent", 0, 100,

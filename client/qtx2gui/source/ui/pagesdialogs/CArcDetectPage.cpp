@@ -355,9 +355,9 @@ BOOL CArcDetectPage::apply()
     arcCfg_.setPopUpWindowEn(IsDlgButtonChecked(IDC_POPUP) == BST_CHECKED);
     arcCfg_.setAttenArcIgnore(IsDlgButtonChecked(IDC_ATTEN_IGNORE) == BST_CHECKED ? 1 : 0);
     arcCfg_.setArcMsgViaRS232Enabled(IsDlgButtonChecked(IDC_RS232) == BST_CHECKED ? 1 : 0);
-    // A time beyond the int range is above every maximum; it is stored saturated.
-    arcCfg_.setPeakSample(saturateToInt(enteredPeriod()));
-    arcCfg_.setWindow(saturateToInt(enteredWindow()));
+    // A time beyond the int field is above every maximum; it is stored as the field's largest.
+    arcCfg_.setPeakSample(static_cast<int32_t>(std::min(enteredPeriod(), MAX_STORED_TIME_NS)));
+    arcCfg_.setWindow(static_cast<int32_t>(std::min(enteredWindow(), MAX_STORED_TIME_NS)));
     arcCfg_.setTrigDelay(static_cast<float>(std::min(trigDelay_.getDouble(), 100.0)));
     arcCfg_.setMinADCLevel(static_cast<float>(std::min(minAdc_.getDouble(), 100.0)));
     arcCfg_.setPwrThreshold(std::max(pwrThreshold_.GetCurSel(), 0));

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "common/util/Properties.h"
 #include "gui/pagesdialogs/PageControls.h"
 #include "qtx/source/StdCfgObj.h"
 #include "qtx2gui/platform/registry/AppProfile.h"

@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -204,6 +207,49 @@ TEST_F(SubsetListStore, LoadTakesThePreviousUnitsForUnknownOnesAndLaterTitlesRep
     EXPECT_EQ(list_.getSubset(0)->getUnits(), 7);
     EXPECT_EQ(list_.getSubset(1)->getTitle(), "a");
     EXPECT_EQ(list_.getSubset(1)->getUnits(), 7);
+}
+
+// A series' label is its title: units that are not stored, not stored as a number, or outside the table are
+// those of the quantity the title names, so that the series draws what its label says. Only units outside the
+// table of a series whose title names no quantity take the previous series' units.
+TEST_F(SubsetListStore, UnitsThatCannotBeTakenAreThoseOfTheQuantityTheTitleNames)
+{
+    struct Series {
+        const char* title;
+        std::optional<int> units;  // none: not stored
+        const char* word;  // stored as a text instead, when set
+        int loaded;
+        bool told;
+    };
+    const Series series[] = {
+        {"13.56: 1: 1: Current", 5, nullptr, 5, false},
+        {"13.56: 1: 1: Voltage", -1, nullptr, 4, true},
+        {"13.56: 2: 1: Frequency", 99, nullptr, 3, true},
+        {"13.56: 1: 1: Power", std::nullopt, nullptr, 8, false},
+        {"13.56: 1: 1: Rel Phase", std::nullopt, "abc", 10, true},
+        {"13.56: 1: 1: Impedance", 7, nullptr, 7, false},
+        {"Signal 13.56: 1: 1", 15, nullptr, 7, true},
+        {"Signal 2.0: 1: 1", std::nullopt, nullptr, 0, false},
+    };
+    put("NumSubsets", static_cast<int>(std::size(series)));
+    for (size_t i = 0; i < std::size(series); ++i) {
+        const std::string prefix = "SS" + std::to_string(i);
+        put(prefix + ".Title", series[i].title);
+        if (series[i].units)
+            put(prefix + ".Units", *series[i].units);
+        if (series[i].word)
+            put(prefix + ".Units", series[i].word);
+    }
+    list_.load();
+    ASSERT_EQ(static_cast<int>(std::size(series)), list_.getNumSubsets());
+    for (size_t i = 0; i < std::size(series); ++i) {
+        SCOPED_TRACE(series[i].title);
+        EXPECT_EQ(series[i].loaded, list_.getSubset(static_cast<int>(i))->getUnits());
+        const std::string key = "SS" + std::to_string(i) + ".Units";
+        const auto told = std::find_if(list_.getOutOfRange().begin(), list_.getOutOfRange().end(),
+                                       [&](const OutOfRange& found) { return found.key == key; });
+        EXPECT_EQ(series[i].told, told != list_.getOutOfRange().end());
+    }
 }
 
 // A damaged capacity or count must not allocate a huge ring or loop for ever.

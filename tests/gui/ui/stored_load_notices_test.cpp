@@ -363,7 +363,7 @@ TEST_F(StoredLoadNoticesTest, TheNoticeNamesTheSettingWhatIsStoredAndWhatIsUsed)
          "the page accepts (0 to 20000); 0 is used."},
         {[&] { putInt(section("SmithChartSS"), "SS0.Units", 99); }, "SmithChartSS",
          "The stored setting \"quantity of a series\" of the Smith Chart page (99) is outside the range the page "
-         "accepts (0 to 14); 0 is used."},
+         "accepts (0 to 14); 4 is used."},
         {[&] { putInt(section("TimeGraphSS"), "NumSubsets", 65); }, "TimeGraphSS",
          "The stored setting \"number of series\" of the Time Plot page (65) is outside the range the page "
          "accepts (0 to 64); 64 is used."},

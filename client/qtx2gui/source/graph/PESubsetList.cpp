@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "qtx2gui/source/graph/QuantityNames.h"
 #include "qtx2gui/source/regopts/GraphRules.h"
 
 std::string PESubsetList::key(int index, const char* suffix)
@@ -12,6 +13,23 @@ std::string PESubsetList::key(int index, const char* suffix)
     char buf[64];
     std::snprintf(buf, sizeof buf, "%s%d%s", "SS", index, suffix);
     return buf;
+}
+
+int PESubsetList::quantityNamed(const std::string& title)
+{
+    const std::size_t colon = title.rfind(':');
+    if (colon == std::string::npos)
+        return -1;
+    const std::size_t first = title.find_first_not_of(' ', colon + 1);
+    const std::size_t last = title.find_last_not_of(' ');
+    if (first == std::string::npos)
+        return -1;
+    const std::string name = title.substr(first, last - first + 1);
+    // "Frequency" titles both frequency codes; the pages offer the later one.
+    for (int code = NUM_QUANTITY_CODES - 1; code >= 0; --code)
+        if (name == QUANTITY_TITLES[code])
+            return code;
+    return -1;
 }
 
 PESubset* PESubsetList::addSubset(const std::string& title, int capacity, int units, int fund, int harm,
@@ -144,12 +162,18 @@ void PESubsetList::load()
     for (int i = 0; i < n; ++i) {
         const std::string title = getProfileString(key(i, ".Title").c_str(), "");
         const int capacity = getProfileIntInRange(key(i, ".Capacity").c_str(), 0, r.subsetCapacity);
-        // Units outside the table take those of the series before (0 for the first), and are told so.
+        // The quantity the series draws is the one its title names, which its label shows: units that are not
+        // stored, or not as a number, or that are outside the table, are taken from the title (where it names
+        // none: 0, and outside the table those of the series before), and are told so.
         const std::string unitsKey = key(i, ".Units");
-        if (const int storedUnits = getProfileInt(unitsKey.c_str(), 0); r.subsetUnits.holds(storedUnits)) {
+        const int named = quantityNamed(title);
+        const bool titled = named >= 0 && r.subsetUnits.holds(named);
+        if (const int storedUnits = getProfileInt(unitsKey.c_str(), titled ? named : 0);
+            r.subsetUnits.holds(storedUnits)) {
             units = storedUnits;
         } else {
-            takeOutside(unitsKey.c_str(), storedUnits, r.subsetUnits, units);
+            units = static_cast<int>(
+                takeOutside(unitsKey.c_str(), storedUnits, r.subsetUnits, titled ? named : units));
         }
         const int fund = getProfileIntInRange(key(i, ".Fund").c_str(), 0, r.subsetFund);
         const int harm = getProfileIntInRange(key(i, ".Harm").c_str(), 0, r.subsetHarm);

@@ -56,11 +56,17 @@ public:
 
     // Replaces the list with the stored one. Each number is held to its range (GraphRules.h: a count of at most
     // MAX_STORED_SUBSETS, a capacity of at most MAX_STORED_CAPACITY, ...), so a damaged value never allocates a
-    // huge ring: one outside is taken as the nearest bound, units outside 0 to 14 as the units of the subset
-    // read before (0 for the first); each is noted (getOutOfRange) for the program to tell.
+    // huge ring: one outside is taken as the nearest bound; each is noted (getOutOfRange) for the program to
+    // tell. A series' label is its title, so units that cannot be read or lie outside 0 to 14 are those of
+    // the quantity its title names (quantityNamed), so that it draws what its label says; for a title that
+    // names none, units outside are those of the subset read before (0 for the first).
     virtual void load();
     // False when the store refused.
     virtual bool save();
+
+    // The quantity code a series title names as its last part ("13.56: 2: 1: Voltage" names 4; "Frequency"
+    // names 3, as the pages offer it); -1 for a title that names none.
+    static int quantityNamed(const std::string& title);
 
 private:
     static std::string key(int index, const char* suffix);

@@ -2,11 +2,14 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "common/util/Properties.h"
 #include "qtx/source/ArcCfgObj.h"
 #include "qtx/source/AvgExObj.h"
+#include "qtx/source/QTXProperties.h"
 #include "qtx/source/StdCfgObj.h"
 #include "qtx2gui/source/regopts/ArcRules.h"
 #include "qtx2gui/source/regopts/FreeRunOpts.h"
@@ -16,7 +19,7 @@
 namespace {
 // The tracking configuration: what the frequency selection page, the per-fundamental dialog, the
 // averaging and de-embedding pages offer, and for a value none of them edits what the receiver takes.
-const ValueRange FUNDS{"Frequency Selection", "number of fundamentals", 0, STD_MAX_COMPONENTS,
+const ValueRange FUNDS{"Frequency Selection", "number of fundamentals", 0, StdCfgAttr::MAX_FUNDAMENTALS,
                        betweenWarning};
 const ValueRange FREQ{"Frequency Selection", "frequency in Hz", 0, 253000000, betweenWarning};
 // The intermodulation partner: the number of another fundamental (1 to 3), 0 for none.
@@ -35,9 +38,36 @@ const ValueRange DEEMBED_OPTS{"De-embedding", "de-embedding options", 0, 255, be
 const RealRange LOSS{"De-embedding", "segment loss", -REAL_NO_MAX, REAL_NO_MAX, betweenWarning};
 const ValueRange STATES{"Frequency Selection", "number of states", 1, StdCfgAttr::MAX_STATES, betweenWarning};
 const ValueRange TIME{"Frequency Selection", "state time in us", 0, PULSE_MAX_PERIOD_US, betweenWarning};
-const ValueRange FRAMES{"Frequency Selection", "number of frames of a state", 0, INT32_MAX, betweenWarning};
+const ValueRange FRAMES{"Frequency Selection", "number of frames of a state", 0, STATE_MAX_FRAMES,
+                        betweenWarning};
 const ValueRange FLAG{"Tracking", "tracking data via RS232", 0, 1, betweenWarning};
-const ValueRange TONE_GROUP{"Tracking", "tone group", 0, 255, betweenWarning};
+const ValueRange TONE_GROUP{"Frequency Selection", "fundamental group", 0, STD_NUM_TONE_GROUPS - 1,
+                            betweenWarning};
+
+// The items of a "HarmSel" list that the configuration reads (at most the count before the brace, at most
+// five), each as stored: the configuration keeps two characters of each and takes an index above 4 as 4.
+std::vector<std::string> harmonicItems(const std::string& text)
+{
+    constexpr int MAX_ITEMS = 5;
+    constexpr int WIDTH = 32;
+    char slots[MAX_ITEMS][WIDTH] = {};
+    const int count = QTXProperties::strToList(text.c_str(), &slots[0][0], MAX_ITEMS, WIDTH);
+    std::vector<std::string> items;
+    for (int i = 0; i < count; ++i)
+        items.emplace_back(slots[i]);
+    return items;
+}
+
+// The harmonics a selection measures as the page lists them: the fundamental (H1) always, then each one
+// selected ("H1, H2, H5").
+std::string harmonicNames(uint16_t harmSel)
+{
+    std::string names = "H1";
+    for (int h = 1; h <= STD_MAX_HARMONIC_INDEX; ++h)
+        if ((harmSel & (1u << h)) != 0)
+            names += ", H" + std::to_string(h + 1);
+    return names;
+}
 }  // namespace
 
 Properties* ConfigRecord::readBag(const char* section)
@@ -101,6 +131,7 @@ void ConfigRecord::load(StdCfgObj& cfg)
     const int64_t count = holdInRange(COUNT_KEY, storedInt(COUNT_KEY, 0), DEEMBED_USER_SEGMENTS);
     if (!getOutOfRange().empty())
         p_bag->setProperty(COUNT_KEY, std::to_string(count).c_str(), true);
+    holdFundamentals(*p_bag);
     cfg.fromProps(p_bag);
     // The receiver measures at the free-run options' display data rate (held to their page's range): the rate
     // the scanner polls at and the Free Run page shows, which the tracking sheet's apply copies here. A copy
@@ -137,6 +168,56 @@ void ConfigRecord::load(StdCfgObj& cfg)
         cfg.setDeembedSeg(seg, i);
     }
     noteTaken(cfg);
+}
+
+void ConfigRecord::holdFundamentals(Properties& bag)
+{
+    const int funds = static_cast<int>(
+        FUNDS.nearest(storedInt("StdCfg.Fund.NumberOf", 0)));  // held to its range by readBag
+    // A partner names one of the fundamentals; one beyond them is no partner, rather than another one.
+    const ValueRange partner{IM_PARTNER.page, IM_PARTNER.what, 0, funds, betweenWarning};
+    for (int n = 1; n <= funds; ++n) {
+        const std::string prefix = "StdCfg.Fund" + std::to_string(n);
+        const std::string imKey = prefix + ".IMF2";
+        const OutOfRange* p_noted = findOutOfRange(imKey.c_str());
+        const int64_t imf2 =
+            p_noted != nullptr && !p_noted->word ? p_noted->stored : storedInt(imKey.c_str(), 0);
+        if (!partner.holds(imf2)) {
+            takeOutside(imKey.c_str(), imf2, partner, 0);
+            bag.setProperty(imKey.c_str(), "0", true);
+        }
+        // A harmonic the page does not offer is left out: the others are measured, and no other one is.
+        const std::string harmKey = prefix + ".HarmSel";
+        const std::string text = bag.getProperty(harmKey.c_str(), "").c_str();
+        if (text.empty())
+            continue;
+        const ValueRange& range = HARMONIC_INDEX[n - 1];
+        uint16_t harmSel = 0;
+        // The first item the page does not offer (an index outside, or no number) is what the notice names.
+        std::optional<std::string> word;
+        std::optional<int64_t> outside;
+        for (const std::string& item : harmonicItems(text)) {
+            const std::optional<int64_t> index = storedWholeOf(item);
+            if (index && range.holds(*index))
+                harmSel = static_cast<uint16_t>(harmSel | (1u << *index));
+            else if (!word && !outside && index)
+                outside = index;
+            else if (!word && !outside)
+                word = item;
+        }
+        if (outside)
+            takeOutside(harmKey.c_str(), *outside, range, range.nearest(*outside));
+        else if (word)
+            noteWordOutOfRange(harmKey.c_str(), range, *word, {});
+        else
+            continue;
+        const std::string held = StdCfgObj::harmSelToStr(harmSel).c_str();
+        OutOfRange* p_found = findOutOfRange(harmKey.c_str());
+        p_found->takenText = held;
+        p_found->usedInstead = "the selection " + harmonicNames(harmSel);
+        storeHeldAs(harmKey.c_str(), held);
+        bag.setProperty(harmKey.c_str(), held.c_str(), true);
+    }
 }
 
 StoredSection ConfigRecord::storedValues(const char* section)
@@ -186,36 +267,25 @@ StoredSection ConfigRecord::storedValues(const char* section)
     return {STD_CFG_SECTION,
             true,
             {},
-            {wholeValue("StdCfg.Fund.NumberOf", FUNDS),
-             wholeValue("StdCfg.Fund#.Freq", FREQ),
-             textValue("StdCfg.Fund#.HarmSel"),
-             wholeValue("StdCfg.Fund#.IMF2", IM_PARTNER),
-             wholeValue("StdCfg.Fund#.IMSel", IM_SEL),
-             wholeValue("StdCfg.Fund#.DetFilter", DET_FILTER),
-             realValue("StdCfg.Fund#.vNoiseLevel", NOISE),
-             realValue("StdCfg.Fund#.iNoiseLevel", NOISE),
-             wholeValue("StdCfg.Fund#.viTrackSel", TRACK_SEL),
-             wholeValue("StdCfg.Fund#.MeasMode", MEAS_MODE),
+            {wholeValue("StdCfg.Fund.NumberOf", FUNDS), wholeValue("StdCfg.Fund#.Freq", FREQ),
+             // A list of harmonic indexes, each checked by the load (HARMONIC_INDEX).
+             textValue("StdCfg.Fund#.HarmSel"), wholeValue("StdCfg.Fund#.IMF2", IM_PARTNER),
+             wholeValue("StdCfg.Fund#.IMSel", IM_SEL), wholeValue("StdCfg.Fund#.DetFilter", DET_FILTER),
+             realValue("StdCfg.Fund#.vNoiseLevel", NOISE), realValue("StdCfg.Fund#.iNoiseLevel", NOISE),
+             wholeValue("StdCfg.Fund#.viTrackSel", TRACK_SEL), wholeValue("StdCfg.Fund#.MeasMode", MEAS_MODE),
              wholeValue("StdCfg.Fund#.TrackingMode", TRACKING_MODE),
-             wholeValue("StdCfg.Fund#.S#.StateFreq", FREQ),
-             wholeValue("StdCfg.PulseSyncDelay", SYNC_DELAY),
+             wholeValue("StdCfg.Fund#.S#.StateFreq", FREQ), wholeValue("StdCfg.PulseSyncDelay", SYNC_DELAY),
              wholeValue("StdCfg.DataUpdateRate", FREE_RUN_DISPLAY_RATE),
              wholeValue("StdCfg.AvgWindow", AVG_MOVING_WINDOW),
              wholeValue("Threshold.AvgChangePerc", AVG_CHANGE_THRESHOLD),
              wholeValue("Deembed.Opts", DEEMBED_OPTS),
              wholeValue("Deembed.Segment.NumberOf", DEEMBED_USER_SEGMENTS),
-             realValue("Deembed.Segment#.Loss", LOSS),
-             realValue("Deembed.Segment#.Resv", LOSS),
-             realValue("Deembed.Segment#.Len", DEEMBED_LENGTH),
-             realValue("Deembed.Segment#.Z0", DEEMBED_Z0),
-             realValue("Deembed.Segment#.Vp", DEEMBED_VP),
-             wholeValue("StdCfg.States.NumberOf", STATES),
-             wholeValue("StdCfg.States.PulsePeriod", TIME),
-             wholeValue("StdCfg.States#.TrkStateDelay", TIME),
+             realValue("Deembed.Segment#.Loss", LOSS), realValue("Deembed.Segment#.Resv", LOSS),
+             realValue("Deembed.Segment#.Len", DEEMBED_LENGTH), realValue("Deembed.Segment#.Z0", DEEMBED_Z0),
+             realValue("Deembed.Segment#.Vp", DEEMBED_VP), wholeValue("StdCfg.States.NumberOf", STATES),
+             wholeValue("StdCfg.States.PulsePeriod", TIME), wholeValue("StdCfg.States#.TrkStateDelay", TIME),
              wholeValue("StdCfg.States#.TrkStateDur", TIME),
              wholeValue("StdCfg.States#.TrkStateNumFrames", FRAMES),
-             wholeValue("StdCfg.States#.DetStateDelay", TIME),
-             wholeValue("StdCfg.States#.DetStateDur", TIME),
-             wholeValue("StdCfg.trkDataViaRS232En", FLAG),
-             wholeValue("StdCfg.ToneGroupNum", TONE_GROUP)}};
+             wholeValue("StdCfg.States#.DetStateDelay", TIME), wholeValue("StdCfg.States#.DetStateDur", TIME),
+             wholeValue("StdCfg.trkDataViaRS232En", FLAG), wholeValue("StdCfg.ToneGroupNum", TONE_GROUP)}};
 }

@@ -6,6 +6,7 @@
 
 class ArcCfgObj;
 class AvgExObj;
+class Properties;
 class StdCfgObj;
 struct StoredSection;
 
@@ -24,11 +25,16 @@ public:
     void load(ArcCfgObj& cfg);
     // "StdCfg": its moving averaging window code, and of its de-embedding: at most 10 segments, and each one's
     // length, impedance and velocity factor. Its data update rate is the free-run options' display data rate.
+    // Of each fundamental: an intermodulation partner that is none of the fundamentals is no partner (0), and
+    // a harmonic index outside H1 to H5 (or an item that is no number) is left out of its selection; the
+    // notice names the selection measured instead, and storeHeld stores it.
     void load(StdCfgObj& cfg);
 
 private:
     // The bag of the section, read afresh.
     Properties* readBag(const char* section);
+    // The partners and harmonic selections of the fundamentals a "StdCfg" bag holds, held in the bag.
+    void holdFundamentals(Properties& bag);
     // The stored text of the bag's key read as a whole number; `value` when the bag holds no such key.
     int64_t storedInt(const char* key, int64_t value);
     // What the configuration took for each word of the bag that the load left out (noteTakenFrom).

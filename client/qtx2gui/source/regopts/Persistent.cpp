@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cassert>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -365,8 +366,101 @@ OutOfRange* Persistent::findOutOfRange(const char* key)
 
 void Persistent::forgetOutOfRange(const char* key)
 {
-    if (OutOfRange* p_found = findOutOfRange(key))
+    if (OutOfRange* p_found = findOutOfRange(key)) {
+        heldForms_.erase(p_found->section + '\n' + p_found->key);
         outOfRange_.erase(outOfRange_.begin() + (p_found - outOfRange_.data()));
+    }
+}
+
+void Persistent::storeHeldAs(const char* key, std::string text)
+{
+    if (const OutOfRange* p_found = findOutOfRange(key))
+        heldForms_[p_found->section + '\n' + p_found->key] = std::move(text);
+}
+
+void Persistent::noteWordOutOfRange(const char* key, const ValueRange& range, const std::string& stored,
+                                    const std::string& taken)
+{
+    noteWord(key, wholeValue(key, range), stored, taken);
+}
+
+namespace {
+// The shortest text that reads back as the value.
+std::string exactRealText(double value)
+{
+    char text[64];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+    return error == std::errc() ? std::string(text, end) : realValueText(value);
+}
+}  // namespace
+
+bool Persistent::storeHeld(const OutOfRange& found) const
+{
+    // What the record used, as text.
+    std::string text;
+    if (const auto form = heldForms_.find(found.section + '\n' + found.key); form != heldForms_.end())
+        text = form->second;
+    else if (!found.usedInstead.empty())
+        return false;
+    else if (found.word)
+        text = found.takenText;
+    else if (found.range)
+        text = std::to_string(found.taken);
+    else if (found.realRange)
+        text = exactRealText(found.takenReal);
+    if (text.empty() || found.section.empty())
+        return false;
+    Persistent record;
+    record.setPlainSection(found.section.c_str());
+    try {
+        WriteScope writes(record);
+        {
+            ReadScope reads(record);
+            const Snapshot& snapshot = record.snapshotOf(record.section_);
+            if (!snapshot.key)
+                return false;
+            if (const RegValue* p_value = snapshot.key->findValue(found.key)) {
+                // A value of the section, kept as the record keeps it: a declared whole number or flag, or a
+                // number the store holds as one, as a profile integer; anything else as a text.
+                const StoredValue* p_declared = record.declaredValue(found.key.c_str(), false);
+                const bool whole = p_declared != nullptr
+                                       ? p_declared->kind == e_storedWhole || p_declared->kind == e_storedFlag
+                                       : p_value->asDword().has_value();
+                if (whole) {
+                    const std::optional<int64_t> number = storedWholeOf(text);
+                    if (!number)
+                        return false;
+                    record.writeProfileInt(found.key.c_str(),
+                                           static_cast<int>(static_cast<uint32_t>(*number)));
+                } else {
+                    record.writeProfileString(found.key.c_str(), text);
+                }
+            } else {
+                // The lines of the bag that hold the key ("name=value", the name trimmed as the load trims it).
+                Properties trim;
+                bool any = false;
+                for (const auto& [name, value] : snapshot.key->values()) {
+                    if (bagLineNumber(name) == 0)
+                        continue;
+                    const std::optional<std::string> line = value.asString();
+                    if (!line)
+                        continue;
+                    const std::string lineKey =
+                        trim.trimValue(line->substr(0, line->find('=')).c_str()).c_str();
+                    if (lineKey != found.key)
+                        continue;
+                    record.writeProfileString(name.c_str(), found.key + "=" + text);
+                    any = true;
+                }
+                if (!any)
+                    return false;
+            }
+        }
+        return writes.commit();
+    } catch (const std::exception& e) {
+        reportFailure("writing", found.section, e);
+        return false;
+    }
 }
 
 const StoredValue* Persistent::declaredValue(const char* key, bool inBag) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -91,6 +92,12 @@ public:
     // The values the last load found outside the range their page accepts, each with the bound it took, and
     // the words it found where a number is kept, each with what it used instead.
     const std::vector<OutOfRange>& getOutOfRange() const { return outOfRange_; }
+    // Stores a finding of the last load as the record holds it, in the form the section keeps it (a profile
+    // integer, a text, a bag's line), so that the next load takes it without a word: the program tells a
+    // held value once, then keeps it. A value the record replaced by something other than one value (the
+    // default sweep for one of its values) stays as stored, unless the record gave the text that stores what it
+    // used (storeHeldAs). False when nothing was written.
+    bool storeHeld(const OutOfRange& found) const;
 
     // The profile every record uses: this thread's while a ThreadProfile lasts, else applicationProfile().
     static AppProfile& profile();
@@ -128,7 +135,18 @@ protected:
     // bound (a default, the entry before): noted as holdInRange notes a bound. Returns `taken`.
     int64_t takeOutside(const char* key, int64_t stored, const ValueRange& range, int64_t taken);
     double takeOutside(const char* key, double stored, const RealRange& range, double taken);
-    void clearOutOfRange() { outOfRange_.clear(); }
+    void clearOutOfRange()
+    {
+        outOfRange_.clear();
+        heldForms_.clear();
+    }
+    // The text that stores what the record used for the noted key when that is neither the bound nor a
+    // number (a list with the items outside left out), for storeHeld.
+    void storeHeldAs(const char* key, std::string text);
+    // A word where the record keeps a number of the range inside a value of its own form (an item of a list),
+    // noted as a bag's word is, with what the record used instead.
+    void noteWordOutOfRange(const char* key, const ValueRange& range, const std::string& stored,
+                            const std::string& taken);
     // Forgets the finding of the key: a rule of the record's own tells that value instead.
     void forgetOutOfRange(const char* key);
     // The finding of the key in this record's section, or null.
@@ -206,6 +224,8 @@ private:
     int writeDepth_ = 0;
     std::vector<PendingWrite> pending_;
     std::vector<OutOfRange> outOfRange_;
+    // storeHeldAs: the key as noted, and the text.
+    std::map<std::string, std::string> heldForms_;
 };
 
 // A record kept as a bag of properties in the instance's section `name`, read into `record` (its fromProps).

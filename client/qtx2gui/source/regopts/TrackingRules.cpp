@@ -56,9 +56,19 @@ std::string vpWarning(const RealRange&, double)
     return "Invalid segment velocity.";
 }
 
+std::string harmonicWarning(const ValueRange&, int64_t)
+{
+    return "The Frequency Selection page offers the harmonics H1 to H5 (indexes 0 to 4).";
+}
+
 // The least value the de-embedding fields take (six decimals), as the float a segment keeps it in.
 constexpr double DEEMBED_LEAST = static_cast<double>(1e-6f);
 }  // namespace
+
+const ValueRange HARMONIC_INDEX[StdCfgAttr::MAX_FUNDAMENTALS] = {
+    {"Frequency Selection", "harmonic index of fundamental 1", 0, STD_MAX_HARMONIC_INDEX, harmonicWarning},
+    {"Frequency Selection", "harmonic index of fundamental 2", 0, STD_MAX_HARMONIC_INDEX, harmonicWarning},
+    {"Frequency Selection", "harmonic index of fundamental 3", 0, STD_MAX_HARMONIC_INDEX, harmonicWarning}};
 
 const ValueRange AVG_FIXED_WINDOW{"Averaging", "fixed window size", INT64_MIN, AVG_MAX_FIXED_WINDOW,
                                   fixedWindowWarning};

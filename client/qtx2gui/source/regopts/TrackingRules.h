@@ -67,6 +67,15 @@ std::string stepListRefusal(const std::string& text);
 // The frequency selection page. The standard tracking configuration is kept in the section "StdCfg".
 constexpr const char* STD_CFG_SECTION = "StdCfg";
 constexpr int STD_MAX_COMPONENTS = 12;
+// What the page offers inside the configuration's text: the harmonics H1 to H5 of a fundamental, kept as the
+// indexes 0 to 4 of its "HarmSel" list; nine groups of fundamentals ("ToneGroupNum" 0 to 8); and for each
+// multi-level state a frame count of three digits.
+constexpr int STD_MAX_HARMONIC_INDEX = 4;
+constexpr int STD_NUM_TONE_GROUPS = 9;
+constexpr int STATE_MAX_FRAMES = 999;
+// A harmonic index of the "HarmSel" list of fundamental 1 to 3 (their names differ, so that a notice says
+// which fundamental).
+extern const ValueRange HARMONIC_INDEX[StdCfgAttr::MAX_FUNDAMENTALS];
 constexpr int STD_MAX_IM_PRODUCTS = 6;
 constexpr int STD_MAX_TOTAL_STATES = 48;
 inline constexpr const char* FREQ_OUT_OF_RANGE_TEXT =

@@ -18,9 +18,12 @@ void showPageWarning(CWnd* p_owner, const std::string& text)
 
 void tellOutOfRange(const Persistent& record)
 {
+    // What is told is then stored as held, so that the next start finds nothing to tell.
     for (const OutOfRange& found : record.getOutOfRange())
-        if (firstTelling(found))
+        if (firstTelling(found)) {
             QTXMngr::getInstance()->postWarningText(outOfRangeNotice(found));
+            record.storeHeld(found);
+        }
 }
 
 bool checkSaved(CWnd* p_owner, bool saved, const std::string& section)

@@ -15,7 +15,8 @@ void showPageWarning(CWnd* p_owner, const std::string& text);
 bool checkSaved(CWnd* p_owner, bool saved, const std::string& section);
 
 // Each value the record's last load found outside its page's range and took a bound for, told once in the
-// program's run as a warning that does not block (the value, its page and the bound taken).
+// program's run as a warning that does not block (the value, its page and the bound taken), and then stored
+// as the record holds it (Persistent::storeHeld), so that it is not told again at the next start.
 void tellOutOfRange(const Persistent& record);
 
 // The whole number at the start of a text as "%d" reads it (leading blanks, an optional sign, digits),

@@ -661,10 +661,21 @@ TEST_F(StoredSetupTest, TheValuesFoundTakenWithoutAWordAreRefusedNamingWhatIsSto
          "its stored setting \"quantity of a series\" of the Time Plot page (-1) is outside the range the page "
          "accepts (0 to 14).\nThe quantity of a series (-1) must be between 0 and 14."},
         {"0\\StdCfg", "StdCfg.PulseSyncDelay", true, RegValue::fromString("-1"),
-         "its stored setting \"pulse sync delay in us\" of the Frequency Selection page (-1) is outside the range "
-         "the page accepts (0 to 1000000).\nThe pulse sync delay in us (-1) must be between 0 and 1000000."},
+         "its stored setting \"pulse sync delay in us\" of the Std Tracking Mode page (-1) is outside the range "
+         "the page accepts (0 to 500000).\nThe pulse sync delay in us (-1) must be between 0 and 500000."},
+        // The tracking dialog takes a sync delay of at most 500000 us and noise levels of at most 5 V and 0.1 A.
+        {"0\\StdCfg", "StdCfg.PulseSyncDelay", true, RegValue::fromString("500001"),
+         "its stored setting \"pulse sync delay in us\" of the Std Tracking Mode page (500001) is outside the "
+         "range the page accepts (0 to 500000).\nThe pulse sync delay in us (500001) must be between 0 and 500000."},
+        {"0\\StdCfg", "StdCfg.Fund1.vNoiseLevel", true, RegValue::fromString("5.001"),
+         "its stored setting \"voltage noise level in V\" of the Std Tracking Mode page (5.001) is outside the "
+         "range the page accepts (0 to 5).\nThe voltage noise level in V (5.001) must be between 0 and 5."},
+        {"0\\StdCfg", "StdCfg.Fund1.iNoiseLevel", true, RegValue::fromString("0.101"),
+         "its stored setting \"current noise level in A\" of the Std Tracking Mode page (0.101) is outside the "
+         "range the page accepts (0 to 0.1).\nThe current noise level in A (0.101) must be between 0 and 0.1."},
         {"0\\StdCfg", "StdCfg.Fund1.vNoiseLevel", true, RegValue::fromString("abc"),
-         "its stored setting \"noise level\" of the Tracking page (\"abc\") is not a number but a word."},
+         "its stored setting \"voltage noise level in V\" of the Std Tracking Mode page (\"abc\") is not a number "
+         "but a word."},
         {"0\\PeakLocatorOpts", "PeakThreshold", false, RegValue::fromString("-1000.000000"),
          "its stored setting \"peak threshold\" of the Peak Locator page (-1000) is outside the range the page "
          "accepts (-999.999 to 999.999).\nThe peak threshold (-1000) must be between -999.999 and 999.999."},

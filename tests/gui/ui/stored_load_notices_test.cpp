@@ -356,8 +356,12 @@ TEST_F(StoredLoadNoticesTest, TheNoticeNamesTheSettingWhatIsStoredAndWhatIsUsed)
          FreeRunOpts::storedValues().name,
          "The stored setting \"display data rate in ms\" of the Free Run page (\"fast\") is not a number; 50 is "
          "used."},
+        {[&] { putLine(STD_CFG_SECTION, "StdCfg.Fund1.vNoiseLevel", "6"); }, STD_CFG_SECTION,
+         "The stored setting \"voltage noise level in V\" of the Std Tracking Mode page (6) is outside the range "
+         "the page accepts (0 to 5); 5 is used."},
         {[&] { putLine(STD_CFG_SECTION, "StdCfg.Fund1.vNoiseLevel", "abc"); }, STD_CFG_SECTION,
-         "The stored setting \"noise level\" of the Tracking page (\"abc\") is not a number; 2.5 is used."},
+         "The stored setting \"voltage noise level in V\" of the Std Tracking Mode page (\"abc\") is not a "
+         "number; 2.5 is used."},
         {[&] { putInt(section("TimeGraphSS"), "SS0.Capacity", -1); }, "TimeGraphSS",
          "The stored setting \"number of points a series keeps\" of the Time Plot page (-1) is outside the range "
          "the page accepts (0 to 20000); 0 is used."},

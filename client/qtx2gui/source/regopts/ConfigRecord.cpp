@@ -28,11 +28,14 @@ const ValueRange IM_PARTNER{"Frequency Selection", "intermodulation partner fund
 const ValueRange IM_SEL{"Frequency Selection", "intermodulation selection", 0, StdCfgObj::MAX_IM_SEL,
                         betweenWarning};
 const ValueRange DET_FILTER{"Tracking", "detection filter", 0, 3, betweenWarning};
-const RealRange NOISE{"Tracking", "noise level", 0, REAL_NO_MAX, betweenWarning};
+const RealRange V_NOISE{"Std Tracking Mode", "voltage noise level in V", 0, TRACKING_MAX_V_NOISE,
+                        betweenWarning};
+const RealRange I_NOISE{"Std Tracking Mode", "current noise level in A", 0, TRACKING_MAX_I_NOISE,
+                        betweenWarning};
 const ValueRange TRACK_SEL{"Tracking", "tracking source", 0, 2, betweenWarning};
 const ValueRange MEAS_MODE{"Tracking", "measurement mode", 0, 2, betweenWarning};
 const ValueRange TRACKING_MODE{"Tracking", "tracking mode", 0, 1, betweenWarning};
-const ValueRange SYNC_DELAY{"Frequency Selection", "pulse sync delay in us", 0, PULSE_MAX_PERIOD_US,
+const ValueRange SYNC_DELAY{"Std Tracking Mode", "pulse sync delay in us", 0, TRACKING_MAX_SYNC_DELAY_US,
                             betweenWarning};
 const ValueRange DEEMBED_OPTS{"De-embedding", "de-embedding options", 0, 255, betweenWarning};
 const RealRange LOSS{"De-embedding", "segment loss", -REAL_NO_MAX, REAL_NO_MAX, betweenWarning};
@@ -271,7 +274,7 @@ StoredSection ConfigRecord::storedValues(const char* section)
              // A list of harmonic indexes, each checked by the load (HARMONIC_INDEX).
              textValue("StdCfg.Fund#.HarmSel"), wholeValue("StdCfg.Fund#.IMF2", IM_PARTNER),
              wholeValue("StdCfg.Fund#.IMSel", IM_SEL), wholeValue("StdCfg.Fund#.DetFilter", DET_FILTER),
-             realValue("StdCfg.Fund#.vNoiseLevel", NOISE), realValue("StdCfg.Fund#.iNoiseLevel", NOISE),
+             realValue("StdCfg.Fund#.vNoiseLevel", V_NOISE), realValue("StdCfg.Fund#.iNoiseLevel", I_NOISE),
              wholeValue("StdCfg.Fund#.viTrackSel", TRACK_SEL), wholeValue("StdCfg.Fund#.MeasMode", MEAS_MODE),
              wholeValue("StdCfg.Fund#.TrackingMode", TRACKING_MODE),
              wholeValue("StdCfg.Fund#.S#.StateFreq", FREQ), wholeValue("StdCfg.PulseSyncDelay", SYNC_DELAY),

@@ -117,6 +117,11 @@ FundamentalsCheck checkFundamentals(const StdCfgAttr& attr, uint32_t minHz, uint
 // widest detection filter delay of a multi-level fundamental, and a pulse period of 20 us to 1 s that holds
 // every state. The times are as typed (the unit applied); each is kept as its whole microseconds
 // (wholeMicroseconds), the later states and the period checked against those.
+// The "Std Tracking Mode" dialog of a fundamental takes noise levels of at most 5 V and 0.1 A (compared in
+// single precision, so the ends themselves are taken) and a pulse sync delay of at most 500000 us.
+constexpr float TRACKING_MAX_V_NOISE = 5.0f;
+constexpr float TRACKING_MAX_I_NOISE = 0.1f;
+constexpr int TRACKING_MAX_SYNC_DELAY_US = 500000;
 constexpr int STATE_MIN_US = 5;
 constexpr int PULSE_MIN_PERIOD_US = 20;
 constexpr int PULSE_MAX_PERIOD_US = 1000000;

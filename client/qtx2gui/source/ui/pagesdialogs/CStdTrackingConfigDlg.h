@@ -4,6 +4,7 @@
 #include <string>
 
 #include "qtx2gui/platform/window/CDialog.h"
+#include "qtx2gui/source/regopts/TrackingRules.h"
 #include "qtx2gui/source/ui/pagesdialogs/CNumericEdit.h"
 
 // The record the frequency page exchanges with the tracking dialog, copied in and out whole.
@@ -39,9 +40,9 @@ struct StdTrackingInputs {
 class CStdTrackingConfigDlg : public CDialog {
 public:
     static constexpr UINT IDD = 209;
-    static constexpr float MAX_V_NOISE = 5.0f;
-    static constexpr float MAX_I_NOISE = 0.1f;
-    static constexpr double MAX_SYNC_DELAY_US = 500000.0;
+    static constexpr float MAX_V_NOISE = TRACKING_MAX_V_NOISE;
+    static constexpr float MAX_I_NOISE = TRACKING_MAX_I_NOISE;
+    static constexpr double MAX_SYNC_DELAY_US = TRACKING_MAX_SYNC_DELAY_US;
 
     explicit CStdTrackingConfigDlg(CWnd* parent = nullptr);
 

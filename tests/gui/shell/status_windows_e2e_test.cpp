@@ -4,6 +4,7 @@
 #include "CaptureRunFixture.h"
 #include "ShellFixture.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
@@ -13,6 +14,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "qtx2gui/source/regopts/TriggerOpts.h"
 #include "qtx2gui/source/ui/CaptureNotices.h"
@@ -54,6 +59,62 @@ std::string userTimeOf(QWidget* w)
     return eq < 0 ? "none" : out.mid(eq + 3).toStdString();
 }
 
+// Every activation the program is told of from its making on, and the window manager's answer to a move of a
+// shown window. A window manager handles what it is sent in turn, and the program's events come in the order
+// they were made: the answer to a move asked for once a window is shown comes after everything the manager did
+// as it mapped that window (activating it, or not), so once the answer has come, the activations seen are all
+// those the show made.
+class ActivationsUntilAnswered : public QAbstractNativeEventFilter {
+public:
+    ActivationsUntilAnswered()
+    {
+        QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &context_,
+                         [this](QWindow* w) { activated.push_back(w); });
+        qApp->installNativeEventFilter(this);
+    }
+    ~ActivationsUntilAnswered() override { qApp->removeNativeEventFilter(this); }
+    ActivationsUntilAnswered(const ActivationsUntilAnswered&) = delete;
+    ActivationsUntilAnswered& operator=(const ActivationsUntilAnswered&) = delete;
+
+    // Moves the shown window one pixel to the right: the manager answers with the window's new place
+    // (a ConfigureNotify that it sends), also when the place it gives is its own.
+    void askToMove(QWindow* p_window)
+    {
+        p_window_ = p_window;
+        wantedX_ = p_window->x() + 1;
+        p_window->setPosition(wantedX_, p_window->y());
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* p_message, qintptr*) override
+    {
+        if (p_window_ == nullptr || type != "xcb_generic_event_t")
+            return false;
+        // xcb_configure_notify_event_t: the type (its high bit set when another client sent it) at 0, the
+        // window at 8, its place on the screen at 16.
+        const auto* p_event = static_cast<const unsigned char*>(p_message);
+        const bool sentByAClient = (p_event[0] & 0x80) != 0;
+        if ((p_event[0] & 0x7f) != CONFIGURE_NOTIFY || !sentByAClient)
+            return false;
+        uint32_t window = 0;
+        std::memcpy(&window, p_event + 8, sizeof window);
+        int16_t x = 0;
+        std::memcpy(&x, p_event + 16, sizeof x);
+        if (window == static_cast<uint32_t>(p_window_->winId()) && x == wantedX_)
+            answered = true;
+        return false;
+    }
+
+    bool answered = false;
+    // The windows the program was told were activated (null: none), in turn.
+    std::vector<QWindow*> activated;
+
+private:
+    static constexpr int CONFIGURE_NOTIFY = 22;
+    QWindow* p_window_ = nullptr;
+    int wantedX_ = 0;
+    QObject context_;
+};
+
 class StatusWindowsE2eTest : public CaptureRunTest {
 protected:
     // The main window's menu whose title is `title` (the ampersand left out), or null.
@@ -85,6 +146,27 @@ protected:
                 return true;
         }
         return false;
+    }
+    // Waits for the window manager to answer a move of the shown window `shown` (so that it has done all it does
+    // as it maps it), then tells whether the main window `main` kept the activation throughout, from the
+    // making of `seen` before the show: no other window (nor none) was activated meanwhile.
+    ::testing::AssertionResult keptTheActivation(ActivationsUntilAnswered& seen, QWidget* shown,
+                                                 QWidget* main)
+    {
+        seen.askToMove(shown->windowHandle());
+        if (!waitFor([&] { return seen.answered; }))
+            return ::testing::AssertionFailure() << "the window manager did not answer a move of the window";
+        for (QWindow* w : seen.activated)
+            if (w != main->windowHandle())
+                return ::testing::AssertionFailure()
+                       << "activated: " << (w != nullptr ? w->title().toStdString() : std::string("none"));
+        if (QApplication::activeWindow() != main)
+            return ::testing::AssertionFailure()
+                   << "active: "
+                   << (QApplication::activeWindow() != nullptr
+                           ? QApplication::activeWindow()->windowTitle().toStdString()
+                           : std::string("none"));
+        return ::testing::AssertionSuccess();
     }
 };
 
@@ -161,6 +243,15 @@ TEST_F(StatusWindowsE2eTest, StatusWindowsShowWithoutTakingTheActivation)
     CQTXGUIDoc* p_doc = document();
     ASSERT_NE(nullptr, p_doc);
     ASSERT_NO_FATAL_FAILURE(startRun(p_doc, CQTXGUIDoc::e_smodeTrigger));  // a trigger capture runs
+    // The capture shows its own "Waiting for trigger event..." window once the analyzer has seen it wait, after
+    // the start: that show comes first, then the window goes, so that each row shows its window anew.
+    QWidget* waiting = triggerStatusWindow()->widget();
+    ASSERT_TRUE(waitFor([&] {
+        return waiting->isVisible() && waiting->windowHandle() != nullptr &&
+               waiting->windowHandle()->isExposed();
+    })) << "the capture did not show its waiting window";
+    frame()->SendMessage(UWM_HIDE_TRIGGER_STATUS, 0, 0);
+    ASSERT_TRUE(waitFor([&] { return !waiting->isVisible(); }));
     QWidget* main = frame()->widget();
     ASSERT_TRUE(activate(main));
 
@@ -178,6 +269,7 @@ TEST_F(StatusWindowsE2eTest, StatusWindowsShowWithoutTakingTheActivation)
     for (const auto& w : windows) {
         SCOPED_TRACE(w.name);
         ASSERT_NE(nullptr, w.wnd);
+        ActivationsUntilAnswered seen;
         frame()->SendMessage(w.show, 0, 0);
         QWidget* shown = w.wnd->widget();
         ASSERT_TRUE(waitFor([&] {
@@ -185,13 +277,7 @@ TEST_F(StatusWindowsE2eTest, StatusWindowsShowWithoutTakingTheActivation)
                    shown->windowHandle()->isExposed();
         }));
         EXPECT_EQ("0", userTimeOf(shown));
-        // The window manager hands the activation over as it maps a window: time enough to have done so.
-        pumpUntil([&] { return QApplication::activeWindow() != main; }, 500);
-        EXPECT_EQ(main, QApplication::activeWindow())
-            << "active: "
-            << (QApplication::activeWindow() != nullptr
-                    ? QApplication::activeWindow()->windowTitle().toStdString()
-                    : std::string("none"));
+        EXPECT_TRUE(keptTheActivation(seen, shown, main));
         if (w.hide != 0)
             frame()->SendMessage(w.hide, 0, 0);
         else
@@ -200,6 +286,7 @@ TEST_F(StatusWindowsE2eTest, StatusWindowsShowWithoutTakingTheActivation)
         ASSERT_TRUE(waitFor([&] { return !shown->isVisible() && QApplication::activeWindow() == main; }));
     }
     // A capture's notice, raised from the capture's worker side as any notice is.
+    ActivationsUntilAnswered seen;
     QTXMngr::getInstance()->postNotice(QTXMngr::NOTICE_CAPTURES_REPLACED,
                                        "2 sweeps of the capture were replaced by later ones before a save "
                                        "could write them.");
@@ -211,8 +298,7 @@ TEST_F(StatusWindowsE2eTest, StatusWindowsShowWithoutTakingTheActivation)
                p_notice->windowHandle()->isExposed();
     }));
     EXPECT_EQ("0", userTimeOf(p_notice));
-    pumpUntil([&] { return QApplication::activeWindow() != main; }, 500);
-    EXPECT_EQ(main, QApplication::activeWindow()) << "a notice took the activation";
+    EXPECT_TRUE(keptTheActivation(seen, p_notice, main)) << "a notice";
     p_doc->OnScanStop();
 }
 

@@ -693,8 +693,8 @@ TEST_F(StoredRangesTest, TheValuesOnceTakenWithoutAWordLoadAsTheirNearestBound)
              return std::pair{static_cast<double>(cfg.getPulseSyncDelay()), record.getOutOfRange()};
          },
          0,
-         "The stored setting \"pulse sync delay in us\" of the Frequency Selection page (-1) is outside the range "
-         "the page accepts (0 to 1000000); 0 is used."},
+         "The stored setting \"pulse sync delay in us\" of the Std Tracking Mode page (-1) is outside the range "
+         "the page accepts (0 to 500000); 0 is used."},
         {[] { storeProfileText("PeakLocatorOpts", "PeakThreshold", "-1000.000000"); },
          [] {
              PeakLocatorOpts opts;

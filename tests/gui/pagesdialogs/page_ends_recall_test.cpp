@@ -21,6 +21,7 @@
 #include "common/util/Properties.h"
 #include "gui/pagesdialogs/PageControls.h"
 #include "gui/pagesdialogs/PagesTestSupport.h"
+#include "gui/pagesdialogs/SetupRoundTrip.h"
 #include "qtx/source/ArcCfgObj.h"
 #include "qtx/source/AvgExObj.h"
 #include "qtx/source/StdCfgObj.h"
@@ -155,14 +156,7 @@ protected:
     PageEndsRecallTest() { told(); }
 
     // The warnings the program told since the last call.
-    static std::vector<std::string> told()
-    {
-        std::vector<std::string> out;
-        std::string text;
-        while (takeWarningText(*QTXMngr::getInstance(), text))
-            out.push_back(text);
-        return out;
-    }
+    static std::vector<std::string> told() { return takeToldNotices(); }
 
     // What each record of these pages, loaded afresh as a start loads it, took in place of a stored value.
     static std::vector<std::string> heldAtStart()
@@ -199,19 +193,7 @@ protected:
     }
 
     // File > Save Setup into a file, then File > Recall Setup of it: the recall's refusal, empty when taken.
-    std::string saveAndRecall()
-    {
-        struct Prompt : SetupFilePrompt {
-            std::string path;
-            bool promptSaveFile(std::string& out) override { return (out = path, true); }
-            bool promptRecallFile(std::string& out) override { return (out = path, true); }
-        } prompt;
-        prompt.path = dir_.file("pages.reg");
-        CQTXGUISetupDoc doc(prompt);
-        if (doc.saveSetup() != e_setupDone)
-            return "not saved: " + doc.getLastError();
-        return doc.recallSetup() == e_setupDone ? std::string() : doc.getLastError();
-    }
+    std::string saveAndRecall() { return saveAndRecallSetup(dir_.file("pages.reg")); }
 
     void trackingPagesAtTheirEnds(bool high);
     void timeDomainPagesAtTheirEnds(bool high);

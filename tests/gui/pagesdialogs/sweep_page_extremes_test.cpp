@@ -16,6 +16,7 @@
 #include "common/sys/CriticalSection.h"
 #include "gui/pagesdialogs/PageHost.h"
 #include "gui/pagesdialogs/PagesTestSupport.h"
+#include "gui/pagesdialogs/SetupRoundTrip.h"
 #include "qtx/client/QTXCTypes.h"
 #include "qtx/source/SweepCfgObj.h"
 #include "qtx2gui/platform/window/CComboBox.h"
@@ -310,14 +311,7 @@ protected:
         return sentOf(*p_held);
     }
 
-    static std::vector<std::string> warnings()
-    {
-        std::vector<std::string> out;
-        std::string text;
-        while (takeWarningText(*QTXMngr::getInstance(), text))
-            out.push_back(text);
-        return out;
-    }
+    static std::vector<std::string> warnings() { return takeToldNotices(); }
 
     PageHost link_;
 };

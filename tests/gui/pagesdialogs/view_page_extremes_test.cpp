@@ -5,6 +5,7 @@
 // with File > Save Setup and recalled with File > Recall Setup (taken, the values unchanged).
 
 #include "gui/pagesdialogs/PagesTestSupport.h"
+#include "gui/pagesdialogs/SetupRoundTrip.h"
 
 #include <QComboBox>
 
@@ -403,29 +404,10 @@ protected:
     }
 
     // The notices the connection manager was given since the last call.
-    static std::vector<std::string> told()
-    {
-        std::vector<std::string> out;
-        std::string text;
-        while (takeWarningText(*QTXMngr::getInstance(), text))
-            out.push_back(text);
-        return out;
-    }
+    static std::vector<std::string> told() { return takeToldNotices(); }
 
     // File > Save Setup, then File > Recall Setup of that file: the recall's refusal, empty when recalled.
-    std::string saveAndRecall()
-    {
-        struct Prompt : SetupFilePrompt {
-            std::string path;
-            bool promptSaveFile(std::string& out) override { return (out = path, true); }
-            bool promptRecallFile(std::string& out) override { return (out = path, true); }
-        } prompt;
-        prompt.path = dir_.file("setup.reg");
-        CQTXGUISetupDoc doc(prompt);
-        if (doc.saveSetup() != e_setupDone)
-            return "not saved: " + doc.getLastError();
-        return doc.recallSetup() == e_setupDone ? std::string() : doc.getLastError();
-    }
+    std::string saveAndRecall() { return saveAndRecallSetup(dir_.file("setup.reg")); }
 
     std::function<INT_PTR(const std::vector<CMyPropPage*>&, const std::function<void(PageSheet&)>&)>
     pageRunner()

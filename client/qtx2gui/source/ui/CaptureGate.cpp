@@ -42,8 +42,6 @@ void CaptureGate::enterStart()
     enterRoad();
     // Its question is whether to clear: a re-arm meanwhile clears as it always does.
     road_.holding = false;
-    // A stop whose event has not come yet: the stopped run's rest is saved before the start drops it.
-    win_.gateSettleStop(opts_);
 }
 
 bool CaptureGate::saveAs(const std::function<bool()>& save)
@@ -390,9 +388,17 @@ bool CaptureGate::confirmClear(int requestedMode, bool stopComing)
             "continue?",
             MB_YESNO | MB_ICONQUESTION) != IDYES)
         return false;
-    // Let go at the user's word, now, with what came while the question was open: nothing of it is written
-    // later under the new run's name. What the coming stop's save writes is not let go.
-    const std::vector<int> stake = unsavedIn(ALL_DATA, stopComing);
-    letGo(stake, holds(stake, TRACKING));
+    // The Yes lets the data go once the start has stopped and settled, and only when it goes on.
+    road_.answer = Answer::yes;
     return true;
+}
+
+void CaptureGate::startClears()
+{
+    // Let go at the user's word, with what came while the question was open and what the stop's save left:
+    // nothing of it is written later under the new run's name. What that save wrote is not let go.
+    if (road_.answer != Answer::yes)
+        return;
+    const std::vector<int> stake = unsavedIn(ALL_DATA, false);
+    letGo(stake, holds(stake, TRACKING));
 }

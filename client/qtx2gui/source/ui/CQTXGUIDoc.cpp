@@ -559,6 +559,9 @@ bool CQTXGUIDoc::startRoad(int mode)
     // whose scan the scanner has not left keeps taking its late answer, which goes into its files.
     if (!configurationCanStart(mode) || !scannerLeftStoppedScan())
         return refuse();
+    // Settle what a stop before this start still owes: the scanner has left the stopped scan, so the save
+    // writes the stopped run whole, before the question asks about what is left unsaved.
+    saveStoppedScan(p_gate_->roadOptions());
     // A sweep or record of the mode started shows before its questions.
     if ((mode == e_smodeSweep || mode == e_smodeTd) && lastScanMode() == mode) {
         setScanMode(mode);
@@ -1244,13 +1247,14 @@ void CQTXGUIDoc::saveLateAnswer(const SaveFileOpts* p_opts)
 
 void CQTXGUIDoc::saveStoppedScan(const SaveFileOpts* p_opts)
 {
-    const bool owed = stopped_ && stopSaveDue_;
-    if (!owed && !lateSaveDue_)
-        return;
-    awaitStoppedScan();
-    if (owed)
+    if (stopped_ && stopSaveDue_) {
+        awaitStoppedScan();
         onScanStopped(p_opts);
-    else if (!inStoppedScan())
+        return;
+    }
+    // The stop's save ran after its wait ran out: the late answer is not waited for again. Once it has come
+    // (its scan has ended) it is saved here; until then its scan's end saves it.
+    if (lateSaveDue_ && !inStoppedScan())
         saveLateAnswer(p_opts);
 }
 

@@ -201,7 +201,7 @@ TEST_F(RestartTest, ARestartAsksBeforeItStops)
     const struct {
         const char* name;
         int answer;
-    } cases[] = {{"No", IDNO}};
+    } cases[] = {{"No", IDNO}, {"Yes", IDYES}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string folder = captures_.file(std::string("blocked-") + c.name);

@@ -377,6 +377,10 @@ bool CaptureGate::confirmClear(int requestedMode, bool stopComing)
     // A start clears every mode's data: besides the start's own question, a hidden mode's data that no save
     // wrote are at stake, and so are the data on screen that auto-save was to write and could not (a failed
     // save): a restart that went on without a word would drop what the user was told would be saved.
+    // After the start's stop, what its save left is asked about only when the start's question was not asked:
+    // a Yes to clearing all data of the document covers it, and the same question is not put twice.
+    if (requestedMode < 0 && road_.answer == Answer::yes)
+        return true;
     bool ask = requestedMode >= 0 && win_.clearAsks(requestedMode);
     const int shown = SaveSnapshot::indexOf(win_.gateMode());
     for (const int index : unsavedIn(ALL_DATA, stopComing))

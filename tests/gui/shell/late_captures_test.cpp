@@ -262,10 +262,11 @@ TEST_F(LateCapturesTest, TheSweepSheetTellsTheSweepItsLateStopCompletedAndItsApp
         << ::testing::PrintToString(boxes_.texts());
 }
 
-// The sweep or record comes only after the start's wait has run out too: the start runs the stop's save without
-// it and says why it cannot start. The sweep or record then handed over is not the window's any more: it is told
-// with its count, and the window keeps the saved one.
-TEST_F(LateCapturesTest, ASweepOrRecordLaterThanEveryWaitIsToldWithItsCount)
+// The sweep or record comes only after the start's wait has run out too: the start is refused before it saves,
+// asks or lets anything go, and says why it cannot start. The stopped capture is still the window's: the sweep
+// or record its scan then hands over goes into its file with the one before, nothing is told late, and the
+// window keeps the saved one.
+TEST_F(LateCapturesTest, ASweepOrRecordAfterARefusedStartIsSavedWithItsCapture)
 {
     for (const Mode& m : MODES) {
         SCOPED_TRACE(m.name);
@@ -278,18 +279,17 @@ TEST_F(LateCapturesTest, ASweepOrRecordLaterThanEveryWaitIsToldWithItsCount)
         EXPECT_TRUE(contains(boxes_.texts(), std::string("Unable to start the data acquisition!\n") +
                                                  CQTXGUIDoc::SCANNER_BUSY_TEXT))
             << ::testing::PrintToString(boxes_.texts());
+        EXPECT_EQ(1, saved(m)) << "the refused start saved the stopped capture";
         p_held_->gate.open();
         ASSERT_TRUE(waitFor([] { return !QTXMngr::getInstance()->isScanning(); }));
+        EXPECT_TRUE(waitFor([&] { return saved(m) == 2; })) << "the late sweep or record is not in its file";
         pumpEvents();
-        const std::vector<std::string> texts = notices_.texts(QTXMngr::NOTICE_LATE_DATASETS);
-        ASSERT_FALSE(texts.empty());
-        EXPECT_EQ(1u, toldCount(m.late, texts.back()));
-        EXPECT_EQ(LossLedger::text(m.late, 1), texts.back());
-        EXPECT_EQ(1, saved(m));
+        EXPECT_EQ(2, saved(m));
+        EXPECT_EQ(0u, mostTold(notices_, m.late));
         // The window still shows the saved one: File > Save has nothing to write.
         boxes_.requests.clear();
         command(ID_FILE_SAVE);
-        EXPECT_EQ(1, saved(m));
+        EXPECT_EQ(2, saved(m));
         ASSERT_EQ(1u, boxes_.texts().size());
         EXPECT_EQ(0u, boxes_.texts()[0].find("Nothing was saved: the")) << boxes_.texts()[0];
         p_held_.reset();

@@ -248,28 +248,31 @@ TEST_F(LateDataTest, ARoadThatGoesOnAtOnceWaitsForTheLateBatchBeforeTheStopsSave
     }
 }
 
-// The host answers only after the stop's wait and the start's: the start runs the stop's save with what came
-// before and says why it cannot start; the late batch, which comes after that save, is told with its count
-// (nothing of it is written, refused untold or given to a later run), and the next start runs afresh: a dataset
-// handed over with the stopped capture's number while it runs is not its own, and is told too.
-TEST_F(LateDataTest, ABatchLaterThanEveryWaitIsToldWithItsCount)
+// The host answers only after the stop's wait and the start's: the start is refused before it saves, asks or
+// lets anything go, and says why it cannot start. The stopped capture is still the window's: the late batch goes
+// into its files with what came before (nothing of it is told late or given to a later run), and the next start
+// runs afresh: a dataset handed over with the stopped capture's number while it runs is not its own, and is told.
+TEST_F(LateDataTest, ABatchLaterThanEveryWaitGoesIntoTheRunsFilesWhenTheStartIsRefused)
 {
     const std::string refusal =
         std::string("Unable to start the data acquisition!\n") + CQTXGUIDoc::SCANNER_BUSY_TEXT;
     ASSERT_NO_FATAL_FAILURE(stopWhileTheLastBatchIsLate(2000 + CQTXGUIDoc::START_WAIT_MS + 1500));
     const uint64_t captured = sentInCapture();
     const int before = static_cast<int>(p_doc_->getStdContents()->getNumSamples());
+    ASSERT_LT(static_cast<uint64_t>(before), captured) << "the late batch is not late";
 
     command(ID_MODE_START);
     ASSERT_TRUE(waitFor([&] { return contains(boxes_.texts(), refusal); }))
         << ::testing::PrintToString(boxes_.texts());
     EXPECT_FALSE(p_doc_->isScanning());
-    EXPECT_EQ(before, allRows() - rowsAtStart_) << "the stop's save wrote what came before";
-    ASSERT_TRUE(waitFor([&] { return !QTXMngr::getInstance()->isScanning() && toldLate() > 0; }))
-        << ::testing::PrintToString(boxes_.texts());
+    ASSERT_TRUE(waitFor([&] {
+        return !QTXMngr::getInstance()->isScanning() && !ShellPeer::isStopped(*p_doc_) &&
+               allRows() - rowsAtStart_ == static_cast<int>(captured);
+    })) << "rows "
+        << allRows() - rowsAtStart_ << " of " << captured;
     pumpUntil([] { return false; }, 300);
-    EXPECT_EQ(captured - static_cast<uint64_t>(before), toldLate());
-    EXPECT_EQ(static_cast<int>(captured), allRows() - rowsAtStart_ + static_cast<int>(toldLate()));
+    EXPECT_EQ(static_cast<int>(captured), allRows() - rowsAtStart_);
+    EXPECT_EQ(0u, toldLate()) << ::testing::PrintToString(notices_.texts());
 
     command(ID_MODE_START);
     ASSERT_TRUE(p_doc_->isScanning());
@@ -279,7 +282,7 @@ TEST_F(LateDataTest, ABatchLaterThanEveryWaitIsToldWithItsCount)
     ASSERT_NE(0u, stoppedRun_);
     p_doc_->addTrkDataset(stoppedRun_, *harmonicsDataset(40.0f, 0.5f), 0, 0);
     ASSERT_NO_FATAL_FAILURE(expectANewRunOfItsOwn());
-    EXPECT_EQ(captured - static_cast<uint64_t>(before) + 1, toldLate()) << "each told once";
+    EXPECT_EQ(1u, toldLate()) << "each told once";
 
     // Two from the next run's scan after its stop's save, once the scanner has left it: no scan end is left
     // to tell them at, and nothing else happens in the window. They are told all the same, each run's total
@@ -287,15 +290,13 @@ TEST_F(LateDataTest, ABatchLaterThanEveryWaitIsToldWithItsCount)
     ASSERT_FALSE(QTXMngr::getInstance()->isScanning());
     p_doc_->addTrkDataset(nextRun, *harmonicsDataset(40.0f, 0.5f), 0, 0);
     p_doc_->addTrkDataset(nextRun, *harmonicsDataset(40.0f, 0.5f), 0, 0);
-    const uint64_t late = captured - static_cast<uint64_t>(before) + 3;
     const std::string shown =
-        LossLedger::text(LossLedger::e_late, captured - static_cast<uint64_t>(before) + 1) + "\n\n" +
-        LossLedger::text(LossLedger::e_late, 2);
+        LossLedger::text(LossLedger::e_late, 1) + "\n\n" + LossLedger::text(LossLedger::e_late, 2);
     EXPECT_TRUE(waitFor([&] {
         const std::vector<std::string> texts = notices_.texts(QTXMngr::NOTICE_LATE_DATASETS);
         return !texts.empty() && texts.back() == shown;
     })) << ::testing::PrintToString(notices_.texts());
-    EXPECT_EQ(late, toldLate());
+    EXPECT_EQ(3u, toldLate());
 }
 
 // Late datasets told twice before the first notice could be shown (the window busy meanwhile): the notice that

@@ -133,6 +133,8 @@ void AnalyzerThread::setRun(unsigned run)
 {
     BothLocks guard(handOffLock_, lock_);
     run_ = run;
+    detachedInScan_ = false;
+    reachedNoWindow_ = 0;
 }
 
 void AnalyzerThread::setupTriggerCfg(const TriggerOpts& opts, StdCfgObj& cfg, AcqDocument* p_doc)
@@ -229,9 +231,24 @@ AcqDocument* AnalyzerThread::getDoc()
 void AnalyzerThread::detachDoc(AcqDocument* p_doc)
 {
     BothLocks guard(handOffLock_, lock_);
-    if (p_doc_ == p_doc) {
-        p_doc_ = nullptr;
+    if (p_doc_ != p_doc) {
+        return;
     }
+    p_doc_ = nullptr;
+    // Its scan has not ended (that end lets the document go): what it handed over and what it still hands over
+    // is no window's.
+    if (scanMode_ == e_smodeFree || scanMode_ == e_smodeTrigger) {
+        detachedInScan_ = true;
+        reachedNoWindow_ += static_cast<uint64_t>(pool_.getCount());
+        pool_.clear();
+    }
+}
+
+std::string AnalyzerThread::noWindowText(uint64_t count)
+{
+    return std::to_string(count) + (count == 1 ? " dataset" : " datasets") +
+           " of the capture (the QTX2 answered its last request late) arrived after the window was closed: not "
+           "kept.";
 }
 
 void AnalyzerThread::setRates(int recordsPerDataset, int displayDataRateMs)
@@ -260,6 +277,10 @@ void AnalyzerThread::addStdDataset(const StdDataset& ds)
     Guard guard(lock_);
     StdDataset& in = const_cast<StdDataset&>(ds);
     recordStatus(in.getStatus());
+    if (p_doc_ == nullptr && detachedInScan_) {
+        ++reachedNoWindow_;
+        return;
+    }
     if (lastStep_ >= 0 && static_cast<int>(in.getStep()) >= lastStep_) {
         mayEnd_ = true;
     }
@@ -777,25 +798,35 @@ bool AnalyzerThread::stopAndWait(int timeoutMs, bool abort)
             }
         }
     }
-    // A hand-off still under way (the wait ran out) ends before the document hears that the scan stopped, and
-    // what the thread has not taken yet (it was stopped, or has not run since the scanner's last signal) is
-    // handed over here: every dataset the scanner pooled reaches the document before its scan-stopped event.
-    BothLocks guard(handOffLock_, lock_);
-    if (p_doc_ != nullptr && scanMode_ == e_smodeFree) {
-        freeRunLoop();
-    } else if (p_doc_ != nullptr && scanMode_ == e_smodeTrigger) {
-        handOverPooled();
+    uint64_t noWindow = 0;
+    {
+        // A hand-off still under way (the wait ran out) ends before the document hears that the scan stopped,
+        // and what the thread has not taken yet (it was stopped, or has not run since the scanner's last signal)
+        // is handed over here: every dataset the scanner pooled reaches the document before its scan-stopped
+        // event.
+        BothLocks guard(handOffLock_, lock_);
+        if (p_doc_ != nullptr && scanMode_ == e_smodeFree) {
+            freeRunLoop();
+        } else if (p_doc_ != nullptr && scanMode_ == e_smodeTrigger) {
+            handOverPooled();
+        }
+        if (scanMode_ == e_smodeSweep || scanMode_ == e_smodeTd) {
+            // The sweep's memory goes back; the next sweep sizes its own.
+            useTrackingBuffer();
+        }
+        if (scanMode_ == e_smodeTrigger) {
+            getNotifier().postMessage(UWM_HIDE_TRIGGER_STATUS, 0, 0);
+        }
+        if (p_doc_ != nullptr) {
+            p_doc_->postEvent(DN_SCAN_STOPPED);
+            p_doc_ = nullptr;
+        }
+        noWindow = reachedNoWindow_;
+        reachedNoWindow_ = 0;
     }
-    if (scanMode_ == e_smodeSweep || scanMode_ == e_smodeTd) {
-        // The sweep's memory goes back; the next sweep sizes its own.
-        useTrackingBuffer();
-    }
-    if (scanMode_ == e_smodeTrigger) {
-        getNotifier().postMessage(UWM_HIDE_TRIGGER_STATUS, 0, 0);
-    }
-    if (p_doc_ != nullptr) {
-        p_doc_->postEvent(DN_SCAN_STOPPED);
-        p_doc_ = nullptr;
+    // The window is gone: the main window tells what its capture still handed over.
+    if (noWindow > 0) {
+        QTXMngr::getInstance()->postNotice(QTXMngr::NOTICE_LATE_DATASETS, noWindowText(noWindow));
     }
     return result;
 }

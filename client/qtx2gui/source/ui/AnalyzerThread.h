@@ -74,7 +74,11 @@ public:
     void setRun(unsigned run);
     void setDoc(AcqDocument* p_doc);
     AcqDocument* getDoc();
+    // The document's window closes. When its scan has not ended yet (a stop whose wait ran out), what that scan
+    // still hands over of tracking datasets, and what the pool holds of them now, reach no window: they are
+    // counted, and told in the main window with their count once the scan ends (noWindowText).
     void detachDoc(AcqDocument* p_doc);
+    static std::string noWindowText(uint64_t count);
 
     // Block size displayBlockSize(n); minimum display period r ms, handed to the document with each dataset.
     void setRates(int recordsPerDataset, int displayDataRateMs);
@@ -152,6 +156,10 @@ private:
 
     int scanMode_ = e_smodeFree;
     AcqDocument* p_doc_ = nullptr;
+    // The scan's document was detached before the scan ended (its window closed): the tracking datasets that
+    // reach no window since, until the next scan starts, and how many of them are still to be told.
+    bool detachedInScan_ = false;
+    uint64_t reachedNoWindow_ = 0;
     unsigned run_ = 0;
     std::atomic<int32_t> abort_{0};
     std::atomic<int32_t> idle_{1};

@@ -35,6 +35,7 @@
 #include "qtx2gui/source/regopts/SweepCfgOpts.h"
 #include "qtx2gui/source/regopts/TdCfgOpts.h"
 #include "qtx2gui/source/regopts/TriggerOpts.h"
+#include "qtx2gui/source/ui/AnalyzerThread.h"
 #include "qtx2gui/source/ui/Notifier.h"
 #include "qtx2gui/source/ui/ShellIds.h"
 #include "qtx2gui/source/ui/UserMessages.h"
@@ -546,37 +547,53 @@ void CQTXGUIDoc::abortRunning()
         abortAcquisition();
 }
 
-bool CQTXGUIDoc::confirmStart(int mode, bool clearStopped)
-{
-    const bool running = acquisitionRuns();
-    if (running && !confirmAbort())
-        return false;
-    const bool stopComing = scanning_.load();
-    if (!p_gate_->confirmClear(mode, stopComing))
-        return false;
-    if (clearStopped)
-        stopped_ = false;
-    if (running)
-        abortRunning();
-    // The stop's save was judged to write the data on screen and did not (it failed just now): asked now,
-    // as a failed save's data are asked about at any start.
-    if (stopComing && !p_gate_->confirmClear(-1, false))
-        return false;
-    return true;
-}
-
 bool CQTXGUIDoc::startRoad(int mode)
 {
+    // Enter: the file options are read once, for the stop's save, the questions and the clear.
     p_gate_->enterStart();
+    const auto refuse = [this] {
+        p_gate_->endRoad();
+        return false;
+    };
+    // Check: what can refuse the start does so before anything is asked, stopped or let go. A stopped capture
+    // whose scan the scanner has not left keeps taking its late answer, which goes into its files.
+    if (!configurationCanStart(mode) || !scannerLeftStoppedScan())
+        return refuse();
+    // Settle what a stop before this start still owes: the scanner has left the stopped scan, so the save
+    // writes the stopped run whole, before the question asks about what is left unsaved.
+    saveStoppedScan(p_gate_->roadOptions());
     // A sweep or record of the mode started shows before its questions.
     if ((mode == e_smodeSweep || mode == e_smodeTd) && lastScanMode() == mode) {
         setScanMode(mode);
         UpdateAllViews(nullptr, HINT_SCAN_STARTED);
     }
-    if (!confirmStart(mode, mode == e_smodeFree) || !scannerLeftItsScan()) {
-        p_gate_->endRoad();
-        return false;
+    // Ask: whether to abort the running acquisition (of any window; a restart stops its own without asking),
+    // whether to clear the data. Nothing is stopped or let go yet.
+    const bool running = restarting_ ? scanning_.load() : acquisitionRuns();
+    if (running && !restarting_ && !confirmAbort())
+        return refuse();
+    const bool stopComing = scanning_.load();
+    if (!p_gate_->confirmClear(mode, stopComing))
+        return refuse();
+    // Stop: the running acquisition, with its stop's save. When the scanner does not leave the stopped scan
+    // the start goes no further: the stopped run's late answer is still its own.
+    if (running) {
+        if (restarting_)
+            abortAcquisition();
+        else
+            abortRunning();
+        if (!scannerLeftItsScan())
+            return refuse();
     }
+    // Settle: the save this window's stopped capture owes (its late answer included) runs now, and what it was
+    // to write and did not (it failed) is asked about, as a failed save's data are at any start.
+    saveStoppedScan(p_gate_->roadOptions());
+    if (stopComing && !p_gate_->confirmClear(-1, false))
+        return refuse();
+    if (mode == e_smodeFree)
+        stopped_ = false;
+    // Act: what the answers let go goes, the rest as the gate lets it go; the road ends with the clear.
+    p_gate_->startClears();
     if (mode == e_smodeFree || mode == e_smodeTrigger)
         separateFiles_ = p_gate_->roadOptions()->isTriggersToSeparateFiles();
     // The defaults follow the questions: an aborted run's last save still belongs to that run.
@@ -585,9 +602,25 @@ bool CQTXGUIDoc::startRoad(int mode)
     return true;
 }
 
+bool CQTXGUIDoc::configurationCanStart(int mode)
+{
+    // Without a link the start waits for the connection (StartScan), and checks there.
+    QTXMngr* p_mngr = QTXMngr::getInstance();
+    if (!p_mngr->isConnected() || p_mngr->getScanner() == nullptr || p_mngr->isReadOnlyMode())
+        return true;
+    if (mode != e_smodeFree && mode != e_smodeTrigger)
+        return true;
+    StdCfgObj cfg;
+    p_scanSheet_->getStdCfg(cfg);
+    if (cfg.getNumFundamentals() != 0)
+        return true;
+    getNotifier().postMessage(WM_COMMAND, ID_MODE_TRK_OPTIONS, 0);
+    return false;
+}
+
 void CQTXGUIDoc::startFreeRun()
 {
-    if ((scanning_.load() && scanMode_ == e_smodeFree) || !startRoad(e_smodeFree))
+    if ((scanning_.load() && scanMode_ == e_smodeFree && !restarting_) || !startRoad(e_smodeFree))
         return;
     auto* p_page = static_cast<CFreeRunPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_pageFreeRun));
     configureTracking(
@@ -604,7 +637,7 @@ void CQTXGUIDoc::startFreeRun()
 
 void CQTXGUIDoc::startTrigger()
 {
-    if ((scanning_.load() && scanMode_ == e_smodeTrigger) || !startRoad(e_smodeTrigger))
+    if ((scanning_.load() && scanMode_ == e_smodeTrigger && !restarting_) || !startRoad(e_smodeTrigger))
         return;
     triggerState_.store(0);
     auto* p_page = static_cast<CTriggerPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_pageTrigger));
@@ -706,7 +739,9 @@ void CQTXGUIDoc::StartScan(UINT commandId)
         getNotifier().postStatusText(IDS_SCANNING);
         s_lastScanDocId = docId_;
         setRunTitle();
+        // The run stopped before is replaced: what it hands over late from now on is told, not saved.
         takingStopped_.store(false);
+        lateSaveDue_ = false;
         scanning_.store(true);
         stopSaveDue_ = true;
         stopped_ = false;
@@ -738,7 +773,7 @@ bool CQTXGUIDoc::scannerLeftItsScan()
 {
     // A scan that was asked to end and has not (the receiver has not answered its last request, and the
     // stop's wait ran out), or one that runs on: a start waits a while for the scanner to leave it, so that
-    // the start reaches a scanner ready for it; otherwise it says why it could not start and changes nothing.
+    // the start reaches a scanner ready for it; otherwise it says why it could not start.
     QTXMngr* p_mngr = QTXMngr::getInstance();
     Scanner* p_scanner = p_mngr->getScanner();
     if (p_scanner == nullptr || !p_scanner->isScanning())
@@ -750,6 +785,26 @@ bool CQTXGUIDoc::scannerLeftItsScan()
         return true;
     p_mngr->postWarningText(startFailedText() + "\n" + SCANNER_BUSY_TEXT);
     return false;
+}
+
+bool CQTXGUIDoc::scannerLeftStoppedScan()
+{
+    Scanner* p_scanner = QTXMngr::getInstance()->getScanner();
+    if (p_scanner == nullptr || !p_scanner->isStopping())
+        return true;
+    return scannerLeftItsScan();
+}
+
+bool CQTXGUIDoc::inStoppedScan() const
+{
+    // The analyzer lets the document go with its last hand-off, before the scanner leaves the scan: from then
+    // on nothing more of the scan reaches this window.
+    Scanner* p_scanner = QTXMngr::getInstance()->getScanner();
+    const unsigned run = stoppedRun_.load();
+    if (p_scanner == nullptr || run == 0 || p_scanner->stoppingRun() != run)
+        return false;
+    AnalyzerThread* p_analyzer = p_scanner->getAnalyzer();
+    return p_analyzer != nullptr && p_analyzer->getDoc() == static_cast<const AcqDocument*>(this);
 }
 
 void CQTXGUIDoc::OnScanStop()
@@ -782,11 +837,11 @@ void CQTXGUIDoc::OnScanStop()
 
 void CQTXGUIDoc::restartScan()
 {
-    // The start saves what the stop stopped: one wait for the stopped scan, before that save.
+    // The start saves what its stop stopped: one wait for the stopped scan, before that save.
     QTXMngr::WaitRoad road(true);
-    OnScanStop();
     // The capture goes on with new options: its sweep or record on screen gives way to the next one, as
-    // in a capture that runs on (the start saves it first when auto-save is on).
+    // in a capture that runs on (the start saves it first when auto-save is on). The start asks before it
+    // stops this capture: a No leaves it running.
     restarting_ = true;
     if (isSweepMode())
         startSweep();
@@ -1148,9 +1203,17 @@ void CQTXGUIDoc::onTriggerInfoPosted(unsigned run)
 
 void CQTXGUIDoc::onScanStopped(const SaveFileOpts* p_opts)
 {
-    if (!stopped_)
+    if (!stopped_) {
+        // The analyzer's last hand-off of the scan whose stop's save ran early has come: its late answer is in.
+        if (lateSaveDue_)
+            saveLateAnswer(p_opts);
         return;
-    takingStopped_.store(false);
+    }
+    // Saved before the scanner has left the stopped scan (a road's wait ran out): what it still hands over
+    // is the run's, taken and saved once its scan ends, into the run's files.
+    const bool late = inStoppedScan();
+    takingStopped_.store(late);
+    lateSaveDue_ = late;
     stopped_ = false;
     stopSaveDue_ = false;
     // One read of the file options for the whole stop: the road's, when it read them.
@@ -1161,7 +1224,8 @@ void CQTXGUIDoc::onScanStopped(const SaveFileOpts* p_opts)
     onTrkData(3, opts);
     p_saver_->countReplaced(opts.isAutoSaveEnabled());
     // The run is over: its files are let go, and a later save starts a file of its own.
-    p_saver_->runEnded();
+    if (!late)
+        p_saver_->runEnded();
     if (scanMode_ == e_smodeTrigger) {
         auto* p_page = static_cast<CTriggerPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_pageTrigger));
         if (p_page != nullptr && !p_page->getTriggerOpts()->isContinuousScan())
@@ -1169,12 +1233,29 @@ void CQTXGUIDoc::onScanStopped(const SaveFileOpts* p_opts)
     }
 }
 
+void CQTXGUIDoc::saveLateAnswer(const SaveFileOpts* p_opts)
+{
+    lateSaveDue_ = false;
+    takingStopped_.store(false);
+    SaveFileOpts own;
+    const SaveFileOpts& opts = p_opts != nullptr ? *p_opts : p_gate_->optionsOf(own);
+    UpdateAllViews(nullptr, HINT_TRK_DATA);
+    onTrkData(3, opts);
+    p_saver_->countReplaced(opts.isAutoSaveEnabled());
+    p_saver_->runEnded();
+}
+
 void CQTXGUIDoc::saveStoppedScan(const SaveFileOpts* p_opts)
 {
-    if (!stopped_ || !stopSaveDue_)
+    if (stopped_ && stopSaveDue_) {
+        awaitStoppedScan();
+        onScanStopped(p_opts);
         return;
-    awaitStoppedScan();
-    onScanStopped(p_opts);
+    }
+    // The stop's save ran after its wait ran out: the late answer is not waited for again. Once it has come
+    // (its scan has ended) it is saved here; until then its scan's end saves it.
+    if (lateSaveDue_ && !inStoppedScan())
+        saveLateAnswer(p_opts);
 }
 
 void CQTXGUIDoc::awaitStoppedScan()

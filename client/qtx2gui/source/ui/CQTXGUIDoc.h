@@ -103,7 +103,9 @@ public:
     // that goes on at once, under the road's file options (null: read now). A scanner still in the stopped
     // scan (the receiver has not answered its last request, and the stop's wait ran out) is waited for first,
     // bounded as a start waits, so that what it still hands over (datasets, a sweep or record completed) is in
-    // the save.
+    // the save. When that wait runs out the save writes what came, and the window goes on taking the stopped
+    // run's late answer, which its scan's end writes into the run's files (a start, which replaces the run,
+    // ends that; a close tells it in the main window). A save of a late answer that has come runs here too.
     void saveStoppedScan(const SaveFileOpts* p_opts = nullptr);
     void restartScan();
     void StartScan(UINT commandId);
@@ -188,7 +190,10 @@ public:
     WORD getDocId() const { return docId_; }
     bool isScanning() const { return scanning_.load(); }
     // The one answer to "does a stop save": a capture runs, or one stopped still owes its scan-stopped save.
-    bool stopOwesSave() const override { return scanning_.load() || (stopped_ && stopSaveDue_); }
+    bool stopOwesSave() const override
+    {
+        return scanning_.load() || (stopped_ && stopSaveDue_) || lateSaveDue_;
+    }
     // The number of the acquisition running, which its trigger information names; 0 from its stop on.
     unsigned getLiveRun() const { return liveRun_.load(); }
     int getScanMode() const { return scanMode_; }
@@ -240,6 +245,19 @@ private:
     void abortAcquisition();
     // Whether the scanner is free for a start (see the definition); false after telling the user why not.
     bool scannerLeftItsScan();
+    // A start's first check: a scan stopped before (by this window or another) that the scanner has not left is
+    // waited for, bounded; false, after telling the user why, when it is still there. A running scan is left to
+    // the start's question and stop.
+    bool scannerLeftStoppedScan();
+    // A start's check of its configuration, before it asks or lets anything go: a tracking start that sends a
+    // configuration without a fundamental opens the tracking sheet instead (false).
+    bool configurationCanStart(int mode);
+    // Whether the scanner is still in this window's stopped scan (its last request not answered yet).
+    bool inStoppedScan() const;
+    // The stopped run's late answer has come (its scan has ended) after its stop's save ran: it goes into the
+    // run's files as the stop's save would have written it, under the road's file options (null: read now), and
+    // the run's files are let go.
+    void saveLateAnswer(const SaveFileOpts* p_opts);
     // Tells the refusal of the stored sweep that the last load left untold.
     void tellSweepRefusal();
     static std::string startFailedText();
@@ -247,10 +265,6 @@ private:
     bool acquisitionRuns() const;
     // Stops the running capture for a start in this document: another window's through its own document.
     void abortRunning();
-    // The questions of a start, all asked before it does anything: whether to abort the running
-    // acquisition (of any window), whether to clear the data. On Yes to all, the running acquisition
-    // is stopped (the stopped flag cleared first when `clearStopped`) and true returned.
-    bool confirmStart(int mode, bool clearStopped);
     // Every mode's data go for a new run, the tracking datasets still pooled as the gate lets them go.
     void clearAllContents();
     // Whether the door takes a tracking dataset of acquisition `run`: the capture running, or the one stopped
@@ -287,9 +301,11 @@ private:
     // Under the road's options when a road is under way.
     void saveCompletedCapture();
     void setUpScanDefaults();
-    // A start's road, one sequence for every mode: the file options read once (the save a stopped capture
-    // still owes runs under them), the questions (abort the running acquisition, clear the data), the stop,
-    // the scanner free, the defaults, the clear. False, with the road ended, when the start does not go on.
+    // A start's road, one sequence for every mode: enter (the file options read once), check (the configuration
+    // can start, the scanner has left a stopped scan: a refused start changes nothing), ask (abort the running
+    // acquisition, unless a restart stops its own; clear the data), stop, settle (the save a stopped capture
+    // owes), act (what the answers let go goes, the clear) and leave. False, with the road ended, when the start
+    // does not go on.
     bool startRoad(int mode);
     // The millisecond clock of the display timers: the steady clock. Defined in a file of its own
     // (CQTXGUIDocClock.cpp), as is lastDocId (CQTXGUIDocIds.cpp): a program that links a definition of its own
@@ -319,6 +335,9 @@ private:
     bool stopped_ = false;
     // A scan ran since the last scan-stopped save: a stop still owes it.
     bool stopSaveDue_ = false;
+    // The stop's save ran while the scanner was still in the stopped scan (a road's wait ran out): the run's late
+    // answer is still taken, and its scan's end saves it into the run's files, which stay the run's until then.
+    bool lateSaveDue_ = false;
     // A capture stopped and its scan-stopped save has not run: what the receiver had handed over by the stop (the
     // tracking datasets, a sweep or record its segments complete) still comes in, and that save writes it.
     std::atomic<bool> takingStopped_{false};

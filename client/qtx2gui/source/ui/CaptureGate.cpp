@@ -42,8 +42,6 @@ void CaptureGate::enterStart()
     enterRoad();
     // Its question is whether to clear: a re-arm meanwhile clears as it always does.
     road_.holding = false;
-    // A stop whose event has not come yet: the stopped run's rest is saved before the start drops it.
-    win_.gateSettleStop(opts_);
 }
 
 bool CaptureGate::saveAs(const std::function<bool()>& save)
@@ -379,6 +377,10 @@ bool CaptureGate::confirmClear(int requestedMode, bool stopComing)
     // A start clears every mode's data: besides the start's own question, a hidden mode's data that no save
     // wrote are at stake, and so are the data on screen that auto-save was to write and could not (a failed
     // save): a restart that went on without a word would drop what the user was told would be saved.
+    // After the start's stop, what its save left is asked about only when the start's question was not asked:
+    // a Yes to clearing all data of the document covers it, and the same question is not put twice.
+    if (requestedMode < 0 && road_.answer == Answer::yes)
+        return true;
     bool ask = requestedMode >= 0 && win_.clearAsks(requestedMode);
     const int shown = SaveSnapshot::indexOf(win_.gateMode());
     for (const int index : unsavedIn(ALL_DATA, stopComing))
@@ -390,9 +392,17 @@ bool CaptureGate::confirmClear(int requestedMode, bool stopComing)
             "continue?",
             MB_YESNO | MB_ICONQUESTION) != IDYES)
         return false;
-    // Let go at the user's word, now, with what came while the question was open: nothing of it is written
-    // later under the new run's name. What the coming stop's save writes is not let go.
-    const std::vector<int> stake = unsavedIn(ALL_DATA, stopComing);
-    letGo(stake, holds(stake, TRACKING));
+    // The Yes lets the data go once the start has stopped and settled, and only when it goes on.
+    road_.answer = Answer::yes;
     return true;
+}
+
+void CaptureGate::startClears()
+{
+    // Let go at the user's word, with what came while the question was open and what the stop's save left:
+    // nothing of it is written later under the new run's name. What that save wrote is not let go.
+    if (road_.answer != Answer::yes)
+        return;
+    const std::vector<int> stake = unsavedIn(ALL_DATA, false);
+    letGo(stake, holds(stake, TRACKING));
 }

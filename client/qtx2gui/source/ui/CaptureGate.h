@@ -88,13 +88,15 @@ public:
     // is asked first, then every Yes chooses its files, then each window stops its capture and settles. The
     // windows' roads end with their close or their recall (endRoad).
     static bool pass(const std::vector<CaptureGate*>& gates);
-    // A start's road begins: its options are read once, for its stop's save (which runs now when a stopped
-    // capture still owes it), its question and its clear.
+    // A start's road begins: its options are read once, for its stop's save, its question and its clear.
     void enterStart();
     // A start's question ("Starting a new acquisition mode will clear all data ..."): whether the start may
-    // clear the data. `stopComing`: the start stops this window's capture, whose stop's save writes what it
-    // can first. requestedMode -1: only what a failed save left is asked about (after the start's stop).
+    // clear the data. Nothing is let go yet: the start may still be refused. `stopComing`: the start stops
+    // this window's capture, whose stop's save writes what it can first. requestedMode -1: only what a failed
+    // save left is asked about (after the start's stop).
     bool confirmClear(int requestedMode, bool stopComing);
+    // The start goes on, stopped and settled: what a Yes to its question let go goes now, untold.
+    void startClears();
     // A sheet's apply (File Options' once stored) comes, before it replaces the configuration: the road its
     // question opened stops here. A running capture stops as every stop stops it, or a stopped one's owed save
     // runs, under the options read at the road's entry and the configuration the data were measured with; what

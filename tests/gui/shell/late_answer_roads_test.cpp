@@ -5,6 +5,7 @@
 // file while the window is there, and the main window tells it with its count once the window is gone. Every
 // count is held to what the host measured: rows in the files + datasets told = datasets measured.
 #include "CaptureRunFixture.h"
+#include "DialogDriving.h"
 #include "FreeRunLink.h"
 #include "TrkCsvReader.h"
 
@@ -20,6 +21,7 @@
 #include "qtx2gui/source/ui/AnalyzerThread.h"
 #include "qtx2gui/source/ui/ShellIds.h"
 #include "qtx2gui/source/ui/UserMessages.h"
+#include "qtx2gui/source/ui/pagesdialogs/CSaveFileDlg.h"
 #include "support/ShellPeer.h"
 
 using namespace shell_ids;
@@ -178,6 +180,19 @@ TEST_P(LateAnswerRoadTest, TheBatchAfterTheWaitIsKeptOrToldWithItsCount)
 
 const Road ROADS[] = {
     {"FileClose", [](LateAnswerRoadTest& t) { t.command(ID_FILE_CLOSE); }, false},
+    // Its OK applies the tracking configuration again, which clears what the window shows; the run is not
+    // replaced, and its late batch still goes into its file.
+    {"FileOptionsOk",
+     [](LateAnswerRoadTest& t) {
+         inNextModal([](CDialog& d) {
+             check(d, CSaveFileDlg::IDC_ENABLE_NAMING, true);
+             check(d, CSaveFileDlg::IDC_ENABLE_AUTO_SAVE, true);
+             click(d, CSaveFileDlg::IDC_OK);
+         });
+         t.command(ID_FILE_OPTIONS);
+         pumpEvents();
+     },
+     true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Roads, LateAnswerRoadTest, ::testing::ValuesIn(ROADS),

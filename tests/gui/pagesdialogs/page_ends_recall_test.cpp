@@ -21,7 +21,7 @@
 #include "common/util/Properties.h"
 #include "gui/pagesdialogs/PageControls.h"
 #include "gui/pagesdialogs/PagesTestSupport.h"
-#include "gui/pagesdialogs/SetupRoundTrip.h"
+#include "support/SetupFiles.h"
 #include "qtx/source/ArcCfgObj.h"
 #include "qtx/source/AvgExObj.h"
 #include "qtx/source/StdCfgObj.h"

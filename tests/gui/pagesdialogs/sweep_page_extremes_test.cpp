@@ -16,7 +16,7 @@
 #include "common/sys/CriticalSection.h"
 #include "gui/pagesdialogs/PageHost.h"
 #include "gui/pagesdialogs/PagesTestSupport.h"
-#include "gui/pagesdialogs/SetupRoundTrip.h"
+#include "support/SetupFiles.h"
 #include "qtx/client/QTXCTypes.h"
 #include "qtx/source/SweepCfgObj.h"
 #include "qtx2gui/platform/window/CComboBox.h"

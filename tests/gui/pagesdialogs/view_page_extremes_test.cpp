@@ -5,7 +5,7 @@
 // with File > Save Setup and recalled with File > Recall Setup (taken, the values unchanged).
 
 #include "gui/pagesdialogs/PagesTestSupport.h"
-#include "gui/pagesdialogs/SetupRoundTrip.h"
+#include "support/SetupFiles.h"
 
 #include <QComboBox>
 

@@ -70,6 +70,7 @@
 #include "support/SectionLoads.h"
 #include "support/TestLocale.h"
 #include "support/ShellPeer.h"
+#include "support/SetupFiles.h"
 
 using namespace shell_ids;
 
@@ -343,17 +344,7 @@ protected:
     }
 
     // The recall's error, empty when the setup was recalled.
-    std::string recall(const std::string& path)
-    {
-        struct Prompt : SetupFilePrompt {
-            std::string path;
-            bool promptSaveFile(std::string& out) override { return (out = path, true); }
-            bool promptRecallFile(std::string& out) override { return (out = path, true); }
-        } prompt;
-        prompt.path = path;
-        CQTXGUISetupDoc doc(prompt);
-        return doc.recallSetup() == e_setupDone ? std::string() : doc.getLastError();
-    }
+    std::string recall(const std::string& path) { return recallSetupFile(path); }
 
     void restore(const RegKey& app)
     {

@@ -33,6 +33,7 @@
 #include "qtx2gui/source/regopts/TriggerOpts.h"
 #include "common/util/Properties.h"
 #include "qtxcomm/regopts/RegOptsTestUtil.h"
+#include "support/SetupFiles.h"
 
 namespace {
 
@@ -742,14 +743,7 @@ void writeSetupFile(const std::string& path, const RegKey& app, const std::strin
 // Recalls the setup file at path as it is; the recall's error, empty when it was recalled.
 std::string recallFile(const std::string& path)
 {
-    struct Prompt : SetupFilePrompt {
-        std::string path;
-        bool promptSaveFile(std::string& out) override { return (out = path, true); }
-        bool promptRecallFile(std::string& out) override { return (out = path, true); }
-    } prompt;
-    prompt.path = path;
-    CQTXGUISetupDoc doc(prompt);
-    return doc.recallSetup() == e_setupDone ? std::string() : doc.getLastError();
+    return recallSetupFile(path);
 }
 
 // A bag line appended to the stored bag of `section` (below the instance key), "NumProps" counting it.

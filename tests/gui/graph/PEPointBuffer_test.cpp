@@ -229,7 +229,8 @@ TEST_F(SubsetListStore, UnitsThatCannotBeTakenAreThoseOfTheQuantityTheTitleNames
         {"13.56: 1: 1: Rel Phase", std::nullopt, "abc", 10, true},
         {"13.56: 1: 1: Impedance", 7, nullptr, 7, false},
         {"Signal 13.56: 1: 1", 15, nullptr, 7, true},
-        {"Signal 2.0: 1: 1", std::nullopt, nullptr, 0, false},
+        // Not stored, and no quantity named: the first the Time Plot page offers.
+        {"Signal 2.0: 1: 1", std::nullopt, nullptr, 3, false},
     };
     put("NumSubsets", static_cast<int>(std::size(series)));
     for (size_t i = 0; i < std::size(series); ++i) {

@@ -650,7 +650,11 @@ TEST_F(StoredSetupTest, TheValuesFoundTakenWithoutAWordAreRefusedNamingWhatIsSto
          "range the page accepts (0 to 20000).\nThe number of points a series keeps (-1) must be between 0 and 20000."},
         {"0\\TimeGraphSS", "SS0.Units", false, RegValue::fromDword(0xFFFFFFFF),
          "its stored setting \"quantity of a series\" of the Time Plot page (-1) is outside the range the page "
-         "accepts (0 to 14).\nThe quantity of a series (-1) must be between 0 and 14."},
+         "accepts (3 to 14).\nThe quantity of a series (-1) must be between 3 and 14."},
+        // The Time Plot page offers the quantities 3 ("Frequency") to 14 only.
+        {"0\\TimeGraphSS", "SS0.Units", false, RegValue::fromDword(2),
+         "its stored setting \"quantity of a series\" of the Time Plot page (2) is outside the range the page "
+         "accepts (3 to 14).\nThe quantity of a series (2) must be between 3 and 14."},
         {"0\\StdCfg", "StdCfg.PulseSyncDelay", true, RegValue::fromString("-1"),
          "its stored setting \"pulse sync delay in us\" of the Std Tracking Mode page (-1) is outside the range "
          "the page accepts (0 to 500000).\nThe pulse sync delay in us (-1) must be between 0 and 500000."},

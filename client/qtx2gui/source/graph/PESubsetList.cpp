@@ -168,12 +168,12 @@ void PESubsetList::load()
         const std::string unitsKey = key(i, ".Units");
         const int named = quantityNamed(title);
         const bool titled = named >= 0 && r.subsetUnits.holds(named);
-        if (const int storedUnits = getProfileInt(unitsKey.c_str(), titled ? named : 0);
+        if (const int storedUnits = getProfileInt(unitsKey.c_str(), titled ? named : r.subsetUnits.min);
             r.subsetUnits.holds(storedUnits)) {
             units = storedUnits;
         } else {
-            units = static_cast<int>(
-                takeOutside(unitsKey.c_str(), storedUnits, r.subsetUnits, titled ? named : units));
+            units = static_cast<int>(takeOutside(unitsKey.c_str(), storedUnits, r.subsetUnits,
+                                                 titled ? named : r.subsetUnits.nearest(units)));
         }
         const int fund = getProfileIntInRange(key(i, ".Fund").c_str(), 0, r.subsetFund);
         const int harm = getProfileIntInRange(key(i, ".Harm").c_str(), 0, r.subsetHarm);

@@ -50,7 +50,7 @@ constexpr int SUBSET_MAX_STATE = 4;
 
 // The ranges of a graph whose page is `page`, its points in `points`.
 GraphRanges graphRanges(const char* optsSection, const char* subsetsSection, const char* page,
-                        const ValueRange& points)
+                        const ValueRange& points, int firstUnits = 0, int lastUnits = SUBSET_MAX_UNITS)
 {
     return GraphRanges{
         optsSection,
@@ -63,7 +63,7 @@ GraphRanges graphRanges(const char* optsSection, const char* subsetsSection, con
         {page, "end of the y range", -REAL_NO_MAX, REAL_NO_MAX, betweenWarning},
         {page, "number of series", 0, SUBSET_MAX_COUNT, betweenWarning},
         {page, "number of points a series keeps", 0, GRAPH_MAX_POINTS, betweenWarning},
-        {page, "quantity of a series", 0, SUBSET_MAX_UNITS, betweenWarning},
+        {page, "quantity of a series", firstUnits, lastUnits, betweenWarning},
         {page, "fundamental of a series in Hz", 0, SUBSET_MAX_FUND, betweenWarning},
         {page, "harmonic of a series", 0, SUBSET_MAX_HARM, betweenWarning},
         {page, "state of a series", 0, SUBSET_MAX_STATE, betweenWarning},
@@ -98,7 +98,8 @@ const ValueRange TD_TRIG_GRAPH_POINTS{"Time Domain Trigger", "number of points",
                                       betweenWarning};
 
 const GraphRanges TIME_PLOT_RANGES =
-    graphRanges(TIME_GRAPH_OPTS_SECTION, "TimeGraphSS", TIME_PLOT_POINTS.page, TIME_PLOT_POINTS);
+    graphRanges(TIME_GRAPH_OPTS_SECTION, "TimeGraphSS", TIME_PLOT_POINTS.page, TIME_PLOT_POINTS,
+                TIME_PLOT_FIRST_QUANTITY, TIME_PLOT_LAST_QUANTITY);
 const GraphRanges SMITH_CHART_RANGES =
     graphRanges(SMITH_CHART_OPTS_SECTION, "SmithChartSS", SMITH_CHART_POINTS.page, SMITH_CHART_POINTS);
 const GraphRanges TD_MEAS_GRAPH_RANGES = graphRanges(TD_MEAS_GRAPH_OPTS_SECTION, "TimeDomainMeasGraphSS",

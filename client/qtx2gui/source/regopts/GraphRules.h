@@ -16,6 +16,9 @@ constexpr int GRAPH_MAX_POINTS = 20000;
 // The warning both point pages show for a number of points they refuse. It names 2 as the lower end (a
 // history's) on the Smith Chart page too, whose single-point display takes 1.
 std::string graphPointsPageWarning();
+// The quantities the Time Plot page offers for a series: the codes 3 ("Frequency") to 14 ("Rfl Power").
+constexpr int TIME_PLOT_FIRST_QUANTITY = 3;
+constexpr int TIME_PLOT_LAST_QUANTITY = 14;
 // "No. Points:" of the Time Plot page: 2 to 20000.
 extern const ValueRange TIME_PLOT_POINTS;
 // "No. Points:" of the Smith Chart page: 1 (the single-point display) to 20000. Its warning, which a recalled
@@ -52,7 +55,7 @@ extern const ValueRange SWEEP_DISP_UNITS;
 // per cycle a plot is drawn with; its time scale; the reference impedance, as the Smith Chart page takes it;
 // the ends of the y ranges, any finite value a float holds) and its stored series ("NumSubsets", then
 // "SS<n>." keys from 0: at most 64 series, each keeping at most 20000 points, its quantity an index of the
-// unit-name table (0 to 14), its fundamental a frequency the receiver tracks (0 is none), its harmonic and
+// unit-name table (0 to 14; the time plot's those its page offers), its fundamental a frequency the receiver tracks (0 is none), its harmonic and
 // state indexes of the frequency selection page's lists).
 struct GraphRanges {
     const char* optsSection;

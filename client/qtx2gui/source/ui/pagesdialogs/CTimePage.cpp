@@ -47,12 +47,16 @@ CTimePage::CTimePage() : CStdViewOptsPropPage(TIME_GRAPH_OPTS_SECTION, "TimeGrap
 
 int CTimePage::unitsToIndex(int units)
 {
-    return units >= 3 && units <= 14 ? units - 3 : 1;
+    return units >= TIME_PLOT_FIRST_QUANTITY && units <= TIME_PLOT_LAST_QUANTITY
+               ? units - TIME_PLOT_FIRST_QUANTITY
+               : 1;
 }
 
 int CTimePage::indexToUnits(int index)
 {
-    return index >= 0 && index <= 11 ? index + 3 : 4;
+    return index >= 0 && index <= TIME_PLOT_LAST_QUANTITY - TIME_PLOT_FIRST_QUANTITY
+               ? index + TIME_PLOT_FIRST_QUANTITY
+               : 4;
 }
 
 void CTimePage::DoDataExchange(CDataExchange* dx)

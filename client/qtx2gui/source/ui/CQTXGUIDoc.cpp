@@ -1220,12 +1220,7 @@ void CQTXGUIDoc::onScanStopped(const SaveFileOpts* p_opts)
     SaveFileOpts own;
     const SaveFileOpts& opts = p_opts != nullptr ? *p_opts : p_gate_->optionsOf(own);
     releaseHeldForStop(opts);
-    UpdateAllViews(nullptr, HINT_TRK_DATA);
-    onTrkData(3, opts);
-    p_saver_->countReplaced(opts.isAutoSaveEnabled());
-    // The run is over: its files are let go, and a later save starts a file of its own.
-    if (!late)
-        p_saver_->runEnded();
+    writeStoppedRun(opts, !late);
     if (scanMode_ == e_smodeTrigger) {
         auto* p_page = static_cast<CTriggerPage*>(p_scanSheet_->getPage(CScanPropertySheet::e_pageTrigger));
         if (p_page != nullptr && !p_page->getTriggerOpts()->isContinuousScan())
@@ -1238,11 +1233,17 @@ void CQTXGUIDoc::saveLateAnswer(const SaveFileOpts* p_opts)
     lateSaveDue_ = false;
     takingStopped_.store(false);
     SaveFileOpts own;
-    const SaveFileOpts& opts = p_opts != nullptr ? *p_opts : p_gate_->optionsOf(own);
+    writeStoppedRun(p_opts != nullptr ? *p_opts : p_gate_->optionsOf(own), true);
+}
+
+void CQTXGUIDoc::writeStoppedRun(const SaveFileOpts& opts, bool runEnds)
+{
     UpdateAllViews(nullptr, HINT_TRK_DATA);
     onTrkData(3, opts);
     p_saver_->countReplaced(opts.isAutoSaveEnabled());
-    p_saver_->runEnded();
+    // The run is over: its files are let go, and a later save starts a file of its own.
+    if (runEnds)
+        p_saver_->runEnded();
 }
 
 void CQTXGUIDoc::saveStoppedScan(const SaveFileOpts* p_opts)

@@ -258,6 +258,9 @@ private:
     // run's files as the stop's save would have written it, under the road's file options (null: read now), and
     // the run's files are let go.
     void saveLateAnswer(const SaveFileOpts* p_opts);
+    // What a stopped run's save writes: the views, the datasets still to save, the count of those replaced; with
+    // `runEnds` the run's files are let go.
+    void writeStoppedRun(const SaveFileOpts& opts, bool runEnds);
     // Tells the refusal of the stored sweep that the last load left untold.
     void tellSweepRefusal();
     static std::string startFailedText();

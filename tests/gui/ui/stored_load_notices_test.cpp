@@ -83,10 +83,17 @@ void storeEverything()
         graph.setSection(section);
         ASSERT_TRUE(graph.save());
     }
+    // A series of each graph as its page makes it: the Smith chart's draws impedance, the time-domain plots'
+    // one fundamental's voltage.
     for (const StoredSection& s : subsetListSections()) {
         PESubsetList subsets;
         subsets.setSection(s.name.c_str());
-        subsets.addSubset("13.56: 1: 1: Voltage", 1000, 4, 13560000, 1, 1);
+        if (s.name.find("SmithChart") != std::string::npos)
+            subsets.addSubset("Signal 13.56: 1: 1", 1000, 7, 13560000, 0, 1);
+        else if (s.name.find("TimeDomain") != std::string::npos)
+            subsets.addSubset("13.56: Voltage", 1000, 4, 13560000, 0, 0);
+        else
+            subsets.addSubset("13.56: 1: 1: Voltage", 1000, 4, 13560000, 1, 1);
         ASSERT_TRUE(subsets.save());
     }
     LineSecOpts lineSec;
@@ -367,7 +374,10 @@ TEST_F(StoredLoadNoticesTest, TheNoticeNamesTheSettingWhatIsStoredAndWhatIsUsed)
          "the page accepts (0 to 20000); 0 is used."},
         {[&] { putInt(section("SmithChartSS"), "SS0.Units", 99); }, "SmithChartSS",
          "The stored setting \"quantity of a series\" of the Smith Chart page (99) is outside the range the page "
-         "accepts (0 to 14); 4 is used."},
+         "accepts (only 7); 7 is used."},
+        {[&] { putInt(section("TimeDomainMeasGraphSS"), "SS0.Units", 3); }, "TimeDomainMeasGraphSS",
+         "The stored setting \"quantity of a series\" of the Time Domain Measurement page (3) is outside the "
+         "range the page accepts (4 to 8); 4 is used."},
         {[&] { putInt(section("TimeGraphSS"), "NumSubsets", 65); }, "TimeGraphSS",
          "The stored setting \"number of series\" of the Time Plot page (65) is outside the range the page "
          "accepts (0 to 64); 64 is used."},

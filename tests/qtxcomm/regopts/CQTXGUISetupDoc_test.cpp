@@ -306,10 +306,11 @@ std::function<void()> fundamentals(std::initializer_list<Fund> list)
 }
 
 // A fundamental at 13.56 MHz measured in `measMode` (2: multi-level states) through the 100 kHz filter
-// (16 us delay), with its states' delays and durations in microseconds and the pulse period.
+// (16 us delay), with its states' delays and durations in microseconds, their frames, and the pulse period.
 struct State {
     int32_t delay;
     int32_t duration;
+    int32_t frames = 0;
 };
 std::function<void()> states(int32_t measMode, std::initializer_list<State> list, int32_t period)
 {
@@ -327,6 +328,7 @@ std::function<void()> states(int32_t measMode, std::initializer_list<State> list
         for (size_t s = 0; s < times.size(); ++s) {
             cfg.setTrkStateDelay(static_cast<int>(s), times[s].delay);
             cfg.setTrkStateDur(static_cast<int>(s), times[s].duration);
+            cfg.setTrkStateNumFrames(static_cast<int>(s), times[s].frames);
         }
         cfg.setPulsePeriod(period);
         Persistent bag;
@@ -581,6 +583,14 @@ TEST_F(SetupDocTest, ASetupThePagesRefuseIsRefusedWithThePagesWarning)
         {"states at their edges taken", states(MULTI_LEVEL, {{5, 16}, {26, 16}, {47, 16}, {68, 16}}, 84),
          receiver, ""},
         {"states of a pulsed fundamental unchecked", states(1, {{4, 1}, {2, 1}}, 3), receiver, ""},
+        // The display data rate the states need (states x most frames x period) within the free run page's
+        // 600000 ms: 4 x 150 frames of 1 s taken, one frame more refused.
+        {"states needing the largest display data rate",
+         states(MULTI_LEVEL, {{5, 16, 150}, {26, 16, 1}, {47, 16, 150}, {68, 16, 0}}, 1000000), receiver, ""},
+        {"states needing more than the largest display data rate",
+         states(MULTI_LEVEL, {{5, 16, 150}, {26, 16, 151}, {47, 16}, {68, 16}}, 1000000), receiver,
+         "The multi-level states need a 'Display Data Rate' of 604000 milliseconds, more than the maximum of "
+         "600000 milliseconds.\nPlease reduce the number of frames or the pulse period."},
         {"a display data rate of 19 ms where the receiver's minimum is 20", displayDataRate(19), narrow,
          "Display Data Rate (19) is lower the the minimun display data rate(20).\n"},
         {"a sample period of 24 ns at 60 MHz", transients(true, 5, 24, 400, 5.0f), receiver, refusedValue("its stored setting \"sample period in ns\" of the Transient Detection page (24) is outside the range the page accepts (25 to 500000).", "The sample rate must be between 25 ns  and 500 us .")},

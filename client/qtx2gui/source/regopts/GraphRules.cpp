@@ -101,11 +101,14 @@ const GraphRanges TIME_PLOT_RANGES =
     graphRanges(TIME_GRAPH_OPTS_SECTION, "TimeGraphSS", TIME_PLOT_POINTS.page, TIME_PLOT_POINTS,
                 TIME_PLOT_FIRST_QUANTITY, TIME_PLOT_LAST_QUANTITY);
 const GraphRanges SMITH_CHART_RANGES =
-    graphRanges(SMITH_CHART_OPTS_SECTION, "SmithChartSS", SMITH_CHART_POINTS.page, SMITH_CHART_POINTS);
-const GraphRanges TD_MEAS_GRAPH_RANGES = graphRanges(TD_MEAS_GRAPH_OPTS_SECTION, "TimeDomainMeasGraphSS",
-                                                     TD_MEAS_GRAPH_POINTS.page, TD_MEAS_GRAPH_POINTS);
-const GraphRanges TD_TRIG_GRAPH_RANGES = graphRanges(TD_TRIG_GRAPH_OPTS_SECTION, "TimeDomainTrigGraphSS",
-                                                     TD_TRIG_GRAPH_POINTS.page, TD_TRIG_GRAPH_POINTS);
+    graphRanges(SMITH_CHART_OPTS_SECTION, "SmithChartSS", SMITH_CHART_POINTS.page, SMITH_CHART_POINTS,
+                SMITH_CHART_QUANTITY, SMITH_CHART_QUANTITY);
+const GraphRanges TD_MEAS_GRAPH_RANGES =
+    graphRanges(TD_MEAS_GRAPH_OPTS_SECTION, "TimeDomainMeasGraphSS", TD_MEAS_GRAPH_POINTS.page,
+                TD_MEAS_GRAPH_POINTS, TD_FIRST_QUANTITY, TD_LAST_QUANTITY);
+const GraphRanges TD_TRIG_GRAPH_RANGES =
+    graphRanges(TD_TRIG_GRAPH_OPTS_SECTION, "TimeDomainTrigGraphSS", TD_TRIG_GRAPH_POINTS.page,
+                TD_TRIG_GRAPH_POINTS, TD_FIRST_QUANTITY, TD_LAST_QUANTITY);
 
 const GraphRanges& graphRangesOf(const std::string& section)
 {

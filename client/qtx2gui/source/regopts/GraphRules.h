@@ -19,6 +19,12 @@ std::string graphPointsPageWarning();
 // The quantities the Time Plot page offers for a series: the codes 3 ("Frequency") to 14 ("Rfl Power").
 constexpr int TIME_PLOT_FIRST_QUANTITY = 3;
 constexpr int TIME_PLOT_LAST_QUANTITY = 14;
+// The quantities the Time Domain Measurement page offers for a series: the codes 4 ("Voltage") to 8 ("Power").
+// The time-domain trigger plot's series are those its view makes from the record: voltage or current.
+constexpr int TD_FIRST_QUANTITY = 4;
+constexpr int TD_LAST_QUANTITY = 8;
+// The one quantity of a Smith chart series: 7 ("Impedance"); the page offers no choice.
+constexpr int SMITH_CHART_QUANTITY = 7;
 // "No. Points:" of the Time Plot page: 2 to 20000.
 extern const ValueRange TIME_PLOT_POINTS;
 // "No. Points:" of the Smith Chart page: 1 (the single-point display) to 20000. Its warning, which a recalled
@@ -54,8 +60,8 @@ extern const ValueRange SWEEP_DISP_UNITS;
 // points its page takes, or the plot's 1 to GRAPH_MAX_POINTS where no page edits them; the cycles and points
 // per cycle a plot is drawn with; its time scale; the reference impedance, as the Smith Chart page takes it;
 // the ends of the y ranges, any finite value a float holds) and its stored series ("NumSubsets", then
-// "SS<n>." keys from 0: at most 64 series, each keeping at most 20000 points, its quantity an index of the
-// unit-name table (0 to 14; the time plot's those its page offers), its fundamental a frequency the receiver tracks (0 is none), its harmonic and
+// "SS<n>." keys from 0: at most 64 series, each keeping at most 20000 points, its quantity one its page
+// offers (the time plot's 3 to 14, the Smith chart's 7, the time-domain plots' 4 to 8), its fundamental a frequency the receiver tracks (0 is none), its harmonic and
 // state indexes of the frequency selection page's lists).
 struct GraphRanges {
     const char* optsSection;

@@ -324,7 +324,35 @@ std::string storedStatesRefusal(const StdCfgAttr& attr)
         times.durationUs[s] = attr.TrkStateDur[s];
     }
     times.periodUs = attr.PulsePeriod;
-    return stateTimesRefusal(times, filterDelay);
+    if (std::string text = stateTimesRefusal(times, filterDelay); !text.empty())
+        return text;
+    return multiLevelRateRefusal(attr);
+}
+
+uint32_t multiLevelDisplayRateMs(const StdCfgAttr& attr)
+{
+    if (multiLevelFilterDelayUs(attr) < 0)
+        return 2;
+    const int n = std::min<int>(attr.NumStates, StdCfgAttr::MAX_STATES);
+    int64_t frames = 0;
+    for (int s = 0; s < n; ++s)
+        frames = std::max<int64_t>(frames, attr.TrkStateNumFrames[s]);
+    const int64_t rate = (n * frames * std::max<int64_t>(attr.PulsePeriod, 0) + 500) / 1000;
+    return static_cast<uint32_t>(std::min<int64_t>(rate, UINT32_MAX));
+}
+
+std::string multiLevelRateRefusal(const StdCfgAttr& attr)
+{
+    const uint32_t rate = multiLevelDisplayRateMs(attr);
+    if (rate <= static_cast<uint32_t>(FREE_RUN_DISPLAY_RATE.max))
+        return {};
+    char text[300];
+    std::snprintf(
+        text, sizeof(text),
+        "The multi-level states need a 'Display Data Rate' of %u milliseconds, more than the maximum "
+        "of %d milliseconds.\nPlease reduce the number of frames or the pulse period.",
+        rate, static_cast<int>(FREE_RUN_DISPLAY_RATE.max));
+    return text;
 }
 
 bool triggerFreqsMatch(TriggerOpts& opts, const StdCfgAttr& attr)

@@ -141,7 +141,12 @@ int detFilterDelayUs(int filter);
 // states take no part then).
 int multiLevelFilterDelayUs(const StdCfgAttr& attr);
 std::string stateTimesRefusal(const StateTimes& times, int filterDelayUs);
-// The same rule over the states a configuration stores; empty without a multi-level fundamental.
+// The display data rate in ms that multi-level states need: the states stored times their most frames times
+// the pulse period, rounded (2 without a multi-level fundamental). The free run page keeps its rate within
+// its range, so states needing more than its maximum are refused, with this text.
+uint32_t multiLevelDisplayRateMs(const StdCfgAttr& attr);
+std::string multiLevelRateRefusal(const StdCfgAttr& attr);
+// The same rules over the states a configuration stores; empty without a multi-level fundamental.
 std::string storedStatesRefusal(const StdCfgAttr& attr);
 
 // The frequency selection page's warning (it does not refuse) when a threshold condition of the trigger names

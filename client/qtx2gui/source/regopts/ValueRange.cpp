@@ -75,6 +75,8 @@ std::string rangeWords(const Range& range, const std::string& min, const std::st
         return "at least " + min;
     if (noMin)
         return "at most " + max;
+    if (min == max)
+        return forWarning ? min : "only " + min;
     return forWarning ? "between " + min + " and " + max : min + " to " + max;
 }
 

@@ -30,7 +30,6 @@ constexpr int IDC_NORMALIZE = 1127;
 constexpr int IDC_STATE = 1334;
 constexpr int IDC_RANGE = 1420;
 constexpr int IDC_POINTS = 1421;
-constexpr int IMPEDANCE_UNITS = 7;
 constexpr double DEFAULT_NORMALIZE = 50.0;
 }  // namespace
 
@@ -157,7 +156,7 @@ void CSmithChartPage::OnAdd()
     const std::string title = "Signal " + fundText + ": " + harmText + ": " + std::to_string(stateNum);
     if (!offerSubsetTitle(IDC_SUBSETS, title))
         return;
-    working_.addSubset(title, 0, IMPEDANCE_UNITS, static_cast<int>(freq), harmIndex, stateNum);
+    working_.addSubset(title, 0, SMITH_CHART_QUANTITY, static_cast<int>(freq), harmIndex, stateNum);
 }
 
 BOOL CSmithChartPage::apply()

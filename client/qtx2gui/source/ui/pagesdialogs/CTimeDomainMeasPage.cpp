@@ -10,6 +10,7 @@
 #include "qtx2gui/qtxcomm/StringUtil.h"
 #include "qtx2gui/source/graph/PESubset.h"
 #include "qtx2gui/source/graph/QuantityNames.h"
+#include "qtx2gui/source/regopts/GraphRules.h"
 #include "qtx2gui/source/regopts/TdRules.h"
 #include "qtx2gui/source/ui/pagesdialogs/PageMessages.h"
 
@@ -91,12 +92,13 @@ CTimeDomainMeasPage::CTimeDomainMeasPage()
 
 int CTimeDomainMeasPage::unitsToIndex(int units)
 {
-    return units >= 4 && units <= 8 ? units - 4 : 0;
+    return units >= TD_FIRST_QUANTITY && units <= TD_LAST_QUANTITY ? units - TD_FIRST_QUANTITY : 0;
 }
 
 int CTimeDomainMeasPage::indexToUnits(int index)
 {
-    return index >= 0 && index <= 4 ? index + 4 : 4;
+    return index >= 0 && index <= TD_LAST_QUANTITY - TD_FIRST_QUANTITY ? index + TD_FIRST_QUANTITY
+                                                                       : TD_FIRST_QUANTITY;
 }
 
 void CTimeDomainMeasPage::setLimits(const ReceiverLimits& limits)

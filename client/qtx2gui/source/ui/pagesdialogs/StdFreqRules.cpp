@@ -372,26 +372,13 @@ bool checkStates(StdCfgObj& cfg, const StateInputs& in, std::string& message)
     }
     cfg.setPulsePeriod(static_cast<int32_t>(wholeMicroseconds(times.periodUs)));
     // The display data rate the states need becomes the free run's, which its page keeps within its range.
-    if (const uint32_t rate = minDisplayRate(cfg); rate > static_cast<uint32_t>(FREE_RUN_DISPLAY_RATE.max)) {
-        message =
-            format("The multi-level states need a 'Display Data Rate' of %u milliseconds, more than the "
-                   "maximum of %d milliseconds.\nPlease reduce the number of frames or the pulse period.",
-                   rate, static_cast<int>(FREE_RUN_DISPLAY_RATE.max));
-        return false;
-    }
-    return true;
+    message = multiLevelRateRefusal(*cfg.attr());
+    return message.empty();
 }
 
 uint32_t minDisplayRate(StdCfgObj& cfg)
 {
-    if (!anyMultiLevel(cfg))
-        return 2;
-    const uint32_t n = cfg.getNumStates();
-    uint32_t frames = 0;
-    for (uint32_t s = 0; s < n && s < 4; ++s)
-        frames = std::max(frames, static_cast<uint32_t>(cfg.getTrkStateNumFrames(static_cast<int>(s))));
-    const uint32_t period = static_cast<uint32_t>(cfg.getPulsePeriod());
-    return (n * frames * period + 500) / 1000;
+    return multiLevelDisplayRateMs(*cfg.attr());
 }
 
 std::string minRateText(uint32_t minimum)

@@ -236,17 +236,22 @@ void AnalyzerThread::detachDoc(AcqDocument* p_doc)
     }
     p_doc_ = nullptr;
     // Its scan has not ended (that end lets the document go): what it handed over and what it still hands over
-    // is no window's.
+    // is no window's. A sweep or record under way stays pooled: it is counted once it is whole, as the window
+    // would have kept it.
+    detachedInScan_ = true;
     if (scanMode_ == e_smodeFree || scanMode_ == e_smodeTrigger) {
-        detachedInScan_ = true;
         reachedNoWindow_ += static_cast<uint64_t>(pool_.getCount());
         pool_.clear();
     }
 }
 
-std::string AnalyzerThread::noWindowText(uint64_t count)
+std::string AnalyzerThread::noWindowText(uint64_t count, int scanMode)
 {
-    return std::to_string(count) + (count == 1 ? " dataset" : " datasets") +
+    const bool one = count == 1;
+    const char* unit = scanMode == e_smodeSweep ? (one ? " sweep" : " sweeps")
+                       : scanMode == e_smodeTd  ? (one ? " record" : " records")
+                                                : (one ? " dataset" : " datasets");
+    return std::to_string(count) + unit +
            " of the capture (the QTX2 answered its last request late) arrived after the window was closed: not "
            "kept.";
 }
@@ -651,6 +656,12 @@ bool AnalyzerThread::addSegment(Ds& ds, bool sweep)
     }
     recordStatus(ds.getStatus());
     if (p_doc_ == nullptr) {
+        // The window closed before its scan ended: a sweep (record) that ends whole since reaches no window, and
+        // is told with the others once the scan ends.
+        if (detachedInScan_ && (flag & SEGMENT_LAST) != 0 && !sweepBroken_) {
+            segmentsSinceFirst_ = -1;
+            ++reachedNoWindow_;
+        }
         return false;
     }
     if (index == 0) {
@@ -799,6 +810,7 @@ bool AnalyzerThread::stopAndWait(int timeoutMs, bool abort)
         }
     }
     uint64_t noWindow = 0;
+    int mode = e_smodeFree;
     {
         // A hand-off still under way (the wait ran out) ends before the document hears that the scan stopped,
         // and what the thread has not taken yet (it was stopped, or has not run since the scanner's last signal)
@@ -823,10 +835,11 @@ bool AnalyzerThread::stopAndWait(int timeoutMs, bool abort)
         }
         noWindow = reachedNoWindow_;
         reachedNoWindow_ = 0;
+        mode = scanMode_;
     }
     // The window is gone: the main window tells what its capture still handed over.
     if (noWindow > 0) {
-        QTXMngr::getInstance()->postNotice(QTXMngr::NOTICE_LATE_DATASETS, noWindowText(noWindow));
+        QTXMngr::getInstance()->postNotice(QTXMngr::NOTICE_LATE_DATASETS, noWindowText(noWindow, mode));
     }
     return result;
 }

@@ -75,10 +75,12 @@ public:
     void setDoc(AcqDocument* p_doc);
     AcqDocument* getDoc();
     // The document's window closes. When its scan has not ended yet (a stop whose wait ran out), what that scan
-    // still hands over of tracking datasets, and what the pool holds of them now, reach no window: they are
-    // counted, and told in the main window with their count once the scan ends (noWindowText).
+    // still hands over reaches no window: tracking datasets (those the pool holds now too), and the sweeps or
+    // time-domain records that end whole since (one whose segments do not all come is no sweep, and is not
+    // counted). They are counted, and told in the main window with their count once the scan ends
+    // (noWindowText, in the unit of the scan's mode).
     void detachDoc(AcqDocument* p_doc);
-    static std::string noWindowText(uint64_t count);
+    static std::string noWindowText(uint64_t count, int scanMode = e_smodeFree);
 
     // Block size displayBlockSize(n); minimum display period r ms, handed to the document with each dataset.
     void setRates(int recordsPerDataset, int displayDataRateMs);
@@ -156,8 +158,8 @@ private:
 
     int scanMode_ = e_smodeFree;
     AcqDocument* p_doc_ = nullptr;
-    // The scan's document was detached before the scan ended (its window closed): the tracking datasets that
-    // reach no window since, until the next scan starts, and how many of them are still to be told.
+    // The scan's document was detached before the scan ended (its window closed): the tracking datasets (whole
+    // sweeps, records) that reach no window since, until the next scan starts, and how many are still to be told.
     bool detachedInScan_ = false;
     uint64_t reachedNoWindow_ = 0;
     unsigned run_ = 0;

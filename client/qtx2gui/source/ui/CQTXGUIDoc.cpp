@@ -219,6 +219,7 @@ void CQTXGUIDoc::registerCommands()
         });
         dlg.DoModal();
     });
+    onCommand(ID_FILE_CLOSE, [this] { closeRoad(); });
     onCommand(ID_FILE_SAVE, [this] { OnFileSave(); });
     onCommand(ID_FILE_SAVE_AS, [this] {
         // A failed write says so itself; a save that has nothing to write says why.
@@ -326,24 +327,39 @@ BOOL CQTXGUIDoc::OnOpenDocument(const std::string& path)
 
 void CQTXGUIDoc::OnCloseDocument()
 {
-    // The close waits for a stopped scan once, before the stop's save.
+    // Enter: the close waits for a stopped scan once, before the stop's save. A close that came through the gate
+    // (File > Close, the window's or the program's close: SaveModified) has asked, chosen its files, stopped and
+    // settled there, and decided whether the run goes; its road's answer and options hold until it leaves. A
+    // close without it (the window's last view gone) asks nothing.
     QTXMngr::WaitRoad road(true);
-    // The window's capture stops with it, whatever its mode: an acquisition left running without a window
-    // would poll data that nobody takes, and nobody could stop it. The stop and its save come while the
-    // window still takes what the receiver had handed over.
+    // Stop: the window's capture stops with it, whatever its mode: an acquisition left running without a window
+    // would poll data that nobody takes, and nobody could stop it.
     if (scanning_.load())
         OnScanStop();
-    // The stop's save runs before the document goes, once the scanner has left the scan (bounded): the
-    // analyzer's last hand-off still reaches this window.
-    saveStoppedScan();
+    // Settle: the stop's save, once the scanner has left the scan (bounded): the analyzer's last hand-off still
+    // reaches this window.
+    saveStoppedScan(p_gate_->roadOptions());
+    // Act: the window lets its capture go. What the scan still hands over (its wait ran out) reaches no window:
+    // the main window tells it with its count. What is left goes as the road's answer let it.
     if (Scanner* p_scanner = QTXMngr::getInstance()->getScanner())
         p_scanner->detachDocument(this);
-    // What is left goes as the closing question's answer let it.
     p_gate_->letPooledGo();
+    // Leave.
     p_gate_->endRoad();
     liveRun_.store(0);
     p_saver_->runEnded();
     CDocument::OnCloseDocument();
+}
+
+void CQTXGUIDoc::closeRoad()
+{
+    // Enter.
+    QTXMngr::WaitRoad road(true);
+    // Ask, choose, stop, settle.
+    if (!SaveModified())
+        return;
+    // Act, leave.
+    OnCloseDocument();
 }
 
 void CQTXGUIDoc::DeleteContents()

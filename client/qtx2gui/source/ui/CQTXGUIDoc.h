@@ -310,6 +310,10 @@ private:
     // owes), act (what the answers let go goes, the clear) and leave. False, with the road ended, when the start
     // does not go on.
     bool startRoad(int mode);
+    // File > Close, one sequence: enter (one wait for a stopped scan on the whole road), then at the gate
+    // (SaveModified) ask, choose the files, stop and settle, deciding there whether the run goes; then act (the
+    // window lets its capture go) and leave (OnCloseDocument). Cancel leaves everything as it was.
+    void closeRoad();
     // The millisecond clock of the display timers: the steady clock. Defined in a file of its own
     // (CQTXGUIDocClock.cpp), as is lastDocId (CQTXGUIDocIds.cpp): a program that links a definition of its own
     // has its documents go by that one.

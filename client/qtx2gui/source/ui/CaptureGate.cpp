@@ -155,22 +155,27 @@ bool CaptureGate::chooseFiles(unsigned which, Stop stop, Answer answer, ChosenFi
     return true;
 }
 
+void CaptureGate::stopAtGate(unsigned which, Stop stop, Answer answer)
+{
+    // Whether the run goes is decided once, at the No: a road of one window decides it here, before its stop.
+    if (answer == Answer::no && road_.answer != Answer::no)
+        decline(which, stop);
+    if (stop != Stop::now)
+        return;
+    if (win_.gateRunning())
+        win_.gateStop();
+    roadStops();
+    // Stopped: the No's word stands, whatever another window's road does now.
+    road_.letGoAtAnswer = 0;
+    // The stop's save runs under the options the data were judged with.
+    win_.gateSettleStop(opts_);
+}
+
 bool CaptureGate::settle(unsigned which, Stop stop, Answer answer, const ChosenFiles& files)
 {
     if (answer == Answer::cancel)
         return false;
     const bool stopLater = stop == Stop::later && stopSaves(stop);
-    if (answer == Answer::no && road_.answer != Answer::no)
-        decline(which, stop);
-    if (stop == Stop::now) {
-        if (win_.gateRunning())
-            win_.gateStop();
-        roadStops();
-        // Stopped: the No's word stands, whatever another window's road does now.
-        road_.letGoAtAnswer = 0;
-        // The stop's save runs under the options the data were judged with.
-        win_.gateSettleStop(opts_);
-    }
     std::vector<int> unsaved = unsavedIn(which, stopLater);
     if (unsaved.empty() && files.empty()) {
         road_.answer = answer;
@@ -227,10 +232,16 @@ bool CaptureGate::settle(unsigned which, Stop stop, Answer answer, const ChosenF
 
 bool CaptureGate::offer(unsigned which, Stop stop)
 {
+    // Enter, ask, choose (Cancel leaves everything as it was), stop, settle.
     enterRoad();
     const Answer answer = ask(which, stop);
     ChosenFiles files;
-    if (!chooseFiles(which, stop, answer, files) || !settle(which, stop, answer, files)) {
+    if (!chooseFiles(which, stop, answer, files)) {
+        endRoad();
+        return false;
+    }
+    stopAtGate(which, stop, answer);
+    if (!settle(which, stop, answer, files)) {
         endRoad();
         return false;
     }
@@ -240,31 +251,37 @@ bool CaptureGate::offer(unsigned which, Stop stop)
 bool CaptureGate::pass(const std::vector<CaptureGate*>& gates)
 {
     // Either road stops every window's capture at the gate: the close ends it, and a recalled setup replaces
-    // its options.
+    // its options. What the windows' roads still do (the close's hand-off and leave, the recall) follows the
+    // gate, which returns whether they go on.
     const Stop stop = Stop::now;
     const auto giveUp = [&gates] {
         for (CaptureGate* p_gate : gates)
             p_gate->giveUp();
         return false;
     };
+    // Enter: every window's road, its file options read once.
     for (CaptureGate* p_gate : gates)
         p_gate->enterRoad();
+    // Ask: every window once, before anything is chosen or stopped. A No decides at its answer that the run goes:
+    // what the window loses while other windows' questions and file dialogs are open is the No's.
     std::vector<Answer> answers;
     for (CaptureGate* p_gate : gates) {
         answers.push_back(p_gate->ask(ALL_DATA, stop));
         if (answers.back() == Answer::cancel)
             return giveUp();
-        // A No lets its run go at the answer: what the window loses while other windows' questions and file
-        // dialogs are open is the No's.
         if (answers.back() == Answer::no)
             p_gate->declineNow(ALL_DATA, stop);
     }
+    // Choose: every file a Yes asks for, before anything stops.
     std::vector<ChosenFiles> files(gates.size());
     for (size_t i = 0; i < gates.size(); ++i) {
         if (!gates[i]->chooseFiles(ALL_DATA, stop, answers[i], files[i]))
             return giveUp();
     }
+    // Stop and settle, window by window: its capture stops, its stop's save runs, and what that save left goes
+    // where the answer chose.
     for (size_t i = 0; i < gates.size(); ++i) {
+        gates[i]->stopAtGate(ALL_DATA, stop, answers[i]);
         if (!gates[i]->settle(ALL_DATA, stop, answers[i], files[i]))
             return giveUp();
     }

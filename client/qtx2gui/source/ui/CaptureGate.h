@@ -156,6 +156,11 @@ private:
     Answer ask(unsigned which, Stop stop);
     Answer askSaveChanges();
     bool chooseFiles(unsigned which, Stop stop, Answer answer, ChosenFiles& files);
+    // The road's stop, the answer taken (not Cancel): a No not yet taken is taken; a road that stops at the gate
+    // stops the running capture, lets a declined run go, and runs the stop's save.
+    void stopAtGate(unsigned which, Stop stop, Answer answer);
+    // What the stop's save left goes where the answer chose (asked now when the road asked nothing before);
+    // false when the road is not to go on.
     bool settle(unsigned which, Stop stop, Answer answer, const ChosenFiles& files);
     // The answer is No: whether it declines the run on screen.
     void decline(unsigned which, Stop stop);

@@ -159,7 +159,7 @@ BOOL CTimeDomainMeasPage::OnInitDialog()
 
     auto* quantity = item<CComboBox>(IDC_QUANTITY);
     quantity->ResetContent();
-    for (int code = 4; code <= 8; ++code)
+    for (int code = TD_FIRST_QUANTITY; code <= TD_LAST_QUANTITY; ++code)
         quantity->AddString(QUANTITY_TITLES[code]);
 
     tdCfgOpts_.load();

@@ -81,7 +81,7 @@ BOOL CTimePage::OnInitDialog()
     fillHarmonicsAndStates(0);
 
     quantity->ResetContent();
-    for (int code = 3; code <= 14; ++code)
+    for (int code = TIME_PLOT_FIRST_QUANTITY; code <= TIME_PLOT_LAST_QUANTITY; ++code)
         quantity->AddString(QUANTITY_TITLES[code]);
 
     int units = 4;

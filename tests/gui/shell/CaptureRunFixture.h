@@ -13,6 +13,7 @@
 #include "qtx2gui/qtxcomm/QTXMngr.h"
 #include "qtx2gui/source/datasets/StdDocContents.h"
 #include "qtx2gui/source/regopts/ConnectionOpts.h"
+#include "qtx2gui/source/regopts/TdCfgOpts.h"
 #include "qtx2gui/source/ui/CQTXGUIDoc.h"
 #include "qtx2gui/source/ui/Notifier.h"
 #include "qtx2gui/source/ui/pagesdialogs/CConnectionDlg.h"
@@ -28,6 +29,17 @@ public:
 
 class CaptureRunTest : public ShellTest {
 protected:
+    // The program started with continuous time-domain captures and auto-save into the test's folder.
+    void startAutoSavingContinuous()
+    {
+        TdCfgOpts td;
+        td.load();
+        td.getTdCfgObj().setCont(1);
+        ASSERT_TRUE(td.save());
+        setFileOptions(captures_.path(), true);
+        startApp();
+    }
+
     // Connection > Open to the stand-in receiver, whose clock stops first: it measures nothing of its own. The
     // link does not reconnect by itself.
     void openLink()

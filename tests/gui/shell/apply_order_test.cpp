@@ -58,21 +58,6 @@ private:
     std::atomic<int> dropped_{0};
 };
 
-// Hands everything on; once closed, the analyzer's next tracking dataset waits at the gate, and the scanner, which
-// leaves a stopped scan only after the analyzer's last hand-off, stays in it until the gate opens.
-class HeldDatasets : public ForwardingDocument {
-public:
-    using ForwardingDocument::ForwardingDocument;
-
-    void addTrkDataset(unsigned run, StdDataset& ds, int count, int period) override
-    {
-        gate.pass();
-        doc_.addTrkDataset(run, ds, count, period);
-    }
-
-    HandOffGate gate;
-};
-
 class ApplyOrderTest : public ClockedHostTest {
 protected:
     void TearDown() override

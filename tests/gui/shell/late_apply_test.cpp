@@ -37,21 +37,6 @@ namespace {
 constexpr const char* NEW_FUNDAMENTAL_COLUMN = "27.12MHz_";
 constexpr const char* RUN_FUNDAMENTAL_COLUMN = "13.56MHz_";
 
-// Hands everything on; once closed, the analyzer's next tracking dataset waits at the gate, and the scanner, which
-// leaves a stopped scan only after the analyzer's last hand-off, stays in it until the gate opens.
-class HeldDatasets : public ForwardingDocument {
-public:
-    using ForwardingDocument::ForwardingDocument;
-
-    void addTrkDataset(unsigned run, StdDataset& ds, int count, int period) override
-    {
-        gate.pass();
-        doc_.addTrkDataset(run, ds, count, period);
-    }
-
-    HandOffGate gate;
-};
-
 // The column header lines ("Step,...") of every file below `root`, each with its file's rows.
 struct SavedColumns {
     std::vector<std::string> headers;

@@ -86,12 +86,7 @@ protected:
     void SetUp() override
     {
         CaptureRunTest::SetUp();
-        TdCfgOpts td;
-        td.load();
-        td.getTdCfgObj().setCont(1);
-        ASSERT_TRUE(td.save());
-        setFileOptions(captures_.path(), true);
-        startApp();
+        startAutoSavingContinuous();
         // A start in the other mode clears the saved sweep or record on screen.
         boxes_.onShow = [this](const MessageBoxRequest& r) {
             if (r.text.rfind("Starting a new acquisition mode", 0) == 0)

@@ -65,12 +65,7 @@ protected:
     void SetUp() override
     {
         CaptureRunTest::SetUp();
-        TdCfgOpts td;
-        td.load();
-        td.getTdCfgObj().setCont(1);
-        ASSERT_TRUE(td.save());
-        setFileOptions(captures_.path(), true);
-        startApp();
+        startAutoSavingContinuous();
     }
     void TearDown() override
     {

@@ -233,6 +233,13 @@ TEST_F(HostRecordsE2eTest, TransientsTheHostReportsOnItsOwnReachTheWindowAndThei
     command(ID_MODE_START);
     CArcMsgDlg* p_arc = programWindow<CArcMsgDlg>();
     ASSERT_TRUE(waitFor([&] { return arcFiles(arcs) >= 4 && p_arc->IsWindowVisible() != FALSE; }));
+    // The receiver reports no more transients, and the stop comes once every record it reported is saved: a stop
+    // between a transient's records would leave the others on the receiver, and say so.
+    host_->setArcPeriod(0);
+    ASSERT_TRUE(waitFor([&] {
+        return host_->pendingArcRecords() == 0 && arcFiles(arcs) == host_->production().arc;
+    })) << arcFiles(arcs)
+        << " of " << host_->production().arc << " records saved";
     command(ID_MODE_STOP);
     std::string text;
     p_arc->getText(text);

@@ -70,6 +70,17 @@ void stopCapturesForClose(CMainFrame& frame)
         p_scanner->noteUserClose();
 }
 
+// The command that waited for the link (a start, Gain Ctrl), posted to its window, or to the frame.
+void postPendingCommand(CMainFrame& frame)
+{
+    QTXMngr* p_mngr = QTXMngr::getInstance();
+    const WPARAM command = p_mngr->getPendingCommand();
+    if (void* p_target = p_mngr->getPendingTarget())
+        ::PostMessage(static_cast<HWND>(p_target), WM_COMMAND, command, 0);
+    else
+        frame.PostMessage(WM_COMMAND, command, 0);
+}
+
 // The error text of a failed connection: the base text and the cause.
 template <class Action>
 bool collectErrors(std::string& text, const std::string& host, Action action)
@@ -173,11 +184,21 @@ void CMainFrame::scanEnded(unsigned run)
 
 void CMainFrame::OnConnectionOpen()
 {
+    QTXMngr* p_mngr = QTXMngr::getInstance();
+    // A link that is open already has nothing to open (the item is disabled then): an open posted before the
+    // link came up (a second start's, a retry's) leaves the link and every capture as they are, and a command
+    // that waited for the link runs now.
+    if (p_mngr->isConnected()) {
+        if (p_mngr->hasPendingCommand())
+            postPendingCommand(*this);
+        p_mngr->setPendingCommand(0);
+        reconnectAttempt_ = 0;
+        return;
+    }
     // An open made after Connection > Close is the user's choice again: a later lost link is handled.
     userClosed_ = false;
     stopCapturesForClose(*this);
     p_statusBox_->setButtonsEnabled(FALSE);
-    QTXMngr* p_mngr = QTXMngr::getInstance();
     ConnectionOpts* p_opts = p_connDlg_->getOpts();
     const std::string host = p_opts->getTCPIPHost();
     std::string text = CONNECT_ERROR;
@@ -197,13 +218,8 @@ void CMainFrame::OnConnectionOpen()
         CloseMessageBoxes(LoadStringOr(IDS_CONNECTION_LOST, MSG_STRING_LOAD_ERROR));
         p_notices_->withdraw(LoadStringOr(IDS_CONNECTION_LOST, MSG_STRING_LOAD_ERROR));
         getNotifier().postMessage(WM_COMMAND, ID_CONNECTION_ESTABLISHED, 0);
-        if (p_mngr->hasPendingCommand()) {
-            const WPARAM command = p_mngr->getPendingCommand();
-            if (void* p_target = p_mngr->getPendingTarget())
-                ::PostMessage(static_cast<HWND>(p_target), WM_COMMAND, command, 0);
-            else
-                PostMessage(WM_COMMAND, command, 0);
-        }
+        if (p_mngr->hasPendingCommand())
+            postPendingCommand(*this);
         connected_ = true;
         startTimer();
     } else if (reconnectAttempt_ == ID_CONNECTION_OPEN) {

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 
 #include "ShellFixture.h"
 #include "qtx/source/StdDataset.h"
@@ -17,6 +18,7 @@
 #include "qtx2gui/source/ui/CQTXGUIDoc.h"
 #include "qtx2gui/source/ui/Notifier.h"
 #include "qtx2gui/source/ui/pagesdialogs/CConnectionDlg.h"
+#include "support/FileTree.h"
 #include "support/ShellPeer.h"
 
 namespace shelltest {
@@ -29,6 +31,19 @@ public:
 
 class CaptureRunTest : public ShellTest {
 protected:
+    // The blocks saved below the mode's folder of the captures (sweeps, records), each begun by a line holding
+    // `column`.
+    int savedBlocks(const std::string& folder, const std::string& column) const
+    {
+        int blocks = 0;
+        for (const std::string& f : testfiles::filesBelow(captures_.path() + folder)) {
+            const std::string text = readText(f);
+            for (size_t at = text.find(column); at != std::string::npos; at = text.find(column, at + 1))
+                ++blocks;
+        }
+        return blocks;
+    }
+
     // The program started with continuous time-domain captures and auto-save into the test's folder.
     void startAutoSavingContinuous()
     {
@@ -136,6 +151,24 @@ protected:
 
     std::map<const CQTXGUIDoc*, unsigned> runs_;
     bool manualClock_ = false;
+};
+
+// The program started, its captures run by the test; a capture still running at the end is stopped, and no
+// answer is left for a box shown then.
+class StartedCaptureTest : public CaptureRunTest {
+protected:
+    void SetUp() override
+    {
+        CaptureRunTest::SetUp();
+        startApp();
+    }
+    void TearDown() override
+    {
+        boxes_.onShow = nullptr;
+        if (CQTXGUIDoc* p_doc = document(); p_doc != nullptr && p_doc->isScanning())
+            stopRun(p_doc);
+        CaptureRunTest::TearDown();
+    }
 };
 
 }  // namespace shelltest

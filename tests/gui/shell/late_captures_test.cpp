@@ -138,16 +138,7 @@ protected:
     }
 
     // The sweeps or records saved in the mode's folder.
-    int saved(const Mode& m) const
-    {
-        int blocks = 0;
-        for (const std::string& f : testfiles::filesBelow(captures_.path() + m.folder)) {
-            const std::string text = readText(f);
-            for (size_t at = text.find(m.column); at != std::string::npos; at = text.find(m.column, at + 1))
-                ++blocks;
-        }
-        return blocks;
-    }
+    int saved(const Mode& m) const { return savedBlocks(m.folder, m.column); }
 
     // Counts the waits for the scanner the window says it makes; at the nth, `atNth` runs.
     void onWait(int nth, std::function<void()> atNth)

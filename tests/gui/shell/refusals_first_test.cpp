@@ -150,21 +150,8 @@ std::function<void(Sheet*)> onArcPage(std::function<void(CMyPropPage*)> enter)
     });
 }
 
-class RefusalsFirstTest : public CaptureRunTest {
+class RefusalsFirstTest : public StartedCaptureTest {
 protected:
-    void SetUp() override
-    {
-        CaptureRunTest::SetUp();
-        startApp();
-    }
-    void TearDown() override
-    {
-        boxes_.onShow = nullptr;
-        if (CQTXGUIDoc* p_doc = document(); p_doc != nullptr && p_doc->isScanning())
-            stopRun(p_doc);
-        CaptureRunTest::TearDown();
-    }
-
     // What must stay as it was when a road refuses: the stored options, the files, the capture and its data.
     struct Held {
         std::string registry;

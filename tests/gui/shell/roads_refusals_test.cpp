@@ -4,6 +4,7 @@
 // go, writes no file and stores nothing.
 #include "CaptureRunFixture.h"
 #include "DialogDriving.h"
+#include "FileSizeLimit.h"
 #include "ShellFixture.h"
 #include "support/FileTree.h"
 
@@ -34,39 +35,8 @@ namespace {
 
 constexpr const char* SAVE_QUESTION = "Save changes to ";
 
-// A file-size limit (ulimit -f) for the life of the object.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        rlimit limited = saved_;
-        limited.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &saved_); }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved_{};
-};
-
-class RoadsRefusalsTest : public CaptureRunTest {
+class RoadsRefusalsTest : public StartedCaptureTest {
 protected:
-    void SetUp() override
-    {
-        CaptureRunTest::SetUp();
-        startApp();
-    }
-    void TearDown() override
-    {
-        boxes_.onShow = nullptr;
-        if (CQTXGUIDoc* p_doc = document(); p_doc != nullptr && p_doc->isScanning())
-            stopRun(p_doc);
-        CaptureRunTest::TearDown();
-    }
-
     // What must stay as it was when a road refuses: the stored options, the files, the capture and its data.
     struct Held {
         std::string registry;

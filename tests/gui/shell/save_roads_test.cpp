@@ -4,6 +4,7 @@
 #include "CaptureFileModel.h"
 #include "CaptureRunFixture.h"
 #include "DialogDriving.h"
+#include "FileSizeLimit.h"
 #include "OnShow.h"
 #include "SaveAccounting.h"
 #include "ShellFixture.h"
@@ -66,24 +67,6 @@ std::vector<std::string> filesIn(const std::string& dir)
     std::sort(names.begin(), names.end());
     return names;
 }
-
-// A file-size limit (ulimit -f) for the life of the object.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        rlimit limited = saved_;
-        limited.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &saved_); }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved_{};
-};
 
 class SaveRoadsTest : public SaveAccountingTest {
 protected:

@@ -13,7 +13,9 @@
 #include "qtx/source/StdDataset.h"
 #include "qtx2gui/qtxcomm/QTXMngr.h"
 #include "qtx2gui/source/datasets/StdDocContents.h"
+#include "qtx2gui/platform/registry/AppProfile.h"
 #include "qtx2gui/source/regopts/ConnectionOpts.h"
+#include "qtx2gui/source/regopts/SaveFileOpts.h"
 #include "qtx2gui/source/regopts/TdCfgOpts.h"
 #include "qtx2gui/source/ui/CQTXGUIDoc.h"
 #include "qtx2gui/source/ui/Notifier.h"
@@ -42,6 +44,19 @@ protected:
                 ++blocks;
         }
         return blocks;
+    }
+
+    // A setup file at `path` whose file options name the tool `tool`; the stored options stay as they were.
+    static void exportSetupNamingTool(const std::string& path, const std::string& tool)
+    {
+        SaveFileOpts opts;
+        opts.load();
+        const std::string stored = opts.getFolderName(0);
+        opts.setFolderName(0, tool);
+        ASSERT_TRUE(opts.save());
+        Persistent::profile().exportProfile(path);
+        opts.setFolderName(0, stored);
+        ASSERT_TRUE(opts.save());
     }
 
     // The program started with continuous time-domain captures and auto-save into the test's folder.

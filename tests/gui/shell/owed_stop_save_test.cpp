@@ -21,19 +21,7 @@ namespace {
 
 constexpr const char* SAVE_QUESTION = "Save changes to ";
 
-class OwedStopSaveTest : public CaptureRunTest {
-protected:
-    void SetUp() override
-    {
-        CaptureRunTest::SetUp();
-        startApp();
-    }
-    void TearDown() override
-    {
-        boxes_.onShow = nullptr;
-        CaptureRunTest::TearDown();
-    }
-};
+class OwedStopSaveTest : public StartedCaptureTest {};
 
 // A free run stopped with auto-save off: its stop's save has run and its datasets wait unsaved. Auto-save turned
 // on since (another program's File Options: the options are shared) writes none of them, for no stop is to come;

@@ -290,17 +290,8 @@ TEST_F(QuestionsFirstTest, CancelBeforeAReconfiguringRoadLeavesOptionsCaptureAnd
          }},
     };
     ASSERT_NO_FATAL_FAILURE(runFreeRun());
-    {
-        // A setup that names another tool.
-        SaveFileOpts opts;
-        opts.load();
-        const std::string tool = opts.getFolderName(0);
-        opts.setFolderName(0, "Recalled");
-        ASSERT_TRUE(opts.save());
-        Persistent::profile().exportProfile(setup);
-        opts.setFolderName(0, tool);
-        ASSERT_TRUE(opts.save());
-    }
+    // A setup that names another tool.
+    ASSERT_NO_FATAL_FAILURE(exportSetupNamingTool(setup, "Recalled"));
     for (const Road& road : roads) {
         SCOPED_TRACE(road.name);
         // Each road from a running capture, whatever the one before left.

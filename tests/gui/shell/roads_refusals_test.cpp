@@ -125,14 +125,7 @@ TEST_F(RoadsRefusalsTest, EveryRefusalOfRecallSetupComesBeforeItsQuestion)
         {"a registry file that cannot be written",
          [](const std::string& setup) {
              // A setup that names another tool: its import writes the registry file.
-             SaveFileOpts opts;
-             opts.load();
-             const std::string tool = opts.getFolderName(0);
-             opts.setFolderName(0, "Recalled");
-             ASSERT_TRUE(opts.save());
-             Persistent::profile().exportProfile(setup);
-             opts.setFolderName(0, tool);
-             ASSERT_TRUE(opts.save());
+             ASSERT_NO_FATAL_FAILURE(exportSetupNamingTool(setup, "Recalled"));
          },
          [](const std::string&) {
              return "The setup was not recalled: the stored options cannot be written: cannot write \"" +

@@ -1,11 +1,12 @@
-// The roads beyond the start and the sheets that can stop a capture or let its data go: File > Recall Setup and
-// Connection > Open. Each refusal they can make is met while a free run runs with datasets that no save wrote: it
-// is told before anything is asked or stopped, so that the refused road asks nothing, stops nothing, lets no data
-// go, writes no file and stores nothing.
+// The roads beyond the start and the sheets' own checks that can stop a capture or let its data go: File > Recall
+// Setup, the roads that store options (a store that takes no write), and Connection > Open. Each refusal they can
+// make is met while a capture runs with data that no save wrote: it is told before anything is asked or stopped,
+// so that the refused road asks nothing, stops nothing, lets no data go, writes no file and stores nothing.
 #include "CaptureRunFixture.h"
 #include "DialogDriving.h"
 #include "FileSizeLimit.h"
 #include "ShellFixture.h"
+#include "gui/pagesdialogs/PageControls.h"
 #include "support/FileTree.h"
 
 #include <sys/resource.h>
@@ -16,15 +17,26 @@
 #include <string>
 #include <vector>
 
+#include <QTimer>
+
+#include "qtx/source/QTXDataPool.h"
+#include "qtx/source/SweepDataset.h"
+#include "qtxdocs/DisplayTestUtil.h"
 #include "qtx2gui/platform/registry/AppProfile.h"
 #include "qtx2gui/platform/registry/RegValue.h"
 #include "qtx2gui/platform/registry/RegistryStore.h"
 #include "qtx2gui/qtxcomm/QTXMngr.h"
 #include "qtx2gui/source/datasets/StdDocContents.h"
+#include "qtx2gui/source/datasets/SweepDocContents.h"
 #include "qtx2gui/source/regopts/SaveFileOpts.h"
 #include "qtx2gui/source/ui/ShellIds.h"
 #include "qtx2gui/source/ui/UserMessages.h"
 #include "qtx2gui/source/ui/pagesdialogs/CGainCtrlDialog.h"
+#include "qtx2gui/source/ui/pagesdialogs/CSaveFileDlg.h"
+#include "qtx2gui/source/ui/pagesdialogs/CScanPropertySheet.h"
+#include "qtx2gui/source/ui/pagesdialogs/CSweepPropertySheet.h"
+#include "qtx2gui/source/ui/pagesdialogs/CSweepScanPage.h"
+#include "qtx2gui/source/ui/pagesdialogs/CTriggerPage.h"
 
 using namespace shell_ids;
 
@@ -69,6 +81,21 @@ protected:
         addData(p_doc, 1, 3);
         return p_doc;
     }
+
+    // Another program's key in the registry file makes it larger than the program's own key; the file-size limit
+    // returned lies between the two, so that a copy of the program's key can be written and the registry file
+    // cannot (until forgetOtherKey).
+    static rlim_t growStoreBeyondOwnKey()
+    {
+        const uint64_t own = std::filesystem::file_size(registryPath());
+        Persistent::profile().store().setValue(OTHER_KEY, "Blob",
+                                               RegValue::fromString(std::string(own + 4096, 'x')));
+        const uint64_t limit = own + 2048;
+        EXPECT_GT(std::filesystem::file_size(registryPath()), limit);
+        return static_cast<rlim_t>(limit);
+    }
+    static void forgetOtherKey() { Persistent::profile().store().deleteKey(OTHER_KEY); }
+    static constexpr const char* OTHER_KEY = "HKEY_CURRENT_USER\\Software\\Elsewhere";
 
     // The live links' numbers at the stand-in receiver (a new link gets the next number).
     std::vector<uint32_t> links() const
@@ -139,15 +166,7 @@ TEST_F(RoadsRefusalsTest, EveryRefusalOfRecallSetupComesBeforeItsQuestion)
         SCOPED_TRACE(r.name);
         const std::string setup = captures_.file("setup-" + std::to_string(++n) + ".reg");
         ASSERT_NO_FATAL_FAILURE(r.make(setup));
-        uint64_t limit = 0;
-        if (r.storeTooLarge) {
-            // Another program's key in the same registry file makes it larger than the program's own key.
-            const uint64_t own = std::filesystem::file_size(registryPath());
-            Persistent::profile().store().setValue("HKEY_CURRENT_USER\\Software\\Elsewhere", "Blob",
-                                                   RegValue::fromString(std::string(own + 4096, 'x')));
-            limit = own + 2048;
-            ASSERT_GT(std::filesystem::file_size(registryPath()), limit);
-        }
+        const rlim_t limit = r.storeTooLarge ? growStoreBeyondOwnKey() : 0;
         const Held before = held(p_doc);
         NoticeRecorder notices;
         boxes_.requests.clear();
@@ -168,7 +187,107 @@ TEST_F(RoadsRefusalsTest, EveryRefusalOfRecallSetupComesBeforeItsQuestion)
         expectHeld(before, p_doc);
         EXPECT_TRUE(notices.told.empty()) << ::testing::PrintToString(notices.texts());
         if (r.storeTooLarge)
-            Persistent::profile().store().deleteKey("HKEY_CURRENT_USER\\Software\\Elsewhere");
+            forgetOtherKey();
+    }
+}
+
+// The roads that store options (the tracking sheet's OK, the sweep sheet's OK, File Options' OK) meet a registry
+// file that takes no write: told before the question, with the cause; nothing is asked, stopped, let go or stored,
+// and the sheet or dialog stays open. The sweep sheet's row runs a sweep capture, whose sweep no save wrote.
+TEST_F(RoadsRefusalsTest, ARoadThatStoresOptionsRefusesAStoreThatTakesNoWriteBeforeItsQuestion)
+{
+    const auto onSheet = [this](auto* sheet, UINT openCommand, auto enter) {
+        return [this, sheet, openCommand, enter] {
+            bool open = false;
+            QTimer::singleShot(0, [&] {
+                pumpEvents();
+                enter(sheet);
+                pumpEvents();
+                sheet->PressButton(PSBTN_OK);
+                pumpEvents();
+                open = sheet->GetSafeHwnd() != nullptr && sheet->widget()->isVisible();
+                if (open)
+                    sheet->PressButton(PSBTN_CANCEL);
+            });
+            command(openCommand);
+            return open;
+        };
+    };
+    const auto fileOptions = [this] {
+        bool open = false;
+        inNextModal([&](CDialog& d) {
+            click(d, CSaveFileDlg::IDC_ENABLE_NAMING);
+            click(d, CSaveFileDlg::IDC_OK);
+            open = d.IsWindowVisible() != FALSE;
+            click(d, CSaveFileDlg::IDC_CANCEL);
+        });
+        command(ID_FILE_OPTIONS);
+        return open;
+    };
+    const auto refused = [this](CQTXGUIDoc* p_doc, const std::function<bool()>& apply) {
+        const Held before = held(p_doc);
+        NoticeRecorder notices;
+        boxes_.requests.clear();
+        boxes_.onShow = [this](const MessageBoxRequest& req) {
+            if (req.text.rfind(SAVE_QUESTION, 0) == 0)
+                boxes_.answers.push_front(IDNO);
+        };
+        bool open = false;
+        {
+            FileSizeLimit limited(growStoreBeyondOwnKey());
+            open = apply();
+        }
+        boxes_.onShow = nullptr;
+        pumpEvents();
+        EXPECT_EQ(
+            std::vector<std::string>{"The options were not applied: the stored options cannot be written: "
+                                     "cannot write \"" +
+                                     registryPath() + "\": File too large"},
+            boxes_.texts());
+        EXPECT_TRUE(open) << "the refused sheet or dialog closed";
+        forgetOtherKey();
+        const Held after = held(p_doc);
+        EXPECT_EQ(before.files, after.files) << "the refused road wrote files";
+        EXPECT_EQ(before.pooled, after.pooled) << "datasets left the window";
+        EXPECT_TRUE(after.scanning) << "the refused road stopped the capture";
+        EXPECT_EQ(before.run, after.run) << "the capture was replaced";
+        EXPECT_TRUE(notices.told.empty()) << ::testing::PrintToString(notices.texts());
+    };
+    CQTXGUIDoc* p_doc = runFreeRun();
+    {
+        SCOPED_TRACE("the tracking sheet");
+        refused(p_doc, onSheet(p_doc->getScanSheet(), ID_MODE_TRK_OPTIONS, [](CScanPropertySheet* sheet) {
+                    sheet->SetActivePage(sheet->getPage(CScanPropertySheet::e_pageTrigger));
+                    pumpEvents();
+                    pagectl::type(sheet->getPage(CScanPropertySheet::e_pageTrigger),
+                                  CTriggerPage::IDC_VOLT_LEVEL, "150");
+                }));
+    }
+    {
+        SCOPED_TRACE("File Options");
+        refused(p_doc, fileOptions);
+    }
+    {
+        SCOPED_TRACE("the sweep sheet");
+        stopRun(p_doc);
+        p_doc->getStdContents()->clearPool();
+        p_doc->SetModifiedFlag(FALSE);
+        command(ID_SWITCH_SP);
+        startRun(p_doc, CQTXGUIDoc::e_smodeSweep);
+        p_doc->getSweepContents()->getSweepCfgObj()->setCont(1);
+        QTXDataPool pool;
+        ASSERT_TRUE(pool.allocate(1, SweepDataset::calcSize(4)));
+        ASSERT_TRUE(pool.put(makeSweepDataset(1, 0, 4).get()));
+        p_doc->storeSweep(pool);
+        pumpEvents();
+        ASSERT_FALSE(p_doc->getSweepContents()->isEmpty());
+        refused(p_doc, onSheet(p_doc->getSweepSheet(), ID_MODE_OPTIONS, [](CSweepPropertySheet* sheet) {
+                    sheet->SetActivePage(sheet->getPage(CSweepPropertySheet::e_pageSweep));
+                    pumpEvents();
+                    pagectl::type(sheet->getPage(CSweepPropertySheet::e_pageSweep), CSweepScanPage::IDC_STOP,
+                                  "3");
+                }));
+        EXPECT_FALSE(p_doc->getSweepContents()->isEmpty()) << "the sweep left the window";
     }
 }
 

@@ -13,7 +13,6 @@
 #include "qtx/source/AvgExObj.h"
 #include "qtx/source/StdCfgObj.h"
 #include "qtx2gui/platform/registry/AppProfile.h"
-#include "qtx2gui/platform/registry/RegKey.h"
 #include "qtx2gui/platform/registry/RegistryStore.h"
 #include "qtx2gui/qtxcomm/DeeSegmentList.h"
 #include "qtx2gui/source/regopts/ConfigRecord.h"
@@ -111,12 +110,9 @@ SetupResult CQTXGUISetupDoc::recallSetup(const std::function<bool()>& beforeImpo
         return e_setupFailed;
     // The import writes the stored options: a store that cannot be written (a full disk, a file-size limit, a
     // folder the program may not write) refuses the recall now, before the data are offered and the captures
-    // stopped. The store is written as it stands.
-    try {
-        profile().store().update([](RegKey&) { return true; });
-    } catch (const std::exception& e) {
-        lastError_ =
-            "The setup was not recalled: the stored options cannot be written: " + std::string(e.what());
+    // stopped.
+    if (std::string refusal = Persistent::storeWriteRefusal(); !refusal.empty()) {
+        lastError_ = "The setup was not recalled: " + refusal;
         return e_setupFailed;
     }
     if (beforeImport && !beforeImport())

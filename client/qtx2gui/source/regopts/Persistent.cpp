@@ -14,6 +14,7 @@
 #include "common/util/Properties.h"
 #include "qtx/source/QTXProperties.h"
 #include "qtx2gui/platform/registry/AppProfile.h"
+#include "qtx2gui/platform/registry/RegKey.h"
 #include "qtx2gui/platform/registry/RegistryStore.h"
 #include "qtx2gui/source/regopts/StoredValues.h"
 
@@ -117,6 +118,16 @@ AppProfile& Persistent::profile()
     if (t_profile != nullptr)
         return *t_profile;
     return applicationProfile();
+}
+
+std::string Persistent::storeWriteRefusal()
+{
+    try {
+        profile().store().update([](RegKey&) { return true; });
+    } catch (const std::exception& e) {
+        return "the stored options cannot be written: " + std::string(e.what());
+    }
+    return {};
 }
 
 std::string Persistent::instanceSection(const char* name)

@@ -104,6 +104,10 @@ public:
     // The profile of the records outside a ThreadProfile: AppProfile::application(). Defined in a file of its own
     // (PersistentProfile.cpp): a program that links a definition of its own has its records use that.
     static AppProfile& applicationProfile();
+    // Whether the profile's store takes a write now (it is written back as it stands): empty when it does, else
+    // "the stored options cannot be written: " and the cause. A road that stores options asks this before it
+    // asks about data or stops a capture, so that a store that cannot be written refuses it first.
+    static std::string storeWriteRefusal();
     // While it lasts, the records of the calling thread (only) use the given profile: a setup is checked in
     // a copy of the profile without other threads' records seeing it.
     class ThreadProfile {

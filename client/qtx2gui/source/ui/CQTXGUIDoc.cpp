@@ -120,13 +120,15 @@ CQTXGUIDoc::CQTXGUIDoc()
     p_scanSheet_->addPages(p_sysPage);
     p_sweepSheet_->addPages(p_sysPage);
     // Applying a sheet's acquisition pages drops the mode's data: asked before the sheet stores anything.
-    // The sheets ask once their pages have checked all they could refuse for; only a store that fails refuses
-    // after the question. The stop comes with the apply, which changes no file option, so that its save runs
-    // as judged.
-    p_scanSheet_->setApplyCheck(
-        [this] { return p_gate_->offer(CaptureGate::TRACKING_DATA, CaptureGate::Stop::later); });
-    p_sweepSheet_->setApplyCheck(
-        [this] { return p_gate_->offer(CaptureGate::SWEEP_DATA, CaptureGate::Stop::later); });
+    // The sheets ask once their pages have checked all they could refuse for, and the store has shown that it
+    // takes a write. The stop comes with the apply, which changes no file option, so that its save runs as
+    // judged.
+    p_scanSheet_->setApplyCheck([this] {
+        return optionsCanBeStored() && p_gate_->offer(CaptureGate::TRACKING_DATA, CaptureGate::Stop::later);
+    });
+    p_sweepSheet_->setApplyCheck([this] {
+        return optionsCanBeStored() && p_gate_->offer(CaptureGate::SWEEP_DATA, CaptureGate::Stop::later);
+    });
     p_workStd_ = std::make_unique<StdDataset>(STD_WORK_RECORDS);
     p_workSweep_ = std::make_unique<SweepDataset>(SWEEP_WORK_POINTS);
     p_workTd_ = std::make_unique<TdDataset>(SWEEP_WORK_POINTS);
@@ -214,6 +216,8 @@ void CQTXGUIDoc::registerCommands()
         // Its OK applies the tracking configuration again, which clears the tracking data.
         // The options it stores may turn auto-save off: the stop and its save come before.
         dlg.setApplyCheck([this] {
+            if (!optionsCanBeStored())
+                return false;
             QTXMngr::WaitRoad road(true);
             return p_gate_->offer(CaptureGate::TRACKING_DATA, CaptureGate::Stop::now);
         });
@@ -616,6 +620,15 @@ bool CQTXGUIDoc::startRoad(int mode)
     setUpScanDefaults();
     clearAllContents();
     return true;
+}
+
+bool CQTXGUIDoc::optionsCanBeStored()
+{
+    const std::string refusal = Persistent::storeWriteRefusal();
+    if (refusal.empty())
+        return true;
+    AfxMessageBox("The options were not applied: " + refusal, MB_OK | MB_ICONWARNING);
+    return false;
 }
 
 bool CQTXGUIDoc::configurationCanStart(int mode)

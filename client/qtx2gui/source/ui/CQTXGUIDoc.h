@@ -249,6 +249,9 @@ private:
     // waited for, bounded; false, after telling the user why, when it is still there. A running scan is left to
     // the start's question and stop.
     bool scannerLeftStoppedScan();
+    // The check of a road that stores options (a sheet's apply, File Options), before it asks about data or
+    // stops a capture: false, after telling why, when the store takes no write.
+    bool optionsCanBeStored();
     // A start's check of its configuration, before it asks or lets anything go: a tracking start that sends a
     // configuration without a fundamental opens the tracking sheet instead (false).
     bool configurationCanStart(int mode);

@@ -195,6 +195,12 @@ protected:
     // File > Save Setup into a file, then File > Recall Setup of it: the recall's refusal, empty when taken.
     std::string saveAndRecall() { return saveAndRecallSetup(dir_.file("pages.reg")); }
 
+    // After an apply whose sheet showed and sent `applied`: each value the page keeps as typed is shown so; the
+    // next start holds nothing, tells nothing and shows and sends the same; so does the setup saved and recalled.
+    template <class Sheet>
+    void expectTakenBack(const std::vector<std::map<int, std::string>>& applied,
+                         const std::map<std::pair<int, int>, std::string>& keptAsTyped);
+
     void trackingPagesAtTheirEnds(bool high);
     void timeDomainPagesAtTheirEnds(bool high);
 };
@@ -316,6 +322,31 @@ struct TdSheet {
 
 using pageends::PageEndsRecallTest;
 
+template <class Sheet>
+void PageEndsRecallTest::expectTakenBack(const std::vector<std::map<int, std::string>>& applied,
+                                         const std::map<std::pair<int, int>, std::string>& keptAsTyped)
+{
+    for (const auto& [where, text] : keptAsTyped) {
+        const std::map<int, std::string>& page = applied[static_cast<std::size_t>(where.first)];
+        const auto control = page.find(where.second);
+        const std::string shown = control != page.end() ? control->second : std::string();
+        EXPECT_EQ(std::stod(text), std::stod(shown.empty() ? "nan" : shown))
+            << "page " << where.first << ", control " << where.second << " shows " << shown;
+    }
+    EXPECT_EQ(std::vector<std::string>{}, heldAtStart());
+    {
+        Sheet restarted(&owner);
+        EXPECT_EQ(std::vector<std::string>{}, told());
+        EXPECT_EQ(applied, restarted.shownAndSent());
+    }
+    EXPECT_EQ("", saveAndRecall());
+    {
+        Sheet recalled(&owner);
+        EXPECT_EQ(std::vector<std::string>{}, told());
+        EXPECT_EQ(applied, recalled.shownAndSent());
+    }
+}
+
 // Every tracking page at its high ends or at its low ends: typed, applied, the program started again and the
 // setup saved and recalled.
 void PageEndsRecallTest::trackingPagesAtTheirEnds(bool high)
@@ -420,23 +451,7 @@ void PageEndsRecallTest::trackingPagesAtTheirEnds(bool high)
             EXPECT_EQ(std::vector<std::string>{}, boxes.texts());
             applied = first.shownAndSent();
         }
-        for (const auto& [where, text] : keptAsTyped) {
-            const std::string shown = applied[static_cast<std::size_t>(where.first)][where.second];
-            EXPECT_EQ(std::stod(text), std::stod(shown.empty() ? "nan" : shown))
-                << "page " << where.first << ", control " << where.second << " shows " << shown;
-        }
-        EXPECT_EQ(std::vector<std::string>{}, heldAtStart());
-        {
-            TrackingSheet restarted(&owner);
-            EXPECT_EQ(std::vector<std::string>{}, told());
-            EXPECT_EQ(applied, restarted.shownAndSent());
-        }
-        EXPECT_EQ("", saveAndRecall());
-        {
-            TrackingSheet recalled(&owner);
-            EXPECT_EQ(std::vector<std::string>{}, told());
-            EXPECT_EQ(applied, recalled.shownAndSent());
-        }
+        expectTakenBack<TrackingSheet>(applied, keptAsTyped);
     }
 }
 
@@ -499,23 +514,7 @@ void PageEndsRecallTest::timeDomainPagesAtTheirEnds(bool high)
         EXPECT_EQ(std::vector<std::string>{}, boxes.texts());
         applied = first.shownAndSent();
     }
-    for (const auto& [where, text] : keptAsTyped) {
-        const std::string shown = applied[static_cast<std::size_t>(where.first)][where.second];
-        EXPECT_EQ(std::stod(text), std::stod(shown.empty() ? "nan" : shown))
-            << "page " << where.first << ", control " << where.second << " shows " << shown;
-    }
-    EXPECT_EQ(std::vector<std::string>{}, heldAtStart());
-    {
-        TdSheet restarted(&owner);
-        EXPECT_EQ(applied, restarted.shownAndSent());
-        EXPECT_EQ(std::vector<std::string>{}, told());
-    }
-    EXPECT_EQ("", saveAndRecall());
-    {
-        TdSheet recalled(&owner);
-        EXPECT_EQ(applied, recalled.shownAndSent());
-        EXPECT_EQ(std::vector<std::string>{}, told());
-    }
+    expectTakenBack<TdSheet>(applied, keptAsTyped);
 }
 
 TEST_F(PageEndsRecallTest, TheTimeDomainPagesTakeBackTheirHighEndsAfterAStartAndARecall)

@@ -19,6 +19,7 @@ TEST(RangeTexts, ARangeIsWordedByTheEndsItsPageSets)
     };
     const Whole wholes[] = {
         {2, 20000, "2 to 20000", 1, "The count (1) must be between 2 and 20000."},
+        {7, 7, "only 7", 4, "The count (4) must be 7."},
         {0, INT32_MAX, "at least 0", -1, "The count (-1) must be at least 0."},
         {1, INT64_MAX, "at least 1", 0, "The count (0) must be at least 1."},
         {INT64_MIN, 16, "at most 16", 17, "The count (17) must be at most 16."},
